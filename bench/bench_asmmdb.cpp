@@ -293,19 +293,22 @@ void BM_plain_uid_hash_dpos(benchmark::State& state) {
 
 void BM_asmmdb_add_cram_close(benchmark::State& state) {
     SECTOR_BENCH& b = sector_bench();
-    std::size_t block_bytes = 0;
+    double block_bytes = 0;
     for (auto _ : state) {
         ASMMDB_TYPE_SECTOR& sector = b.fill();
         benchmark::DoNotOptimize(&sector);
         state.PauseTiming();
-        // The block record, the table's pointer and the name map's node
-        // (a red-black node of 32 bytes plus the (uid, index) pair).
-        block_bytes = sizeof(ASMMDB_TYPE_PBLOCK_CRAM) + sizeof(void*) + 32 + 8;
+        // The block record, the table's pointer and the name map's share: an
+        // open-addressing table of 8-byte (uid, index) slots and two status
+        // bits per slot, at the power of two holding k_BLOCKS at 3/4 load.
+        std::size_t slots = 1;
+        while (slots * 3 < std::size_t(k_BLOCKS) * 4) slots *= 2;
+        block_bytes = double(sizeof(ASMMDB_TYPE_PBLOCK_CRAM) + sizeof(void*)) + double(slots) * 8.25 / k_BLOCKS;
         b.device->set_settable_plan(nullptr);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
-    state.counters["bytes_per_cram_block"] = double(block_bytes);
+    state.counters["bytes_per_cram_block"] = block_bytes;
     state.counters["record_bytes"] = double(sizeof(ASMMDB_TYPE_PBLOCK_CRAM));
 }
 
@@ -316,8 +319,9 @@ void BM_plain_vector_fill(benchmark::State& state) {
         std::uint32_t cram[6], hipi[6];
         bool spare;
     };
-    for (auto _ : state) {
+    auto fill = [&b] {
         std::vector<RECORD> records;
+        records.reserve(std::size_t(k_BLOCKS));
         for (int i = 0; i < k_BLOCKS; ++i)
             records.push_back(RECORD{b.uids[std::size_t(i)].get_index(),
                                      b.type.get_index(),
@@ -325,7 +329,12 @@ void BM_plain_vector_fill(benchmark::State& state) {
                                      {b.data_starts[std::size_t(i)], b.add_starts[std::size_t(i)], 0, 0, 0, 0},
                                      false});
         benchmark::DoNotOptimize(records.data());
-    }
+    };
+    // One fill first, as a program that has run a while has: the allocator
+    // then serves the records' block from its heap in every timed fill, not
+    // from fresh pages in some runs and the heap in others.
+    fill();
+    for (auto _ : state) fill();
     state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS);
 }
 

@@ -8,10 +8,15 @@
 //                                                  on the same vector (target: at most 1.2x)
 //   BM_route_info_save / BM_route_info_stream_write the archive written (stream, file) vs the
 //                                                  persistence stream alone, in memory (at most 1.5x)
+//   BM_route_info_save / BM_route_info_stream_and_file  the same vs the stream and its bytes
+//                                                  written to a new file in the archive's folder
+//                                                  in one write (the least a plain archive costs)
 //   BM_route_info_load / BM_route_info_stream_read the archive read vs the stream alone (at most 1.5x)
 //
 // The counter bytes_per_expected_gid is get_memory_usage per expected gid
-// (the record's layout holds 4 bytes a gid).
+// (the record's layout holds 4 bytes a gid); stream_bytes is the size of the
+// archive's stream.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,6 +73,7 @@ struct BENCH {
     }
     void set_counters(benchmark::State& state) const {
         state.counters["bytes_per_expected_gid"] = double(m_manager.get_memory_usage()) / double(m_expected);
+        state.counters["stream_bytes"] = double(m_stream.size());
         state.SetItemsProcessed(state.iterations() * std::int64_t(m_gids.size()));
     }
 };
@@ -155,6 +161,25 @@ void BM_route_info_stream_write(benchmark::State& state) {
     b.set_counters(state);
 }
 
+void BM_route_info_stream_and_file(benchmark::State& state) {
+    BENCH& b = BENCH::get();
+    // A file of its own: the load benchmark reads the archive.
+    const std::string file = (b.m_dir / "stream_only").string();
+    for (auto _ : state) {
+        PDB_SEGMENT writer(false, "bench");
+        void* root = &b.m_manager;
+        writer.run(s_root_xfr, root);
+        const std::vector<std::uint8_t> stream = writer.take_payload();
+        ::unlink(file.c_str());
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 || ::write(fd, stream.data(), stream.size()) != static_cast<ssize_t>(stream.size())) {
+            state.SkipWithError("cannot write the file");
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    b.set_counters(state);
+}
+
 void BM_route_info_load(benchmark::State& state) {
     const BENCH& b = BENCH::get();
     for (auto _ : state) {
@@ -188,6 +213,7 @@ BENCHMARK(BM_is_expected_dspf_wire)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_binary_search)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_route_info_save)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_route_info_stream_write)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_route_info_stream_and_file)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_route_info_load)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_route_info_stream_read)->Unit(benchmark::kMillisecond)->UseRealTime();
 

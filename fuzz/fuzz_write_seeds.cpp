@@ -33,6 +33,7 @@
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
+#include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/dspf/test/dspf_port_name_fixture.h"
 #include "ddb/dspf/test/dspf_route_info_access.h"
 #include "ddb/tbld/tbld_constants_interface.h"
@@ -47,6 +48,7 @@
 #include "db/cdb_re/cdb_re_netlist.h"
 #include "db/cdb_re/cdb_re_routing_model.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
 #include "fuzz/fuzz_routing.h"
@@ -706,6 +708,38 @@ void write_dspf_route_info_seeds() {
     cfg_clear_value("disable_lzma_compression");
 }
 
+// Routing-delay archives as the parasitics tests write them: a corner table
+// (its common part "xtalk_common", which the harness keeps beside it) and its
+// common part with and without the linker table, plain and compressed.
+void write_dspf_delay_seeds() {
+    const FIO_TEMP_DIR scratch("dd_fuzz_seed_delays");
+    constexpr unsigned M = 0x80000000u;
+    DSPF_DELAY_TEST::PLAN plan;
+    plan.m_min_gid = M;
+    plan.m_max_gid = M + 9;
+    plan.m_wires = {{M, "a", {DSPF_DELAY(1, 2, 3, 4), DSPF_DELAY(5, 6, 7, 8)}},
+                    {M + 1, "a", {}},
+                    {M + 2, "c", {DSPF_DELAY(DSPF_MISSING_DELAY)}}};
+    plan.m_physical_ids = {{M, 0}, {M + 1, 1}, {M + 2, 2}, {M + 3, DSPF_EMPTY_BUT_EXPECTED}};
+    for (const char* compression : {"on", "off"}) {
+        cfg_set_value("disable_lzma_compression", compression);
+        const std::string storage = std::string(compression) == "on" ? "_plain" : "_xz";
+        DSPF_DELAY_INFO table;
+        DSPF_DELAY_TEST::build(table, plan);
+        table.m_common->m_invalid_arcs[M] = {M + 1};
+        DSPF_GID_PAIR_SET arcs;
+        arcs.insert({M, M + 1});
+        table.m_common->set_partial_slew_arcs(arcs);
+        DSPF_DELAY_INFO::save_dspf_delays(&table, scratch.at("slow").c_str());
+        put("dspf_delays", "table" + storage, file_bytes(scratch.at("slow.ddb")));
+        table.save_trd_common_db(scratch.at("common"), false);
+        put("dspf_delays", "common" + storage, file_bytes(scratch.at("common.ddb")));
+        table.save_trd_common_db(scratch.at("common"), true);
+        put("dspf_delays", "common_without_linker_table" + storage, file_bytes(scratch.at("common.ddb")));
+    }
+    cfg_clear_value("disable_lzma_compression");
+}
+
 // Circuit databases as the parasitics tests build them: a whole corner, a
 // split corner, a common database, compressed circuits, a cyclic chain.
 void write_dspf_mdb_seeds() {
@@ -957,6 +991,38 @@ void write_mapping_db_seeds() {
     archive.close();
 }
 
+// A small configuration archive: a few located atoms and unlocated ones.
+void write_config_archive_seeds() {
+    const FIO_TEMP_WORKING_DIR cwd("dd_fuzz_seeds");
+    HDB_NAME_MGR name_mgr;
+    HDB_COMPILER_INSTANCE compiler("fuzz");
+    name_mgr.set_compiler_instance(&compiler);
+    HDB_NAME_MGR::set_current(&name_mgr);
+    U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    mgr->set_atom_netlist_size(12);
+    for (unsigned id = 0; id < 12; id += 2) mgr->set_location(id, U2B2_COORD(int(id), 3, int(id % 4), int(id % 3)));
+    U2B2_CFG_DB_MANAGER::write_to_pdb();
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+    HDB_NAME_MGR::set_current(nullptr);
+    put("config_archive", "small", file_bytes(cwd.at("fuzz_u2b2_db_cfg_db.cdb")));
+}
+
+// A small JSON map with an entry of every list.
+void write_atom2bcm_json_seeds() {
+    put("atom2bcm_json", "small",
+        std::string(R"({"bcm_name": "PAD", "atom_type": "io_obuf", "atom_basic_type": "io_pad",
+ "parameters": [{"top_level_bcm": "T", "atom": {"location": "X1Y2", "name": "mode", "type": "x", "value": "on"},
+                 "bcm": {"block": "a/b", "name": "m", "value": "ON", "type": "enum"}},
+                {"top_level_bcm": "T", "atom": {"location": "X1Y2", "name": "w", "type": "x", "value": ""},
+                 "bcm": {"block": "a", "name": "w", "value": "0101", "type": "bitvec"}}],
+ "ports": [{"top_level_bcm": "T", "atom": {"location": "L", "direction": "in", "name": "datain", "index": 7},
+            "timing": {"name": "t", "block": "p/q"}, "top_level": {"name": "pad"}}],
+ "unused": [{"top_level_bcm": "T", "atom_location": "L",
+             "bcm": [{"block": "a", "name": "n", "type": "enum", "value": "OFF"}]}],
+ "blocks_to_solve": [{"top_level_bcm": "T", "blocks": ["a/b", "c"]}]}
+)"));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: fuzz_write_seeds <folder>\n";
@@ -983,6 +1049,7 @@ int main(int argc, char** argv) {
         write_tbld_seeds();
         write_dspf_route_info_seeds();
         write_dspf_mdb_seeds();
+        write_dspf_delay_seeds();
         write_dspf_port_name_seeds();
         write_liberty_build_seeds();
         write_timing_netlist_text_seeds();
@@ -990,6 +1057,8 @@ int main(int argc, char** argv) {
         write_project_record_seeds();
         write_eco_file_seeds();
         write_mapping_db_seeds();
+        write_config_archive_seeds();
+        write_atom2bcm_json_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

@@ -49,7 +49,7 @@
 //   cdb_re_routing_detail_sys.h    the inline parts of its views (included by the store only)
 //   cdb_re_routing_modifier.h  CDB_RE_ROUTING_MODIFIER, the counted editor
 //   cdb_re_routing_incremental_db.h  compact read-only copies and their differences
-//   cdb_re_routing_network_view.h    the store seen as a network of routing elements
+//   cdb_re_routing_network_view.h    the store seen as a network of routing elements, or of one top-level graph
 //   cdb_re_routing_model.h     the stored database model (and its bak form)
 //   cdb_re_routing_tcl.h       the Tcl package that edits a store
 //   cdb_re_tcl_args_auto.h     the argument tables of its commands

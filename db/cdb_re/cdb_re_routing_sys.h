@@ -318,6 +318,9 @@ class CDB_RE_ROUTING : private CDB_RE_ROUTING_STATE {
     class pre_order_id_iterator;
     template <typename VIEW>
     class leaf_id_iterator;
+    // The edges of one top-level graph of the routing graph
+    // (cdb_re_routing_network_view.h).
+    struct DYGR_SUBGRAPH_PRED;
 
     // ---------------------------------------------------------- lifetime
     // An empty, detached store.

@@ -119,7 +119,9 @@ void U2B2_CFG_DB_MANAGER::set_device_info(const DEV_DEVICE* device) {
     m_place_info = dygr_die_info->get_place_info();
 }
 
-std::string U2B2_CFG_DB_MANAGER::get_revision_name() const {
+std::string U2B2_CFG_DB_MANAGER::get_revision_name() const { return current_revision_name(); }
+
+std::string U2B2_CFG_DB_MANAGER::current_revision_name() {
     if (const HDB_NAME_MGR* name_mgr = hdb_get_current_name_mgr(); name_mgr != nullptr) {
         const HDB_COMPILER_INSTANCE* compiler = name_mgr->get_compiler_instance();
         U2B2_CHECK(compiler != nullptr, "Compiler instance is not available");

@@ -40,6 +40,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -49,10 +50,14 @@
 #include "kgl/kgl_basic_coord.h"
 #include "ktl/ktl_int_set.h"
 #include "platform/pdb/pdb_object.h"
+#include "platform/pdb/pdb_thunk.h"
 #include "platform/thr/thr_fwd.h"
 
+class CDB_RE_ROUTING;
+class DBCM_DEVICE;
 class DEV_DEVICE;
 class DYGR_PLACE_INFO;
+class DYGR_ROUTE_INFO;
 
 // An atom location: x, y, z and layer; layer -1 means none. The default is
 // the invalid coordinate {0, 0, 0, -1}.
@@ -69,8 +74,16 @@ class U2B2_COORD : public PDB_OBJECT {
 
     bool operator==(const U2B2_COORD& o) const { return m_coord == o.m_coord; }
 
+    // The stored form, both directions: the object, then "m_coord" (its
+    // coordinate object with the 16 bytes of x, y, z and layer).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<U2B2_COORD> s_thunk;
+
     KGL::BASIC_COORD<4, int> m_coord;
 };
+
+// The database type of the configuration archive's file name.
+inline constexpr const char* U2B2_CFG_DB_PDB_TYPE = "u2b2_db_cfg_db";
 
 class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
   public:
@@ -148,6 +161,36 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     void set_device_info(const DEV_DEVICE* device);
     const DYGR_PLACE_INFO* get_place_info() const { return m_place_info; }
     std::string get_revision_name() const;
+    // The same, without a manager: the current compiler instance's revision,
+    // else the project settings' one.
+    static std::string current_revision_name();
+
+    // ---- debug dumps (u2b2_cfg_db_manager_dump.cpp); they change nothing
+    // The layers' configurations with their atoms (layer 1 on), the location
+    // table, the atom-to-configuration table and the BLC id map; then flush.
+    void dump_log(const DBCM_DEVICE* device, std::ofstream& out) const;
+    // Per configuration with an instance, its BLC ids' routing-element names
+    // (the ids are nodes of `routing`); `layer_store` is not read. An id that
+    // is no live node of the store is written as "<id> (no routing node)".
+    void dump_blc_re_id_to_config(const DBCM_DEVICE* device, const U2B2_CFG_DB* layer_store,
+                                  const CDB_RE_ROUTING* routing, const DYGR_ROUTE_INFO* route_info,
+                                  std::ostream& out) const;
+
+    // ---- the configuration archive
+    // Only the location table is stored: "<revision>_u2b2_db_cfg_db.cdb" in
+    // the working directory, one pointer entry with an empty name and the
+    // extension ".cdb". Writing stores the process-wide manager (internal
+    // errors "!s_khd_mode", then "s_instance != NULL"); reading makes a new
+    // process-wide manager from the archive (internal error "s_instance ==
+    // NULL" when one exists) and leaves none on failure. Persistence errors
+    // are posted, not passed on, except that a missing archive found by the
+    // entry read is silent.
+    static void write_to_pdb();
+    static void read_from_pdb();
+    // The stored form, both directions: the object, then "m_id_to_location":
+    // the entry count, then each entry (atom id 0 first) as a U2B2_COORD.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<U2B2_CFG_DB_MANAGER> s_thunk;
 
   private:
     // Makes this manager the process-wide one for the life of the guard, so

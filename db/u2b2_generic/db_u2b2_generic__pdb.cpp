@@ -9,7 +9,9 @@
 #include "db/cdb_atom/cdb_atom_netlist_core.h"
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
+#include "kgl/kgl_basic_coord.h"
 #include "kgl/kgl_null_data.h"
 #include "platform/dygr/dygr_place_records.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -28,6 +30,7 @@ MEM_INITIALIZER s_mem_initializer("U2B2_GENERIC");
 // Names of classes a macro argument cannot spell.
 using KGL_NULL_DATA = KGL::NULL_DATA;
 using KGL_NULL_COORD = KGL::NULL_COORD;
+using KGL_BASIC_COORD_4_INT = KGL::BASIC_COORD<4, int>;
 using PATH_AND_NAME = U2B2_GENERIC::PATH_AND_NAME;
 using FULL_BCM_SETTING = U2B2_GENERIC::FULL_BCM_SETTING;
 using DATABASE = U2B2_GENERIC::DATABASE;

@@ -147,6 +147,14 @@ class DATABASE_IMPL_IOSS : public DATABASE {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DATABASE_IMPL_IOSS> s_thunk;
 
+    // Adds the JSON map at `path` to what the database holds (it is never
+    // cleared first). A file that does not open is only a debug line; the
+    // JSON library's parse, missing-member and conversion errors pass to the
+    // caller (a document nested deeper than 64 levels is a parse error
+    // before anything is read); an unknown attribute type or port direction
+    // is an internal error. See u2b2_generic_database_json.cpp.
+    void read_from_json(const std::string& path);
+
     // <folder>/<mapping name>_atom2bcm_map.json
     static std::string get_json_filename(DEV_DEVICE_ENUM device, KSYM name);
     // <folder>/<mapping name>_atom2bcm_map, without the ".ddb" extension.

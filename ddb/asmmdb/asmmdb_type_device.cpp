@@ -6,6 +6,8 @@
 #include <ostream>
 #include <sstream>
 #include <iterator>
+#include <type_traits>
+#include <typeinfo>
 
 #include "ddb/asmmdb/asmmdb_check.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
@@ -107,7 +109,8 @@ namespace {
 const ASMMDB& root() { return ASMMDB::get_instance(); }
 
 // The coordinates of an address bit's position, read as the size the kind needs.
-const ASMMDB_TYPE_BPOS& bpos_2d(const ASMMDB_ITYPE_ABIT& abit) {
+template <typename ABIT>
+const ASMMDB_TYPE_BPOS& bpos_2d(const ABIT& abit) {
     const ASMMDB_TYPE_BPOS& pos = abit.get_bpos();
     ASMMDB_CHECK_IN("h/asmmdb_sys", pos.m_size == 2, "m_size == 2");
     return pos;
@@ -119,12 +122,29 @@ const ASMMDB_TYPE_BPOS& bpos_1d(const ASMMDB_ITYPE_ABIT& abit) {
     return pos;
 }
 
+// `object` as the final class T when it is one, else null: a hot path then
+// calls T's members directly (and inline) instead of through the interface.
+template <typename T, typename I>
+const T* exactly(const I& object) {
+    return typeid(object) == typeid(T) ? static_cast<const T*>(&object) : nullptr;
+}
+
 // An array bit: its coordinates added to the bound's starts.
-ASMMDB_TYPE_DPOS grid_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                           const ASMMDB_TYPE_BBOUND_2D& bound) {
+template <typename SECTOR, typename ABIT>
+ASMMDB_TYPE_DPOS grid_dpos(const SECTOR& sector, const ABIT& abit, const ASMMDB_TYPE_BBOUND_2D& bound) {
     const ASMMDB_TYPE_BPOS& pos = bpos_2d(abit);
     return sector.get_dpos_2D(abit.get_nspace(), std::uint32_t(pos.m_a) + bound.get_data_start(),
                               std::uint32_t(pos.m_b) + bound.get_add_start());
+}
+
+// A CRAM or HIPI bit of a block of the CRAM kinds; any other space is refused.
+template <typename SECTOR, typename ABIT>
+ASMMDB_TYPE_DPOS cram_hipi_dpos(const SECTOR& sector, const ABIT& abit, const ASMMDB_TYPE_BBOUND_2D& cram,
+                                const ASMMDB_TYPE_BBOUND_2D& hipi) {
+    IASMMDB::NSPACE_TYPE const nspace = abit.get_nspace();
+    if (nspace != IASMMDB::CRAM && nspace != IASMMDB::HIPI)
+        ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Illegal cram nspace = %d\n", int(nspace)).c_str());
+    return grid_dpos(sector, abit, nspace == IASMMDB::CRAM ? cram : hipi);
 }
 
 // A chain bit of the CFF, MCU and option kinds: an offset back from its segment's end.
@@ -177,6 +197,7 @@ ASMMDB_TYPE_PBLOCK_CRAM::ASMMDB_TYPE_PBLOCK_CRAM(ASMMDB_SYMBOL name, ASMMDB_SYMB
       m_hipi(data_start, add_start, hipi_data_width, hipi_add_width),
       m_spare_row(spare_row) {
     m_empty = zero(cram_data_width, cram_add_width);
+    m_cram_kind = true;
 }
 
 const ASMMDB_NSPACE_SET& ASMMDB_TYPE_PBLOCK_CRAM::get_nspaces() const {
@@ -189,12 +210,16 @@ const ASMMDB_ITYPE_BBOUND& ASMMDB_TYPE_PBLOCK_CRAM::get_bbound(IASMMDB::NSPACE_T
     ASMMDB_FAIL("Should not reach here");
 }
 
-ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                                                       int) const {
-    IASMMDB::NSPACE_TYPE const nspace = abit.get_nspace();
-    if (nspace != IASMMDB::CRAM && nspace != IASMMDB::HIPI)
-        ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Illegal cram nspace = %d\n", int(nspace)).c_str());
-    return grid_dpos(sector, abit, nspace == IASMMDB::CRAM ? m_cram : m_hipi);
+// Flattened: the sector's arithmetic is inlined into this hot path.
+[[gnu::flatten]] ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
+                                                                        const ASMMDB_ITYPE_ABIT& abit, int) const {
+    // Every CRAM bit of a sector comes through here: the model's own sector
+    // and bit records take the direct path.
+    const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
+    const ASMMDB_TYPE_ABIT* const model_abit = exactly<ASMMDB_TYPE_ABIT>(abit);
+    if (model_sector != nullptr && model_abit != nullptr)
+        return cram_hipi_dpos(*model_sector, *model_abit, m_cram, m_hipi);
+    return cram_hipi_dpos(sector, abit, m_cram, m_hipi);
 }
 
 bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
@@ -596,8 +621,8 @@ void ASMMDB_TYPE_PBLOCKS::print_limited_warning_message(const std::string& text)
 void ASMMDB_TYPE_PBLOCKS::reset_limited_warnings() { limited_warnings() = 0; }
 
 std::vector<int> ASMMDB_TYPE_PBLOCKS::get_index(ASMMDB_SYMBOL uid) const {
-    auto const it = m_index.find(uid);
-    if (it != m_index.end()) return {it->second};
+    int const named = get_named_index(uid);
+    if (named != -1) return {named};
     ASMMDB_CHECK(m_device != nullptr && m_device->get_plan() != nullptr, "m_device != NULL");
     return m_device->get_plan()->get_block_index(uid);
 }
@@ -610,7 +635,51 @@ ASMMDB_TYPE_PBLOCK& ASMMDB_TYPE_PBLOCKS::get_settable(int index) {
     return *m_pblocks.at(index < 0 ? std::size_t(-1) : std::size_t(index));
 }
 
+namespace {
+
+// A position's (data, address) in the model's sector, worked out once per
+// scan and only when a CRAM block asks for it: it is what every such block's
+// is_dpos_within_block would work out again.
+class GRID_PLACE {
+  public:
+    GRID_PLACE(const ASMMDB_TYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) : m_sector(sector), m_pos(pos) {}
+
+    // What ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block answers.
+    bool within(const ASMMDB_TYPE_PBLOCK_CRAM& pblock) {
+        IASMMDB::NSPACE_TYPE const nspace = m_pos.get_nspace();
+        if (nspace != IASMMDB::CRAM && nspace != IASMMDB::HIPI) return false;
+        if (m_pos.get_offset() == 0xFFFFFFFFu) return false;
+        if (!m_known) {
+            m_sector.convert_offset_to_2d(nspace, m_pos.get_offset(), m_data, m_add);
+            m_known = true;
+        }
+        const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? pblock.m_cram : pblock.m_hipi;
+        return bound.get_data_start() <= m_data && m_data < bound.get_data_start() + bound.get_data_width() &&
+               bound.get_add_start() <= m_add && m_add < bound.get_add_start() + bound.get_add_width();
+    }
+
+  private:
+    const ASMMDB_TYPE_SECTOR& m_sector;
+    ASMMDB_TYPE_DPOS m_pos;
+    bool m_known = false;
+    std::uint32_t m_data = 0, m_add = 0;
+};
+
+}  // namespace
+
 std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
+    // The scan stays linear; in the model's own sector its CRAM blocks are
+    // tested directly against the position's place.
+    if (const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector)) {
+        GRID_PLACE place(*model_sector, pos);
+        for (std::size_t i = 0; i < m_pblocks.size(); ++i) {
+            const ASMMDB_TYPE_PBLOCK& pblock = *m_pblocks[i];
+            if (m_cram_kinds[i] ? place.within(static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock))
+                                : pblock.is_dpos_within_block(sector, pos))
+                return std::uint32_t(i);
+        }
+        return ~std::uint32_t(0);
+    }
     for (std::size_t i = 0; i < m_pblocks.size(); ++i)
         if (m_pblocks[i]->is_dpos_within_block(sector, pos)) return std::uint32_t(i);
     return ~std::uint32_t(0);
@@ -623,6 +692,19 @@ ASMMDB_SYMBOL ASMMDB_TYPE_PBLOCKS::get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& s
     const ASMMDB_ITYPE_BLOCK* block = find_type(pblock.get_type());
     ASMMDB_CHECK(block != nullptr, "block_type !=NULL");
     const ASMMDB_ITYPE_ABITS& abits = block->get_abits_type();
+    // A CRAM block of the model's sector works out its bits' positions inline.
+    const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
+    const ASMMDB_TYPE_PBLOCK_CRAM* const cram = exactly<ASMMDB_TYPE_PBLOCK_CRAM>(pblock);
+    const ASMMDB_TYPE_ABITS* const model_abits = exactly<ASMMDB_TYPE_ABITS>(abits);
+    if (model_sector != nullptr && cram != nullptr && model_abits != nullptr) {
+        for (int k = 0; k < model_abits->get_nindex(); ++k) {
+            const ASMMDB_TYPE_ABIT& abit = model_abits->get(k);
+            if (abit.get_nspace() == pos.get_nspace() &&
+                cram_hipi_dpos(*model_sector, abit, cram->m_cram, cram->m_hipi).m_value == pos.m_value)
+                return abit.get_name();
+        }
+        return ASMMDB_SYMBOL();
+    }
     for (int k = 0; k < abits.get_nindex(); ++k) {
         const ASMMDB_ITYPE_ABIT& abit = abits.get(k);
         if (abit.get_nspace() == pos.get_nspace() && pblock.get_bit_dpos(sector, abit, -1).m_value == pos.m_value)
@@ -657,13 +739,21 @@ void ASMMDB_TYPE_PBLOCKS::warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SY
     print_limited_warning_message(std::string(prefix) + name_of(type) + ":" + name_of(uid));
 }
 
-void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock) {
+void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
     std::unique_ptr<ASMMDB_TYPE_PBLOCK> owned(pblock);
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", !m_closed, "!m_closed");
     if (m_unique_names) {
-        bool const fresh = m_index.emplace(pblock->get_name(), int(m_pblocks.size())).second;
+        bool const fresh = m_index.insert_impl(pblock->get_name().get_index(), int(m_pblocks.size())).second;
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
+    m_cram_kinds.push_back(pblock->is_cram_kind());
+    if (block_type != nullptr) {
+        // Only types of one factory are kept: the first the table's adds used.
+        const ASMMDB_ITYPE_FACTORY* const factory = m_device->get_type_factory();
+        if (m_kept_types_factory == nullptr) m_kept_types_factory = factory;
+        if (factory != m_kept_types_factory) block_type = nullptr;
+    }
+    m_kept_types.push_back(block_type);
     m_pblocks.push_back(std::move(owned));
 }
 
@@ -700,7 +790,8 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
     if (zero(dw, aw)) return;
     auto const [hdw, haw] = hipi_widths(bounds);
     append(new ASMMDB_TYPE_PBLOCK_CRAM(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw,
-                                       spare == 1));
+                                       spare == 1),
+           block);
 }
 
 void ASMMDB_TYPE_PBLOCKS::add_eram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t cram_data_start,
@@ -930,10 +1021,10 @@ void ASMMDB_TYPE_PBLOCKS::add_borrowed(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, AS
         ASMMDB_FAIL_IN("ddb/asmmdb/asmmdb_type_factory", "Illegal Usage");
     }
     ASMMDB_TYPE_PBLOCK_BORROWED_CFF* borrowed = nullptr;
-    auto const it = m_index.find(uid);
-    if (it != m_index.end()) {
+    int const named = get_named_index(uid);
+    if (named != -1) {
         // The uid may name a block of another kind, which keeps no borrowed bits.
-        borrowed = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks[std::size_t(it->second)].get());
+        borrowed = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks[std::size_t(named)].get());
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", borrowed != nullptr, "Illegal Usage");
     } else {
         // Without the name map (every family but wyvernel) consecutive bits of
@@ -958,15 +1049,19 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
     for (int i = 0; i < pblocks.get_nindex(); ++i) {
         const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
         if (pblock.is_empty()) continue;
-        for (std::uint32_t n = 0; n < 14; ++n) {
+        // A block's spaces and spare mark hold for all of its name spaces.
+        ASMMDB_NSPACE_SET const nspaces = pblock.get_nspaces();
+        bool const skipped_spare = sof && pblock.is_spare_row();
+        // The block's name spaces in ascending order, from the set's bits.
+        for (std::uint32_t rest = nspaces & ((1u << 14) - 1); rest != 0; rest &= rest - 1) {
+            auto const n = std::uint32_t(__builtin_ctz(rest));
             auto const nspace = IASMMDB::NSPACE_TYPE(n);
-            if (!asmmdb_nspace_set_has(pblock.get_nspaces(), n)) continue;
             if (nspace == IASMMDB::IOCSR) {
                 std::ostringstream type;
                 type << pblock.get_type();
                 if (type.str() == "soc_sdm") continue;
             }
-            if (sof && pblock.is_spare_row()) continue;
+            if (skipped_spare) continue;
             static_cast<const ASMMDB_TYPE_BBOUND_ND&>(pblock.get_bbound(nspace)).add_to(nspace, bounds, sof);
         }
     }
@@ -1136,26 +1231,56 @@ bool ASMMDB_TYPE_SECTOR::is_dpos_within_bound_1d(ASMMDB_TYPE_BBOUND_1D bound, AS
     return false;
 }
 
-ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const {
-    ASMMDB_TYPE_DPOS const none{14};
-    for (int q : m_pblocks.get_index(uid)) {
-        if (q == -1)
-            ASMMDB_FAIL(
-                ZOLTRA::fmt_sprintf("Invalid UID = %s", m_device->get_type_factory()->get_symbols()->get_name(uid, "/"))
-                    .c_str());
-        const ASMMDB_ITYPE_PBLOCK& pblock = *m_pblocks.get(q);
-        if (pblock.is_empty()) continue;
-        const ASMMDB_ITYPE_BLOCK* block =
-            m_device->get_type_factory()->get_block_types()->get_by_name(pblock.get_type());
-        ASMMDB_CHECK(block != nullptr, "block_type != NULL");
-        const ASMMDB_ITYPE_ABITS& abits = block->get_abits_type();
-        int const a = abits.get_index(bit);
-        if (a == -1) return none;
-        const ASMMDB_ITYPE_ABIT& abit = abits.get(a);
-        if (asmmdb_nspace_set_has(pblock.get_nspaces(), abit.get_nspace()))
-            return abit.is_borrowed() ? none : pblock.get_bit_dpos(*this, abit, a);
+// What get_dpos_bitname answers for block `q`: true with `result` set when
+// the search ends there, false to go on to the uid's next block.
+bool ASMMDB_TYPE_SECTOR::block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit,
+                                            ASMMDB_TYPE_DPOS& result) const {
+    if (q == -1)
+        ASMMDB_FAIL(
+            ZOLTRA::fmt_sprintf("Invalid UID = %s", m_device->get_type_factory()->get_symbols()->get_name(uid, "/"))
+                .c_str());
+    const ASMMDB_ITYPE_PBLOCK& pblock = *m_pblocks.get(q);
+    // A CRAM block of the model's tables is read through its own class.
+    if (const ASMMDB_TYPE_PBLOCK_CRAM* const cram = exactly<ASMMDB_TYPE_PBLOCK_CRAM>(pblock))
+        return pblock_dpos_bitname(*this, q, *cram, bit, result);
+    return pblock_dpos_bitname(*this, q, pblock, bit, result);
+}
+
+template <typename PBLOCK>
+bool ASMMDB_TYPE_SECTOR::pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, int q, const PBLOCK& pblock,
+                                             ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) {
+    if (pblock.is_empty()) return false;
+    ASMMDB_ITYPE_FACTORY* const factory = sector.m_device->get_type_factory();
+    // The type the add found, when the table kept it from this factory.
+    const ASMMDB_ITYPE_BLOCK* block = sector.m_pblocks.get_kept_type(q, factory);
+    if (block == nullptr) block = factory->get_block_types()->get_by_name(pblock.get_type());
+    ASMMDB_CHECK(block != nullptr, "block_type != NULL");
+    const ASMMDB_ITYPE_ABITS& abits = block->get_abits_type();
+    int const a = abits.get_index(bit);
+    result = ASMMDB_TYPE_DPOS{14};
+    if (a == -1) return true;
+    const ASMMDB_TYPE_ABIT& abit = abits.get(a);
+    if (!asmmdb_nspace_set_has(pblock.get_nspaces(), abit.get_nspace())) return false;
+    if (!abit.is_borrowed()) {
+        if constexpr (std::is_same_v<PBLOCK, ASMMDB_TYPE_PBLOCK_CRAM>)
+            result = cram_hipi_dpos(sector, abit, pblock.m_cram, pblock.m_hipi);
+        else
+            result = pblock.get_bit_dpos(sector, abit, a);
     }
-    return none;
+    return true;
+}
+
+ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const {
+    ASMMDB_TYPE_DPOS result{14};
+    // A uid in the table's name map has that one block: no list is built for it.
+    int const named = m_pblocks.get_named_index(uid);
+    if (named != -1) {
+        block_dpos_bitname(named, uid, bit, result);
+        return result;
+    }
+    for (int q : m_pblocks.get_index(uid))
+        if (block_dpos_bitname(q, uid, bit, result)) return result;
+    return ASMMDB_TYPE_DPOS{14};
 }
 
 void ASMMDB_TYPE_SECTOR::close() {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
+#include "ktl/ktl_dense_hash.h"
 
 class ASMMDB_TYPE_SECTOR_ID final : public ASMMDB_ITYPE_SECTOR_ID {
   public:
@@ -115,6 +116,9 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     ASMMDB_SYMBOL get_type() const override { return m_type; }
     bool is_spare_row() const override { return false; }
     bool is_empty() const override { return m_empty; }
+    // True for ASMMDB_TYPE_PBLOCK_CRAM: the table's scans test those blocks
+    // directly, without a call through the interface.
+    bool is_cram_kind() const { return m_cram_kind; }
 
   protected:
     ASMMDB_TYPE_PBLOCK(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type) : m_name(name), m_type(type) {}
@@ -122,6 +126,7 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     ASMMDB_SYMBOL m_name;
     ASMMDB_SYMBOL m_type;
     bool m_empty = false;
+    bool m_cram_kind = false;
 };
 
 // A block of the CRAM array, with the HIPI bits of the same place.
@@ -354,7 +359,17 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
 
     int get_nindex() const override { return int(m_pblocks.size()); }
     std::vector<int> get_index(ASMMDB_SYMBOL uid) const override;
+    // The uid's index in the table's name map, -1 when it is not there.
+    int get_named_index(ASMMDB_SYMBOL uid) const {
+        auto const it = m_index.find(uid.get_index());
+        return it == m_index.end() ? -1 : it->second;
+    }
     const ASMMDB_ITYPE_PBLOCK* get(int index) const override;
+    // Block `index`'s type as the add found it in `factory`'s block types;
+    // null when it was not kept or the table was bound to another factory.
+    const ASMMDB_ITYPE_BLOCK* get_kept_type(int index, const ASMMDB_ITYPE_FACTORY* factory) const {
+        return factory == m_kept_types_factory ? m_kept_types[std::size_t(index)] : nullptr;
+    }
     std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
 
@@ -402,12 +417,22 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     const ASMMDB_ITYPE_BBOUND& type_bound(const ASMMDB_ITYPE_BLOCK& block, IASMMDB::NSPACE_TYPE nspace) const;
     std::string name_of(ASMMDB_SYMBOL symbol) const;
     void warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SYMBOL uid) const;
-    void append(ASMMDB_TYPE_PBLOCK* pblock);
+    // Takes `pblock`; `block_type`, when given, is its type as find_type
+    // gave it (kept for the lookups by uid).
+    void append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type = nullptr);
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
-    std::map<ASMMDB_SYMBOL, int> m_index;
+    // Block index by uid's symbol index: only looked up, never walked.
+    KTL::DENSE_HASH<std::uint32_t, int> m_index;
     std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK>> m_pblocks;
+    // Each block's is_cram_kind, beside the blocks: a scan reads only the
+    // CRAM blocks' bounds, not a mark inside every block.
+    std::vector<char> m_cram_kinds;
+    // The types the adds found, and the factory they came from (types are
+    // never replaced in a factory, so the pointers stay valid).
+    std::vector<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
+    const ASMMDB_ITYPE_FACTORY* m_kept_types_factory = nullptr;
     bool m_closed = false;
     bool m_unique_names = true;
     bool m_debug_undefined = false;
@@ -523,6 +548,10 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     const ASMMDB_ITYPE_DEVICE* get_device() const { return m_device; }
 
   private:
+    bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
+    template <typename PBLOCK>
+    static bool pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, int q, const PBLOCK& pblock, ASMMDB_SYMBOL bit,
+                                    ASMMDB_TYPE_DPOS& result);
     // The linear offset of (data, address) in this sector's order, both
     // checked against the SOF bound's widths.
     std::uint32_t linear_offset(std::int64_t data, std::int64_t add, std::uint32_t data_width,

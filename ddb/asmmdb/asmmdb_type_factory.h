@@ -34,6 +34,7 @@
 #include "ddb/asmmdb/asmmdb_type_a2b.h"
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
 #include "ddb/asmmdb/asmmdb_util.h"
+#include "ktl/ktl_dense_hash.h"
 
 #define ASMMDB_TYPE_FACTORY_UNIT "ddb/asmmdb/asmmdb_type_factory"
 
@@ -73,7 +74,7 @@ class ASMMDB_TYPE_COLLECTION {
   public:
     int get_nindex() const { return static_cast<int>(m_items.size()); }
     int get_index(ASMMDB_SYMBOL name) const {
-        auto const it = m_index.find(name);
+        auto const it = m_index.find(name.get_index());
         return it == m_index.end() ? -1 : it->second;
     }
     // Checked access: std::out_of_range for a position not in the table.
@@ -83,7 +84,7 @@ class ASMMDB_TYPE_COLLECTION {
     // Appends `item` under its name, or merges it into the item of that name.
     void add(ITEM item) {
         ASMMDB_CHECK_IN(ASMMDB_TYPE_FACTORY_UNIT, !m_closed, "!m_closed");
-        auto const [it, fresh] = m_index.emplace(name_of(item), get_nindex());
+        auto const [it, fresh] = m_index.insert_impl(name_of(item).get_index(), get_nindex());
         if (fresh) {
             m_items.push_back(std::move(item));
         } else {
@@ -112,7 +113,8 @@ class ASMMDB_TYPE_COLLECTION {
         return item->get_name();
     }
 
-    std::map<ASMMDB_SYMBOL, int> m_index;
+    // Position by symbol index: only looked up, never walked.
+    KTL::DENSE_HASH<std::uint32_t, int> m_index;
     std::vector<ITEM> m_items;
     bool m_closed = false;
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/pdb/pdb_fwd.h"
+
 // The data modes of parasitic (DSPF) data: one kind of extraction per
 // route-info archive. DSPF_DATA_MODE_MAX is both the number of modes and the
 // invalid mode (named "INVALID").
@@ -24,6 +26,16 @@ class DSPF_ROUTE_INFO_MANAGER;
 class DSPF_ROUTE_INFO_PARAMETERS;
 class DSPF_SRAM_INDICES;
 class DSPF_GIDMAP;
+class DSPF_DELAY;
+class DSPF_DELAY_SCALE_FACTOR;
+class DSPF_SIGMA_FACTOR;
+class DSPF_LINKER_TABLE;
+class DSPF_DELAY_INFO;
+class DSPF_DELAY_INFO_COMMON;
+class DSPF_DELAY_INFO_NOCORNER;
+class DSPF_DELAY_CORNER_MANAGER;
+class DSPF_PIN_TO_PIN_DATA;
+class DSPF_RE_REDUCED_GRAPH;
 
 // Typed 32-bit ids of the circuit database: the same number means different
 // things under different tags, so the tags keep them apart. INVALID (all
@@ -42,6 +54,17 @@ class ID_WRAPPER {
     constexpr VALUE value() const { return m_value; }
     constexpr bool valid() const { return m_value != INVALID_VALUE; }
     constexpr auto operator<=>(ID_WRAPPER const&) const = default;
+
+    // Stored form: begin object, "m_id" (32-bit), end object. The entry is
+    // registered by the library that stores the id (DSPF_PHYSICAL_ID only).
+    template <class SEG>
+    void operator<<(SEG& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_id", __LINE__);
+        segment.xfr_int32(&m_value);
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<ID_WRAPPER> s_thunk;
 
   private:
     VALUE m_value = INVALID_VALUE;

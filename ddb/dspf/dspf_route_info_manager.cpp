@@ -323,11 +323,6 @@ short DSPF_ROUTE_INFO_MANAGER::get_kspc_model_id(const std::string& name) const 
     return m_kspc_engine.get_switch_model_id(name);
 }
 
-bool DSPF_ROUTE_INFO_MANAGER::is_expected_dspf_wire(unsigned gid) const {
-    const auto it = std::lower_bound(m_expected_dspf_gids.begin(), m_expected_dspf_gids.end(), gid);
-    return it != m_expected_dspf_gids.end() && *it == gid;
-}
-
 const std::vector<unsigned>& DSPF_ROUTE_INFO_MANAGER::get_vector_of_expected_dspf_gids() const {
     if (s_dspf_empty_expected_gids_for_testing.get()) {
         static const std::vector<unsigned> s_empty;

@@ -45,6 +45,7 @@
 // Every inconsistency is an internal error of module "DSPF".
 #pragma once
 
+#include <algorithm>
 #include <boost/optional.hpp>
 #include <cstddef>
 #include <iosfwd>
@@ -206,7 +207,12 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     unsigned get_dir_from_gid(unsigned gid) const;
     void get_kspc_model_name(short index, std::string& name) const;
     short get_kspc_model_id(const std::string& name) const;
-    bool is_expected_dspf_wire(unsigned gid) const;
+    // A binary search of the sorted expected gids (the setting that hides the
+    // vector does not hide them); defined here, so that the search of every
+    // gid of a net is compiled into its caller.
+    bool is_expected_dspf_wire(unsigned gid) const {
+        return std::binary_search(m_expected_dspf_gids.begin(), m_expected_dspf_gids.end(), gid);
+    }
     // The expected gids; an empty vector while "dspf_empty_expected_gids_for_testing" is on.
     const std::vector<unsigned>& get_vector_of_expected_dspf_gids() const;
     const INVALID_ARCS& get_invalid_arcs() const { return m_invalid_arcs; }

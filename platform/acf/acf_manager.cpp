@@ -470,7 +470,22 @@ void ACF_REVISION_MANAGER::set_value(ACF_VARIABLE_TYPE_ENUM variable, std::strin
     set_assignment(input);
 }
 
+std::string acf_enum_type_to_user_string(int value) { return value == ACF_ENUM_AUTO_DEVICE ? "AUTO" : ""; }
+
+std::string acf_get_value(ACF_VARIABLE_TYPE_ENUM variable, ACF_REVISION_MANAGER const* acf, const char* default_value,
+                          const char*, const char*, const char*) {
+    std::string const fallback = default_value != nullptr ? default_value : "";
+    if (acf == nullptr) return fallback;
+    ACF_MGR_INPUT_PARAMETERS input;
+    input.set_variable_type(variable);
+    const char* const value = acf->get_value(input);
+    return value != nullptr ? std::string(value) : fallback;
+}
+
+void ACF_REVISION_MANAGER::purge_invalid_assignments_on_family_change() { ++m_purge_count; }
+
 bool ACF_REVISION_MANAGER::set_assignment(ACF_MGR_INPUT_PARAMETERS const& input) {
+    m_set_log.push_back(int(input.get_variable_type()));
     if (!m_open || input.get_variable_type() == ACF_VARIABLE_TYPE_ENUM(0)) return false;
     if (!input.get_from().empty() && input.get_to().empty()) return false;
     std::string const value = acf_trim(input.get_value());

@@ -86,6 +86,18 @@ std::string acf_get_variable_name(ACF_VARIABLE_TYPE_ENUM variable);
 // The settings-file extension ("ksf").
 const char* acf_get_settings_file_extension();
 
+// The user text of a value of the project manager's enumerations: value
+// ACF_ENUM_AUTO_DEVICE (49) is the automatic device, "AUTO"; "" for another.
+inline constexpr int ACF_ENUM_AUTO_DEVICE = 49;
+std::string acf_enum_type_to_user_string(int value);
+
+class ACF_REVISION_MANAGER;
+// The revision's global value of `variable` (`default_value` when it has
+// none, or none is open); the three names (entity, section, instance) limit
+// the lookup when given and are not read by this stand-in.
+std::string acf_get_value(ACF_VARIABLE_TYPE_ENUM variable, ACF_REVISION_MANAGER const* acf, const char* default_value,
+                          const char* entity, const char* section, const char* instance);
+
 // A filter of assignments that a new revision takes from its base.
 using ACF_ASSIGNMENT_FILTER = bool (*)(ACF_ASSIGNMENT const& assignment);
 
@@ -193,6 +205,14 @@ class ACF_REVISION_MANAGER {
     // Sets (or with an empty value, removes) a value of the open project.
     void set_value(ACF_VARIABLE_TYPE_ENUM variable, std::string const& value);
 
+    // Removes the assignments that are valid for one family only, after the
+    // project's family changed (counted for the tests: get_purge_count).
+    void purge_invalid_assignments_on_family_change();
+    unsigned get_purge_count() const { return m_purge_count; }
+    // Test API: the variables of each set_assignment call, in order.
+    std::vector<int> const& get_set_assignment_log() const { return m_set_log; }
+    void clear_set_assignment_log() { m_set_log.clear(); }
+
     // Sets the assignment `input` names (an instance one when it has a
     // target) to its value; an empty value removes it. False without open
     // project, without variable, with a source but no target, or with a
@@ -265,6 +285,8 @@ class ACF_REVISION_MANAGER {
     };
     LOCK_COUNTERS m_lock_counts;
     unsigned m_store_count = 0;
+    unsigned m_purge_count = 0;
+    std::vector<int> m_set_log;
     std::string m_dir;
     std::string m_project;
     std::string m_revision;

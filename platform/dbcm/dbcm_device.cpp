@@ -86,6 +86,11 @@ std::int32_t DBCM_DEVICE::get_instance_id_at(std::uint32_t location) const {
     return it == m_placements.end() ? DBCM_TREE::INVALID : it->second;
 }
 
+std::int32_t DBCM_DEVICE::get_instance_id_at(std::int32_t x, std::int32_t y, std::int32_t z) const {
+    auto it = m_xyz_placements.find({x, y, z});
+    return it == m_xyz_placements.end() ? DBCM_TREE::INVALID : it->second;
+}
+
 const DBCM_INTENT_INSTANCE* DBCM_DEVICE::get_intent_instance(std::int32_t instance_id) const {
     if (instance_id < 0 || static_cast<std::size_t>(instance_id) >= m_instances.size()) return nullptr;
     return &m_instances[static_cast<std::size_t>(instance_id)];

@@ -30,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/ksym/ksym.h"
@@ -144,6 +145,9 @@ class DBCM_DEVICE {
     // The instance placed at atom location `location` (a placement gid);
     // DBCM_TREE::INVALID (all ones) when none.
     std::int32_t get_instance_id_at(std::uint32_t location) const;
+    // The instance of the configuration tree at tile (x, y) and sub-location
+    // z; DBCM_TREE::INVALID when none.
+    std::int32_t get_instance_id_at(std::int32_t x, std::int32_t y, std::int32_t z) const;
     const DBCM_INTENT_INSTANCE* get_intent_instance_at(std::uint32_t location) const {
         return get_intent_instance(get_instance_id_at(location));
     }
@@ -160,6 +164,7 @@ class DBCM_DEVICE {
     std::vector<DBCM_INTENT_INSTANCE> m_instances;  // by instance id (tree node)
     std::map<KSYM, DBCM_INTENT> m_intents;          // by type
     std::map<std::uint32_t, std::int32_t> m_placements;
+    std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::int32_t> m_xyz_placements;
 };
 
 // Builds a device node by node (parents before children).
@@ -179,6 +184,10 @@ class DBCM_DEVICE_BUILDER {
     // Places instance `instance_id` at atom location `location`.
     void place_instance(std::int32_t instance_id, std::uint32_t location) {
         m_device->m_placements[location] = instance_id;
+    }
+    // Places instance `instance_id` at tile (x, y), sub-location z.
+    void place_instance_at(std::int32_t instance_id, std::int32_t x, std::int32_t y, std::int32_t z) {
+        m_device->m_xyz_placements[{x, y, z}] = instance_id;
     }
     // Adds a generated tree below `parent` (-1: a new root named `name`):
     // `depth` levels below the root, `fanout` children per node named "n0",

@@ -20,26 +20,23 @@ void DBMUI_MANAGER::unget_adb_cdb_interface(const char* user) {
     m_returned_by.emplace_back(user != nullptr ? user : "");
 }
 
+HDB_NAMESPACE* DBMUI_MANAGER::get_hdb_cmp_action_pt_instance(const char* user, int, bool, const char*, bool, int) {
+    m_borrowed_by.emplace_back(user != nullptr ? user : "");
+    return m_hdb_namespace;
+}
+
+void DBMUI_MANAGER::unget_hdb_cmp_action_pt_instance(const char* user) {
+    m_returned_by.emplace_back(user != nullptr ? user : "");
+}
+
 void DBMUI_MANAGER::reset() {
     m_adb_manager = nullptr;
+    m_hdb_namespace = nullptr;
     m_netlist = ADB_CDB_INTERFACE();
     m_has_netlist = true;
     m_borrowed_by.clear();
     m_returned_by.clear();
-    m_hierarchy = nullptr;
     m_compilations.clear();
-    m_hierarchy_borrowed_by.clear();
-    m_hierarchy_returned_by.clear();
-}
-
-HDB_NAMESPACE* DBMUI_MANAGER::get_hdb_cmp_action_pt_instance(const char* user, int, bool, const char*, bool,
-                                                             KHD_SNAPSHOT_BASE) {
-    m_hierarchy_borrowed_by.emplace_back(user != nullptr ? user : "");
-    return m_hierarchy;
-}
-
-void DBMUI_MANAGER::unget_hdb_cmp_action_pt_instance(const char* user) {
-    m_hierarchy_returned_by.emplace_back(user != nullptr ? user : "");
 }
 
 int DBMUI_MANAGER::get_compilation_result(std::string const& revision) const {

@@ -12,16 +12,18 @@
 //     DBMUI_MANAGER::get_dbmui_manager(DBMUI_ACCESS_KEY)->unget_adb_cdb_interface("user");
 //
 // The interface is a small model of its own (whether netlist changes wait to
-// be checked and saved), so the shell's users need no netlist library. Tests
+// be checked and saved), so the shell's users need no netlist library. It
+// also lends the compiler's hierarchy namespace (get_hdb_cmp_action_pt_instance),
+// whose presence tells that the project is elaborated. Tests
 // set the model and read what was borrowed and returned. GUI thread only.
 #pragma once
+
+#include "platform/hdb/hdb_fwd.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-class HDB_NAMESPACE;
 
 // Snapshots of the compilation database.
 enum KHD_SNAPSHOT_BASE : int { KHD_SNAPSHOT_INVALID = 0 };
@@ -56,24 +58,22 @@ class DBMUI_MANAGER {
     // Returns what `user` borrowed; a user that borrowed nothing is recorded too.
     void unget_adb_cdb_interface(const char* user);
 
-    // The hierarchy of the last compilation, lent to `user` until
-    // unget_hdb_cmp_action_pt_instance (the manager keeps it); null when the
-    // model holds none. The other arguments are the framework's options.
+    // Lends `user` the compiler's hierarchy namespace of a snapshot; null when
+    // the project has no elaborated hierarchy (the model lends what a test set).
     HDB_NAMESPACE* get_hdb_cmp_action_pt_instance(const char* user, int file_type, bool flag1, const char* name,
-                                                  bool flag2, KHD_SNAPSHOT_BASE snapshot);
+                                                  bool flag2, int snapshot);
+    // Gives back what `user` borrowed (recorded like the netlist's).
     void unget_hdb_cmp_action_pt_instance(const char* user);
+
     // How the last compilation of `revision` ended: 1 completed, 0 not, -1
     // no compilation recorded.
     int get_compilation_result(std::string const& revision) const;
 
     // ---------------------------------------------------------------- test API
-    // The hierarchy lent out (not owned; null for none), and a revision's
-    // compilation record.
-    void set_compiled_hierarchy(HDB_NAMESPACE* hierarchy) { m_hierarchy = hierarchy; }
+    // The hierarchy lent from now on (null: none, the project is not elaborated).
+    void set_hdb_cmp_namespace(HDB_NAMESPACE* name_space) { m_hdb_namespace = name_space; }
+    // Records how the last compilation of `revision` ended.
     void set_compilation_result(std::string const& revision, bool completed) { m_compilations[revision] = completed; }
-    // The users of each hierarchy lending and return, in order.
-    std::vector<std::string> const& hierarchy_borrowed_by() const { return m_hierarchy_borrowed_by; }
-    std::vector<std::string> const& hierarchy_returned_by() const { return m_hierarchy_returned_by; }
     ADB_CDB_INTERFACE& netlist() { return m_netlist; }
     void set_has_netlist(bool has_netlist) { m_has_netlist = has_netlist; }
     // The users of each get_adb_cdb_interface and unget_adb_cdb_interface, in order.
@@ -85,11 +85,9 @@ class DBMUI_MANAGER {
   private:
     ADB_MANAGER* m_adb_manager = nullptr;
     ADB_CDB_INTERFACE m_netlist;
+    HDB_NAMESPACE* m_hdb_namespace = nullptr;
     bool m_has_netlist = true;
     std::vector<std::string> m_borrowed_by;
     std::vector<std::string> m_returned_by;
-    HDB_NAMESPACE* m_hierarchy = nullptr;
     std::map<std::string, bool> m_compilations;
-    std::vector<std::string> m_hierarchy_borrowed_by;
-    std::vector<std::string> m_hierarchy_returned_by;
 };

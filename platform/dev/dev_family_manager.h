@@ -28,6 +28,13 @@ enum DEV_FAMILY_TRAIT_ENUM : int {
     DEV_FAMILY_TRAIT_MULTIPLE_VID_VOLTAGES = 232,    // several VID voltages (Wyvernel II)
     DEV_FAMILY_TRAIT_FLAGS_ALL_SYNCHRONIZERS = 136,  // every synchronizer timing analysis reports is protected
     DEV_FAMILY_TRAIT_235 = 235,                      // purely redundant fanout edges do not count as fanouts (Jadeon)
+    // Device support of the families (the project dialogs read them).
+    DEV_FAMILY_TRAIT_NOT_LISTED = 4,     // not listed among the families of IP generation (Ossary)
+    DEV_FAMILY_TRAIT_SUPPORTED = 5,      // supported by this software version (all but Ossary)
+    DEV_FAMILY_TRAIT_INSTALLED = 9,      // device support installed (all but Corvale and Quendal)
+    DEV_FAMILY_TRAIT_EXCLUDED = 62,      // never offered nor counted as installed (Merroway)
+    DEV_FAMILY_TRAIT_POWER_FILES = 70,   // power-estimator files can be exported
+    DEV_FAMILY_TRAIT_INSTALLABLE = 212,  // device support can be installed (Corvale)
 };
 
 // Traits of parts (the suite's numbers).
@@ -41,13 +48,31 @@ class DEV_FAMILY_MANAGER {
   public:
     // The family of that name (ASCII case ignored); DEV_FAMILY_INVALID when none.
     static DEV_FAMILY_ENUM get_family_enum_by_string(const std::string& name);
+    // Whether a family carries that name (ASCII case ignored).
+    static bool exists_family_enum_by_string(const std::string& name);
     // The base family of a family: the family a derived family belongs to
     // (Wyvernel II belongs to Wyvernel); a family of its own answers itself.
     static DEV_FAMILY_ENUM get_base_family_enum(DEV_FAMILY_ENUM family);
     static bool test_trait_of(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait);
-    // The part a project of `family` gets when it names no device: the
-    // family's first installed part; DEV_PART_INVALID when it has none.
+
+    // The real families (in value order) of base family `base_family` (any
+    // with 0) that carry every trait of `traits`; with `installed_only`
+    // only installed ones, with `skip_excluded` none that is excluded.
+    // `out` is replaced.
+    static void filter_family_list(DEV_FAMILY_ENUM base_family, std::vector<DEV_FAMILY_TRAIT_ENUM> const& traits,
+                                   bool installed_only, bool skip_excluded, std::vector<DEV_FAMILY_ENUM>& out);
+    // The part a project of the family targets when its device is automatic:
+    // the first installed part of the family that may be compiled for;
+    // DEV_PART_INVALID when it has none.
     static DEV_PART_ENUM get_auto_default_part_of(DEV_FAMILY_ENUM family);
+    // Whether the family's support ended with an older software version
+    // (written into `version`; Wyvernel II).
+    static bool get_end_support_sw_version_of(DEV_FAMILY_ENUM family, std::string& version);
+
+    // Test API: makes `family` carry `trait` or not until the override is
+    // cleared (clear_trait_overrides_for_test); other families keep theirs.
+    static void set_trait_for_test(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait, bool on);
+    static void clear_trait_overrides_for_test();
 
     // The corners the timing builder characterises (dev_corners_to_build.def):
     // the lists of one corner set (DEV_PART_MANAGER::get_device_corners_to_build
@@ -70,10 +95,13 @@ class DEV_FAMILY_MANAGER {
     static void get_debug_ddb_fullpath_of(DEV_FAMILY_ENUM family, std::string& out);
 };
 
+// Whether the value is a real family (not 0, the generic family or the end).
+bool dstr_is_valid_dev_family_enum(DEV_FAMILY_ENUM family);
+// Whether a part carries that name (ASCII case ignored).
+bool dstr_exists_dev_part_enum_by_string(const std::string& name);
+
 // The name a user reads for a family ("Jadeon"); "" for a value that is no real family.
 std::string dstr_get_user_string(DEV_FAMILY_ENUM family);
-// Whether `family` is a real family (one with a user name).
-bool dstr_is_valid_dev_family_enum(DEV_FAMILY_ENUM family);
 // The name a user reads for a device: its device name ("SYN_J601"); "" for a
 // value that is no real device.
 std::string dstr_get_user_string(DEV_DEVICE_ENUM device);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <map>
 #include <mutex>
 #include <strings.h>
 
@@ -41,8 +42,37 @@ constexpr DEV_DEVICE_ROW s_devices[] = {
 // back-annotate through the A2C interface, the two VID traits, and the
 // families whose reported synchronizers are all protected, and the family
 // whose purely redundant fanout edges are not counted.
+// The test overrides of family traits.
+std::mutex& trait_override_mutex() {
+    static std::mutex* s_mutex = new std::mutex;
+    return *s_mutex;
+}
+std::map<std::pair<int, int>, bool>& trait_overrides() {
+    static auto* s_overrides = new std::map<std::pair<int, int>, bool>;
+    return *s_overrides;
+}
+
 bool dev_family_has_trait(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
+    {
+        std::lock_guard<std::mutex> lock(trait_override_mutex());
+        auto const it = trait_overrides().find({int(family), int(trait)});
+        if (it != trait_overrides().end()) return it->second;
+    }
+    bool const real = family != DEV_FAMILY_INVALID && family != DEV_FAMILY_GENERIC && family != DEV_FAMILY_MAX;
     switch (trait) {
+        case DEV_FAMILY_TRAIT_NOT_LISTED:
+            return family == DEV_FAMILY_OSSARY;
+        case DEV_FAMILY_TRAIT_SUPPORTED:
+            return real && family != DEV_FAMILY_OSSARY;
+        case DEV_FAMILY_TRAIT_INSTALLED:
+            return real && family != DEV_FAMILY_CORVALE && family != DEV_FAMILY_QUENDAL;
+        case DEV_FAMILY_TRAIT_EXCLUDED:
+            return family == DEV_FAMILY_MERROWAY;
+        case DEV_FAMILY_TRAIT_POWER_FILES:
+            return family == DEV_FAMILY_JADEON || family == DEV_FAMILY_BRAMBLERIDGE || family == DEV_FAMILY_HALDRIN ||
+                   family == DEV_FAMILY_QUENDAL || family == DEV_FAMILY_RUSKVALE || family == DEV_FAMILY_MERROWAY;
+        case DEV_FAMILY_TRAIT_INSTALLABLE:
+            return family == DEV_FAMILY_CORVALE;
         case DEV_FAMILY_TRAIT_RCF_SUPPORT:
             return family == DEV_FAMILY_JADEON || family == DEV_FAMILY_BRAMBLERIDGE;
         case DEV_FAMILY_TRAIT_A2C_BACK_ANNOTATION:
@@ -91,6 +121,10 @@ DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_family_enum_by_string(const std::string&
     return dstr_get_dev_family_enum_by_string(std::string_view(name));
 }
 
+bool DEV_FAMILY_MANAGER::exists_family_enum_by_string(const std::string& name) {
+    return get_family_enum_by_string(name) != DEV_FAMILY_INVALID;
+}
+
 DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_base_family_enum(DEV_FAMILY_ENUM family) {
     return family == DEV_FAMILY_WYVERNEL_II ? DEV_FAMILY_WYVERNEL : family;
 }
@@ -98,6 +132,52 @@ DEV_FAMILY_ENUM DEV_FAMILY_MANAGER::get_base_family_enum(DEV_FAMILY_ENUM family)
 bool DEV_FAMILY_MANAGER::test_trait_of(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait) {
     return dev_family_has_trait(family, trait);
 }
+
+void DEV_FAMILY_MANAGER::filter_family_list(DEV_FAMILY_ENUM base_family,
+                                            std::vector<DEV_FAMILY_TRAIT_ENUM> const& traits, bool installed_only,
+                                            bool skip_excluded, std::vector<DEV_FAMILY_ENUM>& out) {
+    out.clear();
+    static constexpr DEV_FAMILY_ENUM s_families[] = {
+#define DEV_FAMILY(name, value, text) name,
+#include "platform/dev/dev_families.def"
+#undef DEV_FAMILY
+    };
+    for (DEV_FAMILY_ENUM const family : s_families) {
+        if (!dstr_is_valid_dev_family_enum(family)) continue;
+        if (base_family != DEV_FAMILY_INVALID && get_base_family_enum(family) != base_family) continue;
+        if (installed_only && !dev_family_has_trait(family, DEV_FAMILY_TRAIT_INSTALLED)) continue;
+        if (skip_excluded && dev_family_has_trait(family, DEV_FAMILY_TRAIT_EXCLUDED)) continue;
+        bool every = true;
+        for (DEV_FAMILY_TRAIT_ENUM const trait : traits) every = every && dev_family_has_trait(family, trait);
+        if (every) out.push_back(family);
+    }
+}
+
+DEV_PART_ENUM DEV_FAMILY_MANAGER::get_auto_default_part_of(DEV_FAMILY_ENUM family) {
+    for (const auto& row : s_parts)
+        if (dev_get_family_of_device(row.device) == family && row.installed &&
+            (row.traits & (std::uint64_t{1} << DEV_PART_TRAIT_NOT_FOR_COMPILATION)) == 0)
+            return row.part;
+    return DEV_PART_INVALID;
+}
+
+bool DEV_FAMILY_MANAGER::get_end_support_sw_version_of(DEV_FAMILY_ENUM family, std::string& version) {
+    if (family != DEV_FAMILY_WYVERNEL_II) return false;
+    version = "19.4";
+    return true;
+}
+
+void DEV_FAMILY_MANAGER::set_trait_for_test(DEV_FAMILY_ENUM family, DEV_FAMILY_TRAIT_ENUM trait, bool on) {
+    std::lock_guard<std::mutex> lock(trait_override_mutex());
+    trait_overrides()[{int(family), int(trait)}] = on;
+}
+
+void DEV_FAMILY_MANAGER::clear_trait_overrides_for_test() {
+    std::lock_guard<std::mutex> lock(trait_override_mutex());
+    trait_overrides().clear();
+}
+
+bool dstr_exists_dev_part_enum_by_string(const std::string& name) { return dev_find_part(name) != nullptr; }
 
 std::string dstr_get_user_string(DEV_FAMILY_ENUM family) {
     if (family == DEV_FAMILY_INVALID || family == DEV_FAMILY_GENERIC || family == DEV_FAMILY_MAX) return std::string();
@@ -186,16 +266,6 @@ const DEV_DEVICE* DMGR_UTILITY::create_device(DEV_PART_ENUM part, const std::vec
 }
 
 bool dstr_is_valid_dev_part_enum(DEV_PART_ENUM part) { return dev_find_part(part) != nullptr; }
-
-bool dstr_is_valid_dev_family_enum(DEV_FAMILY_ENUM family) { return !dstr_get_user_string(family).empty(); }
-
-DEV_PART_ENUM DEV_FAMILY_MANAGER::get_auto_default_part_of(DEV_FAMILY_ENUM family) {
-    if (!dstr_is_valid_dev_family_enum(family)) return DEV_PART_INVALID;
-    for (const auto& row : s_parts)
-        if (dev_get_family_of_device(row.device) == DEV_FAMILY_MANAGER::get_base_family_enum(family) && row.installed)
-            return row.part;
-    return DEV_PART_INVALID;
-}
 
 const DEV_DEVICE* DMGR_UTILITY::create_typical_device(DEV_FAMILY_ENUM family) {
     for (const auto& row : s_parts)

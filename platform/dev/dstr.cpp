@@ -1,6 +1,7 @@
 // Family and device names from the device tables.
 #include "platform/dev/dstr.h"
 
+#include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 
 #include <strings.h>
@@ -42,6 +43,13 @@ bool is_real_family(DEV_FAMILY_ENUM family) {
 }
 
 }  // namespace
+
+bool dstr_is_valid_dev_family_enum(DEV_FAMILY_ENUM family) {
+    if (!is_real_family(family)) return false;
+    for (const DSTR_FAMILY_ROW& row : s_family_rows)
+        if (row.value == family) return true;
+    return false;
+}
 
 DEV_FAMILY_ENUM dstr_get_dev_family_enum_by_string(std::string_view name) {
     for (const DSTR_FAMILY_ROW& row : s_family_rows) {

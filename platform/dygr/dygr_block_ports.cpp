@@ -151,6 +151,10 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_blc_place_block_gid(DEV_GLOBAL_ID gid) const 
 }
 
 bool DYGR_ROUTE_INFO::is_top_level_port(DEV_GLOBAL_ID gid) const {
+    if (!m_top_level_override.empty()) {
+        const auto it = m_top_level_override.find(gid);
+        if (it != m_top_level_override.end()) return it->second;
+    }
     if (m_block_ports == nullptr) return false;
     const auto it = m_block_ports->m_ports.find(gid);
     return it != m_block_ports->m_ports.end() && it->second.m_top_level;

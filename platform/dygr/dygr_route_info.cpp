@@ -238,6 +238,7 @@ void DYGR_ROUTE_INFO::build_listed() {
             if (e.m_purely_redundant != redundant) continue;
             DYGR_CHECK(edges.emplace(e.m_from, e.m_to).second, "listed edge is not repeated");
             m_listed_fanouts[e.m_from].push_back(e.m_to);
+            if (e.m_graph != DYGR_GRAPH_TYPE_NONE) m_listed_graphs[{e.m_from, e.m_to}] = e.m_graph;
             if (redundant) continue;
             ++m_listed_regular[e.m_from];
             m_listed_fanins[e.m_to].push_back(e.m_from);
@@ -298,6 +299,28 @@ unsigned DYGR_ROUTE_ELEMENT::get_fanout_size_incl_purely_redundant_edges() const
     const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();
     if (info->is_listed()) return static_cast<unsigned>(info->m_listed_fanouts[info->id_of(this)].size());
     return get_fanout_size();  // the grid has no purely redundant edges
+}
+
+int DYGR_ROUTE_ELEMENT::find_fanout_edge(DEV_GLOBAL_ID fanout_gid) const {
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+    const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();
+    const std::uint32_t id = info->id_of(this);
+    if (info->is_listed()) {
+        const std::vector<std::uint32_t>& fanouts = info->m_listed_fanouts[id];
+        const std::uint32_t regular = info->m_listed_regular[id];
+        for (std::uint32_t i = 0; i < regular && i < fanouts.size(); ++i) {
+            if (dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(fanouts[i])) == fanout_gid) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+    const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+    int position = 0;
+    for (auto it = info->begin_fanout_gids(gid); it != info->end_fanout_gids(gid); ++it, ++position) {
+        if (*it == fanout_gid) return position;
+    }
+    return -1;
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges(unsigned i) const {
@@ -664,6 +687,10 @@ DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID fro
     for (auto it = begin_fanout_gids(from), end = end_fanout_gids(from); it != end && !edge; ++it) edge = *it == to;
     if (!edge) return DYGR_GRAPH_TYPE_NONE;
     if (is_block_edge(from, to)) return DYGR_GRAPH_TYPE_BLC;
+    if (!m_listed_graphs.empty()) {
+        const auto it = m_listed_graphs.find({from & 0x7fffffffu, to & 0x7fffffffu});
+        if (it != m_listed_graphs.end()) return it->second;
+    }
     switch (get_role(to)) {
         case DYGR_ROLE_CLOCK_MUX:
             return DYGR_GRAPH_TYPE_BLC;

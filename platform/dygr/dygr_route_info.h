@@ -154,6 +154,9 @@ struct DYGR_TEST_EDGE {
     std::uint32_t m_from;
     std::uint32_t m_to;
     bool m_purely_redundant = false;
+    // The component network the edge is filed under; NONE: the rule of the
+    // target's role (edges between wires are crf).
+    DYGR_GRAPH_TYPE m_graph = DYGR_GRAPH_TYPE_NONE;
 };
 
 // The parameters of a synthetic die.
@@ -216,6 +219,9 @@ class DYGR_ROUTE_ELEMENT {
     unsigned get_fanout_size() const;
     unsigned get_fanout_size_incl_purely_redundant_edges() const;
     DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(unsigned i) const;
+    // The position of `fanout_gid` among the regular fanouts, in the order
+    // of begin_fanout_gids; -1 when it is not one of them.
+    int find_fanout_edge(DEV_GLOBAL_ID fanout_gid) const;
 
   private:
     friend class DYGR_ROUTE_INFO;
@@ -417,6 +423,9 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     void set_driver_info(DEV_ELEMENT_ENUM kind, int index, std::uint16_t number, const std::string& name,
                          const std::string& driver_name);
     void set_port_name(DEV_ELEMENT_ENUM kind, int index, const std::string& name);
+    // Test API: `gid` is (or is not) a top-level port from now on, whatever
+    // its block ports say. Not for use while other threads query the graph.
+    void set_top_level_port(DEV_GLOBAL_ID gid, bool top_level) { m_top_level_override[gid] = top_level; }
 
   private:
     friend class DYGR_GID_ITERATOR;
@@ -471,6 +480,9 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::vector<std::vector<std::uint32_t>> m_listed_fanouts;
     std::vector<std::uint32_t> m_listed_regular;
     std::vector<std::vector<std::uint32_t>> m_listed_fanins;
+    // Listed edges given a component network of their own, by (from, to) route-graph ids.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, DYGR_GRAPH_TYPE> m_listed_graphs;
+    std::map<DEV_GLOBAL_ID, bool> m_top_level_override;
     std::map<DEV_GLOBAL_ID, PORT> m_input_ports;
     std::map<DEV_GLOBAL_ID, PORT> m_output_ports;
     std::map<std::pair<int, int>, DRIVER> m_drivers;

@@ -89,6 +89,20 @@ bool FIO_FILE_SYSTEM::move(const FIO_PATH& from, const FIO_PATH& to, bool overwr
     return false;
 }
 
+bool FIO_FILE_SYSTEM::copy(const FIO_PATH& from, const FIO_PATH& to, bool overwrite, bool create_directories) {
+    if (from.empty() || to.empty()) return false;
+    const fs::path src(from.text());
+    const fs::path dst(to.text());
+    std::error_code ec;
+    if (!fs::is_regular_file(src, ec)) return false;
+    if (create_directories && dst.has_parent_path()) {
+        fs::create_directories(dst.parent_path(), ec);
+        if (ec) return false;
+    }
+    const auto options = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    return fs::copy_file(src, dst, options, ec) && !ec;
+}
+
 bool FIO_FILE_SYSTEM::touch(const FIO_PATH& path) {
     if (path.empty()) return false;
     const fs::path p(path.text());

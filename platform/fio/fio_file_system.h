@@ -53,6 +53,12 @@ class FIO_FILE_SYSTEM {
     // `to` makes the move fail. `create_directories`: the directories leading to
     // `to` are created first when missing. True on success.
     static bool move(const FIO_PATH& from, const FIO_PATH& to, bool overwrite = true, bool create_directories = false);
+    // Copies the file `from` to `to`. `overwrite`: an existing file at `to` is
+    // replaced; when false, an existing `to` makes the copy fail.
+    // `create_directories`: the directories leading to `to` are made first.
+    // False when `from` is no regular file or `to` cannot be written (a
+    // directory of that name included).
+    static bool copy(const FIO_PATH& from, const FIO_PATH& to, bool overwrite, bool create_directories);
     // Creates an empty file when none exists, else sets its modification time to
     // now. True on success.
     static bool touch(const FIO_PATH& path);

@@ -147,12 +147,11 @@ FIO_PATH& FIO_PATH::add_extension(const std::string& new_extension, FIO_EXTENSIO
 
 const char* fio_get_extension(FIO_EXTENSION_TYPE type) {
     switch (type) {
-        case FIO_EXTENSION_TYPE_TCL:
-            return "tcl";
-        // The caller names the extensions of these kinds.
-        case FIO_EXTENSION_TYPE_TEXT:
-        case FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS:
-            return "";
+#define FIO_EXTENSION(name, number, extension) \
+    case name:                                 \
+        return extension;
+#include "platform/fio/fio_file_types.def"
+#undef FIO_EXTENSION
     }
     return "";
 }

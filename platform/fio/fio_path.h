@@ -60,11 +60,11 @@
 
 #include "platform/fio/fio_fwd.h"
 
-// File types with a fixed extension (the suite's numbers).
+// Kinds of files by their extension (the suite's numbers; fio_file_types.def).
 enum FIO_EXTENSION_TYPE : int {
-    FIO_EXTENSION_TYPE_TEXT = 5,                   // a text file whose extension the caller names
-    FIO_EXTENSION_TYPE_TCL = 55,                   // "tcl": a Tcl script
-    FIO_EXTENSION_TYPE_ROUTING_CONSTRAINTS = 157,  // a routing-constraints file; the caller names the extension
+#define FIO_EXTENSION(name, number, extension) name = number,
+#include "platform/fio/fio_file_types.def"
+#undef FIO_EXTENSION
 };
 // The extension of a file type, without its dot ("tcl"); "" for an unknown type.
 const char* fio_get_extension(FIO_EXTENSION_TYPE type);

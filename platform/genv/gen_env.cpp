@@ -2,27 +2,17 @@
 #include "platform/genv/gen_env.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdlib>
 #include <mutex>
-#include <optional>
+#include <string>
 
 #include "platform/acf/acf_manager.h"
 
+#include <unistd.h>
+
 namespace {
 std::atomic<bool> s_gen_is_qt{false};
-
-constexpr const char* GEN_LEGAL_TEXT =
-    "Copyright (C) the suite's authors. All rights reserved.\n"
-    "Use of this file is subject to the licence that came with the suite.";
-
-std::mutex& gen_legal_mutex() {
-    static std::mutex s_mutex;
-    return s_mutex;
-}
-std::optional<std::string>& gen_legal_override() {
-    static std::optional<std::string> s_text;
-    return s_text;
-}
 }  // namespace
 
 bool gen_get_is_qt() { return s_gen_is_qt.load(); }
@@ -46,25 +36,62 @@ std::string gen_get_syscon_bin_path() {
     return path;
 }
 
+namespace {
+
+constexpr const char* GEN_TRADEMARK_TEXT =
+    "Velmora Sarnet and its logos are trademarks of their owners, listed at https://www.velmora-sarnet.example/legal "
+    "and https://www.velmora-sarnet.example/trademarks. Other names may be trademarks of others.";
+constexpr const char* GEN_WARNING_TEXT =
+    "This program is protected by copyright law. Unauthorized reproduction or distribution of it, or of any part of "
+    "it, may result in civil and criminal penalties.";
+
+std::mutex s_legal_mutex;
+std::string s_trademark_text;  // empty: the text of our own
+std::string s_warning_text;
+
+}  // namespace
+
+std::string gen_get_legal_trademark_text() {
+    std::lock_guard lock(s_legal_mutex);
+    return s_trademark_text.empty() ? GEN_TRADEMARK_TEXT : s_trademark_text;
+}
+
+std::string gen_get_legal_warning_text() {
+    std::lock_guard lock(s_legal_mutex);
+    return s_warning_text.empty() ? GEN_WARNING_TEXT : s_warning_text;
+}
+
+void gen_set_legal_trademark_text_for_test(std::string const& text) {
+    std::lock_guard lock(s_legal_mutex);
+    s_trademark_text = text;
+}
+
+void gen_set_legal_warning_text_for_test(std::string const& text) {
+    std::lock_guard lock(s_legal_mutex);
+    s_warning_text = text;
+}
+
 std::string gen_get_legal_text(const char* prefix) {
-    std::string text;
-    {
-        std::lock_guard<std::mutex> lock(gen_legal_mutex());
-        text = gen_legal_override().value_or(GEN_LEGAL_TEXT);
-    }
-    const std::string head = prefix != nullptr ? prefix : "";
+    // The notice is the trademark text and the legal warning, one a line.
+    std::string const head = prefix != nullptr ? prefix : "";
+    std::string const text = gen_get_legal_trademark_text() + '\n' + gen_get_legal_warning_text();
     std::string out = head;
-    for (const char c : text) {
+    for (char const c : text) {
         out.push_back(c);
         if (c == '\n') out += head;
     }
     return out;
 }
 
-void gen_set_legal_text_for_test(const char* text) {
-    std::lock_guard<std::mutex> lock(gen_legal_mutex());
-    if (text != nullptr)
-        gen_legal_override() = std::string(text);
-    else
-        gen_legal_override().reset();
+std::string gen_get_tcl_internal_fullpath() {
+    if (const char* dir = std::getenv("DD_TCL_INTERNAL_DIR"); dir != nullptr && *dir != '\0') {
+        std::string d = dir;
+        return d.back() == '/' ? d : d + "/";
+    }
+    char buffer[PATH_MAX];
+    ssize_t const n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
+    std::string exe = n > 0 ? std::string(buffer, size_t(n)) : std::string();
+    size_t const slash = exe.find_last_of('/');
+    std::string const dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+    return dir + "tcl/internal/";
 }

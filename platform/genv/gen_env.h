@@ -33,9 +33,17 @@ std::string gen_get_db_dir_full_name();
 // "system_console/bin/" below the current folder.
 std::string gen_get_syscon_bin_path();
 
-// The suite's legal notice, two lines, each line starting with `prefix`
-// and ending in a line break except the last one.
+// The legal texts of the About dialog: the trademark text (with web links
+// written as plain "http..." words) and the legal warning. Each has a text
+// of its own until a test sets another; an empty argument restores it.
+std::string gen_get_legal_trademark_text();
+std::string gen_get_legal_warning_text();
+void gen_set_legal_trademark_text_for_test(std::string const& text);
+void gen_set_legal_warning_text_for_test(std::string const& text);
+// The suite's legal notice: the trademark text, a line break and the legal
+// warning, each line (also those within a text) starting with `prefix`; no
+// line break at the end.
 std::string gen_get_legal_text(const char* prefix);
-// Test API: the notice's lines (without prefix, one a line) that
-// gen_get_legal_text answers from now on; null brings the fixed notice back.
-void gen_set_legal_text_for_test(const char* text);
+// The installation's internal Tcl directory, ending in "/": the environment
+// variable DD_TCL_INTERNAL_DIR when set, else "tcl/internal/" beside the program.
+std::string gen_get_tcl_internal_fullpath();

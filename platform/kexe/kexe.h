@@ -51,6 +51,7 @@
 #pragma once
 
 #include "platform/cmp/cmp_facade.h"
+#include "platform/genv/gen_env.h"
 #include "platform/hdb/hdb_fwd.h"
 
 #include <cstdint>
@@ -219,9 +220,6 @@ bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* scrip
 // Deletes the interpreter the runner made for its scripts, if it made one
 // and it is still the Tcl layer's current one (the standard main's last act).
 void kexe_tcl_release_interpreter();
-// The installation's internal Tcl directory, ending in "/": the environment
-// variable DD_TCL_INTERNAL_DIR when set, else "tcl/internal/" beside the program.
-std::string gen_get_tcl_internal_fullpath();
 
 // ---------------------------------------------------------------- compiler utilities
 // Sets the message service up for a Tcl-mode run of `framework`.

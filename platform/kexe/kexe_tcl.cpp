@@ -66,19 +66,6 @@ bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* scrip
     return true;
 }
 
-std::string gen_get_tcl_internal_fullpath() {
-    if (const char* dir = std::getenv("DD_TCL_INTERNAL_DIR"); dir != nullptr && *dir != '\0') {
-        std::string d = dir;
-        return d.back() == '/' ? d : d + "/";
-    }
-    char buffer[PATH_MAX];
-    ssize_t const n = ::readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    std::string exe = n > 0 ? std::string(buffer, size_t(n)) : std::string();
-    size_t const slash = exe.find_last_of('/');
-    std::string const dir = slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
-    return dir + "tcl/internal/";
-}
-
 void kexe_tcl_release_interpreter() {
     if (s_created_interp == nullptr) return;
     if (atcl_get_interpreter() == s_created_interp) {

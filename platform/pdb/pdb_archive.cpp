@@ -7,8 +7,15 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/cfg/cfg.h"
@@ -81,35 +88,48 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
     return bytes;
 }
 
-// Writes the file next to its place and renames it there, so that a failed
-// write leaves any earlier archive as it was.
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// The temporary file an archive is written to before it is renamed into
+// place: unique to the process and the write.
+std::string temporary_of(const std::string& path) {
     static std::atomic<unsigned> s_counter{0};
-    const std::string temporary =
-        path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter.fetch_add(1));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        const int e = errno;
-        if (path_errno(e)) invalid_path(path, std::strerror(e));
-        io_failure("write", path, std::strerror(e));
-    }
+    return path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(s_counter.fetch_add(1));
+}
+
+// Creates the temporary file; -1 with errno set when it cannot be.
+int create_temporary(const std::string& temporary) {
+    return ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+}
+
+[[noreturn]] void cannot_create(const std::string& path, int e) {
+    if (path_errno(e)) invalid_path(path, std::strerror(e));
+    io_failure("write", path, std::strerror(e));
+}
+
+// Writes `size` bytes at `offset` of `fd`; 0, or the errno of the failure.
+int write_at(int fd, const std::uint8_t* data, std::size_t size, off_t offset) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, offset + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : ENOSPC;
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            io_failure("write", path, std::strerror(e));
-        }
+        if (n <= 0) return n < 0 ? errno : ENOSPC;
         done += static_cast<std::size_t>(n);
     }
+    return 0;
+}
+
+// Closes the written temporary file and renames it into place; on a failure
+// the temporary file is removed.
+void close_and_rename(int fd, const std::string& temporary, const std::string& path) {
     if (::close(fd) != 0) {
         const int e = errno;
         ::unlink(temporary.c_str());
         io_failure("write", path, std::strerror(e));
     }
+    // A rename puts the whole file in place at once: the path names the
+    // earlier archive or the new one, never a part. File systems that flush
+    // a file renamed over another before the rename holds (ext4 does) then
+    // keep a whole archive across a power loss too; that flush is most of a
+    // save's time beyond the stream, and is kept on purpose.
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int e = errno;
         ::unlink(temporary.c_str());
@@ -117,6 +137,196 @@ void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes)
         io_failure("write", path, std::strerror(e));
     }
 }
+
+// Writes the file next to its place and renames it there, so that a failed
+// write leaves any earlier archive as it was.
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    const std::string temporary = temporary_of(path);
+    const int fd = create_temporary(temporary);
+    if (fd < 0) cannot_create(path, errno);
+    if (const int e = write_at(fd, bytes.data(), bytes.size(), 0); e != 0) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        io_failure("write", path, std::strerror(e));
+    }
+    close_and_rename(fd, temporary, path);
+}
+
+// A plain archive written while its segment writes the stream. Each block the
+// segment hands over is written into the temporary file behind the header's
+// room, at the place it takes, and its CRC-32 is computed, on two threads
+// (one writes, one checks), so that making the stream, writing it and
+// checking it overlap and the stream is never copied into a file image.
+// Until a block of PDB_STREAM_SINK_BLOCK bytes or more comes, no thread
+// runs: the last block (shorter) or the only one of a small stream is stored
+// at once, so a small archive starts none. finish() does itself what the
+// threads have not yet begun, joins them, combines the blocks' CRCs, writes
+// the header (the same as pdb_file_pack_plain's) and puts the file in place
+// as write_file does; a writer abandoned before (its run failed) removes its
+// temporary file.
+class PLAIN_FILE_WRITER final : public PDB_STREAM_SINK {
+  public:
+    // The temporary file is made at once, so that the thread that writes
+    // finds it there; a failure to make it is reported by finish.
+    explicit PLAIN_FILE_WRITER(std::string path) : m_path(std::move(path)), m_temporary(temporary_of(m_path)) {
+        m_fd = create_temporary(m_temporary);
+        if (m_fd < 0) m_create_errno = errno;
+    }
+    ~PLAIN_FILE_WRITER() override {
+        m_writing.abandon();
+        m_checking.abandon();
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            ::unlink(m_temporary.c_str());
+        }
+    }
+    PLAIN_FILE_WRITER(const PLAIN_FILE_WRITER&) = delete;
+    PLAIN_FILE_WRITER& operator=(const PLAIN_FILE_WRITER&) = delete;
+
+    void take(std::vector<std::uint8_t>&& block) override {
+        if (!m_started && block.size() >= PDB_STREAM_SINK_BLOCK) {
+            m_started = true;
+            m_writing.start([this](const JOB& job) { store(job); });
+            m_checking.start([](const JOB& job) { check(job); });
+        }
+        m_checks.push_back(CHECK{0, block.size()});
+        const JOB job{std::make_shared<const std::vector<std::uint8_t>>(std::move(block)),
+                      PDB_FILE_HEADER_SIZE + m_stored, &m_checks.back()};
+        m_stored += job.bytes->size();
+        m_writing.submit(job, [this](const JOB& j) { store(j); });
+        m_checking.submit(job, [](const JOB& j) { check(j); });
+    }
+
+    void finish(bool transfer_kinds) {
+        m_writing.finish([this](const JOB& job) { store(job); });
+        m_checking.finish([](const JOB& job) { check(job); });
+        if (m_fd < 0) cannot_create(m_path, m_create_errno);
+        int e = m_write_errno.load();
+        if (e == 0) {
+            std::uint32_t crc = 0;
+            for (const CHECK& c : m_checks) crc = pdb_file_crc32_combine(crc, c.crc, c.size);
+            std::uint8_t header[PDB_FILE_HEADER_SIZE];
+            pdb_file_plain_header(header, m_stored, crc, transfer_kinds);
+            e = write_at(m_fd, header, sizeof header, 0);
+        }
+        const int fd = m_fd;
+        m_fd = -1;
+        if (e != 0) {
+            ::close(fd);
+            ::unlink(m_temporary.c_str());
+            io_failure("write", m_path, std::strerror(e));
+        }
+        close_and_rename(fd, m_temporary, m_path);
+    }
+
+  private:
+    // A block's CRC-32, filled by whoever checks it.
+    struct CHECK {
+        std::uint32_t crc;
+        std::size_t size;
+    };
+    // A block, where it goes in the file, and where its CRC goes.
+    struct JOB {
+        std::shared_ptr<const std::vector<std::uint8_t>> bytes;
+        std::uint64_t offset;
+        CHECK* check;
+    };
+    using WORK = std::function<void(const JOB&)>;
+
+    // A thread working through jobs in order; without a thread (not started,
+    // or none to be had), each job is done as it comes.
+    class LANE {
+      public:
+        void start(WORK work) {
+            try {
+                m_thread = std::thread(&LANE::run, this, std::move(work));
+            } catch (const std::system_error&) {
+            }
+        }
+        void submit(const JOB& job, const WORK& work) {
+            if (!m_thread.joinable()) {
+                work(job);
+                return;
+            }
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_queue.push_back(job);
+            }
+            m_cv.notify_one();
+        }
+        // After the last job: does the jobs the thread has not begun with
+        // `work` on the caller's thread, and waits for the one it is on.
+        void finish(const WORK& work) {
+            if (!m_thread.joinable()) return;
+            std::deque<JOB> left;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                left.swap(m_queue);
+                m_closed = true;
+            }
+            m_cv.notify_all();
+            for (const JOB& job : left) work(job);
+            m_thread.join();
+        }
+        // Drops the jobs not yet begun.
+        void abandon() {
+            if (!m_thread.joinable()) return;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_queue.clear();
+                m_closed = true;
+            }
+            m_cv.notify_all();
+            m_thread.join();
+        }
+
+      private:
+        void run(const WORK& work) {
+            for (;;) {
+                JOB job;
+                {
+                    std::unique_lock<std::mutex> lock(m_mutex);
+                    m_cv.wait(lock, [this] { return m_closed || !m_queue.empty(); });
+                    if (m_queue.empty()) return;  // closed
+                    job = std::move(m_queue.front());
+                    m_queue.pop_front();
+                }
+                work(job);
+            }
+        }
+
+        std::mutex m_mutex;
+        std::condition_variable m_cv;
+        std::deque<JOB> m_queue;
+        bool m_closed = false;
+        std::thread m_thread;
+    };
+
+    // Writes a block at its place; the first failure is kept (finish
+    // reports it), and blocks after it are dropped.
+    void store(const JOB& job) {
+        if (m_fd < 0 || m_write_errno.load() != 0) return;
+        const int e = write_at(m_fd, job.bytes->data(), job.bytes->size(), static_cast<off_t>(job.offset));
+        int none = 0;
+        if (e != 0) m_write_errno.compare_exchange_strong(none, e);
+    }
+
+    static void check(const JOB& job) { job.check->crc = pdb_file_crc32(0, job.bytes->data(), job.bytes->size()); }
+
+    const std::string m_path;
+    const std::string m_temporary;
+    int m_fd = -1;
+    int m_create_errno = 0;
+    bool m_started = false;
+    std::uint64_t m_stored = 0;  // the bytes handed over
+    std::atomic<int> m_write_errno{0};
+    // In block order; a deque, so that a check being filled stays in place
+    // while blocks are added.
+    std::deque<CHECK> m_checks;
+    // Declared last: they end before the members they work on go.
+    LANE m_writing;
+    LANE m_checking;
+};
 
 // The stream of the graph reached from `object`.
 // The stream of `object`, or nothing when it went to `sink` as it was written.
@@ -174,8 +384,10 @@ void pdb_write_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension
     }
     bool kinds = false;
     if (!compress) {
-        const std::vector<std::uint8_t> stream = write_stream(path, xfr, object, &kinds);
-        write_file(path, pdb_file_pack_plain(stream, kinds));
+        // The stream is written to the file while it is made.
+        PLAIN_FILE_WRITER writer(path);
+        write_stream(path, xfr, object, &kinds, &writer);
+        writer.finish(kinds);
         return;
     }
     // The stream is compressed while it is written.

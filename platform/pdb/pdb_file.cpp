@@ -11,6 +11,8 @@
 #include <system_error>
 #include <thread>
 
+#include <zlib.h>
+
 #include "platform/cfg/cfg.h"
 #include "platform/pdb/pdb_errc.h"
 
@@ -39,17 +41,24 @@ T get_le(const std::uint8_t* at) {
     pdb_internal_error("liblzma cannot compress the stream (code %d)", static_cast<int>(code));
 }
 
-// Fills the header in front of `stored_size` stored bytes.
-void write_header(std::uint8_t* header, PDB_FILE_STORAGE storage, bool transfer_kinds, std::uint64_t stream_size,
-                  const std::uint8_t* stored, std::uint64_t stored_size) {
+// Fills the header in front of `stored_size` stored bytes whose CRC-32 is `stored_crc`.
+void write_header_with_crc(std::uint8_t* header, PDB_FILE_STORAGE storage, bool transfer_kinds,
+                           std::uint64_t stream_size, std::uint64_t stored_size, std::uint32_t stored_crc) {
     std::memcpy(header, MAGIC, sizeof MAGIC);
     put_le<std::uint16_t>(header + 8, PDB_FILE_VERSION);
     header[10] = storage;
     header[11] = transfer_kinds ? FLAG_TRANSFER_KINDS : 0;
     put_le<std::uint64_t>(header + 12, stream_size);
     put_le<std::uint64_t>(header + 20, stored_size);
-    put_le<std::uint32_t>(header + 28, lzma_crc32(stored, static_cast<std::size_t>(stored_size), 0));
-    put_le<std::uint32_t>(header + 32, lzma_crc32(header, 32, 0));
+    put_le<std::uint32_t>(header + 28, stored_crc);
+    put_le<std::uint32_t>(header + 32, pdb_file_crc32(0, header, 32));
+}
+
+// Fills the header in front of `stored_size` stored bytes.
+void write_header(std::uint8_t* header, PDB_FILE_STORAGE storage, bool transfer_kinds, std::uint64_t stream_size,
+                  const std::uint8_t* stored, std::uint64_t stored_size) {
+    write_header_with_crc(header, storage, transfer_kinds, stream_size, stored_size,
+                          pdb_file_crc32(0, stored, static_cast<std::size_t>(stored_size)));
 }
 
 // Runs an encoder set up on `strm` over `size` bytes at `data`: the
@@ -411,6 +420,21 @@ lzma_mt pdb_file_xz_mt_options(std::uint32_t preset) {
     return options;
 }
 
+std::uint32_t pdb_file_crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size) {
+    // zlib's CRC-32 is liblzma's (the same polynomial, start and end), in
+    // fewer cycles a byte; crc32_z takes any size at once.
+    return static_cast<std::uint32_t>(::crc32_z(crc, data, size));
+}
+
+std::uint32_t pdb_file_crc32_combine(std::uint32_t first, std::uint32_t second, std::uint64_t second_size) {
+    return static_cast<std::uint32_t>(::crc32_combine64(first, second, static_cast<z_off64_t>(second_size)));
+}
+
+void pdb_file_plain_header(std::uint8_t* header, std::uint64_t stream_size, std::uint32_t stream_crc,
+                           bool transfer_kinds) {
+    write_header_with_crc(header, PDB_FILE_PLAIN, transfer_kinds, stream_size, stream_size, stream_crc);
+}
+
 std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& stream, bool transfer_kinds) {
     std::vector<std::uint8_t> file(PDB_FILE_HEADER_SIZE + stream.size());
     if (!stream.empty()) std::memcpy(file.data() + PDB_FILE_HEADER_SIZE, stream.data(), stream.size());
@@ -441,7 +465,7 @@ std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file,
     }
     const std::uint8_t* header = file.data();
     if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0) corrupt(name, "it is no persistence archive");
-    if (get_le<std::uint32_t>(header + 32) != lzma_crc32(header, 32, 0)) corrupt(name, "its header is damaged");
+    if (get_le<std::uint32_t>(header + 32) != pdb_file_crc32(0, header, 32)) corrupt(name, "its header is damaged");
     const auto version = get_le<std::uint16_t>(header + 8);
     if (version != PDB_FILE_VERSION) {
         corrupt(name, "its format version " + std::to_string(version) + " is not the version " +
@@ -462,7 +486,7 @@ std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file,
                                             : std::to_string(present - stored_size) + " bytes follow its stored data");
     }
     const std::uint8_t* stored = header + PDB_FILE_HEADER_SIZE;
-    if (get_le<std::uint32_t>(header + 28) != lzma_crc32(stored, static_cast<std::size_t>(stored_size), 0)) {
+    if (get_le<std::uint32_t>(header + 28) != pdb_file_crc32(0, stored, static_cast<std::size_t>(stored_size))) {
         corrupt(name, "its stored data is damaged");
     }
     const bool transfer_kinds = (flags & FLAG_TRANSFER_KINDS) != 0;

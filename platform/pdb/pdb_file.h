@@ -94,6 +94,18 @@ std::uint32_t pdb_file_lzma_threads();
 // The multithreaded encoder's options of the archives for an LZMA preset.
 lzma_mt pdb_file_xz_mt_options(std::uint32_t preset);
 
+// The CRC-32 the header records (of its first 32 bytes, and of the stored
+// bytes), continued from `crc` over `size` bytes at `data`: start from 0 and
+// feed the bytes in order, in pieces of any size.
+std::uint32_t pdb_file_crc32(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
+// The CRC-32 of two pieces one after the other, from the CRC-32 of each and
+// the size of the second.
+std::uint32_t pdb_file_crc32_combine(std::uint32_t first, std::uint32_t second, std::uint64_t second_size);
+// The header of a plain file, at `header` (PDB_FILE_HEADER_SIZE bytes), for
+// a stream of `stream_size` bytes whose CRC-32 is `stream_crc`: the header
+// pdb_file_pack_plain puts in front of the stream.
+void pdb_file_plain_header(std::uint8_t* header, std::uint64_t stream_size, std::uint32_t stream_crc,
+                           bool transfer_kinds);
 // The file of a stream, stored plain.
 std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& stream, bool transfer_kinds);
 // The file of a stream compressed with the LZMA preset (0 to 9, with

@@ -243,6 +243,25 @@ void PDB_BASE_SEGMENT::grow(std::size_t room) {
 
 void PDB_BASE_SEGMENT::put(const void* data, std::size_t size) {
     if (size == 0) return;
+    if (m_sink != nullptr && size >= PDB_STREAM_SINK_BLOCK) {
+        // A piece of a block or more goes to the sink at once, in blocks, the
+        // first behind what is written before it: copied once, into memory
+        // not cleared first, so that the sink works on each block while the
+        // next is copied. Writing goes on in a fresh buffer that grows from
+        // small.
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        while (size != 0) {
+            const std::size_t part = size < 2 * PDB_STREAM_SINK_BLOCK ? size : PDB_STREAM_SINK_BLOCK;
+            m_buffer.resize(static_cast<std::size_t>(m_write_pos - m_buffer.data()));
+            m_buffer.insert(m_buffer.end(), bytes, bytes + part);
+            m_sink->take(std::move(m_buffer));
+            m_buffer = std::vector<std::uint8_t>();
+            m_write_pos = m_write_end = nullptr;
+            bytes += part;
+            size -= part;
+        }
+        return;
+    }
     if (static_cast<std::size_t>(m_write_end - m_write_pos) < size) grow(size);
     std::memcpy(m_write_pos, data, size);
     m_write_pos += size;
@@ -844,6 +863,9 @@ std::vector<std::uint8_t> PDB_SEGMENT::take_payload() {
     if (m_is_reading || !m_state->completed) {
         MSG_INTERNAL_ERROR::report("is_writing() && completed", "PDB", PDB_UNIT, __LINE__);
     }
+    // The sink took every byte; what it left of the last block is not the
+    // segment's to answer.
+    if (m_sink != nullptr) return {};
     m_buffer.resize(static_cast<std::size_t>(m_write_pos - m_buffer.data()));
     std::vector<std::uint8_t> payload = std::move(m_buffer);
     m_buffer.clear();

@@ -127,7 +127,7 @@ class PDB_STREAM_SINK {
     virtual ~PDB_STREAM_SINK();
     virtual void take(std::vector<std::uint8_t>&& block) = 0;
 };
-constexpr std::size_t PDB_STREAM_SINK_BLOCK = std::size_t(1) << 20;
+constexpr std::size_t PDB_STREAM_SINK_BLOCK = std::size_t(1) << 18;
 
 // Where a reading segment's bytes come from when they arrive while it reads
 // (an archive decompressed beside its reader). The bytes form one block at

@@ -74,6 +74,8 @@ class AFCQ_NATIVE_FILE_DLG {
     void setAcceptMode(QFileDialog::AcceptMode mode) { m_accept = mode; }
     void setNameFilters(QStringList const& filters) { m_filters = filters; }
     void selectFile(QString const& name) { m_selected_name = name; }
+    void setWindowIcon(QIcon const& icon) { m_icon = icon; }
+    QIcon const& get_window_icon() const { return m_icon; }
     QString const& get_caption() const { return m_caption; }
     QStringList const& get_name_filters() const { return m_filters; }
     QString const& get_selected_name() const { return m_selected_name; }
@@ -85,6 +87,7 @@ class AFCQ_NATIVE_FILE_DLG {
     QWidget* m_parent;
     QString m_caption, m_directory, m_selected_name;
     QStringList m_filters, m_selected;
+    QIcon m_icon;
     QFileDialog::FileMode m_mode = QFileDialog::AnyFile;
     QFileDialog::AcceptMode m_accept = QFileDialog::AcceptOpen;
 };

@@ -1,6 +1,9 @@
 // The shell's widgets (see afcq_widgets.h).
 #include "platform/shell/afcq_widgets.h"
 
+#include "platform/shell/cfgq_registry_key.h"
+#include "platform/shell/kui_app.h"
+
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/shell/afcq_util.h"
@@ -135,3 +138,22 @@ QModelIndex AFCQ_TREE_MODEL::get_next(QModelIndex const& index) const {
 // ---------------------------------------------------------------- tool bar
 AFCQ_TOOL_BAR::AFCQ_TOOL_BAR(QString const& name, QWidget* parent) : QToolBar(name, parent) { setObjectName(name); }
 AFCQ_TOOL_BAR::~AFCQ_TOOL_BAR() = default;
+
+namespace {
+
+// -1 until set in this process: then the stored value is read.
+int s_large_icons = -1;
+
+}  // namespace
+
+bool AFCQ_TOOL_BAR::get_large_icon_setting(QWidget*) {
+    if (s_large_icons >= 0) return s_large_icons != 0;
+    return CFGQ_REGISTRY_KEY(CFGQ_TOOLBAR_SUB_KEY).get_value(CFGQ_AFCQ_TOOLBAR_LARGE_ICONS, false).toBool();
+}
+
+void AFCQ_TOOL_BAR::set_large_icons(KUI_MAIN_FRAME_WND* frame, bool on) {
+    s_large_icons = on ? 1 : 0;
+    if (frame == nullptr) return;
+    int const size = on ? 32 : 16;
+    for (AFCQ_TOOL_BAR* const bar : frame->findChildren<AFCQ_TOOL_BAR*>()) bar->setIconSize(QSize(size, size));
+}

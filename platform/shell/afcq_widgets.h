@@ -136,6 +136,8 @@ class AFCQ_TREE_MODEL : public QStandardItemModel {
     QModelIndex get_next(QModelIndex const& index) const;
 };
 
+class KUI_MAIN_FRAME_WND;
+
 class AFCQ_TOOL_BAR : public QToolBar {
     Q_OBJECT
 
@@ -143,4 +145,14 @@ class AFCQ_TOOL_BAR : public QToolBar {
     explicit AFCQ_TOOL_BAR(QString const& name, QWidget* parent = nullptr);
     ~AFCQ_TOOL_BAR() override;
     QString get_name() const { return windowTitle(); }
+
+    // The shell's large-icons setting (the stored CFGQ_AFCQ_TOOLBAR_LARGE_ICONS
+    // value until set_large_icons changes it in this process).
+    static bool get_large_icon_setting(QWidget* parent);
+    // Switches large icons for every tool bar of `frame` at once.
+    static void set_large_icons(KUI_MAIN_FRAME_WND* frame, bool on);
 };
+
+// The stored value (registry sub-key 59) of the large-icons setting.
+inline constexpr const char* CFGQ_AFCQ_TOOLBAR_LARGE_ICONS = "toolbar_large_icons";
+inline constexpr int CFGQ_TOOLBAR_SUB_KEY = 59;

@@ -2,6 +2,13 @@
 // (see kui_app.h).
 #include "platform/shell/kui_app.h"
 
+#include "platform/shell/afcq_actions.h"
+#include "platform/shell/afcq_widgets.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+
 #include "platform/acf/acf_manager.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/shell/afcq_widgets.h"
@@ -75,6 +82,32 @@ void KUI_MAIN_FRAME_WND::add_tool_bar(AFCQ_TOOL_BAR* bar) {
     m_bars.push_back(bar);
 }
 
+AFCQ_TOOL_BAR* KUI_MAIN_FRAME_WND::create_toolbar(QString const& name, QStringList const& action_names) {
+    auto* const bar = new AFCQ_TOOL_BAR(name, this);
+    for (QString const& action_name : action_names) {
+        int const value = afcq_get_action_enum(action_name);
+        if (value == AFCQ_SEPARATOR_ACTION_ENUM) {
+            bar->addSeparator();
+            continue;
+        }
+        QString const tip = afcq_get_statustip(value);
+        for (QAction* const action : findChildren<QAction*>())
+            if (!tip.isEmpty() && action->statusTip() == tip) {
+                bar->addAction(action);
+                break;
+            }
+    }
+    return bar;
+}
+
+void KUI_MAIN_FRAME_WND::insert_widget_action(int value, AFCQ_TOOL_BAR* bar) {
+    kui_record_request("insert_widget_action " + std::to_string(value) + " " +
+                       (bar != nullptr ? bar->windowTitle().toStdString() : ""));
+    if (bar != nullptr) bar->addWidget(new QLabel(afcq_get_menu_text(value)));
+}
+
+QMdiArea* KUI_MAIN_FRAME_WND::get_mdi_area() const { return qobject_cast<QMdiArea*>(centralWidget()); }
+
 void KUI_MAIN_FRAME_WND::remove_tool_bar(AFCQ_TOOL_BAR* bar) {
     auto const it = std::find(m_bars.begin(), m_bars.end(), bar);
     if (it == m_bars.end()) return;
@@ -108,6 +141,8 @@ QString KUI_PRJ_UI_MGR::get_current_revision() const {
 QString KUI_PRJ_UI_MGR::get_project_dir() const {
     return project_is_open() ? QString::fromStdString(ACF_MANAGER::get_acf_manager()->get_project_path()) : QString();
 }
+
+void KUI_PRJ_UI_MGR::start_new_project() { kui_record_request("new_project"); }
 
 void KUI_PRJ_UI_MGR::close_project() {
     kui_record_request("close_project");

@@ -27,6 +27,8 @@
 #include "platform/shell/kui_frame.h"
 
 #include <QMainWindow>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,8 +71,32 @@ class KUI_MAIN_FRAME_WND : public QMainWindow, public KUI_FRAME_WND {
     std::vector<AFCQ_TOOL_BAR*> const& get_tool_bars() const { return m_bars; }
     KUI_PROCESSING_MENU* get_processing_menu() { return &m_processing; }
 
+    // The stored value name of a tool bar's settings: "Toolbar <title>".
+    QString get_toolbar_reg_text(QString const& title) const { return "Toolbar " + title; }
+    // Makes a tool bar named `name` holding the actions named (the frame owns
+    // it; the caller adds it).
+    AFCQ_TOOL_BAR* create_toolbar(QString const& name, QStringList const& action_names);
+    // The action names of a tool bar the frame defines itself, by title;
+    // empty for any other.
+    QStringList get_default_actions(QString const& title) const { return m_default_actions.value(title); }
+    // The frame's action categories: category name to action names.
+    QMap<QString, QStringList> const& get_action_categories() const { return m_categories; }
+    // The actions the frame shows as widgets of its own, and the insertion of
+    // such a widget into a tool bar (recorded "insert_widget_action <value> <bar>").
+    QSet<int> const& get_widget_actions() const { return m_widget_actions; }
+    void insert_widget_action(int value, AFCQ_TOOL_BAR* bar);
+    // The frame's MDI area: its central widget when that is one, else null.
+    class QMdiArea* get_mdi_area() const;
+    // Test API: what the frame defines.
+    void set_default_actions_for_test(QMap<QString, QStringList> defaults) { m_default_actions = std::move(defaults); }
+    void set_action_categories_for_test(QMap<QString, QStringList> categories) { m_categories = std::move(categories); }
+    void set_widget_actions_for_test(QSet<int> values) { m_widget_actions = std::move(values); }
+
   private:
     std::vector<AFCQ_TOOL_BAR*> m_bars;
+    QMap<QString, QStringList> m_default_actions;
+    QMap<QString, QStringList> m_categories;
+    QSet<int> m_widget_actions;
     KUI_PROCESSING_MENU m_processing;
 };
 
@@ -88,6 +114,8 @@ class KUI_PRJ_UI_MGR {
     QString get_project_dir() const;
     // Closes the open project (recorded).
     void close_project();
+    // Starts the creation of a new project (recorded "new_project").
+    void start_new_project();
     // Opens project file `project_file` ("<dir>/<name>.kpf") at `revision`
     // (recorded); true when the project manager opened it.
     bool open_project(QString const& project_file, QString const& revision, QString const& text);

@@ -19,6 +19,11 @@ class PROJ_PROJECT {
     virtual std::string get_top_level_entity_name() const = 0;
     // The revision's value of `variable`; "" when it has none.
     virtual std::string get_value(ACF_VARIABLE_TYPE_ENUM variable) const = 0;
+
+    // The current project as the project library answers it
+    // (proj_dyn_impl_get_current of "project_service", loaded by name and
+    // kept); null when none is open or the library or its function is missing.
+    static PROJ_PROJECT* get_current();
 };
 
 // The library's one function.

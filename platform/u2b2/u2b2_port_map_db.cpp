@@ -24,3 +24,31 @@ void U2B2_LOGICAL_PORT::operator<<(PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segme
         m_oterm = nullptr;
     }
 }
+
+namespace {
+
+KSYM register_symbol(const std::string& name) {
+    return name.empty() ? KSYM() : KSYM::use(KSYM::use_namespace("REGISTER"), name);
+}
+
+}  // namespace
+
+U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create_register_port(std::uint32_t atom_id, const std::string& name,
+                                                                  std::uint16_t offset) {
+    U2B2_LOGICAL_PORT port;
+    port.m_atom_id = atom_id;
+    port.m_port_id = register_symbol(name);
+    port.m_port_offset = offset;
+    port.m_is_register = true;
+    return port;
+}
+
+U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create_unregister_port(std::uint32_t atom_id, const std::string& name,
+                                                                    std::uint16_t offset) {
+    U2B2_LOGICAL_PORT port;
+    port.m_atom_id = atom_id;
+    port.m_port_id = register_symbol(name);
+    port.m_port_offset = offset;
+    port.m_is_unregister = true;
+    return port;
+}

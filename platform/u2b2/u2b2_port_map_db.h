@@ -22,6 +22,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -90,6 +94,13 @@ class U2B2_LOGICAL_PORT_FACTORY {
   public:
     template <class TERM>
     static U2B2_LOGICAL_PORT create(const TERM* term);
+    // The key of a register of atom `atom_id`: its name interned in the
+    // symbol namespace "REGISTER", the register flag set.
+    static U2B2_LOGICAL_PORT create_register_port(std::uint32_t atom_id, const std::string& name, std::uint16_t offset);
+    // The key of an atom's absent register: the unregister flag set, the
+    // name interned as above (the null symbol for "").
+    static U2B2_LOGICAL_PORT create_unregister_port(std::uint32_t atom_id, const std::string& name,
+                                                    std::uint16_t offset);
 };
 
 // The values of one mapping of a port: one or several stored port ids of one type.
@@ -123,18 +134,78 @@ class U2B2_PORT_MAP_RANGE {
     std::vector<U2B2_PORT_MAP_CONTAINER> m_containers;
 };
 
+// The mappings of the configuration's atom ports.
+//
+// The database answers from what its callers store (map, unmap,
+// register_map, unregister_map) and, for a port and type with nothing
+// stored, from its source: type 1 (the top-level ports) is the source's
+// top-level port list of the terminal, as the timing code reads it. All
+// operations are safe for concurrent callers.
 class U2B2_PORT_MAP_DB {
   public:
+    // A data/clock register map of an atom (unregister: its absence, null name).
+    struct REGISTER_MAP {
+        std::uint32_t m_atom_id = 0;
+        KSYM m_name;
+        std::int64_t m_clock_handle = 0;
+        std::int64_t m_data_handle = 0;
+        bool m_unregister = false;
+        friend bool operator==(const REGISTER_MAP&, const REGISTER_MAP&) = default;
+    };
+
+    U2B2_PORT_MAP_DB() = default;
+    U2B2_PORT_MAP_DB(const U2B2_PORT_MAP_DB&) = delete;
+    U2B2_PORT_MAP_DB& operator=(const U2B2_PORT_MAP_DB&) = delete;
+
     // The terminal data the database answers from (not owned; null: no mappings).
     void set_source(const U2B2_PORT_MAP_INTERFACE* source) { m_source = source; }
     const U2B2_PORT_MAP_INTERFACE* get_source() const { return m_source; }
 
-    // The mappings of `port` of port-map type `type`: for type 1 one
-    // container per top-level configuration port of the terminal; other
-    // types have none here.
+    // Maps `port` to configuration setting `handle` under port-map type `type`
+    // (a later map of the same port and type adds to the earlier ones).
+    void map(const U2B2_LOGICAL_PORT& port, std::int64_t handle, int type) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_maps[port].emplace_back(type, handle);
+    }
+    // Records that `port` is not mapped.
+    void unmap(const U2B2_LOGICAL_PORT& port) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_unmapped.insert(port);
+    }
+    bool is_unmapped(const U2B2_LOGICAL_PORT& port) const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_unmapped.count(port) != 0;
+    }
+    void register_map(std::uint32_t atom_id, KSYM name, std::int64_t clock_handle, std::int64_t data_handle) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_register_maps.push_back({atom_id, name, clock_handle, data_handle, false});
+    }
+    void unregister_map(std::uint32_t atom_id, std::int64_t clock_handle, std::int64_t data_handle) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_register_maps.push_back({atom_id, KSYM(), clock_handle, data_handle, true});
+    }
+    // The data/clock register maps and unmaps, in the order they were recorded.
+    std::vector<REGISTER_MAP> get_register_maps() const {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_register_maps;
+    }
+
+    // The mappings of `port` of port-map type `type`: one container per
+    // stored map, in order; with none stored, for type 1 one container per
+    // top-level configuration port of the terminal in the source, and none
+    // for other types.
     U2B2_PORT_MAP_RANGE get(const U2B2_LOGICAL_PORT& port, int type) const {
         U2B2_PORT_MAP_RANGE range(type);
-        if (m_source == nullptr || type != 1) return range;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_maps.find(port);
+            if (it != m_maps.end()) {
+                for (const auto& [t, handle] : it->second) {
+                    if (t == type) range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(handle)}));
+                }
+            }
+        }
+        if (!range.empty() || m_source == nullptr || type != 1) return range;
         KTL_SMALL_VECTOR<std::uint64_t> ports;
         if (port.m_iterm != nullptr)
             ports = m_source->get_port_ids(port.m_iterm, true);
@@ -146,6 +217,10 @@ class U2B2_PORT_MAP_DB {
 
   private:
     const U2B2_PORT_MAP_INTERFACE* m_source = nullptr;
+    mutable std::mutex m_mutex;
+    std::map<U2B2_LOGICAL_PORT, std::vector<std::pair<int, std::int64_t>>> m_maps;
+    std::set<U2B2_LOGICAL_PORT> m_unmapped;
+    std::vector<REGISTER_MAP> m_register_maps;
 };
 
 template <class TERM>

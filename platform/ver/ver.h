@@ -32,3 +32,21 @@ int ver_get_version_offset(const std::string& version);
 int ver_get_version_offset_from_version_index(int version_index);
 // The build number (bits 8..23, 0..65535) of a version index.
 int ver_get_build_number_from_version_index(int version_index);
+
+// The texts the About dialog shows: the product's name, its full version
+// ("<release> Build <build> <date>", with the edition when `with_edition`),
+// the installed patches ("" when none), the copyright line, and the release
+// with its minor number and the build number. Each has a text of its own
+// until a test sets another (ver_set_text_for_test). Thread-safe.
+std::string ver_get_zoltra_product_name();
+std::string ver_get_full_version(bool with_edition);
+std::string ver_get_installed_patches();
+std::string ver_get_copyright_string();
+std::string ver_get_version_with_minor();
+std::string ver_get_build_number();
+
+enum class VER_TEXT { PRODUCT_NAME, FULL_VERSION, INSTALLED_PATCHES, COPYRIGHT, VERSION_WITH_MINOR, BUILD_NUMBER };
+// Test API: replaces one text (the full version's for both editions).
+void ver_set_text_for_test(VER_TEXT which, std::string const& text);
+// Test API: every text back to its own.
+void ver_reset_texts_for_test();

@@ -3,6 +3,7 @@
 
 #include "platform/acf/acf_manager.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_file_types.h"
 #include "platform/fio/fio_path.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
@@ -20,6 +21,9 @@
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_generate_tcl_file_dlg"
 
 namespace {
+
+// The shell's icon of the file chooser.
+constexpr int MDB_GTF_BROWSE_ICON = 527;
 
 MEM_INITIALIZER s_mem_initializer("MDB");
 
@@ -91,9 +95,12 @@ void MDB_GENERATE_TCL_FILE_DLG::on_filename_editing_finished() {
 void MDB_GENERATE_TCL_FILE_DLG::on_select_file_dir() {
     mdb_guard([&] {
         AFCQ_NATIVE_FILE_DLG chooser(this, "Select File", QString(), QString());
+        chooser.setWindowIcon(afcq_get_icon(MDB_GTF_BROWSE_ICON));
         chooser.setAcceptMode(QFileDialog::AcceptOpen);
-        chooser.setNameFilters({afcq_create_filter("Tcl Script Files", {fio_get_extension(FIO_EXTENSION_TYPE_TCL)}),
-                                afcq_create_filter("All Files", {})});
+        chooser.setNameFilters(
+            {afcq_create_filter("Tcl Script Files",
+                                {QString::fromLatin1(fio_get_file_type_extension(FIO_FILE_TYPE_TCL_SCRIPT))}),
+             QString::fromStdString(fio_get_file_type_trait_string(FIO_FILE_TRAIT_ALL))});
         if (chooser.exec() != 1 || chooser.selectedFiles().isEmpty()) return;
         m_filename_edit->set_text(mdb_tcl_full_name(chooser.selectedFiles().front()));
     });

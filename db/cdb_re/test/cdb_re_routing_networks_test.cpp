@@ -341,3 +341,85 @@ TEST_F(CdbReRoutingPortNetworks, ComparisonAcceptsNewElementsOnlyOnPortRouting) 
 }
 
 }  // namespace
+
+namespace {
+
+// A listed die of wires 0 .. count-1 in tile (0, 0) with the given edges.
+DYGR_DIE_PARAMS listed_wires(std::uint32_t count, const std::vector<DYGR_TEST_EDGE>& edges) {
+    DYGR_DIE_PARAMS params;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        params.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, 0, 0, static_cast<int>(i)});
+    }
+    params.m_test_edges = edges;
+    return params;
+}
+
+}  // namespace
+
+TEST(CdbReRoutingNetworks, SubgraphViewKeepsGraphEdgesAndChainsRootsInPreOrder) {
+    // Store (node: payload)            graph of the edge (1: view edge)
+    //   0:R0 ── 1:R1 ─┬─ 2:R2           0-1 1, 1-2 1
+    //                 ├─ 3:R3 ── 4:R4   1-3 crf, 3-4 1 (3 is a root of its own)
+    //                 └─ 5:R5 ── 6:atom 1-5 1
+    //   7:R6                            lone element: no view node
+    //   8:R7 ── 9:R8                    7-8 1
+    constexpr auto BLC = DYGR_GRAPH_TYPE_BLC;
+    const DYGR_SCOPED_DEVICE device(listed_wires(
+        9,
+        {{0, 1, false, BLC}, {1, 2, false, BLC}, {1, 3}, {3, 4, false, BLC}, {1, 5, false, BLC}, {7, 8, false, BLC}}));
+    CDB_RE_ROUTING routing;
+    cdb_re_routing_state(routing).m_atom_ports.port_info.resize(1);
+    build(routing, {{-1, re(0)},
+                    {0, re(1)},
+                    {1, re(2)},
+                    {1, re(3)},
+                    {3, re(4)},
+                    {1, re(5)},
+                    {5, 0},
+                    {-1, re(6)},
+                    {-1, re(7)},
+                    {8, re(8)}});
+    using VIEW = CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>;
+    const VIEW view(routing, {CDB_RE_ROUTING::get_dygr_route_info(), 1});
+
+    struct NAV {
+        int node, parent, first_child, next_sibling;
+    };
+    for (const NAV& n : std::vector<NAV>{{0, -1, 1, 3},
+                                         {1, 0, 2, -1},
+                                         {2, 1, -1, 5},
+                                         {3, -1, 4, 8},
+                                         {4, 3, -1, -1},
+                                         {5, 1, -1, -1},
+                                         {6, -1, -1, 8},
+                                         {8, -1, 9, -1},
+                                         {9, 8, -1, -1}}) {
+        EXPECT_EQ(view.get_parent(n.node), n.parent) << n.node;
+        EXPECT_EQ(view.get_first_child(n.node), n.first_child) << n.node;
+        EXPECT_EQ(view.get_next_sibling(n.node), n.next_sibling) << n.node;
+    }
+    EXPECT_EQ(view.get_first_root(), 0);
+
+    std::vector<int> post;
+    for (VIEW::post_order_id_iterator it(view, view.get_first_root()); it != VIEW::post_order_id_iterator(); ++it) {
+        post.push_back(*it);
+    }
+    EXPECT_EQ(post, (std::vector<int>{2, 5, 1, 0, 4, 3, 9, 8}));
+
+    // Graph 2 sees only the edge 1-3: node 1 becomes the only view root.
+    const VIEW crf(routing, {CDB_RE_ROUTING::get_dygr_route_info(), 2});
+    EXPECT_EQ(crf.get_first_root(), 1);
+    EXPECT_EQ(crf.get_first_child(1), 3);
+    EXPECT_EQ(crf.get_next_sibling(1), -1);
+}
+
+TEST(CdbReRoutingNetworks, SubgraphViewWithoutViewEdgesHasNoRoot) {
+    const DYGR_SCOPED_DEVICE device(listed_wires(2, {{0, 1, false, DYGR_GRAPH_TYPE_BLC}}));
+    using VIEW = CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>;
+    CDB_RE_ROUTING empty;
+    EXPECT_EQ(VIEW(empty, {CDB_RE_ROUTING::get_dygr_route_info(), 1}).get_first_root(), -1);
+
+    CDB_RE_ROUTING lone;
+    build(lone, {{-1, re(0)}, {-1, re(1)}});
+    EXPECT_EQ(VIEW(lone, {CDB_RE_ROUTING::get_dygr_route_info(), 1}).get_first_root(), -1);
+}

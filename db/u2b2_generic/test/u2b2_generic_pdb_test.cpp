@@ -7,7 +7,9 @@
 #include "db/cdb_atom/cdb_atom_netlist_core.h"
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
+#include "kgl/kgl_basic_coord.h"
 #include "kgl/kgl_null_data.h"
 #include "platform/dygr/dygr_place_records.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -35,6 +37,7 @@ TEST(U2b2GenericPdb, EntriesAreRegisteredInTableOrder) {
 #define ROW(CLASS, PARENT, ID, VIRTUAL_BASE) \
     { #CLASS, own_entry < CLASS>(), PARENT, ID, VIRTUAL_BASE, sizeof(CLASS) }
     const PDB_THUNK_INFO* const database = &DATABASE::s_thunk;
+    using COORD_4 = KGL::BASIC_COORD<4, int>;
     const PDB_ENTRY_ROW rows[] = {
         ROW(KGL::NULL_DATA, nullptr, 0x813C9DC5u, false),
         ROW(KGL::NULL_COORD, nullptr, 0x813C9DC5u, false),
@@ -51,11 +54,13 @@ TEST(U2b2GenericPdb, EntriesAreRegisteredInTableOrder) {
         ROW(CDB_RE_ROUTING_ATOM_PORTS, nullptr, 0x4A22009Cu, false),
         ROW(DYGR_ROUTE_INFO, nullptr, 0x3C71AAA7u, true),
         ROW(U2B2_LOGICAL_PORT, nullptr, 0x43EEA966u, false),
+        ROW(U2B2_COORD, nullptr, 0xDCA06354u, false),
         ROW(DYGR_PLACE_BLOCK_PDB, nullptr, 0x322012AFu, false),
         ROW(DYGR_RECTANGLE, nullptr, 0xF6335E3Cu, false),
         ROW(DYGR_PLACE_BLOCK, nullptr, 0x813C9DC5u, false),
         ROW(DYGR_PLACE_INFO, nullptr, 0x3C71AAA7u, true),
         ROW(DYGR_BACK_BIAS_REGION_INFO, nullptr, 0x512D2CBFu, false),
+        ROW(COORD_4, nullptr, 0x7EA4EA37u, false),
     };
 #undef ROW
     pdb_expect_entry_rows(rows, "U2B2_GENERIC", UNIT);

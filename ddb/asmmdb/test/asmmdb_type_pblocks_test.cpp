@@ -371,6 +371,48 @@ TEST_F(WARNINGS_FIXTURE, VerifiesDeclaredBounds) {
 // Two sectors with blocks of every kind but the borrowed one (one IOCSR and
 // one bead-bus block each): every address bit of every placed block is found
 // again by its data position, and closing prints the verification lines.
+// A sector that forwards every call to a model sector: the tables see
+// another sector class, so their lookups take the path through the sector
+// interface, which the model's own sector skips.
+class FORWARDING_SECTOR final : public ASMMDB_ITYPE_SECTOR {
+  public:
+    explicit FORWARDING_SECTOR(const ASMMDB_TYPE_SECTOR& sector) : m_sector(sector) {}
+    ASMMDB_SYMBOL get_module() const override { return m_sector.get_module(); }
+    const ASMMDB_ITYPE_DBOUNDS& get_bounds() const override { return m_sector.get_bounds(); }
+    ASMMDB_TYPE_DPOS get_dpos_2D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data, std::uint32_t add) const override {
+        return m_sector.get_dpos_2D(nspace, data, add);
+    }
+    ASMMDB_TYPE_DPOS get_dpos_2D_offset(IASMMDB::NSPACE_TYPE nspace, bool data_fast,
+                                        std::uint32_t offset) const override {
+        return m_sector.get_dpos_2D_offset(nspace, data_fast, offset);
+    }
+    ASMMDB_TYPE_DPOS get_dpos_1D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t offset) const override {
+        return m_sector.get_dpos_1D(nspace, offset);
+    }
+    std::string get_json() const override { return m_sector.get_json(); }
+    void convert_offset_to_2d(IASMMDB::NSPACE_TYPE nspace, std::uint32_t offset, std::uint32_t& data,
+                              std::uint32_t& add) const override {
+        m_sector.convert_offset_to_2d(nspace, offset, data, add);
+    }
+    bool is_dpos_within_bound_2d(ASMMDB_TYPE_BBOUND_2D bound, ASMMDB_TYPE_DPOS pos) const override {
+        return m_sector.is_dpos_within_bound_2d(bound, pos);
+    }
+    bool is_dpos_within_bound_1d(ASMMDB_TYPE_BBOUND_1D bound, ASMMDB_TYPE_DPOS pos) const override {
+        return m_sector.is_dpos_within_bound_1d(bound, pos);
+    }
+    const ASMMDB_ITYPE_DBOUNDS& get_sof_bounds() const override { return m_sector.get_sof_bounds(); }
+    const ASMMDB_ITYPE_PBLOCKS& get_pblocks() const override { return m_sector.get_pblocks(); }
+    ASMMDB_TYPE_DPOS get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const override {
+        return m_sector.get_dpos_bitname(uid, bit);
+    }
+    ASMMDB_SYMBOL get_bitname_dpos(ASMMDB_TYPE_DPOS pos) const override {
+        return m_sector.get_pblocks().get_bitname_dpos(*this, pos);
+    }
+
+  private:
+    const ASMMDB_TYPE_SECTOR& m_sector;
+};
+
 TEST_F(WARNINGS_FIXTURE, EveryBitRoundTripsInTwoSectors) {
     ASMMDB_TEST_MODEL model;
     db_asmm_util_set_symbols(model.m_factory.get_symbols());
@@ -463,6 +505,28 @@ TEST_F(WARNINGS_FIXTURE, EveryBitRoundTripsInTwoSectors) {
         }
     }
     EXPECT_EQ(checked, 2 * (2 * 13 + 2 * 6 + 4 + 6 + 2 * 5 + 4 + 3 + 3));
+
+    // Every CRAM and HIPI offset of both sectors, and one past them, gives the
+    // same block and name through the model's sector as through the interface.
+    for (int s = 0; s < 2; ++s) {
+        const ASMMDB_TYPE_SECTOR& sector = sectors.get(s);
+        FORWARDING_SECTOR const forwarding(sector);
+        const ASMMDB_ITYPE_PBLOCKS& t = sector.get_pblocks();
+        for (IASMMDB::NSPACE_TYPE nspace : {IASMMDB::CRAM, IASMMDB::HIPI}) {
+            const ASMMDB_ITYPE_DBOUND& bound = sector.get_sof_bounds().get_dbound(nspace);
+            for (std::uint32_t offset = 0; offset <= bound.get_data_width() * bound.get_add_width(); ++offset) {
+                ASMMDB_TYPE_DPOS const pos = ASMMDB_TYPE_DPOS::make(nspace, offset);
+                EXPECT_EQ(t.get_pblock_index(sector, pos), t.get_pblock_index(forwarding, pos)) << pos;
+                EXPECT_EQ(sector.get_bitname_dpos(pos), forwarding.get_bitname_dpos(pos)) << pos;
+            }
+        }
+        const ASMMDB_ITYPE_PBLOCK& lab = *t.get(0);
+        const ASMMDB_ITYPE_ABITS& abits =
+            model.m_factory.get_block_types()->get_by_name(lab.get_type())->get_abits_type();
+        for (int k = 0; k < abits.get_nindex(); ++k)
+            EXPECT_EQ(lab.get_bit_dpos(sector, abits.get(k), k).m_value,
+                      lab.get_bit_dpos(forwarding, abits.get(k), k).m_value);
+    }
     db_asmm_util_set_symbols(nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "platform/clk/clk_block_db.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dsym.h"
+#include "platform/dygr/dygr_kdl.h"
 #include "platform/fio/test/fio_temp_dir.h"
 
 namespace {
@@ -511,6 +512,70 @@ TEST_F(DspfExpectedWireWalk, ZeroDelaysAndUnateness) {
     EXPECT_FALSE(full->expected_pos_unate(m_gids[0], m_gids[2], translator));  // switch block -> UFI
     MSG_EXPECT_INTERNAL_ERROR_IN(full->expected_pos_unate(m_gids[5], m_gids[6], translator), "DSPF", "Unexpected edge",
                                  UNIT);
+}
+
+// The clock-divider pairs of family 28: an edge out of kind 312 or 322 is not
+// positive unate when pair i's source pattern is in the source's port and the
+// same pair's destination pattern in the destination's; the patterns of two
+// different pairs do not combine. Both translator modes name the same ports.
+TEST_F(DspfExpectedWireWalk, ClockDividerPairsDecideUnateness) {
+    const DIE dividers = {{{312, 0, 0, 0}, {322, 1, 0, 0}, {400, 2, 0, 0}}, {{0, 2}, {1, 2}}};
+    struct PAIR_CASE {
+        const char* m_name;
+        int m_from;
+        const char* m_src_port;
+        const char* m_dst_port;
+        bool m_pos_unate;
+    };
+    const std::vector<PAIR_CASE> cases = {
+        {"pair 0", 0, "top/x0y0/hssi_clkout_dolsgn_dcm_dolsgn_2/o", "top/x2y0/blk:s07__hssi_clkout/o", false},
+        {"pair 1", 1, "top/x1y0/rmux32to1b_dolsgn_dcm_dolsgn_0:clkout", "top/x2y0/hssi_clkout_dolsgn_dcm_dolsgn_3/o",
+         false},
+        {"pair 2", 0, "top/x0y0/u:m4_10_200__hssi_dcm_a/o", "top/x2y0/hssi_clkout_dolsgn_dcm_dolsgn_0/o", false},
+        {"source of pair 0, destination of pair 1", 1, "top/x1y0/hssi_clkout_dolsgn_dcm_dolsgn_1/o",
+         "top/x2y0/hssi_clkout_dolsgn_dcm_dolsgn_1/o", true},
+        {"index outside [0-3]", 0, "top/x0y0/hssi_clkout_dolsgn_dcm_dolsgn_4/o", "top/x2y0/blk:s07__hssi_clkout/o",
+         true},
+        {"two numbers after :m", 1, "top/x1y0/u:m4_10__hssi_dcm_a/o", "top/x2y0/hssi_clkout_dolsgn_dcm_dolsgn_0/o",
+         true},
+        {"no divider port", 0, "top/x0y0/h_wire_0/o", "top/x2y0/h_wire_0/o", true},
+    };
+    make_device(dividers, F28);
+    const std::shared_ptr<DYGR_KDL::EMULATOR> emulator = DYGR_KDL::EMULATOR::obtain(m_device->get_device(), true);
+    DYGR_KDL::MODEL& model = emulator->get_model();
+    const int mode = emulator->get_mode();
+    const auto set_port = [&](int position, const char* path, bool has_port) {
+        DYGR_KDL::ELEMENT_ROW row = model.get_element(m_gids[static_cast<std::size_t>(position)]);
+        row.m_port_path = path;
+        row.m_has_port = has_port;
+        row.m_mux = false;
+        row.m_mapping = DYGR_KDL::PORT_MAPPING::NONE;
+        model.set_element(m_gids[static_cast<std::size_t>(position)], row);
+    };
+    auto full = std::make_unique<DSPF_ROUTE_INFO_MANAGER>();
+    DSPF_ACCESS::mode(*full) = DSPF_DATA_MODE_CLOCKS;
+    full->load_helpers(false);
+    for (const bool emulation : {false, true}) {
+        emulator->set_mode(emulation ? 2 : 0);
+        DSPF_KDL_TRANSLATOR translator;
+        ASSERT_EQ(translator.is_emulation_mode(), emulation);
+        for (const PAIR_CASE& c : cases) {
+            SCOPED_TRACE(std::string(c.m_name) + (emulation ? ", emulation" : ""));
+            set_port(c.m_from, c.m_src_port, true);
+            set_port(2, c.m_dst_port, true);
+            EXPECT_EQ(full->expected_pos_unate(m_gids[static_cast<std::size_t>(c.m_from)], m_gids[2], translator),
+                      c.m_pos_unate);
+        }
+        // A source or a destination without a port of its own has no port to test.
+        set_port(2, "top/x2y0/h_wire_0/o", false);
+        MSG_EXPECT_INTERNAL_ERROR_IN(full->expected_pos_unate(m_gids[0], m_gids[2], translator), "DSPF", "gid_is_valid",
+                                     UNIT);
+        set_port(2, "top/x2y0/h_wire_0/o", true);
+        set_port(1, "top/x1y0/h_wire_0/o", false);
+        MSG_EXPECT_INTERNAL_ERROR_IN(full->expected_pos_unate(m_gids[1], m_gids[2], translator), "DSPF", "gid_is_valid",
+                                     UNIT);
+    }
+    emulator->set_mode(mode);
 }
 
 // The build driver: a null path is refused first; the debug text frames the

@@ -1,10 +1,17 @@
 // The settings of the route-info unit: defaults, the settings objects that
 // follow the store, and (in a process of its own, DspfLoadSettings with
-// dspf_load_settings.ini) the setting read once at load.
+// dspf_load_settings.ini) the settings the file gives: those read once at
+// load, and "disable_lzma_compression" off, which the archive writer reads.
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "ddb/dspf/test/dspf_route_info_test_support.h"
 #include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
+#include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_file.h"
 
 namespace {
 
@@ -40,6 +47,40 @@ TEST(DspfLoadSettings, SettingsFileIsReadAtLoad) {
     EXPECT_TRUE(dspf_disable_fail_on_missing_wires());
     EXPECT_TRUE(dspf_zero_delays_allowed_for_clocks());
     EXPECT_TRUE(dspf_empty_expected_gids_for_testing());
+}
+
+// With compression switched on by the settings file, the archive is the one
+// the persistence layer writes with LZMA at level 7: byte for byte, and not
+// the one of level 6 or 9 (their dictionaries differ), and it reads back.
+TEST(DspfLoadSettings, ArchiveIsWrittenWithLzmaAtLevel7) {
+    if (cfg_get_value("disable_lzma_compression") != "off") GTEST_SKIP() << "run without the settings file";
+    DSPF_ROUTE_INFO_MANAGER m;
+    dspf_fill_test_manager(m);
+    const FIO_TEMP_DIR dir("dspf_lzma_archive");
+    const std::string saved = dir.at("saved");
+    m.raw_save_dspf_route_info_manager(saved.c_str());
+    const std::vector<std::uint8_t> bytes = dspf_file_bytes(saved + ".ddb");
+    ASSERT_GT(bytes.size(), PDB_FILE_HEADER_SIZE);
+    EXPECT_EQ(bytes[10], PDB_FILE_XZ);
+
+    const auto written_at = [&](int level) {
+        const std::string base = dir.at("level_" + std::to_string(level));
+        PDB_ARCHIVE archive;
+        archive.open(base.c_str());
+        const DSPF_ROUTE_INFO_MANAGER* root = &m;
+        pdb_write_ptr(archive, "", ".ddb",
+                      &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, DSPF_ROUTE_INFO_MANAGER>, &root, 0,
+                      level, CLW_COMPRESSION_LZMA);
+        archive.close();
+        return dspf_file_bytes(base + ".ddb");
+    };
+    EXPECT_EQ(bytes, written_at(7));
+    EXPECT_NE(bytes, written_at(6));
+    EXPECT_NE(bytes, written_at(9));
+
+    const auto back = DSPF_ROUTE_INFO_MANAGER::raw_load_dspf_route_info_manager(saved.c_str());
+    EXPECT_EQ(back->get_mode(), m.get_mode());
+    EXPECT_EQ(DSPF_ACCESS::expected(*back), DSPF_ACCESS::expected(m));
 }
 
 }  // namespace

@@ -116,6 +116,27 @@ TEST_F(FioFileSystem, Move) {
     EXPECT_FALSE(FIO_FILE_SYSTEM::exists(at("x.txt")));
 }
 
+TEST_F(FioFileSystem, CopyKeepsTheSourceAndRefusesWhatCannotBeWritten) {
+    write(at("from.txt"), "one");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::copy(at("from.txt"), at("to.txt"), true, false));
+    EXPECT_EQ(read(at("from.txt")), "one");
+    EXPECT_EQ(read(at("to.txt")), "one");
+    write(at("from.txt"), "two");
+    EXPECT_FALSE(FIO_FILE_SYSTEM::copy(at("from.txt"), at("to.txt"), false, false));
+    EXPECT_EQ(read(at("to.txt")), "one");
+    EXPECT_TRUE(FIO_FILE_SYSTEM::copy(at("from.txt"), at("to.txt"), true, false));
+    EXPECT_EQ(read(at("to.txt")), "two");
+    // A directory in the destination's place (refused for root too), a
+    // missing folder, a missing or non-regular source.
+    std::filesystem::create_directories(at("dir.txt/inside"));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::copy(at("from.txt"), at("dir.txt"), true, false));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::copy(at("from.txt"), at("new/copy.txt"), true, false));
+    EXPECT_TRUE(FIO_FILE_SYSTEM::copy(at("from.txt"), at("new/copy.txt"), true, true));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::copy(at("nothing.txt"), at("x.txt"), true, false));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::copy(at("dir.txt"), at("x.txt"), true, false));
+    EXPECT_FALSE(FIO_FILE_SYSTEM::exists(at("x.txt")));
+}
+
 TEST_F(FioFileSystem, Touch) {
     EXPECT_TRUE(FIO_FILE_SYSTEM::touch(at("t.txt")));
     EXPECT_TRUE(FIO_FILE_SYSTEM::exists(at("t.txt")));

@@ -1,4 +1,5 @@
 // FIO_PATH: parts, folding, changes and comparison of path values.
+#include "platform/fio/fio_file_types.h"
 #include "platform/fio/fio_path.h"
 
 #include <gtest/gtest.h>
@@ -236,4 +237,37 @@ TEST(FioPathChangeDirectory, KeepsTheFileNameAndTakesTheTypedExtension) {
     EXPECT_STREQ(fio_get_extension(FIO_EXTENSION_TYPE(0)), "");
     // A directory path's full directory names the directory with its separator.
     EXPECT_EQ(FIO_PATH("/work/proj/").full_directory() + "x.rcf", "/work/proj/x.rcf");
+}
+
+TEST(FioFileTypes, ExtensionKindsAndFilters) {
+    struct CASE {
+        const char* extension;
+        FIO_EXTENSION_TYPE kind;
+    } const cases[] = {{"ksf", FIO_EXTENSION_TYPE_KSF},
+                       {".KSF", FIO_EXTENSION_TYPE_KSF},
+                       {"AcF", FIO_EXTENSION_TYPE_CORVENIL_ACF},
+                       {"esf", FIO_EXTENSION_TYPE_ENTITY_SETTINGS},
+                       {"csv", FIO_EXTENSION_TYPE_CSV},
+                       {"acsv", FIO_EXTENSION_TYPE_ASSIGNMENT_CSV},
+                       {"tcl", FIO_EXTENSION_TYPE_TCL},
+                       {"", FIO_EXTENSION_TYPE(0)},
+                       {".", FIO_EXTENSION_TYPE(0)},
+                       {"ksfx", FIO_EXTENSION_TYPE(0)}};
+    for (CASE const& c : cases)
+        EXPECT_EQ(FIO_EXTENSION_TYPE_INFO::get_extension_type(c.extension), c.kind) << c.extension;
+    EXPECT_STREQ(fio_get_extension(FIO_EXTENSION_TYPE_KSF), "ksf");
+    EXPECT_STREQ(fio_get_extension(FIO_EXTENSION_TYPE_TEXT), "");
+    EXPECT_EQ(fio_get_file_type_trait_string(FIO_FILE_TRAIT_ALL), "All Files (*.*)");
+    EXPECT_EQ(fio_get_file_type_trait_string(FIO_FILE_NEW_DEBUG_FILE_FLAG), "Verification/Debugging Files");
+    EXPECT_EQ(fio_get_file_type_trait_string(FIO_FILE_NEW_START_FILE_FLAG), "");
+    EXPECT_STREQ(fio_get_file_type_extension(FIO_FILE_TYPE_SDC), "sdc");
+    EXPECT_STREQ(fio_get_file_type_name(FIO_FILE_TYPE_TCL), "Tcl Script File");
+    EXPECT_STREQ(fio_get_file_type_name(FIO_FILE_TYPE(999)), "");
+    // A type has a trait only when it has every bit of it; no type has the empty one.
+    EXPECT_TRUE(fio_test_trait_of(FIO_FILE_TYPE_LSS, FIO_FILE_NEW_DEBUG_FILE_FLAG));
+    EXPECT_FALSE(fio_test_trait_of(FIO_FILE_TYPE_BDF, FIO_FILE_NEW_DESIGN_FILE_FLAG | FIO_FILE_NEW_OTHER_FILE_FLAG));
+    EXPECT_FALSE(fio_test_trait_of(FIO_FILE_TYPE_BDF, 0));
+    EXPECT_FALSE(fio_test_trait_of(FIO_FILE_TYPE(999), FIO_FILE_NEW_DESIGN_FILE_FLAG));
+    EXPECT_EQ(fio_get_file_trait_flag(22), FIO_FILE_NEW_DESIGN_FILE_FLAG);
+    EXPECT_EQ(fio_get_file_trait_flag(31), 0);
 }

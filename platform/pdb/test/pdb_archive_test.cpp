@@ -2,10 +2,14 @@
 // that choose the storage, path errors, and damaged files.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -219,8 +223,16 @@ TEST_F(PdbArchive, paths_that_name_no_archive) {
     archive.open(base("dir").c_str());
     text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", SCENE_XFR, scene); }, &invalid);
     EXPECT_TRUE(invalid) << text;
-    // An archive opened without a path, or closed, stores nothing.
+    // Nor is a directory in the file's place written over: it stays, and no
+    // temporary file is left beside it.
     SCENE empty;
+    for (const CLW_COMPRESSION_TYPE type : {CLW_COMPRESSION_NONE, CLW_COMPRESSION_LZMA}) {
+        text = pdb_error_of([&] { pdb_write_ptr(archive, "", ".ddb", SCENE_XFR, &empty, 0, 9, type); }, &invalid);
+        EXPECT_TRUE(invalid) << text;
+        EXPECT_TRUE(fs::is_directory(base("dir") + ".ddb"));
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    }
+    // An archive opened without a path, or closed, stores nothing.
     archive.open("");
     text = pdb_error_of([&] { pdb_write_ptr(archive, "", ".ddb", SCENE_XFR, &empty, 0, 9, CLW_COMPRESSION_NONE); },
                         &invalid);
@@ -237,12 +249,15 @@ TEST_F(PdbArchive, paths_that_name_no_archive) {
     EXPECT_NE(text.find("compression type 3 is not supported"), std::string::npos) << text;
 }
 
-// A root whose serialiser fails when told to.
+// A root whose serialiser fails when told to, after its bulk (which a large
+// size makes the writer hand over to the file before the failure).
 struct FAILING : PDB_OBJECT {
     static inline bool s_fail = false;
+    std::vector<std::uint8_t> m_bulk;
     std::int32_t m_value = 1;
     void operator<<(SEGMENT& segment) {
         segment.begin_object(s_thunk, this);
+        PDB_XFR_MEMBER(segment, m_bulk);
         PDB_XFR_MEMBER(segment, m_value);
         if (s_fail) pdb_internal_error("refused on purpose");
         segment.end_object();
@@ -252,22 +267,95 @@ struct FAILING : PDB_OBJECT {
 const PDB_CLASS_THUNK<FAILING> FAILING::s_thunk(&FAILING::s_thunk, 0xFA11ED01u, false, false, typeid(FAILING),
                                                 sizeof(FAILING), "PDB_TEST", "pdb/test/pdb_archive_test", __LINE__);
 
-// A write that fails leaves the archive that was there.
+// A write that fails leaves the archive that was there, compressed or plain,
+// also when the plain writer had stored blocks of the stream before.
 TEST_F(PdbArchive, a_failed_write_keeps_the_earlier_archive) {
+    for (const CLW_COMPRESSION_TYPE type : {CLW_COMPRESSION_LZMA, CLW_COMPRESSION_NONE}) {
+        for (const std::size_t bulk : {std::size_t(0), 3 * PDB_STREAM_SINK_BLOCK}) {
+            SCOPED_TRACE(std::to_string(static_cast<int>(type)) + ", bulk " + std::to_string(bulk));
+            FAILING record;
+            PDB_ARCHIVE archive;
+            archive.open(base().c_str());
+            pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, type);
+            const std::vector<std::uint8_t> before = file_bytes(base() + ".ddb");
+            record.m_value = 2;
+            record.m_bulk.assign(bulk, 0x5A);
+            FAILING::s_fail = true;
+            const std::string text = pdb_error_of(
+                [&] { pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, type); });
+            FAILING::s_fail = false;
+            EXPECT_NE(text.find("refused on purpose (member \"m_value\""), std::string::npos) << text;
+            EXPECT_EQ(file_bytes(base() + ".ddb"), before);
+            EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+        }
+    }
+}
+
+// A file that cannot grow (a file-size limit below the archive) fails the
+// write midway, while the writer's threads store blocks: the failure is
+// reported, the earlier archive stays and no temporary file is left.
+TEST_F(PdbArchive, a_write_that_fails_midway_keeps_the_earlier_archive) {
     FAILING record;
     PDB_ARCHIVE archive;
     archive.open(base().c_str());
-    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, CLW_COMPRESSION_LZMA);
+    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, CLW_COMPRESSION_NONE);
     const std::vector<std::uint8_t> before = file_bytes(base() + ".ddb");
-    record.m_value = 2;
-    FAILING::s_fail = true;
+    record.m_bulk.assign(16 * PDB_STREAM_SINK_BLOCK, 0x5A);
+    struct rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlim_t cap = 4 * PDB_STREAM_SINK_BLOCK;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < cap) GTEST_SKIP() << "file sizes are limited already";
+    void (*const handler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lowered = limit;
+    lowered.rlim_cur = cap;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lowered), 0);
     const std::string text = pdb_error_of([&] {
-        pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, CLW_COMPRESSION_LZMA);
+        pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, FAILING>, &record, 0, 9, CLW_COMPRESSION_NONE);
     });
-    FAILING::s_fail = false;
-    EXPECT_NE(text.find("refused on purpose (member \"m_value\""), std::string::npos) << text;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_NE(text.find(std::strerror(EFBIG)), std::string::npos) << text;
     EXPECT_EQ(file_bytes(base() + ".ddb"), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+}
+
+// A plain archive is written while its stream is made, block by block: the
+// file is the one pdb_file_pack_plain makes of the whole stream, for a
+// stream of one short block and of several blocks, and it reads back.
+TEST_F(PdbArchive, a_long_plain_stream_is_written_while_it_is_made) {
+    for (const std::size_t length : {std::size_t(10), std::size_t(600000)}) {
+        SCOPED_TRACE(length);
+        std::unique_ptr<CHAIN> chain(CHAIN::make(length));
+        PDB_ARCHIVE archive;
+        archive.open(base().c_str());
+        pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, chain.get(), 0, 9, CLW_COMPRESSION_NONE);
+        const std::vector<std::uint8_t> file = file_bytes(base() + ".ddb");
+        ASSERT_GT(file.size(), PDB_FILE_HEADER_SIZE);
+        PDB_SEGMENT writer(file[11] == 1, "chain");
+        void* root = chain.get();
+        writer.run(&pdb_xfr_ptr_func<SEGMENT, CHAIN>, root);
+        const std::vector<std::uint8_t> stream = writer.take_payload();
+        if (length > 10) {
+            ASSERT_GT(stream.size(), 2 * PDB_STREAM_SINK_BLOCK);
+        }
+        EXPECT_EQ(file, pdb_file_pack_plain(stream, file[11] == 1));
+        CHAIN* copy = nullptr;
+        pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, copy);
+        ASSERT_NE(copy, nullptr);
+        const std::unique_ptr<CHAIN> holder(copy);
+        EXPECT_EQ(copy->m_length, length);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    }
+}
+
+// The header's CRC-32 is the standard one (check value of "123456789"),
+// continued over pieces of any size.
+TEST(PdbFile, the_crc_is_the_standard_crc32_in_pieces) {
+    const std::string text = "123456789";
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+    EXPECT_EQ(pdb_file_crc32(0, bytes, text.size()), 0xCBF43926u);
+    EXPECT_EQ(pdb_file_crc32(pdb_file_crc32(0, bytes, 4), bytes + 4, 5), 0xCBF43926u);
+    EXPECT_EQ(pdb_file_crc32(0, bytes, 0), 0u);
 }
 
 // Cutting a file anywhere, or flipping any bit of it, is refused with a

@@ -88,13 +88,15 @@ class MdbEngines : public ::testing::Test {
     void SetUp() override {
         acf()->close_project();
         acf()->set_refuse_locks_for_test(false);
-        gen_set_legal_text_for_test("Legal line one.\nLegal line two.");
+        gen_set_legal_trademark_text_for_test("Legal line one.");
+        gen_set_legal_warning_text_for_test("Legal line two.");
         gen_set_current_date_and_time_for_test("Tue Dec 29 12:00:00 2026");
     }
     void TearDown() override {
         acf()->set_refuse_locks_for_test(false);
         acf()->close_project();
-        gen_set_legal_text_for_test(nullptr);
+        gen_set_legal_trademark_text_for_test("");
+        gen_set_legal_warning_text_for_test("");
         gen_set_current_date_and_time_for_test(nullptr);
     }
     static ACF_REVISION_MANAGER* acf() { return ACF_MANAGER::get_acf_manager(); }
@@ -283,21 +285,21 @@ class MdbObsolete : public MdbEngines {
 TEST_F(MdbObsolete, RemovesInstanceAssignmentsOnMissingOrFlaggedNodes) {
     open(KSF);
     DBMUI_MANAGER* const dbmui = DBMUI_MANAGER::get_dbmui_manager(0);
-    dbmui->set_compiled_hierarchy(m_hierarchy.get());
+    dbmui->set_hdb_cmp_namespace(m_hierarchy.get());
     MDB_RAS_ENGINE().remove_obsolete_assignment();
     EXPECT_EQ(mdb_left(), (std::set<std::string>{"FAMILY", "LOCATION@u_live", "LOCATION@u_kept"}));
     expect_locks_back(1, 0);
-    EXPECT_EQ(dbmui->hierarchy_borrowed_by(), std::vector<std::string>{USER});
-    EXPECT_EQ(dbmui->hierarchy_returned_by(), std::vector<std::string>{USER});
+    EXPECT_EQ(dbmui->borrowed_by(), std::vector<std::string>{USER});
+    EXPECT_EQ(dbmui->returned_by(), std::vector<std::string>{USER});
     EXPECT_EQ(m_names.get_vector_lock_count(), m_names.get_vector_unlock_count());
     EXPECT_GE(m_names.get_vector_lock_count(), 6u);
 }
 
 TEST_F(MdbObsolete, NothingWithoutProjectHierarchyOrLockAndTheHierarchyGoesBack) {
     DBMUI_MANAGER* const dbmui = DBMUI_MANAGER::get_dbmui_manager(0);
-    dbmui->set_compiled_hierarchy(m_hierarchy.get());
+    dbmui->set_hdb_cmp_namespace(m_hierarchy.get());
     mdb_ras_tcl_remove_obsolete();  // no project open
-    EXPECT_TRUE(dbmui->hierarchy_borrowed_by().empty());
+    EXPECT_TRUE(dbmui->borrowed_by().empty());
 
     open(KSF);
     std::set<std::string> const before = mdb_left();
@@ -305,10 +307,10 @@ TEST_F(MdbObsolete, NothingWithoutProjectHierarchyOrLockAndTheHierarchyGoesBack)
     mdb_ras_tcl_remove_obsolete();
     acf()->set_refuse_locks_for_test(false);
     EXPECT_EQ(mdb_left(), before);
-    EXPECT_EQ(dbmui->hierarchy_returned_by(), std::vector<std::string>{USER});
+    EXPECT_EQ(dbmui->returned_by(), std::vector<std::string>{USER});
     expect_locks_back(0, 0);
 
-    dbmui->set_compiled_hierarchy(nullptr);  // never compiled
+    dbmui->set_hdb_cmp_namespace(nullptr);  // never compiled
     mdb_ras_tcl_remove_obsolete();
     EXPECT_EQ(mdb_left(), before);
     expect_locks_back(0, 0);

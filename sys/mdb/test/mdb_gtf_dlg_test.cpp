@@ -82,7 +82,7 @@ TEST_F(MdbGtfDialog, ShowsItsControlsWithTheProjectsScriptName) {
     afcq_expect_picture(dialog, "mdb_generate_tcl_file_dlg",
                         {ui.label_2, ui.line, ui.label_1, dialog.name_field()->dir_line_edit,
                          dialog.name_field()->browse_button(), ui.m_open_ck, ui.m_include_ck, ui.m_button_box},
-                        MDB_TEST_PICTURE_DIR);
+                        AFCQ_TEST_PICTURE_DIR);
 }
 
 TEST_F(MdbGtfDialog, OkActsOnTheNameAndTheEnginesResult) {

@@ -98,7 +98,7 @@ TEST_F(MdbRasDialog, ShowsItsRowsAndControls) {
     afcq_expect_picture(dialog, "mdb_remove_assignment_dlg",
                         {ui.label, ui.line, ui.label_2, ui.category_listview, ui.groupBox, ui.global_ck, ui.instance_ck,
                          ui.obsolete_ck, ui.buttonBox},
-                        MDB_TEST_PICTURE_DIR);
+                        AFCQ_TEST_PICTURE_DIR);
 }
 
 TEST_F(MdbRasDialog, ObsoleteBoxNeedsACompletedCompilation) {

@@ -6,24 +6,42 @@
 // the shell's services recorded.
 //
 //   mdb_shell_host [--project=DIR/NAME.ksf] [--answers=6,7] [--accept-after=MS]
-//                  [--ok-after=MS] [--file=NAME] [--defaults] [--changes] ENTRY
+//                  [--file=NAME] [--defaults] [--changes] [--press=TEXT] [--corners=LIST]
+//                  [--choose=NAME --ok-after=MS] ENTRY
 //
 // --answers queues the answers of the questions; --accept-after accepts the
-// modal dialog open after MS milliseconds, --ok-after clicks its OK button;
-// --file is the file name of the entries that take one (--defaults: with
-// default assignments); --changes gives the netlist changes to check.
+// modal dialog open after MS milliseconds (--press: clicks its push button
+// of that text instead); --file is the file name of the entries that take
+// one (--defaults: the Tcl-file entry includes default assignments);
+// --changes gives the netlist changes to check; --corners sets the Tcl
+// variable corner_file_list; --choose queues NAME (in the project's copy) as
+// the file chooser's answer, and --ok-after presses the modal dialog's browse
+// button (when a file is to be chosen) and then its OK button after MS
+// milliseconds, and closes the dialog when it is still open (OK disabled).
+// The dialog entries print their result ("result <index>", "path
+// <script>"); the About entry is called twice and the open About
+// dialogs are counted ("about dialogs <n>"). The entries that import get a
+// Tcl interpreter of their own.
 // Exit 0 after the entry returned, 2 on a usage error.
 #include "platform/acf/acf_manager.h"
 #include "platform/dbmui/dbmui_manager.h"
+#include "platform/fio/fio_path.h"
 #include "platform/msg/msg.h"
+#include "platform/shell/afcq_util.h"
+#include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
+#include "platform/tcl/atcl.h"
 #include "platform/thr/thr.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QList>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -38,7 +56,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // How each entry is called.
-enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME, PARENT, TCL_FILE };
+enum class MDB_HOST_CALL {
+    NONE,
+    FILE_NAME,
+    FRAME,
+    PARENT,
+    PARENT_INDEX,
+    SUB_WINDOWS,
+    SCRIPT_PATH,
+    ABOUT,
+    FRAME_INDEX,
+    TCL_FILE
+};
 struct MDB_HOST_ENTRY {
     const char* name;
     MDB_HOST_CALL call;
@@ -50,10 +79,22 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_dyn_ksys", MDB_HOST_CALL::FILE_NAME},
     {"mdb_dyn_pbip", MDB_HOST_CALL::FILE_NAME},
     {"mdb_dyn_check_netlist", MDB_HOST_CALL::FRAME},
+    {"mdb_dyn_file_new_dlg", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_eda_gls_dlg", MDB_HOST_CALL::PARENT_INDEX},
+    {"mdb_dyn_select_window_dlg", MDB_HOST_CALL::SUB_WINDOWS},
+    {"mdb_eco_script_dlg", MDB_HOST_CALL::SCRIPT_PATH},
+    {"mdb_dyn_about_dlg", MDB_HOST_CALL::ABOUT},
+    {"mdb_dyn_customize_dlg", MDB_HOST_CALL::FRAME_INDEX},
+    {"mdb_dyn_import_assignment_dlg", MDB_HOST_CALL::PARENT},
     {"mdb_ras_dyn_remove_assignment", MDB_HOST_CALL::PARENT},
     {"mdb_dyn_start_gtf", MDB_HOST_CALL::PARENT},
     {"mdb_dyn_generate_tcl_file", MDB_HOST_CALL::TCL_FILE},
 };
+
+int mdb_host_delay(std::string const& ms) {
+    if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos) return -1;
+    return std::stoi(ms);
+}
 
 int mdb_host_usage(std::string const& why) {
     std::cerr << "mdb_shell_host: " << why << "\n";
@@ -75,7 +116,8 @@ bool mdb_host_parse_answers(std::string const& text, std::vector<int>* answers) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string entry_name, project, file_name;
+    std::string entry_name, project, file_name, press, corners, choose;
+    bool has_corners = false;
     std::vector<int> answers;
     int accept_after = -1;
     int ok_after = -1;
@@ -88,19 +130,22 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--answers=", 0) == 0) {
             if (!mdb_host_parse_answers(arg.substr(10), &answers)) return mdb_host_usage("bad answers: " + arg);
         } else if (arg.rfind("--accept-after=", 0) == 0) {
-            std::string const ms = arg.substr(15);
-            if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos)
-                return mdb_host_usage("bad delay: " + arg);
-            accept_after = std::stoi(ms);
+            accept_after = mdb_host_delay(arg.substr(15));
+            if (accept_after < 0) return mdb_host_usage("bad delay: " + arg);
         } else if (arg.rfind("--ok-after=", 0) == 0) {
-            std::string const ms = arg.substr(11);
-            if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos)
-                return mdb_host_usage("bad delay: " + arg);
-            ok_after = std::stoi(ms);
+            ok_after = mdb_host_delay(arg.substr(11));
+            if (ok_after < 0) return mdb_host_usage("bad delay: " + arg);
+        } else if (arg.rfind("--choose=", 0) == 0) {
+            choose = arg.substr(9);
         } else if (arg == "--defaults") {
             defaults = true;
         } else if (arg.rfind("--file=", 0) == 0) {
             file_name = arg.substr(7);
+        } else if (arg.rfind("--press=", 0) == 0) {
+            press = arg.substr(8);
+        } else if (arg.rfind("--corners=", 0) == 0) {
+            corners = arg.substr(10);
+            has_corners = true;
         } else if (arg == "--changes") {
             changes = true;
         } else if (!arg.empty() && arg[0] != '-' && entry_name.empty()) {
@@ -139,28 +184,50 @@ int main(int argc, char** argv) {
     msg_queue_question_answers(answers);
     DBMUI_MANAGER::get_dbmui_manager(DBMUI_ACCESS_KEY)->netlist().set_check_and_save_needed(changes);
     if (accept_after >= 0) {
-        QTimer::singleShot(accept_after, [] {
-            if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+        QTimer::singleShot(accept_after, [press] {
+            auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (press.empty()) {
+                dialog->accept();
+                return;
+            }
+            for (QPushButton* const button : dialog->findChildren<QPushButton*>())
+                if (button->text() == QString::fromStdString(press)) button->click();
         });
     }
 
+    if (!choose.empty()) afcq_queue_file_dialog_answers({{QString::fromStdString((scratch / choose).string())}});
     if (ok_after >= 0) {
-        QTimer::singleShot(ok_after, [] {
-            QWidget* const dialog = QApplication::activeModalWidget();
-            auto* const buttons = dialog != nullptr ? dialog->findChild<QDialogButtonBox*>() : nullptr;
-            if (buttons != nullptr && buttons->button(QDialogButtonBox::Ok) != nullptr)
-                buttons->button(QDialogButtonBox::Ok)->click();
-            // A dialog that stays open is closed, so that the entry returns.
-            if (auto* still = qobject_cast<QDialog*>(QApplication::activeModalWidget())) still->reject();
+        bool const browse = !choose.empty();
+        QTimer::singleShot(ok_after, [browse] {
+            QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (auto* chooser = dialog->findChild<AFCQ_LINE_EDIT_BROWSE_BUTTON*>(); browse && chooser != nullptr)
+                chooser->browse_button()->click();
+            if (auto* buttons = dialog->findChild<QDialogButtonBox*>()) {
+                QPushButton* const ok = buttons->button(QDialogButtonBox::Ok);
+                if (ok != nullptr && ok->isEnabled()) ok->click();
+            }
+            // A dialog that stays open (OK disabled) is closed, so that the entry returns.
+            if (dialog != nullptr && dialog->isVisible()) dialog->reject();
         });
     }
+    // The dialogs that run Tcl (the imports, the corner list) get an interpreter of their own.
+    Tcl_Interp* const interp =
+        entry->call == MDB_HOST_CALL::PARENT || has_corners ? atcl_create_interpreter() : nullptr;
 
     THR_DRL_LIBRARY* const library = thr_drl_load("project_ui");
     if (library == nullptr) return mdb_host_usage(thr_drl_get_error());
     void* const function = thr_drl_find_function(library, entry->name);
     if (function == nullptr) return mdb_host_usage(thr_drl_get_error());
     std::cout << "call " << entry->name << "\n";
+    if (has_corners) {
+        std::string result;
+        if (atcl_post(("set corner_file_list {" + corners + "}").c_str(), true, result) != TCL_OK)
+            return mdb_host_usage("bad corners: " + result);
+    }
     KUI_MAIN_FRAME_WND window(QString("top"));
+    window.add_tool_bar(new AFCQ_TOOL_BAR("Main", &window));
     kui_set_main_frame_wnd(&window);
     switch (entry->call) {
         case MDB_HOST_CALL::NONE:
@@ -172,15 +239,44 @@ int main(int argc, char** argv) {
         case MDB_HOST_CALL::FRAME:
             reinterpret_cast<void (*)(KUI_FRAME_WND*)>(function)(&window);
             break;
+        case MDB_HOST_CALL::FRAME_INDEX:
+            std::cout << "result " << reinterpret_cast<int (*)(KUI_FRAME_WND*)>(function)(&window) << "\n";
+            break;
         case MDB_HOST_CALL::PARENT:
             reinterpret_cast<void (*)(QWidget*)>(function)(&window);
             break;
+        case MDB_HOST_CALL::PARENT_INDEX:
+            std::cout << "result " << reinterpret_cast<int (*)(QWidget*)>(function)(&window) << "\n";
+            break;
+        case MDB_HOST_CALL::SUB_WINDOWS:
+            reinterpret_cast<void (*)(QWidget*, QList<QMdiSubWindow*> const&)>(function)(&window, {});
+            break;
+        case MDB_HOST_CALL::SCRIPT_PATH: {
+            FIO_PATH script("not/set");
+            reinterpret_cast<void (*)(QWidget*, FIO_PATH*)>(function)(&window, &script);
+            std::cout << "path \"" << script.text() << "\"\n";
+            break;
+        }
+        case MDB_HOST_CALL::ABOUT: {
+            auto const about = reinterpret_cast<void (*)(QWidget*, const char*)>(function);
+            about(nullptr, "Shell");
+            about(nullptr, "Shell");
+            int open = 0;
+            for (QWidget* const widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "MDB_ABOUT_DLG" && widget->isVisible()) ++open;
+            std::cout << "about dialogs " << open << "\n";
+            for (QWidget* const widget : QApplication::topLevelWidgets())
+                if (widget->objectName() == "MDB_ABOUT_DLG") widget->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            break;
+        }
         case MDB_HOST_CALL::TCL_FILE:
             std::cout << "result "
                       << reinterpret_cast<int (*)(std::string&, void*, bool)>(function)(file_name, nullptr, defaults)
                       << "\n";
             break;
     }
+    if (interp != nullptr) atcl_delete_interpreter(interp);
 
     for (auto const& record : msg_capture_messages()) {
         if (record.kind == MSG_KIND_DEBUG) continue;

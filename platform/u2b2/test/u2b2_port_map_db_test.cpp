@@ -1,0 +1,76 @@
+// The port-map database's stored maps and the register port keys.
+#include "platform/u2b2/u2b2_port_map_db.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace {
+
+U2B2_LOGICAL_PORT port_of(std::uint32_t atom, std::uint16_t offset) {
+    U2B2_LOGICAL_PORT port;
+    port.m_atom_id = atom;
+    port.m_port_id = KSYM::use(KSYM::use_namespace("DB_INPUT_PORT_TYPE"), "DB_DATA_A");
+    port.m_port_offset = offset;
+    return port;
+}
+
+std::vector<std::uint64_t> values(const U2B2_PORT_MAP_RANGE& range) {
+    std::vector<std::uint64_t> out;
+    for (const U2B2_PORT_MAP_CONTAINER& c : range) {
+        for (const auto v : c) out.push_back(U2B2_PORT_MAP_CONTAINER::storage_to_value(v));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(U2b2PortMapDb, StoredMapsAnswerPerPortAndTypeFromConcurrentCallers) {
+    U2B2_PORT_MAP_DB db;
+    constexpr int THREADS = 4;
+    constexpr int PER_THREAD = 500;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < THREADS; ++t) {
+        workers.emplace_back([&db, t] {
+            for (int k = 0; k < PER_THREAD; ++k) {
+                db.map(port_of(static_cast<std::uint32_t>(k), 0), t, t % 2);
+                db.register_map(static_cast<std::uint32_t>(k), KSYM(), t, k);
+            }
+        });
+    }
+    for (std::thread& w : workers) w.join();
+    EXPECT_EQ(values(db.get(port_of(7, 0), 0)).size(), 2u);
+    EXPECT_EQ(values(db.get(port_of(7, 0), 1)).size(), 2u);
+    EXPECT_TRUE(db.get(port_of(7, 1), 0).empty()) << "another offset is another port";
+    EXPECT_EQ(db.get_register_maps().size(), static_cast<std::size_t>(THREADS * PER_THREAD));
+
+    U2B2_PORT_MAP_DB ordered;
+    ordered.map(port_of(1, 0), -5, 0);
+    ordered.map(port_of(1, 0), 9, 0);
+    EXPECT_EQ(values(ordered.get(port_of(1, 0), 0)), (std::vector<std::uint64_t>{static_cast<std::uint64_t>(-5), 9}));
+    EXPECT_FALSE(ordered.is_unmapped(port_of(2, 0)));
+    ordered.unmap(port_of(2, 0));
+    EXPECT_TRUE(ordered.is_unmapped(port_of(2, 0)));
+    ordered.register_map(3, KSYM::use(KSYM::use_namespace("REG_CLK_DATA"), "r"), 11, 12);
+    ordered.unregister_map(4, 21, 22);
+    const auto maps = ordered.get_register_maps();
+    ASSERT_EQ(maps.size(), 2u);
+    EXPECT_EQ(maps[0].m_clock_handle, 11);
+    EXPECT_EQ(maps[0].m_data_handle, 12);
+    EXPECT_FALSE(maps[0].m_unregister);
+    EXPECT_TRUE(maps[1].m_unregister && maps[1].m_name.is_null());
+}
+
+TEST(U2b2PortMapDb, RegisterKeysAreRegisterSymbolsWithTheirFlag) {
+    const U2B2_LOGICAL_PORT reg = U2B2_LOGICAL_PORT_FACTORY::create_register_port(5, "q_reg", 0);
+    const U2B2_LOGICAL_PORT unreg = U2B2_LOGICAL_PORT_FACTORY::create_unregister_port(5, "", 0);
+    EXPECT_TRUE(reg.m_is_register && !reg.m_is_unregister);
+    EXPECT_TRUE(unreg.m_is_unregister && !unreg.m_is_register);
+    EXPECT_EQ(reg.m_port_id.get_full_name(), "REGISTER::q_reg");
+    EXPECT_TRUE(unreg.m_port_id.is_null());
+    EXPECT_EQ(reg.m_atom_id, 5u);
+    EXPECT_FALSE(reg == unreg);
+    EXPECT_FALSE(reg == U2B2_LOGICAL_PORT_FACTORY::create_register_port(5, "other", 0));
+}

@@ -1,0 +1,2 @@
+# A project script that fails while it is sourced.
+error "broken project script"
