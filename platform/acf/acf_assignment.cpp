@@ -35,6 +35,11 @@ constexpr ACF_VARIABLE_ROW s_variables[] = {
     {ACF_VARIABLE_DEVICE, "DEVICE", ACF_FILE_CATEGORY_DEVICE, ASE_CATEGORY_DEVICE, "", 0, DEV_FAMILY_INVALID, ""},
     {ACF_VARIABLE_ROUTING_BACK_ANNOTATION_MODE, "ROUTING_BACKANNOTATION_MODE", ACF_FILE_CATEGORY_FITTER,
      ASE_CATEGORY_LOGIC_OPTION, "OFF", 0, DEV_FAMILY_INVALID, "OFF|NORMAL|AGGRESSIVE"},
+    {359, "USER_LIBRARIES", ACF_FILE_CATEGORY_FITTER, ASE_CATEGORY_NONE, "", 0, DEV_FAMILY_INVALID, ""},
+    {389, "LIBRARY_SEARCH_PATH", ACF_FILE_CATEGORY_SYNTHESIS, ASE_CATEGORY_NONE, "", 0, DEV_FAMILY_INVALID, ""},
+    {964, "ROUTING_BACKANNOTATION_FILE", ACF_FILE_CATEGORY_FITTER, ASE_CATEGORY_NONE, "", 0, DEV_FAMILY_INVALID, ""},
+    {1440, "LOCATION", ACF_FILE_CATEGORY_PIN_LOCATION_ROUTING, ASE_CATEGORY_NONE, "",
+     trait(ACF_VARIABLE_TRAIT_INSTANCE_ONLY), DEV_FAMILY_INVALID, ""},
     {1830, "PARTITION_ROOT_FILE", ACF_FILE_CATEGORY_INCREMENTAL, ASE_CATEGORY_NONE, "", 0, DEV_FAMILY_INVALID, ""},
     {ACF_VARIABLE_XCVR_W93_RX_ADP_CTLE_ACGAIN_4S, nullptr, ACF_FILE_CATEGORY_TRANSCEIVER, ASE_CATEGORY_TRANSCEIVER, "",
      trait(ACF_VARIABLE_TRAIT_INSTANCE_ONLY), DEV_FAMILY_INVALID, ""},
@@ -228,7 +233,13 @@ std::string ACF_ASSIGNMENT::to_settings_line() const {
     for (auto const& [option, text] :
          {std::pair{"-entity", &m_entity}, std::pair{"-section", &m_section}, std::pair{"-from", &m_from},
           std::pair{"-to", &m_to}, std::pair{"-comment", &m_comments}})
-        if (!text->empty()) line += std::string(" ") + option + " " + acf_quote(*text);
+        if (!text->empty()) {
+            // A comment set by a caller may hold line breaks: the file keeps it on one line.
+            std::string one_line = *text;
+            for (char& c : one_line)
+                if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+            line += std::string(" ") + option + " " + acf_quote(one_line);
+        }
     return line + " = " + m_value;
 }
 

@@ -131,6 +131,9 @@ class ACF_ASSIGNMENT {
     std::string const& get_source() const { return m_from; }
     std::string const& get_target() const { return m_to; }
     std::string const& get_comments() const { return m_comments; }
+    // Replaces the comment; the settings file keeps it on one line (control
+    // bytes written as blanks).
+    void set_comments(std::string comments) { m_comments = std::move(comments); }
     bool is_global() const { return m_global; }
 
     ACF_FILE_CATEGORY_ENUM get_file_category() const;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 
 namespace {
 
@@ -46,6 +47,20 @@ bool acf_same_assignment(ACF_ASSIGNMENT const& a, ACF_ASSIGNMENT const& b) {
     return a.get_variable_string() == b.get_variable_string() && a.is_global() == b.is_global() &&
            a.get_entity_name() == b.get_entity_name() && a.get_section_identifier() == b.get_section_identifier() &&
            a.get_source() == b.get_source() && a.get_target() == b.get_target();
+}
+
+// The identity of acf_same_assignment as one text.
+std::string acf_identity(ACF_ASSIGNMENT const& a) {
+    std::string key = a.get_variable_string();
+    for (std::string const* part :
+         {&a.get_entity_name(), &a.get_section_identifier(), &a.get_source(), &a.get_target()}) {
+        key.push_back('\0');
+        key += std::to_string(part->size());
+        key.push_back(':');
+        key += *part;
+    }
+    key.push_back(a.is_global() ? 'g' : 'i');
+    return key;
 }
 
 bool acf_matches(ACF_ASSIGNMENT const& a, ACF_MGR_INPUT_PARAMETERS const& input) {
@@ -84,6 +99,8 @@ ACF_REVISION_MANAGER::READ ACF_REVISION_MANAGER::read_file(std::string const& pa
         acf_post_error(file.error());
         return READ::FAILED;
     }
+    std::unordered_map<std::string, size_t> positions;
+    for (size_t i = 0; i < assignments.size(); ++i) positions.emplace(acf_identity(*assignments[i]), i);
     std::string_view line;
     while (file.read_line(line)) {
         std::string const t = acf_trim(std::string(line));
@@ -109,14 +126,13 @@ ACF_REVISION_MANAGER::READ ACF_REVISION_MANAGER::read_file(std::string const& pa
         }
         std::unique_ptr<ACF_ASSIGNMENT> assignment(parsed);
         assignment->m_owner = this;
-        bool replaced = false;
-        for (auto& earlier : assignments)
-            if (acf_same_assignment(*earlier, *assignment)) {
-                earlier = std::move(assignment);
-                replaced = true;
-                break;
-            }
-        if (!replaced) assignments.push_back(std::move(assignment));
+        // A later line of the same assignment replaces the earlier one, found
+        // by its identity rather than by a walk over every earlier line.
+        auto const [at, fresh] = positions.emplace(acf_identity(*assignment), assignments.size());
+        if (fresh)
+            assignments.push_back(std::move(assignment));
+        else
+            assignments[at->second] = std::move(assignment);
     }
     if (!file.ok()) {
         acf_post_error(file.error());

@@ -36,4 +36,10 @@ void DBMUI_MANAGER::reset() {
     m_has_netlist = true;
     m_borrowed_by.clear();
     m_returned_by.clear();
+    m_compilations.clear();
+}
+
+int DBMUI_MANAGER::get_compilation_result(std::string const& revision) const {
+    auto const it = m_compilations.find(revision);
+    return it == m_compilations.end() ? -1 : (it->second ? 1 : 0);
 }

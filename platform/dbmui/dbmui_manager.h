@@ -21,8 +21,12 @@
 #include "platform/hdb/hdb_fwd.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
+
+// Snapshots of the compilation database.
+enum KHD_SNAPSHOT_BASE : int { KHD_SNAPSHOT_INVALID = 0 };
 
 inline constexpr uint32_t DBMUI_ACCESS_KEY = 0x44424d55u;
 
@@ -61,9 +65,15 @@ class DBMUI_MANAGER {
     // Gives back what `user` borrowed (recorded like the netlist's).
     void unget_hdb_cmp_action_pt_instance(const char* user);
 
+    // How the last compilation of `revision` ended: 1 completed, 0 not, -1
+    // no compilation recorded.
+    int get_compilation_result(std::string const& revision) const;
+
     // ---------------------------------------------------------------- test API
     // The hierarchy lent from now on (null: none, the project is not elaborated).
     void set_hdb_cmp_namespace(HDB_NAMESPACE* name_space) { m_hdb_namespace = name_space; }
+    // Records how the last compilation of `revision` ended.
+    void set_compilation_result(std::string const& revision, bool completed) { m_compilations[revision] = completed; }
     ADB_CDB_INTERFACE& netlist() { return m_netlist; }
     void set_has_netlist(bool has_netlist) { m_has_netlist = has_netlist; }
     // The users of each get_adb_cdb_interface and unget_adb_cdb_interface, in order.
@@ -79,4 +89,5 @@ class DBMUI_MANAGER {
     bool m_has_netlist = true;
     std::vector<std::string> m_borrowed_by;
     std::vector<std::string> m_returned_by;
+    std::map<std::string, bool> m_compilations;
 };

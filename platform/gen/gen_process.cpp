@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <mutex>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -34,7 +36,24 @@ const char* gen_get_module_filename() {
     return s_name->c_str();
 }
 
+namespace {
+std::mutex s_date_mutex;
+std::optional<std::string> s_date_override;
+}  // namespace
+
+void gen_set_current_date_and_time_for_test(const char* text) {
+    std::lock_guard<std::mutex> lock(s_date_mutex);
+    if (text != nullptr)
+        s_date_override = std::string(text);
+    else
+        s_date_override.reset();
+}
+
 std::string gen_get_current_date_and_time() {
+    {
+        std::lock_guard<std::mutex> lock(s_date_mutex);
+        if (s_date_override) return *s_date_override;
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     if (::localtime_r(&now, &local) == nullptr) return std::string();

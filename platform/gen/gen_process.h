@@ -16,3 +16,6 @@ const char* gen_get_module_filename();
 // library's asctime layout (a day below 10 padded with a space, "Dec  1"),
 // without its line end.
 std::string gen_get_current_date_and_time();
+// Test API: the text gen_get_current_date_and_time answers from now on;
+// null brings the clock back.
+void gen_set_current_date_and_time_for_test(const char* text);

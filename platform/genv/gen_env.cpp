@@ -24,6 +24,11 @@ std::string gen_get_project_dir_path() {
     return acf->get_project_dir();
 }
 
+std::string gen_get_db_dir_full_name() {
+    const std::string dir = gen_get_project_dir_path();
+    return dir.empty() ? dir : dir + "/db";
+}
+
 std::string gen_get_syscon_bin_path() {
     const char* const dir = std::getenv("DD_SYSCON_BIN_DIR");
     std::string path = dir != nullptr && *dir != '\0' ? dir : "system_console/bin";
@@ -64,6 +69,18 @@ void gen_set_legal_trademark_text_for_test(std::string const& text) {
 void gen_set_legal_warning_text_for_test(std::string const& text) {
     std::lock_guard lock(s_legal_mutex);
     s_warning_text = text;
+}
+
+std::string gen_get_legal_text(const char* prefix) {
+    // The notice is the trademark text and the legal warning, one a line.
+    std::string const head = prefix != nullptr ? prefix : "";
+    std::string const text = gen_get_legal_trademark_text() + '\n' + gen_get_legal_warning_text();
+    std::string out = head;
+    for (char const c : text) {
+        out.push_back(c);
+        if (c == '\n') out += head;
+    }
+    return out;
 }
 
 std::string gen_get_tcl_internal_fullpath() {

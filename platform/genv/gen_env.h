@@ -23,6 +23,10 @@ bool gen_set_is_qt(bool is_qt);
 // The directory of the open project; "" when no project is open.
 std::string gen_get_project_dir_path();
 
+// The database folder of the open project ("<project dir>/db"); "" when no
+// project is open.
+std::string gen_get_db_dir_full_name();
+
 // The folder of the suite's system-console program, ending in "/", so that
 // the program is this followed directly by "system-console": the folder
 // named by the environment variable DD_SYSCON_BIN_DIR when set, else
@@ -36,6 +40,10 @@ std::string gen_get_legal_trademark_text();
 std::string gen_get_legal_warning_text();
 void gen_set_legal_trademark_text_for_test(std::string const& text);
 void gen_set_legal_warning_text_for_test(std::string const& text);
+// The suite's legal notice: the trademark text, a line break and the legal
+// warning, each line (also those within a text) starting with `prefix`; no
+// line break at the end.
+std::string gen_get_legal_text(const char* prefix);
 // The installation's internal Tcl directory, ending in "/": the environment
 // variable DD_TCL_INTERNAL_DIR when set, else "tcl/internal/" beside the program.
 std::string gen_get_tcl_internal_fullpath();

@@ -60,6 +60,13 @@ class HDB_NAME_MGR {
     // The live name with that id; null for 0, an unused id or a deleted name.
     static HDB_INSTANCE_NAME* get_iname(unsigned id);
 
+    // The current name vector is locked around lookups by name; a lock and
+    // its unlock pair up (counted for the tests).
+    void lock_curr_vector() { ++m_vector_locks; }
+    void unlock_curr_vector() { ++m_vector_unlocks; }
+    unsigned get_vector_lock_count() const { return m_vector_locks; }
+    unsigned get_vector_unlock_count() const { return m_vector_unlocks; }
+
     // Makes `mgr` (or none) the current manager.
     static void set_current(HDB_NAME_MGR* mgr);
 
@@ -70,6 +77,8 @@ class HDB_NAME_MGR {
     HDB_NAMESPACE* m_cap_namespace;
     HDB_OPTION_INTERFACE* m_option_interface;
     const HDB_COMPILER_INSTANCE* m_compiler_instance = nullptr;
+    unsigned m_vector_locks = 0;
+    unsigned m_vector_unlocks = 0;
 };
 
 // The current name manager; null when none is current.

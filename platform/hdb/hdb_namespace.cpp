@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/dbmui/dbmui_manager.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_option.h"
@@ -87,6 +88,23 @@ void HDB_NAMESPACE::adopt(HDB_INSTANCE_NAME* name) {
 
 HDB_INSTANCE_NAME* HDB_NAMESPACE::get_instance_name(unsigned name_id) const {
     return name_id < m_names.size() ? m_names[name_id] : nullptr;
+}
+
+HDB_INSTANCE_NAME* HDB_NAMESPACE::get_instance_name(const std::string& hpath) const {
+    std::string path;
+    for (HDB_INSTANCE_NAME* name : m_names)
+        if (name != nullptr && name != m_root && name->get_short_hpath(path, HDB_HPATH_FORMAT_SHORT) == hpath)
+            return name;
+    return nullptr;
+}
+
+HDB_NAMESPACE* HDB_NAMESPACE::read_pdb(const std::string&, const std::string& revision, int, unsigned* flags) {
+    if (flags != nullptr) *flags = 0;
+    int const result = DBMUI_MANAGER::get_dbmui_manager(0)->get_compilation_result(revision);
+    if (result < 0) return nullptr;
+    HDB_NAMESPACE* const compiled = create(revision.c_str(), "");
+    compiled->m_complete_successfully = result == 1;
+    return compiled;
 }
 
 void HDB_NAMESPACE::get_all_generated_options(ACF_VARIABLE_TYPE_ENUM variable, std::list<HDB_OPTION>& options,

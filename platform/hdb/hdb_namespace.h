@@ -135,6 +135,19 @@ class HDB_NAMESPACE {
     const std::vector<HDB_INSTANCE_NAME*>& get_names() const { return m_names; }
     // The name with that id in this namespace; null when there is none.
     HDB_INSTANCE_NAME* get_instance_name(unsigned name_id) const;
+    // The name whose path (get_short_hpath, format 0) is `hpath`; null when none.
+    HDB_INSTANCE_NAME* get_instance_name(const std::string& hpath) const;
+
+    // The compiled hierarchy of `revision` stored in `db_dir` with file type
+    // `file_type` (`flags`, when not null, receives 0). Nothing is read here:
+    // the database-UI model's compilation record of the revision answers
+    // (DBMUI_MANAGER::set_compilation_result); null when it has none. The
+    // caller owns the namespace.
+    static HDB_NAMESPACE* read_pdb(const std::string& db_dir, const std::string& revision, int file_type,
+                                   unsigned* flags);
+    // Whether the compilation this namespace was read from completed.
+    bool complete_successfully() const { return m_complete_successfully; }
+
     // Appends to `options` every assignment of `variable` in the current
     // project on a name of this namespace, in name-id order.
     void get_all_generated_options(ACF_VARIABLE_TYPE_ENUM variable, std::list<HDB_OPTION>& options,
@@ -180,6 +193,7 @@ class HDB_NAMESPACE {
     HDB_ACTION_PT_TREE m_action_pt_tree;
     HDB_SOURCE_COMPONENTS m_source_components;
     HDB_CHIP* m_chip = nullptr;
+    bool m_complete_successfully = false;
 };
 
 // The namespace of names that belong to no netlist (top entity "", so its

@@ -13,6 +13,10 @@
 #include <QString>
 #include <QVariant>
 
+// Value names of the shell's settings that the dialogs store.
+// Whether the Generate-Tcl-file dialog opens the script it wrote (sub-key 38).
+inline constexpr const char* CFGQ_GTFQ_OPEN_GENERATED_FILE_STR = "GTF_open_generated_file";
+
 class CFGQ_REGISTRY_KEY {
   public:
     explicit CFGQ_REGISTRY_KEY(int sub_key);

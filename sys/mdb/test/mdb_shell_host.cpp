@@ -6,18 +6,20 @@
 // the shell's services recorded.
 //
 //   mdb_shell_host [--project=DIR/NAME.ksf] [--answers=6,7] [--accept-after=MS]
-//                  [--file=NAME] [--changes] [--press=TEXT] [--corners=LIST]
+//                  [--file=NAME] [--defaults] [--changes] [--press=TEXT] [--corners=LIST]
 //                  [--choose=NAME --ok-after=MS] ENTRY
 //
 // --answers queues the answers of the questions; --accept-after accepts the
 // modal dialog open after MS milliseconds (--press: clicks its push button
 // of that text instead); --file is the file name of the entries that take
-// one; --changes gives the netlist changes to check; --corners sets the Tcl
+// one (--defaults: the Tcl-file entry includes default assignments);
+// --changes gives the netlist changes to check; --corners sets the Tcl
 // variable corner_file_list; --choose queues NAME (in the project's copy) as
 // the file chooser's answer, and --ok-after presses the modal dialog's browse
 // button (when a file is to be chosen) and then its OK button after MS
-// milliseconds. The dialog entries print their result ("result <index>",
-// "path <script>"); the About entry is called twice and the open About
+// milliseconds, and closes the dialog when it is still open (OK disabled).
+// The dialog entries print their result ("result <index>", "path
+// <script>"); the About entry is called twice and the open About
 // dialogs are counted ("about dialogs <n>"). The entries that import get a
 // Tcl interpreter of their own.
 // Exit 0 after the entry returned, 2 on a usage error.
@@ -37,6 +39,7 @@
 #include <QDialogButtonBox>
 #include <QList>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTimer>
@@ -53,7 +56,18 @@ namespace {
 namespace fs = std::filesystem;
 
 // How each entry is called.
-enum class MDB_HOST_CALL { NONE, FILE_NAME, FRAME, PARENT, PARENT_INDEX, SUB_WINDOWS, SCRIPT_PATH, ABOUT, FRAME_INDEX };
+enum class MDB_HOST_CALL {
+    NONE,
+    FILE_NAME,
+    FRAME,
+    PARENT,
+    PARENT_INDEX,
+    SUB_WINDOWS,
+    SCRIPT_PATH,
+    ABOUT,
+    FRAME_INDEX,
+    TCL_FILE
+};
 struct MDB_HOST_ENTRY {
     const char* name;
     MDB_HOST_CALL call;
@@ -72,6 +86,9 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_dyn_about_dlg", MDB_HOST_CALL::ABOUT},
     {"mdb_dyn_customize_dlg", MDB_HOST_CALL::FRAME_INDEX},
     {"mdb_dyn_import_assignment_dlg", MDB_HOST_CALL::PARENT},
+    {"mdb_ras_dyn_remove_assignment", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_start_gtf", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_generate_tcl_file", MDB_HOST_CALL::TCL_FILE},
 };
 
 int mdb_host_delay(std::string const& ms) {
@@ -105,6 +122,7 @@ int main(int argc, char** argv) {
     int accept_after = -1;
     int ok_after = -1;
     bool changes = false;
+    bool defaults = false;
     for (int i = 1; i < argc; ++i) {
         std::string const arg = argv[i];
         if (arg.rfind("--project=", 0) == 0) {
@@ -119,6 +137,8 @@ int main(int argc, char** argv) {
             if (ok_after < 0) return mdb_host_usage("bad delay: " + arg);
         } else if (arg.rfind("--choose=", 0) == 0) {
             choose = arg.substr(9);
+        } else if (arg == "--defaults") {
+            defaults = true;
         } else if (arg.rfind("--file=", 0) == 0) {
             file_name = arg.substr(7);
         } else if (arg.rfind("--press=", 0) == 0) {
@@ -180,7 +200,7 @@ int main(int argc, char** argv) {
     if (ok_after >= 0) {
         bool const browse = !choose.empty();
         QTimer::singleShot(ok_after, [browse] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            QPointer<QDialog> dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
             if (auto* chooser = dialog->findChild<AFCQ_LINE_EDIT_BROWSE_BUTTON*>(); browse && chooser != nullptr)
                 chooser->browse_button()->click();
@@ -188,6 +208,8 @@ int main(int argc, char** argv) {
                 QPushButton* const ok = buttons->button(QDialogButtonBox::Ok);
                 if (ok != nullptr && ok->isEnabled()) ok->click();
             }
+            // A dialog that stays open (OK disabled) is closed, so that the entry returns.
+            if (dialog != nullptr && dialog->isVisible()) dialog->reject();
         });
     }
     // The dialogs that run Tcl (the imports, the corner list) get an interpreter of their own.
@@ -248,6 +270,11 @@ int main(int argc, char** argv) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             break;
         }
+        case MDB_HOST_CALL::TCL_FILE:
+            std::cout << "result "
+                      << reinterpret_cast<int (*)(std::string&, void*, bool)>(function)(file_name, nullptr, defaults)
+                      << "\n";
+            break;
     }
     if (interp != nullptr) atcl_delete_interpreter(interp);
 
@@ -256,6 +283,16 @@ int main(int argc, char** argv) {
         std::cout << "message " << msg_kind_name(record.kind) << " " << record.id << ": " << record.user_text << "\n";
     }
     for (std::string const& request : kui_recorded_requests()) std::cout << "request " << request << "\n";
+    if (!scratch.empty()) {
+        ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+        acf->reset_filters();
+        std::vector<ACF_ASSIGNMENT*> left;
+        acf->get_assignment_coll(nullptr, left, true);
+        for (ACF_ASSIGNMENT const* a : left) std::cout << "assignment " << a->to_settings_line() << "\n";
+        std::error_code ec;
+        for (fs::directory_iterator it(scratch, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".tcl") std::cout << "script " << it->path().filename().string() << "\n";
+    }
     std::cout.flush();
     kui_set_main_frame_wnd(nullptr);
     ACF_MANAGER::get_acf_manager()->close_project();

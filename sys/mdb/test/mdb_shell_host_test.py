@@ -34,6 +34,14 @@ ROWS = [
       "request import_filter 1 3 4 5 7 8 9 10 12 13 14 15 16 17 18 20 21 22", "request import_option device 1",
       "request import_option create_new 1", "request import_option overwrite 1", "request import_file /",
       "request import_option file_given 1", "request import sample"]),
+    # Nothing checked: OK stays disabled and the dialog is closed unchanged.
+    (["--project=KSF", "--ok-after=50", "mdb_ras_dyn_remove_assignment"],
+     ["call mdb_ras_dyn_remove_assignment", "assignment DEVICE=SYN_J300_P1", "assignment FAMILY=Jadeon"]),
+    (["--project=KSF", "--ok-after=50", "mdb_dyn_start_gtf"],
+     ["call mdb_dyn_start_gtf", "request open_file ", "script sample.tcl"]),
+    (["--project=KSF", "--file=SCRATCH/out.tcl", "mdb_dyn_generate_tcl_file"],
+     ["call mdb_dyn_generate_tcl_file", "result 0"]),
+    (["--file=SCRATCH/none.tcl", "mdb_dyn_generate_tcl_file"], ["result 3"]),
 ]
 
 
@@ -44,7 +52,7 @@ def main():
         env = dict(os.environ, MDB_TEST_CONSOLE_LOG=os.path.join(scratch, "console.txt"),
                    DD_SHELL_SETTINGS_DIR=os.path.join(scratch, "settings"))
         for args, expected in ROWS:
-            args = [a.replace("KSF", ksf) for a in args]
+            args = [a.replace("KSF", ksf).replace("SCRATCH", scratch) for a in args]
             run = subprocess.run([host] + args, capture_output=True, text=True, env=env, timeout=60)
             lines = run.stdout.splitlines()
             at = 0
