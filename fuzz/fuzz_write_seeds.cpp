@@ -1034,6 +1034,26 @@ void write_atom2bcm_json_seeds() {
 )"));
 }
 
+// The corner files of the routing delays: a scale-factor file, a
+// sigma-factor file and a corner-mapping file joined by NUL bytes, as the
+// harness splits its input.
+void write_dspf_corner_file_seeds() {
+    std::string sixteen;
+    for (int i = 1; i <= 16; ++i) sixteen += " " + std::to_string(i);
+    const std::string scale =
+        "# scale factors\nODV one" + sixteen + "\nEOL two" + sixteen + "\nDEV_ELEM H_WIRE h1" + sixteen + "\n";
+    const std::string sigma = "RANDOM s1 3 0.05\nSPATIAL s2 1 0.5\n";
+    const std::string mapping =
+        "# corners\n"
+        "SYN_W930 XTALK vuz_tblp one\n"
+        "XTALK M47 900MV 0 A,B vuz_a two,one,h1\n"
+        "CLOCKS M47 900MV 0 A vuz_b one s2,s1\n"
+        "SYN_W930 CLOCKS M47 900MV 0 B vuz_c one\n"
+        "SYN_W930 XTALK V52 VID2 100 A vuz_d one s1\n";
+    put("dspf_corner_files", "all_three", scale + std::string(1, '\0') + sigma + std::string(1, '\0') + mapping);
+    put("dspf_corner_files", "factors_only", scale + std::string(1, '\0') + sigma);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: fuzz_write_seeds <folder>\n";
@@ -1070,6 +1090,7 @@ int main(int argc, char** argv) {
         write_mapping_db_seeds();
         write_config_archive_seeds();
         write_atom2bcm_json_seeds();
+        write_dspf_corner_file_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;
