@@ -8,8 +8,10 @@
 //     visited gids is timed against the same search looking at each gid as
 //     often as it is reached (the queue then grows 8-fold per layer), in the
 //     same iteration; the counter ratio_without_to_with is their ratio. Both
-//     must collect the same ports. At the full depth of 20 (21 layers) the
-//     search without the set would queue 8^20 gids and is not run.
+//     must collect the same ports. --size is capped at 8 layers: each layer
+//     more costs the search without the set eight times as much (at the full
+//     depth of 20, 21 layers, it would queue 8^20 gids), and a short run
+//     (--size 64) must stay short.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -43,7 +45,7 @@ double seconds_of(std::chrono::steady_clock::time_point start) {
 }
 
 void BM_top_port_search_visited(benchmark::State& state) {
-    const auto layers = static_cast<std::uint32_t>(std::min<std::size_t>(dd_bench_size(8), 10));
+    const auto layers = static_cast<std::uint32_t>(std::clamp<std::size_t>(dd_bench_size(8), 2, 8));
     DYGR_SCOPED_DEVICE device(layered_die(layers));
     DYGR_ROUTE_INFO* ri = device.get_die().get_route_info();
     for (std::uint32_t l = 1; l < layers; l += 2) ri->set_top_level_port((l * WIDTH + l % WIDTH) | 0x80000000u, true);
