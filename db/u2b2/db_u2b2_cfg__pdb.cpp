@@ -70,10 +70,6 @@ namespace {
 #undef U2B2_CFG_PDB_PRIVATE_CLASS
 
 // The routing graph's placement records find this library's entries.
-[[maybe_unused]] const bool s_dygr_entries_named = [] {
-    dygr_pdb_set_entry<DYGR_PLACE_BLOCK_PDB>(s_DYGR_PLACE_BLOCK_PDB_private_thunk);
-    dygr_pdb_set_entry<DYGR_RECTANGLE>(s_DYGR_RECTANGLE_private_thunk);
-    dygr_pdb_set_entry<DYGR_BACK_BIAS_REGION_INFO>(s_DYGR_BACK_BIAS_REGION_INFO_private_thunk);
-    return true;
-}();
+[[maybe_unused]] const bool s_dygr_entries_named = dygr_pdb_set_place_record_entries(
+    s_DYGR_PLACE_BLOCK_PDB_private_thunk, s_DYGR_RECTANGLE_private_thunk, s_DYGR_BACK_BIAS_REGION_INFO_private_thunk);
 }  // namespace

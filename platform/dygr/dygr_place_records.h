@@ -70,6 +70,16 @@ __attribute__((visibility("hidden"))) inline void dygr_pdb_set_entry(const PDB_T
     g_dygr_pdb_entry<T> = &entry;
 }
 
+// Names the entries a library registered for the three stored records, in one
+// call at load; answers true, for a static initialiser.
+__attribute__((visibility("hidden"))) inline bool dygr_pdb_set_place_record_entries(
+    const PDB_THUNK_INFO& place_block, const PDB_THUNK_INFO& rectangle, const PDB_THUNK_INFO& back_bias_region) {
+    dygr_pdb_set_entry<DYGR_PLACE_BLOCK_PDB>(place_block);
+    dygr_pdb_set_entry<DYGR_RECTANGLE>(rectangle);
+    dygr_pdb_set_entry<DYGR_BACK_BIAS_REGION_INFO>(back_bias_region);
+    return true;
+}
+
 namespace dygr_pdb_detail {
 template <class T>
 __attribute__((visibility("hidden"))) inline const PDB_THUNK_INFO& entry_of() {
