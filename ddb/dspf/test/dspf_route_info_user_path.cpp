@@ -24,6 +24,7 @@
 #include <string>
 
 #include "ddb/dspf/dspf_route_info_manager.h"
+#include "ddb/dspf/test/dspf_two_runs.h"
 #include "ddb/dspf/test/dspf_route_info_access.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -74,28 +75,16 @@ int load() {
     return 0;
 }
 
-// What `program step` prints; false when it does not end with status 0.
-bool run_step(const std::string& program, const char* step, std::string& output) {
-    const std::string command = "'" + program + "' " + step;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return false;
-    std::array<char, 256> buffer{};
-    std::size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-    const int status = ::pclose(pipe);
-    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 int both(const char* program) {
     const FIO_TEMP_DIR dir("dspf_user_path");
     ::setenv("DD_DDB_DATA_DIR", dir.string().c_str(), 1);
     std::string built;
     std::string loaded;
-    if (!run_step(program, "build", built)) {
+    if (!dspf_run_step(program, "build", built, false)) {
         std::cerr << "the build run failed:\n" << built;
         return 1;
     }
-    if (!run_step(program, "load", loaded)) {
+    if (!dspf_run_step(program, "load", loaded, false)) {
         std::cerr << "the load run failed:\n" << loaded;
         return 1;
     }
@@ -114,10 +103,4 @@ int both(const char* program) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc == 2 && std::strcmp(argv[1], "build") == 0) return build();
-    if (argc == 2 && std::strcmp(argv[1], "load") == 0) return load();
-    if (argc == 1) return both(argv[0]);
-    std::cerr << "usage: " << argv[0] << " [build|load]\n";
-    return 2;
-}
+int main(int argc, char** argv) { return dspf_two_runs_main(argc, argv, build, load, both); }

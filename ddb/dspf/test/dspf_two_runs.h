@@ -1,0 +1,35 @@
+// The driver of a test program that checks what one run writes against what
+// a second process reads back: `program build` writes, `program load` reads,
+// and `program` alone runs both as child processes and compares them.
+#pragma once
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+// What `program step` prints (with its standard error when asked); false
+// when it does not end with status 0.
+inline bool dspf_run_step(const std::string& program, const char* step, std::string& output, bool with_stderr) {
+    const std::string command = "'" + program + "' " + step + (with_stderr ? " 2>&1" : "");
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) return false;
+    std::array<char, 256> buffer{};
+    std::size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
+    const int status = ::pclose(pipe);
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The program's main: "build" and "load" run one step, no argument runs
+// `both` with the program's own path; anything else is a usage error (2).
+inline int dspf_two_runs_main(int argc, char** argv, int (*build)(), int (*load)(), int (*both)(const char*)) {
+    if (argc == 2 && std::strcmp(argv[1], "build") == 0) return build();
+    if (argc == 2 && std::strcmp(argv[1], "load") == 0) return load();
+    if (argc == 1) return both(argv[0]);
+    std::cerr << "usage: " << argv[0] << " [build|load]\n";
+    return 2;
+}
