@@ -175,8 +175,12 @@ int main(int argc, char** argv) {
         if (ec) return mdb_host_usage("cannot copy the project of " + project + ": " + ec.message());
         std::string const name = ksf.stem().string();
         ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
-        if (!acf->open_project(scratch.string(), name, "", false, true, true, true, true, true))
-            return mdb_host_usage("cannot open " + project);
+        if (!acf->open_project(scratch.string(), name, "", false, true, true, true, true, true)) {
+            std::string why;
+            for (auto const& record : msg_capture_messages())
+                if (record.kind != MSG_KIND_DEBUG) why += "\n  " + record.user_text;
+            return mdb_host_usage("cannot open " + project + why);
+        }
         std::cout << "project " << name << " revision " << acf->get_active_revision_name() << " of";
         for (std::string const& revision : acf->get_list_of_revisions_for_project()) std::cout << " " << revision;
         std::cout << "\n";
