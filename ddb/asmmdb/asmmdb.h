@@ -28,13 +28,23 @@
 // masks, aliases), asmmdb_type_device.h (sector ids, device information,
 // the sector plan, sectors, physical blocks, bound computation),
 // asmmdb_spare_rows.h (the spare-row map), asmmdb_check.h (internal checks of the units).
+//
+// The device-description readers meet the model through one event protocol:
+// asmmdb_listeners.h (the listener interface over text names or symbols, its
+// enumerations, the reader interface), asmmdb_parse.h (the parse control and
+// its input sources), asmmdb_serialize.h (the fan-outs and the name-to-symbol
+// adapter), asmmdb_type_builder.h (the listener that fills a type factory).
 #pragma once
 
 #include "ddb/asmmdb/asmmdb_fwd.h"
+#include "ddb/asmmdb/asmmdb_listeners.h"
+#include "ddb/asmmdb/asmmdb_parse.h"
+#include "ddb/asmmdb/asmmdb_serialize.h"
 #include "ddb/asmmdb/asmmdb_spare_rows.h"
 #include "ddb/asmmdb/asmmdb_symbols.h"
 #include "ddb/asmmdb/asmmdb_type_a2b.h"
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
+#include "ddb/asmmdb/asmmdb_type_builder.h"
 #include "ddb/asmmdb/asmmdb_type_device.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "ddb/asmmdb/asmmdb_util.h"

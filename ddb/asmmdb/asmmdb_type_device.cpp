@@ -1062,7 +1062,10 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
                 if (type.str() == "soc_sdm") continue;
             }
             if (skipped_spare) continue;
-            static_cast<const ASMMDB_TYPE_BBOUND_ND&>(pblock.get_bbound(nspace)).add_to(nspace, bounds, sof);
+            // A borrowed block's bound is no placed one (size 0): its bits lie in other blocks.
+            const ASMMDB_ITYPE_BBOUND& placed = pblock.get_bbound(nspace);
+            if (placed.get_size() == 0) continue;
+            static_cast<const ASMMDB_TYPE_BBOUND_ND&>(placed).add_to(nspace, bounds, sof);
         }
     }
     return bounds;
@@ -1075,7 +1078,9 @@ ASMMDB_TYPE_DBOUND ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(IASMMDB::NSPACE_T
         const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
         if (pblock.is_empty() || !asmmdb_nspace_set_has(pblock.get_nspaces(), nspace)) continue;
         if (sof && pblock.is_spare_row()) continue;
-        static_cast<const ASMMDB_TYPE_BBOUND_ND&>(pblock.get_bbound(nspace)).add_to(nspace, bounds, sof);
+        const ASMMDB_ITYPE_BBOUND& placed = pblock.get_bbound(nspace);
+        if (placed.get_size() == 0) continue;
+        static_cast<const ASMMDB_TYPE_BBOUND_ND&>(placed).add_to(nspace, bounds, sof);
     }
     const ASMMDB_TYPE_DBOUND& bound = static_cast<const ASMMDB_TYPE_DBOUND&>(bounds.get_dbound(nspace));
     ASMMDB_TYPE_DBOUND copy;

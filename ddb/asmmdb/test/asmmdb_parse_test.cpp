@@ -1,0 +1,253 @@
+// The parse control with its sources, the fan-outs and the name-to-symbol adapter.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_events.h"
+#include "platform/cfg/cfg.h"
+#include "platform/fio/test/fio_temp_dir.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+using namespace ASMMDB_LISTENERS;
+using L = ASMMDB_TEST_TEXT_LISTENER;
+using LINES = std::vector<std::string>;
+
+// ---------------------------------------------------------------- the control
+
+struct AsmmdbParseControl : ::testing::Test {
+    void SetUp() override {
+        m_echo = msg_set_stderr_echo(false);
+        cfg_set_value("msg_debug_level_ASMMDB", "2");
+        msg_debug_capture_clear();
+        m_control.set_parse_listener(&m_recorder);
+    }
+    void TearDown() override {
+        cfg_clear_value("msg_debug_level_ASMMDB");
+        msg_debug_capture_clear();
+        msg_set_stderr_echo(m_echo);
+    }
+    static LINES debug_lines() {
+        LINES lines;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())
+            if (line.module_tag == "ASMMDB" && line.level == MSG_D_LEVEL_2) lines.push_back(line.text);
+        return lines;
+    }
+    // Runs the control expecting "Illegal Usage"; what it wrote to stderr.
+    std::string execute_refused() {
+        ::testing::internal::CaptureStderr();
+        MSG_EXPECT_INTERNAL_ERROR(m_control.execute(), "ASMMDB", "Illegal Usage");
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+    bool m_echo = true;
+    ASMMDB_PARSE_CONTROL m_control;
+    ASMMDB_TEST_RECORDER<const char*> m_recorder;
+};
+
+TEST_F(AsmmdbParseControl, NoSourcesGiveTheBracketOnly) {
+    m_control.execute();
+    EXPECT_EQ(m_recorder.m_lines, (LINES{"begin_parse", "end_parse"}));
+    EXPECT_TRUE(debug_lines().empty());
+}
+
+TEST_F(AsmmdbParseControl, SourcesRunInOrderAndRewindReadsThemAgain) {
+    FIO_TEMP_DIR dir;
+    std::string const path = (dir.path() / "bits.txt").string();
+    std::ofstream(path) << "f1\nf2\n";
+    ASMMDB_TEST_PARSER plain(true, "", {[](L& l) { l.begin_context_bcm_bit("b"); }});
+    ASMMDB_TEST_PARSER reader;
+    m_control.add_source("plain", &plain);
+    m_control.add_string_source("text", "s1\n", &reader);
+    m_control.add_file_source("file", path, &reader);
+    m_control.execute();
+    LINES const once = {"begin_parse",      "begin_context_bcm_bit b", "add_bcm_bit s1 1",
+                        "add_bcm_bit f1 1", "add_bcm_bit f2 2",        "end_parse"};
+    EXPECT_EQ(m_recorder.m_lines, once);
+    EXPECT_FALSE(plain.m_stream_given);
+    EXPECT_EQ(debug_lines(), (LINES{"parsing: plain", "parsing: text", "parsing: file"}));
+
+    // Without rewind the streams are exhausted; the file is not opened again.
+    m_recorder.m_lines.clear();
+    m_control.execute();
+    EXPECT_EQ(m_recorder.m_lines, (LINES{"begin_parse", "begin_context_bcm_bit b", "end_parse"}));
+
+    // With rewind the same inputs again, into another listener.
+    ASMMDB_TEST_RECORDER<const char*> second;
+    m_control.set_parse_listener(&second);
+    m_control.rewind();
+    m_control.execute();
+    EXPECT_EQ(second.m_lines, once);
+}
+
+TEST_F(AsmmdbParseControl, AFailingReaderStopsTheRunAfterItsEvents) {
+    ASMMDB_TEST_PARSER good;
+    ASMMDB_TEST_PARSER bad(false, "line 7: bad token", {[](L& l) { l.add_bcm_bit("before", 0); }});
+    ASMMDB_TEST_PARSER never;
+    m_control.add_string_source("first", "a\n", &good);
+    m_control.add_source("broken", &bad);
+    m_control.add_source("last", &never);
+    EXPECT_EQ(execute_refused(), "Unable to parse: broken\nError at line 7: bad token\n");
+    EXPECT_EQ(m_recorder.m_lines, (LINES{"begin_parse", "add_bcm_bit a 1", "add_bcm_bit before 0"}));
+    EXPECT_EQ(never.m_calls, 0);
+}
+
+TEST_F(AsmmdbParseControl, AFileThatCannotBeReadStopsBeforeItsReader) {
+    FIO_TEMP_DIR dir;
+    std::string const missing = (dir.path() / "missing.json").string();
+    std::string const fifo = (dir.path() / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct CASE {
+        std::string path;
+        std::string reason;
+    };
+    const CASE cases[] = {
+        {missing, "No such file or directory"},
+        {dir.path().string(), "it is not a regular file"},
+        {fifo, "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASMMDB_PARSE_CONTROL control;
+        ASMMDB_TEST_RECORDER<const char*> recorder;
+        ASMMDB_TEST_PARSER reader;
+        control.set_parse_listener(&recorder);
+        control.add_file_source("floorplan", c.path, &reader);
+        ::testing::internal::CaptureStderr();
+        MSG_EXPECT_INTERNAL_ERROR(control.execute(), "ASMMDB", "Illegal Usage");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Unable to parse: floorplan\nError at cannot open " + c.path + ": " + c.reason + "\n");
+        EXPECT_EQ(reader.m_calls, 0);
+        EXPECT_EQ(recorder.m_lines, LINES{"begin_parse"});
+        // A rewind clears the stream's state, not the failed open.
+        control.rewind();
+        MSG_EXPECT_INTERNAL_ERROR(
+            {
+                ::testing::internal::CaptureStderr();
+                control.execute();
+            },
+            "ASMMDB", "Illegal Usage");
+        ::testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST_F(AsmmdbParseControl, MissingListenerOrParserAreInternalErrors) {
+    ASMMDB_PARSE_CONTROL bare;
+    MSG_EXPECT_INTERNAL_ERROR(bare.execute(), "ASMMDB", "m_listener != NULL");
+    m_control.add_string_source("no reader", "x", nullptr);
+    MSG_EXPECT_INTERNAL_ERROR(m_control.execute(), "ASMMDB", "parser != NULL");
+}
+
+// ---------------------------------------------------------------- fan-outs and the adapter
+
+// One event of each kind of argument, through a text listener.
+const ASMMDB_TEST_EVENTS k_SAMPLE = {
+    [](L& l) { l.begin_parse(); },
+    [](L& l) { l.add_uidmap("u", CRAM, 2, "t", IO, 1, 0, "c"); },
+    [](L& l) {
+        l.a2b_add_attribute("attr", {"b0", "b1"});
+    },
+    [](L& l) { l.add_rba_ram_bit(CRAM, "blk", "lb", "pb", 1, 2, true); },
+    [](L& l) {
+        l.add_bcm_attribute("mode", {"v0", "v1"}, 3);
+    },
+    [](L& l) { l.add_rba_cff_borrowed("n1", "n2", "n3", "n4", 5, 6, "n5", "n6"); },
+    [](L& l) { l.begin_context_sof_description({}); },
+    [](L& l) { l.add_sof_description_device(HSSI, 2, 3); },
+    [](L& l) { l.end_context(); },
+    [](L& l) { l.end_parse(); },
+};
+
+TEST(AsmmdbParseAdapters, TheAdapterInternsLastNameFirstAndListsBeforeTheirName) {
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> target;
+    ASMMDB_PARSE_CSTR_TO_SYM adapter(*symbols, &target);
+    asmmdb_test_play(adapter, k_SAMPLE);
+    // New names are numbered in the order they are interned.
+    EXPECT_EQ(target.m_lines, (LINES{
+                                  "begin_parse",
+                                  "add_uidmap #3 0 2 #2 3 1 0 #1",
+                                  "a2b_add_attribute #6 [#4,#5]",
+                                  "add_rba_ram_bit 0 #9 #8 #7 1 2 true",
+                                  "add_bcm_attribute #12 [#10,#11] 3",
+                                  "add_rba_cff_borrowed #18 #17 #16 #15 5 6 #14 #13",
+                                  "begin_context_sof_description []",
+                                  "add_sof_description_device 1 2 3",
+                                  "end_context",
+                                  "end_parse",
+                              }));
+    EXPECT_EQ(symbols->get_name(ASMMDB_SYMBOL(13)), "n6");
+
+    // A second conversion of the same run adds no symbol and gives the same ones.
+    std::size_t const count = static_cast<ASMMDB_SYMBOLS&>(*symbols).get_segments().size();
+    LINES const first = target.m_lines;
+    target.m_lines.clear();
+    asmmdb_test_play(adapter, k_SAMPLE);
+    EXPECT_EQ(target.m_lines, first);
+    EXPECT_EQ(static_cast<ASMMDB_SYMBOLS&>(*symbols).get_segments().size(), count);
+}
+
+TEST(AsmmdbParseAdapters, NotAvailableIsTheNullSymbolOnlyInTheLastNameOfThreeEvents) {
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> target;
+    ASMMDB_PARSE_CSTR_TO_SYM adapter(*symbols, &target);
+    asmmdb_test_play(adapter, {
+                                  [](L& l) { l.add_uidmap("N/A", OPTION, 0, "N/A", CORE, 0, 0, "N/A"); },
+                                  [](L& l) { l.add_sector_instance_name("i", CORE, 0, 0, "N/A"); },
+                                  [](L& l) { l.add_sof_description_sector("s", CORE, 0, 0, "N/A"); },
+                                  [](L& l) { l.add_sof_description_sector("s", CORE, 0, 0, "n/a"); },
+                                  [](L& l) { l.add_bcm_bit("", 0); },
+                                  [](L& l) { l.begin_context_bcm_bit("N/A"); },
+                              });
+    EXPECT_EQ(target.m_lines, (LINES{
+                                  // "N/A" elsewhere is a name of two segments: N is #1.
+                                  "add_uidmap #2 5 0 #2 0 0 0 #0",
+                                  "add_sector_instance_name #3 0 0 0 #0",
+                                  "add_sof_description_sector #4 0 0 0 #0",
+                                  "add_sof_description_sector #4 0 0 0 #6",
+                                  "add_bcm_bit #7 0",  // the empty name is a name
+                                  "begin_context_bcm_bit #2",
+                              }));
+}
+
+TEST(AsmmdbParseAdapters, FanOutsDeliverInOrderAndSkipNullTargets) {
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> a, b, c;
+    LINES order;
+    for (auto [recorder, tag] : {std::pair{&a, "a"}, std::pair{&b, "b"}, std::pair{&c, "c"}}) {
+        recorder->m_shared = &order;
+        recorder->m_tag = tag;
+    }
+    ASMMDB_PARSE_LISTENER3<ASMMDB_SYMBOL> three(nullptr, &b, &c);
+    ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> two(&a, &three);
+    ASMMDB_PARSE_CSTR_TO_SYM adapter(*symbols, &two);
+    asmmdb_test_play(adapter, k_SAMPLE);
+    ASSERT_EQ(a.m_lines.size(), k_SAMPLE.size());
+    EXPECT_EQ(b.m_lines, a.m_lines);
+    EXPECT_EQ(c.m_lines, a.m_lines);
+    LINES expected;
+    for (const std::string& line : a.m_lines)
+        for (const char* tag : {"a ", "b ", "c "}) expected.push_back(tag + line);
+    EXPECT_EQ(order, expected);
+
+    // Null targets everywhere, and an adapter without a target: events are converted, then dropped.
+    ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> none(nullptr, nullptr);
+    ASMMDB_PARSE_LISTENER3<ASMMDB_SYMBOL> none3(nullptr, nullptr, nullptr);
+    ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> both(&none, &none3);
+    ASMMDB_PARSE_CSTR_TO_SYM to_both(*symbols, &both);
+    asmmdb_test_play(to_both, k_SAMPLE);
+    std::unique_ptr<ASMMDB_ISYMBOLS> fresh(db_asmm_create_symbols());
+    ASMMDB_PARSE_CSTR_TO_SYM interning(*fresh);
+    asmmdb_test_play(interning, k_SAMPLE);
+    EXPECT_EQ(fresh->find("n6"), ASMMDB_SYMBOL(13));
+}
+
+}  // namespace
