@@ -723,7 +723,17 @@ const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::find_type(ASMMDB_SYMBOL type) con
     // The block types come from the device's factory: a table not yet bound
     // to a device has none to look in.
     ASMMDB_CHECK(m_device != nullptr, "m_device != NULL");
-    return m_device->get_type_factory()->get_block_types()->get_by_name(type);
+    // Adds come in runs of one type: the last type found answers again
+    // (a factory never replaces a type it holds).
+    const ASMMDB_ITYPE_FACTORY* const factory = m_device->get_type_factory();
+    if (type == m_found_type_name && factory == m_found_type_factory) return m_found_type;
+    const ASMMDB_ITYPE_BLOCK* const block = factory->get_block_types()->get_by_name(type);
+    if (block != nullptr) {
+        m_found_type_name = type;
+        m_found_type_factory = factory;
+        m_found_type = block;
+    }
+    return block;
 }
 
 const ASMMDB_ITYPE_BBOUND& ASMMDB_TYPE_PBLOCKS::type_bound(const ASMMDB_ITYPE_BLOCK& block,
@@ -739,8 +749,25 @@ void ASMMDB_TYPE_PBLOCKS::warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SY
     print_limited_warning_message(std::string(prefix) + name_of(type) + ":" + name_of(uid));
 }
 
+ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::uint32_t data_start,
+                                                        std::uint32_t add_start, std::uint32_t cram_data_width,
+                                                        std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
+                                                        std::uint32_t hipi_add_width, bool spare_row) {
+    if (m_cram_chunks.empty() || m_cram_chunk_used == m_cram_chunk_size) {
+        std::size_t const size = m_cram_chunk_size == 0 ? 16 : std::min<std::size_t>(2 * m_cram_chunk_size, 4096);
+        m_cram_chunks.emplace_back(new CRAM_ROOM[size]);
+        m_cram_chunk_size = size;
+        m_cram_chunk_used = 0;
+    }
+    auto* const pblock = new (m_cram_chunks.back()[m_cram_chunk_used].m_bytes) ASMMDB_TYPE_PBLOCK_CRAM(
+        uid, type, data_start, add_start, cram_data_width, cram_add_width, hipi_data_width, hipi_add_width, spare_row);
+    ++m_cram_chunk_used;
+    pblock->m_pooled = true;
+    return pblock;
+}
+
 void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
-    std::unique_ptr<ASMMDB_TYPE_PBLOCK> owned(pblock);
+    std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(pblock);
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", !m_closed, "!m_closed");
     if (m_unique_names) {
         bool const fresh = m_index.insert_impl(pblock->get_name().get_index(), int(m_pblocks.size())).second;
@@ -780,8 +807,7 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
     const ASMMDB_ITYPE_BLOCK* block = find_type(type);
     if (block == nullptr) {
         warn("WARNING: Undefined CRAM", type, uid);
-        append(new ASMMDB_TYPE_PBLOCK_CRAM(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0,
-                                           false));
+        append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0, false));
         return;
     }
     const ASMMDB_ITYPE_BBOUNDS& bounds = block->get_abits_type().get_bbounds();
@@ -789,8 +815,7 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
     std::uint32_t const dw = cram.get_data_width(), aw = cram.get_add_width();
     if (zero(dw, aw)) return;
     auto const [hdw, haw] = hipi_widths(bounds);
-    append(new ASMMDB_TYPE_PBLOCK_CRAM(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw,
-                                       spare == 1),
+    append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw, spare == 1),
            block);
 }
 

@@ -120,6 +120,16 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     // directly, without a call through the interface.
     bool is_cram_kind() const { return m_cram_kind; }
 
+    // Deletes a block, or only ends it when it lies in a table's pool.
+    struct DELETER {
+        void operator()(ASMMDB_TYPE_PBLOCK* pblock) const {
+            if (pblock->m_pooled)
+                pblock->~ASMMDB_TYPE_PBLOCK();
+            else
+                delete pblock;
+        }
+    };
+
   protected:
     ASMMDB_TYPE_PBLOCK(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type) : m_name(name), m_type(type) {}
 
@@ -127,6 +137,11 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     ASMMDB_SYMBOL m_type;
     bool m_empty = false;
     bool m_cram_kind = false;
+
+  private:
+    friend class ASMMDB_TYPE_PBLOCKS;
+    // Made in a table's pool: the table's chunks hold its room.
+    bool m_pooled = false;
 };
 
 // A block of the CRAM array, with the HIPI bits of the same place.
@@ -423,9 +438,26 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
+    // Room for one CRAM block of the pool.
+    struct CRAM_ROOM {
+        alignas(ASMMDB_TYPE_PBLOCK_CRAM) unsigned char m_bytes[sizeof(ASMMDB_TYPE_PBLOCK_CRAM)];
+    };
+    // A CRAM block made in the pool: the table's most numerous kind, made
+    // without a heap allocation each and laid out side by side for the scans.
+    ASMMDB_TYPE_PBLOCK_CRAM* make_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::uint32_t data_start,
+                                       std::uint32_t add_start, std::uint32_t cram_data_width,
+                                       std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
+                                       std::uint32_t hipi_add_width, bool spare_row);
+
     // Block index by uid's symbol index: only looked up, never walked.
     KTL::DENSE_HASH<std::uint32_t, int> m_index;
-    std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK>> m_pblocks;
+    std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>> m_pblocks;
+    // The pool's chunks, each twice its predecessor's size, and the rooms
+    // used in the last. Declared after the blocks: a move assignment ends the
+    // old blocks before it frees their room.
+    std::vector<std::unique_ptr<CRAM_ROOM[]>> m_cram_chunks;
+    std::size_t m_cram_chunk_size = 0;
+    std::size_t m_cram_chunk_used = 0;
     // Each block's is_cram_kind, beside the blocks: a scan reads only the
     // CRAM blocks' bounds, not a mark inside every block.
     std::vector<char> m_cram_kinds;
@@ -433,6 +465,10 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     // never replaced in a factory, so the pointers stay valid).
     std::vector<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
     const ASMMDB_ITYPE_FACTORY* m_kept_types_factory = nullptr;
+    // The type find_type found last, its name and its factory.
+    mutable ASMMDB_SYMBOL m_found_type_name;
+    mutable const ASMMDB_ITYPE_FACTORY* m_found_type_factory = nullptr;
+    mutable const ASMMDB_ITYPE_BLOCK* m_found_type = nullptr;
     bool m_closed = false;
     bool m_unique_names = true;
     bool m_debug_undefined = false;
