@@ -126,7 +126,10 @@ const ASMMDB_TYPE_BPOS& bpos_1d(const ASMMDB_ITYPE_ABIT& abit) {
 // calls T's members directly (and inline) instead of through the interface.
 template <typename T, typename I>
 const T* exactly(const I& object) {
-    return typeid(object) == typeid(T) ? static_cast<const T*>(&object) : nullptr;
+    // The type records' addresses first: one load fewer than their names,
+    // which are compared only when the addresses differ.
+    const std::type_info& type = typeid(object);
+    return &type == &typeid(T) || type == typeid(T) ? static_cast<const T*>(&object) : nullptr;
 }
 
 // An array bit: its coordinates added to the bound's starts.
@@ -1198,8 +1201,11 @@ std::uint32_t ASMMDB_TYPE_SECTOR::linear_offset(std::int64_t data, std::int64_t 
 
 ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_2D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data,
                                                  std::uint32_t add) const {
-    // Every placed bit's position comes through here: the SOF bound's fields
-    // are read directly (its accessors would check the size once more).
+    // Every placed bit's position comes through here: the array spaces' SOF
+    // widths, copied at close, are read first; other spaces take the checks.
+    if (nspace < k_SOF_SPACES && (m_sof_arrays >> nspace & 1u) != 0)
+        return ASMMDB_TYPE_DPOS::make(nspace, linear_offset(std::int32_t(data), std::int32_t(add), m_sof_widths[nspace],
+                                                            m_sof_add_widths[nspace]));
     const ASMMDB_TYPE_DBOUND& bound = m_sof_bounds.m_dbounds.at(nspace);
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", bound.m_size == 2, "get_size() == 2");
     return ASMMDB_TYPE_DPOS::make(
@@ -1281,11 +1287,20 @@ bool ASMMDB_TYPE_SECTOR::pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, i
     if (block == nullptr) block = factory->get_block_types()->get_by_name(pblock.get_type());
     ASMMDB_CHECK(block != nullptr, "block_type != NULL");
     const ASMMDB_ITYPE_ABITS& abits = block->get_abits_type();
-    int const a = abits.get_index(bit);
+    // The model's own bit table is read through its class.
+    const ASMMDB_TYPE_ABITS* const model_abits = exactly<ASMMDB_TYPE_ABITS>(abits);
+    int const a = model_abits != nullptr ? model_abits->get_index(bit) : abits.get_index(bit);
     result = ASMMDB_TYPE_DPOS{14};
     if (a == -1) return true;
-    const ASMMDB_TYPE_ABIT& abit = abits.get(a);
-    if (!asmmdb_nspace_set_has(pblock.get_nspaces(), abit.get_nspace())) return false;
+    const ASMMDB_TYPE_ABIT& abit = model_abits != nullptr ? model_abits->get(a) : abits.get(a);
+    IASMMDB::NSPACE_TYPE const nspace = abit.get_nspace();
+    if constexpr (std::is_same_v<PBLOCK, ASMMDB_TYPE_PBLOCK_CRAM>) {
+        // What the block's get_nspaces holds: CRAM, and HIPI when it has HIPI bits.
+        bool const hipi = pblock.m_hipi.m_data_width != 0 || pblock.m_hipi.m_add_width != 0;
+        if (!(nspace == IASMMDB::CRAM || (hipi && nspace == IASMMDB::HIPI))) return false;
+    } else {
+        if (!asmmdb_nspace_set_has(pblock.get_nspaces(), nspace)) return false;
+    }
     if (!abit.is_borrowed()) {
         if constexpr (std::is_same_v<PBLOCK, ASMMDB_TYPE_PBLOCK_CRAM>)
             result = cram_hipi_dpos(sector, abit, pblock.m_cram, pblock.m_hipi);
@@ -1295,7 +1310,8 @@ bool ASMMDB_TYPE_SECTOR::pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, i
     return true;
 }
 
-ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const {
+// Flattened: the lookups and the CRAM arithmetic are inlined into this hot path.
+[[gnu::flatten]] ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const {
     ASMMDB_TYPE_DPOS result{14};
     // A uid in the table's name map has that one block: no list is built for it.
     int const named = m_pblocks.get_named_index(uid);
@@ -1340,6 +1356,14 @@ void ASMMDB_TYPE_SECTOR::close() {
     }
     if (m_compute_bounds != nullptr) m_compute_bounds->verify_dbounds(m_pblocks, m_bounds);
     m_sof_bounds = m_bounds;
+    m_sof_arrays = 0;
+    for (std::uint32_t n = 0; n < k_SOF_SPACES && n < m_sof_bounds.m_dbounds.size(); ++n) {
+        const ASMMDB_TYPE_DBOUND& bound = m_sof_bounds.m_dbounds[n];
+        if (bound.m_size != 2) continue;
+        m_sof_arrays |= 1u << n;
+        m_sof_widths[n] = bound.m_width;
+        m_sof_add_widths[n] = bound.m_add_width;
+    }
 }
 
 // ---------------------------------------------------------------- device information

@@ -600,6 +600,12 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     std::unique_ptr<ASMMDB_TYPE_COMPUTE_BOUNDS> m_compute_bounds;
     ASMMDB_TYPE_DBOUNDS m_bounds;
     ASMMDB_TYPE_DBOUNDS m_sof_bounds;
+    // The SOF bounds' array spaces (a bit per name space) and their widths,
+    // as close set them.
+    static constexpr std::uint32_t k_SOF_SPACES = 14;
+    std::uint32_t m_sof_arrays = 0;
+    std::uint32_t m_sof_widths[k_SOF_SPACES] = {};
+    std::uint32_t m_sof_add_widths[k_SOF_SPACES] = {};
     ASMMDB_SYMBOL m_module;
 };
 
