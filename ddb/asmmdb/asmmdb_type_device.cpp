@@ -9,6 +9,10 @@
 #include <type_traits>
 #include <typeinfo>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "ddb/asmmdb/asmmdb_check.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "platform/cfg/cfg.h"
@@ -236,9 +240,19 @@ bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& se
     }
 }
 
+namespace {
+
+ASMMDB_PBLOCK_PLACE place_of(const ASMMDB_TYPE_BBOUND_2D& bound) {
+    return ASMMDB_PBLOCK_PLACE{bound.get_data_start(), bound.get_data_start() + bound.get_data_width(),
+                               bound.get_add_start(), bound.get_add_start() + bound.get_add_width()};
+}
+
+}  // namespace
+
 void ASMMDB_TYPE_PBLOCK_CRAM::addto_sof_offset(std::int32_t data, std::int32_t add) {
     m_cram.m_data_offset += data;
     m_cram.m_add_offset += add;
+    if (m_places != nullptr) m_places->m_cram[m_place_index] = place_of(m_cram);
 }
 
 ASMMDB_TYPE_PBLOCK_CRAM_ERAM::ASMMDB_TYPE_PBLOCK_CRAM_ERAM(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type,
@@ -647,26 +661,55 @@ class GRID_PLACE {
   public:
     GRID_PLACE(const ASMMDB_TYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) : m_sector(sector), m_pos(pos) {}
 
-    // What ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block answers.
-    bool within(const ASMMDB_TYPE_PBLOCK_CRAM& pblock) {
+    // Whether a CRAM block can hold the position at all (its spaces are CRAM
+    // and HIPI; the all-ones offset is no place).
+    bool is_grid() const {
         IASMMDB::NSPACE_TYPE const nspace = m_pos.get_nspace();
-        if (nspace != IASMMDB::CRAM && nspace != IASMMDB::HIPI) return false;
-        if (m_pos.get_offset() == 0xFFFFFFFFu) return false;
-        if (!m_known) {
-            m_sector.convert_offset_to_2d(nspace, m_pos.get_offset(), m_data, m_add);
-            m_known = true;
-        }
-        const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? pblock.m_cram : pblock.m_hipi;
-        return bound.get_data_start() <= m_data && m_data < bound.get_data_start() + bound.get_data_width() &&
-               bound.get_add_start() <= m_add && m_add < bound.get_add_start() + bound.get_add_width();
+        return (nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && m_pos.get_offset() != 0xFFFFFFFFu;
+    }
+    // The position's (data, address) in the sector (for a position is_grid takes).
+    void convert(std::uint32_t& data, std::uint32_t& add) const {
+        std::uint32_t d = 0, a = 0;
+        m_sector.convert_offset_to_2d(m_pos.get_nspace(), m_pos.get_offset(), d, a);
+        data = d;
+        add = a;
     }
 
   private:
     const ASMMDB_TYPE_SECTOR& m_sector;
     ASMMDB_TYPE_DPOS m_pos;
-    bool m_known = false;
-    std::uint32_t m_data = 0, m_add = 0;
 };
+
+}  // namespace
+
+namespace {
+
+// The first of places [begin, end) holding (data, add), else end: the test
+// of GRID_PLACE on each, start <= x < end in 32-bit arithmetic.
+std::size_t first_inside(const ASMMDB_PBLOCK_PLACE* places, std::size_t begin, std::size_t end, std::uint32_t data,
+                         std::uint32_t add) {
+#ifdef __SSE2__
+    // One place is one vector (data start, data end, address start, address
+    // end); with the sign bits flipped a signed compare orders them as
+    // unsigned, and the place holds the point when exactly its two ends are
+    // above it.
+    __m128i const bias = _mm_set1_epi32(std::int32_t(0x80000000u));
+    __m128i const point = _mm_xor_si128(
+        _mm_set_epi32(std::int32_t(add), std::int32_t(add), std::int32_t(data), std::int32_t(data)), bias);
+    for (std::size_t i = begin; i < end; ++i) {
+        __m128i const place = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&places[i])), bias);
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(place, point))) == 0xA) return i;
+    }
+    return end;
+#else
+    for (std::size_t i = begin; i < end; ++i) {
+        const ASMMDB_PBLOCK_PLACE& place = places[i];
+        if (place.m_data_start <= data && data < place.m_data_end && place.m_add_start <= add && add < place.m_add_end)
+            return i;
+    }
+    return end;
+#endif
+}
 
 }  // namespace
 
@@ -674,12 +717,36 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
     // The scan stays linear; in the model's own sector its CRAM blocks are
     // tested directly against the position's place.
     if (const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector)) {
+        // The CRAM blocks' places are read from the table's copy, side by
+        // side; the position's (data, address) is worked out at the first
+        // CRAM block met, as that block's own test would.
         GRID_PLACE place(*model_sector, pos);
-        for (std::size_t i = 0; i < m_pblocks.size(); ++i) {
-            const ASMMDB_TYPE_PBLOCK& pblock = *m_pblocks[i];
-            if (m_cram_kinds[i] ? place.within(static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock))
-                                : pblock.is_dpos_within_block(sector, pos))
-                return std::uint32_t(i);
+        bool const grid = place.is_grid();
+        const ASMMDB_PBLOCK_PLACE* const places =
+            m_places == nullptr ? nullptr
+                                : (pos.get_nspace() == IASMMDB::CRAM ? m_places->m_cram : m_places->m_hipi).data();
+        std::size_t const count = m_pblocks.size();
+        const std::uint32_t* const others = m_other_kinds.data();
+        std::size_t const nothers = m_other_kinds.size();
+        bool known = false;
+        std::uint32_t data = 0, add = 0;
+        for (std::size_t i = 0, o = 0; i < count;) {
+            // A run of CRAM blocks up to the next block of another kind: no
+            // call inside, the place stays in registers, one branch a block.
+            std::size_t const run_end = o < nothers ? others[o] : count;
+            if (i < run_end && grid) {
+                if (!known) {
+                    place.convert(data, add);
+                    known = true;
+                }
+                std::size_t const hit = first_inside(places, i, run_end, data, add);
+                if (hit != run_end) return std::uint32_t(hit);
+            }
+            i = run_end;
+            if (i == count) break;
+            if (m_pblocks[i]->is_dpos_within_block(sector, pos)) return std::uint32_t(i);
+            ++i;
+            ++o;
         }
         return ~std::uint32_t(0);
     }
@@ -688,7 +755,9 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
     return ~std::uint32_t(0);
 }
 
-ASMMDB_SYMBOL ASMMDB_TYPE_PBLOCKS::get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
+// Flattened: the positions of a CRAM block's bits are worked out inline.
+[[gnu::flatten]] ASMMDB_SYMBOL ASMMDB_TYPE_PBLOCKS::get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector,
+                                                                     ASMMDB_TYPE_DPOS pos) const {
     std::uint32_t const index = get_pblock_index(sector, pos);
     if (index == ~std::uint32_t(0)) return ASMMDB_SYMBOL();
     const ASMMDB_TYPE_PBLOCK& pblock = *m_pblocks[index];
@@ -703,7 +772,7 @@ ASMMDB_SYMBOL ASMMDB_TYPE_PBLOCKS::get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& s
         for (int k = 0; k < model_abits->get_nindex(); ++k) {
             const ASMMDB_TYPE_ABIT& abit = model_abits->get(k);
             if (abit.get_nspace() == pos.get_nspace() &&
-                cram_hipi_dpos(*model_sector, abit, cram->m_cram, cram->m_hipi).m_value == pos.m_value)
+                cram_hipi_dpos(*model_sector, abit, cram->get_cram(), cram->get_hipi()).m_value == pos.m_value)
                 return abit.get_name();
         }
         return ASMMDB_SYMBOL();
@@ -776,6 +845,19 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_
         bool const fresh = m_index.insert_impl(pblock->get_name().get_index(), int(m_pblocks.size())).second;
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
+    // The CRAM places' copy: an entry per block, kept by the CRAM blocks.
+    if (m_places == nullptr) m_places = std::make_unique<ASMMDB_PBLOCK_PLACES>();
+    if (pblock->is_cram_kind()) {
+        auto* const cram = static_cast<ASMMDB_TYPE_PBLOCK_CRAM*>(pblock);
+        m_places->m_cram.push_back(place_of(cram->m_cram));
+        m_places->m_hipi.push_back(place_of(cram->m_hipi));
+        cram->m_places = m_places.get();
+        cram->m_place_index = std::uint32_t(m_pblocks.size());
+    } else {
+        m_places->m_cram.emplace_back();
+        m_places->m_hipi.emplace_back();
+    }
+    if (!pblock->is_cram_kind()) m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
     m_cram_kinds.push_back(pblock->is_cram_kind());
     if (block_type != nullptr) {
         // Only types of one factory are kept: the first the table's adds used.
@@ -1296,14 +1378,14 @@ bool ASMMDB_TYPE_SECTOR::pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, i
     IASMMDB::NSPACE_TYPE const nspace = abit.get_nspace();
     if constexpr (std::is_same_v<PBLOCK, ASMMDB_TYPE_PBLOCK_CRAM>) {
         // What the block's get_nspaces holds: CRAM, and HIPI when it has HIPI bits.
-        bool const hipi = pblock.m_hipi.m_data_width != 0 || pblock.m_hipi.m_add_width != 0;
+        bool const hipi = pblock.get_hipi().m_data_width != 0 || pblock.get_hipi().m_add_width != 0;
         if (!(nspace == IASMMDB::CRAM || (hipi && nspace == IASMMDB::HIPI))) return false;
     } else {
         if (!asmmdb_nspace_set_has(pblock.get_nspaces(), nspace)) return false;
     }
     if (!abit.is_borrowed()) {
         if constexpr (std::is_same_v<PBLOCK, ASMMDB_TYPE_PBLOCK_CRAM>)
-            result = cram_hipi_dpos(sector, abit, pblock.m_cram, pblock.m_hipi);
+            result = cram_hipi_dpos(sector, abit, pblock.get_cram(), pblock.get_hipi());
         else
             result = pblock.get_bit_dpos(sector, abit, a);
     }

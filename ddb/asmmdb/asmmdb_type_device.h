@@ -144,22 +144,53 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     bool m_pooled = false;
 };
 
+// One array place: the starts (with their SOF offsets) and the ends just
+// past them (start + width in 32-bit arithmetic), in this order.
+struct ASMMDB_PBLOCK_PLACE {
+    std::uint32_t m_data_start = 0;
+    std::uint32_t m_data_end = 0;
+    std::uint32_t m_add_start = 0;
+    std::uint32_t m_add_end = 0;
+};
+
+// A table's copy of its CRAM blocks' CRAM and HIPI places, one entry per
+// block of the table (empty for the other kinds), read by its scans by
+// position. The blocks keep it up to date.
+struct ASMMDB_PBLOCK_PLACES {
+    std::vector<ASMMDB_PBLOCK_PLACE> m_cram;
+    std::vector<ASMMDB_PBLOCK_PLACE> m_hipi;
+};
+
 // A block of the CRAM array, with the HIPI bits of the same place.
 class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
   public:
     ASMMDB_TYPE_PBLOCK_CRAM(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, std::uint32_t data_start, std::uint32_t add_start,
                             std::uint32_t cram_data_width, std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
                             std::uint32_t hipi_add_width, bool spare_row);
+    // A copy would share the table's entry of the original.
+    ASMMDB_TYPE_PBLOCK_CRAM(const ASMMDB_TYPE_PBLOCK_CRAM&) = delete;
+    ASMMDB_TYPE_PBLOCK_CRAM& operator=(const ASMMDB_TYPE_PBLOCK_CRAM&) = delete;
     const ASMMDB_NSPACE_SET& get_nspaces() const override;
     const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
     ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
                                   int abit_index) const override;
     bool is_spare_row() const override { return m_spare_row; }
     bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    // Moves the CRAM place by SOF offsets (and the table's copy with it).
     void addto_sof_offset(std::int32_t data, std::int32_t add);
+    const ASMMDB_TYPE_BBOUND_2D& get_cram() const { return m_cram; }
+    const ASMMDB_TYPE_BBOUND_2D& get_hipi() const { return m_hipi; }
 
+  private:
+    friend class ASMMDB_TYPE_PBLOCKS;
+    // Only through addto_sof_offset, so the table's copy stays right.
     ASMMDB_TYPE_BBOUND_2D m_cram;
     ASMMDB_TYPE_BBOUND_2D m_hipi;
+    // The table's copy and this block's entry in it; null outside a table.
+    ASMMDB_PBLOCK_PLACES* m_places = nullptr;
+    std::uint32_t m_place_index = 0;
+
+  public:
     bool m_spare_row;
 };
 
@@ -456,11 +487,17 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     // used in the last. Declared after the blocks: a move assignment ends the
     // old blocks before it frees their room.
     std::vector<std::unique_ptr<CRAM_ROOM[]>> m_cram_chunks;
+    // The CRAM blocks' places side by side (on the heap: the blocks point
+    // at it, and a move of the table keeps it where it is).
+    std::unique_ptr<ASMMDB_PBLOCK_PLACES> m_places;
     std::size_t m_cram_chunk_size = 0;
     std::size_t m_cram_chunk_used = 0;
     // Each block's is_cram_kind, beside the blocks: a scan reads only the
     // CRAM blocks' bounds, not a mark inside every block.
     std::vector<char> m_cram_kinds;
+    // The indexes of the blocks of the other kinds, ascending: the scans
+    // test the CRAM blocks between two of them in one run.
+    std::vector<std::uint32_t> m_other_kinds;
     // The types the adds found, and the factory they came from (types are
     // never replaced in a factory, so the pointers stay valid).
     std::vector<const ASMMDB_ITYPE_BLOCK*> m_kept_types;

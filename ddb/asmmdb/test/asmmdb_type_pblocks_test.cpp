@@ -617,4 +617,16 @@ TEST_F(WARNINGS_FIXTURE, CramBlocksAcrossMovesAndLateTypes) {
                   m.sector().get_dpos_2D(IASMMDB::CRAM, 10 * (i % 9) + 3, 4 * (i / 9) + 1).m_value);
     }
     EXPECT_EQ(target.get_named_index(m.sym("other")), -1);
+
+    // The scans by position see every block's place, and a place moved by SOF offsets.
+    ASMMDB_TYPE_SECTOR& sector = m.sector();
+    auto at = [&sector](std::uint32_t data, std::uint32_t add) { return sector.get_dpos_2D(IASMMDB::CRAM, data, add); };
+    for (int i = 0; i < k_COUNT; ++i)
+        EXPECT_EQ(target.get_pblock_index(sector, at(10 * (i % 9) + 3, 4 * (i / 9) + 1)), std::uint32_t(i)) << i;
+    EXPECT_EQ(target.get_pblock_index(sector, at(3, 37)), std::uint32_t(k_COUNT + 1));
+    EXPECT_EQ(target.get_pblock_index(sector, sector.get_dpos_2D(IASMMDB::HIPI, 11, 1)), 1u);
+    static_cast<ASMMDB_TYPE_PBLOCK_CRAM&>(target.get_settable(5)).addto_sof_offset(0, 24);
+    EXPECT_EQ(target.get_pblock_index(sector, at(53, 1)), ~0u);
+    EXPECT_EQ(target.get_pblock_index(sector, at(53, 25)), 5u);
+    EXPECT_EQ(target.get_bitname_dpos(sector, at(53, 25)), m.sym("lab/b0"));
 }
