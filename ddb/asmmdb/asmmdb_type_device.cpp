@@ -1352,11 +1352,42 @@ bool ASMMDB_TYPE_SECTOR::block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYM
         ASMMDB_FAIL(
             ZOLTRA::fmt_sprintf("Invalid UID = %s", m_device->get_type_factory()->get_symbols()->get_name(uid, "/"))
                 .c_str());
+    // A CRAM block whose type its add kept is read from the table's copy of
+    // its places, without reading the block.
+    const ASMMDB_PBLOCK_PLACE* hipi = nullptr;
+    if (const ASMMDB_PBLOCK_PLACE* const cram = m_pblocks.get_cram_places(q, hipi)) {
+        if (const ASMMDB_ITYPE_BLOCK* const block = m_pblocks.get_kept_type(q, m_device->get_type_factory()))
+            return cram_dpos_bitname(*block, *cram, *hipi, bit, result);
+    }
     const ASMMDB_ITYPE_PBLOCK& pblock = *m_pblocks.get(q);
     // A CRAM block of the model's tables is read through its own class.
     if (const ASMMDB_TYPE_PBLOCK_CRAM* const cram = exactly<ASMMDB_TYPE_PBLOCK_CRAM>(pblock))
         return pblock_dpos_bitname(*this, q, *cram, bit, result);
     return pblock_dpos_bitname(*this, q, pblock, bit, result);
+}
+
+bool ASMMDB_TYPE_SECTOR::cram_dpos_bitname(const ASMMDB_ITYPE_BLOCK& block, const ASMMDB_PBLOCK_PLACE& cram,
+                                           const ASMMDB_PBLOCK_PLACE& hipi, ASMMDB_SYMBOL bit,
+                                           ASMMDB_TYPE_DPOS& result) const {
+    // As pblock_dpos_bitname reads an ASMMDB_TYPE_PBLOCK_CRAM: empty (a zero
+    // width) goes on, its spaces are CRAM and HIPI when it has HIPI bits.
+    if (cram.m_data_end == cram.m_data_start || cram.m_add_end == cram.m_add_start) return false;
+    const ASMMDB_ITYPE_ABITS& abits = block.get_abits_type();
+    const ASMMDB_TYPE_ABITS* const model_abits = exactly<ASMMDB_TYPE_ABITS>(abits);
+    int const a = model_abits != nullptr ? model_abits->get_index(bit) : abits.get_index(bit);
+    result = ASMMDB_TYPE_DPOS{14};
+    if (a == -1) return true;
+    const ASMMDB_TYPE_ABIT& abit = model_abits != nullptr ? model_abits->get(a) : abits.get(a);
+    IASMMDB::NSPACE_TYPE const nspace = abit.get_nspace();
+    bool const has_hipi = hipi.m_data_end != hipi.m_data_start || hipi.m_add_end != hipi.m_add_start;
+    if (!(nspace == IASMMDB::CRAM || (has_hipi && nspace == IASMMDB::HIPI))) return false;
+    if (!abit.is_borrowed()) {
+        const ASMMDB_TYPE_BPOS& pos = bpos_2d(abit);
+        const ASMMDB_PBLOCK_PLACE& place = nspace == IASMMDB::CRAM ? cram : hipi;
+        result = get_dpos_2D(nspace, std::uint32_t(pos.m_a) + place.m_data_start,
+                             std::uint32_t(pos.m_b) + place.m_add_start);
+    }
+    return true;
 }
 
 template <typename PBLOCK>

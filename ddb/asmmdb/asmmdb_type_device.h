@@ -418,6 +418,14 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     }
     std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    // The CRAM and HIPI places of block `index` when it is a CRAM block,
+    // else null (also for an index outside the table).
+    const ASMMDB_PBLOCK_PLACE* get_cram_places(int index, const ASMMDB_PBLOCK_PLACE*& hipi) const {
+        if (index < 0 || std::size_t(index) >= m_cram_kinds.size() || m_cram_kinds[std::size_t(index)] == 0)
+            return nullptr;
+        hipi = &m_places->m_hipi[std::size_t(index)];
+        return &m_places->m_cram[std::size_t(index)];
+    }
 
     // Binds the table to its device; a device of another family than
     // wyvernel may repeat uids, which then stay out of the name map.
@@ -622,6 +630,9 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
 
   private:
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
+    // The same for a CRAM block of type `block` at the two places.
+    bool cram_dpos_bitname(const ASMMDB_ITYPE_BLOCK& block, const ASMMDB_PBLOCK_PLACE& cram,
+                           const ASMMDB_PBLOCK_PLACE& hipi, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
     template <typename PBLOCK>
     static bool pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, int q, const PBLOCK& pblock, ASMMDB_SYMBOL bit,
                                     ASMMDB_TYPE_DPOS& result);
