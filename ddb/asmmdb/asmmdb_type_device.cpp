@@ -217,16 +217,37 @@ const ASMMDB_ITYPE_BBOUND& ASMMDB_TYPE_PBLOCK_CRAM::get_bbound(IASMMDB::NSPACE_T
     ASMMDB_FAIL("Should not reach here");
 }
 
+namespace {
+
+// A CRAM block's bit by the general path, which also gives every refusal.
+[[gnu::noinline]] ASMMDB_TYPE_DPOS cram_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                                 const ASMMDB_TYPE_BBOUND_2D& cram, const ASMMDB_TYPE_BBOUND_2D& hipi) {
+    const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
+    const ASMMDB_TYPE_ABIT* const model_abit = exactly<ASMMDB_TYPE_ABIT>(abit);
+    if (model_sector != nullptr && model_abit != nullptr) return cram_hipi_dpos(*model_sector, *model_abit, cram, hipi);
+    return cram_hipi_dpos(sector, abit, cram, hipi);
+}
+
+}  // namespace
+
 // Flattened: the sector's arithmetic is inlined into this hot path.
 [[gnu::flatten]] ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
                                                                         const ASMMDB_ITYPE_ABIT& abit, int) const {
-    // Every CRAM bit of a sector comes through here: the model's own sector
-    // and bit records take the direct path.
+    // Every CRAM bit of a sector comes through here: a CRAM or HIPI bit of
+    // the model's own bit records in the model's sector is worked out
+    // directly; anything else (and every refusal) takes the general path.
     const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
     const ASMMDB_TYPE_ABIT* const model_abit = exactly<ASMMDB_TYPE_ABIT>(abit);
-    if (model_sector != nullptr && model_abit != nullptr)
-        return cram_hipi_dpos(*model_sector, *model_abit, m_cram, m_hipi);
-    return cram_hipi_dpos(sector, abit, m_cram, m_hipi);
+    if (model_sector != nullptr && model_abit != nullptr) {
+        IASMMDB::NSPACE_TYPE const nspace = model_abit->m_nspace;
+        const ASMMDB_TYPE_BPOS& pos = model_abit->m_bpos;
+        if ((nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && pos.m_size == 2) {
+            const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? m_cram : m_hipi;
+            return model_sector->get_dpos_2D(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
+                                             std::uint32_t(pos.m_b) + bound.get_add_start());
+        }
+    }
+    return cram_bit_dpos(sector, abit, m_cram, m_hipi);
 }
 
 bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
