@@ -1,7 +1,10 @@
 // The symbol table: hashing, interning, lookup, names, dumps and the stored form.
 #include "ddb/asmmdb/asmmdb_symbols.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 
@@ -51,6 +54,34 @@ std::size_t find_delimiter(std::string_view text, std::string_view delimiter, st
 }  // namespace
 
 const std::string ASMMDB_SYMBOLS::k_DEFAULT_DELIMITER = "/";
+
+// ---------------------------------------------------------------- large room
+
+namespace {
+
+constexpr std::size_t k_HUGE_PAGE = std::size_t(2) << 20;
+constexpr std::size_t k_LARGE_ROOM = 2 * k_HUGE_PAGE;
+
+}  // namespace
+
+void* asmmdb_large_allocate(std::size_t bytes) {
+    if (bytes < k_LARGE_ROOM) return ::operator new(bytes);
+    std::size_t const rounded = (bytes + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
+    void* const room = std::aligned_alloc(k_HUGE_PAGE, rounded);
+    if (room == nullptr) throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    // Only advice: without huge pages the room is used as it is.
+    (void)madvise(room, rounded, MADV_HUGEPAGE);
+#endif
+    return room;
+}
+
+void asmmdb_large_free(void* room, std::size_t bytes) noexcept {
+    if (bytes < k_LARGE_ROOM)
+        ::operator delete(room);
+    else
+        std::free(room);
+}
 
 // ---------------------------------------------------------------- segments
 
@@ -112,7 +143,7 @@ void ASMMDB_SYMBOLS::grow() {
     // is immaterial: a (parent, text) pair occurs once) while reading the
     // entries front to back instead of chasing the old chains.
     std::uint32_t const mask = 2 * m_bucket_mask + 1;
-    std::vector<std::uint32_t> buckets(std::size_t(mask) + 1, 0);
+    std::vector<std::uint32_t, ASMMDB_LARGE_ALLOCATOR<std::uint32_t>> buckets(std::size_t(mask) + 1, 0);
     std::uint32_t const count = static_cast<std::uint32_t>(m_symbols.size());
     for (std::uint32_t index = 1; index < count; ++index) {
         ASMMDB_SEGMENT& entry = m_symbols[index];

@@ -17,12 +17,42 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_fwd.h"
+
+// Room of 4 MiB and more comes on 2 MiB boundaries and is marked for huge
+// pages: a lookup then walks a table of a gigabyte without a page-table miss
+// at nearly every entry it reads.
+void* asmmdb_large_allocate(std::size_t bytes);
+void asmmdb_large_free(void* room, std::size_t bytes) noexcept;
+
+template <typename T>
+struct ASMMDB_LARGE_ALLOCATOR {
+    using value_type = T;
+    ASMMDB_LARGE_ALLOCATOR() = default;
+    template <typename U>
+    ASMMDB_LARGE_ALLOCATOR(const ASMMDB_LARGE_ALLOCATOR<U>&)
+    noexcept {}
+    T* allocate(std::size_t count) {
+        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(asmmdb_large_allocate(count * sizeof(T)));
+    }
+    void deallocate(T* room, std::size_t count) noexcept { asmmdb_large_free(room, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const ASMMDB_LARGE_ALLOCATOR<U>&) const noexcept {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const ASMMDB_LARGE_ALLOCATOR<U>&) const noexcept {
+        return false;
+    }
+};
 
 // The byte-level transport of recorded parse-event streams. Each read returns
 // the next value written by the matching write of the same transport kind.
@@ -87,7 +117,7 @@ class ASMMDB_SEGMENTS {
     void write(std::ostream& os, ASMMDB_SYMBOL symbol) const;
 
   private:
-    std::vector<ASMMDB_SEGMENT> m_entries;
+    std::vector<ASMMDB_SEGMENT, ASMMDB_LARGE_ALLOCATOR<ASMMDB_SEGMENT>> m_entries;
 };
 
 class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
@@ -138,7 +168,7 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     void grow();
 
     ASMMDB_SEGMENTS m_symbols;
-    std::vector<std::uint32_t> m_buckets;
+    std::vector<std::uint32_t, ASMMDB_LARGE_ALLOCATOR<std::uint32_t>> m_buckets;
     std::uint32_t m_bucket_mask = 15;
 };
 

@@ -9,6 +9,10 @@
 #include <type_traits>
 #include <typeinfo>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "ddb/asmmdb/asmmdb_check.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "platform/cfg/cfg.h"
@@ -126,7 +130,10 @@ const ASMMDB_TYPE_BPOS& bpos_1d(const ASMMDB_ITYPE_ABIT& abit) {
 // calls T's members directly (and inline) instead of through the interface.
 template <typename T, typename I>
 const T* exactly(const I& object) {
-    return typeid(object) == typeid(T) ? static_cast<const T*>(&object) : nullptr;
+    // The type records' addresses first: one load fewer than their names,
+    // which are compared only when the addresses differ.
+    const std::type_info& type = typeid(object);
+    return &type == &typeid(T) || type == typeid(T) ? static_cast<const T*>(&object) : nullptr;
 }
 
 // An array bit: its coordinates added to the bound's starts.
@@ -210,16 +217,37 @@ const ASMMDB_ITYPE_BBOUND& ASMMDB_TYPE_PBLOCK_CRAM::get_bbound(IASMMDB::NSPACE_T
     ASMMDB_FAIL("Should not reach here");
 }
 
+namespace {
+
+// A CRAM block's bit by the general path, which also gives every refusal.
+[[gnu::noinline]] ASMMDB_TYPE_DPOS cram_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                                 const ASMMDB_TYPE_BBOUND_2D& cram, const ASMMDB_TYPE_BBOUND_2D& hipi) {
+    const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
+    const ASMMDB_TYPE_ABIT* const model_abit = exactly<ASMMDB_TYPE_ABIT>(abit);
+    if (model_sector != nullptr && model_abit != nullptr) return cram_hipi_dpos(*model_sector, *model_abit, cram, hipi);
+    return cram_hipi_dpos(sector, abit, cram, hipi);
+}
+
+}  // namespace
+
 // Flattened: the sector's arithmetic is inlined into this hot path.
 [[gnu::flatten]] ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
                                                                         const ASMMDB_ITYPE_ABIT& abit, int) const {
-    // Every CRAM bit of a sector comes through here: the model's own sector
-    // and bit records take the direct path.
+    // Every CRAM bit of a sector comes through here: a CRAM or HIPI bit of
+    // the model's own bit records in the model's sector is worked out
+    // directly; anything else (and every refusal) takes the general path.
     const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
     const ASMMDB_TYPE_ABIT* const model_abit = exactly<ASMMDB_TYPE_ABIT>(abit);
-    if (model_sector != nullptr && model_abit != nullptr)
-        return cram_hipi_dpos(*model_sector, *model_abit, m_cram, m_hipi);
-    return cram_hipi_dpos(sector, abit, m_cram, m_hipi);
+    if (model_sector != nullptr && model_abit != nullptr) {
+        IASMMDB::NSPACE_TYPE const nspace = model_abit->m_nspace;
+        const ASMMDB_TYPE_BPOS& pos = model_abit->m_bpos;
+        if ((nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && pos.m_size == 2) {
+            const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? m_cram : m_hipi;
+            return model_sector->get_dpos_2D(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
+                                             std::uint32_t(pos.m_b) + bound.get_add_start());
+        }
+    }
+    return cram_bit_dpos(sector, abit, m_cram, m_hipi);
 }
 
 bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
@@ -233,9 +261,19 @@ bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& se
     }
 }
 
+namespace {
+
+ASMMDB_PBLOCK_PLACE place_of(const ASMMDB_TYPE_BBOUND_2D& bound) {
+    return ASMMDB_PBLOCK_PLACE{bound.get_data_start(), bound.get_data_start() + bound.get_data_width(),
+                               bound.get_add_start(), bound.get_add_start() + bound.get_add_width()};
+}
+
+}  // namespace
+
 void ASMMDB_TYPE_PBLOCK_CRAM::addto_sof_offset(std::int32_t data, std::int32_t add) {
     m_cram.m_data_offset += data;
     m_cram.m_add_offset += add;
+    if (m_places != nullptr) m_places->m_cram[m_place_index] = place_of(m_cram);
 }
 
 ASMMDB_TYPE_PBLOCK_CRAM_ERAM::ASMMDB_TYPE_PBLOCK_CRAM_ERAM(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type,
@@ -644,26 +682,55 @@ class GRID_PLACE {
   public:
     GRID_PLACE(const ASMMDB_TYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) : m_sector(sector), m_pos(pos) {}
 
-    // What ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block answers.
-    bool within(const ASMMDB_TYPE_PBLOCK_CRAM& pblock) {
+    // Whether a CRAM block can hold the position at all (its spaces are CRAM
+    // and HIPI; the all-ones offset is no place).
+    bool is_grid() const {
         IASMMDB::NSPACE_TYPE const nspace = m_pos.get_nspace();
-        if (nspace != IASMMDB::CRAM && nspace != IASMMDB::HIPI) return false;
-        if (m_pos.get_offset() == 0xFFFFFFFFu) return false;
-        if (!m_known) {
-            m_sector.convert_offset_to_2d(nspace, m_pos.get_offset(), m_data, m_add);
-            m_known = true;
-        }
-        const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? pblock.m_cram : pblock.m_hipi;
-        return bound.get_data_start() <= m_data && m_data < bound.get_data_start() + bound.get_data_width() &&
-               bound.get_add_start() <= m_add && m_add < bound.get_add_start() + bound.get_add_width();
+        return (nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && m_pos.get_offset() != 0xFFFFFFFFu;
+    }
+    // The position's (data, address) in the sector (for a position is_grid takes).
+    void convert(std::uint32_t& data, std::uint32_t& add) const {
+        std::uint32_t d = 0, a = 0;
+        m_sector.convert_offset_to_2d(m_pos.get_nspace(), m_pos.get_offset(), d, a);
+        data = d;
+        add = a;
     }
 
   private:
     const ASMMDB_TYPE_SECTOR& m_sector;
     ASMMDB_TYPE_DPOS m_pos;
-    bool m_known = false;
-    std::uint32_t m_data = 0, m_add = 0;
 };
+
+}  // namespace
+
+namespace {
+
+// The first of places [begin, end) holding (data, add), else end: the test
+// of GRID_PLACE on each, start <= x < end in 32-bit arithmetic.
+std::size_t first_inside(const ASMMDB_PBLOCK_PLACE* places, std::size_t begin, std::size_t end, std::uint32_t data,
+                         std::uint32_t add) {
+#ifdef __SSE2__
+    // One place is one vector (data start, data end, address start, address
+    // end); with the sign bits flipped a signed compare orders them as
+    // unsigned, and the place holds the point when exactly its two ends are
+    // above it.
+    __m128i const bias = _mm_set1_epi32(std::int32_t(0x80000000u));
+    __m128i const point = _mm_xor_si128(
+        _mm_set_epi32(std::int32_t(add), std::int32_t(add), std::int32_t(data), std::int32_t(data)), bias);
+    for (std::size_t i = begin; i < end; ++i) {
+        __m128i const place = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&places[i])), bias);
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpgt_epi32(place, point))) == 0xA) return i;
+    }
+    return end;
+#else
+    for (std::size_t i = begin; i < end; ++i) {
+        const ASMMDB_PBLOCK_PLACE& place = places[i];
+        if (place.m_data_start <= data && data < place.m_data_end && place.m_add_start <= add && add < place.m_add_end)
+            return i;
+    }
+    return end;
+#endif
+}
 
 }  // namespace
 
@@ -671,12 +738,36 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
     // The scan stays linear; in the model's own sector its CRAM blocks are
     // tested directly against the position's place.
     if (const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector)) {
+        // The CRAM blocks' places are read from the table's copy, side by
+        // side; the position's (data, address) is worked out at the first
+        // CRAM block met, as that block's own test would.
         GRID_PLACE place(*model_sector, pos);
-        for (std::size_t i = 0; i < m_pblocks.size(); ++i) {
-            const ASMMDB_TYPE_PBLOCK& pblock = *m_pblocks[i];
-            if (m_cram_kinds[i] ? place.within(static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock))
-                                : pblock.is_dpos_within_block(sector, pos))
-                return std::uint32_t(i);
+        bool const grid = place.is_grid();
+        const ASMMDB_PBLOCK_PLACE* const places =
+            m_places == nullptr ? nullptr
+                                : (pos.get_nspace() == IASMMDB::CRAM ? m_places->m_cram : m_places->m_hipi).data();
+        std::size_t const count = m_pblocks.size();
+        const std::uint32_t* const others = m_other_kinds.data();
+        std::size_t const nothers = m_other_kinds.size();
+        bool known = false;
+        std::uint32_t data = 0, add = 0;
+        for (std::size_t i = 0, o = 0; i < count;) {
+            // A run of CRAM blocks up to the next block of another kind: no
+            // call inside, the place stays in registers, one branch a block.
+            std::size_t const run_end = o < nothers ? others[o] : count;
+            if (i < run_end && grid) {
+                if (!known) {
+                    place.convert(data, add);
+                    known = true;
+                }
+                std::size_t const hit = first_inside(places, i, run_end, data, add);
+                if (hit != run_end) return std::uint32_t(hit);
+            }
+            i = run_end;
+            if (i == count) break;
+            if (m_pblocks[i]->is_dpos_within_block(sector, pos)) return std::uint32_t(i);
+            ++i;
+            ++o;
         }
         return ~std::uint32_t(0);
     }
@@ -685,7 +776,9 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
     return ~std::uint32_t(0);
 }
 
-ASMMDB_SYMBOL ASMMDB_TYPE_PBLOCKS::get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
+// Flattened: the positions of a CRAM block's bits are worked out inline.
+[[gnu::flatten]] ASMMDB_SYMBOL ASMMDB_TYPE_PBLOCKS::get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector,
+                                                                     ASMMDB_TYPE_DPOS pos) const {
     std::uint32_t const index = get_pblock_index(sector, pos);
     if (index == ~std::uint32_t(0)) return ASMMDB_SYMBOL();
     const ASMMDB_TYPE_PBLOCK& pblock = *m_pblocks[index];
@@ -700,7 +793,7 @@ ASMMDB_SYMBOL ASMMDB_TYPE_PBLOCKS::get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& s
         for (int k = 0; k < model_abits->get_nindex(); ++k) {
             const ASMMDB_TYPE_ABIT& abit = model_abits->get(k);
             if (abit.get_nspace() == pos.get_nspace() &&
-                cram_hipi_dpos(*model_sector, abit, cram->m_cram, cram->m_hipi).m_value == pos.m_value)
+                cram_hipi_dpos(*model_sector, abit, cram->get_cram(), cram->get_hipi()).m_value == pos.m_value)
                 return abit.get_name();
         }
         return ASMMDB_SYMBOL();
@@ -723,7 +816,17 @@ const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::find_type(ASMMDB_SYMBOL type) con
     // The block types come from the device's factory: a table not yet bound
     // to a device has none to look in.
     ASMMDB_CHECK(m_device != nullptr, "m_device != NULL");
-    return m_device->get_type_factory()->get_block_types()->get_by_name(type);
+    // Adds come in runs of one type: the last type found answers again
+    // (a factory never replaces a type it holds).
+    const ASMMDB_ITYPE_FACTORY* const factory = m_device->get_type_factory();
+    if (type == m_found_type_name && factory == m_found_type_factory) return m_found_type;
+    const ASMMDB_ITYPE_BLOCK* const block = factory->get_block_types()->get_by_name(type);
+    if (block != nullptr) {
+        m_found_type_name = type;
+        m_found_type_factory = factory;
+        m_found_type = block;
+    }
+    return block;
 }
 
 const ASMMDB_ITYPE_BBOUND& ASMMDB_TYPE_PBLOCKS::type_bound(const ASMMDB_ITYPE_BLOCK& block,
@@ -739,13 +842,43 @@ void ASMMDB_TYPE_PBLOCKS::warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SY
     print_limited_warning_message(std::string(prefix) + name_of(type) + ":" + name_of(uid));
 }
 
+ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::uint32_t data_start,
+                                                        std::uint32_t add_start, std::uint32_t cram_data_width,
+                                                        std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
+                                                        std::uint32_t hipi_add_width, bool spare_row) {
+    if (m_cram_chunks.empty() || m_cram_chunk_used == m_cram_chunk_size) {
+        std::size_t const size = m_cram_chunk_size == 0 ? 16 : std::min<std::size_t>(2 * m_cram_chunk_size, 4096);
+        m_cram_chunks.emplace_back(new CRAM_ROOM[size]);
+        m_cram_chunk_size = size;
+        m_cram_chunk_used = 0;
+    }
+    auto* const pblock = new (m_cram_chunks.back()[m_cram_chunk_used].m_bytes) ASMMDB_TYPE_PBLOCK_CRAM(
+        uid, type, data_start, add_start, cram_data_width, cram_add_width, hipi_data_width, hipi_add_width, spare_row);
+    ++m_cram_chunk_used;
+    pblock->m_pooled = true;
+    return pblock;
+}
+
 void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
-    std::unique_ptr<ASMMDB_TYPE_PBLOCK> owned(pblock);
+    std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(pblock);
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", !m_closed, "!m_closed");
     if (m_unique_names) {
         bool const fresh = m_index.insert_impl(pblock->get_name().get_index(), int(m_pblocks.size())).second;
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
+    // The CRAM places' copy: an entry per block, kept by the CRAM blocks.
+    if (m_places == nullptr) m_places = std::make_unique<ASMMDB_PBLOCK_PLACES>();
+    if (pblock->is_cram_kind()) {
+        auto* const cram = static_cast<ASMMDB_TYPE_PBLOCK_CRAM*>(pblock);
+        m_places->m_cram.push_back(place_of(cram->m_cram));
+        m_places->m_hipi.push_back(place_of(cram->m_hipi));
+        cram->m_places = m_places.get();
+        cram->m_place_index = std::uint32_t(m_pblocks.size());
+    } else {
+        m_places->m_cram.emplace_back();
+        m_places->m_hipi.emplace_back();
+    }
+    if (!pblock->is_cram_kind()) m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
     m_cram_kinds.push_back(pblock->is_cram_kind());
     if (block_type != nullptr) {
         // Only types of one factory are kept: the first the table's adds used.
@@ -780,8 +913,7 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
     const ASMMDB_ITYPE_BLOCK* block = find_type(type);
     if (block == nullptr) {
         warn("WARNING: Undefined CRAM", type, uid);
-        append(new ASMMDB_TYPE_PBLOCK_CRAM(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0,
-                                           false));
+        append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0, false));
         return;
     }
     const ASMMDB_ITYPE_BBOUNDS& bounds = block->get_abits_type().get_bbounds();
@@ -789,8 +921,7 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
     std::uint32_t const dw = cram.get_data_width(), aw = cram.get_add_width();
     if (zero(dw, aw)) return;
     auto const [hdw, haw] = hipi_widths(bounds);
-    append(new ASMMDB_TYPE_PBLOCK_CRAM(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw,
-                                       spare == 1),
+    append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw, spare == 1),
            block);
 }
 
@@ -1178,8 +1309,11 @@ std::uint32_t ASMMDB_TYPE_SECTOR::linear_offset(std::int64_t data, std::int64_t 
 
 ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_2D(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data,
                                                  std::uint32_t add) const {
-    // Every placed bit's position comes through here: the SOF bound's fields
-    // are read directly (its accessors would check the size once more).
+    // Every placed bit's position comes through here: the array spaces' SOF
+    // widths, copied at close, are read first; other spaces take the checks.
+    if (nspace < k_SOF_SPACES && (m_sof_arrays >> nspace & 1u) != 0)
+        return ASMMDB_TYPE_DPOS::make(nspace, linear_offset(std::int32_t(data), std::int32_t(add), m_sof_widths[nspace],
+                                                            m_sof_add_widths[nspace]));
     const ASMMDB_TYPE_DBOUND& bound = m_sof_bounds.m_dbounds.at(nspace);
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", bound.m_size == 2, "get_size() == 2");
     return ASMMDB_TYPE_DPOS::make(
@@ -1244,11 +1378,42 @@ bool ASMMDB_TYPE_SECTOR::block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYM
         ASMMDB_FAIL(
             ZOLTRA::fmt_sprintf("Invalid UID = %s", m_device->get_type_factory()->get_symbols()->get_name(uid, "/"))
                 .c_str());
+    // A CRAM block whose type its add kept is read from the table's copy of
+    // its places, without reading the block.
+    const ASMMDB_PBLOCK_PLACE* hipi = nullptr;
+    if (const ASMMDB_PBLOCK_PLACE* const cram = m_pblocks.get_cram_places(q, hipi)) {
+        if (const ASMMDB_ITYPE_BLOCK* const block = m_pblocks.get_kept_type(q, m_device->get_type_factory()))
+            return cram_dpos_bitname(*block, *cram, *hipi, bit, result);
+    }
     const ASMMDB_ITYPE_PBLOCK& pblock = *m_pblocks.get(q);
     // A CRAM block of the model's tables is read through its own class.
     if (const ASMMDB_TYPE_PBLOCK_CRAM* const cram = exactly<ASMMDB_TYPE_PBLOCK_CRAM>(pblock))
         return pblock_dpos_bitname(*this, q, *cram, bit, result);
     return pblock_dpos_bitname(*this, q, pblock, bit, result);
+}
+
+bool ASMMDB_TYPE_SECTOR::cram_dpos_bitname(const ASMMDB_ITYPE_BLOCK& block, const ASMMDB_PBLOCK_PLACE& cram,
+                                           const ASMMDB_PBLOCK_PLACE& hipi, ASMMDB_SYMBOL bit,
+                                           ASMMDB_TYPE_DPOS& result) const {
+    // As pblock_dpos_bitname reads an ASMMDB_TYPE_PBLOCK_CRAM: empty (a zero
+    // width) goes on, its spaces are CRAM and HIPI when it has HIPI bits.
+    if (cram.m_data_end == cram.m_data_start || cram.m_add_end == cram.m_add_start) return false;
+    const ASMMDB_ITYPE_ABITS& abits = block.get_abits_type();
+    const ASMMDB_TYPE_ABITS* const model_abits = exactly<ASMMDB_TYPE_ABITS>(abits);
+    int const a = model_abits != nullptr ? model_abits->get_index(bit) : abits.get_index(bit);
+    result = ASMMDB_TYPE_DPOS{14};
+    if (a == -1) return true;
+    const ASMMDB_TYPE_ABIT& abit = model_abits != nullptr ? model_abits->get(a) : abits.get(a);
+    IASMMDB::NSPACE_TYPE const nspace = abit.get_nspace();
+    bool const has_hipi = hipi.m_data_end != hipi.m_data_start || hipi.m_add_end != hipi.m_add_start;
+    if (!(nspace == IASMMDB::CRAM || (has_hipi && nspace == IASMMDB::HIPI))) return false;
+    if (!abit.is_borrowed()) {
+        const ASMMDB_TYPE_BPOS& pos = bpos_2d(abit);
+        const ASMMDB_PBLOCK_PLACE& place = nspace == IASMMDB::CRAM ? cram : hipi;
+        result = get_dpos_2D(nspace, std::uint32_t(pos.m_a) + place.m_data_start,
+                             std::uint32_t(pos.m_b) + place.m_add_start);
+    }
+    return true;
 }
 
 template <typename PBLOCK>
@@ -1261,21 +1426,31 @@ bool ASMMDB_TYPE_SECTOR::pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, i
     if (block == nullptr) block = factory->get_block_types()->get_by_name(pblock.get_type());
     ASMMDB_CHECK(block != nullptr, "block_type != NULL");
     const ASMMDB_ITYPE_ABITS& abits = block->get_abits_type();
-    int const a = abits.get_index(bit);
+    // The model's own bit table is read through its class.
+    const ASMMDB_TYPE_ABITS* const model_abits = exactly<ASMMDB_TYPE_ABITS>(abits);
+    int const a = model_abits != nullptr ? model_abits->get_index(bit) : abits.get_index(bit);
     result = ASMMDB_TYPE_DPOS{14};
     if (a == -1) return true;
-    const ASMMDB_TYPE_ABIT& abit = abits.get(a);
-    if (!asmmdb_nspace_set_has(pblock.get_nspaces(), abit.get_nspace())) return false;
+    const ASMMDB_TYPE_ABIT& abit = model_abits != nullptr ? model_abits->get(a) : abits.get(a);
+    IASMMDB::NSPACE_TYPE const nspace = abit.get_nspace();
+    if constexpr (std::is_same_v<PBLOCK, ASMMDB_TYPE_PBLOCK_CRAM>) {
+        // What the block's get_nspaces holds: CRAM, and HIPI when it has HIPI bits.
+        bool const hipi = pblock.get_hipi().m_data_width != 0 || pblock.get_hipi().m_add_width != 0;
+        if (!(nspace == IASMMDB::CRAM || (hipi && nspace == IASMMDB::HIPI))) return false;
+    } else {
+        if (!asmmdb_nspace_set_has(pblock.get_nspaces(), nspace)) return false;
+    }
     if (!abit.is_borrowed()) {
         if constexpr (std::is_same_v<PBLOCK, ASMMDB_TYPE_PBLOCK_CRAM>)
-            result = cram_hipi_dpos(sector, abit, pblock.m_cram, pblock.m_hipi);
+            result = cram_hipi_dpos(sector, abit, pblock.get_cram(), pblock.get_hipi());
         else
             result = pblock.get_bit_dpos(sector, abit, a);
     }
     return true;
 }
 
-ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const {
+// Flattened: the lookups and the CRAM arithmetic are inlined into this hot path.
+[[gnu::flatten]] ASMMDB_TYPE_DPOS ASMMDB_TYPE_SECTOR::get_dpos_bitname(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit) const {
     ASMMDB_TYPE_DPOS result{14};
     // A uid in the table's name map has that one block: no list is built for it.
     int const named = m_pblocks.get_named_index(uid);
@@ -1320,6 +1495,14 @@ void ASMMDB_TYPE_SECTOR::close() {
     }
     if (m_compute_bounds != nullptr) m_compute_bounds->verify_dbounds(m_pblocks, m_bounds);
     m_sof_bounds = m_bounds;
+    m_sof_arrays = 0;
+    for (std::uint32_t n = 0; n < k_SOF_SPACES && n < m_sof_bounds.m_dbounds.size(); ++n) {
+        const ASMMDB_TYPE_DBOUND& bound = m_sof_bounds.m_dbounds[n];
+        if (bound.m_size != 2) continue;
+        m_sof_arrays |= 1u << n;
+        m_sof_widths[n] = bound.m_width;
+        m_sof_add_widths[n] = bound.m_add_width;
+    }
 }
 
 // ---------------------------------------------------------------- device information

@@ -120,6 +120,16 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     // directly, without a call through the interface.
     bool is_cram_kind() const { return m_cram_kind; }
 
+    // Deletes a block, or only ends it when it lies in a table's pool.
+    struct DELETER {
+        void operator()(ASMMDB_TYPE_PBLOCK* pblock) const {
+            if (pblock->m_pooled)
+                pblock->~ASMMDB_TYPE_PBLOCK();
+            else
+                delete pblock;
+        }
+    };
+
   protected:
     ASMMDB_TYPE_PBLOCK(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type) : m_name(name), m_type(type) {}
 
@@ -127,6 +137,28 @@ class ASMMDB_TYPE_PBLOCK : public ASMMDB_ITYPE_PBLOCK {
     ASMMDB_SYMBOL m_type;
     bool m_empty = false;
     bool m_cram_kind = false;
+
+  private:
+    friend class ASMMDB_TYPE_PBLOCKS;
+    // Made in a table's pool: the table's chunks hold its room.
+    bool m_pooled = false;
+};
+
+// One array place: the starts (with their SOF offsets) and the ends just
+// past them (start + width in 32-bit arithmetic), in this order.
+struct ASMMDB_PBLOCK_PLACE {
+    std::uint32_t m_data_start = 0;
+    std::uint32_t m_data_end = 0;
+    std::uint32_t m_add_start = 0;
+    std::uint32_t m_add_end = 0;
+};
+
+// A table's copy of its CRAM blocks' CRAM and HIPI places, one entry per
+// block of the table (empty for the other kinds), read by its scans by
+// position. The blocks keep it up to date.
+struct ASMMDB_PBLOCK_PLACES {
+    std::vector<ASMMDB_PBLOCK_PLACE> m_cram;
+    std::vector<ASMMDB_PBLOCK_PLACE> m_hipi;
 };
 
 // A block of the CRAM array, with the HIPI bits of the same place.
@@ -135,16 +167,30 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
     ASMMDB_TYPE_PBLOCK_CRAM(ASMMDB_SYMBOL name, ASMMDB_SYMBOL type, std::uint32_t data_start, std::uint32_t add_start,
                             std::uint32_t cram_data_width, std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
                             std::uint32_t hipi_add_width, bool spare_row);
+    // A copy would share the table's entry of the original.
+    ASMMDB_TYPE_PBLOCK_CRAM(const ASMMDB_TYPE_PBLOCK_CRAM&) = delete;
+    ASMMDB_TYPE_PBLOCK_CRAM& operator=(const ASMMDB_TYPE_PBLOCK_CRAM&) = delete;
     const ASMMDB_NSPACE_SET& get_nspaces() const override;
     const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
     ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
                                   int abit_index) const override;
     bool is_spare_row() const override { return m_spare_row; }
     bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    // Moves the CRAM place by SOF offsets (and the table's copy with it).
     void addto_sof_offset(std::int32_t data, std::int32_t add);
+    const ASMMDB_TYPE_BBOUND_2D& get_cram() const { return m_cram; }
+    const ASMMDB_TYPE_BBOUND_2D& get_hipi() const { return m_hipi; }
 
+  private:
+    friend class ASMMDB_TYPE_PBLOCKS;
+    // Only through addto_sof_offset, so the table's copy stays right.
     ASMMDB_TYPE_BBOUND_2D m_cram;
     ASMMDB_TYPE_BBOUND_2D m_hipi;
+    // The table's copy and this block's entry in it; null outside a table.
+    ASMMDB_PBLOCK_PLACES* m_places = nullptr;
+    std::uint32_t m_place_index = 0;
+
+  public:
     bool m_spare_row;
 };
 
@@ -372,6 +418,14 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     }
     std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    // The CRAM and HIPI places of block `index` when it is a CRAM block,
+    // else null (also for an index outside the table).
+    const ASMMDB_PBLOCK_PLACE* get_cram_places(int index, const ASMMDB_PBLOCK_PLACE*& hipi) const {
+        if (index < 0 || std::size_t(index) >= m_cram_kinds.size() || m_cram_kinds[std::size_t(index)] == 0)
+            return nullptr;
+        hipi = &m_places->m_hipi[std::size_t(index)];
+        return &m_places->m_cram[std::size_t(index)];
+    }
 
     // Binds the table to its device; a device of another family than
     // wyvernel may repeat uids, which then stay out of the name map.
@@ -423,16 +477,43 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
+    // Room for one CRAM block of the pool.
+    struct CRAM_ROOM {
+        alignas(ASMMDB_TYPE_PBLOCK_CRAM) unsigned char m_bytes[sizeof(ASMMDB_TYPE_PBLOCK_CRAM)];
+    };
+    // A CRAM block made in the pool: the table's most numerous kind, made
+    // without a heap allocation each and laid out side by side for the scans.
+    ASMMDB_TYPE_PBLOCK_CRAM* make_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::uint32_t data_start,
+                                       std::uint32_t add_start, std::uint32_t cram_data_width,
+                                       std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
+                                       std::uint32_t hipi_add_width, bool spare_row);
+
     // Block index by uid's symbol index: only looked up, never walked.
     KTL::DENSE_HASH<std::uint32_t, int> m_index;
-    std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK>> m_pblocks;
+    std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>> m_pblocks;
+    // The pool's chunks, each twice its predecessor's size, and the rooms
+    // used in the last. Declared after the blocks: a move assignment ends the
+    // old blocks before it frees their room.
+    std::vector<std::unique_ptr<CRAM_ROOM[]>> m_cram_chunks;
+    // The CRAM blocks' places side by side (on the heap: the blocks point
+    // at it, and a move of the table keeps it where it is).
+    std::unique_ptr<ASMMDB_PBLOCK_PLACES> m_places;
+    std::size_t m_cram_chunk_size = 0;
+    std::size_t m_cram_chunk_used = 0;
     // Each block's is_cram_kind, beside the blocks: a scan reads only the
     // CRAM blocks' bounds, not a mark inside every block.
     std::vector<char> m_cram_kinds;
+    // The indexes of the blocks of the other kinds, ascending: the scans
+    // test the CRAM blocks between two of them in one run.
+    std::vector<std::uint32_t> m_other_kinds;
     // The types the adds found, and the factory they came from (types are
     // never replaced in a factory, so the pointers stay valid).
     std::vector<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
     const ASMMDB_ITYPE_FACTORY* m_kept_types_factory = nullptr;
+    // The type find_type found last, its name and its factory.
+    mutable ASMMDB_SYMBOL m_found_type_name;
+    mutable const ASMMDB_ITYPE_FACTORY* m_found_type_factory = nullptr;
+    mutable const ASMMDB_ITYPE_BLOCK* m_found_type = nullptr;
     bool m_closed = false;
     bool m_unique_names = true;
     bool m_debug_undefined = false;
@@ -549,6 +630,9 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
 
   private:
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
+    // The same for a CRAM block of type `block` at the two places.
+    bool cram_dpos_bitname(const ASMMDB_ITYPE_BLOCK& block, const ASMMDB_PBLOCK_PLACE& cram,
+                           const ASMMDB_PBLOCK_PLACE& hipi, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
     template <typename PBLOCK>
     static bool pblock_dpos_bitname(const ASMMDB_TYPE_SECTOR& sector, int q, const PBLOCK& pblock, ASMMDB_SYMBOL bit,
                                     ASMMDB_TYPE_DPOS& result);
@@ -564,6 +648,12 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     std::unique_ptr<ASMMDB_TYPE_COMPUTE_BOUNDS> m_compute_bounds;
     ASMMDB_TYPE_DBOUNDS m_bounds;
     ASMMDB_TYPE_DBOUNDS m_sof_bounds;
+    // The SOF bounds' array spaces (a bit per name space) and their widths,
+    // as close set them.
+    static constexpr std::uint32_t k_SOF_SPACES = 14;
+    std::uint32_t m_sof_arrays = 0;
+    std::uint32_t m_sof_widths[k_SOF_SPACES] = {};
+    std::uint32_t m_sof_add_widths[k_SOF_SPACES] = {};
     ASMMDB_SYMBOL m_module;
 };
 

@@ -581,3 +581,52 @@ TEST(ASMMDB_PBLOCKS_STATISTICS, KeepsTheFirstExtremeAndPrints) {
 }
 
 }  // namespace
+
+// CRAM blocks made across several of the table's chunks keep their places
+// through a move of the table and a move onto a filled table; a type
+// undefined at one add and defined before the next is found by the next.
+TEST_F(WARNINGS_FIXTURE, CramBlocksAcrossMovesAndLateTypes) {
+    PBLOCK_MODEL m;
+    ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
+    constexpr int k_COUNT = 40;
+    for (int i = 0; i < k_COUNT; ++i)
+        t.add_cram(m.sym("u" + std::to_string(i)), m.sym("lab"), 10 * (i % 9), 4 * (i / 9), 0);
+    t.add_cram(m.sym("late_1"), m.sym("late"), 0, 36, 0);
+    ASMMDB_TYPE_BLOCK& late = m.model.block("late");
+    late.m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 2, 2);
+    t.add_cram(m.sym("late_2"), m.sym("late"), 2, 36, 0);
+    ASSERT_EQ(t.get_nindex(), k_COUNT + 2);
+    EXPECT_TRUE(t.get(k_COUNT)->is_empty());
+    EXPECT_FALSE(t.get(k_COUNT + 1)->is_empty());
+    EXPECT_EQ(t.get(k_COUNT + 1)->get_bbound(IASMMDB::CRAM).get_data_width(), 2u);
+    m.sector().close();
+
+    ASMMDB_TYPE_PBLOCKS moved(std::move(t));
+    ASMMDB_TYPE_PBLOCKS target;
+    target.set_device(m.device);
+    target.add_cram(m.sym("other"), m.sym("lab"), 0, 0, 0);
+    target = std::move(moved);
+    ASSERT_EQ(target.get_nindex(), k_COUNT + 2);
+    for (int i = 0; i < k_COUNT; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(target.get_named_index(m.sym("u" + std::to_string(i))), i);
+        const ASMMDB_ITYPE_PBLOCK& pblock = *target.get(i);
+        EXPECT_EQ(pblock.get_name(), m.sym("u" + std::to_string(i)));
+        // lab/b0 sits at (3, 1) of the block: data 10 (i mod 9) + 3, address 4 (i / 9) + 1.
+        EXPECT_EQ(pblock.get_bit_dpos(m.sector(), m.abit("lab", "lab/b0"), 0).m_value,
+                  m.sector().get_dpos_2D(IASMMDB::CRAM, 10 * (i % 9) + 3, 4 * (i / 9) + 1).m_value);
+    }
+    EXPECT_EQ(target.get_named_index(m.sym("other")), -1);
+
+    // The scans by position see every block's place, and a place moved by SOF offsets.
+    ASMMDB_TYPE_SECTOR& sector = m.sector();
+    auto at = [&sector](std::uint32_t data, std::uint32_t add) { return sector.get_dpos_2D(IASMMDB::CRAM, data, add); };
+    for (int i = 0; i < k_COUNT; ++i)
+        EXPECT_EQ(target.get_pblock_index(sector, at(10 * (i % 9) + 3, 4 * (i / 9) + 1)), std::uint32_t(i)) << i;
+    EXPECT_EQ(target.get_pblock_index(sector, at(3, 37)), std::uint32_t(k_COUNT + 1));
+    EXPECT_EQ(target.get_pblock_index(sector, sector.get_dpos_2D(IASMMDB::HIPI, 11, 1)), 1u);
+    static_cast<ASMMDB_TYPE_PBLOCK_CRAM&>(target.get_settable(5)).addto_sof_offset(0, 24);
+    EXPECT_EQ(target.get_pblock_index(sector, at(53, 1)), ~0u);
+    EXPECT_EQ(target.get_pblock_index(sector, at(53, 25)), 5u);
+    EXPECT_EQ(target.get_bitname_dpos(sector, at(53, 25)), m.sym("lab/b0"));
+}
