@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 
@@ -42,56 +43,87 @@ CGA_PARAM_SYMBOL param_symbol(const CDB_ATOM_DEFINITION_PARAM* param) {
 // false for text parameters and no parameter.
 struct PARAM_TEXTS {
     const CDB_ATOM_DYNAMIC* m_atom;
+    CGA_PARAM_SYMBOL m_symbol;
     std::string& m_type;
     std::string& m_value;
 
     bool operator()(CDB_ATOM_DEFINITION_ENUM_PARAM p) const {
         if (p.m_param == nullptr) return false;
         m_type = "ENUM";
-        const auto value = m_atom->get_enum_parameter_value(param_symbol(p.m_param)).get_value();
+        const auto value = m_atom->get_enum_parameter_value(m_symbol).get_value();
         m_value = KSYM::from_id(static_cast<std::uint32_t>(value)).cname();
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_BOOL_PARAM p) const {
         m_type = "BOOL";
-        m_value = m_atom->get_bool_parameter_value(param_symbol(p.m_param)) ? "True" : "False";
+        m_value = m_atom->get_bool_parameter_value(m_symbol) ? "True" : "False";
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_UINT_PARAM p) const {
         m_type = "UINT";
-        m_value = std::to_string(m_atom->get_uint_parameter_value(param_symbol(p.m_param)));
+        m_value = std::to_string(m_atom->get_uint_parameter_value(m_symbol));
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_INT_PARAM p) const {
         m_type = "INT";
-        m_value = std::to_string(m_atom->get_int_parameter_value(param_symbol(p.m_param)));
+        m_value = std::to_string(m_atom->get_int_parameter_value(m_symbol));
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_BITVEC_PARAM p) const {
         m_type = "BITVEC";
-        m_value = m_atom->get_bitvec_parameter_value(param_symbol(p.m_param)).to_string();
+        m_value = m_atom->get_bitvec_parameter_value(m_symbol).to_string();
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_TIME_PARAM p) const {
         m_type = "TIME";
-        m_value = m_atom->get_time_parameter_value(param_symbol(p.m_param)).to_raw_string();
+        m_value = m_atom->get_time_parameter_value(m_symbol).to_raw_string();
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_STRING_PARAM) const { return false; }
 };
 
+// A parameter of an atom definition, classified, with its symbol.
+struct PARAM_ENTRY {
+    DYNAMIC_PARAM param;
+    CGA_PARAM_SYMBOL symbol;
+};
+
 // The instance of the target configuration and the definition of the
 // attribute `name` of its block.
 struct TARGET {
-    DBCM_INSTANCE instance;
+    DBCM_INSTANCE* instance = nullptr;
     const DBCM_ATTRIBUTE_DEFINITION* definition = nullptr;
 };
 
-TARGET target_of(DBCM_CHIP* chip, const U2B2_CONFIG* target, KSYM name) {
+// The chip's instance handles of the configurations a call sets, made once
+// per configuration (a handle copies its branch).
+class INSTANCES {
+  public:
+    explicit INSTANCES(DBCM_CHIP* chip) : m_chip(chip) {}
+    DBCM_INSTANCE& of(const U2B2_CONFIG* config) {
+        if (config != m_last_config) {
+            auto it = m_instances.find(config);
+            if (it == m_instances.end()) {
+                it = m_instances.emplace(config, m_chip->get_instance(config->get_instance_id())).first;
+            }
+            m_last_config = config;
+            m_last = &it->second;
+        }
+        return *m_last;
+    }
+
+  private:
+    DBCM_CHIP* m_chip;
+    std::unordered_map<const U2B2_CONFIG*, DBCM_INSTANCE> m_instances;
+    const U2B2_CONFIG* m_last_config = nullptr;
+    DBCM_INSTANCE* m_last = nullptr;
+};
+
+TARGET target_of(INSTANCES& instances, const U2B2_CONFIG* target, KSYM name) {
     TARGET t;
-    t.instance = chip->get_instance(target->get_instance_id());
-    U2B2_GENERIC_CHECK(t.instance.is_valid(), "instance.is_valid()");
-    t.definition = t.instance.get_intent()->get_attribute_definition(name);
+    t.instance = &instances.of(target);
+    U2B2_GENERIC_CHECK(t.instance->is_valid(), "instance.is_valid()");
+    t.definition = t.instance->get_intent()->get_attribute_definition(name);
     U2B2_GENERIC_CHECK(t.definition != nullptr, "attr_def != nullptr");
     return t;
 }
@@ -99,58 +131,59 @@ TARGET target_of(DBCM_CHIP* chip, const U2B2_CONFIG* target, KSYM name) {
 bool verbose_enabled(bool verbose) { return verbose && msg_local_debug_is_enabled("U2B2_GENERIC", MSG_D_LEVEL_2); }
 
 // Sets one attribute that the map gives for a parameter value.
-void apply_setting(U2B2_CONFIG* config, DBCM_CHIP* chip, const FULL_BCM_SETTING& setting, const DYNAMIC_PARAM& param,
-                   const CDB_ATOM_DYNAMIC* atom, bool verbose) {
+void apply_setting(U2B2_CONFIG* config, INSTANCES& instances, const FULL_BCM_SETTING& setting,
+                   const DYNAMIC_PARAM& param, const CDB_ATOM_DYNAMIC* atom, bool verbose) {
     const U2B2_CONFIG* target = config->get_child(setting.attribute.sub_path);
     const KSYM name = setting.attribute.name;
-    TARGET t = target_of(chip, target, name);
-    const std::string path = setting.attribute.sub_path.to_string("/", true);
+    TARGET t = target_of(instances, target, name);
+    const bool report = verbose_enabled(verbose);
+    const auto path = [&setting]() { return setting.attribute.sub_path.to_string("/", true); };
     if (setting.value.has_value()) {
         if (t.definition->is_custom()) {
-            if (t.instance.custom_attr_exists_and_set(name)) return;
+            if (t.instance->custom_attr_exists_and_set(name)) return;
             const BCM_SYMBOL value = std::get<BCM_SYMBOL>(*setting.value);
-            if (verbose_enabled(verbose)) {
+            if (report) {
                 msg_vdebug_impl(MSG_D_LEVEL_2, "Setting BCM attr: bcm_path:'%s' bcm_name:'%s' bcm_value:'%s'",
-                                path.c_str(), name.cname(), value.cname());
+                                path().c_str(), name.cname(), value.cname());
             }
-            t.instance.set_symbol(name, value);
+            t.instance->set_symbol(name, value);
             return;
         }
-        if (t.instance.direct_attr_exists_and_set(name)) return;
+        if (t.instance->direct_attr_exists_and_set(name)) return;
         KTL_BOOL_VECTOR bits = std::get<KTL_BOOL_VECTOR>(*setting.value);
         if (bits.size() != t.definition->get_width()) bits.resize(t.definition->get_width(), false);
         if (verbose_enabled(verbose)) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Setting BCM attr: bcm_path:'%s' bcm_name:'%s' bcm_value:'%s'", path.c_str(),
-                            name.cname(), bits.to_string().c_str());
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Setting BCM attr: bcm_path:'%s' bcm_name:'%s' bcm_value:'%s'",
+                            path().c_str(), name.cname(), bits.to_string().c_str());
         }
-        t.instance.set_bitvec(name, bits);
+        t.instance->set_bitvec(name, bits);
         return;
     }
     // The map names only the attribute: a direct one takes the value itself.
-    if (t.definition->is_custom() || t.instance.direct_attr_exists_and_set(name)) return;
+    if (t.definition->is_custom() || t.instance->direct_attr_exists_and_set(name)) return;
     const KTL_BOOL_VECTOR bits = std::visit(ATOM_PARAM_VALUE_AS_BOOL_VECTOR{atom, t.definition->get_width()}, param);
-    if (verbose_enabled(verbose)) {
+    if (report) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Setting inferring BCM attr: bcm_path:'%s' bcm_name:'%s' bcm_value:'%s'",
-                        path.c_str(), name.cname(), bits.to_string().c_str());
+                        path().c_str(), name.cname(), bits.to_string().c_str());
     }
-    t.instance.set_bitvec(name, bits);
+    t.instance->set_bitvec(name, bits);
 }
 
 // Sets one setting of an unused location, without resizing.
-void apply_unused_setting(U2B2_CONFIG* config, DBCM_CHIP* chip, const FULL_BCM_SETTING& setting) {
+void apply_unused_setting(U2B2_CONFIG* config, INSTANCES& instances, const FULL_BCM_SETTING& setting) {
     U2B2_GENERIC_CHECK(setting.value.has_value(), "this->is_initialized()");
     const std::vector<KSYM>& elements = setting.attribute.sub_path.m_elements;
     if (elements.empty()) throw std::out_of_range("the unused setting's sub_path is empty");
     const U2B2_CONFIG* target =
         std::string_view(elements.back().cname()).empty() ? config : config->get_child(setting.attribute.sub_path);
     const KSYM name = setting.attribute.name;
-    TARGET t = target_of(chip, target, name);
+    TARGET t = target_of(instances, target, name);
     if (t.definition->is_custom()) {
-        if (!t.instance.custom_attr_exists_and_set(name)) {
-            t.instance.set_symbol(name, std::get<BCM_SYMBOL>(*setting.value));
+        if (!t.instance->custom_attr_exists_and_set(name)) {
+            t.instance->set_symbol(name, std::get<BCM_SYMBOL>(*setting.value));
         }
-    } else if (!t.instance.direct_attr_exists_and_set(name)) {
-        t.instance.set_bitvec(name, std::get<KTL_BOOL_VECTOR>(*setting.value));
+    } else if (!t.instance->direct_attr_exists_and_set(name)) {
+        t.instance->set_bitvec(name, std::get<KTL_BOOL_VECTOR>(*setting.value));
     }
 }
 
@@ -215,6 +248,10 @@ void translate(U2B2_CONFIG* config, DBCM_CHIP* chip, ATOM_DATABASE_ACCESSOR& acc
     const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* atom_netlist = bridge->get_atom_netlist();
     U2B2_GENERIC_CHECK(atom_netlist != nullptr, "atom_netlist != nullptr");
     const bool verbose = cfg_is_on("u2b2_generic_verbose_debug", false);
+    // The lines are only written with the dump on; the setting cannot change
+    // during the call, so it is read once here.
+    const bool dump_used = cfg_is_on("u2b2_generic_dump_used_blc_loc", false);
+    INSTANCES instances(chip);
     std::set<std::string> used_locations;
     std::set<std::string> used_lines;
     ATOM_DATABASE* atom_database = accessor.get_atom_database();
@@ -222,6 +259,18 @@ void translate(U2B2_CONFIG* config, DBCM_CHIP* chip, ATOM_DATABASE_ACCESSOR& acc
                        "Must initialize ATOM_DATABASE first, call U2B2_GENERIC::initialize_serial_data().");
     const BCM_SYMBOL top_block = config->get_type();
 
+    // The classified parameters of each atom definition met, in definition
+    // order (atoms of one type share their definition).
+    std::unordered_map<const CDB_ATOM_DEFINITION*, std::vector<PARAM_ENTRY>> definitions;
+    const auto params_of = [&definitions](const CDB_ATOM_DEFINITION* definition) -> const std::vector<PARAM_ENTRY>& {
+        auto [it, made] = definitions.try_emplace(definition);
+        if (made) {
+            for (const CDB_ATOM_DEFINITION_PARAM& param : definition->get_param_definitions()) {
+                it->second.push_back({cast_dynamic_atom_param(&param), param_symbol(&param)});
+            }
+        }
+        return it->second;
+    };
     std::string type_text;
     std::string value_text;
     for (unsigned atom_id : config->get_atoms()) {
@@ -234,23 +283,22 @@ void translate(U2B2_CONFIG* config, DBCM_CHIP* chip, ATOM_DATABASE_ACCESSOR& acc
         if (!pair) continue;
         const std::string blc_path = UTILS::get_blc_instance_path(atom_id);
         used_locations.insert(blc_path);
-        used_lines.insert(std::to_string(atom_id) + " | " + atom->get_string_hpath() + " | " + blc_path);
+        if (dump_used) used_lines.insert(std::to_string(atom_id) + " | " + atom->get_string_hpath() + " | " + blc_path);
 
         const CDB_ATOM_DEFINITION* definition = dynamic_atom->get_atom_definition();
         if (definition == nullptr) continue;
-        for (const CDB_ATOM_DEFINITION_PARAM& param_definition : definition->get_param_definitions()) {
-            const DYNAMIC_PARAM param = cast_dynamic_atom_param(&param_definition);
+        for (const PARAM_ENTRY& entry : params_of(definition)) {
             type_text.clear();
-            if (!std::visit(PARAM_TEXTS{dynamic_atom, type_text, value_text}, param)) continue;
+            if (!std::visit(PARAM_TEXTS{dynamic_atom, entry.symbol, type_text, value_text}, entry.param)) continue;
             U2B2_GENERIC_CHECK(!type_text.empty(), "param_type != \"\"");
-            const FULL_BCM_SETTING* setting = pair->second->query_attribute(
-                pair->first, top_block, blc_path, param_symbol(&param_definition), type_text, value_text);
+            const FULL_BCM_SETTING* setting =
+                pair->second->query_attribute(pair->first, top_block, blc_path, entry.symbol, type_text, value_text);
             if (setting == nullptr) continue;
-            apply_setting(config, chip, *setting, param, dynamic_atom, verbose);
+            apply_setting(config, instances, *setting, entry.param, dynamic_atom, verbose);
         }
     }
 
-    if (cfg_is_on("u2b2_generic_dump_used_blc_loc", false)) {
+    if (dump_used) {
         std::ofstream out("used_blc_locations.txt", std::ios::out | std::ios::app);
         if (out) {
             for (const std::string& line : used_lines) out << line << '\n';
@@ -265,7 +313,7 @@ void translate(U2B2_CONFIG* config, DBCM_CHIP* chip, ATOM_DATABASE_ACCESSOR& acc
         if (unused == nullptr) continue;
         for (const auto& [location, settings] : *unused) {
             if (used_locations.count(location) != 0) continue;
-            for (const FULL_BCM_SETTING& setting : settings) apply_unused_setting(config, chip, setting);
+            for (const FULL_BCM_SETTING& setting : settings) apply_unused_setting(config, instances, setting);
         }
     }
 }
