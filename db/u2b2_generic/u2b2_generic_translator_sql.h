@@ -1,0 +1,52 @@
+// The SQL-table translator: configures device configuration model instances
+// straight from the tables of a SQLite mapping file.
+//
+// Its atom operations read table atom_bcm_table through two queries that the
+// caller prepared on the mapping file: the parameter query (the distinct
+// parameter names and kinds of an atom type) and the setting query (the
+// attributes and values of one parameter value). translate_atom sets every
+// attribute the rows give, overwriting earlier values.
+//
+//     auto params = U2B2_GENERIC_TRANSLATOR_SQL::create_param_query(db);
+//     auto settings = U2B2_GENERIC_TRANSLATOR_SQL::create_setting_query(db);
+//     U2B2_GENERIC_TRANSLATOR_SQL::translate_atom(atom, instance, db, settings, params);
+//
+// One thread at a time per pair of queries (their statements are rebound on
+// every run).
+#pragma once
+
+#include <string>
+#include <tuple>
+
+#include "db/u2b2_generic/u2b2_generic_convert.h"
+#include "db/u2b2_generic/u2b2_generic_sql_database.h"
+
+class CDB_ATOM_NODE;
+class DBCM_INSTANCE;
+
+class U2B2_GENERIC_TRANSLATOR_SQL {
+  public:
+    using TO = U2B2_GENERIC::UTILS::CONVERT_TO_STRING;
+    using FROM = U2B2_GENERIC::UTILS::CONVERT_FROM_STRING;
+    // "DISTINCT param_name", param_type by atom_type.
+    using PARAM_QUERY =
+        U2B2_GENERIC::SQL_QUERY_WRAPPER<std::tuple<std::string, std::string>, std::tuple<std::string>, TO, FROM>;
+    // bcm_name, bcm_type, bcm_value by atom_type, param_name, param_type, param_value.
+    using SETTING_QUERY =
+        U2B2_GENERIC::SQL_QUERY_WRAPPER<std::tuple<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, std::string, std::string>,
+                                        std::tuple<std::string, std::string, std::string, std::string>, TO, FROM>;
+
+    static PARAM_QUERY create_param_query(const U2B2_GENERIC::SQL_DATABASE& db);
+    static SETTING_QUERY create_setting_query(const U2B2_GENERIC::SQL_DATABASE& db);
+
+    // The text of the atom's value of parameter `name` as the table spells
+    // it, for the kinds "enum" (the value's name), "int" (decimal) and
+    // "bool" ("TRUE" or "FALSE"); another kind is an internal error.
+    static std::string get_atom_setting_str(const CDB_ATOM_NODE* atom, const std::string& name,
+                                            const std::string& kind);
+
+    // Sets on `instance` every attribute the table maps the atom's parameter
+    // values to. `db` is the file the queries were prepared on.
+    static void translate_atom(const CDB_ATOM_NODE* atom, DBCM_INSTANCE& instance, const U2B2_GENERIC::SQL_DATABASE& db,
+                               const SETTING_QUERY& setting_query, const PARAM_QUERY& param_query);
+};
