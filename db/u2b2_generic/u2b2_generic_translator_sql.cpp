@@ -1,6 +1,19 @@
 #include "db/u2b2_generic/u2b2_generic_translator_sql.h"
 
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <set>
+#include <unordered_set>
+#include <utility>
 #include <vector>
+
+#include "db/cdb_re/cdb_re_routing_network_view.h"
+#include "db/u2b2/u2b2_config.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
 
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/u2b2_generic/u2b2_generic_check.h"
@@ -24,7 +37,46 @@ bool find_parameter(const std::string& name, E& out) {
     return true;
 }
 
+using NETWORK_VIEW = CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>;
+
+DEV_GLOBAL_ID gid_of(const CDB_RE_ROUTING& routing, int node) {
+    return static_cast<DEV_GLOBAL_ID>(static_cast<std::uint32_t>(routing.get_payload(node).m_id) | 0x80000000u);
+}
+
 }  // namespace
+
+// The port type of element `gid`; 0 for an element that is no block port.
+BLC_PORT_TYPE l_get_port_direction(unsigned int gid, const DYGR_ROUTE_INFO* route_info) {
+    const DYGR_ROUTE_ELEMENT* re = route_info->get_dygr_route_element(gid);
+    BLC_PORT_TYPE port_type = BLC_PORT_TYPE_UNKNOWN;
+    if (re == nullptr) return port_type;
+    DEV_ELEMENT_ENUM blc_block{};
+    std::string re_name;
+    (void)route_info->get_blc_identifiers(re->get_element_enum(), re->get_index(), &blc_block, &port_type, &re_name);
+    return port_type;
+}
+
+namespace {
+
+int block_level(const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info, unsigned int gid) {
+    const DYGR_PLACE_BLOCK* block = place_info->get_place_block(route_info->get_blc_place_block_gid(gid));
+    return block != nullptr ? block->get_level() : -1;
+}
+
+}  // namespace
+
+// Whether routing node `node` is a dead end of the network that should not be one.
+bool l_nw_id_missing_fanouts(int node, const CDB_RE_ROUTING* routing, const DYGR_PLACE_INFO* place_info,
+                             const DYGR_ROUTE_INFO* route_info) {
+    U2B2_GENERIC_CHECK(routing != nullptr, "re_routing");
+    U2B2_GENERIC_CHECK(route_info != nullptr, "route_info");
+    const NETWORK_VIEW view(*routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1});
+    if (view.get_first_child(node) != KGL::INVALID_ID) return false;
+    const unsigned int gid = gid_of(*routing, node);
+    const BLC_PORT_TYPE direction = l_get_port_direction(gid, route_info);
+    if (direction == BLC_PORT_TYPE_OUT) return !route_info->is_top_level_port(gid);
+    return !(direction == BLC_PORT_TYPE_IN && block_level(place_info, route_info, gid) == 0);
+}
 
 U2B2_GENERIC_TRANSLATOR_SQL::PARAM_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_param_query(
     const U2B2_GENERIC::SQL_DATABASE& db) {
@@ -90,5 +142,120 @@ void U2B2_GENERIC_TRANSLATOR_SQL::translate_atom(const CDB_ATOM_NODE* atom, DBCM
                 instance.set_bitvec(bcm_name, bits);
             }
         }
+    }
+}
+
+void U2B2_GENERIC_TRANSLATOR_SQL::check_re_network(const U2B2_CONFIG* config, unsigned int top_level_place_gid,
+                                                   const DYGR_PLACE_INFO* place_info,
+                                                   const DYGR_ROUTE_INFO* route_info) {
+    static const bool s_dump = cfg_is_on("u2b2_generic_dump_re_network_check", false);
+    U2B2_GENERIC_CHECK(config != nullptr, "config");
+    U2B2_GENERIC_CHECK(top_level_place_gid != DEV_ILLEGAL_GLOBAL_ID, "top_level_place_gid != DEV_ILLEGAL_GLOBAL_ID");
+    U2B2_GENERIC_CHECK(place_info != nullptr, "place_info");
+    U2B2_GENERIC_CHECK(route_info != nullptr, "route_info");
+    const DYGR_HIERARCHY_INFO* hier_info = place_info->get_hierarchy_info();
+    U2B2_GENERIC_CHECK(hier_info != nullptr, "hier_info");
+
+    // The block ports of the hierarchy, breadth first.
+    std::vector<DEV_GLOBAL_ID> ports;
+    std::deque<DEV_GLOBAL_ID> queue{top_level_place_gid};
+    while (!queue.empty()) {
+        const DEV_GLOBAL_ID block = queue.front();
+        queue.pop_front();
+        for (int type = 0; type < BLC_PORT_TYPE_COUNT; ++type) {
+            for (const std::string& name : route_info->get_block_port_names(block, type)) {
+                ports.push_back(route_info->get_block_icd_port_gid(block, type, name));
+            }
+        }
+        for (DEV_GLOBAL_ID child = hier_info->get_first_child_block(block); child != DEV_ILLEGAL_GLOBAL_ID;
+             child = hier_info->get_next_sibling_block(child)) {
+            queue.push_back(child);
+        }
+    }
+    std::vector<int> nodes;
+    if (const auto cache = u2b2_get_blc_re_gid_to_cdb_re_routing_id_cache()) {
+        for (const DEV_GLOBAL_ID gid : ports) {
+            const int node = cache->get_cdb_re_routing_id(gid);
+            if (node >= 0) nodes.push_back(node);
+        }
+    }
+    if (nodes.empty()) return;
+
+    const CDB_RE_ROUTING* routing = config->get_routing();
+    U2B2_GENERIC_CHECK(routing != nullptr, "re_routing");
+    const NETWORK_VIEW view(*routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1});
+    const auto label = [&](int node, bool graph_form) {
+        const unsigned int gid = gid_of(*routing, node);
+        const DYGR_ROUTE_ELEMENT* re = route_info->get_dygr_route_element(gid);
+        DEV_ELEMENT_ENUM blc_block{};
+        BLC_PORT_TYPE port_type{};
+        std::string port_name;
+        const bool found = re != nullptr && route_info->get_blc_identifiers(re->get_element_enum(), re->get_index(),
+                                                                            &blc_block, &port_type, &port_name);
+        U2B2_GENERIC_CHECK(found, "Could not find blc associated with re");
+        std::string name = route_info->get_re_name(gid);
+        if (!graph_form) return name + ":" + port_name;
+        std::replace(name.begin(), name.end(), ':', '_');
+        std::replace(port_name.begin(), port_name.end(), '[', '_');
+        std::replace(port_name.begin(), port_name.end(), ']', '_');
+        return name + "_" + port_name;
+    };
+
+    bool failed = false;
+    struct EDGE_HASH {
+        std::size_t operator()(const std::pair<int, int>& e) const noexcept {
+            return std::hash<long long>()((static_cast<long long>(e.first) << 32) ^ static_cast<unsigned>(e.second));
+        }
+    };
+    std::unordered_set<std::pair<int, int>, EDGE_HASH> edges;
+    for (const int node : nodes) {
+        if (l_nw_id_missing_fanouts(node, routing, place_info, route_info)) {
+            msg_vdebug_impl(MSG_D_LEVEL_2,
+                            "Warning: %s has no fanouts in the RE network, but is neither a top-level output nor an "
+                            "atom input",
+                            label(node, false).c_str());
+            failed = true;
+        }
+        if (view.get_parent(node) == KGL::INVALID_ID) {
+            const unsigned int gid = gid_of(*routing, node);
+            const BLC_PORT_TYPE direction = l_get_port_direction(gid, route_info);
+            const bool accepted = (direction == BLC_PORT_TYPE_IN && route_info->is_top_level_port(gid)) ||
+                                  (direction == BLC_PORT_TYPE_OUT && block_level(place_info, route_info, gid) == 0);
+            if (!accepted) {
+                msg_vdebug_impl(MSG_D_LEVEL_2,
+                                "Warning: %s has no fanins in the RE network, but is neither a top-level input nor "
+                                "an atom output",
+                                label(node, false).c_str());
+                failed = true;
+            }
+        }
+        for (int child = view.get_first_child(node); child != KGL::INVALID_ID; child = view.get_next_sibling(child)) {
+            edges.insert({node, child});
+        }
+    }
+    if (!failed && !s_dump) return;
+
+    // The graph is named after the configuration's UID. Without one there is
+    // no name to give it: no graph is written (the warnings above are out).
+    const KSYM_PROPERTY_TABLE* properties = config->get_properties();
+    const KSYM uid_key = KSYM::use(KSYM::use_namespace("U2B"), "UID");
+    const std::string full_name = properties != nullptr && properties->has_value(uid_key)
+                                      ? properties->get_symbol_value(uid_key).get_full_name()
+                                      : std::string();
+    if (full_name.size() <= 5) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "The configuration has no UID value: the RE network graph is not written");
+        return;
+    }
+    const std::string file_name = "re_network_check_" + full_name.substr(5) + ".log";
+    {
+        std::ofstream out(file_name, std::ios::out | std::ios::app);
+        out << "digraph " << (failed ? "FAIL" : "PASS") << " {\n";
+        for (const int node : nodes) out << label(node, true) << ";\n";
+        for (const auto& [parent, child] : edges) out << label(parent, true) << " -> " << label(child, true) << ";\n";
+        out << "}\n";
+    }
+    if (failed) {
+        const std::string text = "RE NETWORK check failed.  See " + file_name + " for details";
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Warning: %s", text.c_str());
     }
 }

@@ -11,6 +11,15 @@
 //     auto settings = U2B2_GENERIC_TRANSLATOR_SQL::create_setting_query(db);
 //     U2B2_GENERIC_TRANSLATOR_SQL::translate_atom(atom, instance, db, settings, params);
 //
+// check_re_network checks a configuration's routing network (the view of
+// top-level graph 1): every block port of the block hierarchy below the
+// top-level block that the routing reaches has a fanin and a fanout, unless
+// it is a top-level port or an atom port. Dead ends are level-2 debug
+// warnings; with a failure, or the setting u2b2_generic_dump_re_network_check
+// on, the network is appended as a graph to "re_network_check_<UID>.log" in
+// the working directory, named after the configuration's UID property (U2B
+// namespace). Without a UID no graph is written (a debug line says so).
+//
 // One thread at a time per pair of queries (their statements are rebound on
 // every run).
 #pragma once
@@ -23,6 +32,9 @@
 
 class CDB_ATOM_NODE;
 class DBCM_INSTANCE;
+class DYGR_PLACE_INFO;
+class DYGR_ROUTE_INFO;
+class U2B2_CONFIG;
 
 class U2B2_GENERIC_TRANSLATOR_SQL {
   public:
@@ -49,4 +61,7 @@ class U2B2_GENERIC_TRANSLATOR_SQL {
     // values to. `db` is the file the queries were prepared on.
     static void translate_atom(const CDB_ATOM_NODE* atom, DBCM_INSTANCE& instance, const U2B2_GENERIC::SQL_DATABASE& db,
                                const SETTING_QUERY& setting_query, const PARAM_QUERY& param_query);
+
+    static void check_re_network(const U2B2_CONFIG* config, unsigned int top_level_place_gid,
+                                 const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info);
 };

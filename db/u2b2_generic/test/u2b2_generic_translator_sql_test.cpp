@@ -5,9 +5,17 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "db/cdb_atom/test/cdb_atom_minimal_atom.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2/u2b2_config.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/msg_debug.h"
+#include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
 #include "platform/astr/astr.h"
 #include "platform/cga/cga_interface.h"
 #include "platform/dbcm/dbcm_chip.h"
@@ -140,6 +148,127 @@ TEST(U2b2GenericTranslatorSql, DamagedTableIsTheStepError) {
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         EXPECT_EQ(std::string(e.get_condition_text()).rfind("SQLite step error", 0), 0u) << e.get_condition_text();
     }
+}
+
+// Block 0 of the die carries ports "in[0]" (an input, top-level) and
+// "out[1]" (an output, top-level when asked) joined by a graph-1 edge; the
+// routing runs source -> in[0] -> out[1]; every port is in the cache.
+class U2b2GenericNetworkCheck : public ::testing::Test {
+  protected:
+    void make(bool out_is_top_level) {
+        auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+        t->m_block_kind = DEV_ELEMENT_LCELL;
+        t->m_ports = {{"in[0]", BLC_PORT_TYPE_IN, DEV_ELEMENT_FF, 0, true},
+                      {"out[1]", BLC_PORT_TYPE_OUT, DEV_ELEMENT_FF, 1, out_is_top_level}};
+        t->m_edges = {{0, 1}};
+        DYGR_DIE_PARAMS params;
+        params.m_block_instances = {{t, 0}};
+        m_device = std::make_unique<DYGR_SCOPED_DEVICE>(params);
+        const DYGR_ROUTE_INFO* ri = route_info();
+        m_in = ri->get_block_icd_port_gid(0, BLC_PORT_TYPE_IN, "in[0]");
+        m_out = ri->get_block_icd_port_gid(0, BLC_PORT_TYPE_OUT, "out[1]");
+        m_routing = std::make_unique<CDB_RE_ROUTING>();
+        const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+        const int in = m_routing->append_child(m_routing->insert_source(1, port, 0), m_in & 0x7FFFFFFFu);
+        const int out = m_routing->append_child(in, m_out & 0x7FFFFFFFu);
+        auto cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
+        cache->add(m_in, in);
+        cache->add(m_out, out);
+        u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(cache);
+        m_config.set_routing(m_routing.get());
+        cfg_set_value("msg_debug_level_U2B2_GENERIC", "2");
+        msg_debug_capture_clear();
+    }
+    void TearDown() override {
+        u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
+        cfg_clear_value("msg_debug_level_U2B2_GENERIC");
+    }
+    const DYGR_ROUTE_INFO* route_info() const { return m_device->get_die().get_route_info(); }
+    void check() {
+        U2B2_GENERIC_TRANSLATOR_SQL::check_re_network(&m_config, 0, m_device->get_die().get_place_info(), route_info());
+    }
+    static std::vector<std::string> warnings() {
+        std::vector<std::string> out;
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+            if (line.module_tag == "U2B2_GENERIC" && line.text.rfind("Warning", 0) == 0) out.push_back(line.text);
+        }
+        return out;
+    }
+    static std::string read(const std::string& name) {
+        std::ifstream in(name);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void set_uid(const char* value) {
+        m_config.get_properties()->set_symbol_value(KSYM::use(KSYM::use_namespace("U2B"), "UID"),
+                                                    KSYM::use(KSYM::use_namespace("U2B"), value));
+    }
+
+    FIO_TEMP_WORKING_DIR m_cwd{"u2b2_generic_network_check"};
+    std::unique_ptr<DYGR_SCOPED_DEVICE> m_device;
+    std::unique_ptr<CDB_RE_ROUTING> m_routing;
+    U2B2_CONFIG m_config;
+    DEV_GLOBAL_ID m_in = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID m_out = DEV_ILLEGAL_GLOBAL_ID;
+};
+
+// Every port with a fanin and a fanout or an accepted end passes and writes
+// nothing; a network without cached ports is not checked.
+TEST_F(U2b2GenericNetworkCheck, AcceptedEndsPassSilently) {
+    make(true);
+    set_uid("lab0");
+    check();
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_FALSE(std::ifstream("re_network_check_lab0.log").good());
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>());
+    m_config.set_routing(nullptr);  // not even asked for
+    check();
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        U2B2_GENERIC_TRANSLATOR_SQL::check_re_network(nullptr, 0, m_device->get_die().get_place_info(), route_info()),
+        "U2B2_GENERIC", "config", UNIT);
+}
+
+// An output that is no top-level port and has no fanout fails the check:
+// the warning names it as it is, the graph file (appended by a second run)
+// with '_' for ':', '[' and ']'.
+TEST_F(U2b2GenericNetworkCheck, DeadEndsWarnAndAppendTheGraph) {
+    make(false);
+    set_uid("lab0");
+    check();
+    const std::string out_name = route_info()->get_re_name(m_out);
+    ASSERT_NE(out_name.find(':'), std::string::npos);
+    EXPECT_EQ(warnings(), (std::vector<std::string>{
+                              "Warning: " + out_name +
+                                  ":out[1] has no fanouts in the RE network, but is neither a top-level output nor "
+                                  "an atom input",
+                              "Warning: RE NETWORK check failed.  See re_network_check_lab0.log for details"}));
+    const auto graph_label = [&](DEV_GLOBAL_ID gid, const char* port) {
+        std::string name = route_info()->get_re_name(gid);
+        for (char& c : name) c = c == ':' ? '_' : c;
+        return name + "_" + port;
+    };
+    const std::string in = graph_label(m_in, "in_0_");
+    const std::string out = graph_label(m_out, "out_1_");
+    const std::string graph = "digraph FAIL {\n" + in + ";\n" + out + ";\n" + in + " -> " + out + ";\n}\n";
+    EXPECT_EQ(read("re_network_check_lab0.log"), graph);
+    check();
+    EXPECT_EQ(read("re_network_check_lab0.log"), graph + graph);
+}
+
+// Without a UID the warnings still go out, but no graph is written.
+TEST_F(U2b2GenericNetworkCheck, WithoutUidNoGraphIsWritten) {
+    make(false);
+    check();
+    const std::vector<std::string> lines = warnings();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("has no fanouts"), std::string::npos);
+    bool said = false;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+        said = said || line.text == "The configuration has no UID value: the RE network graph is not written";
+    }
+    EXPECT_TRUE(said);
+    EXPECT_FALSE(std::ifstream("re_network_check_.log").good());
 }
 
 }  // namespace
