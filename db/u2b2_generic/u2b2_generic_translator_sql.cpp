@@ -1,6 +1,7 @@
 #include "db/u2b2_generic/u2b2_generic_translator_sql.h"
 
 #include <algorithm>
+#include <cctype>
 #include <deque>
 #include <fstream>
 #include <set>
@@ -22,6 +23,8 @@
 #include "platform/cga/cga_interface.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dev/dbs_translator.h"
+#include "platform/dev/dev_element_desc.h"
+#include "platform/dev/dmgr_utility.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
 #define U2B2_GENERIC_SOURCE_UNIT "db/u2b2_generic/u2b2_generic_translator_sql"
@@ -76,6 +79,103 @@ bool l_nw_id_missing_fanouts(int node, const CDB_RE_ROUTING* routing, const DYGR
     const BLC_PORT_TYPE direction = l_get_port_direction(gid, route_info);
     if (direction == BLC_PORT_TYPE_OUT) return !route_info->is_top_level_port(gid);
     return !(direction == BLC_PORT_TYPE_IN && block_level(place_info, route_info, gid) == 0);
+}
+
+namespace {
+
+// The name of a block kind: its description's string datum 1 when valid,
+// else datum 0.
+std::string block_kind_name(DEV_ELEMENT_ENUM kind) {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_ELEMENT_DESC* desc = device != nullptr ? device->get_basic_info()->get_element_by_enum(kind) : nullptr;
+    if (desc == nullptr) return std::string();
+    const auto one = static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(1);
+    return desc->get_string_data(desc->is_valid_string_enum(one) ? one
+                                                                 : static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(0));
+}
+
+// The block kind and port name of element `gid`; false for no block port.
+bool blc_identifiers(const DYGR_ROUTE_INFO* route_info, unsigned int gid, DEV_ELEMENT_ENUM& block_kind,
+                     std::string& port_name) {
+    const DYGR_ROUTE_ELEMENT* re = route_info->get_dygr_route_element(gid);
+    BLC_PORT_TYPE port_type{};
+    return re != nullptr && route_info->get_blc_identifiers(re->get_element_enum(), re->get_index(), &block_kind,
+                                                            &port_type, &port_name);
+}
+
+}  // namespace
+
+// The sub-block instance names (lower case) from just below the block of
+// kind `reference_kind` down to the block whose port `gid` is; empty for a
+// port of the reference block itself.
+std::string l_get_relative_path_from_block(unsigned int gid, DEV_ELEMENT_ENUM port_block_kind,
+                                           DEV_ELEMENT_ENUM reference_kind, const DYGR_PLACE_INFO* place_info,
+                                           const DYGR_ROUTE_INFO* route_info) {
+    U2B2_GENERIC_CHECK(place_info != nullptr, "place_info");
+    U2B2_GENERIC_CHECK(route_info != nullptr, "route_info");
+    const DYGR_HIERARCHY_INFO* hierarchy_info = place_info->get_hierarchy_info();
+    U2B2_GENERIC_CHECK(hierarchy_info != nullptr, "hierarchy_info");
+    std::string result;
+    if (port_block_kind == reference_kind || port_block_kind == DEV_ELEMENT_ENUM{}) return result;
+    DEV_GLOBAL_ID g = route_info->get_blc_place_block_gid(gid);
+    // The climb is bounded by the number of blocks, so a damaged parent chain
+    // ends in the missing block's error instead of looping.
+    for (std::size_t steps = 0;; ++steps) {
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(g);
+        U2B2_GENERIC_CHECK(block != nullptr && steps <= place_info->get_num_all_blocks(), "place_block");
+        std::string piece;
+        if (hierarchy_info->get_parent_block(g) != DEV_ILLEGAL_GLOBAL_ID) {
+            const DYGR_SUBBLOCK_INFO* info = place_info->get_subblock_info(g);
+            U2B2_GENERIC_CHECK(info != nullptr, "subblock_info");
+            piece = info->get_instance_name();
+            std::transform(piece.begin(), piece.end(), piece.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        }
+        result = piece + "/" + result;
+        g = hierarchy_info->get_parent_block(g);
+        const DYGR_PLACE_BLOCK* parent = place_info->get_place_block(g);
+        U2B2_GENERIC_CHECK(parent != nullptr, "place_block");
+        if (parent->get_element_enum() == reference_kind || parent->get_element_enum() == DEV_ELEMENT_ENUM{}) break;
+    }
+    result.pop_back();
+    return result;
+}
+
+U2B2_GENERIC_TRANSLATOR_SQL::PATH_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_path_query(
+    const U2B2_GENERIC::SQL_DATABASE& db) {
+    return db.create_singular_table_query<
+        std::tuple<KSYM_PATH, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>>,
+        std::tuple<std::string, std::string, std::string, std::string, std::string>>(
+        "path_bcm_table", {"bcm_path", "bcm_name", "bcm_value"},
+        {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port"}, TO(), FROM());
+}
+
+void U2B2_GENERIC_TRANSLATOR_SQL::check_path(DBCM_INSTANCE instance, DEV_ELEMENT_ENUM block_kind, unsigned int src_gid,
+                                             unsigned int dst_gid, const DYGR_PLACE_INFO* place_info,
+                                             const DYGR_ROUTE_INFO* route_info, const U2B2_GENERIC::SQL_DATABASE& db,
+                                             const PATH_QUERY& path_query) {
+    const std::string blk_type = block_kind_name(block_kind);
+    DEV_ELEMENT_ENUM src_kind{};
+    DEV_ELEMENT_ENUM dst_kind{};
+    std::string src_port;
+    std::string dst_port;
+    U2B2_GENERIC_CHECK(blc_identifiers(route_info, src_gid, src_kind, src_port),
+                       "Could not find blc associated with re");
+    U2B2_GENERIC_CHECK(blc_identifiers(route_info, dst_gid, dst_kind, dst_port),
+                       "Could not find blc associated with re");
+    const std::string src_blk = l_get_relative_path_from_block(src_gid, src_kind, block_kind, place_info, route_info);
+    const std::string dst_blk = l_get_relative_path_from_block(dst_gid, dst_kind, block_kind, place_info, route_info);
+    auto& query = const_cast<PATH_QUERY&>(path_query);
+    for (const auto& [path, name, value] :
+         db.execute_query(query, std::tuple(blk_type, src_blk, src_port, dst_blk, dst_port))) {
+        DBCM_INSTANCE target = instance;
+        for (const KSYM element : path.m_elements) {
+            if (!element.is_null()) ksym_check_namespace(element, KSYM_NAMESPACE_BCM);
+            if (!target.has_child_instance(element)) break;
+            target = target.get_child_instance(element);
+        }
+        target.set_symbol(name, value);
+    }
 }
 
 U2B2_GENERIC_TRANSLATOR_SQL::PARAM_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_param_query(

@@ -29,6 +29,8 @@
 
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
+#include "platform/dev/dev_fwd.h"
+#include "platform/ksym/ksym_path.h"
 
 class CDB_ATOM_NODE;
 class DBCM_INSTANCE;
@@ -48,6 +50,13 @@ class U2B2_GENERIC_TRANSLATOR_SQL {
         U2B2_GENERIC::SQL_QUERY_WRAPPER<std::tuple<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, std::string, std::string>,
                                         std::tuple<std::string, std::string, std::string, std::string>, TO, FROM>;
 
+    // bcm_path, bcm_name, bcm_value of path_bcm_table by blk_type, src_blk,
+    // src_port, dst_blk, dst_port.
+    using PATH_QUERY = U2B2_GENERIC::SQL_QUERY_WRAPPER<
+        std::tuple<KSYM_PATH, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>>,
+        std::tuple<std::string, std::string, std::string, std::string, std::string>, TO, FROM>;
+
+    static PATH_QUERY create_path_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static PARAM_QUERY create_param_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static SETTING_QUERY create_setting_query(const U2B2_GENERIC::SQL_DATABASE& db);
 
@@ -61,6 +70,13 @@ class U2B2_GENERIC_TRANSLATOR_SQL {
     // values to. `db` is the file the queries were prepared on.
     static void translate_atom(const CDB_ATOM_NODE* atom, DBCM_INSTANCE& instance, const U2B2_GENERIC::SQL_DATABASE& db,
                                const SETTING_QUERY& setting_query, const PARAM_QUERY& param_query);
+
+    // Sets the attributes path_bcm_table lists for the hop from port `src_gid`
+    // to port `dst_gid` inside the block of kind `block_kind` whose instance
+    // is `instance`, on the instances the rows' paths reach below it.
+    static void check_path(DBCM_INSTANCE instance, DEV_ELEMENT_ENUM block_kind, unsigned int src_gid,
+                           unsigned int dst_gid, const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
+                           const U2B2_GENERIC::SQL_DATABASE& db, const PATH_QUERY& path_query);
 
     static void check_re_network(const U2B2_CONFIG* config, unsigned int top_level_place_gid,
                                  const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info);

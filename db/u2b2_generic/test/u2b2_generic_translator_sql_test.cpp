@@ -13,6 +13,8 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2/u2b2_config.h"
 #include "platform/cfg/cfg.h"
+#include "platform/dev/dev_element_desc.h"
+#include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
@@ -269,6 +271,68 @@ TEST_F(U2b2GenericNetworkCheck, WithoutUidNoGraphIsWritten) {
     }
     EXPECT_TRUE(said);
     EXPECT_FALSE(std::ifstream("re_network_check_.log").good());
+}
+
+// The hop's rows set their attributes along their paths below the
+// instance: an empty path is the instance itself, a missing child stops at
+// the deepest instance reached; ports of the reference block have empty
+// block columns; an element that is no block port is the internal error.
+TEST_F(U2b2GenericNetworkCheck, PathRowsSetAttributesBelowTheInstance) {
+    make(true);
+    const std::string lcell = DMGR_UTILITY::get_current_device()
+                                  ->get_basic_info()
+                                  ->get_element_by_enum(DEV_ELEMENT_LCELL)
+                                  ->get_string_data(static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(1));
+    const std::string path = m_cwd.at("paths.db");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const std::string rows = "('" + lcell +
+                             "', '', 'in[0]', '', 'out[1]', '', 'mode', 'fast'),"
+                             "('" +
+                             lcell +
+                             "', '', 'in[0]', '', 'out[1]', 'cell', 'cmode', 'off'),"
+                             "('" +
+                             lcell +
+                             "', '', 'in[0]', '', 'out[1]', 'cell/nowhere', 'cm2', 'b'),"
+                             "('" +
+                             lcell +
+                             "', '', 'in[0]', '', 'in[0]', '', 'mode2', 'y'),"
+                             "('" +
+                             lcell + "', '', 'out[1]', '', 'in[0]', '', 'mode', 'slow')";
+    const std::string script =
+        "create table path_bcm_table (blk_type text, src_blk text, src_port text, dst_blk text, dst_port text,"
+        "  bcm_path text, bcm_name text, bcm_value text);"
+        "insert into path_bcm_table values " +
+        rows + ";";
+    ASSERT_EQ(sqlite3_exec(raw, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    SQL_DATABASE db(path, true, 0);
+    const auto query = U2B2_GENERIC_TRANSLATOR_SQL::create_path_query(db);
+
+    DBCM_DEVICE_BUILDER b;
+    const std::int32_t root = b.add_node(-1, BCM("lab"), BCM("X0Y0"));
+    const std::int32_t cell = b.add_node(root, BCM("cell"), BCM("cell"));
+    b.add_custom_attribute(BCM("lab"), BCM("mode"), {BCM("slow"), BCM("fast")}, BCM("slow"));
+    b.add_custom_attribute(BCM("lab"), BCM("mode2"), {BCM("x"), BCM("y")}, BCM("x"));
+    b.add_custom_attribute(BCM("cell"), BCM("cmode"), {BCM("on"), BCM("off")}, BCM("on"));
+    b.add_custom_attribute(BCM("cell"), BCM("cm2"), {BCM("a"), BCM("b")}, BCM("a"));
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    DBCM_CHIP chip(device.get());
+    const DYGR_PLACE_INFO* place = m_device->get_die().get_place_info();
+    U2B2_GENERIC_TRANSLATOR_SQL::check_path(chip.get_instance(root), DEV_ELEMENT_LCELL, m_in, m_out, place,
+                                            route_info(), db, query);
+    EXPECT_EQ(chip.get_instance(root).get_symbol(BCM("mode")), BCM("fast"));
+    EXPECT_EQ(chip.get_instance(cell).get_symbol(BCM("cmode")), BCM("off"));
+    EXPECT_EQ(chip.get_instance(cell).get_symbol(BCM("cm2")), BCM("b"));
+    EXPECT_TRUE(chip.get_instance(root).get_symbol(BCM("mode2")).is_null());
+    U2B2_GENERIC_TRANSLATOR_SQL::check_path(chip.get_instance(root), DEV_ELEMENT_LCELL, m_in, m_in, place, route_info(),
+                                            db, query);
+    EXPECT_EQ(chip.get_instance(root).get_symbol(BCM("mode2")), BCM("y"));
+
+    const DEV_GLOBAL_ID wire = route_info()->get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 0);
+    MSG_EXPECT_INTERNAL_ERROR_IN(U2B2_GENERIC_TRANSLATOR_SQL::check_path(chip.get_instance(root), DEV_ELEMENT_LCELL,
+                                                                         wire, m_out, place, route_info(), db, query),
+                                 "U2B2_GENERIC", "Could not find blc associated with re", UNIT);
 }
 
 }  // namespace
