@@ -111,9 +111,20 @@ void query_sql(const DATABASE_IMPL_CDFI& db, const std::vector<TEXTS<3>>& blc, c
     }
 }
 
-// The SQL-table translator's selects of the atom table, on the atom types,
-// parameters and values of the file's first rows.
-void query_translator_sql(const SQL_DATABASE& sql, const std::vector<TEXTS<8>>& atoms) {
+// The SQL-table translator's selects of the atom and path tables, on the
+// keys of the files' first rows.
+void query_translator_sql(const SQL_DATABASE& sql, const std::vector<TEXTS<8>>& atoms,
+                          const std::vector<TEXTS<8>>& hops) {
+    FUZZ::refusable(
+        [&] {
+            auto paths = U2B2_GENERIC_TRANSLATOR_SQL::create_path_query(sql);
+            for (const TEXTS<8>& row : hops) {
+                sql.execute_query(paths, std::tuple<std::string, std::string, std::string, std::string, std::string>(
+                                             std::get<0>(row), std::get<1>(row), std::get<2>(row), std::get<3>(row),
+                                             std::get<4>(row)));
+            }
+        },
+        MAPPING_DB_ACCEPTED);
     FUZZ::refusable(
         [&] {
             auto params = U2B2_GENERIC_TRANSLATOR_SQL::create_param_query(sql);
@@ -144,8 +155,9 @@ void read_sql(const std::uint8_t* data, std::size_t size) {
                                {"atom_type", "param_name", "param_type", "param_value", "param_accessor", "bcm_name",
                                 "bcm_type", "bcm_value"});
     scan<5>(sql, "blk_bcm_table", {"blk_type", "bcm_name", "bcm_type", "bcm_value", "bcm_value_off"});
-    scan<8>(sql, "path_bcm_table",
-            {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"});
+    const auto hops =
+        scan<8>(sql, "path_bcm_table",
+                {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"});
     const auto blc = scan<3>(sql, "blc_bcm_alignment_table", {"top_level_bcm", "blc_path", "bcm_path"});
     scan<13>(sql, "timing_port_map_table",
              {"atom_type", "atom_port", "atom_port_accessor", "atom_index", "map_entire_range", "bcm_name",
@@ -154,7 +166,7 @@ void read_sql(const std::uint8_t* data, std::size_t size) {
     const auto ports = scan<2>(sql, "timing_port_map_table", {"atom_port_accessor", "atom_index"});
     scan<3>(sql, "register_unmap_default_table", {"bcm_path", "bcm_name", "register_name"});
     query_sql(db, blc, params, ports);
-    query_translator_sql(sql, atoms);
+    query_translator_sql(sql, atoms, hops);
 }
 
 // Every query of the archive form on the database's own keys (a bounded number).
