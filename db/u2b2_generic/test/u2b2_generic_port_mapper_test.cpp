@@ -24,7 +24,10 @@
 #include "platform/khd/cdb_chip_db_entry_wrapper.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pdb/pdb_archive.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
+#include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
 #include "suite/u2b2/u2b2_cdb_netlist.h"
 
 namespace {
@@ -72,6 +75,7 @@ class U2b2GenericPortMapper : public ::testing::Test {
         U2B2_NETLIST::set_atom_type_map_name(CDB_ATOM_WYVERNEL_FF_ENUM, bcm("ffmap"));
         DYGR_DIE_PARAMS params;
         params.m_place_hierarchy = true;
+        adjust(params);
         m_dygr = std::make_unique<DYGR_SCOPED_DEVICE>(params);
         m_mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
 
@@ -108,6 +112,9 @@ class U2b2GenericPortMapper : public ::testing::Test {
         CGA_TRANSLATOR::uninstall();
         unsetenv("DD_DDB_DATA_DIR");
     }
+
+    // A fixture's change of the die before it is made.
+    virtual void adjust(DYGR_DIE_PARAMS& /*params*/) {}
 
     TEST_ATOM* ff(int x, int y) {
         TEST_ATOM* atom = cdb_atom_test::make_ff();
@@ -352,6 +359,78 @@ TEST_F(U2b2GenericPortMapper, LoadTimeSettingsForceMapsAndFinaliseTheParameterNa
     EXPECT_TRUE(KSYM::namespace_is_finalized(cga));
     EXPECT_EQ(maps(port_maps, key(d(m_d)), 1), std::vector<std::int64_t>{handle(m_lab_id, "pin_d")});  // tied
     KSYM::finalize_namespace(cga, false);
+}
+
+// Block 0 carries a template whose ports are wire 0 of its tile feeding
+// the data input pin of logic cell 0 ("top[w]", a top-level port) and that pin: their
+// edge is one of graph 1. A's d is that pin (A sits at cell 0).
+class U2b2GenericPortMapperRouted : public U2b2GenericPortMapper {
+  protected:
+    void adjust(DYGR_DIE_PARAMS& params) override {
+        const DYGR_DIE_INFO probe(params);
+        const DYGR_ROUTE_INFO* ri = probe.get_route_info();
+        m_pin = ri->get_iport_gid(0, DB_IPORT_DATAIN, 0);
+        m_wire = ri->get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 0);
+        const DYGR_ROUTE_ELEMENT* pin = ri->get_route_element(m_pin);
+        auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+        t->m_ports = {{"top[w]", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, 0, true},
+                      {"pin_d", BLC_PORT_TYPE_IN, pin->get_element_enum(), pin->get_index(), false}};
+        t->m_edges = {{0, 1}};
+        params.m_block_instances = {{t, 0}};
+    }
+    void TearDown() override {
+        u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
+        cfg_clear_value("msg_debug_level_U2B2_GENERIC");
+        U2b2GenericPortMapper::TearDown();
+    }
+    static bool found(const std::string& text) {
+        for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+            if (line.text == text) return true;
+        }
+        return false;
+    }
+
+    DEV_GLOBAL_ID m_pin = DEV_ILLEGAL_GLOBAL_ID;
+    DEV_GLOBAL_ID m_wire = DEV_ILLEGAL_GLOBAL_ID;
+};
+
+// The configuration's routing answers first (the view climbs from the pin
+// to the wire); without it the routing graph's search finds the same
+// top-level port; the tables come last (the other tests).
+TEST_F(U2b2GenericPortMapperRouted, TopLevelMapsComeFromTheRoutingThenTheRoutingGraph) {
+    ASSERT_TRUE(m_dygr->get_die().get_route_info()->is_top_level_port(m_wire));
+    DYGR_ROUTE_INFO* ri = m_dygr->get_die().get_route_info();
+    const DYGR_ROUTE_ELEMENT* wire_element = ri->get_route_element(m_wire);
+    ri->set_driver_info(wire_element->get_element_enum(), wire_element->get_index(), 0, "Top[W]", "");
+    m_a->set_location(DEV_ELEMENT_ENUM{}, 0);
+    DATABASE_IMPL_IOSS db;
+    write_map("ffmap", &db);
+    ATOM_DATABASE_ACCESSOR accessor = load("ffmap", "ioss");
+    CDB_RE_ROUTING routing;
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    const int wire = routing.append_child(routing.insert_source(1, port, 0), m_wire & 0x7FFFFFFFu);
+    const int pin = routing.append_child(wire, m_pin & 0x7FFFFFFFu);
+    auto cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
+    cache->add(m_pin, pin);
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(cache);
+    m_config->set_routing(&routing);
+    cfg_set_value("msg_debug_level_U2B2_GENERIC", "2");
+    const std::vector<std::int64_t> top{handle(m_lab_id, "top[w]")};
+    const auto run = [&](U2B2_PORT_MAP_DB& port_maps) {
+        msg_debug_capture_clear();
+        port_map_top_level(&port_maps, m_config, m_chip.get(), accessor, never<CDB_ATOM_NODE>, never<CDB_ATOM_OTERM>,
+                           always<CDB_ATOM_ITERM>, always<CDB_ATOM_OTERM>, never<CDB_ATOM_ITERM>, true);
+    };
+    U2B2_PORT_MAP_DB through_routing;
+    run(through_routing);
+    EXPECT_EQ(maps(through_routing, key(d(m_a)), 1), top);
+    EXPECT_TRUE(found("Found through CDB_RE_NETWORK top[w]"));
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
+    U2B2_PORT_MAP_DB through_graph;
+    run(through_graph);
+    EXPECT_EQ(maps(through_graph, key(d(m_a)), 1), top);
+    EXPECT_TRUE(found("Found through DYGR_ROUTE_INFO top[w]"));
+    m_config->set_routing(nullptr);
 }
 
 }  // namespace
