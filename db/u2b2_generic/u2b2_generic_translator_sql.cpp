@@ -5,12 +5,17 @@
 #include <deque>
 #include <fstream>
 #include <set>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "db/cdb_re/cdb_re_routing_network_view.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
+#include "platform/u2b2/u2b2_port_map_db.h"
+#include "platform/u2b2/u2b2_port_map_type.h"
+#include "suite/u2b2/u2b2_cdb_netlist.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -139,6 +144,162 @@ std::string l_get_relative_path_from_block(unsigned int gid, DEV_ELEMENT_ENUM po
     }
     result.pop_back();
     return result;
+}
+
+U2B2_GENERIC_TRANSLATOR_SQL::ALIGNMENT_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_alignment_query(
+    const U2B2_GENERIC::SQL_DATABASE& db) {
+    return db.create_singular_table_query<std::tuple<std::string>, std::tuple<std::string>>(
+        "blc_bcm_alignment_table", {"bcm_path"}, {"blc_path"}, TO(), FROM());
+}
+
+U2B2_GENERIC_TRANSLATOR_SQL::PORT_ROW_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_port_row_query(
+    const U2B2_GENERIC::SQL_DATABASE& db) {
+    return db.create_singular_table_query<
+        std::tuple<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<REGISTER_NAMESPACE>, bool>,
+        std::tuple<std::string, std::string>>("timing_port_map_table", {"bcm_name", "register_name", "register_map"},
+                                              {"atom_type", "atom_port"}, TO(), FROM());
+}
+
+void U2B2_GENERIC_TRANSLATOR_SQL::get_dbcm_inst_from_place_gid(DBCM_INSTANCE& instance, unsigned int place_gid,
+                                                               const U2B2_GENERIC::SQL_DATABASE& db,
+                                                               const ALIGNMENT_QUERY& alignment_query) {
+    U2B2_GENERIC_CHECK(U2B2_CFG_DB_MANAGER::get_instance() != nullptr, "db_manager");
+    const DYGR_DIE_INFO* die = dygr_get_die_info(DMGR_UTILITY::get_current_device());
+    const DYGR_PLACE_INFO* place = die != nullptr ? die->get_place_info() : nullptr;
+    U2B2_GENERIC_CHECK(place != nullptr, "place_info");
+    const DYGR_HIERARCHY_INFO* hierarchy = place->get_hierarchy_info();
+    U2B2_GENERIC_CHECK(place->get_place_block(place_gid) != nullptr, "place_block");
+    std::vector<std::string> names;
+    DEV_GLOBAL_ID g = place_gid;
+    while (hierarchy->get_parent_block(g) != DEV_ILLEGAL_GLOBAL_ID && names.size() <= place->get_num_all_blocks()) {
+        const DYGR_SUBBLOCK_INFO* info = place->get_subblock_info(g);
+        U2B2_GENERIC_CHECK(info != nullptr, "subblock_info");
+        std::string name = info->get_instance_name();
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        names.push_back(std::move(name));
+        g = hierarchy->get_parent_block(g);
+    }
+    std::string blc_path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        if (!blc_path.empty() || it != names.rbegin()) blc_path += "/";
+        blc_path += *it;
+    }
+    auto& query = const_cast<ALIGNMENT_QUERY&>(alignment_query);
+    const std::vector<std::tuple<std::string>> rows = db.execute_query(query, std::tuple(blc_path));
+    U2B2_GENERIC_CHECK(rows.size() <= 1, "bcm_path_data.size() == 1");
+    const std::string bcm_path = rows.empty() ? blc_path : std::get<0>(rows.front());
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < bcm_path.size();) {
+        const std::size_t slash = bcm_path.find('/', start);
+        const std::size_t end = slash == std::string::npos ? bcm_path.size() : slash;
+        parts.push_back(bcm_path.substr(start, end - start));
+        start = end + 1;
+    }
+    for (DBCM_INSTANCE parent = instance.get_parent_instance(); parent.get_intent() != nullptr;
+         parent = instance.get_parent_instance()) {
+        instance = parent;
+    }
+    for (const std::string& part : parts) {
+        const KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name(part);
+        if (!instance.has_child_instance(name)) {
+            U2B2_GENERIC_FAIL(
+                ZOLTRA::fmt_sprintf("Invalid BCM hierarchy %s, instance %s", bcm_path.c_str(), part.c_str()));
+        }
+        instance = instance.get_child_instance(name);
+    }
+}
+
+void U2B2_GENERIC_TRANSLATOR_SQL::map_port(U2B2_PORT_MAP_DB* port_maps, int atom_id, const KSYM& port_type,
+                                           const std::string& atom_type, const DBCM_INSTANCE& instance,
+                                           const U2B2_GENERIC::SQL_DATABASE& db, const PORT_ROW_QUERY& port_rows,
+                                           const DBCM_DEVICE* /*device*/) {
+    auto& query = const_cast<PORT_ROW_QUERY&>(port_rows);
+    for (const auto& [bcm_name, register_name, register_flag] :
+         db.execute_query(query, std::tuple(atom_type, std::string(port_type.cname())))) {
+        const std::int64_t handle = DBCM_DEVICE::get_setting_handle(instance.get_id(), bcm_name);
+        U2B2_LOGICAL_PORT key;
+        key.m_atom_id = static_cast<std::uint32_t>(atom_id);
+        key.m_port_offset = 0;
+        if (std::string_view(register_name.cname()).empty()) {
+            key.m_port_id = port_type;
+        } else {
+            key.m_port_id = register_name;
+            key.m_is_register = register_flag;
+            key.m_is_unregister = !register_flag;
+        }
+        port_maps->map(key, handle, U2B2_PORT_MAP_TYPE_TIMING);
+    }
+}
+
+void U2B2_GENERIC_TRANSLATOR_SQL::timing_port_map_atoms(U2B2_PORT_MAP_DB* port_maps, const U2B2_CONFIG* config,
+                                                        const DBCM_CHIP* chip, const U2B2_GENERIC::SQL_DATABASE& db) {
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* abstraction = config->get_netlist_abstraction();
+    U2B2_GENERIC_CHECK(abstraction != nullptr, "atom_netlist");
+    const DBCM_DEVICE* device = chip->get_device();
+    // Instance handles are values reading the chip's model; nothing is set here.
+    const DBCM_INSTANCE config_instance = const_cast<DBCM_CHIP*>(chip)->get_instance(config->get_instance_id());
+    const U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_instance();
+    U2B2_GENERIC_CHECK(mgr != nullptr, "db_manager");
+    {
+        const ALIGNMENT_QUERY alignment = create_alignment_query(db);
+        const PORT_ROW_QUERY port_rows = create_port_row_query(db);
+        std::unordered_set<std::int32_t> atom_instances;
+        unsigned last_atom_id = 0;
+        bool any = false;
+        for (unsigned atom_id : config->get_atoms()) {
+            last_atom_id = atom_id;
+            any = true;
+            const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> node = abstraction->get_node(atom_id);
+            const CDB_ATOM_NODE* atom = node.get() != nullptr ? node->get_atom() : nullptr;
+            U2B2_GENERIC_CHECK(atom != nullptr, "atom");
+            const std::string type_name = DBS_TRANSLATOR().get_debug_string_name(atom->get_atom_type());
+            DBCM_INSTANCE atom_instance = config_instance;
+            get_dbcm_inst_from_place_gid(atom_instance, static_cast<unsigned>(mgr->get_global_id(atom_id, false)), db,
+                                         alignment);
+            atom_instances.insert(atom_instance.get_id());
+            for (const CDB_ATOM_ITERM* iterm : atom->iterms()) {
+                const U2B2_NETLIST::ATOM_ITERM_ABSTRACTION in(iterm);
+                if (in.is_connected()) {
+                    map_port(port_maps, static_cast<int>(atom_id), in.get_type(), type_name, atom_instance, db,
+                             port_rows, device);
+                }
+            }
+            for (const CDB_ATOM_OTERM* oterm : atom->oterms()) {
+                const U2B2_NETLIST::ATOM_OTERM_ABSTRACTION out(oterm);
+                if (out.has_fanout(0)) {
+                    map_port(port_maps, static_cast<int>(atom_id), out.get_type(), type_name, atom_instance, db,
+                             port_rows, device);
+                }
+            }
+        }
+        if (!any) return;
+
+        std::vector<std::tuple<KSYM_PATH, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<REGISTER_NAMESPACE>>>
+            defaults;
+        {
+            auto query = db.create_singular_table_query<
+                std::tuple<KSYM_PATH, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<REGISTER_NAMESPACE>>,
+                std::tuple<>>("register_unmap_default_table", {"bcm_path", "bcm_name", "register_name"}, {}, TO(),
+                              FROM());
+            defaults = db.execute_query(query, std::tuple<>());
+        }
+        for (const auto& [path, bcm_name, register_name] : defaults) {
+            DBCM_INSTANCE reached = config_instance;
+            for (const KSYM element : path.m_elements) {
+                if (!element.is_null()) ksym_check_namespace(element, KSYM_NAMESPACE_BCM);
+                if (!reached.has_child_instance(element)) break;
+                reached = reached.get_child_instance(element);
+            }
+            if (atom_instances.count(reached.get_id()) != 0) continue;
+            U2B2_LOGICAL_PORT key;
+            key.m_atom_id = last_atom_id;
+            key.m_port_id = register_name;
+            key.m_port_offset = 0;
+            key.m_is_unregister = true;
+            port_maps->map(key, DBCM_DEVICE::get_setting_handle(reached.get_id(), bcm_name), U2B2_PORT_MAP_TYPE_TIMING);
+        }
+    }
 }
 
 U2B2_GENERIC_TRANSLATOR_SQL::PATH_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_path_query(

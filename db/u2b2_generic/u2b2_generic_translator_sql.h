@@ -36,7 +36,10 @@ class CDB_ATOM_NODE;
 class DBCM_INSTANCE;
 class DYGR_PLACE_INFO;
 class DYGR_ROUTE_INFO;
+class DBCM_CHIP;
+class DBCM_DEVICE;
 class U2B2_CONFIG;
+class U2B2_PORT_MAP_DB;
 
 class U2B2_GENERIC_TRANSLATOR_SQL {
   public:
@@ -56,6 +59,15 @@ class U2B2_GENERIC_TRANSLATOR_SQL {
         std::tuple<KSYM_PATH, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>>,
         std::tuple<std::string, std::string, std::string, std::string, std::string>, TO, FROM>;
 
+    // bcm_path of blc_bcm_alignment_table by blc_path.
+    using ALIGNMENT_QUERY = U2B2_GENERIC::SQL_QUERY_WRAPPER<std::tuple<std::string>, std::tuple<std::string>, TO, FROM>;
+    // bcm_name, register_name, register_map of timing_port_map_table by atom_type, atom_port.
+    using PORT_ROW_QUERY = U2B2_GENERIC::SQL_QUERY_WRAPPER<
+        std::tuple<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<REGISTER_NAMESPACE>, bool>,
+        std::tuple<std::string, std::string>, TO, FROM>;
+
+    static ALIGNMENT_QUERY create_alignment_query(const U2B2_GENERIC::SQL_DATABASE& db);
+    static PORT_ROW_QUERY create_port_row_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static PATH_QUERY create_path_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static PARAM_QUERY create_param_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static SETTING_QUERY create_setting_query(const U2B2_GENERIC::SQL_DATABASE& db);
@@ -77,6 +89,25 @@ class U2B2_GENERIC_TRANSLATOR_SQL {
     static void check_path(DBCM_INSTANCE instance, DEV_ELEMENT_ENUM block_kind, unsigned int src_gid,
                            unsigned int dst_gid, const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
                            const U2B2_GENERIC::SQL_DATABASE& db, const PATH_QUERY& path_query);
+
+    // Moves `instance` to the configuration instance of placement block
+    // `place_gid`: the BCM path the alignment table gives for the block's BLC
+    // path (the BLC path itself without a row), from the root of the
+    // instance's tree.
+    static void get_dbcm_inst_from_place_gid(DBCM_INSTANCE& instance, unsigned int place_gid,
+                                             const U2B2_GENERIC::SQL_DATABASE& db,
+                                             const ALIGNMENT_QUERY& alignment_query);
+
+    // Registers the timing and register maps of the configuration's
+    // connected atom ports from timing_port_map_table, then the default
+    // register unmaps of register_unmap_default_table for the instances
+    // below the configuration that hold none of its atoms.
+    static void timing_port_map_atoms(U2B2_PORT_MAP_DB* port_maps, const U2B2_CONFIG* config, const DBCM_CHIP* chip,
+                                      const U2B2_GENERIC::SQL_DATABASE& db);
+    // Maps one atom port by its rows of timing_port_map_table.
+    static void map_port(U2B2_PORT_MAP_DB* port_maps, int atom_id, const KSYM& port_type, const std::string& atom_type,
+                         const DBCM_INSTANCE& instance, const U2B2_GENERIC::SQL_DATABASE& db,
+                         const PORT_ROW_QUERY& port_rows, const DBCM_DEVICE* device);
 
     static void check_re_network(const U2B2_CONFIG* config, unsigned int top_level_place_gid,
                                  const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info);

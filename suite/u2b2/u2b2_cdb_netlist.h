@@ -23,6 +23,7 @@
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "platform/dev/dbs_translator.h"
+#include "platform/dev/dsym.h"
 #include "platform/ksym/ksym.h"
 #include "platform/msg/msg_internal_error.h"
 #include "suite/u2b2/u2b2_netlist.h"
@@ -90,6 +91,32 @@ class CDB_NETLIST_ABSTRACTION final : public ATOM_NETLIST_ABSTRACTION, public AT
 
   private:
     const CDB_ATOM_NETLIST* m_atoms;
+};
+
+// The core's views of an atom's terminals (not owned): an input's
+// connection (a terminal tied to a constant is connected) and port-type
+// symbol, an output's fanout and port-type symbol.
+class ATOM_ITERM_ABSTRACTION {
+  public:
+    explicit ATOM_ITERM_ABSTRACTION(const CDB_ATOM_ITERM* iterm) : m_iterm(iterm) {}
+    bool is_connected() const { return m_iterm->is_connected(false); }
+    KSYM get_type() const { return dsym_enum_to_symbol(m_iterm->get_port_type()); }
+
+  private:
+    const CDB_ATOM_ITERM* m_iterm;
+};
+class ATOM_OTERM_ABSTRACTION {
+  public:
+    explicit ATOM_OTERM_ABSTRACTION(const CDB_ATOM_OTERM* oterm) : m_oterm(oterm) {}
+    // Traversal 0: the fanout in the output's own netlist; any other: the
+    // flattened fanout.
+    bool has_fanout(int traversal) const {
+        return m_oterm->get_first_fanout(traversal == 0 ? CDB_TRAVERSE::LOCAL : CDB_TRAVERSE::FLATTEN) != nullptr;
+    }
+    KSYM get_type() const { return dsym_enum_to_symbol(m_oterm->get_port_type()); }
+
+  private:
+    const CDB_ATOM_OTERM* m_oterm;
 };
 
 // The core's netlist: elements by id, over an atom netlist (not owned).

@@ -14,6 +14,7 @@
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_generic/u2b2_generic_translator.h"
+#include "db/u2b2_generic/u2b2_generic_translator_sql.h"
 #include "db/u2b2_generic/u2b2_generic_utils.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cga/cga_translator.h"
@@ -82,6 +83,7 @@ class U2b2GenericPortMapper : public ::testing::Test {
         DBCM_DEVICE_BUILDER b;
         m_lab_id = b.add_node(-1, bcm("lab"), bcm("X1Y1"), {0}, {0});
         m_cell_id = b.add_node(m_lab_id, bcm("cell"), bcm("cell"), {0}, {0});
+        m_cell2_id = b.add_node(m_lab_id, bcm("cell"), bcm("cell2"), {0}, {1});
         m_device = b.build();
         m_chip = std::make_unique<DBCM_CHIP>(m_device.get());
         create_configs(m_device.get(), m_lab_id, m_mgr->get_or_create(0), bcm("lab"));
@@ -178,6 +180,7 @@ class U2b2GenericPortMapper : public ::testing::Test {
     std::unique_ptr<DBCM_CHIP> m_chip;
     std::int32_t m_lab_id = -1;
     std::int32_t m_cell_id = -1;
+    std::int32_t m_cell2_id = -1;
     U2B2_CONFIG* m_config = nullptr;
     CDB_ATOM_NETLIST m_atoms;
     U2B2_NETLIST::CDB_NETLIST_ABSTRACTION m_abstraction{&m_atoms};
@@ -359,6 +362,61 @@ TEST_F(U2b2GenericPortMapper, LoadTimeSettingsForceMapsAndFinaliseTheParameterNa
     EXPECT_TRUE(KSYM::namespace_is_finalized(cga));
     EXPECT_EQ(maps(port_maps, key(d(m_d)), 1), std::vector<std::int64_t>{handle(m_lab_id, "pin_d")});  // tied
     KSYM::finalize_namespace(cga, false);
+}
+
+// The SQLite form's timing maps: plain keys for rows without register,
+// register keys flagged by "true" exactly, only connected ports looked up,
+// each atom's instance found through its placement; default unmaps for the
+// instances without atoms, carrying the largest atom id.
+TEST_F(U2b2GenericPortMapper, SqlTimingMapsAndDefaultUnmaps) {
+    const std::string path = m_cwd.at("timing.db");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const char* script =
+        "create table blc_bcm_alignment_table (top_level_bcm text, blc_path text, bcm_path text);"
+        "insert into blc_bcm_alignment_table values ('lab', 'x0y2z1', 'cell'), ('lab', 'x1y2z1', 'cell');"
+        "create table timing_port_map_table (atom_type text, atom_port text, bcm_name text, register_name text,"
+        "  register_map text);"
+        "insert into timing_port_map_table values ('WYVERNEL_FF', 'DB_IPORT_DATAIN', 'd_t', '', ''),"
+        "  ('WYVERNEL_FF', 'DB_IPORT_DATAIN', 'd_r', 'r0', 'true'),"
+        "  ('WYVERNEL_FF', 'DB_OPORT_REGOUT', 'q_r', 'r1', 'True');"
+        "create table register_unmap_default_table (bcm_path text, bcm_name text, register_name text);"
+        "insert into register_unmap_default_table values ('cell', 'u_cell', 'ru'), ('cell2', 'u_cell2', 'ru2'),"
+        "  ('cell2/missing', 'u_deep', 'ru3');";
+    ASSERT_EQ(sqlite3_exec(raw, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    SQL_DATABASE db(path, true, 0);
+    m_config->set_netlist_abstraction(&m_abstraction);
+    U2B2_PORT_MAP_DB port_maps;
+    U2B2_GENERIC_TRANSLATOR_SQL::timing_port_map_atoms(&port_maps, m_config, m_chip.get(), db);
+
+    const auto port_key = [](const TEST_ATOM* atom, KSYM symbol, bool reg, bool unreg) {
+        U2B2_LOGICAL_PORT k;
+        k.m_atom_id = atom->get_id();
+        k.m_port_id = symbol;
+        k.m_port_offset = 0;
+        k.m_is_register = reg;
+        k.m_is_unregister = unreg;
+        return k;
+    };
+    const auto reg = [](const char* name) { return KSYM_SCOPED_SYMBOL<REGISTER_NAMESPACE>(name); };
+    using V = std::vector<std::int64_t>;
+    EXPECT_EQ(maps(port_maps, port_key(m_a, port(DB_IPORT_DATAIN), false, false), 0), V{handle(m_cell_id, "d_t")});
+    EXPECT_EQ(maps(port_maps, port_key(m_a, reg("r0"), true, false), 0), V{handle(m_cell_id, "d_r")});
+    EXPECT_EQ(maps(port_maps, port_key(m_a, reg("r1"), false, true), 0), V{handle(m_cell_id, "q_r")});  // "True"
+    EXPECT_EQ(maps(port_maps, port_key(m_d, reg("r0"), true, false), 0), V{handle(m_cell_id, "d_r")});  // tied
+    EXPECT_TRUE(maps(port_maps, port_key(m_d, reg("r1"), false, true), 0).empty());  // no fanout: not looked up
+    const TEST_ATOM* last = m_e;  // the largest id of the configuration
+    EXPECT_EQ(maps(port_maps, port_key(last, reg("ru2"), false, true), 0), V{handle(m_cell2_id, "u_cell2")});
+    EXPECT_EQ(maps(port_maps, port_key(last, reg("ru3"), false, true), 0), V{handle(m_cell2_id, "u_deep")});
+    EXPECT_TRUE(maps(port_maps, port_key(last, reg("ru"), false, true), 0).empty());  // cell holds atoms
+
+    // A configuration without atoms registers nothing, not even defaults.
+    U2B2_CONFIG* cell2 = m_config->get_child(bcm("cell2"));
+    cell2->set_netlist_abstraction(&m_abstraction);
+    U2B2_PORT_MAP_DB untouched;
+    U2B2_GENERIC_TRANSLATOR_SQL::timing_port_map_atoms(&untouched, cell2, m_chip.get(), db);
+    EXPECT_TRUE(maps(untouched, port_key(last, reg("ru2"), false, true), 0).empty());
 }
 
 // Block 0 carries a template whose ports are wire 0 of its tile feeding
