@@ -302,6 +302,148 @@ void U2B2_GENERIC_TRANSLATOR_SQL::timing_port_map_atoms(U2B2_PORT_MAP_DB* port_m
     }
 }
 
+U2B2_GENERIC_TRANSLATOR_SQL::BLOCK_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_block_query(
+    const U2B2_GENERIC::SQL_DATABASE& db) {
+    return db.create_singular_table_query<std::tuple<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, std::string, std::string>,
+                                          std::tuple<std::string>>(
+        "blk_bcm_table", {"bcm_name", "bcm_type", "bcm_value"}, {"blk_type"}, TO(), FROM());
+}
+
+// The port type of element `gid`; an element that is no block port is an
+// internal error.
+BLC_PORT_TYPE l_get_port_type(unsigned int gid, const DYGR_ROUTE_INFO* route_info) {
+    const DYGR_ROUTE_ELEMENT* re = route_info->get_dygr_route_element(gid);
+    U2B2_GENERIC_CHECK(re != nullptr, "re");
+    DEV_ELEMENT_ENUM blc_block{};
+    BLC_PORT_TYPE port_type{};
+    std::string re_name;
+    U2B2_GENERIC_CHECK(
+        route_info->get_blc_identifiers(re->get_element_enum(), re->get_index(), &blc_block, &port_type, &re_name),
+        "route_info->get_blc_identifiers(re->get_element_enum(), re->get_index(), &blc_block, &port_type, &re_name)");
+    return port_type;
+}
+
+void U2B2_GENERIC_TRANSLATOR_SQL::visit_bcm(DBCM_INSTANCE& instance, DEV_ELEMENT_ENUM kind,
+                                            const U2B2_GENERIC::SQL_DATABASE& db, const BLOCK_QUERY& block_query) {
+    const std::string type_name = block_kind_name(kind);
+    auto& query = const_cast<BLOCK_QUERY&>(block_query);
+    const auto rows = db.execute_query(query, std::tuple(type_name));
+    const DBCM_INTENT* intent = instance.get_intent();
+    U2B2_GENERIC_CHECK(intent != nullptr, "intent");
+    for (const auto& [name, type, value] : rows) {
+        const DBCM_ATTRIBUTE_DEFINITION* definition = intent->get_attribute_definition(name);
+        const KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> symbol(value);
+        if (definition != nullptr && definition->is_custom() && definition->accepts(symbol)) {
+            instance.set_symbol(name, symbol);
+        }
+    }
+}
+
+void U2B2_GENERIC_TRANSLATOR_SQL::update_hierarchy(DBCM_INSTANCE& instance, DEV_ELEMENT_ENUM& kind,
+                                                   BLC_PORT_TYPE port_type, unsigned int gid,
+                                                   const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
+                                                   const U2B2_GENERIC::SQL_DATABASE& db,
+                                                   const ALIGNMENT_QUERY& alignment_query) {
+    if (route_info->is_top_level_port(gid)) return;
+    DEV_GLOBAL_ID block = route_info->get_blc_place_block_gid(gid);
+    if (port_type == BLC_PORT_TYPE_OUT) {
+        block = place_info->get_hierarchy_info()->get_parent_block(block);
+    } else if (port_type != BLC_PORT_TYPE_IN) {
+        return;
+    }
+    get_dbcm_inst_from_place_gid(instance, block, db, alignment_query);
+    const DYGR_PLACE_BLOCK* record = place_info->get_place_block(block);
+    U2B2_GENERIC_CHECK(record != nullptr, "place_block");
+    kind = record->get_element_enum();
+}
+
+void U2B2_GENERIC_TRANSLATOR_SQL::translate(U2B2_CONFIG* config, const std::vector<int>& start_nodes,
+                                            DBCM_INSTANCE& config_instance, unsigned int top_level_place_gid,
+                                            const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
+                                            const U2B2_GENERIC::SQL_DATABASE& db) {
+    static const bool s_dump = cfg_is_on("u2b2_generic_dump_re_network_check", false);
+    const CDB_RE_ROUTING* routing = config->get_routing();
+    U2B2_GENERIC_CHECK(routing != nullptr, "re_routing");
+    const NETWORK_VIEW view(*routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1});
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* abstraction = config->get_netlist_abstraction();
+    U2B2_GENERIC_CHECK(abstraction != nullptr, "atom_netlist");
+    const auto atom_of = [abstraction](unsigned atom_id) {
+        const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> node = abstraction->get_node(atom_id);
+        const CDB_ATOM_NODE* atom = node.get() != nullptr ? node->get_atom() : nullptr;
+        U2B2_GENERIC_CHECK(atom != nullptr, "atom");
+        return atom;
+    };
+    std::unordered_map<std::uint32_t, std::uint32_t> locations;
+    for (unsigned atom_id : config->get_atoms()) {
+        const unsigned index = atom_of(atom_id)->get_location_index();
+        if (index != ~0u) locations[index] = atom_id;
+    }
+    const PATH_QUERY path_query = create_path_query(db);
+    const SETTING_QUERY setting_query = create_setting_query(db);
+    const PARAM_QUERY param_query = create_param_query(db);
+    const BLOCK_QUERY block_query = create_block_query(db);
+    const ALIGNMENT_QUERY alignment_query = create_alignment_query(db);
+
+    struct ITEM {
+        DEV_ELEMENT_ENUM kind;
+        int previous;
+        int current;
+        DBCM_INSTANCE instance;
+    };
+    std::deque<ITEM> queue;
+    for (const int node : start_nodes) {
+        const DYGR_PLACE_BLOCK* block =
+            place_info->get_place_block(route_info->get_blc_place_block_gid(gid_of(*routing, node)));
+        U2B2_GENERIC_CHECK(block != nullptr, "place_block");
+        queue.push_back({block->get_element_enum(), node, node, config_instance});
+    }
+    std::unordered_set<std::uint32_t> visited;
+    std::unordered_set<std::uint32_t> translated;
+    std::unordered_set<std::int32_t> visited_blocks;
+    bool missing_fanouts = false;
+    while (!queue.empty()) {
+        ITEM item = queue.front();
+        queue.pop_front();
+        const unsigned int gid = gid_of(*routing, item.current);
+        if (!visited.insert(gid).second) continue;
+        check_path(item.instance, item.kind, gid_of(*routing, item.previous), gid, place_info, route_info, db,
+                   path_query);
+        const BLC_PORT_TYPE port_type = l_get_port_type(gid, route_info);
+        update_hierarchy(item.instance, item.kind, port_type, gid, place_info, route_info, db, alignment_query);
+        if (port_type == BLC_PORT_TYPE_IN && visited_blocks.insert(item.instance.get_branch().m_node).second) {
+            visit_bcm(item.instance, item.kind, db, block_query);
+        }
+        const DEV_GLOBAL_ID place_gid = route_info->get_blc_place_block_gid(gid);
+        const auto located = locations.find(place_gid);
+        if (located != locations.end() && translated.insert(located->second).second) {
+            translate_atom(atom_of(located->second), item.instance, db, setting_query, param_query);
+        }
+        if (l_nw_id_missing_fanouts(item.current, routing, place_info, route_info)) missing_fanouts = true;
+
+        // Where the network goes on, its children; where it ends at an atom's
+        // block, the routing trees of the atom's outputs.
+        if (view.get_first_child(item.current) != KGL::INVALID_ID) {
+            for (int child = view.get_first_child(item.current); child != KGL::INVALID_ID;
+                 child = view.get_next_sibling(child)) {
+                queue.push_back({item.kind, item.current, child, item.instance});
+            }
+            continue;
+        }
+        if (located == locations.end()) continue;
+        const auto cache = u2b2_get_blc_re_gid_to_cdb_re_routing_id_cache();
+        for (const CDB_ATOM_OTERM* oterm : atom_of(located->second)->oterms()) {
+            const DEV_GLOBAL_ID out = route_info->get_atom_port_re_gid(
+                static_cast<std::int32_t>(place_gid), oterm->get_port_type(), oterm->get_literal_index());
+            if (out == DEV_ILLEGAL_GLOBAL_ID) continue;
+            U2B2_GENERIC_CHECK(l_get_port_type(out, route_info) == BLC_PORT_TYPE_OUT,
+                               "port_type == BLC_PORT_TYPE::BLC_PORT_TYPE_OUT");
+            const int node = cache != nullptr ? cache->get_cdb_re_routing_id(out) : -1;
+            if (node >= 0) queue.push_back({item.kind, item.current, node, item.instance});
+        }
+    }
+    if (missing_fanouts || s_dump) check_re_network(config, top_level_place_gid, place_info, route_info);
+}
+
 U2B2_GENERIC_TRANSLATOR_SQL::PATH_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_path_query(
     const U2B2_GENERIC::SQL_DATABASE& db) {
     return db.create_singular_table_query<

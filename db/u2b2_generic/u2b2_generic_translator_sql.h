@@ -26,10 +26,12 @@
 
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "platform/dev/dev_fwd.h"
+#include "platform/dygr/dygr_block_ports.h"
 #include "platform/ksym/ksym_path.h"
 
 class CDB_ATOM_NODE;
@@ -68,6 +70,12 @@ class U2B2_GENERIC_TRANSLATOR_SQL {
 
     static ALIGNMENT_QUERY create_alignment_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static PORT_ROW_QUERY create_port_row_query(const U2B2_GENERIC::SQL_DATABASE& db);
+    // bcm_name, bcm_type, bcm_value of blk_bcm_table by blk_type.
+    using BLOCK_QUERY =
+        U2B2_GENERIC::SQL_QUERY_WRAPPER<std::tuple<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, std::string, std::string>,
+                                        std::tuple<std::string>, TO, FROM>;
+
+    static BLOCK_QUERY create_block_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static PATH_QUERY create_path_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static PARAM_QUERY create_param_query(const U2B2_GENERIC::SQL_DATABASE& db);
     static SETTING_QUERY create_setting_query(const U2B2_GENERIC::SQL_DATABASE& db);
@@ -89,6 +97,27 @@ class U2B2_GENERIC_TRANSLATOR_SQL {
     static void check_path(DBCM_INSTANCE instance, DEV_ELEMENT_ENUM block_kind, unsigned int src_gid,
                            unsigned int dst_gid, const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
                            const U2B2_GENERIC::SQL_DATABASE& db, const PATH_QUERY& path_query);
+
+    // Walks the configuration's routing network from `start_nodes` (routing
+    // nodes of block ports), following the block hierarchy: sets the path
+    // settings of every hop, the block settings of every block instance
+    // entered (once), the settings of every atom whose block the walk
+    // reaches (once), and goes on through an atom's outputs where the
+    // network ends at its block. Each routing element is handled once. A
+    // dead end, or the dump setting, runs check_re_network.
+    static void translate(U2B2_CONFIG* config, const std::vector<int>& start_nodes, DBCM_INSTANCE& instance,
+                          unsigned int top_level_place_gid, const DYGR_PLACE_INFO* place_info,
+                          const DYGR_ROUTE_INFO* route_info, const U2B2_GENERIC::SQL_DATABASE& db);
+    // Sets the custom attributes blk_bcm_table lists for the block kind on
+    // the instance, where the instance's block takes the value.
+    static void visit_bcm(DBCM_INSTANCE& instance, DEV_ELEMENT_ENUM kind, const U2B2_GENERIC::SQL_DATABASE& db,
+                          const BLOCK_QUERY& block_query);
+    // Entering a block through input port `gid` makes the block's instance
+    // current, leaving it through an output port the enclosing block's; a
+    // top-level port changes nothing.
+    static void update_hierarchy(DBCM_INSTANCE& instance, DEV_ELEMENT_ENUM& kind, BLC_PORT_TYPE port_type,
+                                 unsigned int gid, const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
+                                 const U2B2_GENERIC::SQL_DATABASE& db, const ALIGNMENT_QUERY& alignment_query);
 
     // Moves `instance` to the configuration instance of placement block
     // `place_gid`: the BCM path the alignment table gives for the block's BLC

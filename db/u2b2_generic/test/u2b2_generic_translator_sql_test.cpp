@@ -11,7 +11,9 @@
 
 #include "db/cdb_atom/test/cdb_atom_minimal_atom.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
+#include "suite/u2b2/u2b2_cdb_netlist.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
@@ -333,6 +335,78 @@ TEST_F(U2b2GenericNetworkCheck, PathRowsSetAttributesBelowTheInstance) {
     MSG_EXPECT_INTERNAL_ERROR_IN(U2B2_GENERIC_TRANSLATOR_SQL::check_path(chip.get_instance(root), DEV_ELEMENT_LCELL,
                                                                          wire, m_out, place, route_info(), db, query),
                                  "U2B2_GENERIC", "Could not find blc associated with re", UNIT);
+}
+
+// The walk from the block's top-level input: the hop from the start item to
+// itself and the hop to the output get their path settings, the block its
+// block settings once, the atom at the block its atom settings.
+TEST_F(U2b2GenericNetworkCheck, WalkSetsPathBlockAndAtomSettings) {
+    make(true);
+    const std::string lcell = DMGR_UTILITY::get_current_device()
+                                  ->get_basic_info()
+                                  ->get_element_by_enum(DEV_ELEMENT_LCELL)
+                                  ->get_string_data(static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(1));
+    const std::string path = m_cwd.at("walk.db");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const std::string script =
+        "create table path_bcm_table (blk_type text, src_blk text, src_port text, dst_blk text, dst_port text,"
+        "  bcm_path text, bcm_name text, bcm_value text);"
+        "insert into path_bcm_table values ('" +
+        lcell +
+        "', '', 'in[0]', '', 'in[0]', '', 'same', 'q'),"
+        "  ('" +
+        lcell +
+        "', '', 'in[0]', '', 'out[1]', '', 'hop', 'y');"
+        "create table atom_bcm_table (atom_type text, param_name text, param_type text, param_value text,"
+        "  bcm_name text, bcm_type text, bcm_value text);"
+        "insert into atom_bcm_table values ('WYVERNEL_FF', 'PM_RX_P1202', 'int', '0', 'atom_w', 'bitvec', '101');"
+        "create table blk_bcm_table (blk_type text, bcm_name text, bcm_type text, bcm_value text);"
+        "insert into blk_bcm_table values ('" +
+        lcell +
+        "', 'blk_mode', 'enum', 'b'),"
+        "  ('" +
+        lcell +
+        "', 'blk_mode2', 'enum', 'not_legal');"
+        "create table blc_bcm_alignment_table (top_level_bcm text, blc_path text, bcm_path text);";
+    ASSERT_EQ(sqlite3_exec(raw, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    SQL_DATABASE db(path, true, 0);
+
+    DBCM_DEVICE_BUILDER b;
+    const std::int32_t root = b.add_node(-1, BCM("lab"), BCM("X0Y0"));
+    b.add_custom_attribute(BCM("lab"), BCM("same"), {BCM("p"), BCM("q")}, BCM("p"));
+    b.add_custom_attribute(BCM("lab"), BCM("hop"), {BCM("x"), BCM("y")}, BCM("x"));
+    b.add_custom_attribute(BCM("lab"), BCM("blk_mode"), {BCM("a"), BCM("b")}, BCM("a"));
+    b.add_custom_attribute(BCM("lab"), BCM("blk_mode2"), {BCM("a"), BCM("b")}, BCM("a"));
+    b.add_direct_attribute(BCM("lab"), BCM("atom_w"), 3);
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    DBCM_CHIP chip(device.get());
+
+    U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    {
+        CDB_ATOM_NETLIST atoms;
+        auto* atom = new cdb_atom_test::TEST_ATOM(CDB_ATOM_WYVERNEL_FF_ENUM, 0, 0);
+        atoms.add_node(atom, true);
+        atom->set_location(DEV_ELEMENT_ENUM{}, 0);  // block 0
+        U2B2_NETLIST::CDB_NETLIST_ABSTRACTION abstraction(&atoms);
+        m_config.set_netlist_abstraction(&abstraction);
+        m_config.add_atom(atom->get_id());
+        DBCM_INSTANCE instance = chip.get_instance(root);
+        const int start = u2b2_get_blc_re_gid_to_cdb_re_routing_id_cache()->get_cdb_re_routing_id(m_in);
+        U2B2_GENERIC_TRANSLATOR_SQL::translate(&m_config, {start, start}, instance, 0,
+                                               m_device->get_die().get_place_info(), route_info(), db);
+        m_config.remove_atom(atom->get_id());
+        m_config.set_netlist_abstraction(nullptr);
+    }
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+    const DBCM_INSTANCE lab = chip.get_instance(root);
+    EXPECT_EQ(lab.get_symbol(BCM("same")), BCM("q"));
+    EXPECT_EQ(lab.get_symbol(BCM("hop")), BCM("y"));
+    EXPECT_EQ(lab.get_symbol(BCM("blk_mode")), BCM("b"));
+    EXPECT_TRUE(lab.get_symbol(BCM("blk_mode2")).is_null());  // a value the attribute does not take
+    EXPECT_EQ(lab.get_bitvec(BCM("atom_w")).to_string(), "101");
+    EXPECT_TRUE(warnings().empty());
 }
 
 }  // namespace
