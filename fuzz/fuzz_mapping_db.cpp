@@ -4,7 +4,8 @@
 // the bytes are written to a scratch file, copied into memory as the atom
 // database does, every table the translators read is selected, whole and by
 // its first column, and every query of the SQLite form runs on keys the file
-// itself holds. A file that is no SQLite database, a damaged one or one that
+// itself holds, as do the SQL-table translator's selects of the atom table.
+// A file that is no SQLite database, a damaged one or one that
 // lacks a table must end in the mapping database's internal errors (the
 // in-memory copy's, a prepare's or a step's) or in the queries' named
 // refusals of contradicting tables, never in a wrong answer or a crash.
@@ -30,6 +31,7 @@
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
 #include "db/u2b2_generic/u2b2_generic_query_impl.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
+#include "db/u2b2_generic/u2b2_generic_translator_sql.h"
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_pdb_file_mutator.h"
 #include "platform/pdb/pdb_archive.h"
@@ -109,6 +111,38 @@ void query_sql(const DATABASE_IMPL_CDFI& db, const std::vector<TEXTS<3>>& blc, c
     }
 }
 
+// The SQL-table translator's selects of the atom and path tables, on the
+// keys of the files' first rows.
+void query_translator_sql(const SQL_DATABASE& sql, const std::vector<TEXTS<8>>& atoms,
+                          const std::vector<TEXTS<8>>& hops) {
+    FUZZ::refusable(
+        [&] {
+            auto paths = U2B2_GENERIC_TRANSLATOR_SQL::create_path_query(sql);
+            for (const TEXTS<8>& row : hops) {
+                sql.execute_query(paths, std::tuple<std::string, std::string, std::string, std::string, std::string>(
+                                             std::get<0>(row), std::get<1>(row), std::get<2>(row), std::get<3>(row),
+                                             std::get<4>(row)));
+            }
+        },
+        MAPPING_DB_ACCEPTED);
+    FUZZ::refusable(
+        [&] {
+            auto params = U2B2_GENERIC_TRANSLATOR_SQL::create_param_query(sql);
+            auto settings = U2B2_GENERIC_TRANSLATOR_SQL::create_setting_query(sql);
+            for (const TEXTS<8>& row : atoms) {
+                const auto kinds = sql.execute_query(params, std::tuple<std::string>(std::get<0>(row)));
+                sql.execute_query(settings,
+                                  std::tuple<std::string, std::string, std::string, std::string>(
+                                      std::get<0>(row), std::get<1>(row), std::get<2>(row), std::get<3>(row)));
+                for (const auto& kind : kinds) {
+                    sql.execute_query(settings, std::tuple<std::string, std::string, std::string, std::string>(
+                                                    std::get<0>(row), std::get<0>(kind), std::get<1>(kind), ""));
+                }
+            }
+        },
+        MAPPING_DB_ACCEPTED);
+}
+
 void read_sql(const std::uint8_t* data, std::size_t size) {
     const std::filesystem::path path = FUZZ::scratch_dir() / "mapping_sql.db";
     FUZZ::write_file(path, data, size);
@@ -117,12 +151,13 @@ void read_sql(const std::uint8_t* data, std::size_t size) {
     db.m_sql_db = std::make_unique<SQL_DATABASE>(path.string(), true, 0);
     const SQL_DATABASE& sql = *db.m_sql_db;
     const auto params = scan<3>(sql, "atom_bcm_table", {"param_accessor", "param_type", "param_value"});
-    scan<8>(sql, "atom_bcm_table",
-            {"atom_type", "param_name", "param_type", "param_value", "param_accessor", "bcm_name", "bcm_type",
-             "bcm_value"});
+    const auto atoms = scan<8>(sql, "atom_bcm_table",
+                               {"atom_type", "param_name", "param_type", "param_value", "param_accessor", "bcm_name",
+                                "bcm_type", "bcm_value"});
     scan<5>(sql, "blk_bcm_table", {"blk_type", "bcm_name", "bcm_type", "bcm_value", "bcm_value_off"});
-    scan<8>(sql, "path_bcm_table",
-            {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"});
+    const auto hops =
+        scan<8>(sql, "path_bcm_table",
+                {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"});
     const auto blc = scan<3>(sql, "blc_bcm_alignment_table", {"top_level_bcm", "blc_path", "bcm_path"});
     scan<13>(sql, "timing_port_map_table",
              {"atom_type", "atom_port", "atom_port_accessor", "atom_index", "map_entire_range", "bcm_name",
@@ -131,6 +166,7 @@ void read_sql(const std::uint8_t* data, std::size_t size) {
     const auto ports = scan<2>(sql, "timing_port_map_table", {"atom_port_accessor", "atom_index"});
     scan<3>(sql, "register_unmap_default_table", {"bcm_path", "bcm_name", "register_name"});
     query_sql(db, blc, params, ports);
+    query_translator_sql(sql, atoms, hops);
 }
 
 // Every query of the archive form on the database's own keys (a bounded number).

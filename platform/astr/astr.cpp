@@ -10,6 +10,7 @@ namespace {
 struct ASTR_REGISTRY {
     std::mutex m_mutex;
     std::map<std::pair<int, int>, std::string> m_strings;
+    std::map<std::pair<int, int>, std::string> m_debug_strings;
 };
 
 ASTR_REGISTRY& astr_registry() {
@@ -41,4 +42,23 @@ void astr_clear_enum_data_user_strings() {
     ASTR_REGISTRY& registry = astr_registry();
     std::lock_guard<std::mutex> lock(registry.m_mutex);
     registry.m_strings.clear();
+}
+
+std::string astr_get_enum_data_debug_string(CGA_ENUM_DATA_ENUM parameter, int value) {
+    ASTR_REGISTRY& registry = astr_registry();
+    std::lock_guard<std::mutex> lock(registry.m_mutex);
+    auto it = registry.m_debug_strings.find({parameter, value});
+    return it == registry.m_debug_strings.end() ? std::to_string(value) : it->second;
+}
+
+void astr_set_enum_data_debug_string(CGA_ENUM_DATA_ENUM parameter, int value, std::string const& name) {
+    ASTR_REGISTRY& registry = astr_registry();
+    std::lock_guard<std::mutex> lock(registry.m_mutex);
+    registry.m_debug_strings[{parameter, value}] = name;
+}
+
+void astr_clear_enum_data_debug_strings() {
+    ASTR_REGISTRY& registry = astr_registry();
+    std::lock_guard<std::mutex> lock(registry.m_mutex);
+    registry.m_debug_strings.clear();
 }

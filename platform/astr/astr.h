@@ -24,3 +24,15 @@ bool astr_get_enum_data_user_string(CGA_ENUM_DATA_ENUM parameter, int value, std
 void astr_set_enum_data_user_string(CGA_ENUM_DATA_ENUM parameter, int value, std::string const& user_string);
 // Forgets every registered string.
 void astr_clear_enum_data_user_strings();
+
+// The value names of enum parameters (the names the mapping tables use, as
+// opposed to the user strings above): the registered name of `value` of
+// `parameter`, else its decimal number.
+//
+//     astr_set_enum_data_debug_string(CGA_ENUM_PM_RX_EQ_BW_SEL, 1, "BW_HIGH");
+//     astr_get_enum_data_debug_string(CGA_ENUM_PM_RX_EQ_BW_SEL, 1);      // "BW_HIGH"
+std::string astr_get_enum_data_debug_string(CGA_ENUM_DATA_ENUM parameter, int value);
+// Registers (replaces) the value name of a value.
+void astr_set_enum_data_debug_string(CGA_ENUM_DATA_ENUM parameter, int value, std::string const& name);
+// Forgets every registered value name.
+void astr_clear_enum_data_debug_strings();

@@ -7,6 +7,7 @@
 //         CDB_LUTMASK mask = CUT_LCELL_UTIL::get_lutmask_at_oterm(oterm);   // input i: LUT input i
 //     }
 //     const unsigned n = CUT_LCELL_UTIL::max_lutmask_inputs(family);
+//     if (CUT_LCELL_UTIL::node_is_comb_gnd_or_vcc(source_atom)) ...;   // a constant cell
 //     CUT_LCELL_UTIL::set_lutmask(clone, CDB_LUTMASK(n, CUT_LCELL_UTIL::get_lutmask(orig)), false);
 //     std::optional<CDB_ATOM_LATCH_INFO> info = cut_get_atom_latch_info(atom);   // absent: none attached
 //
@@ -47,6 +48,13 @@ class CUT_LCELL_UTIL {
     static unsigned max_lutmask_inputs(DEV_FAMILY_ENUM) { return 6; }
     // The cell's sum mask.
     static std::uint64_t get_lutmask(const CDB_ATOM_NODE* atom) { return atom->get_lutmask().get_value(); }
+    // Whether the atom is a combinational logic cell whose function is a
+    // constant (ground or VCC whatever its inputs).
+    static bool node_is_comb_gnd_or_vcc(const CDB_ATOM_NODE* atom) {
+        if (atom == nullptr || atom->get_basic_type() != CDB_ATOM_BASIC_LCELL_COMB_ENUM) return false;
+        const CDB_LUTMASK mask = atom->get_lutmask();
+        return mask.is_gnd() || mask.is_vcc();
+    }
     // Writes the cell's sum mask.
     static void set_lutmask(CDB_ATOM_NODE* atom, const CDB_LUTMASK& mask, bool value) {
         atom->set_sum_lutmask(mask, value);

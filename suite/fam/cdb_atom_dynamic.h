@@ -13,7 +13,9 @@
 // Inline, so that a library reading parameters links nothing more.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "ktl/ktl_bool_vector.h"
@@ -62,11 +64,18 @@ class CDB_ATOM_DYNAMIC : public CDB_ATOM_NODE {
     }
 
   private:
-    // The accessor's parameter of kind E named by the symbol; none when unknown.
+    // The accessor's parameter of kind E named by the symbol; none when
+    // unknown. A symbol's answer never changes (symbols and the translators'
+    // tables are fixed), so each thread keeps the answers it found by symbol
+    // id: a translation reads the same few names for every atom.
     template <typename E>
     static std::optional<E> find(CGA_PARAM_SYMBOL param) {
-        const KTL_ENUM_TRANSLATOR<E>& translator = ktl_get_translator<E>();
-        if (!translator.is_valid_string(param.cname())) return std::nullopt;
-        return translator.get_enum(param.cname());
+        thread_local std::unordered_map<std::uint32_t, std::optional<E>> t_found;
+        const auto [it, added] = t_found.try_emplace(param.get_id());
+        if (added) {
+            const KTL_ENUM_TRANSLATOR<E>& translator = ktl_get_translator<E>();
+            if (translator.is_valid_string(param.cname())) it->second = translator.get_enum(param.cname());
+        }
+        return it->second;
     }
 };

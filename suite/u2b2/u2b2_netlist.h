@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/ksym/ksym.h"
+#include "platform/msg/msg_internal_error.h"
 
 namespace U2B2_NETLIST {
 
@@ -59,6 +60,10 @@ class NODE {
   public:
     virtual ~NODE() = default;
     virtual KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> get_basic_type() const = 0;
+    // The atom the node stands for; null when it stands for none.
+    virtual const CDB_ATOM_NODE* get_atom() const { return nullptr; }
+    // The symbol that names the atom's mapping.
+    virtual KSYM get_type() const { return KSYM(); }
 };
 
 class ATOM_NETLIST_ABSTRACTION {

@@ -6,3 +6,10 @@ add_test(NAME config_translate_verbose
          WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 set_tests_properties(config_translate_verbose PROPERTIES
   ENVIRONMENT "DD_SETTINGS_FILE=${CMAKE_CURRENT_SOURCE_DIR}/u2b2_generic_verbose.ini")
+# The port mapper's forcing settings, read at load as well.
+add_test(NAME config_translate_port_mapper_forced
+         COMMAND config_translate_test
+                 --gtest_filter=U2b2GenericPortMapper.LoadTimeSettingsForceMapsAndFinaliseTheParameterNamespace
+         WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+set_tests_properties(config_translate_port_mapper_forced PROPERTIES
+  ENVIRONMENT "DD_SETTINGS_FILE=${CMAKE_CURRENT_SOURCE_DIR}/u2b2_generic_port_mapper_forced.ini")
