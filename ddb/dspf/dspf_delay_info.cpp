@@ -20,6 +20,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/fio_path.h"
+#include "platform/gen/ktl_sizing.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
@@ -309,15 +310,34 @@ unsigned DSPF_DELAY_INFO::get_repnet_index(unsigned gid) const {
     return m_rep_net_unique_index[offset];
 }
 
+void DSPF_DELAY_INFO::reserve_for_gids() {
+    // The builder sized the per-gid index for every gid it will add, so the
+    // net tables are sized for that many nets at once: they never grow while
+    // they are filled, and no net's strings are hashed again by a growth.
+    const std::uint32_t gids = std::min<std::uint32_t>(m_temporary_gid_to_circuit.size(), MAX_RESERVED_GIDS);
+    if (gids <= m_unique_rep_nets.grow_limit()) return;
+    const std::uint64_t buckets = (static_cast<std::uint64_t>(gids) * 5u + 3u) / 4u;
+    const unsigned count = ktl_hash_lite_get_next_prime(static_cast<unsigned>(buckets));
+    m_unique_rep_nets.resize_hash(count);
+    m_rep_net_index_to_gids.resize_hash(count);
+    m_rep_net_unique_index.reserve(gids);
+}
+
 void DSPF_DELAY_INFO::add_rep_net(unsigned gid, REP_NET&& net) {
     check_not_final();
     const unsigned offset = get_gid_index_for_rep_net_unique_index(gid);
     if (m_rep_net_unique_index[offset] != 0) DSPF_FAIL(ZOLTRA::fmt_sprintf("Cannot add GID %u twice.", gid));
+    if (m_unique_rep_nets.size() == 1) reserve_for_gids();
     // One search of the table: a new net enters it as a copy (the argument
     // stays as it was either way), an equal net keeps its index.
-    const unsigned index = m_unique_rep_nets.insert_impl(net, m_unique_rep_nets.size()).first->second;
+    const auto [it, is_new] = m_unique_rep_nets.insert_impl(net, m_unique_rep_nets.size());
+    const unsigned index = it->second;
     m_rep_net_unique_index[offset] = index;
-    m_rep_net_index_to_gids[static_cast<int>(index)].push_back(gid);
+    // A new net's index has no gid list yet: one search makes it.
+    if (is_new)
+        m_rep_net_index_to_gids.insert_impl(static_cast<int>(index), std::vector<unsigned>{gid});
+    else
+        m_rep_net_index_to_gids[static_cast<int>(index)].push_back(gid);
 }
 
 void DSPF_DELAY_INFO::add_equiv_net(unsigned gid, unsigned equiv_gid) {
@@ -343,8 +363,11 @@ int DSPF_DELAY_INFO::add_delay_and_get_index(const DSPF_DELAY& delay) {
 
 void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>& delays) {
     check_not_final();
-    std::vector<unsigned> vector;
-    vector.reserve(delays.size());
+    // The delay vector is built in a buffer kept by the thread: most wires
+    // repeat a vector already stored, and only a new one is copied out.
+    thread_local std::vector<unsigned> t_vector;
+    std::vector<unsigned>& vector = t_vector;
+    vector.clear();
     const DSPF_DELAY missing(DSPF_MISSING_DELAY);
     bool all_missing = true;
     for (const DSPF_DELAY& delay : delays) {
@@ -355,10 +378,15 @@ void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>&
     }
     unsigned chosen = 0;
     if (!delays.empty() && !all_missing) {
-        const auto next = static_cast<int>(m_unique_dspf_delay_vectors.size());
-        const auto [it, is_new] = m_delay_vector_to_unique_delay_vector_index_hash.insert_impl(std::move(vector), next);
-        chosen = static_cast<unsigned>(it->second);
-        if (is_new) m_unique_dspf_delay_vectors.push_back(it->first);
+        const auto found = m_delay_vector_to_unique_delay_vector_index_hash.find(vector);
+        if (found != m_delay_vector_to_unique_delay_vector_index_hash.end()) {
+            chosen = static_cast<unsigned>(found->second);
+        } else {
+            const auto next = static_cast<int>(m_unique_dspf_delay_vectors.size());
+            m_delay_vector_to_unique_delay_vector_index_hash.insert_impl(vector, next);
+            m_unique_dspf_delay_vectors.push_back(vector);
+            chosen = static_cast<unsigned>(next);
+        }
     }
     const auto it = m_rep_net_index_to_gids.find(rep_net_index);
     DSPF_CHECK(it != m_rep_net_index_to_gids.end(), "it != m_rep_net_index_to_gids.end()");

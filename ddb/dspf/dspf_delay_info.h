@@ -233,6 +233,10 @@ class DSPF_DELAY_INFO : public PDB_OBJECT {
         m_delay_vector_to_unique_delay_vector_index_hash;
 
   private:
+    // The most gids whose nets the build reserves room for ahead.
+    static constexpr std::uint32_t MAX_RESERVED_GIDS = 1u << 24;
+    // Sizes the net tables for the gids of m_temporary_gid_to_circuit.
+    void reserve_for_gids();
     [[noreturn]] static void fail_not_finalized();
     // The missing delay, or with `assert_on_missing` the internal error.
     const DSPF_DELAY& no_delays(unsigned gid, bool assert_on_missing) const;
