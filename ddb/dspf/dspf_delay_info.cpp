@@ -355,10 +355,20 @@ void DSPF_DELAY_INFO::add_equiv_net(unsigned gid, unsigned equiv_gid) {
     m_rep_net_index_to_gids[static_cast<int>(index)].push_back(gid);
 }
 
+namespace {
+// The index of `delay` in `set`, entering it with the next index when new.
+// Most records of a table repeat one already there: they are found without
+// a copy, and only a new one is hashed again as it is entered.
+unsigned unique_delay_index(KTL_HASH_LITE<DSPF_DELAY, unsigned, DSPF_DELAY_OPS>& set, const DSPF_DELAY& delay) {
+    const auto found = set.find(delay);
+    if (found != set.end()) return found->second;
+    return set.insert_impl(delay, set.size()).first->second;
+}
+}  // namespace
+
 int DSPF_DELAY_INFO::add_delay_and_get_index(const DSPF_DELAY& delay) {
     check_not_final();
-    // One hash: an equal record already there keeps its index.
-    return static_cast<int>(m_unique_dspf_delays_set.insert_impl(delay, m_unique_dspf_delays_set.size()).first->second);
+    return static_cast<int>(unique_delay_index(m_unique_dspf_delays_set, delay));
 }
 
 void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>& delays) {
@@ -371,9 +381,10 @@ void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>&
     const DSPF_DELAY missing(DSPF_MISSING_DELAY);
     bool all_missing = true;
     for (const DSPF_DELAY& delay : delays) {
-        const int unique_delay_index = add_delay_and_get_index(delay);
-        DSPF_CHECK(unique_delay_index >= 0, "unique_delay_index >= 0");
-        vector.push_back(static_cast<unsigned>(unique_delay_index));
+        // add_delay_and_get_index without its check, made once above.
+        const auto index = static_cast<int>(unique_delay_index(m_unique_dspf_delays_set, delay));
+        DSPF_CHECK(index >= 0, "unique_delay_index >= 0");
+        vector.push_back(static_cast<unsigned>(index));
         all_missing = all_missing && delay == missing;
     }
     unsigned chosen = 0;
