@@ -356,12 +356,23 @@ void DSPF_DELAY_INFO::add_equiv_net(unsigned gid, unsigned equiv_gid) {
 }
 
 namespace {
+// Grows a table of distinct records, which every edge or wire searches, to
+// four times its buckets before it is a quarter full: its chains stay short,
+// so a search compares few records.
+template <class MAP>
+void keep_quarter_full(MAP& map) {
+    const std::uint32_t buckets = map.bucket_count();
+    if (map.size() + 1 > buckets / 4 && buckets < (1u << 28))
+        map.resize_hash(ktl_hash_lite_get_next_prime(buckets * 4));
+}
+
 // The index of `delay` in `set`, entering it with the next index when new.
 // Most records of a table repeat one already there: they are found without
 // a copy, and only a new one is hashed again as it is entered.
 unsigned unique_delay_index(KTL_HASH_LITE<DSPF_DELAY, unsigned, DSPF_DELAY_OPS>& set, const DSPF_DELAY& delay) {
     const auto found = set.find(delay);
     if (found != set.end()) return found->second;
+    keep_quarter_full(set);
     return set.insert_impl(delay, set.size()).first->second;
 }
 }  // namespace
@@ -394,6 +405,7 @@ void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>&
             chosen = static_cast<unsigned>(found->second);
         } else {
             const auto next = static_cast<int>(m_unique_dspf_delay_vectors.size());
+            keep_quarter_full(m_delay_vector_to_unique_delay_vector_index_hash);
             m_delay_vector_to_unique_delay_vector_index_hash.insert_impl(vector, next);
             m_unique_dspf_delay_vectors.push_back(vector);
             chosen = static_cast<unsigned>(next);
