@@ -126,7 +126,7 @@ std::uint32_t REP_NET::hash() const {
     return combine(combine(combine(0, string_hash(m_name)), a), b);
 }
 
-std::uint32_t DSPF_DELAY_INDEX_VECTOR_OPS::hash(const std::vector<unsigned>& v) {
+std::uint32_t DSPF_DELAY_INDEX_VECTOR_OPS::hash(std::span<const unsigned> v) {
     std::uint32_t h = 0;
     for (const unsigned e : v) h = combine(h, e);
     return h;
@@ -384,30 +384,39 @@ int DSPF_DELAY_INFO::add_delay_and_get_index(const DSPF_DELAY& delay) {
 
 void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>& delays) {
     check_not_final();
-    // The delay vector is built in a buffer kept by the thread: most wires
-    // repeat a vector already stored, and only a new one is copied out.
-    thread_local std::vector<unsigned> t_vector;
-    std::vector<unsigned>& vector = t_vector;
-    vector.clear();
+    // The delay vector is built on the stack (on the heap past a few dozen
+    // fanouts) and searched as it is: most wires repeat a vector already
+    // stored, and only a new one is copied into the tables.
+    constexpr std::size_t ON_STACK = 64;
+    unsigned on_stack[ON_STACK];
+    std::vector<unsigned> on_heap;
+    unsigned* indices = on_stack;
+    if (delays.size() > ON_STACK) {
+        on_heap.resize(delays.size());
+        indices = on_heap.data();
+    }
     const DSPF_DELAY missing(DSPF_MISSING_DELAY);
     bool all_missing = true;
-    for (const DSPF_DELAY& delay : delays) {
+    for (std::size_t k = 0; k < delays.size(); ++k) {
+        const DSPF_DELAY& delay = delays[k];
         // add_delay_and_get_index without its check, made once above.
         const auto index = static_cast<int>(unique_delay_index(m_unique_dspf_delays_set, delay));
         DSPF_CHECK(index >= 0, "unique_delay_index >= 0");
-        vector.push_back(static_cast<unsigned>(index));
+        indices[k] = static_cast<unsigned>(index);
         all_missing = all_missing && delay == missing;
     }
     unsigned chosen = 0;
     if (!delays.empty() && !all_missing) {
-        const auto found = m_delay_vector_to_unique_delay_vector_index_hash.find(vector);
-        if (found != m_delay_vector_to_unique_delay_vector_index_hash.end()) {
+        const std::span<const unsigned> vector(indices, delays.size());
+        auto& vectors = m_delay_vector_to_unique_delay_vector_index_hash;
+        const auto found = vectors.find_as(vector);
+        if (found != vectors.cend()) {
             chosen = static_cast<unsigned>(found->second);
         } else {
             const auto next = static_cast<int>(m_unique_dspf_delay_vectors.size());
-            keep_quarter_full(m_delay_vector_to_unique_delay_vector_index_hash);
-            m_delay_vector_to_unique_delay_vector_index_hash.insert_impl(vector, next);
-            m_unique_dspf_delay_vectors.push_back(vector);
+            keep_quarter_full(vectors);
+            const auto inserted = vectors.insert_impl(std::vector<unsigned>(vector.begin(), vector.end()), next);
+            m_unique_dspf_delay_vectors.push_back(inserted.first->first);
             chosen = static_cast<unsigned>(next);
         }
     }
