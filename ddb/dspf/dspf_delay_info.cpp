@@ -20,6 +20,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/fio_path.h"
+#include "platform/gen/ktl_sizing.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
@@ -125,7 +126,7 @@ std::uint32_t REP_NET::hash() const {
     return combine(combine(combine(0, string_hash(m_name)), a), b);
 }
 
-std::uint32_t DSPF_DELAY_INDEX_VECTOR_OPS::hash(const std::vector<unsigned>& v) {
+std::uint32_t DSPF_DELAY_INDEX_VECTOR_OPS::hash(std::span<const unsigned> v) {
     std::uint32_t h = 0;
     for (const unsigned e : v) h = combine(h, e);
     return h;
@@ -309,15 +310,34 @@ unsigned DSPF_DELAY_INFO::get_repnet_index(unsigned gid) const {
     return m_rep_net_unique_index[offset];
 }
 
+void DSPF_DELAY_INFO::reserve_for_gids() {
+    // The builder sized the per-gid index for every gid it will add, so the
+    // net tables are sized for that many nets at once: they never grow while
+    // they are filled, and no net's strings are hashed again by a growth.
+    const std::uint32_t gids = std::min<std::uint32_t>(m_temporary_gid_to_circuit.size(), MAX_RESERVED_GIDS);
+    if (gids <= m_unique_rep_nets.grow_limit()) return;
+    const std::uint64_t buckets = (static_cast<std::uint64_t>(gids) * 5u + 3u) / 4u;
+    const unsigned count = ktl_hash_lite_get_next_prime(static_cast<unsigned>(buckets));
+    m_unique_rep_nets.resize_hash(count);
+    m_rep_net_index_to_gids.resize_hash(count);
+    m_rep_net_unique_index.reserve(gids);
+}
+
 void DSPF_DELAY_INFO::add_rep_net(unsigned gid, REP_NET&& net) {
     check_not_final();
     const unsigned offset = get_gid_index_for_rep_net_unique_index(gid);
     if (m_rep_net_unique_index[offset] != 0) DSPF_FAIL(ZOLTRA::fmt_sprintf("Cannot add GID %u twice.", gid));
+    if (m_unique_rep_nets.size() == 1) reserve_for_gids();
     // One search of the table: a new net enters it as a copy (the argument
     // stays as it was either way), an equal net keeps its index.
-    const unsigned index = m_unique_rep_nets.insert_impl(net, m_unique_rep_nets.size()).first->second;
+    const auto [it, is_new] = m_unique_rep_nets.insert_impl(net, m_unique_rep_nets.size());
+    const unsigned index = it->second;
     m_rep_net_unique_index[offset] = index;
-    m_rep_net_index_to_gids[static_cast<int>(index)].push_back(gid);
+    // A new net's index has no gid list yet: one search makes it.
+    if (is_new)
+        m_rep_net_index_to_gids.insert_impl(static_cast<int>(index), std::vector<unsigned>{gid});
+    else
+        m_rep_net_index_to_gids[static_cast<int>(index)].push_back(gid);
 }
 
 void DSPF_DELAY_INFO::add_equiv_net(unsigned gid, unsigned equiv_gid) {
@@ -335,30 +355,70 @@ void DSPF_DELAY_INFO::add_equiv_net(unsigned gid, unsigned equiv_gid) {
     m_rep_net_index_to_gids[static_cast<int>(index)].push_back(gid);
 }
 
+namespace {
+// Grows a table of distinct records, which every edge or wire searches, to
+// four times its buckets before it is a quarter full: its chains stay short,
+// so a search compares few records.
+template <class MAP>
+void keep_quarter_full(MAP& map) {
+    const std::uint32_t buckets = map.bucket_count();
+    if (map.size() + 1 > buckets / 4 && buckets < (1u << 28))
+        map.resize_hash(ktl_hash_lite_get_next_prime(buckets * 4));
+}
+
+// The index of `delay` in `set`, entering it with the next index when new.
+// Most records of a table repeat one already there: they are found without
+// a copy, and only a new one is hashed again as it is entered.
+unsigned unique_delay_index(KTL_HASH_LITE<DSPF_DELAY, unsigned, DSPF_DELAY_OPS>& set, const DSPF_DELAY& delay) {
+    const auto found = set.find(delay);
+    if (found != set.end()) return found->second;
+    keep_quarter_full(set);
+    return set.insert_impl(delay, set.size()).first->second;
+}
+}  // namespace
+
 int DSPF_DELAY_INFO::add_delay_and_get_index(const DSPF_DELAY& delay) {
     check_not_final();
-    // One hash: an equal record already there keeps its index.
-    return static_cast<int>(m_unique_dspf_delays_set.insert_impl(delay, m_unique_dspf_delays_set.size()).first->second);
+    return static_cast<int>(unique_delay_index(m_unique_dspf_delays_set, delay));
 }
 
 void DSPF_DELAY_INFO::add_wire(int rep_net_index, const std::vector<DSPF_DELAY>& delays) {
     check_not_final();
-    std::vector<unsigned> vector;
-    vector.reserve(delays.size());
+    // The delay vector is built on the stack (on the heap past a few dozen
+    // fanouts) and searched as it is: most wires repeat a vector already
+    // stored, and only a new one is copied into the tables.
+    constexpr std::size_t ON_STACK = 64;
+    unsigned on_stack[ON_STACK];
+    std::vector<unsigned> on_heap;
+    unsigned* indices = on_stack;
+    if (delays.size() > ON_STACK) {
+        on_heap.resize(delays.size());
+        indices = on_heap.data();
+    }
     const DSPF_DELAY missing(DSPF_MISSING_DELAY);
     bool all_missing = true;
-    for (const DSPF_DELAY& delay : delays) {
-        const int unique_delay_index = add_delay_and_get_index(delay);
-        DSPF_CHECK(unique_delay_index >= 0, "unique_delay_index >= 0");
-        vector.push_back(static_cast<unsigned>(unique_delay_index));
+    for (std::size_t k = 0; k < delays.size(); ++k) {
+        const DSPF_DELAY& delay = delays[k];
+        // add_delay_and_get_index without its check, made once above.
+        const auto index = static_cast<int>(unique_delay_index(m_unique_dspf_delays_set, delay));
+        DSPF_CHECK(index >= 0, "unique_delay_index >= 0");
+        indices[k] = static_cast<unsigned>(index);
         all_missing = all_missing && delay == missing;
     }
     unsigned chosen = 0;
     if (!delays.empty() && !all_missing) {
-        const auto next = static_cast<int>(m_unique_dspf_delay_vectors.size());
-        const auto [it, is_new] = m_delay_vector_to_unique_delay_vector_index_hash.insert_impl(std::move(vector), next);
-        chosen = static_cast<unsigned>(it->second);
-        if (is_new) m_unique_dspf_delay_vectors.push_back(it->first);
+        const std::span<const unsigned> vector(indices, delays.size());
+        auto& vectors = m_delay_vector_to_unique_delay_vector_index_hash;
+        const auto found = vectors.find_as(vector);
+        if (found != vectors.cend()) {
+            chosen = static_cast<unsigned>(found->second);
+        } else {
+            const auto next = static_cast<int>(m_unique_dspf_delay_vectors.size());
+            keep_quarter_full(vectors);
+            const auto inserted = vectors.insert_impl(std::vector<unsigned>(vector.begin(), vector.end()), next);
+            m_unique_dspf_delay_vectors.push_back(inserted.first->first);
+            chosen = static_cast<unsigned>(next);
+        }
     }
     const auto it = m_rep_net_index_to_gids.find(rep_net_index);
     DSPF_CHECK(it != m_rep_net_index_to_gids.end(), "it != m_rep_net_index_to_gids.end()");

@@ -51,8 +51,10 @@
 // and thread-safe; building is single-threaded.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,9 +86,15 @@ struct REP_NET_OPS {
     static bool equal(const REP_NET& a, const REP_NET& b) { return a == b; }
 };
 // A list of record indices: 0 combined with each element in order.
+// A list being built is searched as a span of its indices, hashed and
+// compared alike.
 struct DSPF_DELAY_INDEX_VECTOR_OPS {
-    static std::uint32_t hash(const std::vector<unsigned>& v);
+    static std::uint32_t hash(const std::vector<unsigned>& v) { return hash(std::span<const unsigned>(v)); }
+    static std::uint32_t hash(std::span<const unsigned> v);
     static bool equal(const std::vector<unsigned>& a, const std::vector<unsigned>& b) { return a == b; }
+    static bool equal(const std::vector<unsigned>& a, std::span<const unsigned> b) {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
 };
 
 class DSPF_DELAY_INFO_COMMON : public PDB_OBJECT {
@@ -233,6 +241,10 @@ class DSPF_DELAY_INFO : public PDB_OBJECT {
         m_delay_vector_to_unique_delay_vector_index_hash;
 
   private:
+    // The most gids whose nets the build reserves room for ahead.
+    static constexpr std::uint32_t MAX_RESERVED_GIDS = 1u << 24;
+    // Sizes the net tables for the gids of m_temporary_gid_to_circuit.
+    void reserve_for_gids();
     [[noreturn]] static void fail_not_finalized();
     // The missing delay, or with `assert_on_missing` the internal error.
     const DSPF_DELAY& no_delays(unsigned gid, bool assert_on_missing) const;

@@ -147,21 +147,17 @@ std::string ACF_MGR_INPUT_PARAMETERS::get_value() const {
 }
 
 ACF_ASSIGNMENT::ACF_ASSIGNMENT(std::string name, std::string value, bool global)
-    : m_name(acf_settings_name(name)),
-      m_variable(acf_settings_name_to_variable(m_name)),
-      m_value(std::move(value)),
-      m_global(global) {}
+    : m_global(global), m_name(acf_settings_name(name)), m_value(std::move(value)) {
+    m_variable = acf_settings_name_to_variable(m_name);
+    ACF_VARIABLE_ROW const* row = acf_row_of(m_variable);
+    m_category = row != nullptr ? row->category : ACF_FILE_CATEGORY_OTHER;
+}
 
 std::string ACF_ASSIGNMENT::get_variable_ui_name() const {
     return m_variable != ACF_VARIABLE_NONE ? acf_get_variable_ui_name_string(m_variable) : m_name;
 }
 
 std::string const& ACF_ASSIGNMENT::get_value(bool) const { return m_value; }
-
-ACF_FILE_CATEGORY_ENUM ACF_ASSIGNMENT::get_file_category() const {
-    ACF_VARIABLE_ROW const* row = acf_row_of(m_variable);
-    return row != nullptr ? row->category : ACF_FILE_CATEGORY_OTHER;
-}
 
 ASE_CATEGORY_ENUM ACF_ASSIGNMENT::get_ase_category() const {
     ACF_VARIABLE_ROW const* row = acf_row_of(m_variable);

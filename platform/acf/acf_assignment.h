@@ -136,7 +136,7 @@ class ACF_ASSIGNMENT {
     void set_comments(std::string comments) { m_comments = std::move(comments); }
     bool is_global() const { return m_global; }
 
-    ACF_FILE_CATEGORY_ENUM get_file_category() const;
+    ACF_FILE_CATEGORY_ENUM get_file_category() const { return m_category; }
     ASE_CATEGORY_ENUM get_ase_category() const;
     // Whether the value is the variable's default (case-insensitive).
     bool is_default_value() const;
@@ -164,12 +164,16 @@ class ACF_ASSIGNMENT {
     friend class ACF_REVISION_MANAGER;
     friend bool acf_parse_settings_line(std::string_view, ACF_ASSIGNMENT*&, std::string&);
 
-    std::string m_name;
+    // What a walk over a revision's assignments reads comes first, on one
+    // cache line: the variable, its file category (fixed with the variable,
+    // so looked up once), the kind, presence and owner; the texts follow.
     ACF_VARIABLE_TYPE_ENUM m_variable = ACF_VARIABLE_TYPE_ENUM(0);
-    std::string m_value, m_entity, m_section, m_from, m_to, m_comments;
+    ACF_FILE_CATEGORY_ENUM m_category = ACF_FILE_CATEGORY_OTHER;
     bool m_global = true;
     bool m_present = true;
     ACF_REVISION_MANAGER* m_owner = nullptr;
+    std::string m_name;
+    std::string m_value, m_entity, m_section, m_from, m_to, m_comments;
 };
 
 // The settings name of a variable name as written: a number that has a

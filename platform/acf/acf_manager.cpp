@@ -513,11 +513,15 @@ bool ACF_REVISION_MANAGER::set_assignment(ACF_MGR_INPUT_PARAMETERS const& input)
 void ACF_REVISION_MANAGER::get_assignment_coll(ACF_MGR_INPUT_PARAMETERS const* input, std::vector<ACF_ASSIGNMENT*>& out,
                                                bool) const {
     out.clear();
+    out.reserve(m_assignments.size());
+    // The filter as one flag per category (every assignment's category is
+    // one of the table's), so that the walk asks no set.
+    bool allowed[ACF_FILE_CATEGORY_COUNT];
+    for (int c = 0; c < ACF_FILE_CATEGORY_COUNT; ++c)
+        allowed[c] = m_category_filter.empty() || m_category_filter.count(c) != 0;
     for (auto const& a : m_assignments) {
         if (!a->is_present()) continue;
-        if (input != nullptr ? !acf_matches(*a, *input)
-                             : !m_category_filter.empty() && m_category_filter.count(a->get_file_category()) == 0)
-            continue;
+        if (input != nullptr ? !acf_matches(*a, *input) : !allowed[a->get_file_category()]) continue;
         out.push_back(a.get());
     }
 }

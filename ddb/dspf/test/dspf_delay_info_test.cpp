@@ -86,6 +86,37 @@ TEST(DspfDelayInfo, building_shares_nets_records_and_vectors) {
     DSPF_EXPECT_INTERNAL_ERROR(no_base.add_rep_net(M, REP_NET{"a", {}, {}}), "base_gid != DEV_ILLEGAL_GLOBAL_ID");
 }
 
+// Hundreds of nets and wires of more fanouts than a delay vector is built
+// with on the stack: two lists of seven records, alternating between wires.
+TEST(DspfDelayInfo, many_nets_and_long_wires_keep_every_record) {
+    constexpr unsigned WIRES = 300;
+    constexpr unsigned FANOUTS = 70;
+    const auto record = [](unsigned wire, unsigned k) {
+        return DSPF_DELAY(static_cast<float>((k + wire % 2) % 7), 1, 2, 3);
+    };
+    DSPF_DELAY_TEST::PLAN plan;
+    plan.m_min_gid = M;
+    plan.m_max_gid = M + WIRES - 1;
+    for (unsigned w = 0; w < WIRES; ++w) {
+        DSPF_DELAY_TEST::WIRE wire{M + w, "n" + std::to_string(w), {}};
+        for (unsigned k = 0; k < FANOUTS; ++k) wire.m_delays.push_back(record(w, k));
+        plan.m_wires.push_back(std::move(wire));
+        plan.m_physical_ids[M + w] = w;
+    }
+    DSPF_DELAY_INFO table;
+    DSPF_DELAY_TEST::build(table, plan);
+    EXPECT_EQ(table.m_unique_dspf_delay_vectors.size(), 3u);
+    EXPECT_EQ(table.m_unique_dspf_delays.size(), 7u);
+    for (unsigned w = 0; w < WIRES; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(table.get_repnet_index(M + w), w + 1);
+        for (unsigned k = 0; k < FANOUTS; ++k) {
+            EXPECT_EQ(table.get_routing_delay_by_dygr_index(M + w, static_cast<int>(k), true), record(w, k));
+        }
+        EXPECT_EQ(&table.get_routing_delay_by_dygr_index(M + w, FANOUTS, false), &table.get_missing_delay());
+    }
+}
+
 TEST(DspfDelayInfo, lookup_gives_the_record_or_the_missing_delay) {
     DSPF_DELAY_INFO table;
     DSPF_DELAY_TEST::build(table, small_plan());

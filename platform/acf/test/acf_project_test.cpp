@@ -317,6 +317,37 @@ TEST_F(AcfProject, AssignmentsAreSetFilteredAndRemoved) {
     EXPECT_EQ(acf_test_text(m_dir / "proj.ksf"), "DEVICE=SYN_J300_C1\n@instance CREATED_FROM -to \"u3\" = c\n");
 }
 
+TEST_F(AcfProject, TheCategoryFilterTakesEachCategorySetAndTheCategoryOfTheVariableAsNamed) {
+    // A numbered name is its variable's (963 is a fitter one); an unknown
+    // name and an instance assignment of a known variable keep their own.
+    m_dir.write("proj.ksf",
+                "FAMILY=Jadeon\nSYNTHESIS_SEED=2\n963=NORMAL\nNOT_A_VARIABLE=1\n"
+                "@instance CREATED_FROM -to \"u1\" = a\n");
+    ASSERT_TRUE(open());
+    struct CASE {
+        std::vector<ACF_FILE_CATEGORY_ENUM> filter;
+        std::vector<std::string> lines;
+    };
+    const CASE cases[] = {
+        {{},
+         {"FAMILY=Jadeon", "SYNTHESIS_SEED=2", "ROUTING_BACKANNOTATION_MODE=NORMAL", "NOT_A_VARIABLE=1",
+          "@instance CREATED_FROM -to \"u1\" = a"}},
+        {{ACF_FILE_CATEGORY_FITTER}, {"ROUTING_BACKANNOTATION_MODE=NORMAL"}},
+        {{ACF_FILE_CATEGORY_DEVICE, ACF_FILE_CATEGORY_SYNTHESIS}, {"FAMILY=Jadeon", "SYNTHESIS_SEED=2"}},
+        {{ACF_FILE_CATEGORY_OTHER, ACF_FILE_CATEGORY_NETLIST},
+         {"NOT_A_VARIABLE=1", "@instance CREATED_FROM -to \"u1\" = a"}},
+        {{ACF_FILE_CATEGORY_TRANSCEIVER}, {}},
+    };
+    std::vector<ACF_ASSIGNMENT*> list;
+    for (const CASE& c : cases) {
+        m_acf->reset_filters();
+        for (ACF_FILE_CATEGORY_ENUM category : c.filter) m_acf->set_file_category_filter(category);
+        m_acf->get_assignment_coll(nullptr, list, true);
+        EXPECT_EQ(lines_of(list), c.lines) << "filter of " << c.filter.size();
+    }
+    m_acf->reset_filters();
+}
+
 TEST_F(AcfProject, BrokenAssignmentLinesFailTheReadNamingFileAndLine) {
     struct CASE {
         const char* line;
