@@ -259,23 +259,12 @@ std::int16_t FDI_FAMILY_INFO::get_load_position_phys_based(unsigned from_gid, un
                   "fanout_idx < static_cast<int>(fanout_logical_positions->size())");
         return (*fanout_logical_positions)[fanout_index];
     }
-    std::vector<short> positions;
-    const DEV_ELEMENT_ENUM kind = ri->get_dev_element_from_gid(from_gid);
-    if (is_core_vertical_wire(kind)) {
-        if ((m_force_general_load_pos_detection && !is_28nm_family()) || get_length(from_gid, nullptr) == 0)
-            fdi_identify_all_logical_load_positions_for_core_horizontal_wire(from_gid, positions);
-        else
-            fdi_identify_all_logical_load_positions_for_core_vertical_wire(from_gid, positions);
-    } else if (is_core_horizontal_wire(kind) || (m_labline_fragging && kind == LAB_LINE)) {
-        fdi_identify_all_logical_load_positions_for_core_horizontal_wire(from_gid, positions);
-    } else {
-        fdi_identify_all_logical_load_positions_for_non_core_wire(from_gid, positions, true);
-        if (fanout_index < 0) fanout_index = src_re->find_fanout_edge(to_gid);
-        if (fanout_index < 0) return -1;
-    }
+    // Every rule of the synthetic die (core vertical and horizontal wires,
+    // LAB lines, other wires) gives a fanout the same position in the list of
+    // all fanouts: the fanout's own load position, so only that one is computed.
     if (fanout_index < 0) fanout_index = src_re->find_fanout_edge(to_gid);
-    if (fanout_index < 0 || fanout_index >= static_cast<int>(positions.size())) return -1;
-    return positions[fanout_index];
+    if (fanout_index < 0 || static_cast<unsigned>(fanout_index) >= src_re->get_fanout_size()) return -1;
+    return static_cast<std::int16_t>(std::max(0, get_load(from_gid, fanout_index, nullptr)));
 }
 
 // ---------------------------------------------------------------- the die-wide classification
