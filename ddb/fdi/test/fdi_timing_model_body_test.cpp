@@ -626,3 +626,69 @@ TEST(FdiBody, RoutingDelayDataOfTheCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flow of a model-building tool: classify the die, build the sampling
+// body, hand it the samples, mark it fully sampled; programs then ask
+// through a pointer to a constant model.
+TEST(FdiBodyUserPath, ModelBuildingFlowOnA4x4Die) {
+    FDI_TEST_DEVICE test;
+    const DYGR_ROUTE_INFO& ri = test.route_info();
+    const FDI_FAKE_DIE_INFO die(false, false, false, false);
+    auto body = std::make_unique<FDI_TIMING_MODEL_BODY>(die.m_wire_classifications, die.m_gid_index_to_wc_map,
+                                                        die.m_wire_fragging_classifications,
+                                                        die.m_gid_index_to_wf_wc_id_map, DAT_SLOW_MODEL);
+    const auto& classes = die.m_wire_classifications;
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        const float d = static_cast<float>(c + 1) * PS;
+        body->set_linear_delay(static_cast<int>(c), HIGH, FDI_TAPI_DELAY{d / 2, d / 2, d, d});
+        body->set_linear_delay(static_cast<int>(c), LOW, FDI_TAPI_DELAY{d / 4, d / 4, d / 2, d / 2});
+        body->set_unateness(static_cast<int>(c), CDB_POS_UNATE);
+        for (int pos = 0; pos <= classes[c].length; ++pos)
+            body->set_positional_delay_per_wf_wc(static_cast<int>(c), pos, FDI_TAPI_DELAY{0, 0, 0.5f, 0.5f},
+                                                 DEV_DIRECTION_NONE);
+    }
+    body->set_ddb_is_fully_sampled();
+    const FDI_TIMING_MODEL* model = body.get();
+    EXPECT_TRUE(model->is_ddb_fully_sampled());
+
+    const DEV_GLOBAL_ID wire = ri.gids(DEV_ELEMENT_H_WIRE).front();
+    const int c = model->get_wire_class_for_gid(wire);
+    FDI_PATH one;
+    one << wire;
+    const FDI_DELAY d = model->get_delay(one);
+    EXPECT_FLOAT_EQ(d[0], static_cast<float>(c + 1) * PS);
+    EXPECT_FLOAT_EQ(d[2], static_cast<float>(c + 1) * PS / 2);
+    EXPECT_FLOAT_EQ(d[4], static_cast<float>(c + 1) * PS / 2);
+    EXPECT_EQ(model->get_wire_class_delay(c), d);
+
+    // Every class of a kind, weighted by its wires.
+    FDI_PATH kind;
+    kind << DEV_ELEMENT_V_WIRE;
+    double sum = 0;
+    int nodes = 0;
+    for (std::size_t k = 0; k < classes.size(); ++k) {
+        if (classes[k].wire_type != DEV_ELEMENT_V_WIRE) continue;
+        sum += static_cast<double>(k + 1) * classes[k].num_nodes;
+        nodes += classes[k].num_nodes;
+    }
+    EXPECT_NEAR(model->get_delay(kind)[0], sum / nodes * PS, 1e-15);
+
+    // The preferred-length wires of a kind (length 4 here).
+    const FDI_WIRE_DESCRIPTION preferred{DEV_ELEMENT_H_WIRE, 0, -1, -1};
+    EXPECT_FALSE(model->get_typical_delay(preferred, preferred).is_missing());
+    std::vector<std::vector<POSITION_FRAGGING_RATIOS>> ratios;
+    std::vector<DEV_DIRECTION_ENUM> directions;
+    ASSERT_EQ(model->get_fragging_ratios_interface(wire, 0xFFFFFFFFu, ratios, directions), 1);
+    EXPECT_FALSE(directions.front() == DEV_DIRECTION_NONE);
+    for (const POSITION_FRAGGING_RATIOS& r : ratios.front()) EXPECT_EQ(r, (POSITION_FRAGGING_RATIOS{0.5f, 0.5f}));
+    // Switch samples become switch delays when the body is finished; before
+    // that no two classes connect.
+    const DEV_GLOBAL_ID fanout = *ri.begin_fanout_gids(wire);
+    FDI_PATH two;
+    two << wire << fanout;
+    EXPECT_TRUE(model->get_delay(two).is_missing());
+}
+
+}  // namespace
