@@ -439,6 +439,86 @@ int FDI_TIMING_MODEL_BODY::check_and_fix_fragging_data_bounds(std::vector<POSITI
     return errors - fixed;
 }
 
+void FDI_TIMING_MODEL_BODY::compute_positional_fragging_ratios_per_wc_from_wf_wc() {
+    const bool debug = cfg_is_on("fdi_debug_wire_fragging_finalize", false);
+    const int debug_wcid = cfg_get_int_value("fdi_debug_wire_fragging_finalize_wcid", -1);
+    FDI_CHECK(m_separate_wire_fragging_binning, "m_separate_wire_fragging_binning");
+    FDI_CHECK(m_wire_fragging_per_wireclass, "m_wire_fragging_per_wireclass");
+    if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "[compute_positional_fragging_ratios_per_wc_from_wf_wc] Begin");
+    for (std::size_t iwc = 0; iwc < m_wire_class_info.size(); ++iwc) {
+        const FDI_WIRE_CLASSIFICATION& details = m_wire_class_info[iwc];
+        FDI_CHECK(m_positional_fragging_delays_by_wc[iwc].size() == 0,
+                  "m_positional_fragging_delays_by_wc[iwc].size() == 0");
+        if (details.wire_fragging_classes_list.empty()) continue;
+        const DEV_DIRECTION_ENUM default_direction = m_fdi_family_info->get_default_direction(details.wire_type, false);
+        std::size_t d = 0;
+        bool mirrored = false;
+        if (details.directions.size() >= 2) {
+            for (std::size_t i = 0; i < details.directions.size(); ++i) {
+                if (details.directions[i] == default_direction) {
+                    d = i;
+                    break;
+                }
+            }
+            mirrored = details.directions[d] != default_direction;
+        }
+        std::vector<POSITION_FRAGGING_RATIOS> acc;
+        int weight = 0;
+        for (const int iwfwc : details.wire_fragging_classes_list) {
+            FDI_CHECK(
+                iwfwc >= 0 && iwfwc < static_cast<FDI_WIRE_CLASS_ID>(m_positional_fragging_delays_by_wf_wc.size()),
+                "iwfwc < static_cast<FDI_WIRE_CLASS_ID>(m_positional_fragging_delays_by_wf_wc.size())");
+            const auto& by_direction = m_positional_fragging_delays_by_wf_wc[iwfwc];
+            if (by_direction.empty()) continue;
+            if (d >= by_direction.size())
+                FDI_FAIL(ZOLTRA::fmt_sprintf("WFWC %d does not have direction %d", iwfwc, static_cast<int>(d)));
+            const auto& data = by_direction[d];
+            if (data.empty()) continue;
+            FDI_CHECK(static_cast<std::size_t>(iwfwc) < m_wire_fragging_class_info.size(),
+                      "iwfwc < m_wire_fragging_class_info.size()");
+            const FDI_WIRE_FRAGGING_CLASSIFICATION& wf_details = m_wire_fragging_class_info[iwfwc];
+            weight += wf_details.num_nodes;
+            if (debug)
+                msg_vdebug_impl(
+                    MSG_D_LEVEL_2,
+                    "[compute_positional_fragging_ratios_per_wc_from_wf_wc] Computing WC %d (num dir %d) "
+                    "average using WFWCID %d (num wires: %d) direction: %s Count: %d",
+                    static_cast<int>(iwc), static_cast<int>(details.directions.size()), iwfwc, wf_details.num_nodes,
+                    details.directions.empty() ? "No direction" : dstr_get_debug_string(details.directions[d]), weight);
+            if (!(m_fdi_family_info->is_labline_fragging_supported() && details.wire_type == LAB_LINE))
+                FDI_CHECK(details.length == wf_details.length, "details.length == wf_details.length");
+            const std::size_t m = data.size();
+            if (m > static_cast<std::size_t>(wf_details.length) + 1)
+                FDI_FAIL(ZOLTRA::fmt_sprintf("WFWclass %d Vector size: %u, wf_details.length %u", iwfwc,
+                                             static_cast<unsigned>(m), static_cast<unsigned>(wf_details.length)));
+            if (m > acc.size()) {
+                if (debug)
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "Resizing ratios vector from %d to %d", static_cast<int>(acc.size()),
+                                    static_cast<int>(m));
+                acc.assign(m, POSITION_FRAGGING_RATIOS{0.0f, 0.0f});
+                weight = wf_details.num_nodes;
+            } else if (m < acc.size()) {
+                continue;
+            }
+            const float n = static_cast<float>(wf_details.num_nodes);
+            for (std::size_t i = 0; i < m; ++i) {
+                const POSITION_FRAGGING_RATIOS& r = mirrored ? data[m - 1 - i] : data[i];
+                acc[i].rise += n * r.rise;
+                acc[i].fall += n * r.fall;
+                if (debug && static_cast<int>(iwc) == debug_wcid)
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "    Ratios[%d] = %f", static_cast<int>(i), acc[i].rise);
+            }
+        }
+        if (weight != 0) {
+            auto& out = m_positional_fragging_delays_by_wc[iwc];
+            out.resize(acc.size());
+            for (std::size_t i = 0; i < acc.size(); ++i)
+                out[i] = POSITION_FRAGGING_RATIOS{acc[i].rise / static_cast<float>(weight),
+                                                  acc[i].fall / static_cast<float>(weight)};
+        }
+    }
+}
+
 POSITION_FRAGGING_RATIOS FDI_TIMING_MODEL_BODY::get_load_pos_based_fragging_ratio(unsigned gid,
                                                                                   const std::vector<short>* positions,
                                                                                   int logical_position,

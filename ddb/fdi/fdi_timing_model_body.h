@@ -128,6 +128,7 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
                                          bool reverse) const;
     int check_and_fix_fragging_data_bounds(std::vector<POSITION_FRAGGING_RATIOS>& ratios, DEV_ELEMENT_ENUM kind,
                                            int wcid, int wf_wcid, int& classes_with_errors, int& all_fixed) const;
+    void compute_positional_fragging_ratios_per_wc_from_wf_wc();
     POSITION_FRAGGING_RATIOS get_load_pos_based_fragging_ratio(unsigned gid, const std::vector<short>* positions,
                                                                int logical_position, int fanout_index) const;
     POSITION_FRAGGING_RATIOS get_fragging_ratios(unsigned gid, int fanout_index, int direction_index, int option,

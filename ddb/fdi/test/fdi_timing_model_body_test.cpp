@@ -312,6 +312,33 @@ TEST(FdiBody, FraggingRatioRepairs) {
     EXPECT_EQ(errors, 2);
 }
 
+TEST(FdiBody, ClassRatiosAverageTheLongestFraggingClasses) {
+    FDI_TEST_DEVICE test;
+    FDI_WIRE_CLASSIFICATION wc = wire_class(H, 6, {H}, 6);
+    wc.wire_fragging_classes_list = {0, 1, 2};
+    std::vector<FDI_WIRE_FRAGGING_CLASSIFICATION> fragging(3);
+    for (int f = 0; f < 3; ++f) {
+        fragging[f].id = f;
+        fragging[f].num_nodes = f + 1;
+        fragging[f].wire_type = H;
+        fragging[f].length = 6;
+        fragging[f].base_wcid = 0;
+    }
+    FDI_TIMING_MODEL_BODY body({wc}, {0}, fragging, {0}, DAT_SLOW_MODEL);
+    const auto r = [](float x) { return POSITION_FRAGGING_RATIOS{x, x / 2}; };
+    body.m_positional_fragging_delays_by_wf_wc = {{std::vector<POSITION_FRAGGING_RATIOS>(5, r(0.1f))},
+                                                  {std::vector<POSITION_FRAGGING_RATIOS>(7, r(0.2f))},
+                                                  {std::vector<POSITION_FRAGGING_RATIOS>(7, r(0.7f))}};
+    body.compute_positional_fragging_ratios_per_wc_from_wf_wc();
+    const auto& out = body.m_positional_fragging_delays_by_wc[0];
+    ASSERT_EQ(out.size(), 7u);
+    // (2 * 0.2 + 3 * 0.7) / 5: the first class is dropped with its wires.
+    EXPECT_FLOAT_EQ(out[6].rise, 0.5f);
+    EXPECT_FLOAT_EQ(out[0].fall, 0.25f);
+    FDI_EXPECT_INTERNAL_ERROR(body.compute_positional_fragging_ratios_per_wc_from_wf_wc(),
+                              "m_positional_fragging_delays_by_wc[iwc].size() == 0");
+}
+
 TEST(FdiBody, FraggingRatiosOfFanouts) {
     LISTED_DIE die;
     FDI_TIMING_MODEL_BODY& body = *die.body;
