@@ -719,3 +719,57 @@ TEST(FdiBodyUserPath, ModelBuildingFlowOnA4x4Die) {
 }
 
 }  // namespace
+
+namespace {
+
+// Routing-delay switch delays by element kind: a row clock fills a missing
+// output from the model, a redundancy mux with zero, a one-mode kind and
+// any other kind leave the element to the model.
+TEST(FdiBody, RoutingDelaySwitchDelaysByKind) {
+    const DEV_ELEMENT_ENUM one_mode = static_cast<DEV_ELEMENT_ENUM>(301);
+    const DEV_ELEMENT_ENUM row_clock = static_cast<DEV_ELEMENT_ENUM>(310);
+    const DEV_ELEMENT_ENUM red_mux = static_cast<DEV_ELEMENT_ENUM>(2509);
+    DYGR_DIE_PARAMS p;
+    p.m_test_elements = {{row_clock, 0, 0, 0}, {red_mux, 0, 0, 0}, {red_mux, 1, 0, 0},
+                         {H, 1, 0, 0},         {H, 2, 0, 0},       {one_mode, 0, 1, 0}};
+    p.m_test_edges = {{0, 3}, {0, 4}, {2, 3}, {2, 4}, {5, 3}, {5, 4}};
+    FDI_TEST_DEVICE test(p);
+    auto body = sampling_body({wire_class(H, 2, {H}), wire_class(one_mode, 1, {one_mode}),
+                               wire_class(row_clock, 1, {row_clock}), wire_class(red_mux, 2, {red_mux})},
+                              {2, 3, 3, 0, 0, 1});
+    body->m_switch_delay[FDI_SWITCH_ID(2, 0, FDI_DRIVER_TYPE_WRAPPER(H, false))] = FDI_DELAY(7 * PS);
+    body->m_linear_delay_for_wire_class[2] = FDI_DELAY(0.0f);
+
+    const unsigned m = LISTED_DIE::e(0);
+    DSPF_DELAY_TEST::PLAN plan;
+    plan.m_min_gid = m;
+    plan.m_max_gid = m + 5;
+    plan.m_mode = DSPF_DATA_MODE_CLOCKS;
+    plan.m_wires = {{m, "a", {DSPF_DELAY(100, 100, 100, 100)}}, {m + 2, "b", {DSPF_DELAY(50, 50, 50, 50)}}};
+    plan.m_physical_ids = {{m, 0}, {m + 2, 1}};
+    auto table = std::make_shared<DSPF_DELAY_INFO>();
+    DSPF_DELAY_TEST::build(*table, plan);
+    body->m_dspf_delay_corner.m_modes[DSPF_DATA_MODE_CLOCKS].m_table = table;
+    body->m_trd_delays_enabled = true;
+
+    std::vector<FDI_DELAY> result(2);
+    ASSERT_TRUE(body->get_trd_switch_delays(m, result));
+    EXPECT_FLOAT_EQ(result[0][0], 1e-10f);
+    expect_delay(result[1], 7, "row clock output without data: the model's own switch delay");
+    std::vector<FDI_DELAY> none;
+    EXPECT_FALSE(body->get_trd_switch_delays(m + 1, none));
+    ASSERT_TRUE(body->get_trd_switch_delays(m + 2, result));
+    EXPECT_FLOAT_EQ(result[0][4], 5e-11f);
+    EXPECT_EQ(result[1], FDI_TIMING_MODEL::s_zero_delay);
+    EXPECT_FALSE(body->get_trd_switch_delays(m + 5, result));
+    EXPECT_FALSE(body->get_trd_switch_delays(m + 3, none));
+    std::vector<FDI_DELAY> wrong(1);
+    FDI_EXPECT_INTERNAL_ERROR(body->get_trd_switch_delays(m, wrong), "result_vec.size() == num_fanouts");
+    // A switch-delay query of the element then takes the table's delays.
+    std::vector<FDI_DELAY> switches;
+    static_cast<const FDI_TIMING_MODEL&>(*body).get_switch_delays(m + 2, switches);
+    ASSERT_EQ(switches.size(), 2u);
+    EXPECT_FLOAT_EQ(switches[0][0], 5e-11f);
+}
+
+}  // namespace
