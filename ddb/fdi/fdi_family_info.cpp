@@ -186,10 +186,15 @@ bool FDI_FAMILY_INFO::is_gap_crossing_wire(unsigned, const std::vector<int>&) co
 FDI_DRIVER_TYPE_WRAPPER FDI_FAMILY_INFO::get_load_driver_type(unsigned gid, int fanout_index, const void*, bool) const {
     const DYGR_ROUTE_INFO* ri = route_info();
     const DYGR_ROUTE_ELEMENT* re = ri != nullptr ? ri->get_route_element(gid) : nullptr;
-    if (re == nullptr || fanout_index < 0 || static_cast<unsigned>(fanout_index) >= re->get_fanout_size())
-        return FDI_DRIVER_TYPE_WRAPPER();
-    const DEV_GLOBAL_ID to = re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout_index));
-    return FDI_DRIVER_TYPE_WRAPPER(static_cast<std::int16_t>(ri->get_dev_element_from_gid(to)), false);
+    if (re == nullptr || fanout_index < 0) return FDI_DRIVER_TYPE_WRAPPER();
+    return get_load_driver_type(gid, fanout_index,
+                                re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout_index)));
+}
+
+FDI_DRIVER_TYPE_WRAPPER FDI_FAMILY_INFO::get_load_driver_type(unsigned, int, unsigned to_gid) const {
+    const DYGR_ROUTE_INFO* ri = route_info();
+    if (ri == nullptr || to_gid == DEV_ILLEGAL_GLOBAL_ID) return FDI_DRIVER_TYPE_WRAPPER();
+    return FDI_DRIVER_TYPE_WRAPPER(static_cast<std::int16_t>(ri->get_dev_element_from_gid(to_gid)), false);
 }
 
 FDI_DRIVER_TYPE_WRAPPER FDI_FAMILY_INFO::get_load_driver_type_dspf(unsigned gid, int fanout_index,
@@ -207,16 +212,20 @@ int FDI_FAMILY_INFO::get_length(unsigned gid, const void*) const {
     return ri->get_element_length(gid);
 }
 
+int FDI_FAMILY_INFO::load_of(const DYGR_ROUTE_INFO& ri, unsigned gid, unsigned to) const {
+    if (ri.get_role(gid) != DYGR_ROLE_WIRE) return -1;
+    const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
+    const DYGR_ROUTE_ELEMENT* to_re = to == DEV_ILLEGAL_GLOBAL_ID ? nullptr : ri.get_route_element(to);
+    if (re == nullptr || to_re == nullptr) return -1;
+    const int distance = std::abs(to_re->get_x() - re->get_x()) + std::abs(to_re->get_y() - re->get_y());
+    return std::min(distance, ri.get_element_length(gid));
+}
+
 int FDI_FAMILY_INFO::get_load(unsigned gid, int fanout_index, const void*) const {
     const DYGR_ROUTE_INFO* ri = route_info();
-    if (ri == nullptr || ri->get_role(gid) != DYGR_ROLE_WIRE) return -1;
-    const DYGR_ROUTE_ELEMENT* re = ri->get_route_element(gid);
-    if (re == nullptr || fanout_index < 0 || static_cast<unsigned>(fanout_index) >= re->get_fanout_size()) return -1;
-    const DYGR_ROUTE_ELEMENT* to =
-        ri->get_route_element(re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout_index)));
-    if (to == nullptr) return -1;
-    const int distance = std::abs(to->get_x() - re->get_x()) + std::abs(to->get_y() - re->get_y());
-    return std::min(distance, ri->get_element_length(gid));
+    const DYGR_ROUTE_ELEMENT* re = ri != nullptr ? ri->get_route_element(gid) : nullptr;
+    if (re == nullptr || fanout_index < 0) return -1;
+    return load_of(*ri, gid, re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout_index)));
 }
 
 namespace {
@@ -262,9 +271,11 @@ std::int16_t FDI_FAMILY_INFO::get_load_position_phys_based(unsigned from_gid, un
     // Every rule of the synthetic die (core vertical and horizontal wires,
     // LAB lines, other wires) gives a fanout the same position in the list of
     // all fanouts: the fanout's own load position, so only that one is computed.
+    // The destination is the fanout asked for: its own position, found
+    // from its gid; a negative index is first found from the gid.
     if (fanout_index < 0) fanout_index = src_re->find_fanout_edge(to_gid);
-    if (fanout_index < 0 || static_cast<unsigned>(fanout_index) >= src_re->get_fanout_size()) return -1;
-    return static_cast<std::int16_t>(std::max(0, get_load(from_gid, fanout_index, nullptr)));
+    if (fanout_index < 0) return -1;
+    return static_cast<std::int16_t>(std::max(0, load_of(*ri, from_gid, to_gid)));
 }
 
 // ---------------------------------------------------------------- the die-wide classification

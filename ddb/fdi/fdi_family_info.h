@@ -64,6 +64,8 @@ class FDI_FAMILY_INFO {
     // The driver of the switch from `gid` into its fanout number i.
     FDI_DRIVER_TYPE_WRAPPER get_load_driver_type(unsigned gid, int fanout_index, const void* timing_node,
                                                  bool flag) const;
+    // The same when the caller knows the gid of fanout number i (`to_gid`).
+    FDI_DRIVER_TYPE_WRAPPER get_load_driver_type(unsigned gid, int fanout_index, unsigned to_gid) const;
     FDI_DRIVER_TYPE_WRAPPER get_load_driver_type_dspf(unsigned gid, int fanout_index, const DSPF_NET& net) const;
     // The parasitic net of `gid`: none here (no circuit database is attached).
     DSPF_NET get_dspf_net(unsigned gid) const;
@@ -93,6 +95,8 @@ class FDI_FAMILY_INFO {
     bool m_fake_routing_data_flow = false;
 
   private:
+    // The load position of `to`, a fanout of wire `gid`; -1 when `gid` is no wire.
+    int load_of(const DYGR_ROUTE_INFO& ri, unsigned gid, unsigned to) const;
     void refresh();
     const DYGR_ROUTE_INFO* route_info() const;
     bool kind_has_category(DEV_ELEMENT_ENUM kind, int category) const;

@@ -566,10 +566,16 @@ std::string FDI_TIMING_MODEL_BODY::gid_name(unsigned gid) const {
 POSITION_FRAGGING_RATIOS FDI_TIMING_MODEL_BODY::get_fragging_ratios(unsigned gid, int fanout_index, int direction_index,
                                                                     int option,
                                                                     const std::vector<short>* positions) const {
-    static const POSITION_FRAGGING_RATIOS s_full{1.0f, 1.0f};
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
     FDI_CHECK(re != nullptr, "re != NULL");
-    const DEV_GLOBAL_ID to = re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout_index));
+    return fragging_ratios_to(gid, re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout_index)),
+                              fanout_index, direction_index, option, positions);
+}
+
+POSITION_FRAGGING_RATIOS FDI_TIMING_MODEL_BODY::fragging_ratios_to(unsigned gid, unsigned to, int fanout_index,
+                                                                   int direction_index, int option,
+                                                                   const std::vector<short>* positions) const {
+    static const POSITION_FRAGGING_RATIOS s_full{1.0f, 1.0f};
     const int c = get_wire_class_for_gid(gid);
     if (c == FDI_INVALID_WIRE_CLASS_ID) return s_full;
     if (m_is_fake_model) {
@@ -715,12 +721,18 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_switch_delay(unsigned gid, int fanout_index
                                                   const std::vector<short>* positions) const {
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
     FDI_CHECK(re != nullptr, "re != NULL");
-    const DEV_GLOBAL_ID to = re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout_index));
+    return switch_delay_to(gid, re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout_index)),
+                           fanout_index, direction_index, option, positions);
+}
+
+FDI_DELAY FDI_TIMING_MODEL_BODY::switch_delay_to(unsigned gid, unsigned to, int fanout_index, int direction_index,
+                                                 int option, const std::vector<short>* positions) const {
     const int s = get_wire_class_for_gid(gid);
     const int d = to == DEV_ILLEGAL_GLOBAL_ID ? FDI_INVALID_WIRE_CLASS_ID : get_wire_class_for_gid(to);
     FDI_DELAY result = s_invalid_delay;
     if (s == FDI_INVALID_WIRE_CLASS_ID || d == FDI_INVALID_WIRE_CLASS_ID) return result;
-    const POSITION_FRAGGING_RATIOS ratios = get_fragging_ratios(gid, fanout_index, direction_index, option, positions);
+    const POSITION_FRAGGING_RATIOS ratios =
+        fragging_ratios_to(gid, to, fanout_index, direction_index, option, positions);
     const FDI_DELAY& linear = m_linear_delay_for_wire_class[s];
     if (linear.is_missing()) {
         result = s_zero_delay;
@@ -740,7 +752,7 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_switch_delay(unsigned gid, int fanout_index
         FDI_HACK_BANNER(343081, "FDI Fake data flow in use");
         driver = FDI_DRIVER_TYPE_WRAPPER(0, false);
     } else if (!m_allow_invalid_wireclass_queries) {
-        driver = m_fdi_family_info->get_load_driver_type(gid, fanout_index, nullptr, false);
+        driver = m_fdi_family_info->get_load_driver_type(gid, fanout_index, to);
     } else if (m_fdi_family_info->uses_dspf_data_only()) {
         const DSPF_NET net = m_fdi_family_info->get_dspf_net(gid);
         if (net.get_wrapper() != nullptr && net.get_circuit() != nullptr) {
@@ -838,7 +850,7 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(from);
     FDI_CHECK(re != nullptr, "re != NULL");
     const int e = re->find_fanout_edge(to);
-    if (e >= 0) return get_switch_delay(from, e, direction_index, -1, nullptr);
+    if (e >= 0) return switch_delay_to(from, to, e, direction_index, -1, nullptr);
     const unsigned all = re->get_fanout_size_incl_purely_redundant_edges();
     int mux_index = -1;
     DEV_GLOBAL_ID mux = DEV_ILLEGAL_GLOBAL_ID;

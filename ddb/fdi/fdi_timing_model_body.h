@@ -241,6 +241,12 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     FDI_DELAY switch_into(const FDI_PATH_DATA* data, int hop, int parent_wcid, const FDI_SWITCH_ID& key,
                           const char* prefix) const;
     std::string gid_name(unsigned gid) const;
+    // get_fragging_ratios and get_switch_delay when the caller knows the
+    // gid `to` of fanout number `fanout_index`.
+    POSITION_FRAGGING_RATIOS fragging_ratios_to(unsigned gid, unsigned to, int fanout_index, int direction_index,
+                                                int option, const std::vector<short>* positions) const;
+    FDI_DELAY switch_delay_to(unsigned gid, unsigned to, int fanout_index, int direction_index, int option,
+                              const std::vector<short>* positions) const;
     void load_positions(unsigned gid, std::vector<short>& positions, bool labline_always) const;
 };
 
