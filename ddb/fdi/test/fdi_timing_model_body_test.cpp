@@ -773,3 +773,40 @@ TEST(FdiBody, RoutingDelaySwitchDelaysByKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run with fdi_load_settings.ini (a process of its own).
+TEST(FdiLoadSettings, UnatenessAwarePathDelay) {
+    if (!use_correct_linear_delays) GTEST_SKIP() << "run without the settings file";
+    LISTED_DIE die;
+    FDI_DELAY l0(1 * PS);
+    for (int i = 1; i < 8; i += 2) l0[i] = 3 * PS;  // fall values
+    die.body->m_linear_delay_for_wire_class[0] = l0;
+    die.body->set_unateness(1, CDB_NEG_UNATE);
+    FDI_PATH path;
+    path << LISTED_DIE::e(0) << LISTED_DIE::e(1);
+    // The delay before the negative-unate class has rise and fall swapped.
+    const FDI_DELAY d = die.model().get_delay(path);
+    EXPECT_NEAR(d[0], (3 + 2 + 16) * PS, 1e-16);
+    EXPECT_NEAR(d[1], (1 + 2 + 16) * PS, 1e-16);
+    FDI_PATH unconnected;
+    unconnected << LISTED_DIE::e(1) << LISTED_DIE::e(0);
+    EXPECT_TRUE(die.model().get_delay(unconnected).is_missing());
+}
+
+TEST(FdiLoadSettings, RoutingDelaysOffAttachNothing) {
+    if (cfg_is_on("fdi_enable_trd_delays", true)) GTEST_SKIP() << "run without the settings file";
+    // The Wyvernel II device uses routing-delay tables, but the setting wins.
+    FDI_TEST_DEVICE test(LISTED_DIE::params(), DEV_DEVICE_SYN_W930);
+    const auto body =
+        sampling_body({wire_class(H, 1, {H}), wire_class(H, 3, {H}), wire_class(V, 2, {V}), wire_class(MUX, 1, {MUX})},
+                      {0, 1, 2, 3, 2, -1});
+    EXPECT_FALSE(body->load_dspf_data(DEV_SPEED_1, DAT_SLOW_MODEL, DEV_TIMING_MODEL_900MV_85C));
+    EXPECT_FALSE(body->m_trd_delays_enabled);
+    EXPECT_FALSE(body->m_shared_adjustments_enabled);
+    std::vector<FDI_DELAY> result(3);
+    EXPECT_FALSE(body->get_trd_switch_delays(LISTED_DIE::e(0), result));
+}
+
+}  // namespace
