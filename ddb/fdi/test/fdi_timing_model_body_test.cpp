@@ -4,15 +4,18 @@
 // the fixture gives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ddb/dspf/dspf_delay_corner_manager.h"
 #include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/fdi/fdi_timing_model_body.h"
 #include "ddb/fdi/test/fdi_test_device.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dsym.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -807,6 +810,42 @@ TEST(FdiLoadSettings, RoutingDelaysOffAttachNothing) {
     EXPECT_FALSE(body->m_shared_adjustments_enabled);
     std::vector<FDI_DELAY> result(3);
     EXPECT_FALSE(body->get_trd_switch_delays(LISTED_DIE::e(0), result));
+}
+
+}  // namespace
+
+namespace {
+
+// A device that uses routing-delay tables whose corner mapping has no
+// mapping for the model's corner: the load stops unless the check is
+// bypassed, and then attaches nothing.
+TEST(FdiBody, CornerTheManagerCannotServe) {
+    FIO_TEMP_DIR dir("fdi_corner_check");
+    const char* saved = std::getenv("DD_DDB_DATA_DIR");
+    const std::string saved_text = saved != nullptr ? saved : "";
+    ::setenv("DD_DDB_DATA_DIR", dir.path().c_str(), 1);
+    {
+        DSPF_DELAY_CORNER_MANAGER compiler;
+        compiler.parse_velmora_corner_to_ice_corner_mappings_to_ddb(
+            dir.write("map.txt", "# no corner\n").c_str(), dir.at("ddb_wyvernel ii_trd_corner_mapping").c_str(),
+            "Wyvernel II");
+    }
+    FDI_TEST_DEVICE test(LISTED_DIE::params(), DEV_DEVICE_SYN_W930);
+    const auto body =
+        sampling_body({wire_class(H, 1, {H}), wire_class(H, 3, {H}), wire_class(V, 2, {V}), wire_class(MUX, 1, {MUX})},
+                      {0, 1, 2, 3, 2, -1});
+    FDI_EXPECT_INTERNAL_ERROR(body->load_dspf_data(DEV_SPEED_1, DAT_SLOW_MODEL, DEV_TIMING_MODEL_900MV_85C),
+                              "TRD check_corner failed - check traits and TRD data to confirm successful build and "
+                              "configuration.To bypass this please use fdi_bypass_dspf_corner_check=on");
+    cfg_set_value("fdi_bypass_dspf_corner_check", "on");
+    EXPECT_FALSE(body->load_dspf_data(DEV_SPEED_1, DAT_SLOW_MODEL, DEV_TIMING_MODEL_900MV_85C));
+    cfg_clear_value("fdi_bypass_dspf_corner_check");
+    EXPECT_FALSE(body->m_trd_delays_enabled);
+    EXPECT_FALSE(body->m_shared_adjustments_enabled);
+    if (saved != nullptr)
+        ::setenv("DD_DDB_DATA_DIR", saved_text.c_str(), 1);
+    else
+        ::unsetenv("DD_DDB_DATA_DIR");
 }
 
 }  // namespace
