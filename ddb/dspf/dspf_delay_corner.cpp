@@ -60,6 +60,28 @@ DSPF_DELAY DSPF_DELAY_CORNER::get_routing_delay_by_dygr_index(unsigned gid, int 
     return delay;
 }
 
+bool DSPF_DELAY_CORNER::is_data_mode_supported(DSPF_DATA_MODE mode) const {
+    const MODE* data = mode == DSPF_DATA_MODE_MAX ? nullptr : get_mode(mode);
+    return data != nullptr && data->m_table != nullptr;
+}
+
+DSPF_DELAY DSPF_DELAY_CORNER::get_redtax_by_dygr_index(unsigned gid, int fanout_index, bool*) const {
+    return get_routing_delay_by_dygr_index(gid, fanout_index, false, DSPF_DATA_MODE_RED_TAX);
+}
+
+DSPF_DATA_MODE DSPF_DELAY_CORNER::get_data_mode_by_dygr_index(unsigned gid, int fanout_index) const {
+    const DYGR_ROUTE_INFO* route_info = dygr_get_route_info(DMGR_UTILITY::get_current_device());
+    DSPF_CHECK(route_info != nullptr && route_info->get_route_element(gid) != nullptr, "re != NULL");
+    // m_modes is ordered by mode.
+    for (const auto& [mode, data] : m_modes) {
+        if (data.m_table == nullptr || fanout_index < 0) continue;
+        const unsigned c = data.m_table->get_circuit_index(gid);
+        if (c == 0xFFFFFFFFu || c >= data.m_table->m_unique_dspf_delay_vectors.size()) continue;
+        if (static_cast<std::size_t>(fanout_index) < data.m_table->m_unique_dspf_delay_vectors[c].size()) return mode;
+    }
+    return DSPF_DATA_MODE_MAX;
+}
+
 // ---------------------------------------------------------------- the manager's corner getters
 
 std::unique_ptr<DSPF_DELAY_CORNER> DSPF_DELAY_CORNER_MANAGER::get_corner(const std::string& corner,

@@ -44,6 +44,16 @@ class DSPF_DELAY_CORNER {
                                                         DSPF_DATA_MODE mode) const;
     // The mode's data; null when the corner does not hold the mode.
     const MODE* get_mode(DSPF_DATA_MODE mode) const;
+    // Whether the corner holds a loaded table of `mode` (never the invalid mode).
+    bool is_data_mode_supported(DSPF_DATA_MODE mode) const;
+    // The redundancy-tax record of the edge, read from the RED_TAX table as
+    // get_routing_delay_by_dygr_index reads the other modes (no missing-delay
+    // stop). `crosses_repair_region` (may be null) is left as it is.
+    DSPF_DELAY get_redtax_by_dygr_index(unsigned gid, int fanout_index, bool* crosses_repair_region) const;
+    // The first mode, in mode order, whose loaded table has delays for `gid`
+    // and an entry at `fanout_index`; DSPF_DATA_MODE_MAX (invalid) when none
+    // has. A gid without routing element is the internal error "re != NULL".
+    DSPF_DATA_MODE get_data_mode_by_dygr_index(unsigned gid, int fanout_index) const;
 
     std::map<DSPF_DATA_MODE, MODE> m_modes;
 };

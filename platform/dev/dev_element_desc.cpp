@@ -43,12 +43,17 @@ const std::vector<std::unique_ptr<const DEV_ELEMENT_DESC>>& descriptions() {
 
 }  // namespace
 
+// Kinds with a category have both data; the wires' preferred length is 4
+// tiles (the long wires of the default die), the other kinds have none (999).
 bool DEV_ELEMENT_DESC::has_int_data(DEV_ELEMENT_DESC_INT_DATA_ENUM key) const {
-    return key == DEV_ELEMENT_DESC_INT_CATEGORY && m_category >= 0;
+    return (key == DEV_ELEMENT_DESC_INT_CATEGORY || key == DEV_ELEMENT_DESC_INT_PREFERRED_LENGTH) && m_category >= 0;
 }
 
 int DEV_ELEMENT_DESC::get_int_data(DEV_ELEMENT_DESC_INT_DATA_ENUM key) const {
-    return has_int_data(key) ? m_category : 0;
+    if (!has_int_data(key)) return 0;
+    if (key == DEV_ELEMENT_DESC_INT_PREFERRED_LENGTH)
+        return m_category == DEV_ELEMENT_CATEGORY_H_WIRE || m_category == DEV_ELEMENT_CATEGORY_V_WIRE ? 4 : 999;
+    return m_category;
 }
 
 const std::string& DEV_ELEMENT_DESC::get_string_data(DEV_ELEMENT_DESC_STRING_DATA_ENUM key) const {

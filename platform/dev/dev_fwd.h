@@ -157,7 +157,11 @@ inline constexpr DEV_GLOBAL_ID DEV_ILLEGAL_GLOBAL_ID = 0xFFFFFFFFu;
 // The data of an element kind's description (DEV_ELEMENT_DESC,
 // dev_element_desc.h): integer datum 20 is the kind's category, string
 // datum 5 its name.
-enum DEV_ELEMENT_DESC_INT_DATA_ENUM : std::int32_t { DEV_ELEMENT_DESC_INT_CATEGORY = 20 };
+// Datum 22 is the kind's preferred wire length (999: none).
+enum DEV_ELEMENT_DESC_INT_DATA_ENUM : std::int32_t {
+    DEV_ELEMENT_DESC_INT_CATEGORY = 20,
+    DEV_ELEMENT_DESC_INT_PREFERRED_LENGTH = 22,
+};
 enum DEV_ELEMENT_DESC_STRING_DATA_ENUM : std::int32_t { DEV_ELEMENT_DESC_STRING_NAME = 5 };
 // Categories of element kinds, as routing code tests them by number: logic
 // pins, wires that run along x (4) or along y (5), global routing (8).
@@ -167,6 +171,19 @@ enum DEV_ELEMENT_CATEGORY_ENUM : std::int32_t {
     DEV_ELEMENT_CATEGORY_V_WIRE = 5,
     DEV_ELEMENT_CATEGORY_GLOBAL = 8,
 };
+
+// Directions of routing wires: none, then along +x, -x, -y and +y (the
+// direction codes of the routing graph, platform/dygr/dygr_route_info.h).
+enum DEV_DIRECTION_ENUM : std::int32_t {
+    DEV_DIRECTION_NONE = 0,
+    DEV_DIRECTION_EAST = 1,
+    DEV_DIRECTION_WEST = 2,
+    DEV_DIRECTION_SOUTH = 3,
+    DEV_DIRECTION_NORTH = 4,
+};
+
+// Routing-switch kinds, by number (16-bit); -1 is no switch.
+enum DEV_ROUTING_SWITCH_ENUM : std::int16_t { DEV_ROUTING_SWITCH_INVALID = -1 };
 
 // ---------------------------------------------------------------- atom settings
 // Delay chains of I/O atoms: only the input delay chain (8) is kept by atoms.

@@ -275,3 +275,8 @@ const DEV_DEVICE* DMGR_UTILITY::create_typical_device(DEV_FAMILY_ENUM family) {
 }
 
 DEV_FAMILY_ENUM DEV_BASIC_INFO::get_family_enum() const { return dev_get_family_of_device(m_device); }
+
+DEV_FAMILY_ENUM DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW::get_internal_family_enum() const {
+    if (m_info == nullptr) return DEV_FAMILY_INVALID;
+    return m_info->m_has_internal_family ? m_info->m_internal_family : m_info->get_family_enum();
+}

@@ -338,3 +338,39 @@ std::vector<DEV_GRADE_REVISION_ENUM> DEV_FAMILY_MANAGER::get_grade_revisions_of_
 std::vector<int> DEV_FAMILY_MANAGER::get_temperatures_of_corners_to_build(int corner_set) const {
     return set_values<int>(corner_set, 3);
 }
+
+// ---------------------------------------------------------------- the current part's timing models
+namespace {
+DEV_PART_ENUM current_part() {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device != nullptr && device->get_basic_info() != nullptr ? device->get_basic_info()->get_part_enum()
+                                                                    : DEV_PART_INVALID;
+}
+}  // namespace
+
+DEV_TIMING_MODEL_ENUM DMGR_UTILITY::get_loaded_timing_model_enum(int kind) {
+    const DEV_PART_ENUM part = current_part();
+    if (part == DEV_PART_INVALID) return DEV_TIMING_MODEL_INVALID;
+    DEV_OPERATING_CONDITIONS oc;
+    const std::vector<DEV_TIMING_MODEL_ENUM> corners =
+        kind == 1 ? oc.get_fast_timing_corner_list(part) : oc.get_slow_timing_corner_list(part);
+    return corners.empty() ? DEV_TIMING_MODEL_INVALID : corners.front();
+}
+
+std::string DMGR_UTILITY::get_speed_grade_timing_model_string(int kind, DEV_TIMING_MODEL_ENUM corner, bool) {
+    const DEV_PART_ENUM part = current_part();
+    if (part == DEV_PART_INVALID) return "";
+    DEV_PART_MANAGER parts;
+    const DEV_SPEED_ENUM speed = kind == 1 ? parts.get_fast_corner_speed_of(part) : parts.get_speed_of(part);
+    DEV_OPERATING_CONDITIONS oc;
+    DEV_VOLTAGE_ENUM voltage = DEV_VOLTAGE_INVALID;
+    int temperature = 0;
+    oc.get_vt_from_timing_model_enum(corner, &voltage, &temperature);
+    return std::string(dstr_get_debug_string(speed)) + "_" + dstr_get_debug_string(voltage) + "_" +
+           std::to_string(temperature);
+}
+
+DEV_GRADE_REVISION_ENUM DMGR_UTILITY::get_grade_revision_enum_for_model(int) {
+    const DEV_PART_ENUM part = current_part();
+    return part == DEV_PART_INVALID ? DEV_GRADE_REVISION_INVALID : DEV_PART_MANAGER().get_grade_revision_of(part);
+}

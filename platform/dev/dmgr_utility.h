@@ -37,12 +37,27 @@ enum DEV_BASIC_INFO_BOOL_DATA_ENUM : std::int32_t {
 // 44: the device is described by a unified device model (DEV_DEVICE::get_udm_db).
 enum DEV_DEVICE_TRAIT_ENUM : std::int32_t {
     DEV_DEVICE_TRAIT_USES_TIMING_ROUTING_DELAYS = 24,  // timing reads routing-delay tables (the Wyvernel II device)
+    DEV_DEVICE_TRAIT_ROUTING_DELAY_AUTOFILL = 25,      // a missing routing delay is an internal error (no device)
     DEV_DEVICE_TRAIT_UDM = 44,
+    DEV_DEVICE_TRAIT_USES_DETAILED_REDTAX_WITH_DSPF_ROUTING_MODELS =
+        49,                    // redundancy-tax data (the Wyvernel II device)
     DEV_DEVICE_TRAIT_64 = 64,  // a Brambleridge device whose VIO buffers carry no parasitic data (device 610)
 };
 
 enum DEV_BASIC_INFO_INT_DATA_ENUM : std::int32_t {
     DEV_BASIC_INFO_INT_SLOTS_PER_LOGIC_ELEMENT = 32,
+};
+
+class DEV_BASIC_INFO;
+// The family a device was built for inside the suite: the family of its
+// basic information unless a test set another.
+class DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW {
+  public:
+    explicit DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW(const DEV_BASIC_INFO* info) : m_info(info) {}
+    DEV_FAMILY_ENUM get_internal_family_enum() const;
+
+  private:
+    const DEV_BASIC_INFO* m_info;
 };
 
 // The basic facts of a device: its device and its part.
@@ -68,8 +83,17 @@ class DEV_BASIC_INFO {
     bool get_int_data(DEV_BASIC_INFO_INT_DATA_ENUM key, int* value) const;
     // Test API: datum 32 answers `value` from now on.
     void set_slots_per_logic_element(int value) { m_slots_per_logic_element = value; }
+    DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW get_family_view() const { return DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW(this); }
+    // Test API: the internal family answers `family` from now on.
+    void set_internal_family_for_test(DEV_FAMILY_ENUM family) {
+        m_internal_family = family;
+        m_has_internal_family = true;
+    }
 
   private:
+    friend class DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW;
+    DEV_FAMILY_ENUM m_internal_family = DEV_FAMILY_INVALID;
+    bool m_has_internal_family = false;
     DEV_DEVICE_ENUM m_device;
     DEV_PART_ENUM m_part;
     int m_slots_per_logic_element = 2;
@@ -145,6 +169,17 @@ class DMGR_UTILITY {
     // that kind; DEV_TIMING_MODEL_INVALID otherwise.
     static DEV_TIMING_MODEL_ENUM get_timing_corner_for_operating_conditions(DEV_PART_ENUM part, int kind,
                                                                             int voltage_mv, int temperature, int third);
+    // The corner loaded for timing-model kind `kind` (0 slow, 1 fast, ...):
+    // the first slow (kind 0, 2, 3) or fast corner of the current part;
+    // DEV_TIMING_MODEL_INVALID without a current part.
+    static DEV_TIMING_MODEL_ENUM get_loaded_timing_model_enum(int kind);
+    // "<speed grade>_<voltage>_<temperature>" of the current part at
+    // `corner` ("C1_900MV_85"; `kind` and `hidden` do not change it here);
+    // "" without a current part.
+    static std::string get_speed_grade_timing_model_string(int kind, DEV_TIMING_MODEL_ENUM corner, bool hidden);
+    // The grade revision of the current part for model kind `kind`;
+    // DEV_GRADE_REVISION_INVALID without a current part.
+    static DEV_GRADE_REVISION_ENUM get_grade_revision_enum_for_model(int kind);
 };
 
 class DEV_PART_MANAGER {

@@ -2,7 +2,9 @@
 #include "platform/dev/dstr.h"
 
 #include "platform/dev/dev_family_manager.h"
+#include "platform/dev/dev_name_rows.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/msg/msg_internal_error.h"
 
 #include <strings.h>
 
@@ -134,4 +136,27 @@ bool dstr_exists_dev_device_enum_by_string(const std::string& name) {
 
 bool dstr_exists_dev_grade_revision_enum_by_string(const std::string& name) {
     return dstr_get_dev_grade_revision_enum_by_string(name) != DEV_GRADE_REVISION_INVALID;
+}
+
+// ---------------------------------------------------------------- element kinds, directions, switches
+const char* dstr_get_debug_string(DEV_ELEMENT_ENUM kind) {
+    static constexpr DEV_NAME_ROW s_rows[] = {
+#define DEV_ELEMENT(name, value, text) {value, text},
+#include "platform/dev/dev_elements.def"
+#undef DEV_ELEMENT
+    };
+    if (kind == DEV_ELEMENT_INVALID || kind >= DEV_ELEMENT_GENERIC)
+        MSG_INTERNAL_ERROR::report("Invalid element " + std::to_string(static_cast<int>(kind)), "DEV",
+                                   "h/dsym_dev_element_enum_sys", __LINE__);
+    // The table is dense: row i is kind i.
+    return s_rows[kind].text;
+}
+
+const char* dstr_get_debug_string(DEV_DIRECTION_ENUM direction) {
+    static constexpr const char* s_names[] = {"NONE", "EAST", "WEST", "SOUTH", "NORTH"};
+    return direction >= 0 && direction <= DEV_DIRECTION_NORTH ? s_names[direction] : "<unknown>";
+}
+
+std::string dstr_get_debug_string(DEV_ROUTING_SWITCH_ENUM sw) {
+    return sw < 0 ? std::string("INVALID") : "SWITCH_" + std::to_string(static_cast<int>(sw));
 }

@@ -22,6 +22,14 @@ DEV_FAMILY_ENUM dstr_get_dev_family_enum_by_string(const char* name);
 
 const char* dstr_get_debug_string(DEV_FAMILY_ENUM family);
 const char* dstr_get_debug_string(DEV_DEVICE_ENUM device);
+// The name of an element kind, its symbol text ("H_WIRE"); kind 0 or a kind
+// at or above the generic kind is the internal error "Invalid element %d"
+// (unit "h/dsym_dev_element_enum_sys").
+const char* dstr_get_debug_string(DEV_ELEMENT_ENUM kind);
+// Direction names: "NONE", "EAST", "WEST", "SOUTH", "NORTH"; "<unknown>" else.
+const char* dstr_get_debug_string(DEV_DIRECTION_ENUM direction);
+// Routing-switch names: "SWITCH_<n>", "INVALID" for a negative value.
+std::string dstr_get_debug_string(DEV_ROUTING_SWITCH_ENUM sw);
 // Debug names of speed grades ("C1") and voltages ("900MV"); "<unknown>" for
 // a value that is no enumerator.
 const char* dstr_get_debug_string(DEV_SPEED_ENUM speed);

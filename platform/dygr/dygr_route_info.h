@@ -495,6 +495,23 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     bool is_block_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const;
 };
 
+// The routing graph's die-level constants: the bit that marks a gid as a
+// routing element's; a routing element's gid index is its gid without it.
+struct DYGR_DIE_INFO_BODY {
+    static constexpr DEV_GLOBAL_ID DYGR_ROUTE_INFO_ELEMENT_MASK = 0x80000000u;
+};
+
+// The fitter's delay information: the route types of the scaling-factor
+// samples (0 and 1; 2 is none and the end of the range).
+struct DYGR_FITTER_DELAY_INFO {
+    enum SCALING_FACTOR_ROUTE_TYPE : std::int32_t {
+        SCALING_FACTOR_ROUTE_MIN = 0,
+        SCALING_FACTOR_ROUTE_TYPE_0 = 0,
+        SCALING_FACTOR_ROUTE_TYPE_1 = 1,
+        SCALING_FACTOR_ROUTE_MAX = 2,
+    };
+};
+
 // The id of no port (DYGR_ROUTE_INFO::get_input_port_of_gid).
 inline constexpr std::uint32_t DYGR_INVALID_PORT_ID = 0xFFFFFFFFu;
 
@@ -687,6 +704,19 @@ class DYGR_ROUTE_INFO_SINGLETON_MANAGER {
     DYGR_ACTIVE_ROUTE_INFO m_active;
 };
 
+// The floorplan of a die: its special (gap) columns, as a list of column x
+// positions and as one position. The synthetic die has none: an empty list
+// and -1.
+class DYGR_FLOORPLAN_INFO {
+  public:
+    const std::vector<int>& get_special_column_positions() const { return m_positions; }
+    int get_special_column_position() const { return m_position; }
+
+  private:
+    std::vector<int> m_positions;
+    int m_position = -1;
+};
+
 // A die's routing-graph information: owns its routing graph and placement
 // information and makes the graph active while it lives (restoring the one
 // active before when it goes).
@@ -702,6 +732,7 @@ class DYGR_DIE_INFO {
     // Null when the parameters say the die has none.
     const DYGR_PLACE_INFO* get_place_info() const { return m_place_info.get(); }
     DYGR_PLACE_INFO* get_place_info() { return m_place_info.get(); }
+    const DYGR_FLOORPLAN_INFO* get_floorplan_info() const { return &m_floorplan; }
 
     // Attribute `attribute` of routing element `gid` into *value. Attribute 2
     // (DYGR_ATTRIBUTE_DIRECTION) is the element's direction code
@@ -720,6 +751,7 @@ class DYGR_DIE_INFO {
     std::unique_ptr<DYGR_ROUTE_INFO> m_route_info;
     std::unique_ptr<DYGR_PLACE_INFO> m_place_info;
     std::map<DEV_GLOBAL_ID, const DEV_ELEMENT_DESC*> m_desc_of_gid;
+    DYGR_FLOORPLAN_INFO m_floorplan;
     const DYGR_ROUTE_INFO* m_previous_active;
 };
 
