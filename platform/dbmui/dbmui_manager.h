@@ -69,7 +69,12 @@ class DBMUI_MANAGER {
     // no compilation recorded.
     int get_compilation_result(std::string const& revision) const;
 
+    // The latest snapshot the design database holds (KHD_SNAPSHOT_BASE
+    // number; 0 for none).
+    int get_latest_snapshot() const { return m_latest_snapshot; }
+
     // ---------------------------------------------------------------- test API
+    void set_latest_snapshot(int snapshot) { m_latest_snapshot = snapshot; }
     // The hierarchy lent from now on (null: none, the project is not elaborated).
     void set_hdb_cmp_namespace(HDB_NAMESPACE* name_space) { m_hdb_namespace = name_space; }
     // Records how the last compilation of `revision` ended.
@@ -83,6 +88,7 @@ class DBMUI_MANAGER {
     void reset();
 
   private:
+    int m_latest_snapshot = 0;
     ADB_MANAGER* m_adb_manager = nullptr;
     ADB_CDB_INTERFACE m_netlist;
     HDB_NAMESPACE* m_hdb_namespace = nullptr;
