@@ -1,7 +1,9 @@
 // FIO_FILE_SYSTEM: file operations over std::filesystem's error_code forms.
 #include "platform/fio/fio_file_system.h"
 
+#include <fnmatch.h>
 #include <glob.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <system_error>
@@ -170,6 +172,20 @@ bool FIO_FILE_SYSTEM::change_directory(const FIO_PATH& path) {
     return !ec;
 }
 
+bool FIO_FILE_SYSTEM::chmod(const FIO_PATH& path, unsigned mode) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::permissions(fs::path(path.text()), fs::perms(mode) & fs::perms::mask, fs::perm_options::replace, ec);
+    return !ec;
+}
+
+bool FIO_FILE_SYSTEM::create(const FIO_PATH& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(fs::path(path.text()), ec);
+    return fs::is_directory(fs::path(path.text()), ec);
+}
+
 bool FIO_FILE_SYSTEM::create_directory(const FIO_PATH& path) {
     if (path.empty()) return false;
     std::error_code ec;
@@ -185,4 +201,46 @@ bool FIO_FILE_SYSTEM::remove_directory_tree(const FIO_PATH& path) {
     // remove_all does not follow links: links inside go as links.
     fs::remove_all(p, ec);
     return !ec;
+}
+
+FIO_FIND::FIO_FIND(const FIO_PATH& folder, bool full_paths) : m_folder(folder.text()), m_full_paths(full_paths) {}
+
+std::string FIO_FIND::find_first(const std::string& pattern) const {
+    std::vector<std::string> const found = find_all(pattern, {}, false, false);
+    return found.empty() ? std::string() : found.front();
+}
+
+std::vector<std::string> FIO_FIND::find_all(const std::string& pattern, const std::vector<std::string>& extensions,
+                                            bool recursive, bool with_folders) const {
+    std::vector<std::string> found;
+    if (m_folder.empty()) return found;
+    // An explicit stack of folders still to list: a deep tree is no deep call chain.
+    std::vector<fs::path> folders{fs::path(m_folder)};
+    while (!folders.empty()) {
+        fs::path const folder = std::move(folders.back());
+        folders.pop_back();
+        std::error_code ec;
+        std::vector<fs::directory_entry> entries;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+        std::sort(entries.begin(), entries.end(),
+                  [](fs::directory_entry const& a, fs::directory_entry const& b) { return a.path() < b.path(); });
+        std::vector<fs::path> below;
+        for (fs::directory_entry const& entry : entries) {
+            std::string const name = entry.path().filename().string();
+            bool const is_folder = entry.is_directory(ec);
+            if (recursive && is_folder && !entry.is_symlink(ec)) below.push_back(entry.path());
+            if (!(is_folder ? with_folders : entry.is_regular_file(ec))) continue;
+            if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
+            if (!extensions.empty()) {
+                std::string const dot = fs::path(name).extension().string();
+                bool const known = std::any_of(extensions.begin(), extensions.end(), [&](std::string const& e) {
+                    return strcasecmp(e.c_str(), dot.c_str()) == 0;
+                });
+                if (!known) continue;
+            }
+            found.push_back(m_full_paths ? FIO_PATH(entry.path().string()).fullpath() : name);
+        }
+        for (auto it = below.rbegin(); it != below.rend(); ++it) folders.push_back(*it);
+    }
+    return found;
 }

@@ -68,12 +68,13 @@ void afm_set_archive_contents(std::vector<AFM_FILE_SET> sets, std::vector<AFM_FI
 void afm_set_archive_manager_available(bool available) { s_available = available; }
 
 int flow_execute(std::string const& app_name, std::string const& target, std::vector<std::string> const& strings,
-                 std::vector<bool> const& bools, bool flag, int number1, int number2) {
+                 std::vector<bool> const* bools, bool flag, int number1, int number2) {
     std::vector<std::string> bool_words;
-    for (bool const b : bools) bool_words.push_back(b ? "1" : "0");
+    if (bools != nullptr)
+        for (bool const b : *bools) bool_words.push_back(b ? "1" : "0");
     kui_record_request("flow_execute " + app_name + " " + target + " " + afm_join(strings) + " " +
-                       afm_join(bool_words) + " " + (flag ? "1" : "0") + " " + std::to_string(number1) + " " +
-                       std::to_string(number2));
+                       (bools != nullptr ? afm_join(bool_words) : std::string("null")) + " " + (flag ? "1" : "0") +
+                       " " + std::to_string(number1) + " " + std::to_string(number2));
     if (s_flow_writes_target) std::ofstream(target, std::ios::binary).flush();
     return s_flow_answer;
 }

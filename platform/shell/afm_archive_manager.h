@@ -99,8 +99,9 @@ inline constexpr const char* FSTR_FLOW_APP_NAME_ARCHIVE_PROJECT = "archive_proje
 inline constexpr const char* FSTR_FLOW_APP_NAME_RESTORE_PROJECT = "restore_project";
 
 // Runs the flow request in process (recorded); 0 on success.
+// A null `bools` is recorded as "null".
 int flow_execute(std::string const& app_name, std::string const& target, std::vector<std::string> const& strings,
-                 std::vector<bool> const& bools, bool flag, int number1, int number2);
+                 std::vector<bool> const* bools, bool flag, int number1, int number2);
 // Test API: what flow_execute answers from now on, and whether it leaves an
 // empty file at its target (an archive written in part) when it answers.
 void fstr_set_flow_execute_answer(int answer, bool writes_target = false);

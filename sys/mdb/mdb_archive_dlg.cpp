@@ -189,7 +189,7 @@ void MDB_ARCHIVE_DLG::archive_button_clicked() {
             }
         } else {
             m_command_line = line.str();
-            succeeded = flow_execute(FSTR_FLOW_APP_NAME_ARCHIVE_PROJECT, archive, strings, bools, false, 0, 3) == 0;
+            succeeded = flow_execute(FSTR_FLOW_APP_NAME_ARCHIVE_PROJECT, archive, strings, &bools, false, 0, 3) == 0;
         }
         wait.end();
         char const* const outcome = succeeded                          ? MDB_ARCHIVE_SUCCEEDED
