@@ -2,10 +2,12 @@
 #include "platform/fio/fio_file_system.h"
 
 #include <fnmatch.h>
+#include <sys/stat.h>
 #include <glob.h>
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace {
@@ -121,19 +123,16 @@ bool FIO_FILE_SYSTEM::touch(const FIO_PATH& path) {
 FIO_STATUS FIO_FILE_SYSTEM::status(const FIO_PATH& path) {
     FIO_STATUS result;
     if (path.empty()) return result;
-    const fs::path p(path.text());
-    std::error_code ec;
-    const fs::file_status st = fs::status(p, ec);
-    if (ec || !fs::exists(st)) return result;
+    // One stat call: listings ask for thousands of files at a time.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return result;
     result.m_exists = true;
-    result.m_is_regular_file = fs::is_regular_file(st);
-    result.m_is_directory = fs::is_directory(st);
-    if (result.m_is_regular_file) {
-        const std::uintmax_t size = fs::file_size(p, ec);
-        if (!ec) result.m_size = size;
-    }
-    const fs::file_time_type mtime = fs::last_write_time(p, ec);
-    if (!ec) result.m_modification_time = mtime;
+    result.m_is_regular_file = S_ISREG(st.st_mode);
+    result.m_is_directory = S_ISDIR(st.st_mode);
+    if (result.m_is_regular_file) result.m_size = static_cast<std::uintmax_t>(st.st_size);
+    auto const since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    result.m_modification_time =
+        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(since_epoch));
     return result;
 }
 

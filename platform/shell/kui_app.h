@@ -57,6 +57,11 @@ class KUI_PROCESSING_MENU {
 };
 // Test API: what run_flow_engine answers from now on.
 void kui_set_flow_engine_answer(bool answer);
+// Test API: when on, run_flow_engine also runs the value of
+// "parameters:flow_command" as a command line (thr_run, in the current
+// folder), its leading "velmora_sh" taken from the suite's executables'
+// folder (gen_get_module_path), and answers whether it exited with 0.
+void kui_set_flow_engine_runs_commands(bool on);
 
 class KUI_MAIN_FRAME_WND : public QMainWindow, public KUI_FRAME_WND {
     Q_OBJECT

@@ -44,6 +44,18 @@ bool mdb_archive_help_icons() {
 
 QString mdb_local(std::string const& text) { return QString::fromLocal8Bit(text.c_str()); }
 
+// The key of a name in the listed set: its case folding, with a quick path
+// for the plain ASCII names most projects have.
+QString mdb_listed_key(QString const& name) {
+    QString key = name;
+    for (QChar& c : key) {
+        ushort const u = c.unicode();
+        if (u >= 0x80) return name.toCaseFolded();
+        if (u >= 'A' && u <= 'Z') c = QChar(u + ('a' - 'A'));
+    }
+    return key;
+}
+
 }  // namespace
 
 void mdb_archive_show_help(QString const& topic) {
@@ -240,19 +252,25 @@ std::string MDB_ADVANCED_ARCHIVE_DLG::subset_name(AFM_FILE_SUBSET const* subset,
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::clear_file_list() {
+    // The proxy and the view follow the model again once the rebuild is
+    // done (attach_file_list): a row at a time through them costs far more
+    // than the rows themselves.
+    m_proxy->setSourceModel(nullptr);
     m_file_list_model->removeRows(0, m_file_list_model->rowCount());
     m_listed.clear();
     m_total_size = 0;
 }
 
-bool MDB_ADVANCED_ARCHIVE_DLG::is_listed(QString const& name) const { return m_listed.contains(name.toCaseFolded()); }
+bool MDB_ADVANCED_ARCHIVE_DLG::is_listed(QString const& name) const { return m_listed.contains(mdb_listed_key(name)); }
 
-void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) {
-    FIO_STATUS const status = FIO_FILE_SYSTEM::status(name.toLocal8Bit().toStdString());
+void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) { add_file_row(name, mdb_listed_key(name)); }
+
+void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name, QString const& key) {
+    std::string const local = name.toLocal8Bit().toStdString();
+    FIO_STATUS const status = FIO_FILE_SYSTEM::status(local);
     std::uint64_t const counted = std::max<std::uint64_t>(status.m_size, M_DEFAULT_1_KB_SIZE);
     QString const kb = QString::number(counted / M_DEFAULT_1_KB_SIZE);
     auto* const name_item = new QStandardItem(name);
-    std::string const local = name.toLocal8Bit().toStdString();
     name_item->setIcon(afcq_get_file_type_icon(fio_get_file_type_extension(FIO_FILE_TYPE_INFO::get_file_type(local))));
     name_item->setToolTip(name + "  " + kb + "KB");
     name_item->setData(QVariant::fromValue<qulonglong>(counted), MDB_ARCHIVE_SIZE_ROLE);
@@ -260,18 +278,26 @@ void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) {
     auto* const size_item = new QStandardItem(kb);
     size_item->setEditable(false);
     m_file_list_model->appendRow({name_item, size_item});
-    ++m_listed[name.toCaseFolded()];
+    ++m_listed[key];
     m_total_size += counted;
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::list_new_files(std::vector<std::string> const& files, std::size_t first) {
     for (std::size_t i = first; i < files.size(); ++i) {
         QString const name = mdb_local(files[i]);
-        if (!is_listed(name)) add_file_row(name);
+        QString const key = mdb_listed_key(name);
+        if (!m_listed.contains(key)) add_file_row(name, key);
     }
 }
 
+void MDB_ADVANCED_ARCHIVE_DLG::attach_file_list() {
+    if (m_proxy->sourceModel() == m_file_list_model) return;
+    m_proxy->setSourceModel(m_file_list_model);
+    m_ui.m_remove_button->setEnabled(m_ui.m_file_list_view->selectionModel()->hasSelection());
+}
+
 void MDB_ADVANCED_ARCHIVE_DLG::update_totals() {
+    attach_file_list();
     m_ui.m_total_file_label->setText("Total files: " + QString::number(m_file_list_model->rowCount()));
     m_ui.m_total_file_size_label->setText(QString("Total size: %1 byte").arg(qulonglong(m_total_size)));
     m_ui.m_total_file_size_in_kb_label->setText(QString("%1 KB").arg(qulonglong(m_total_size / 1024)));
@@ -443,7 +469,7 @@ void MDB_ADVANCED_ARCHIVE_DLG::remove_button() {
             QStandardItem const* const item = m_file_list_model->item(row, 0);
             QString const name = item->text();
             m_total_size -= item->data(MDB_ARCHIVE_SIZE_ROLE).toULongLong();
-            auto const listed = m_listed.find(name.toCaseFolded());
+            auto const listed = m_listed.find(mdb_listed_key(name));
             if (listed != m_listed.end() && --*listed <= 0) m_listed.erase(listed);
             m_added_files.removeAll(name);
             m_file_list_model->removeRow(row);

@@ -138,7 +138,9 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
     // Lists each name from `first` on that is not listed yet.
     void list_new_files(std::vector<std::string> const& files, std::size_t first);
     void add_file_row(QString const& name);
+    void add_file_row(QString const& name, QString const& key);
     bool is_listed(QString const& name) const;
+    void attach_file_list();
     void update_totals();
     void resize_columns();
     void set_row_checked(int row, bool checked);

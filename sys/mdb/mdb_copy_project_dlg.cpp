@@ -151,7 +151,8 @@ void MDB_COPY_PROJECT_DLG::on_ok() {
     mdb_guard([&] {
         std::string const destination = mdb_local(m_dest_text);
         std::string const found =
-            FIO_FIND(destination, false).find_first("*" + fio_get_extension_string(FIO_EXTENSION_TYPE_KPF));
+            FIO_FIND(destination, false)
+                .find_first(std::string("*").append(fio_get_extension_string(FIO_EXTENSION_TYPE_KPF)));
         int answer = MSG_ANSWER_YES;
         if (!FIO_FILE_SYSTEM::exists(destination))
             answer = msg_post(MSG_MDB::YN::CREATE_DIRECTORY(destination), nullptr);

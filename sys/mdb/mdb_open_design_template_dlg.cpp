@@ -57,7 +57,7 @@ MDB_OPEN_DESIGN_TEMPLATE_DLG::MDB_OPEN_DESIGN_TEMPLATE_DLG(QWidget* parent, QStr
             name = mdb_local(own.text());
         } else {
             std::string const folder = FIO_PATH(project_file).full_directory();
-            std::string const first = FIO_FIND(folder, false).find_first("*" + par);
+            std::string const first = FIO_FIND(folder, false).find_first(std::string("*").append(par));
             if (!first.empty()) name = mdb_local(folder + first);
         }
     }
@@ -138,7 +138,7 @@ void MDB_OPEN_DESIGN_TEMPLATE_DLG::accept() {
         if (destination.empty() || destination.back() != '/') destination += "/";
         std::string const par = fio_get_extension_string(FIO_EXTENSION_TYPE_PAR);
         FIO_PATH file(typed);
-        if ("." + file.extension() != par) file.extension(FIO_EXTENSION_TYPE_PAR);
+        if (file.extension() != par.substr(1)) file.extension(FIO_EXTENSION_TYPE_PAR);
         file = FIO_PATH(file.fullpath());
         if (!FIO_FILE_SYSTEM::exists(file)) {
             msg_post(MSG_MDB::O::FILE_DOESNT_EXIST(file.text()), nullptr);

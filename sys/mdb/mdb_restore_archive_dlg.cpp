@@ -66,7 +66,7 @@ MDB_RESTORE_ARCHIVE_DLG::MDB_RESTORE_ARCHIVE_DLG(QWidget* parent, QString const&
             name = mdb_local(own.text());
         } else {
             std::string const folder = FIO_PATH(project_file).full_directory();
-            std::string const first = FIO_FIND(folder, false).find_first("*" + kar);
+            std::string const first = FIO_FIND(folder, false).find_first(std::string("*").append(kar));
             if (!first.empty()) name = mdb_local(folder + first);
         }
     }
@@ -198,7 +198,8 @@ void MDB_RESTORE_ARCHIVE_DLG::accept() {
         if (FIO_FILE_SYSTEM::exists(info))
             project = mdb_read_kar_info_kpf(info).value_or("");
         else
-            project = FIO_FIND(destination, false).find_first("*" + fio_get_extension_string(FIO_EXTENSION_TYPE_KPF));
+            project = FIO_FIND(destination, false)
+                          .find_first(std::string("*").append(fio_get_extension_string(FIO_EXTENSION_TYPE_KPF)));
         if (project.empty()) return;
         FIO_PATH joined;
         make_full_path_from(destination, project, &joined);
