@@ -190,6 +190,12 @@ BENCHMARK(BM_plain_ofstream_lines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_remove_by_category)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_plain_vector_erase)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The leak checker (sanitizer builds) ignores what the Qt offscreen platform
+// makes and never frees at exit (as the plug-in's tests do).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QGuiApplicationPrivate::createPlatformIntegration\n";
+}
+
 int main(int argc, char** argv) {
     if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
