@@ -4,12 +4,24 @@
 // - generate_tcl_file writing the script, against writing the same
 //   set-command lines with a plain std::ofstream;
 // - the removal by category clearing the assignments of one category,
-//   against erasing the same records from a plain std::vector.
+//   against erasing the same records from a plain std::vector;
+// - the Advanced Archive Settings dialog listing a subset of --size files
+//   (default 50,000), against appending the same rows to a plain
+//   QStandardItemModel (the dialog keeps a set of case-folded names beside
+//   its model: one lookup per file, not a scan of the model).
+//
+// main makes an offscreen QApplication for the dialog.
 #include "bench/dd_bench.h"
 #include "platform/acf/acf_manager.h"
+#include "platform/shell/afm_archive_manager.h"
+#include "sys/mdb/mdb_advanced_archive_dlg.h"
 #include "sys/mdb/mdb_gtf_engine.h"
 #include "sys/mdb/mdb_ras_engine.h"
 
+#include <QApplication>
+#include <QStandardItemModel>
+
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -118,12 +130,82 @@ void BM_plain_vector_erase(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// A scratch folder of `n` small files, and the archive manager's one set
+// whose one subset stands for them.
+class BENCH_ARCHIVE_FILES {
+  public:
+    explicit BENCH_ARCHIVE_FILES(std::size_t n) {
+        std::string name = (fs::temp_directory_path() / "bench_archive_XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) std::abort();
+        m_dir = name;
+        for (std::size_t i = 0; i < n; ++i) {
+            m_files.push_back((m_dir / ("design_file_" + std::to_string(i) + ".v")).string());
+            std::ofstream(m_files.back()) << "module m; endmodule\n";
+        }
+        afm_set_archive_contents({AFM_FILE_SET("all", "All", true, {"files"})},
+                                 {AFM_FILE_SUBSET("files", "Files", "every file", m_files)});
+    }
+    ~BENCH_ARCHIVE_FILES() {
+        afm_set_archive_contents({}, {});
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::vector<std::string> const& files() const { return m_files; }
+
+  private:
+    fs::path m_dir;
+    std::vector<std::string> m_files;
+};
+
+void BM_advanced_archive_listing(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(50000);
+    BENCH_ARCHIVE_FILES files(n);
+    for (auto _ : state) {
+        MDB_ADVANCED_ARCHIVE_DLG dialog(nullptr, -1, nullptr);
+        if (std::size_t(dialog.get_file_list_model()->rowCount()) != n) state.SkipWithError("files missing");
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_plain_item_model_rows(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(50000);
+    BENCH_ARCHIVE_FILES files(n);
+    for (auto _ : state) {
+        QStandardItemModel model;
+        model.setColumnCount(2);
+        for (std::string const& file : files.files())
+            model.appendRow({new QStandardItem(QString::fromLocal8Bit(file.c_str())), new QStandardItem("1")});
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 }  // namespace
 
+BENCHMARK(BM_advanced_archive_listing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_item_model_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_generate_tcl_file)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_ofstream_lines)->Unit(benchmark::kMillisecond);
 // Each run reopens the project (not timed): a fixed count keeps the untimed part bounded.
 BENCHMARK(BM_remove_by_category)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_plain_vector_erase)->Unit(benchmark::kMillisecond)->Iterations(10);
 
-DD_BENCH_MAIN();
+// The leak checker (sanitizer builds) ignores what the Qt offscreen platform
+// makes and never frees at exit (as the plug-in's tests do).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libqoffscreen.so\nleak:QScreen::QScreen\nleak:QGuiApplicationPrivate::createPlatformIntegration\n";
+}
+
+int main(int argc, char** argv) {
+    if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    int qt_argc = 1;
+    QApplication app(qt_argc, argv);
+    ::benchmark::Initialize(&argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    ::benchmark::AddCustomContext(
+        "dd_size", dd_bench_detail::g_size != 0 ? std::to_string(dd_bench_detail::g_size) : std::string("default"));
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}

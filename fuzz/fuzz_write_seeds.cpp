@@ -413,6 +413,12 @@ void write_project_seeds() {
     put("kpf", "crlf_no_active", std::string("# by hand\r\nKPF_VERSION=1\r\n\r\nREVISION=top\r\nREVISION=b\r\n"));
 }
 
+void write_kar_info_seeds() {
+    put("kar_info", "relative", std::string("{\n  \"kpf\": \"top.kpf\",\n  \"version\": \"1.2\"\n}\n"));
+    put("kar_info", "absolute", std::string("{\"kpf\": \"/work/p q/top.kpf\", \"files\": [\"a.v\", {\"n\": 1}]}"));
+    put("kar_info", "not_an_object", std::string("[\"kpf\", \"top.kpf\"]"));
+}
+
 void write_text_seeds() {
     put("settings", "typed",
         std::string("# a comment line\ncdb_verbose = on\n"
@@ -1067,6 +1073,7 @@ int main(int argc, char** argv) {
         write_re_netlist_seeds();
         write_project_seeds();
         write_text_seeds();
+        write_kar_info_seeds();
         write_vfx_seeds();
         write_liberty_seeds();
         write_record_text_seeds();

@@ -320,3 +320,13 @@ std::vector<std::string> cfg_reported_problems() {
     std::lock_guard<std::mutex> lock(store.report_mutex);
     return store.problems;
 }
+
+namespace {
+
+std::atomic<unsigned> s_user_ini_file_writes{0};
+
+}  // namespace
+
+void cfg_write_and_close_user_ini_file() { ++s_user_ini_file_writes; }
+
+unsigned cfg_user_ini_file_writes() { return s_user_ini_file_writes.load(); }

@@ -99,6 +99,12 @@ std::vector<std::string> cfg_reported_problems();
 // Calls refresh() of every live setting object (platform/cfg/cfg_ini.h).
 void cfg_refresh_all();
 
+// ---------------------------------------------------------------- the user's settings file
+// Writes out and closes the user's settings file. There is no user file
+// here: each call is counted (cfg_user_ini_file_writes) for the tests.
+void cfg_write_and_close_user_ini_file();
+unsigned cfg_user_ini_file_writes();
+
 // ---------------------------------------------------------------- parsing
 enum class CFG_LINE_KIND { BLANK, COMMENT, SETTING, MALFORMED };
 

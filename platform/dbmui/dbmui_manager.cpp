@@ -1,6 +1,10 @@
 // The database-UI manager (see dbmui_manager.h).
 #include "platform/dbmui/dbmui_manager.h"
 
+#include <fnmatch.h>
+
+#include <algorithm>
+
 ADB_MANAGER* adb_get_manager() {
     static ADB_MANAGER s_manager;
     return &s_manager;
@@ -29,6 +33,20 @@ void DBMUI_MANAGER::unget_hdb_cmp_action_pt_instance(const char* user) {
     m_returned_by.emplace_back(user != nullptr ? user : "");
 }
 
+void DBMUI_DESIGN_DATABASE::list_paths(KDB_PATH const& pattern, std::vector<KDB_PATH>& paths, int first_element,
+                                       int last_element) const {
+    for (KDB_PATH const& path : m_paths) {
+        bool matches = true;
+        for (int i = std::max(first_element, 0); i <= last_element && matches; ++i) {
+            std::string const& want = pattern.get_element(unsigned(i));
+            matches = ::fnmatch(want.c_str(), path.get_element(unsigned(i)).c_str(), 0) == 0;
+        }
+        if (matches) paths.push_back(path);
+    }
+}
+
+DBMUI_DESIGN* DBMUI_MANAGER::get_khd_design(int, bool) { return m_has_design ? &m_design : nullptr; }
+
 void DBMUI_MANAGER::reset() {
     m_adb_manager = nullptr;
     m_hdb_namespace = nullptr;
@@ -37,6 +55,9 @@ void DBMUI_MANAGER::reset() {
     m_borrowed_by.clear();
     m_returned_by.clear();
     m_compilations.clear();
+    m_latest_snapshot = 0;
+    m_has_design = false;
+    m_design = DBMUI_DESIGN();
 }
 
 int DBMUI_MANAGER::get_compilation_result(std::string const& revision) const {

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/hdb/hdb_fwd.h"
+#include "platform/pdb/kdb_model.h"
 
 #include <cstdint>
 #include <map>
@@ -42,6 +43,42 @@ class ADB_CDB_INTERFACE {
 
   private:
     bool m_check_and_save_needed = false;
+};
+
+// A small view of the current project's design: its root node "|" with
+// its path, and the stored paths of the design database, which a pattern
+// lists (each element "*" or a glob, matched element by element).
+class DBMUI_DESIGN_NODE {
+  public:
+    explicit DBMUI_DESIGN_NODE(KDB_PATH path) : m_path(std::move(path)) {}
+    KDB_PATH const& get_path() const { return m_path; }
+
+  private:
+    KDB_PATH m_path;
+};
+
+class DBMUI_DESIGN_DATABASE {
+  public:
+    // Appends every stored path that matches `pattern` in its first
+    // `last_element` + 1 elements, in stored order; `first_element` is where
+    // the match starts.
+    void list_paths(KDB_PATH const& pattern, std::vector<KDB_PATH>& paths, int first_element, int last_element) const;
+    std::vector<KDB_PATH>& stored_paths() { return m_paths; }
+
+  private:
+    std::vector<KDB_PATH> m_paths;
+};
+
+class DBMUI_DESIGN {
+  public:
+    DBMUI_DESIGN_DATABASE* get_database() { return &m_database; }
+    // The node of `name` ("|" the root); null for another name.
+    DBMUI_DESIGN_NODE const* find_node(std::string const& name) const { return name == "|" ? &m_root : nullptr; }
+    void set_root_path(KDB_PATH path) { m_root = DBMUI_DESIGN_NODE(std::move(path)); }
+
+  private:
+    DBMUI_DESIGN_NODE m_root{KDB_PATH()};
+    DBMUI_DESIGN_DATABASE m_database;
 };
 
 class DBMUI_MANAGER {
@@ -69,7 +106,18 @@ class DBMUI_MANAGER {
     // no compilation recorded.
     int get_compilation_result(std::string const& revision) const;
 
+    // The latest snapshot the design database holds (KHD_SNAPSHOT_BASE
+    // number; 0 for none).
+    int get_latest_snapshot() const { return m_latest_snapshot; }
+
+    // The design of the current project for `snapshot` (KHD_SNAPSHOT_INVALID:
+    // the current one); null when the project has none (set_has_design).
+    DBMUI_DESIGN* get_khd_design(int snapshot, bool flag);
+
     // ---------------------------------------------------------------- test API
+    void set_latest_snapshot(int snapshot) { m_latest_snapshot = snapshot; }
+    void set_has_design(bool has_design) { m_has_design = has_design; }
+    DBMUI_DESIGN& design() { return m_design; }
     // The hierarchy lent from now on (null: none, the project is not elaborated).
     void set_hdb_cmp_namespace(HDB_NAMESPACE* name_space) { m_hdb_namespace = name_space; }
     // Records how the last compilation of `revision` ended.
@@ -83,6 +131,9 @@ class DBMUI_MANAGER {
     void reset();
 
   private:
+    int m_latest_snapshot = 0;
+    bool m_has_design = false;
+    DBMUI_DESIGN m_design;
     ADB_MANAGER* m_adb_manager = nullptr;
     ADB_CDB_INTERFACE m_netlist;
     HDB_NAMESPACE* m_hdb_namespace = nullptr;

@@ -1,9 +1,13 @@
 // FIO_FILE_SYSTEM: file operations over std::filesystem's error_code forms.
 #include "platform/fio/fio_file_system.h"
 
+#include <fnmatch.h>
+#include <sys/stat.h>
 #include <glob.h>
+#include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 namespace {
@@ -119,19 +123,16 @@ bool FIO_FILE_SYSTEM::touch(const FIO_PATH& path) {
 FIO_STATUS FIO_FILE_SYSTEM::status(const FIO_PATH& path) {
     FIO_STATUS result;
     if (path.empty()) return result;
-    const fs::path p(path.text());
-    std::error_code ec;
-    const fs::file_status st = fs::status(p, ec);
-    if (ec || !fs::exists(st)) return result;
+    // One stat call: listings ask for thousands of files at a time.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return result;
     result.m_exists = true;
-    result.m_is_regular_file = fs::is_regular_file(st);
-    result.m_is_directory = fs::is_directory(st);
-    if (result.m_is_regular_file) {
-        const std::uintmax_t size = fs::file_size(p, ec);
-        if (!ec) result.m_size = size;
-    }
-    const fs::file_time_type mtime = fs::last_write_time(p, ec);
-    if (!ec) result.m_modification_time = mtime;
+    result.m_is_regular_file = S_ISREG(st.st_mode);
+    result.m_is_directory = S_ISDIR(st.st_mode);
+    if (result.m_is_regular_file) result.m_size = static_cast<std::uintmax_t>(st.st_size);
+    auto const since_epoch = std::chrono::seconds(st.st_mtim.tv_sec) + std::chrono::nanoseconds(st.st_mtim.tv_nsec);
+    result.m_modification_time =
+        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::nanoseconds>(since_epoch));
     return result;
 }
 
@@ -170,6 +171,20 @@ bool FIO_FILE_SYSTEM::change_directory(const FIO_PATH& path) {
     return !ec;
 }
 
+bool FIO_FILE_SYSTEM::chmod(const FIO_PATH& path, unsigned mode) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::permissions(fs::path(path.text()), fs::perms(mode) & fs::perms::mask, fs::perm_options::replace, ec);
+    return !ec;
+}
+
+bool FIO_FILE_SYSTEM::create(const FIO_PATH& path) {
+    if (path.empty()) return false;
+    std::error_code ec;
+    fs::create_directories(fs::path(path.text()), ec);
+    return fs::is_directory(fs::path(path.text()), ec);
+}
+
 bool FIO_FILE_SYSTEM::create_directory(const FIO_PATH& path) {
     if (path.empty()) return false;
     std::error_code ec;
@@ -185,4 +200,46 @@ bool FIO_FILE_SYSTEM::remove_directory_tree(const FIO_PATH& path) {
     // remove_all does not follow links: links inside go as links.
     fs::remove_all(p, ec);
     return !ec;
+}
+
+FIO_FIND::FIO_FIND(const FIO_PATH& folder, bool full_paths) : m_folder(folder.text()), m_full_paths(full_paths) {}
+
+std::string FIO_FIND::find_first(const std::string& pattern) const {
+    std::vector<std::string> const found = find_all(pattern, {}, false, false);
+    return found.empty() ? std::string() : found.front();
+}
+
+std::vector<std::string> FIO_FIND::find_all(const std::string& pattern, const std::vector<std::string>& extensions,
+                                            bool recursive, bool with_folders) const {
+    std::vector<std::string> found;
+    if (m_folder.empty()) return found;
+    // An explicit stack of folders still to list: a deep tree is no deep call chain.
+    std::vector<fs::path> folders{fs::path(m_folder)};
+    while (!folders.empty()) {
+        fs::path const folder = std::move(folders.back());
+        folders.pop_back();
+        std::error_code ec;
+        std::vector<fs::directory_entry> entries;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(*it);
+        std::sort(entries.begin(), entries.end(),
+                  [](fs::directory_entry const& a, fs::directory_entry const& b) { return a.path() < b.path(); });
+        std::vector<fs::path> below;
+        for (fs::directory_entry const& entry : entries) {
+            std::string const name = entry.path().filename().string();
+            bool const is_folder = entry.is_directory(ec);
+            if (recursive && is_folder && !entry.is_symlink(ec)) below.push_back(entry.path());
+            if (!(is_folder ? with_folders : entry.is_regular_file(ec))) continue;
+            if (::fnmatch(pattern.c_str(), name.c_str(), FNM_PERIOD) != 0) continue;
+            if (!extensions.empty()) {
+                std::string const dot = fs::path(name).extension().string();
+                bool const known = std::any_of(extensions.begin(), extensions.end(), [&](std::string const& e) {
+                    return strcasecmp(e.c_str(), dot.c_str()) == 0;
+                });
+                if (!known) continue;
+            }
+            found.push_back(m_full_paths ? FIO_PATH(entry.path().string()).fullpath() : name);
+        }
+        for (auto it = below.rbegin(); it != below.rend(); ++it) folders.push_back(*it);
+    }
+    return found;
 }

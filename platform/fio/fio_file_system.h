@@ -81,6 +81,13 @@ class FIO_FILE_SYSTEM {
     static std::string current_directory();
     // Makes `path` the process's current directory; true on success.
     static bool change_directory(const FIO_PATH& path);
+    static bool set_current_directory(const FIO_PATH& path) { return change_directory(path); }
+    // Sets the permission bits of `path` (symbolic links followed); true on
+    // success.
+    static bool chmod(const FIO_PATH& path, unsigned mode);
+    // Creates the directory `path` with the directories leading to it; true
+    // when it exists as a directory afterwards.
+    static bool create(const FIO_PATH& path);
     // Creates one directory (its parent must exist); false when something
     // exists at the path already or it cannot be made.
     static bool create_directory(const FIO_PATH& path);
@@ -90,4 +97,30 @@ class FIO_FILE_SYSTEM {
     // root, and any path that spells the current directory or one above it
     // (".", "./", "..", "a/..", "../.."). True when the tree is gone.
     static bool remove_directory_tree(const FIO_PATH& path);
+};
+
+// A search for files in one folder by a name pattern (a shell glob matched
+// against each entry's own name, so the folder's name is never a pattern).
+// The matches come in byte-wise order of their names; only regular files
+// (symbolic links followed) match.
+//
+//     FIO_FIND find(destination, false);
+//     std::string const project = find.find_first("*.kpf");   // "top.kpf", or ""
+class FIO_FIND {
+  public:
+    // `full_paths`: matches are given as the folder's full path joined with
+    // the name; else as the bare names.
+    FIO_FIND(const FIO_PATH& folder, bool full_paths);
+    // The first file matching `pattern`; "" for none.
+    std::string find_first(const std::string& pattern) const;
+    // Every file matching `pattern` whose extension (with its dot, ASCII case
+    // ignored) is one of `extensions` (any, when empty). `recursive`: the
+    // folders below are searched too (symbolic links to folders are not
+    // entered); `with_folders`: folders matching count as matches too.
+    std::vector<std::string> find_all(const std::string& pattern, const std::vector<std::string>& extensions,
+                                      bool recursive, bool with_folders) const;
+
+  private:
+    std::string m_folder;
+    bool m_full_paths;
 };

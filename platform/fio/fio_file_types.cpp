@@ -54,6 +54,14 @@ FIO_EXTENSION_TYPE FIO_EXTENSION_TYPE_INFO::get_extension_type(std::string const
     return FIO_EXTENSION_TYPE(0);
 }
 
+FIO_FILE_TYPE FIO_FILE_TYPE_INFO::get_file_type(std::string const& file_name) {
+    std::string const extension = FIO_PATH(file_name).extension();
+    if (extension.empty()) return 0;
+    for (FIO_FILE_TYPE_ROW const& row : s_file_types)
+        if (strcasecmp(row.extension, extension.c_str()) == 0) return row.type;
+    return 0;
+}
+
 std::string fio_get_extension_string(FIO_EXTENSION_TYPE type) {
     if (type == FIO_EXTENSION_TYPE_TEXT) return ".txt";
     const char* const extension = fio_get_extension(type);

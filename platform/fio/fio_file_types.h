@@ -47,6 +47,13 @@ class FIO_EXTENSION_TYPE_INFO {
     static FIO_EXTENSION_TYPE get_extension_type(std::string const& extension);
 };
 
+class FIO_FILE_TYPE_INFO {
+  public:
+    // The file type of a file name by its extension (ASCII case ignored;
+    // the first type of the table with it); 0 for none.
+    static FIO_FILE_TYPE get_file_type(std::string const& file_name);
+};
+
 // The extension text a file name of the kind ends in, with its dot
 // (".epe"); ".txt" for the text kind, "" for a kind without one.
 std::string fio_get_extension_string(FIO_EXTENSION_TYPE type);

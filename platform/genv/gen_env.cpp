@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
 
@@ -33,6 +34,19 @@ std::string gen_get_syscon_bin_path() {
     const char* const dir = std::getenv("DD_SYSCON_BIN_DIR");
     std::string path = dir != nullptr && *dir != '\0' ? dir : "system_console/bin";
     if (path.back() != '/') path.push_back('/');
+    return path;
+}
+
+std::string gen_get_module_path() {
+    const char* const dir = std::getenv("DD_MODULE_PATH");
+    std::string path;
+    if (dir != nullptr && *dir != '\0') {
+        path = dir;
+    } else {
+        std::error_code ec;
+        path = std::filesystem::read_symlink("/proc/self/exe", ec).parent_path().string();
+    }
+    if (path.empty() || path.back() != '/') path.push_back('/');
     return path;
 }
 

@@ -33,6 +33,11 @@ std::string gen_get_db_dir_full_name();
 // "system_console/bin/" below the current folder.
 std::string gen_get_syscon_bin_path();
 
+// The folder of the suite's executables (`velmora_sh`), ending in "/": the
+// folder named by the environment variable DD_MODULE_PATH when set, else
+// the running program's own folder.
+std::string gen_get_module_path();
+
 // The legal texts of the About dialog: the trademark text (with web links
 // written as plain "http..." words) and the legal warning. Each has a text
 // of its own until a test sets another; an empty argument restores it.

@@ -37,7 +37,20 @@ void KDB_PATH::set_element(unsigned index, std::string value) {
         MSG_INTERNAL_ERROR::report("Cannot have numeric model: \"" + value + "\"", "PDB", KDB_UNIT, __LINE__);
     }
     if (index >= m_elements.size()) m_elements.resize(static_cast<std::size_t>(index) + 1);
+    m_text_length = m_text_length - m_elements[index].size() + value.size();
     m_elements[index] = std::move(value);
+}
+
+void KDB_PATH::clear_right_of(unsigned name_space) {
+    for (std::size_t i = std::size_t(name_space) + 1; i < m_elements.size(); ++i) {
+        m_text_length -= m_elements[i].size();
+        m_elements[i].clear();
+    }
+}
+
+void KDB_PATH::recount() {
+    m_text_length = NAMESPACE_COUNT - 1;
+    for (std::string const& element : m_elements) m_text_length += element.size();
 }
 
 KDB_MODEL::~KDB_MODEL() = default;
@@ -46,6 +59,7 @@ void KDB_PATH::operator<<(PDB_BASE_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     PDB_XFR_MEMBER(segment, m_elements);
     segment.end_object();
+    recount();
 }
 
 void KDB_MODEL_HEADER::operator<<(PDB_BASE_SEGMENT& segment) {

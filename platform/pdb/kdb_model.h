@@ -13,8 +13,12 @@
 //     model.set_read_only(true);
 //     if (model.is_read_only()) ...
 //
-// A KDB_PATH is a sequence of name elements; element 4 is the snapshot name
-// and element 6 the model's name (get_name).
+// A KDB_PATH is a sequence of name elements, one per namespace; element 4 is
+// the snapshot name, element 5 the iteration and element 6 the model's name
+// (get_name). It keeps the length of its text form: every element of the
+// seven namespaces plus the six separators between them. The checked
+// setters of the iteration and the model that callers use when they build a
+// pattern are in platform/pdb/kdb_path_sys.h.
 //
 // Derived model classes carry their object and forward the operations below
 // to this base. A model is persisted through its entry KDB_MODEL::s_thunk;
@@ -34,8 +38,11 @@ class KDB_PATH {
     static constexpr unsigned SNAPSHOT_ELEMENT = 4;
     static constexpr unsigned MODEL_NAME_ELEMENT = 6;
 
+    static constexpr unsigned ITERATION_ELEMENT = 5;
+    static constexpr unsigned NAMESPACE_COUNT = 7;
+
     KDB_PATH() = default;
-    explicit KDB_PATH(std::vector<std::string> elements) : m_elements(std::move(elements)) {}
+    explicit KDB_PATH(std::vector<std::string> elements) : m_elements(std::move(elements)) { recount(); }
 
     unsigned size() const { return static_cast<unsigned>(m_elements.size()); }
     // The element at `index`; "" beyond the end.
@@ -45,6 +52,13 @@ class KDB_PATH {
     // starting with 0) is the internal error "Cannot have numeric model: "
     // followed by the quoted name.
     void set_element(unsigned index, std::string value);
+
+    // The length of the text form: all elements plus NAMESPACE_COUNT - 1
+    // separators.
+    std::size_t get_text_length() const { return m_text_length; }
+    // Empties every element to the right of `name_space`, lowering the kept
+    // length by their lengths.
+    void clear_right_of(unsigned name_space);
 
     // The model's name (element 6).
     const std::string& get_name() const { return get_element(MODEL_NAME_ELEMENT); }
@@ -56,7 +70,10 @@ class KDB_PATH {
     static const PDB_CLASS_THUNK<KDB_PATH> s_thunk;
 
   private:
+    void recount();
+
     std::vector<std::string> m_elements;
+    std::size_t m_text_length = NAMESPACE_COUNT - 1;
 };
 
 class KDB_MODEL_HEADER {

@@ -10,7 +10,9 @@
 #include <QMdiArea>
 
 #include "platform/acf/acf_manager.h"
+#include "platform/genv/gen_env.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/thr/thr.h"
 #include "platform/shell/afcq_widgets.h"
 
 #include <QFileInfo>
@@ -24,6 +26,7 @@ MEM_INITIALIZER s_mem_initializer("SHELL");
 
 std::atomic<bool> s_app_available{true};
 std::atomic<bool> s_flow_engine_answer{true};
+std::atomic<bool> s_flow_engine_runs_commands{false};
 KUI_MAIN_FRAME_WND* s_main_frame = nullptr;
 
 const char* kui_flag(bool flag) { return flag ? "1" : "0"; }
@@ -52,11 +55,23 @@ KUI_APP* kui_get_app() {
 
 void kui_set_app_available(bool available) { s_app_available.store(available); }
 
+void kui_set_flow_engine_runs_commands(bool on) { s_flow_engine_runs_commands.store(on); }
+
 bool KUI_PROCESSING_MENU::run_flow_engine(QString const&, QString const& flow, QString const& definition,
                                           QString const&, QStringList const& names, QStringList const& values,
                                           bool flag) {
     kui_record_request("run_flow_engine " + kui_flow_request(flow, definition, names, values, flag));
-    return s_flow_engine_answer.load();
+    if (!s_flow_engine_runs_commands.load()) return s_flow_engine_answer.load();
+    int const at = names.indexOf("parameters:flow_command");
+    if (at < 0 || at >= values.size()) return false;
+    std::string line = values[at].toLocal8Bit().toStdString();
+    std::string const program = "velmora_sh";
+    if (line.rfind(program, 0) == 0) {
+        std::string const path = gen_get_module_path() + program;
+        bool const plain = path.find_first_of(" \t\"\\") == std::string::npos;
+        line = (plain ? path : "\"" + path + "\"") + line.substr(program.size());
+    }
+    return thr_run(line.c_str()) == 0;
 }
 
 void KUI_PROCESSING_MENU::emit_run_flow_engine_signal(QString const&, QString const& flow, QString const& definition,

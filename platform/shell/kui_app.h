@@ -57,6 +57,11 @@ class KUI_PROCESSING_MENU {
 };
 // Test API: what run_flow_engine answers from now on.
 void kui_set_flow_engine_answer(bool answer);
+// Test API: when on, run_flow_engine also runs the value of
+// "parameters:flow_command" as a command line (thr_run, in the current
+// folder), its leading "velmora_sh" taken from the suite's executables'
+// folder (gen_get_module_path), and answers whether it exited with 0.
+void kui_set_flow_engine_runs_commands(bool on);
 
 class KUI_MAIN_FRAME_WND : public QMainWindow, public KUI_FRAME_WND {
     Q_OBJECT
@@ -91,6 +96,10 @@ class KUI_MAIN_FRAME_WND : public QMainWindow, public KUI_FRAME_WND {
     void set_default_actions_for_test(QMap<QString, QStringList> defaults) { m_default_actions = std::move(defaults); }
     void set_action_categories_for_test(QMap<QString, QStringList> categories) { m_categories = std::move(categories); }
     void set_widget_actions_for_test(QSet<int> values) { m_widget_actions = std::move(values); }
+    // Whether the frame is ready for queries of the design database (true
+    // unless a test said otherwise).
+    bool is_ready() const { return m_ready; }
+    void set_ready_for_test(bool ready) { m_ready = ready; }
 
   private:
     std::vector<AFCQ_TOOL_BAR*> m_bars;
@@ -98,6 +107,7 @@ class KUI_MAIN_FRAME_WND : public QMainWindow, public KUI_FRAME_WND {
     QMap<QString, QStringList> m_categories;
     QSet<int> m_widget_actions;
     KUI_PROCESSING_MENU m_processing;
+    bool m_ready = true;
 };
 
 KUI_MAIN_FRAME_WND* kui_get_main_frame_wnd();

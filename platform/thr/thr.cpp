@@ -237,3 +237,23 @@ bool thr_process_create(const char* command_line, const char* working_dir) {
     bool const child_ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return child_ok && got == 0;
 }
+
+int thr_run(const char* command_line) {
+    THR_CHECK(command_line != nullptr);
+    std::vector<std::string> words = thr_process_split_command_line(command_line);
+    if (words.empty()) return -1;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t const child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}

@@ -86,6 +86,10 @@ void thr_msleep(unsigned int milliseconds);
 // started (an empty line, a folder that cannot be entered, a program that
 // cannot be run).
 bool thr_process_create(const char* command_line, const char* working_dir);
+// Runs the program of `command_line` (split as thr_process_create splits
+// it, without a shell) in the caller's folder and waits for it to end. Its
+// exit status; -1 when it could not be started or did not exit normally.
+int thr_run(const char* command_line);
 // The words thr_process_create runs.
 std::vector<std::string> thr_process_split_command_line(std::string_view command_line);
 

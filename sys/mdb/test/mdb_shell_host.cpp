@@ -7,7 +7,8 @@
 //
 //   mdb_shell_host [--project=DIR/NAME.ksf] [--answers=6,7] [--accept-after=MS]
 //                  [--file=NAME] [--defaults] [--changes] [--press=TEXT] [--corners=LIST]
-//                  [--choose=NAME --ok-after=MS] ENTRY
+//                  [--choose=NAME --ok-after=MS] [--runner] [--tcl-stubs] [--tcl-archive=NAME]
+//                  [--touch=NAME] ENTRY
 //
 // --answers queues the answers of the questions; --accept-after accepts the
 // modal dialog open after MS milliseconds (--press: clicks its push button
@@ -22,8 +23,18 @@
 // <script>"); the About entry is called twice and the open About
 // dialogs are counted ("about dialogs <n>"). The entries that import get a
 // Tcl interpreter of their own.
+// --runner turns the shell's flow runner on and has it run its command
+// lines through the stand-in `velmora_sh` of DD_MODULE_PATH; --tcl-stubs
+// defines the project package's `project_archive` and `project_restore`
+// (a tar file of the working folder, and its unpacking), and
+// --tcl-archive=NAME makes the archive NAME of the project with them
+// first; --touch makes an empty file NAME in the project's copy. A --file
+// starting with "@" names a file in the project's copy. The archive
+// entries print their result and the archives left in the copy ("archive
+// <name>").
 // Exit 0 after the entry returned, 2 on a usage error.
 #include "platform/acf/acf_manager.h"
+#include "platform/cfg/cfg.h"
 #include "platform/dbmui/dbmui_manager.h"
 #include "platform/fio/fio_path.h"
 #include "platform/msg/msg.h"
@@ -47,6 +58,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -66,7 +78,10 @@ enum class MDB_HOST_CALL {
     SCRIPT_PATH,
     ABOUT,
     FRAME_INDEX,
-    TCL_FILE
+    TCL_FILE,
+    PARENT_NAME_RESULT,
+    EXPORT_DB,
+    IMPORT_DB
 };
 struct MDB_HOST_ENTRY {
     const char* name;
@@ -89,7 +104,29 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_ras_dyn_remove_assignment", MDB_HOST_CALL::PARENT},
     {"mdb_dyn_start_gtf", MDB_HOST_CALL::PARENT},
     {"mdb_dyn_generate_tcl_file", MDB_HOST_CALL::TCL_FILE},
+    {"mdb_dyn_archive_dlg", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_restore_archive_dlg", MDB_HOST_CALL::PARENT_NAME_RESULT},
+    {"mdb_dyn_copy_project_dlg", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_open_design_template_dlg", MDB_HOST_CALL::PARENT_NAME_RESULT},
+    {"mdb_dyn_clean_project_dlg", MDB_HOST_CALL::PARENT},
+    {"mdb_dyn_export_db_dlg", MDB_HOST_CALL::EXPORT_DB},
+    {"mdb_dyn_import_db_dlg", MDB_HOST_CALL::IMPORT_DB},
 };
+
+// The project package's archive and restore commands, as stubs that record
+// their words and archive or unpack for real.
+const char* const MDB_HOST_PROJECT_STUBS = R"tcl(
+proc project_archive {name args} {
+    puts "tcl project_archive $name $args"
+    exec tar -cf $name --exclude=*.kar .
+}
+proc project_restore {name args} {
+    puts "tcl project_restore $name $args"
+    set dest [lindex $args end]
+    file mkdir $dest
+    exec tar -xf $name -C $dest
+}
+)tcl";
 
 int mdb_host_delay(std::string const& ms) {
     if (ms.empty() || ms.size() > 6 || ms.find_first_not_of("0123456789") != std::string::npos) return -1;
@@ -116,7 +153,8 @@ bool mdb_host_parse_answers(std::string const& text, std::vector<int>* answers) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string entry_name, project, file_name, press, corners, choose;
+    std::string entry_name, project, file_name, press, corners, choose, tcl_archive, touch;
+    bool runner = false, tcl_stubs = false;
     bool has_corners = false;
     std::vector<int> answers;
     int accept_after = -1;
@@ -146,6 +184,15 @@ int main(int argc, char** argv) {
         } else if (arg.rfind("--corners=", 0) == 0) {
             corners = arg.substr(10);
             has_corners = true;
+        } else if (arg == "--runner") {
+            runner = true;
+        } else if (arg == "--tcl-stubs") {
+            tcl_stubs = true;
+        } else if (arg.rfind("--tcl-archive=", 0) == 0) {
+            tcl_archive = arg.substr(14);
+            tcl_stubs = true;
+        } else if (arg.rfind("--touch=", 0) == 0) {
+            touch = arg.substr(8);
         } else if (arg == "--changes") {
             changes = true;
         } else if (!arg.empty() && arg[0] != '-' && entry_name.empty()) {
@@ -185,6 +232,12 @@ int main(int argc, char** argv) {
         for (std::string const& revision : acf->get_list_of_revisions_for_project()) std::cout << " " << revision;
         std::cout << "\n";
     }
+    if (!file_name.empty() && file_name[0] == '@') file_name = (scratch / file_name.substr(1)).string();
+    if (!touch.empty()) std::ofstream(scratch / touch).flush();
+    if (runner) {
+        cfg_set_value("kui_use_flow_runner", "on");
+        kui_set_flow_engine_runs_commands(true);
+    }
     msg_queue_question_answers(answers);
     DBMUI_MANAGER::get_dbmui_manager(DBMUI_ACCESS_KEY)->netlist().set_check_and_save_needed(changes);
     if (accept_after >= 0) {
@@ -218,7 +271,18 @@ int main(int argc, char** argv) {
     }
     // The dialogs that run Tcl (the imports, the corner list) get an interpreter of their own.
     Tcl_Interp* const interp =
-        entry->call == MDB_HOST_CALL::PARENT || has_corners ? atcl_create_interpreter() : nullptr;
+        entry->call == MDB_HOST_CALL::PARENT || has_corners || tcl_stubs ? atcl_create_interpreter() : nullptr;
+    if (tcl_stubs) {
+        std::string result;
+        if (atcl_post(MDB_HOST_PROJECT_STUBS, false, result) != TCL_OK) return mdb_host_usage("stubs: " + result);
+        if (!tcl_archive.empty()) {
+            fs::path const here = fs::current_path();
+            fs::current_path(scratch);
+            int const made = atcl_post(("project_archive {" + tcl_archive + "}").c_str(), false, result);
+            fs::current_path(here);
+            if (made != TCL_OK) return mdb_host_usage("archive: " + result);
+        }
+    }
 
     THR_DRL_LIBRARY* const library = thr_drl_load("project_ui");
     if (library == nullptr) return mdb_host_usage(thr_drl_get_error());
@@ -274,6 +338,25 @@ int main(int argc, char** argv) {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             break;
         }
+        case MDB_HOST_CALL::PARENT_NAME_RESULT:
+            std::cout << "result " << reinterpret_cast<bool (*)(QWidget*, std::string&)>(function)(&window, file_name)
+                      << "\n";
+            break;
+        case MDB_HOST_CALL::EXPORT_DB: {
+            std::string path = "unset", snapshot = "unset";
+            reinterpret_cast<void (*)(QWidget*, std::string const&, std::string*, std::string*)>(function)(
+                &window, file_name, &path, &snapshot);
+            std::cout << "path \"" << path << "\" snapshot \"" << snapshot << "\"\n";
+            break;
+        }
+        case MDB_HOST_CALL::IMPORT_DB: {
+            std::string path = "unset";
+            bool timing = true, overwrite = true;
+            reinterpret_cast<void (*)(QWidget*, std::string const&, std::string*, bool*, bool*)>(function)(
+                &window, file_name, &path, &timing, &overwrite);
+            std::cout << "path \"" << path << "\" flags " << timing << " " << overwrite << "\n";
+            break;
+        }
         case MDB_HOST_CALL::TCL_FILE:
             std::cout << "result "
                       << reinterpret_cast<int (*)(std::string&, void*, bool)>(function)(file_name, nullptr, defaults)
@@ -295,7 +378,11 @@ int main(int argc, char** argv) {
         for (ACF_ASSIGNMENT const* a : left) std::cout << "assignment " << a->to_settings_line() << "\n";
         std::error_code ec;
         for (fs::directory_iterator it(scratch, ec), end; !ec && it != end; it.increment(ec))
-            if (it->path().extension() == ".tcl") std::cout << "script " << it->path().filename().string() << "\n";
+            if (it->path().extension() == ".tcl") {
+                std::cout << "script " << it->path().filename().string() << "\n";
+            } else if (it->path().extension() == ".kar") {
+                std::cout << "archive " << it->path().filename().string() << "\n";
+            }
     }
     std::cout.flush();
     kui_set_main_frame_wnd(nullptr);
@@ -304,6 +391,8 @@ int main(int argc, char** argv) {
     if (!scratch.empty()) {
         std::error_code ec;
         fs::remove_all(scratch, ec);
+        // The copy entry's default destination lies beside the copy.
+        fs::remove_all(scratch.string() + "_copy", ec);
     }
     return 0;
 }

@@ -42,6 +42,28 @@ ROWS = [
     (["--project=KSF", "--file=SCRATCH/out.tcl", "mdb_dyn_generate_tcl_file"],
      ["call mdb_dyn_generate_tcl_file", "result 0"]),
     (["--file=SCRATCH/none.tcl", "mdb_dyn_generate_tcl_file"], ["result 3"]),
+    # The archive dialogs, run through the stand-in shell executable and the
+    # project package's stubs: what they make is really archived, unpacked
+    # and opened.
+    (["--project=KSF", "--runner", "--accept-after=50", "--press=A&rchive", "mdb_dyn_archive_dlg"],
+     ["call mdb_dyn_archive_dlg", "message Message 296002: Project successfully archived.",
+      "request run_flow_engine no_done_status flow_definition:no_done_status parameters:flow_command=velmora_sh "
+      "--ipc_mode --kar -revision sample -output", "archive sample_"]),
+    (["--project=KSF", "--runner", "--tcl-archive=saved.kar", "--file=@saved.kar", "--accept-after=50", "--press=OK",
+      "mdb_dyn_restore_archive_dlg"],
+     ["call mdb_dyn_restore_archive_dlg", "result 1",
+      "request run_flow_engine no_done_status flow_definition:no_done_status parameters:flow_command=velmora_sh "
+      "--ipc_mode --unkar -output", "request open_project /"]),
+    (["--project=KSF", "--tcl-stubs", "--ok-after=50", "mdb_dyn_copy_project_dlg"],
+     ["call mdb_dyn_copy_project_dlg", "message Question 296046:", "request close_project", "request open_project /"]),
+    (["--project=KSF", "--touch=t.par", "--file=@t.par", "--accept-after=50", "--press=OK",
+      "mdb_dyn_open_design_template_dlg"],
+     ["call mdb_dyn_open_design_template_dlg", "result 1", "request close_project", "request deploy_platform /",
+      "request open_project /"]),
+    (["--project=KSF", "--accept-after=50", "--press=OK", "mdb_dyn_clean_project_dlg"],
+     ["call mdb_dyn_clean_project_dlg", "request app_start_flow 15 * 1 0 1"]),
+    (["--file=/x/top.kdb", "mdb_dyn_export_db_dlg"], ['path "unset" snapshot "unset"', "message Message 18583:"]),
+    (["--ok-after=50", "mdb_dyn_import_db_dlg"], ['path "unset" flags 0 0']),
 ]
 
 
