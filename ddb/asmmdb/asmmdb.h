@@ -56,6 +56,7 @@
 #include "ddb/asmmdb/asmmdb_listeners.h"
 #include "ddb/asmmdb/asmmdb_parse.h"
 #include "ddb/asmmdb/asmmdb_parse_debug.h"
+#include "ddb/asmmdb/asmmdb_parse_locator.h"
 #include "ddb/asmmdb/asmmdb_record.h"
 #include "ddb/asmmdb/asmmdb_serialize.h"
 #include "ddb/asmmdb/asmmdb_serialize_pdb.h"

@@ -534,4 +534,36 @@ TEST_F(AsmmdbRecord, TheRegistryLoadsAFileOnceAndRefusesOneThatNamesNoDevice) {
                               "Error loading asmm_ddb = " + empty);
 }
 
+// As the assembler calls the library: a locator from its arguments, a
+// recording into the archive it names, then the registry's load.
+TEST_F(AsmmdbRecord, TheAssemblersPath) {
+    std::string const archive = path("dev1_model");
+    std::string const options =
+        "--device dev1 --family brambleridge --bcm2bits_blocks lab --dbcm_ddb d.ddb "
+        "--icd_device_name icd1 --icd_version v1 --block_bits_info b --lsm l "
+        "--sof_description s --asmm_ddb " +
+        archive;
+    std::vector<std::string> words = {"assembler"};
+    std::istringstream split(options);
+    for (std::string word; split >> word;) words.push_back(word);
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    std::unique_ptr<ASMMDB_IPARSE_LOCATOR> locator(db_asmm_create_parse_locator(int(argv.size()), argv.data()));
+    ASSERT_EQ(locator->get_output_type(), ASMMDB_PARSE_LOCATOR::OUTPUT_DDB);
+
+    STUB_CONTROL stub(k_DESCRIPTION_BODY);
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    std::unique_ptr<ASMMDB_ISERIALIZE_FACTORY> serializer(asmmdb_create_serialize_pdb_factory());
+    std::unique_ptr<ASMMDB_ISERIALIZE> writer(serializer->create_writer(stub.m_control, *symbols, nullptr));
+    serializer->write_pdb(writer.get(), locator->get_asmm_ddb().c_str());
+
+    ASMMDB_ITYPE_FACTORY_REGISTRY* registry = asmmdb_get_type_factory_registry();
+    registry->register_type_factory_file(locator->get_device(), locator->get_asmm_ddb(),
+                                         ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_DDB);
+    ASMMDB_ITYPE_FACTORY* factory = registry->get_registered_type_factory("dev1");
+    EXPECT_EQ(factory->get_device_types()->get_nindex(), 2);
+    EXPECT_EQ(factory->get_symbols()->find("icd1"), symbols->find("icd1"));
+    EXPECT_EQ(registry->get_registered_type_factory("dev1"), factory);
+}
+
 }  // namespace
