@@ -493,6 +493,49 @@ TEST_F(AsmmdbRecord, TheArchiveHookLastsOneOperation) {
     EXPECT_EQ(ASMMDB_PDB::s_treader_cb, nullptr);
 }
 
+// The database transport's primitives through a real archive: what a
+// writing segment transfers, a reading one returns (strings whole, zero
+// bytes included, the empty string as the length 0).
+TEST_F(AsmmdbRecord, TheDatabaseTransportRoundTripsItsPrimitives) {
+    struct PRIMITIVES final : ASMMDB_ISERIALIZE {
+        void write(ASMMDB_ITRANSPORT& t) override {
+            t.write_byte(200);
+            t.write_uint32(0xFFFFFFFEu);
+            t.write_sym(ASMMDB_SYMBOL(9));
+            t.write_str("");
+            t.write_str(std::string("a\0b", 3));
+        }
+        void read(ASMMDB_ITRANSPORT& t) override {
+            m_byte = t.read_byte();
+            m_int = t.read_int32();
+            m_sym = t.read_sym();
+            m_empty = t.read_str();
+            m_text = t.read_str();
+        }
+        std::uint8_t m_byte = 0;
+        std::int32_t m_int = 0;
+        ASMMDB_SYMBOL m_sym;
+        std::string m_empty = "x", m_text;
+    } primitives;
+    std::unique_ptr<ASMMDB_ISERIALIZE_FACTORY> factory(asmmdb_create_serialize_pdb_factory());
+    std::string const base = path("primitives");
+    factory->write_pdb(&primitives, base.c_str());
+    factory->read_pdb(&primitives, base.c_str());
+    EXPECT_EQ(primitives.m_byte, 200);
+    EXPECT_EQ(primitives.m_int, -2);
+    EXPECT_EQ(primitives.m_sym, ASMMDB_SYMBOL(9));
+    EXPECT_EQ(primitives.m_empty, "");
+    EXPECT_EQ(primitives.m_text, std::string("a\0b", 3));
+
+    // One state serves both callbacks: the last installation wins.
+    int writer_state = 0, reader_state = 0;
+    ASMMDB_PDB::set_twriter_cb(&ASMMDB_WRITE_PDB::my_write_cb, &writer_state);
+    ASMMDB_PDB::set_treader_cb(&ASMMDB_READ_PDB::my_read_cb, &reader_state);
+    EXPECT_EQ(ASMMDB_PDB::s_state, &reader_state);
+    EXPECT_EQ(ASMMDB_PDB::s_twriter_cb, &ASMMDB_WRITE_PDB::my_write_cb);
+    ASMMDB_PDB::clear_cb();
+}
+
 // ---------------------------------------------------------------- builder factory and registry
 
 TEST_F(AsmmdbRecord, TheBuilderFactoryByFileType) {
