@@ -131,6 +131,7 @@ const EVENTS& events() {
         std::ostringstream table;
         ASMMDB_BINARY_TRANSPORT transport(nullptr, &table);
         symbols->transport_write(transport);
+        transport.flush();
         e.table = table.str();
         db_asmm_util_set_symbols(nullptr);
         return e;

@@ -503,6 +503,7 @@ void ASMMDB_SERIALIZE_FACTORY::write_file(ASMMDB_ISERIALIZE* serializer, const c
     ASMMDB_BINARY_TRANSPORT transport(nullptr, &out, path);
     serializer->write(transport);
     // A failed write (a full disk) must not pass for a recording.
+    transport.flush();
     out.flush();
     if (!out) ASMMDB_FAIL(("Unable to write " + std::string(path)).c_str());
     out.close();

@@ -1,7 +1,9 @@
 // The transports of recorded parse-event streams.
 #include "ddb/asmmdb/asmmdb_transport.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 #include "ddb/asmmdb/asmmdb_check.h"
@@ -25,8 +27,12 @@ void asmmdb_transport_fail(const ASMMDB_ITRANSPORT& transport) {
 
 // ---------------------------------------------------------------- binary
 
+namespace {
+constexpr std::size_t k_BLOCK = 1 << 16;
+}  // namespace
+
 ASMMDB_BINARY_TRANSPORT::ASMMDB_BINARY_TRANSPORT(std::istream* is, std::ostream* os, std::string name)
-    : m_is(is), m_os(os), m_name(std::move(name)) {
+    : m_is(is), m_os(os), m_name(std::move(name)), m_buffer(k_BLOCK) {
     if (m_is == nullptr) return;
     // The size bounds stored counts; a stream that cannot seek has none.
     std::istream::pos_type const here = m_is->tellg();
@@ -36,48 +42,94 @@ ASMMDB_BINARY_TRANSPORT::ASMMDB_BINARY_TRANSPORT(std::istream* is, std::ostream*
     }
     m_is->seekg(0, std::ios::end);
     std::istream::pos_type const end = m_is->tellg();
+    m_is->clear();
     m_is->seekg(here);
     if (end == std::istream::pos_type(-1) || !*m_is) {
         m_is->clear();
-        m_is->seekg(here);
         return;
     }
-    m_size = static_cast<std::int64_t>(end);
+    m_size = static_cast<std::int64_t>(end) - static_cast<std::int64_t>(here);
+}
+
+ASMMDB_BINARY_TRANSPORT::~ASMMDB_BINARY_TRANSPORT() {
+    if (m_os != nullptr && m_end != 0) m_os->write(m_buffer.data(), static_cast<std::streamsize>(m_end));
 }
 
 void ASMMDB_BINARY_TRANSPORT::fail() const { asmmdb_transport_fail(*this); }
 
-void ASMMDB_BINARY_TRANSPORT::write_byte(std::uint8_t value) { m_os->put(static_cast<char>(value)); }
+void ASMMDB_BINARY_TRANSPORT::flush() {
+    if (m_os == nullptr || m_end == 0) return;
+    m_os->write(m_buffer.data(), static_cast<std::streamsize>(m_end));
+    m_end = 0;
+}
+
+void ASMMDB_BINARY_TRANSPORT::write_bytes(const char* data, std::size_t size) {
+    if (m_buffer.size() - m_end < size) {
+        flush();
+        if (size > m_buffer.size()) {
+            m_os->write(data, static_cast<std::streamsize>(size));
+            return;
+        }
+    }
+    std::memcpy(m_buffer.data() + m_end, data, size);
+    m_end += size;
+}
+
+void ASMMDB_BINARY_TRANSPORT::write_byte(std::uint8_t value) {
+    char const byte = static_cast<char>(value);
+    write_bytes(&byte, 1);
+}
 
 void ASMMDB_BINARY_TRANSPORT::write_uint32(std::uint32_t value) {
     std::array<char, 4> const bytes = {static_cast<char>(value & 0xFFu), static_cast<char>((value >> 8) & 0xFFu),
                                        static_cast<char>((value >> 16) & 0xFFu),
                                        static_cast<char>((value >> 24) & 0xFFu)};
-    m_os->write(bytes.data(), 4);
+    write_bytes(bytes.data(), 4);
 }
 
 void ASMMDB_BINARY_TRANSPORT::write_sym(ASMMDB_SYMBOL value) { write_uint32(value.get_index()); }
 
 void ASMMDB_BINARY_TRANSPORT::write_str(const std::string& value) {
     write_uint32(static_cast<std::uint32_t>(value.size() + 1));
-    m_os->write(value.data(), static_cast<std::streamsize>(value.size()));
-    m_os->put('\0');
+    write_bytes(value.data(), value.size());
+    write_byte(0);
+}
+
+// Keeps the unread bytes and appends what the stream gives, until `size`
+// bytes are buffered; a stream that ends first or fails is refused.
+void ASMMDB_BINARY_TRANSPORT::refill(std::size_t size) {
+    std::size_t const kept = m_end - m_begin;
+    if (kept != 0 && m_begin != 0) std::memmove(m_buffer.data(), m_buffer.data() + m_begin, kept);
+    m_begin = 0;
+    m_end = kept;
+    if (m_buffer.size() < size) m_buffer.resize(size);
+    while (m_end < size) {
+        if (!*m_is) fail();
+        m_is->read(m_buffer.data() + m_end, static_cast<std::streamsize>(m_buffer.size() - m_end));
+        std::streamsize const got = m_is->gcount();
+        if (m_is->bad() || got <= 0) fail();
+        m_end += static_cast<std::size_t>(got);
+    }
 }
 
 void ASMMDB_BINARY_TRANSPORT::read_bytes(char* data, std::size_t size) {
-    m_is->read(data, static_cast<std::streamsize>(size));
-    if (!*m_is || m_is->gcount() != static_cast<std::streamsize>(size)) fail();
+    if (m_end - m_begin < size) refill(size);
+    std::memcpy(data, m_buffer.data() + m_begin, size);
+    m_begin += size;
+    m_offset += static_cast<std::int64_t>(size);
 }
 
 std::uint8_t ASMMDB_BINARY_TRANSPORT::read_byte() {
-    char byte = 0;
-    read_bytes(&byte, 1);
-    return static_cast<std::uint8_t>(byte);
+    if (m_end == m_begin) refill(1);
+    m_offset += 1;
+    return static_cast<std::uint8_t>(m_buffer[m_begin++]);
 }
 
 std::uint32_t ASMMDB_BINARY_TRANSPORT::read_uint32() {
-    std::array<unsigned char, 4> bytes{};
-    read_bytes(reinterpret_cast<char*>(bytes.data()), 4);
+    if (m_end - m_begin < 4) refill(4);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
+    m_begin += 4;
+    m_offset += 4;
     return std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
            (std::uint32_t(bytes[3]) << 24);
 }
@@ -89,18 +141,23 @@ ASMMDB_SYMBOL ASMMDB_BINARY_TRANSPORT::read_sym() { return ASMMDB_SYMBOL(read_ui
 std::string ASMMDB_BINARY_TRANSPORT::read_str() {
     std::uint32_t const count = read_uint32();
     check_count(count, 1);
-    std::string bytes(count, '\0');
-    if (count != 0) read_bytes(bytes.data(), count);
+    std::string bytes;
+    // Without a known size the text grows as its bytes arrive.
+    for (std::uint32_t done = 0; done < count;) {
+        std::uint32_t const step = std::min<std::uint32_t>(count - done, std::uint32_t(k_BLOCK));
+        bytes.resize(done + step);
+        read_bytes(bytes.data() + done, step);
+        done += step;
+    }
     // The text ends at the first zero byte.
-    bytes.resize(bytes.find('\0') == std::string::npos ? bytes.size() : bytes.find('\0'));
+    std::size_t const zero = bytes.find('\0');
+    if (zero != std::string::npos) bytes.resize(zero);
     return bytes;
 }
 
 void ASMMDB_BINARY_TRANSPORT::check_count(std::uint32_t count, std::uint32_t least_bytes) {
     if (m_is == nullptr || m_size < 0) return;
-    std::istream::pos_type const here = m_is->tellg();
-    if (here == std::istream::pos_type(-1)) fail();
-    std::int64_t const left = m_size - static_cast<std::int64_t>(here);
+    std::int64_t const left = m_size - m_offset;
     if (left < 0 || std::uint64_t(count) * std::uint64_t(least_bytes == 0 ? 1 : least_bytes) > std::uint64_t(left))
         fail();
 }

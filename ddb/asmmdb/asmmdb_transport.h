@@ -28,6 +28,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ddb/asmmdb/asmmdb_symbols.h"
 #include "platform/pdb/pdb_fwd.h"
@@ -36,7 +37,9 @@ class ASMMDB_BINARY_TRANSPORT final : public ASMMDB_ITRANSPORT {
   public:
     // One of the streams is null; `name` names the data in refusals.
     ASMMDB_BINARY_TRANSPORT(std::istream* is, std::ostream* os, std::string name = std::string());
-    ~ASMMDB_BINARY_TRANSPORT() override = default;
+    ~ASMMDB_BINARY_TRANSPORT() override;
+    ASMMDB_BINARY_TRANSPORT(const ASMMDB_BINARY_TRANSPORT&) = delete;
+    ASMMDB_BINARY_TRANSPORT& operator=(const ASMMDB_BINARY_TRANSPORT&) = delete;
 
     void write_byte(std::uint8_t value) override;
     void write_uint32(std::uint32_t value) override;
@@ -52,15 +55,24 @@ class ASMMDB_BINARY_TRANSPORT final : public ASMMDB_ITRANSPORT {
     const std::string& get_name() const { return m_name; }
     // The refusal of a cut or unreadable stream.
     [[noreturn]] void fail() const;
+    // Writing: hands the buffered bytes to the stream (also done at destruction).
+    void flush();
 
   private:
     void read_bytes(char* data, std::size_t size);
+    void refill(std::size_t size);
+    void write_bytes(const char* data, std::size_t size);
 
     std::istream* m_is;
     std::ostream* m_os;
     std::string m_name;
-    // Reading: the stream's size, or -1 when it cannot be told (a pipe).
+    // Reading: the bytes after the start position, or -1 when they cannot be
+    // told (a pipe), and the bytes handed out so far.
     std::int64_t m_size = -1;
+    std::int64_t m_offset = 0;
+    // Reads and writes go through a buffer: the stream is called once per block.
+    std::vector<char> m_buffer;
+    std::size_t m_begin = 0, m_end = 0;
 };
 
 class ASMMDB_STRING_TRANSPORT final : public ASMMDB_ITRANSPORT {

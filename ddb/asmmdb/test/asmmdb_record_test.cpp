@@ -184,6 +184,7 @@ TEST(AsmmdbTransport, TheSymbolBlockInBinaryAndText) {
     std::ostringstream out;
     ASMMDB_BINARY_TRANSPORT binary(nullptr, &out);
     symbols->transport_write(binary);
+    binary.flush();
     std::string const bytes = out.str();
     EXPECT_EQ(BYTES(bytes.begin(), bytes.end()),
               (BYTES{3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 1, 0, 0, 0, 2, 0, 0, 0, 'b', 0}));
@@ -210,6 +211,7 @@ TEST(AsmmdbTransport, PrimitivesRoundTripInBinaryAndText) {
     writer.write_sym(ASMMDB_SYMBOL(5));
     writer.write_str("");
     writer.write_str(std::string("a\0b", 3));
+    writer.flush();
     std::string const bytes = out.str();
     EXPECT_EQ(bytes.size(), 1u + 4 + 4 + 5 + 8);
     std::istringstream in(bytes);
