@@ -479,8 +479,9 @@ void ASMMDB_PARSE_READER::do_read() {
     HANDLER handlers[256] = {};
     for (const RECORD& row : s_records) handlers[row.m_code] = row.m_handler;
     for (std::uint8_t code = b(); code != 0; code = b()) {
-        if (handlers[code] == nullptr) ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Unknown Tag %d", int(code)).c_str());
-        (this->*handlers[code])();
+        HANDLER const handler = handlers[code];
+        if (handler == nullptr) ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Unknown Tag %d", int(code)).c_str());
+        (this->*handler)();
     }
 }
 
