@@ -92,7 +92,7 @@ void BM_asmmdb_parse_events_into_builder(benchmark::State& state) {
     double bytes_per_abit = 0, record_bytes_per_abit = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        std::unique_ptr<ASMMDB_ITYPE_FACTORY> owner(asmmdb_create_type_factory());
+        std::unique_ptr<ASMMDB_ITYPE_FACTORY> owner(new ASMMDB_TYPE_FACTORY);
         auto& factory = static_cast<ASMMDB_TYPE_FACTORY&>(*owner);
         auto builder = std::make_unique<ASMMDB_TYPE_BUILDER>(factory);
         ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM adapter(*factory.get_symbols(), builder.get());

@@ -31,6 +31,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -48,7 +49,7 @@ namespace FUZZ {
 // An internal error that a reader's contract makes its refusal of damaged input.
 struct ACCEPTED_CHECK {
     std::string_view module_tag;   // "" for any: header code reports under its includer's tag
-    std::string_view source_unit;  // the unit that raises it ("h/pdb_stl_sys")
+    std::string_view source_unit;  // the unit that raises it ("h/pdb_stl_sys"); "" for any unit of the module
     std::string_view condition;    // "" for any check of the unit
 };
 
@@ -70,9 +71,10 @@ inline void quiet() {
 }
 
 // Runs `read`; a persistence error is a refusal, as is an internal error listed
-// in `accepted`. Answers true when `read` returned normally.
+// in `accepted`, and so is std::out_of_range (a checked access) when
+// `accept_out_of_range` is set. Answers true when `read` returned normally.
 template <class FN>
-bool refusable(FN&& read, std::initializer_list<ACCEPTED_CHECK> accepted = {}) {
+bool refusable(FN&& read, std::initializer_list<ACCEPTED_CHECK> accepted = {}, bool accept_out_of_range = false) {
     try {
         read();
         return true;
@@ -84,12 +86,15 @@ bool refusable(FN&& read, std::initializer_list<ACCEPTED_CHECK> accepted = {}) {
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         for (const ACCEPTED_CHECK& check : accepted) {
             if ((check.module_tag.empty() || e.get_module_tag() == check.module_tag) &&
-                e.get_source_unit() == check.source_unit &&
+                (check.source_unit.empty() || e.get_source_unit() == check.source_unit) &&
                 (check.condition.empty() || e.get_condition_text() == check.condition)) {
                 return false;
             }
         }
         fault(std::string("internal error on outside bytes: ") + e.what());
+    } catch (const std::out_of_range& e) {
+        if (!accept_out_of_range) fault(std::string("out of range on outside bytes: ") + e.what());
+        return false;
     }
 }
 

@@ -25,6 +25,9 @@
 
 #include <sqlite3.h>
 
+#include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_description.h"
+
 #include "bench/bench_dcalc_block.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
@@ -1060,6 +1063,58 @@ void write_dspf_corner_file_seeds() {
     put("dspf_corner_files", "factors_only", scale + std::string(1, '\0') + sigma);
 }
 
+// The recorded streams of the device model's tests: a complete description
+// and an empty control, each in the plain form (first byte 0) and as the
+// archive member (first byte 1: the same primitives, strings without their
+// zero byte, in the database transport's order).
+class ASMM_MEMBER_BYTES final : public ASMMDB_ITRANSPORT {
+  public:
+    BYTES m_bytes;
+    void write_byte(std::uint8_t value) override { m_bytes.push_back(value); }
+    void write_uint32(std::uint32_t value) override {
+        for (int shift = 0; shift < 32; shift += 8) m_bytes.push_back(std::uint8_t(value >> shift));
+    }
+    void write_sym(ASMMDB_SYMBOL value) override { write_uint32(value.get_index()); }
+    void write_str(const std::string& value) override {
+        write_uint32(std::uint32_t(value.size()));
+        m_bytes.insert(m_bytes.end(), value.begin(), value.end());
+    }
+    std::uint8_t read_byte() override { return 0; }
+    std::uint32_t read_uint32() override { return 0; }
+    std::int32_t read_int32() override { return 0; }
+    ASMMDB_SYMBOL read_sym() override { return ASMMDB_SYMBOL(); }
+    std::string read_str() override { return std::string(); }
+    void check_count(std::uint32_t, std::uint32_t) override {}
+};
+
+void write_asmm_replay_seeds() {
+    const std::filesystem::path bin = std::filesystem::temp_directory_path() / "asmm_replay_seed.bin";
+    for (bool empty : {false, true}) {
+        const ASMMDB_TEST_EVENTS events = empty ? ASMMDB_TEST_EVENTS() : asmmdb_test::k_DESCRIPTION_BODY;
+        for (bool archive : {false, true}) {
+            ASMMDB_TEST_PARSER parser(true, std::string(), events);
+            ASMMDB_PARSE_CONTROL control;
+            if (!events.empty()) control.add_source("stub", &parser);
+            std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+            std::unique_ptr<ASMMDB_ISERIALIZE_FACTORY> factory(asmmdb_create_serialize_factory());
+            std::unique_ptr<ASMMDB_ISERIALIZE> writer(factory->create_writer(control, *symbols, nullptr));
+            BYTES seed = {std::uint8_t(archive ? 1 : 0)};
+            if (archive) {
+                ASMM_MEMBER_BYTES member;
+                writer->write(member);
+                seed.insert(seed.end(), member.m_bytes.begin(), member.m_bytes.end());
+            } else {
+                factory->write_file(writer.get(), bin.string().c_str());
+                std::ifstream in(bin, std::ios::binary);
+                seed.insert(seed.end(), std::istreambuf_iterator<char>(in), {});
+            }
+            db_asmm_util_set_symbols(nullptr);
+            put("asmm_replay", std::string(empty ? "empty" : "description") + (archive ? "_ddb" : "_bin"), seed);
+        }
+    }
+    std::filesystem::remove(bin);
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: fuzz_write_seeds <folder>\n";
@@ -1098,6 +1153,7 @@ int main(int argc, char** argv) {
         write_config_archive_seeds();
         write_atom2bcm_json_seeds();
         write_dspf_corner_file_seeds();
+        write_asmm_replay_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

@@ -33,18 +33,40 @@
 // asmmdb_listeners.h (the listener interface over text names or symbols, its
 // enumerations, the reader interface), asmmdb_parse.h (the parse control and
 // its input sources), asmmdb_serialize.h (the fan-outs and the name-to-symbol
-// adapter), asmmdb_type_builder.h (the listener that fills a type factory).
+// adapter), asmmdb_type_builder.h (the listener that fills a type factory),
+// asmmdb_parse_debug.h (the debug printer), asmmdb_transport.h (the binary,
+// text and database transports), asmmdb_record.h (recording, replay and the
+// plain-file serializer factory), asmmdb_serialize_pdb.h (the
+// project-database form: hook, root and factory), asmmdb_type_factory_builder.h
+// (the factory that asmmdb_create_type_factory returns), asmmdb_parse_locator.h
+// (the locator that names a device's inputs).
+//
+// The assembler records a device description once and loads it later:
+//
+//     std::unique_ptr<ASMMDB_IPARSE_LOCATOR> locator(db_asmm_create_parse_locator(argc, argv));
+//     std::unique_ptr<ASMMDB_ISERIALIZE_FACTORY> serializer(asmmdb_create_serialize_pdb_factory());
+//     std::unique_ptr<ASMMDB_ISERIALIZE> writer(serializer->create_writer(*control, *symbols, nullptr));
+//     serializer->write_pdb(writer.get(), locator->get_asmm_ddb().c_str());
+//     ASMMDB_ITYPE_FACTORY_REGISTRY* registry = asmmdb_get_type_factory_registry();
+//     registry->register_type_factory_file("chip", locator->get_asmm_ddb(), ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_DDB);
+//     registry->get_registered_type_factory("chip");   // replayed on first request
 #pragma once
 
 #include "ddb/asmmdb/asmmdb_fwd.h"
 #include "ddb/asmmdb/asmmdb_listeners.h"
 #include "ddb/asmmdb/asmmdb_parse.h"
+#include "ddb/asmmdb/asmmdb_parse_debug.h"
+#include "ddb/asmmdb/asmmdb_parse_locator.h"
+#include "ddb/asmmdb/asmmdb_record.h"
 #include "ddb/asmmdb/asmmdb_serialize.h"
+#include "ddb/asmmdb/asmmdb_serialize_pdb.h"
 #include "ddb/asmmdb/asmmdb_spare_rows.h"
 #include "ddb/asmmdb/asmmdb_symbols.h"
+#include "ddb/asmmdb/asmmdb_transport.h"
 #include "ddb/asmmdb/asmmdb_type_a2b.h"
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
 #include "ddb/asmmdb/asmmdb_type_builder.h"
 #include "ddb/asmmdb/asmmdb_type_device.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
+#include "ddb/asmmdb/asmmdb_type_factory_builder.h"
 #include "ddb/asmmdb/asmmdb_util.h"

@@ -322,6 +322,8 @@ void ASMMDB_SYMBOLS::transport_write(ASMMDB_ITRANSPORT& transport) {
 
 void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
     std::uint32_t const count = transport.read_uint32();
+    // A stored entry is at least its parent and its length.
+    if (count > 1) transport.check_count(count - 1, 8);
     // The count comes from a file: reserve a bounded room and let the
     // records that really arrive grow the table.
     m_symbols.reserve(m_symbols.size() + std::min(count, k_MAX_RESERVE));

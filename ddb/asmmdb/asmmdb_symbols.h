@@ -68,6 +68,10 @@ class ASMMDB_ITRANSPORT {
     virtual std::int32_t read_int32() = 0;
     virtual ASMMDB_SYMBOL read_sym() = 0;
     virtual std::string read_str() = 0;
+    // Reading: refuses (an internal error) a stored count of elements, each
+    // of at least `least_bytes` bytes in the plain file form, that the data
+    // left cannot hold; called before anything is sized from the count.
+    virtual void check_count(std::uint32_t count, std::uint32_t least_bytes) = 0;
 };
 
 // The symbol table's interface.

@@ -197,8 +197,6 @@ ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_FACTORY::add_block(ASMMDB_SYMBOL name) {
     return block;
 }
 
-ASMMDB_ITYPE_FACTORY* asmmdb_create_type_factory() { return new ASMMDB_TYPE_FACTORY; }
-
 // ---------------------------------------------------------------- registry
 
 ASMMDB_TYPE_FACTORY_REGISTRY ASMMDB_TYPE_FACTORY_REGISTRY::s_instance;
@@ -265,8 +263,13 @@ ASMMDB_ITYPE_FACTORY* ASMMDB_TYPE_FACTORY_REGISTRY::get_registered_type_factory(
             if (index < m_type_factories.size()) m_type_factories[index].m_type_factory.reset();
             throw;
         }
-        if (index >= m_type_factories.size() || m_type_factories[index].m_type_factory == nullptr)
+        // A file that named no device (an unsupported type, an empty recording)
+        // loaded nothing: it is not handed out as a loaded factory.
+        if (index >= m_type_factories.size() || m_type_factories[index].m_type_factory == nullptr ||
+            m_type_factories[index].m_type_factory->get_device_types()->get_nindex() == 0) {
+            if (index < m_type_factories.size()) m_type_factories[index].m_type_factory.reset();
             ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Error loading asmm_ddb = %s", file_name).c_str());
+        }
     }
     return m_type_factories[index].m_type_factory.get();
 }

@@ -19,8 +19,7 @@
 
 class ASMMDB_TEST_MODEL {
   public:
-    ASMMDB_TEST_MODEL()
-        : m_owner(asmmdb_create_type_factory()), m_factory(static_cast<ASMMDB_TYPE_FACTORY&>(*m_owner)) {}
+    ASMMDB_TEST_MODEL() : m_owner(new ASMMDB_TYPE_FACTORY), m_factory(static_cast<ASMMDB_TYPE_FACTORY&>(*m_owner)) {}
 
     ASMMDB_SYMBOL sym(const std::string& name) { return m_factory.get_symbols()->insert(name); }
     std::vector<ASMMDB_SYMBOL> syms(const std::vector<std::string>& names) {

@@ -23,6 +23,7 @@ class ASMMDB_TEST_TRANSPORT final : public ASMMDB_ITRANSPORT {
     std::int32_t read_int32() override { return next<std::int32_t>(); }
     ASMMDB_SYMBOL read_sym() override { return next<ASMMDB_SYMBOL>(); }
     std::string read_str() override { return next<std::string>(); }
+    void check_count(std::uint32_t, std::uint32_t) override {}
 
     std::deque<VALUE> m_values;
 

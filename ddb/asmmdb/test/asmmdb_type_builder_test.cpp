@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_description.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -19,11 +20,12 @@ using namespace ASMMDB_LISTENERS;
 using BUILDER = ASMMDB_TYPE_BUILDER;
 using MODEL = ASMMDB_ITYPE_SECTOR_ID;
 using L = ASMMDB_TEST_TEXT_LISTENER;
+using namespace asmmdb_test;
 
 // A factory with its builder, fed text events through the adapter.
 struct BUILD {
     BUILD()
-        : m_owner(asmmdb_create_type_factory()),
+        : m_owner(new ASMMDB_TYPE_FACTORY),
           m_factory(static_cast<ASMMDB_TYPE_FACTORY&>(*m_owner)),
           m_builder(m_factory),
           m_adapter(*m_factory.get_symbols(), &m_builder) {}
@@ -50,121 +52,6 @@ struct BUILD {
     ASMMDB_TYPE_BUILDER m_builder;
     ASMMDB_PARSE_CSTR_TO_SYM m_adapter;
 };
-
-ASMMDB_TEST_EVENTS join(std::initializer_list<ASMMDB_TEST_EVENTS> streams) {
-    ASMMDB_TEST_EVENTS all;
-    for (const ASMMDB_TEST_EVENTS& stream : streams) all.insert(all.end(), stream.begin(), stream.end());
-    return all;
-}
-
-// ---------------------------------------------------------------- a complete description, stream by stream
-
-const ASMMDB_TEST_EVENTS k_ATTRIBUTES = {
-    [](L& l) { l.begin_context_bcm_attribute("lab"); },
-    [](L& l) {
-        l.add_bcm_attribute("mode", {"OFF", "ON"}, 0);
-    },
-    [](L& l) { l.add_bcm_attribute("width", 4, 1); },
-    [](L& l) { l.end_context(); },
-};
-const ASMMDB_TEST_EVENTS k_BITS = {
-    [](L& l) { l.begin_context_bcm_bit("lab"); },
-    [](L& l) { l.add_bcm_bit("b0", 0); },
-    [](L& l) { l.add_bcm_bit("b1", 1); },
-    [](L& l) { l.end_context(); },
-};
-// Both forms of the bit context (the second replaces the first, which is not
-// closed), and the interblock bits.
-const ASMMDB_TEST_EVENTS k_ADDRESS_BITS = {
-    [](L& l) { l.begin_context_rba_bit(CRAM, "lab", 4, 2); },
-    [](L& l) { l.add_rba_ram_bit(CRAM, "lab", "b0", "lab/c0", 0, 0, false); },
-    [](L& l) { l.add_rba_ram_bit(CRAM, "lab", "b1", "lab/c1", 3, 1, true); },
-    [](L& l) {
-        l.begin_context_rba_bit(CFF, "lab", {{1, 2}, {0, 3}});
-    },
-    [](L& l) { l.add_rba_cff_bit(CFF, "lab", "b0", "lab/f0", 2, 1, false); },
-    [](L& l) { l.add_rba_cff_bit(BORROWED, "lab", "b1", "lab/f1", -1, -1, false); },
-    [](L& l) { l.end_context(); },
-    [](L& l) { l.begin_context_rba_interblock("lab_rpi", 2, 2); },
-    [](L& l) { l.add_rba_cram_rpi("lab_rpi", "rpi/r0", 1, 1); },
-    [](L& l) { l.end_context(); },
-};
-const ASMMDB_TEST_EVENTS k_A2B = {
-    [](L& l) { l.a2b_begin("lab"); },
-    [](L& l) { l.a2b_add_attribute("mode", {"b0"}); },
-    [](L& l) { l.a2b_add_value_custom("mode", "OFF", {IASMMDB::BIT_0}); },
-    [](L& l) { l.a2b_add_value_custom("mode", "ON", {IASMMDB::BIT_1}); },
-    [](L& l) {
-        l.a2b_add_attribute("width", {"b0", "b1"});
-    },
-    [](L& l) {
-        l.a2b_add_value_direct("width", 4, {0, 1});
-    },
-    [](L& l) { l.a2b_end(); },
-};
-// dev1: a two-sector SOF description, its instances and uid map.
-const ASMMDB_TEST_EVENTS k_SOF_DEVICE = {
-    [](L& l) { l.add_device_mapping("dev1", "fam", "icd1", "v1", 2); },
-    [](L& l) {
-        l.begin_context_sof_description({"core_a", "core_b"});
-    },
-    [](L& l) { l.add_sof_description_device(CORE, 2, 1); },
-    [](L& l) { l.add_sof_description_sector("core_a", CORE, 0, 0, "N/A"); },
-    [](L& l) { l.add_sof_description_sector("core_b", CORE, 1, 0, "top"); },
-    [](L& l) { l.add_sof_description_section("icd1", "core_a", CRAM, 10, 8, {}); },
-    [](L& l) { l.add_sof_description_section("icd1", "core_b", CRAM, 12, 8, {}); },
-    [](L& l) { l.add_sof_description_section("icd1", "core_b", OPTION, 6, 0, {6}); },
-    [](L& l) { l.end_context(); },
-    [](L& l) { l.begin_context_device_xml("icd1", 2); },
-    [](L& l) { l.add_sector_instance_name("inst_a", CORE, 0, 0, "N/A"); },
-    [](L& l) { l.add_sector_instance_name("inst_b", CORE, 1, 0, "top"); },
-    [](L& l) { l.end_context(); },
-    [](L& l) { l.begin_context_uidmap_xml("uids", 1); },
-    [](L& l) { l.add_uidmap("u1", CRAM, 0, "lab", CORE, 1, 0, "top"); },
-    [](L& l) { l.end_context(); },
-};
-// Every physical-block event in the sector context of core_b.
-const ASMMDB_TEST_EVENTS k_SECTOR_BLOCKS = {
-    [](L& l) { l.begin_context_sector_xml("core_b"); },
-    [](L& l) { l.add_rba_block_cram("lab", "u1", 4, 2, 0); },
-    [](L& l) { l.add_rba_block_eram("ram_t", "u2", 0, 0, 0, 0, 0); },
-    [](L& l) {
-        l.add_rba_block_cff("cff_t", "u3", {0, 1});
-    },
-    [](L& l) { l.add_rba_block_mcu("mcu_t", "u4", {0}, {1}); },
-    [](L& l) { l.add_rba_block_option("opt_t", "u5"); },
-    [](L& l) { l.add_rba_block_chains(IOCSR, CFF, "io_t", "u6", {0}, {0}); },
-    [](L& l) { l.add_rba_block_chains_beadbus(CFF, BEADBUS, "bb_t", "u7", {0}, {0}, {}, {}, {}, {}); },
-    [](L& l) { l.add_rba_block_grids(CRAM, "lab", "u8", 0, 4, 1); },
-    [](L& l) { l.add_rba_cff_borrowed("lab", "u9", "x", "lab/f1", 7, 0, "t1", "t2"); },
-    [](L& l) { l.end_context(); },
-};
-// dev2: bounds only, an RBA-block context, then borrowed blocks in dev1's
-// first sector (the end of dev2's RBA-block context closed dev2's sector 0).
-const ASMMDB_TEST_EVENTS k_RBA_DEVICE = {
-    [](L& l) { l.add_device_mapping("dev2", "fam", "icd2", "v1", 1); },
-    [](L& l) { l.add_device_bound("icd2", CORE, 0, 0, CRAM, 10, 8); },
-    [](L& l) { l.begin_context_rba_block("icd2"); },
-    [](L& l) { l.add_rba_block_cram("lab", "r1", 0, 0, 0); },
-    [](L& l) { l.end_context(); },
-};
-// Physical blocks of an undefined type, which need no address bits.
-const ASMMDB_TEST_EVENTS k_PLACEHOLDER_BLOCKS = {
-    [](L& l) { l.add_device_mapping("dev3", "fam", "icd3", "v1", 1); },
-    [](L& l) { l.add_device_bound("icd3", CORE, 0, 0, IOCSR, 4, 0); },
-    [](L& l) { l.begin_context_rba_block("icd3"); },
-    [](L& l) { l.add_rba_block_chains(IOCSR, IOCSR, "io_t", "w1", {0}, {0}); },
-    [](L& l) { l.end_context(); },
-};
-const ASMMDB_TEST_EVENTS k_BORROWED = {
-    [](L& l) { l.begin_context_rba_borrowed("icd1"); },
-    [](L& l) { l.add_rba_cff_borrowed("lab", "u10", "x", "lab/f1", 3, 0, "t3", "t4"); },
-    [](L& l) { l.end_context(); },
-};
-
-ASMMDB_TEST_EVENTS bracket(const ASMMDB_TEST_EVENTS& body) {
-    return join({{[](L& l) { l.begin_parse(); }}, body, {[](L& l) { l.end_parse(); }}});
-}
 
 // ---------------------------------------------------------------- tables
 

@@ -334,8 +334,8 @@ TEST_F(REGISTRY_FIXTURE, RegistersFactoriesByDeviceName) {
         registry.register_type_factory_file("d3", "other.ddb", ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_DDB), "ASMMDB",
         "Attempt to reregister factory for d3 from d3.ddb to other.ddb");
     EXPECT_EQ(registry.get_registered_devices(), (std::vector<std::string>{"d1", "d2", "d3"}));
-    // Until the readers come, the plain factory reads no file; a failed read
-    // leaves no factory for the next call to take as loaded.
+    // A file that is not there fails the load; a failed read leaves no
+    // factory for the next call to take as loaded.
     for (int call = 0; call < 2; ++call)
         MSG_EXPECT_INTERNAL_ERROR(registry.get_registered_type_factory("d3"), "ASMMDB", "Illegal Usage");
 
