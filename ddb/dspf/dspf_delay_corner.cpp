@@ -6,6 +6,7 @@
 #include "ddb/dspf/dspf_delay_corner_manager.h"
 #include "ddb/dspf/dspf_delay_info.h"
 #include "ddb/dspf/dspf_route_info_manager.h"
+#include "ddb/tbld/tbld_constants_interface.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -110,9 +111,37 @@ std::unique_ptr<DSPF_DELAY_CORNER> DSPF_DELAY_CORNER_MANAGER::get_corner(const s
 std::unique_ptr<DSPF_DELAY_CORNER> DSPF_DELAY_CORNER_MANAGER::get_corner(DEV_SPEED_ENUM speed, DEV_VOLTAGE_ENUM voltage,
                                                                          int temperature,
                                                                          DEV_GRADE_REVISION_ENUM grade_revision) {
-    return get_corner(get_velmora_corner_string_from_enums(speed, voltage, temperature, grade_revision), "");
+    // With the CCT override, the device's timing constants name the corner
+    // whose mapping serves these conditions (empty when they name none).
+    std::string cct_metal;
+    if (dspf_override_cct_corner()) {
+        const std::shared_ptr<TBLD_CONSTANTS_INTERFACE> constants =
+            TBLD_CONSTANTS_INTERFACE::obtain_instance(m_device_enum);
+        if (constants != nullptr && constants->has_constants()) {
+            constants->get_string_constant_if_exists(TBLD_CONSTANTS_INTERFACE::CCT_METAL,
+                                                     TBLD_CORNER_KEY{speed, voltage, temperature, grade_revision},
+                                                     cct_metal);
+        }
+    }
+    return get_corner(get_velmora_corner_string_from_enums(speed, voltage, temperature, grade_revision), cct_metal);
 }
 
 std::unique_ptr<DSPF_DELAY_CORNER> DSPF_DELAY_CORNER_MANAGER::get_tblp_corner() {
     return get_corner(dstr_get_debug_string(m_device_enum), "");
+}
+
+std::unique_ptr<DSPF_DELAY_CORNER> DSPF_DELAY_CORNER_MANAGER::get_any_corner() {
+    // The first mapped corner of the device in byte order: the default corner
+    // (the bare device name) sorts before every full corner of the device.
+    const std::string device = dstr_get_debug_string(m_device_enum);
+    const std::string* chosen = nullptr;
+    for (const auto& entry : m_velmora_corner_to_ice_corners) {
+        const std::string& key = entry.first;
+        const bool of_device =
+            key == device ||
+            (key.size() > device.size() && key.compare(0, device.size(), device) == 0 && key[device.size()] == ' ');
+        if (of_device && (chosen == nullptr || key < *chosen)) chosen = &key;
+    }
+    if (chosen == nullptr) return nullptr;
+    return get_corner(std::string(*chosen), "");
 }
