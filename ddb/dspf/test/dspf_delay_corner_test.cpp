@@ -144,6 +144,14 @@ TEST(DspfDelayCorner, ElementFactorOfTheGidsKindScalesToo) {
     EXPECT_EQ(scaled.get_min_fall(), 6 * A.get_min_fall());
     EXPECT_EQ(corner->get_routing_delay_by_dygr_index(M + 1, 0, false, DSPF_DATA_MODE_XTALK).get_max_rise(),
               DSPF_MISSING_DELAY);
+
+    // A corner filled by hand, without the index, answers the same.
+    DSPF_DELAY_CORNER by_hand;
+    by_hand.m_modes[DSPF_DATA_MODE_XTALK] = *corner->get_mode(DSPF_DATA_MODE_XTALK);
+    EXPECT_EQ(by_hand.get_routing_delay_by_dygr_index(M, 0, true, DSPF_DATA_MODE_XTALK), expected);
+    // A moved corner keeps its index.
+    DSPF_DELAY_CORNER moved(std::move(*corner));
+    EXPECT_EQ(moved.get_routing_delay_by_dygr_index(M, 0, true, DSPF_DATA_MODE_XTALK), expected);
 }
 
 TEST(DspfDelayCorner, AnyCornerIsTheLowestKeyOfTheDevice) {
