@@ -2,6 +2,7 @@
 // statistics, sparseness, the valid gids, the output slew of an edge, the
 // per-edge, per-circuit and verbose dumps and the common-part dump.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -83,6 +84,11 @@ TEST_F(DspfDelayReport, NamedFilesThatCannotBeOpenedEndTheProcess) {
                 "Unable to open file: " + folder);
     EXPECT_EXIT(m_table.dump_all_delay_data_to_file_verbose(folder + "/none/v.txt"), ::testing::ExitedWithCode(1),
                 "Unable to open file: " + folder + "/none/v.txt");
+    // A FIFO is no file to write a dump into: refused at once, not waited on.
+    const std::string fifo = m_dir.at("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EXIT(m_table.dump_all_delay_data_to_file_verbose(fifo), ::testing::ExitedWithCode(1),
+                "Unable to open file: " + fifo);
 }
 
 // The wire table counts an expected wire without delays as found only when

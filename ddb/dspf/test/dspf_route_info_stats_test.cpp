@@ -222,4 +222,27 @@ TEST_F(DspfRouteInfoStats, ExpectedEdgeFiles) {
     EXPECT_NE(kinds.find("RE_280\n\tLCELL\n"), std::string::npos);
 }
 
+// In a process of its own with "dspf_disable_fail_on_missing_wires" and
+// "dspf_empty_expected_gids_for_testing" on: the tables only report, and the
+// wire table empties the expected gids first (the edge table keeps them).
+TEST(DspfLoadSettings, TablesOnlyReportWhenTheStopIsDisabled) {
+    if (!dspf_disable_fail_on_missing_wires()) GTEST_SKIP() << "run without the settings file";
+    struct DIE : DSPF_REPORT_TEST {
+        void TestBody() override {}
+        using DSPF_REPORT_TEST::m_manager;
+        using DSPF_REPORT_TEST::m_table;
+    } die;
+    DSPF_ROUTE_INFO_MANAGER::INVALID_ARCS missing;
+    const std::string edges =
+        stdout_of([&] { die.m_manager.print_dspf_edge_count_stats({}, missing, &die.m_table, true); });
+    EXPECT_NE(edges.find("; Total       ;             2 ;             4 ;"), std::string::npos) << edges;
+    EXPECT_EQ(edges.find("does not match"), std::string::npos);
+
+    const std::string wires = stdout_of([&] { die.m_manager.print_dspf_wire_count_stats({}, true); });
+    EXPECT_NE(wires.find("; Total       ;             0 ;             0 ;             0 ;           100 ;"),
+              std::string::npos)
+        << wires;
+    EXPECT_TRUE(DSPF_ACCESS::expected(die.m_manager).empty());
+}
+
 }  // namespace
