@@ -119,6 +119,7 @@ class DSPF_DELAY : public PDB_OBJECT {
     static const PDB_CLASS_THUNK<DSPF_DELAY> s_thunk;
 
   private:
+    friend class DSPF_DELAY_CORNER;  // scales its copies in place
     float* values() { return &m_max_rise_cell; }
     // Sums of (D - D / s) for the max and min values at positions max_i, min_i.
     float spread(const std::vector<DSPF_DELAY_SCALE_FACTOR>& factors, int max_i, int min_i) const;

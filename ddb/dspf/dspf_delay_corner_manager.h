@@ -77,12 +77,17 @@ class DSPF_DELAY_CORNER_MANAGER : public PDB_OBJECT {
 
     // The delay corner of a corner string (the mapping under `second_name`
     // when that is mapped), its tables loaded once and cached by extraction
-    // corner; by operating conditions; the device's default corner. An
-    // unmapped corner is an internal error: check it first.
+    // corner; by operating conditions (with "dspf_override_cct_corner" on,
+    // the CCT_METAL timing constant of the conditions is the second name);
+    // the device's default corner. An unmapped corner is an internal error:
+    // check it first.
     std::unique_ptr<DSPF_DELAY_CORNER> get_corner(const std::string& corner, const std::string& second_name);
     std::unique_ptr<DSPF_DELAY_CORNER> get_corner(DEV_SPEED_ENUM speed, DEV_VOLTAGE_ENUM voltage, int temperature,
                                                   DEV_GRADE_REVISION_ENUM grade_revision);
     std::unique_ptr<DSPF_DELAY_CORNER> get_tblp_corner();
+    // Some mapped corner of the device (the lowest of its keys in byte
+    // order); null when the mapping holds none.
+    std::unique_ptr<DSPF_DELAY_CORNER> get_any_corner();
 
     // Releases the cache's shared references (under the lock, on the process's
     // manager if any); with `keep_default_tables` the entries

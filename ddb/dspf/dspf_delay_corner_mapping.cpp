@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <cstdlib>
 #include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <unistd.h>
@@ -89,141 +93,191 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
         }
     }
 
+    // What a line's factor lists give depends on the list text alone (merged
+    // factors only add entries): each distinct list is checked and merged
+    // once per file.
+    struct SCALE_LIST {
+        BY_KIND<std::string> m_elements;
+        std::string m_merged;
+        DSPF_DELAY_SCALE_FACTOR m_merged_factor;
+    };
+    std::unordered_map<std::string, SCALE_LIST> merged_lists;
+    std::unordered_set<std::string> valid_scale_lists;
+    std::unordered_map<std::string, std::string> sorted_sigma_lists;
+
     std::string line;
-    for (int c = 0; c != EOF;) {
-        line.clear();
-        while ((c = std::fgetc(file.get())) != EOF && c != '\n') line += static_cast<char>(c);
-        if (c == EOF && line.empty()) break;
-        if (!line.empty() && line[0] == '#') continue;
-        const std::vector<std::string> fields = split(line, " \t\n");
-        if (fields.empty()) continue;
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    struct BUFFER_FREE {
+        char*& m_buffer;
+        ~BUFFER_FREE() { std::free(m_buffer); }
+    } buffer_free{buffer};
+    // An error of a line names the file and the line on standard error
+    // before it leaves, as it was.
+    std::size_t line_number = 0;
+    try {
+        for (;;) {
+            const ssize_t read = ::getline(&buffer, &capacity, file.get());
+            if (read < 0) break;
+            ++line_number;
+            line.assign(buffer, static_cast<std::size_t>(read));
+            if (!line.empty() && line.back() == '\n') line.pop_back();
+            if (!line.empty() && line[0] == '#') continue;
+            const std::vector<std::string> fields = split(line, " \t\n");
+            if (fields.empty()) continue;
 
-        // The form of the line decides where its columns are.
-        bool family_wide = false;
-        bool has_sigmas = false;
-        switch (fields.size()) {
-            case 4:
-                break;
-            case 7:
-                family_wide = true;
-                break;
-            case 8: {
-                const std::vector<std::string> last = split(fields[7], ",");
-                family_wide = has_sigmas = !last.empty() && m_sigma_factors.contains(last.front());
-                break;
+            // The form of the line decides where its columns are.
+            bool family_wide = false;
+            bool has_sigmas = false;
+            switch (fields.size()) {
+                case 4:
+                    break;
+                case 7:
+                    family_wide = true;
+                    break;
+                case 8: {
+                    const std::vector<std::string> last = split(fields[7], ",");
+                    family_wide = has_sigmas = !last.empty() && m_sigma_factors.contains(last.front());
+                    break;
+                }
+                case 9:
+                    has_sigmas = true;
+                    break;
+                default:
+                    DSPF_FAIL(ZOLTRA::fmt_sprintf("Bad line in corner mapping: %s", line.c_str()));
             }
-            case 9:
-                has_sigmas = true;
-                break;
-            default:
-                DSPF_FAIL(ZOLTRA::fmt_sprintf("Bad line in corner mapping: %s", line.c_str()));
-        }
-        const std::size_t first = family_wide ? 0 : 1;  // the MODE column
-        const std::string& mode = fields[first];
-        const bool short_form = fields.size() == 4;
-        const std::string& vuz = fields[short_form ? 2 : first + 5];
-        const std::string& scales = fields[short_form ? 3 : first + 6];
-        const std::string sigmas = has_sigmas ? fields[first + 7] : std::string();
+            const std::size_t first = family_wide ? 0 : 1;  // the MODE column
+            const std::string& mode = fields[first];
+            const bool short_form = fields.size() == 4;
+            const std::string& vuz = fields[short_form ? 2 : first + 5];
+            const std::string& scales = fields[short_form ? 3 : first + 6];
+            const std::string sigmas = has_sigmas ? fields[first + 7] : std::string();
 
-        std::vector<std::string> devices;
-        if (family_wide) {
-            for (const DEV_DEVICE_ENUM device : base_devices) devices.emplace_back(dstr_get_debug_string(device));
-        } else {
-            for (const std::string& name : split(fields[0], ",")) {
-                if (!base_device_set.contains(dstr_get_dev_device_enum_by_string(name)))
-                    DSPF_FAIL(ZOLTRA::fmt_sprintf(
-                        "Device '%s' in corner mapping does not correspond to a valid base device for family '%s'!",
-                        name.c_str(), family.c_str()));
-                devices.push_back(name);
+            std::vector<std::string> devices;
+            if (family_wide) {
+                for (const DEV_DEVICE_ENUM device : base_devices) devices.emplace_back(dstr_get_debug_string(device));
+            } else {
+                for (const std::string& name : split(fields[0], ",")) {
+                    if (!base_device_set.contains(dstr_get_dev_device_enum_by_string(name)))
+                        DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                            "Device '%s' in corner mapping does not correspond to a valid base device for family '%s'!",
+                            name.c_str(), family.c_str()));
+                    devices.push_back(name);
+                }
             }
-        }
 
-        std::vector<std::string> corners;
-        if (short_form) {
-            for (const std::string& device : devices) {
-                if (!dstr_exists_dev_device_enum_by_string(device))
-                    DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid device in corner mapping file %s", device.c_str()));
-                assert_valid_scale_factor_list(scales);
-                corners.push_back(device);
+            std::vector<std::string> corners;
+            if (short_form) {
+                for (const std::string& device : devices) {
+                    if (!dstr_exists_dev_device_enum_by_string(device))
+                        DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid device in corner mapping file %s", device.c_str()));
+                    if (valid_scale_lists.count(scales) == 0) {
+                        assert_valid_scale_factor_list(scales);
+                        valid_scale_lists.insert(scales);
+                    }
+                    corners.push_back(device);
+                }
+            } else {
+                const std::string& speed = fields[first + 1];
+                const std::string& voltage = fields[first + 2];
+                const std::string& temperature = fields[first + 3];
+                const std::vector<std::string> grades = split(fields[first + 4], ",");
+                for (const std::string& device : devices) {
+                    for (const std::string& grade : grades) {
+                        assert_valid_velmora_corner(device, speed, voltage, temperature, grade);
+                        if (valid_scale_lists.count(scales) == 0) {
+                            assert_valid_scale_factor_list(scales);
+                            valid_scale_lists.insert(scales);
+                        }
+                        if (sorted_sigma_lists.count(sigmas) == 0) assert_valid_sigma_factor_list(sigmas);
+                        if (buildable.count({device, speed, voltage, temperature, grade}) != 0)
+                            corners.push_back(device + " " + speed + " " + voltage + " " + temperature + " " + grade);
+                    }
+                }
             }
-        } else {
-            const std::string& speed = fields[first + 1];
-            const std::string& voltage = fields[first + 2];
-            const std::string& temperature = fields[first + 3];
-            const std::vector<std::string> grades = split(fields[first + 4], ",");
-            for (const std::string& device : devices) {
-                for (const std::string& grade : grades) {
-                    assert_valid_velmora_corner(device, speed, voltage, temperature, grade);
-                    assert_valid_scale_factor_list(scales);
-                    assert_valid_sigma_factor_list(sigmas);
-                    if (buildable.count({device, speed, voltage, temperature, grade}) != 0)
-                        corners.push_back(device + " " + speed + " " + voltage + " " + temperature + " " + grade);
+
+            // The common steps, once per line.
+            get_data_mode_enum_from_string(mode);
+            auto list_it = merged_lists.find(scales);
+            if (list_it == merged_lists.end()) {
+                SCALE_LIST list;
+                list.m_elements = get_dev_elem_scale_factor_list_from_overall(scales);
+                list.m_merged = create_merged_scale_factor(scales);
+                const auto merged_it = m_scale_factors.find(list.m_merged);
+                if (merged_it == m_scale_factors.end())
+                    DSPF_FAIL(ZOLTRA::fmt_sprintf("Could not find merged scale factor %s in scale factor database",
+                                                  list.m_merged.c_str()));
+                list.m_merged_factor = merged_it->second;
+                list_it = merged_lists.emplace(scales, std::move(list)).first;
+            }
+            const BY_KIND<std::string>& elements = list_it->second.m_elements;
+            const std::string& merged = list_it->second.m_merged;
+            const DSPF_DELAY_SCALE_FACTOR& merged_factor = list_it->second.m_merged_factor;
+            auto sigma_it = sorted_sigma_lists.find(sigmas);
+            if (sigma_it == sorted_sigma_lists.end())
+                sigma_it = sorted_sigma_lists.emplace(sigmas, create_sorted_sigma_factor(sigmas)).first;
+            const std::string& sorted_sigmas = sigma_it->second;
+
+            for (const std::string& corner : corners) {
+                const auto holds_mode = [&](const auto& table) {
+                    const auto it = table.find(corner);
+                    return it != table.end() && it->second.contains(mode);
+                };
+                if (m_velmora_corner_to_ice_corners.contains(corner)) {
+                    if (holds_mode(m_velmora_corner_to_ice_corners) ||
+                        holds_mode(m_velmora_corner_to_scale_factor_ids) ||
+                        holds_mode(m_velmora_corner_to_scale_factors) ||
+                        holds_mode(m_velmora_corner_to_sigma_factor_ids) ||
+                        holds_mode(m_velmora_corner_to_sigma_factors))
+                        DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                            "We have already recorded the data mode %s for velmora corner %s at line %s", mode.c_str(),
+                            corner.c_str(), line.c_str()));
+                } else if (m_velmora_corner_to_scale_factor_ids.contains(corner) ||
+                           m_velmora_corner_to_scale_factors.contains(corner) ||
+                           m_velmora_corner_to_sigma_factor_ids.contains(corner) ||
+                           m_velmora_corner_to_sigma_factors.contains(corner)) {
+                    DSPF_FAIL(
+                        ZOLTRA::fmt_sprintf("We have already recorded the Velmora corner at line: %s", line.c_str()));
+                }
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Found corner mapping: %s %s %s", corner.c_str(), mode.c_str(),
+                                vuz.c_str());
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Found scale  mapping: %s %s %s", corner.c_str(), mode.c_str(),
+                                scales.c_str());
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Found scale (sorted): %s %s %s", corner.c_str(), mode.c_str(),
+                                merged.c_str());
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Found sigma  mapping: %s %s %s", corner.c_str(), mode.c_str(),
+                                sigmas.c_str());
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Found sigma (sorted): %s %s %s", corner.c_str(), mode.c_str(),
+                                sorted_sigmas.c_str());
+
+                m_velmora_corner_to_ice_corners[corner][mode] = vuz;
+                m_velmora_corner_to_scale_factor_ids[corner][mode] = merged;
+                m_velmora_corner_to_scale_factors[corner][mode] = merged_factor;
+                m_velmora_corner_to_sigma_factor_ids[corner][mode] = sorted_sigmas;
+                if (!m_sigma_factors.contains(sorted_sigmas))
+                    m_sigma_factors.insert_impl(sorted_sigmas, DSPF_SIGMA_FACTOR());
+                m_velmora_corner_to_sigma_factors[corner][mode] = m_sigma_factors.find(sorted_sigmas)->second;
+
+                for (const auto& [dev_elem, scale_id] : elements) {
+                    const auto scale_it = m_scale_factors.find(scale_id);
+                    if (scale_it == m_scale_factors.end())
+                        DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                            "Could not find merged dev elem scale factor %s in scale factor database",
+                            scale_id.c_str()));
+                    const auto elem_it = m_scale_factor_id_to_dev_elem.find(scale_id);
+                    if (elem_it == m_scale_factor_id_to_dev_elem.end())
+                        DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                            "Could not find merged dev elem scale factor %s in dev elem scale factor database",
+                            scale_id.c_str()));
+                    DSPF_CHECK(dev_elem == elem_it->second, "dev_elem == m_scale_factor_id_to_dev_elem[scale_id]");
+                    m_velmora_corner_to_scale_factor_ids_by_dev_elem[corner][mode][dev_elem] = scale_id;
+                    m_velmora_corner_to_scale_factors_by_dev_elem[corner][mode][dev_elem] = scale_it->second;
                 }
             }
         }
-
-        // The common steps, once per line.
-        get_data_mode_enum_from_string(mode);
-        const BY_KIND<std::string> elements = get_dev_elem_scale_factor_list_from_overall(scales);
-        const std::string merged = create_merged_scale_factor(scales);
-        const auto merged_it = m_scale_factors.find(merged);
-        if (merged_it == m_scale_factors.end())
-            DSPF_FAIL(
-                ZOLTRA::fmt_sprintf("Could not find merged scale factor %s in scale factor database", merged.c_str()));
-        const DSPF_DELAY_SCALE_FACTOR merged_factor = merged_it->second;
-        const std::string sorted_sigmas = create_sorted_sigma_factor(sigmas);
-
-        for (const std::string& corner : corners) {
-            const auto holds_mode = [&](const auto& table) {
-                const auto it = table.find(corner);
-                return it != table.end() && it->second.contains(mode);
-            };
-            if (m_velmora_corner_to_ice_corners.contains(corner)) {
-                if (holds_mode(m_velmora_corner_to_ice_corners) || holds_mode(m_velmora_corner_to_scale_factor_ids) ||
-                    holds_mode(m_velmora_corner_to_scale_factors) || holds_mode(m_velmora_corner_to_sigma_factor_ids) ||
-                    holds_mode(m_velmora_corner_to_sigma_factors))
-                    DSPF_FAIL(ZOLTRA::fmt_sprintf(
-                        "We have already recorded the data mode %s for velmora corner %s at line %s", mode.c_str(),
-                        corner.c_str(), line.c_str()));
-            } else if (m_velmora_corner_to_scale_factor_ids.contains(corner) ||
-                       m_velmora_corner_to_scale_factors.contains(corner) ||
-                       m_velmora_corner_to_sigma_factor_ids.contains(corner) ||
-                       m_velmora_corner_to_sigma_factors.contains(corner)) {
-                DSPF_FAIL(ZOLTRA::fmt_sprintf("We have already recorded the Velmora corner at line: %s", line.c_str()));
-            }
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Found corner mapping: %s %s %s", corner.c_str(), mode.c_str(), vuz.c_str());
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Found scale  mapping: %s %s %s", corner.c_str(), mode.c_str(),
-                            scales.c_str());
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Found scale (sorted): %s %s %s", corner.c_str(), mode.c_str(),
-                            merged.c_str());
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Found sigma  mapping: %s %s %s", corner.c_str(), mode.c_str(),
-                            sigmas.c_str());
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Found sigma (sorted): %s %s %s", corner.c_str(), mode.c_str(),
-                            sorted_sigmas.c_str());
-
-            m_velmora_corner_to_ice_corners[corner][mode] = vuz;
-            m_velmora_corner_to_scale_factor_ids[corner][mode] = merged;
-            m_velmora_corner_to_scale_factors[corner][mode] = merged_factor;
-            m_velmora_corner_to_sigma_factor_ids[corner][mode] = sorted_sigmas;
-            if (!m_sigma_factors.contains(sorted_sigmas))
-                m_sigma_factors.insert_impl(sorted_sigmas, DSPF_SIGMA_FACTOR());
-            m_velmora_corner_to_sigma_factors[corner][mode] = m_sigma_factors.find(sorted_sigmas)->second;
-
-            for (const auto& [dev_elem, scale_id] : elements) {
-                const auto scale_it = m_scale_factors.find(scale_id);
-                if (scale_it == m_scale_factors.end())
-                    DSPF_FAIL(ZOLTRA::fmt_sprintf(
-                        "Could not find merged dev elem scale factor %s in scale factor database", scale_id.c_str()));
-                const auto elem_it = m_scale_factor_id_to_dev_elem.find(scale_id);
-                if (elem_it == m_scale_factor_id_to_dev_elem.end())
-                    DSPF_FAIL(ZOLTRA::fmt_sprintf(
-                        "Could not find merged dev elem scale factor %s in dev elem scale factor database",
-                        scale_id.c_str()));
-                DSPF_CHECK(dev_elem == elem_it->second, "dev_elem == m_scale_factor_id_to_dev_elem[scale_id]");
-                m_velmora_corner_to_scale_factor_ids_by_dev_elem[corner][mode][dev_elem] = scale_id;
-                m_velmora_corner_to_scale_factors_by_dev_elem[corner][mode][dev_elem] = scale_it->second;
-            }
-        }
+    } catch (...) {
+        std::cerr << "Error in " << mapping_path << " at line " << line_number << std::endl;
+        throw;
     }
     file.reset();
 

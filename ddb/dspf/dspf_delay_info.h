@@ -53,6 +53,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iosfwd>
 #include <memory>
 #include <span>
 #include <string>
@@ -119,6 +120,9 @@ class DSPF_DELAY_INFO_COMMON : public PDB_OBJECT {
     bool is_fanout_of_expected_dspf_gid_valid(unsigned gid, unsigned fanout_gid) const;
     // Fails with "common data mismatch: <member>" on the first difference.
     void assert_equal(const DSPF_DELAY_INFO_COMMON& other) const;
+    // The part as text: its header, the gid map of the expected gids, the
+    // invalid arcs sorted, the element kinds included, the partial-slew arcs.
+    void dump_delay_common_data_to_file(std::ostream& out) const;
     bool has_gid_range() const { return !(m_min_gid == 0xFFFFFFFFu && m_max_gid == 0xFFFFFFFFu); }
 
     // The common part stored at `path`, shared while any holder lives.
@@ -209,6 +213,24 @@ class DSPF_DELAY_INFO : public PDB_OBJECT {
     bool is_dev_elem_included(DEV_ELEMENT_ENUM kind) const;
     const DSPF_DELAY& get_missing_delay() const { return m_missing_delay; }
 
+    // ---------------------------------------------------------------- checks and reports
+    // The differences from `rhs` (the first differing header field, else
+    // each differing delay of the lhs graph's real fanouts) written into
+    // `file`; a file that cannot be opened ends the process with status 1.
+    void compare_against_other_delay_info(const DSPF_DELAY_INFO& rhs, std::string file) const;
+    // Wire and edge counts of the mode's expected wires on standard output.
+    void dump_build_stats();
+    // How densely the gid range carries delays, on standard output.
+    void print_delay_vector_sparseness();
+    // The gids of the range that have delays, ascending.
+    std::vector<unsigned> get_all_valid_gids() const;
+    // The header, then per edge of the expected gids or, with `by_circuit`,
+    // per stored delay vector.
+    void dump_all_delay_data_to_file(std::ostream& out, bool by_circuit) const;
+    // The per-edge dump with the index arrays, into `file` (ends the process
+    // with status 1 when it cannot be opened).
+    void dump_all_delay_data_to_file_verbose(std::string file) const;
+
     // ---------------------------------------------------------------- archives
     static void save_dspf_delays(const DSPF_DELAY_INFO* table, const char* path);
     // Writes the common part; `clear_gid_lookup` first empties its linker
@@ -252,6 +274,8 @@ class DSPF_DELAY_INFO : public PDB_OBJECT {
     void check_not_final() const;
     // Refuses a loaded table whose indices lead out of its vectors.
     void check_loaded_indices(const char* path) const;
+    // One line per fanout of each expected gid (purely redundant ones too).
+    void write_per_edge_delays(std::ostream& out, bool flush) const;
 };
 
 // One data mode without a timing corner: its common part and the table of
@@ -263,6 +287,10 @@ class DSPF_DELAY_INFO_NOCORNER {
     static std::string get_trd_path(DEV_DEVICE_ENUM device, const std::string& name);
     // The position of `fanout_gid` among the fanouts of `gid`.
     int get_fanout_index(unsigned gid, unsigned fanout_gid) const;
+    // Whether the edge's delay brings a usable output slew: not a
+    // partial-slew arc, not autofilled, no crosstalk data, both maximum
+    // transition times above zero.
+    bool has_dspf_delay_output_slew(unsigned gid, unsigned fanout_gid) const;
 
     const std::shared_ptr<DSPF_DELAY_INFO>& get_delay_info() const { return m_delay_info; }
     const std::shared_ptr<DSPF_DELAY_INFO_COMMON>& get_common() const { return m_common; }

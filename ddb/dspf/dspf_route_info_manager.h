@@ -49,6 +49,7 @@
 #include <boost/optional.hpp>
 #include <cstddef>
 #include <iosfwd>
+#include <map>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -99,6 +100,11 @@ bool is_possible_vioct_arc(DEV_ELEMENT_ENUM kind);
 boost::optional<DEV_ELEMENT_ENUM> dspf_element_kind_by_name(const char* name);
 
 // ---------------------------------------------------------------- module state
+// The device database's debug name of an element kind (its symbol's name);
+// 0 and the kinds from the generic kind on are the internal error
+// "Invalid element %d".
+std::string dspf_element_debug_string(DEV_ELEMENT_ENUM kind);
+
 // The name of the invalid gid, "INVALID_GID".
 extern const std::string INVALID_GID_STRING;
 // The setting "dspf_disable_fail_on_missing_wires" as read once at load (default off).
@@ -278,6 +284,34 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
     // then inserts each gid, which must be expected ("%u is not expected").
     void configure_found_dspf_wires_hash(const std::vector<unsigned>& gids);
 
+    // ---------------------------------------------------------------- statistics and dumps
+    // Each of the three that take the found gids records them first
+    // (configure_found_dspf_wires_hash). The names of the expected wires the
+    // list lacks, ascending by gid, one line each on standard output.
+    void print_missing_wires(const std::vector<unsigned>& found);
+    // The wire count table per wire type (element kind 280 left out) on
+    // standard output. With `fail_on_missing`, wires missing and
+    // "dspf_disable_fail_on_missing_wires" off, a last line says so and the
+    // process ends at once with status 1, without exit handlers.
+    void print_dspf_wire_count_stats(const std::vector<unsigned>& found, bool fail_on_missing);
+    // The edge count table of the valid fanout edges of the expected wires
+    // against `delays` (finalised), with three crosstalk columns when the
+    // table has crosstalk data; the fanouts of the edges without delay are
+    // appended to `missing_edges` under their source. Ends the process as
+    // the wire table does.
+    void print_dspf_edge_count_stats(const std::vector<unsigned>& found, INVALID_ARCS& missing_edges,
+                                     DSPF_DELAY_INFO* delays, bool fail_on_missing);
+    // The manager as text; the found set must be empty.
+    void dump_route_info_db(std::ostream& out) const;
+    // "<prefix>.txt": per valid fanout edge of the expected wires, the
+    // emulator ports of both ends, both kinds and both names; and
+    // "<prefix>_dev_elems.txt": the kinds met on fanins and fanouts per
+    // source kind.
+    void print_expected_dspf_edges_to_file(std::string prefix) const;
+
+    // Wire type -> (gid -> found), built for one table.
+    using WIRE_TYPE_GROUPS = std::map<std::string, KTL::DENSE_HASH<unsigned, bool>>;
+
     // The stored form, both directions (the route-info archive).
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DSPF_ROUTE_INFO_MANAGER> s_thunk;
@@ -303,6 +337,9 @@ class DSPF_ROUTE_INFO_MANAGER : public PDB_OBJECT {
         bool m_top;
     };
     CSB_FACTS csb_facts(unsigned gid) const;
+    // The expected gids by wire type and found flag; `skip_left_out_kind`
+    // leaves kind 280 out (the wire table).
+    void group_expected_by_wire_type(WIRE_TYPE_GROUPS& groups, bool skip_left_out_kind) const;
 
     // Persisted, in stored order. The mode reads as invalid until a creator sets it.
     DSPF_DATA_MODE m_mode = DSPF_DATA_MODE_MAX;

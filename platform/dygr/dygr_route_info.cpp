@@ -245,6 +245,7 @@ void DYGR_ROUTE_INFO::build_listed() {
         }
     }
     std::call_once(m_elements_once, [&] { m_elements = std::move(records); });
+    m_elements_built.store(true, std::memory_order_release);
 }
 
 std::uint32_t DYGR_ROUTE_INFO::id_of(const DYGR_ROUTE_ELEMENT* element) const {
@@ -423,6 +424,7 @@ int DYGR_ROUTE_INFO::get_num_elements_of_kind(DEV_ELEMENT_ENUM kind) const {
 }
 
 void DYGR_ROUTE_INFO::build_elements() const {
+    if (m_elements_built.load(std::memory_order_acquire)) return;
     std::call_once(m_elements_once, [this] {
         std::unique_ptr<DYGR_ROUTE_ELEMENT[]> records(new DYGR_ROUTE_ELEMENT[m_num_elements]);
         const long xs = m_params.m_x_extent;
@@ -459,6 +461,7 @@ void DYGR_ROUTE_INFO::build_elements() const {
             }
         }
         m_elements = std::move(records);
+        m_elements_built.store(true, std::memory_order_release);
     });
 }
 

@@ -474,6 +474,9 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::vector<std::vector<std::uint16_t>> m_kind_slots;  // kind -> index -> slot
     std::vector<std::vector<std::string>> m_second_names;  // kind -> index -> name
     mutable std::once_flag m_elements_once;
+    // Set once the records exist: element queries skip call_once (which
+    // sets thread-local state at every call) after that.
+    mutable std::atomic<bool> m_elements_built{false};
     mutable std::unique_ptr<DYGR_ROUTE_ELEMENT[]> m_elements;
     // A listed die: per element its fanouts (regular first), the number of
     // regular ones, and its (regular) fanins, as route-graph ids.

@@ -181,6 +181,18 @@ TEST(DspfCornerMapping, StopsWithTheirTextsAndNoArchive) {
         EXPECT_FALSE(std::filesystem::exists(m.archive()));
     }
 
+    // The error leaves after one line on standard error naming the file and
+    // the line; a list met before is checked as the first time.
+    {
+        MAPPING m;
+        ::testing::internal::CaptureStderr();
+        DSPF_EXPECT_INTERNAL_ERROR(m.compile("# first\nXTALK M47 900MV 0 A vuz one s1\n"
+                                             "CLOCKS M47 900MV 0 A vuz one s1,s3\n"),
+                                   "No sigma factor found for s3 in list: s1,s3");
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find("Error in " + m.dir.at("map.txt") + " at line 3\n"), std::string::npos) << err;
+    }
+
     // A corner already in another per-corner table.
     MAPPING m;
     m.manager.m_velmora_corner_to_sigma_factors[a]["CLOCKS"] = DSPF_SIGMA_FACTOR();

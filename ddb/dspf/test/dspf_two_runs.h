@@ -24,6 +24,21 @@ inline bool dspf_run_step(const std::string& program, const char* step, std::str
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The lines of `text` that are not the common-part writer's progress lines
+// ("writing common data to ...").
+inline std::string dspf_without_progress_lines(const std::string& text) {
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+        if (line.rfind("writing common data to ", 0) != 0) kept += line;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return kept;
+}
+
 // The program's main: "build" and "load" run one step, no argument runs
 // `both` with the program's own path; anything else is a usage error (2).
 inline int dspf_two_runs_main(int argc, char** argv, int (*build)(), int (*load)(), int (*both)(const char*)) {
