@@ -20,6 +20,16 @@
 //     texts), in the same iteration; ratio_translate_to_lookups is their
 //     ratio (target 2 at most). The atoms hold their values (read through an
 //     accessor of the benchmark's own), as device atoms do.
+//   - BM_table_walk_against_bfs: U2B2_GENERIC_TRANSLATOR_SQL::translate, the
+//     walk of a configuration's routing network over the tables of a SQLite
+//     mapping file, from the roots of --size (default 1000000) routing
+//     nodes, against a plain breadth-first walk of the same view (graph 1)
+//     with one hash lookup per node, in the same iteration;
+//     ratio_walk_to_bfs is their ratio (target 3 at most). Every node is a
+//     block port: each tile of the die carries one block template of 24
+//     top-level ports (its logic-cell pins), port 0 an input feeding a
+//     binary tree of outputs over graph-1 edges, and one routing tree per
+//     tile follows it. Both walks must reach every node.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -27,17 +37,28 @@
 #include <vector>
 
 #include "bench/dd_bench.h"
+#include <sqlite3.h>
+
+#include <deque>
+#include <string>
+#include <unordered_set>
+
 #include "db/cdb_atom/cdb_atom_visitor.h"
+#include "db/cdb_re/cdb_re_routing_network_view.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2/u2b2_cfg_db.h"
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_generic/u2b2_generic_top_port_search.h"
 #include "db/u2b2_generic/u2b2_generic_translator.h"
+#include "db/u2b2_generic/u2b2_generic_translator_sql.h"
 #include "db/u2b2_generic/u2b2_generic_utils.h"
 #include "platform/cga/cga_interface.h"
 #include "platform/cga/cga_translator.h"
 #include "platform/dbcm/dbcm_chip.h"
+#include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_block_ports.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/khd/cdb_chip_db_entry_wrapper.h"
@@ -321,9 +342,137 @@ void BM_translate_against_lookups(benchmark::State& state) {
     unsetenv("DD_DDB_DATA_DIR");
 }
 
+// ---------------------------------------------------------------- table walk
+
+constexpr int WALK_PORTS = (DYGR_LCELL_INPUT_PINS + DYGR_LCELL_OUTPUT_PINS) * 2;  // logic-cell pins of a tile
+
+std::shared_ptr<DYGR_BLOCK_TEMPLATE> walk_template() {
+    auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    t->m_block_kind = DEV_ELEMENT_LCELL;
+    for (int k = 0; k < WALK_PORTS; ++k) {
+        t->m_ports.push_back({k == 0 ? "in[0]" : "n[" + std::to_string(k) + "]",
+                              k == 0 ? BLC_PORT_TYPE_IN : BLC_PORT_TYPE_OUT, DEV_ELEMENT_LCELL, k, true});
+        if (k > 0) t->m_edges.emplace_back(static_cast<std::uint32_t>((k - 1) / 2), static_cast<std::uint32_t>(k));
+    }
+    return t;
+}
+
+void write_walk_tables(const std::string& path, const std::string& block_type) {
+    sqlite3* raw = nullptr;
+    sqlite3_open(path.c_str(), &raw);
+    const std::string script =
+        "create table path_bcm_table (blk_type text, src_blk text, src_port text, dst_blk text, dst_port text,"
+        "  bcm_path text, bcm_name text, bcm_value text);"
+        "insert into path_bcm_table values ('" +
+        block_type + "', '', 'in[0]', '', 'n[1]', '', 'hop', 'y'), ('" + block_type +
+        "', '', 'n[1]', '', 'n[3]', '', 'hop2', 'y');"
+        "create table atom_bcm_table (atom_type text, param_name text, param_type text, param_value text,"
+        "  bcm_name text, bcm_type text, bcm_value text);"
+        "create table blk_bcm_table (blk_type text, bcm_name text, bcm_type text, bcm_value text);"
+        "insert into blk_bcm_table values ('" +
+        block_type +
+        "', 'blk_mode', 'enum', 'b');"
+        "create table blc_bcm_alignment_table (top_level_bcm text, blc_path text, bcm_path text);";
+    sqlite3_exec(raw, script.c_str(), nullptr, nullptr, nullptr);
+    sqlite3_close(raw);
+}
+
+void BM_table_walk_against_bfs(benchmark::State& state) {
+    const std::size_t n = std::max<std::size_t>(WALK_PORTS, dd_bench_size(1000000));
+    const std::size_t tiles = (n + WALK_PORTS - 1) / WALK_PORTS;
+    int side = 1;
+    while (static_cast<std::size_t>(side) * static_cast<std::size_t>(side) < tiles) ++side;
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = side;
+    params.m_y_extent = side;
+    const auto block = walk_template();
+    for (std::size_t t = 0; t < tiles; ++t) {
+        params.m_block_instances.push_back({block, static_cast<DEV_GLOBAL_ID>(t * params.m_lcells_per_tile)});
+    }
+    DYGR_SCOPED_DEVICE dygr(params);
+    const DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
+    const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
+
+    // One routing tree per tile along the template's edges.
+    CDB_RE_ROUTING routing;
+    std::vector<int> roots;
+    roots.reserve(tiles);
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    std::vector<int> nodes(WALK_PORTS);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        const int x = static_cast<int>(t % static_cast<std::size_t>(side));
+        const int y = static_cast<int>(t / static_cast<std::size_t>(side));
+        const int source = routing.insert_source(static_cast<int>(t + 1), port, 0);
+        for (int k = 0; k < WALK_PORTS; ++k) {
+            const DEV_GLOBAL_ID gid = ri->get_gid(DEV_ELEMENT_LCELL, x, y, 0, k);
+            nodes[k] = routing.append_child(k == 0 ? source : nodes[(k - 1) / 2], gid & 0x7FFFFFFFu);
+        }
+        roots.push_back(nodes[0]);
+    }
+    const std::size_t expected = tiles * WALK_PORTS;
+
+    const FIO_TEMP_DIR dir("bench_config_translate_walk");
+    const std::string lcell = DMGR_UTILITY::get_current_device()
+                                  ->get_basic_info()
+                                  ->get_element_by_enum(DEV_ELEMENT_LCELL)
+                                  ->get_string_data(static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(1));
+    write_walk_tables(dir.at("walk.db"), lcell);
+    U2B2_GENERIC::SQL_DATABASE db(dir.at("walk.db"), true, 0);
+
+    DBCM_DEVICE_BUILDER builder;
+    const std::int32_t root = builder.add_node(-1, BCM("lab"), BCM("X0Y0"));
+    builder.add_custom_attribute(BCM("lab"), BCM("hop"), {BCM("x"), BCM("y")}, BCM("x"));
+    builder.add_custom_attribute(BCM("lab"), BCM("hop2"), {BCM("x"), BCM("y")}, BCM("x"));
+    builder.add_custom_attribute(BCM("lab"), BCM("blk_mode"), {BCM("a"), BCM("b")}, BCM("a"));
+    const std::unique_ptr<DBCM_DEVICE> device = builder.build();
+
+    U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    CDB_ATOM_NETLIST atoms;
+    U2B2_NETLIST::CDB_NETLIST_ABSTRACTION abstraction(&atoms);
+    U2B2_CONFIG config;
+    config.set_netlist_abstraction(&abstraction);
+    config.set_routing(&routing);
+
+    using VIEW = CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>;
+    const VIEW view(routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1});
+    double walk_s = 0;
+    double bfs_s = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        DBCM_CHIP chip(device.get());
+        DBCM_INSTANCE instance = chip.get_instance(root);
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        U2B2_GENERIC_TRANSLATOR_SQL::translate(&config, roots, instance, 0, place, ri, db);
+        walk_s += seconds_of(t0);
+        if (chip.get_instance(root).get_symbol(BCM("hop2")) != BCM("y")) state.SkipWithError("the walk set no path");
+
+        t0 = std::chrono::steady_clock::now();
+        std::unordered_set<std::uint32_t> seen;
+        std::deque<int> queue(roots.begin(), roots.end());
+        while (!queue.empty()) {
+            const int node = queue.front();
+            queue.pop_front();
+            if (!seen.insert(routing.get_payload(node).get_gid()).second) continue;
+            for (int c = view.get_first_child(node); c != KGL::INVALID_ID; c = view.get_next_sibling(c)) {
+                queue.push_back(c);
+            }
+        }
+        bfs_s += seconds_of(t0);
+        if (seen.size() != expected) state.SkipWithError("the breadth-first walk missed nodes");
+    }
+    state.counters["nodes"] = static_cast<double>(expected);
+    state.counters["walk_ms"] = 1000 * walk_s / static_cast<double>(state.iterations());
+    state.counters["bfs_ms"] = 1000 * bfs_s / static_cast<double>(state.iterations());
+    state.counters["ratio_walk_to_bfs"] = bfs_s > 0 ? walk_s / bfs_s : 0;
+    config.set_netlist_abstraction(nullptr);
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+}
+
 }  // namespace
 
 BENCHMARK(BM_translate_against_lookups)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_table_walk_against_bfs)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_top_port_search_visited)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 DD_BENCH_MAIN();

@@ -10,6 +10,7 @@
 #include "db/cdb_re/cdb_re_routing_network_view.h"
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_generic/u2b2_generic_check.h"
+#include "platform/dev/dmgr_utility.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
 
@@ -67,6 +68,22 @@ std::int32_t l_get_single_top_blc_re_gid_from_cdb_re_network(std::uint32_t gid, 
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(routing.get_payload(result).m_id) | 0x80000000u);
 }
 
+bool ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER::SORTER::operator()(std::uint32_t a, std::uint32_t b) const {
+    if (m_translator == nullptr) return a < b;
+    const auto port_of = [this](std::uint32_t gid) {
+        const UDM_ROUTING::NODE node = m_translator->get_udm_routing_node(gid);
+        return m_translator->get_graph()
+            .get_unfolded_inst_port(node, gid & 0x7FFFFFFFu)
+            .get_unfolded_port(UDM_VIEW_TYPE_RANK(UDM_VIEW_TYPE_MODULE));
+    };
+    const UDM_PORT pa = port_of(a);
+    const UDM_PORT pb = port_of(b);
+    const auto parent_a = reinterpret_cast<std::uintptr_t>(pa.get_parent());
+    const auto parent_b = reinterpret_cast<std::uintptr_t>(pb.get_parent());
+    if (parent_a != parent_b) return parent_a < parent_b;
+    return pa.get_index() < pb.get_index();
+}
+
 bool u2b2_generic_collect_top_level_ports(const DYGR_ROUTE_INFO& route_info, std::uint32_t gid,
                                           U2B2_GENERIC_GID_RANGE_FN begin, U2B2_GENERIC_GID_RANGE_FN end,
                                           ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER& result, bool keep_visited) {
@@ -83,7 +100,7 @@ bool u2b2_generic_collect_top_level_ports(const DYGR_ROUTE_INFO& route_info, std
             continue;
         }
         if (depth >= MAX_DEPTH) continue;
-        std::set<std::uint32_t, ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER::SORTER> next;
+        std::set<std::uint32_t, ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER::SORTER> next(result.m_gids.key_comp());
         for (auto it = (route_info.*begin)(g), stop = (route_info.*end)(g); !(it == stop); ++it) {
             next.insert(*it | 0x80000000u);
         }
@@ -98,7 +115,13 @@ bool u2b2_generic_collect_top_level_ports(const DYGR_ROUTE_INFO& route_info, std
 KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> l_get_siso_top_level_port_gid(std::uint32_t gid, U2B2_GENERIC_GID_RANGE_FN begin,
                                                                 U2B2_GENERIC_GID_RANGE_FN end,
                                                                 const std::set<KSYM>& used) {
-    ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER found;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    std::shared_ptr<const DYGR_UDM_TRANSLATOR> udm;
+    if (device != nullptr &&
+        DEV_PART_MANAGER().test_device_trait_of(device->get_basic_info()->get_device_enum(), DEV_DEVICE_TRAIT_UDM)) {
+        udm = DYGR_UDM_TRANSLATOR::obtain(device, nullptr);
+    }
+    ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER found(udm);
     if (!u2b2_generic_collect_top_level_ports(*l_get_route_info(), gid, begin, end, found)) {
         return KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>::NULL_VALUE;
     }

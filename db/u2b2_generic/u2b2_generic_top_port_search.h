@@ -9,8 +9,9 @@
 //     view leaf below it (l_get_single_top_blc_re_gid_from_cdb_re_network);
 //   - over the device routing graph: a breadth-first search from the port's
 //     gid along fan-ins (input) or fan-outs (output), at most 20 steps deep,
-//     collecting the top-level ports it meets in ascending gid order; the
-//     first whose name is not yet used wins (l_get_siso_top_level_port_gid).
+//     collecting the top-level ports it meets in the order below (ascending
+//     gid on devices without a UDM translator); the first whose name is not
+//     yet used wins (l_get_siso_top_level_port_gid).
 //
 //     std::set<KSYM> used;
 //     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name = l_get_siso_top_level_port_gid(
@@ -27,10 +28,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/dygr/dygr_udm_translator.h"
 #include "platform/ksym/ksym.h"
 
 class U2B2_CONFIG;
@@ -49,11 +52,20 @@ std::string l_get_blc_port_name(std::uint32_t gid);
 // view leaf.
 std::int32_t l_get_single_top_blc_re_gid_from_cdb_re_network(std::uint32_t gid, const U2B2_CONFIG* config, bool input);
 
-// The order of the collected top-level ports: ascending gid.
+// The order of the collected top-level ports. Without a UDM translator:
+// ascending gid. With one (devices of trait 44): by the ports' unfolded
+// ports of view rank 5, their parents first (by identity), then their
+// indices; gids of equal parent and index are one entry.
 struct ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER {
     struct SORTER {
-        bool operator()(std::uint32_t a, std::uint32_t b) const noexcept { return a < b; }
+        std::shared_ptr<const DYGR_UDM_TRANSLATOR> m_translator;
+        bool operator()(std::uint32_t a, std::uint32_t b) const;
     };
+    ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER() = default;
+    explicit ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER(std::shared_ptr<const DYGR_UDM_TRANSLATOR> translator)
+        : m_translator(translator), m_gids(SORTER{std::move(translator)}) {}
+
+    std::shared_ptr<const DYGR_UDM_TRANSLATOR> m_translator;
     std::set<std::uint32_t, SORTER> m_gids;
 };
 

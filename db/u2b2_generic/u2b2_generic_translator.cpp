@@ -11,6 +11,7 @@
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/u2b2/u2b2_cfg_db.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_generic/u2b2_generic_check.h"
 #include "db/u2b2_generic/u2b2_generic_utils.h"
@@ -39,53 +40,58 @@ CGA_PARAM_SYMBOL param_symbol(const CDB_ATOM_DEFINITION_PARAM* param) {
     return CGA_PARAM_SYMBOL(param->get_data().get_symbol());
 }
 
-// The type text and the value text of an atom's value of one parameter;
-// false for text parameters and no parameter.
+// The value text of an atom's value of one parameter; false for text
+// parameters and no parameter.
 struct PARAM_TEXTS {
     const CDB_ATOM_DYNAMIC* m_atom;
     CGA_PARAM_SYMBOL m_symbol;
-    std::string& m_type;
     std::string& m_value;
 
     bool operator()(CDB_ATOM_DEFINITION_ENUM_PARAM p) const {
         if (p.m_param == nullptr) return false;
-        m_type = "ENUM";
         const auto value = m_atom->get_enum_parameter_value(m_symbol).get_value();
         m_value = KSYM::from_id(static_cast<std::uint32_t>(value)).cname();
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_BOOL_PARAM p) const {
-        m_type = "BOOL";
         m_value = m_atom->get_bool_parameter_value(m_symbol) ? "True" : "False";
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_UINT_PARAM p) const {
-        m_type = "UINT";
         m_value = std::to_string(m_atom->get_uint_parameter_value(m_symbol));
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_INT_PARAM p) const {
-        m_type = "INT";
         m_value = std::to_string(m_atom->get_int_parameter_value(m_symbol));
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_BITVEC_PARAM p) const {
-        m_type = "BITVEC";
         m_value = m_atom->get_bitvec_parameter_value(m_symbol).to_string();
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_TIME_PARAM p) const {
-        m_type = "TIME";
         m_value = m_atom->get_time_parameter_value(m_symbol).to_raw_string();
         return true;
     }
     bool operator()(CDB_ATOM_DEFINITION_STRING_PARAM) const { return false; }
 };
 
-// A parameter of an atom definition, classified, with its symbol.
+// The type text of a parameter's kind, as the maps spell it.
+struct PARAM_TYPE_TEXT {
+    const char* operator()(CDB_ATOM_DEFINITION_ENUM_PARAM) const { return "ENUM"; }
+    const char* operator()(CDB_ATOM_DEFINITION_BOOL_PARAM) const { return "BOOL"; }
+    const char* operator()(CDB_ATOM_DEFINITION_UINT_PARAM) const { return "UINT"; }
+    const char* operator()(CDB_ATOM_DEFINITION_INT_PARAM) const { return "INT"; }
+    const char* operator()(CDB_ATOM_DEFINITION_BITVEC_PARAM) const { return "BITVEC"; }
+    const char* operator()(CDB_ATOM_DEFINITION_TIME_PARAM) const { return "TIME"; }
+    const char* operator()(CDB_ATOM_DEFINITION_STRING_PARAM) const { return ""; }
+};
+
+// A parameter of an atom definition, classified, with its symbol and type text.
 struct PARAM_ENTRY {
     DYNAMIC_PARAM param;
     CGA_PARAM_SYMBOL symbol;
+    std::string type;
 };
 
 // The instance of the target configuration and the definition of the
@@ -130,26 +136,57 @@ TARGET target_of(INSTANCES& instances, const U2B2_CONFIG* target, KSYM name) {
 
 bool verbose_enabled(bool verbose) { return verbose && msg_local_debug_is_enabled("U2B2_GENERIC", MSG_D_LEVEL_2); }
 
+// The target last found for a setting's address, with the path and name it
+// was found for: a map stored in memory answers each key with the same
+// setting, but a map read per query may reuse one setting object, so a hit
+// counts only when path and name are the same.
+struct KNOWN_TARGET {
+    std::vector<KSYM> elements;
+    KSYM name;
+    TARGET target;
+    bool set = false;  // the attribute is set (nothing unsets one during a call)
+};
+using KNOWN_TARGETS = std::unordered_map<const FULL_BCM_SETTING*, KNOWN_TARGET>;
+
 // Sets one attribute that the map gives for a parameter value.
 void apply_setting(U2B2_CONFIG* config, INSTANCES& instances, const FULL_BCM_SETTING& setting,
-                   const DYNAMIC_PARAM& param, const CDB_ATOM_DYNAMIC* atom, bool verbose) {
-    const U2B2_CONFIG* target = config->get_child(setting.attribute.sub_path);
+                   const DYNAMIC_PARAM& param, const CDB_ATOM_DYNAMIC* atom, bool verbose, KNOWN_TARGETS& targets) {
     const KSYM name = setting.attribute.name;
-    TARGET t = target_of(instances, target, name);
+    KNOWN_TARGET& known = targets[&setting];
+    if (known.target.instance == nullptr || known.name != name ||
+        known.elements != setting.attribute.sub_path.m_elements) {
+        known.target = TARGET{};
+        known.set = false;
+        const U2B2_CONFIG* target = config->get_child(setting.attribute.sub_path);
+        known.target = target_of(instances, target, name);
+        known.elements = setting.attribute.sub_path.m_elements;
+        known.name = name;
+    }
+    const TARGET& t = known.target;
+    // A set attribute is never overwritten; once it is known to be set, the
+    // setting has nothing more to do.
+    if (known.set) return;
     const bool report = verbose_enabled(verbose);
     const auto path = [&setting]() { return setting.attribute.sub_path.to_string("/", true); };
     if (setting.value.has_value()) {
         if (t.definition->is_custom()) {
-            if (t.instance->custom_attr_exists_and_set(name)) return;
+            if (t.instance->custom_attr_exists_and_set(name)) {
+                known.set = true;
+                return;
+            }
             const BCM_SYMBOL value = std::get<BCM_SYMBOL>(*setting.value);
             if (report) {
                 msg_vdebug_impl(MSG_D_LEVEL_2, "Setting BCM attr: bcm_path:'%s' bcm_name:'%s' bcm_value:'%s'",
                                 path().c_str(), name.cname(), value.cname());
             }
             t.instance->set_symbol(name, value);
+            known.set = t.instance->custom_attr_exists_and_set(name);  // the model may refuse a value
             return;
         }
-        if (t.instance->direct_attr_exists_and_set(name)) return;
+        if (t.instance->direct_attr_exists_and_set(name)) {
+            known.set = true;
+            return;
+        }
         KTL_BOOL_VECTOR bits = std::get<KTL_BOOL_VECTOR>(*setting.value);
         if (bits.size() != t.definition->get_width()) bits.resize(t.definition->get_width(), false);
         if (verbose_enabled(verbose)) {
@@ -157,16 +194,22 @@ void apply_setting(U2B2_CONFIG* config, INSTANCES& instances, const FULL_BCM_SET
                             path().c_str(), name.cname(), bits.to_string().c_str());
         }
         t.instance->set_bitvec(name, bits);
+        known.set = t.instance->direct_attr_exists_and_set(name);
         return;
     }
     // The map names only the attribute: a direct one takes the value itself.
-    if (t.definition->is_custom() || t.instance->direct_attr_exists_and_set(name)) return;
+    if (t.definition->is_custom()) return;
+    if (t.instance->direct_attr_exists_and_set(name)) {
+        known.set = true;
+        return;
+    }
     const KTL_BOOL_VECTOR bits = std::visit(ATOM_PARAM_VALUE_AS_BOOL_VECTOR{atom, t.definition->get_width()}, param);
     if (report) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Setting inferring BCM attr: bcm_path:'%s' bcm_name:'%s' bcm_value:'%s'",
                         path().c_str(), name.cname(), bits.to_string().c_str());
     }
     t.instance->set_bitvec(name, bits);
+    known.set = t.instance->direct_attr_exists_and_set(name);
 }
 
 // Sets one setting of an unused location, without resizing.
@@ -266,35 +309,69 @@ void translate(U2B2_CONFIG* config, DBCM_CHIP* chip, ATOM_DATABASE_ACCESSOR& acc
         auto [it, made] = definitions.try_emplace(definition);
         if (made) {
             for (const CDB_ATOM_DEFINITION_PARAM& param : definition->get_param_definitions()) {
-                it->second.push_back({cast_dynamic_atom_param(&param), param_symbol(&param)});
+                DYNAMIC_PARAM classified = cast_dynamic_atom_param(&param);
+                const char* type = std::visit(PARAM_TYPE_TEXT{}, classified);
+                it->second.push_back({classified, param_symbol(&param), type});
             }
         }
         return it->second;
     };
-    std::string type_text;
+    // Atoms in a row mostly share their map, and many atoms share a block:
+    // the map of the last type and the path of each block are kept (neither
+    // changes during the call).
+    const bool dump_parameters = cfg_is_on("u2b2_generic_dump_atom_parameters", false);
+    KSYM last_type;
+    const DATABASE* map_db = nullptr;
+    QUERY* map_query = nullptr;
+    bool have_last = false;
+    const U2B2_CFG_DB_MANAGER* manager = nullptr;
+    std::unordered_map<std::int32_t, std::string> block_paths;
+    KNOWN_TARGETS targets;
     std::string value_text;
     for (unsigned atom_id : config->get_atoms()) {
         const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> node = atom_netlist->get_node(atom_id);
         const CDB_ATOM_NODE* atom = node->get_atom();
         const CDB_ATOM_DYNAMIC* dynamic_atom = atom != nullptr ? atom->cast_to_dynamic() : nullptr;
         U2B2_GENERIC_CHECK(dynamic_atom != nullptr, "dynamic_atom");
-        if (cfg_is_on("u2b2_generic_dump_atom_parameters", false)) debug_dump_atom(dynamic_atom);
-        const DATABASE_AND_QUERY pair = atom_database->query(node->get_type(), "", false);
-        if (!pair) continue;
-        const std::string blc_path = UTILS::get_blc_instance_path(atom_id);
-        used_locations.insert(blc_path);
+        if (dump_parameters) debug_dump_atom(dynamic_atom);
+        const KSYM type = node->get_type();
+        if (!have_last || type != last_type) {
+            const DATABASE_AND_QUERY found = atom_database->query(type, "", false);
+            map_db = found ? found->first : nullptr;
+            map_query = found ? found->second : nullptr;
+            last_type = type;
+            have_last = true;
+        }
+        if (map_query == nullptr) continue;
+        // The first path is made in full, so that its checks come before the
+        // block's lookup; later ones by the atom's block.
+        const std::string* path_of_block = nullptr;
+        if (manager == nullptr) {
+            std::string first = UTILS::get_blc_instance_path(atom_id);
+            manager = U2B2_CFG_DB_MANAGER::get_instance();
+            path_of_block =
+                &block_paths.try_emplace(manager->get_global_id(atom_id, false), std::move(first)).first->second;
+            used_locations.insert(*path_of_block);
+        } else {
+            auto [it, made] = block_paths.try_emplace(manager->get_global_id(atom_id, false));
+            if (made) {
+                it->second = UTILS::get_blc_instance_path(atom_id);
+                used_locations.insert(it->second);
+            }
+            path_of_block = &it->second;
+        }
+        const std::string& blc_path = *path_of_block;
         if (dump_used) used_lines.insert(std::to_string(atom_id) + " | " + atom->get_string_hpath() + " | " + blc_path);
 
         const CDB_ATOM_DEFINITION* definition = dynamic_atom->get_atom_definition();
         if (definition == nullptr) continue;
         for (const PARAM_ENTRY& entry : params_of(definition)) {
-            type_text.clear();
-            if (!std::visit(PARAM_TEXTS{dynamic_atom, entry.symbol, type_text, value_text}, entry.param)) continue;
-            U2B2_GENERIC_CHECK(!type_text.empty(), "param_type != \"\"");
+            if (!std::visit(PARAM_TEXTS{dynamic_atom, entry.symbol, value_text}, entry.param)) continue;
+            U2B2_GENERIC_CHECK(!entry.type.empty(), "param_type != \"\"");
             const FULL_BCM_SETTING* setting =
-                pair->second->query_attribute(pair->first, top_block, blc_path, entry.symbol, type_text, value_text);
+                map_query->query_attribute(map_db, top_block, blc_path, entry.symbol, entry.type, value_text);
             if (setting == nullptr) continue;
-            apply_setting(config, instances, *setting, entry.param, dynamic_atom, verbose);
+            apply_setting(config, instances, *setting, entry.param, dynamic_atom, verbose, targets);
         }
     }
 

@@ -4,8 +4,10 @@
 #include <cctype>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -302,6 +304,46 @@ void U2B2_GENERIC_TRANSLATOR_SQL::timing_port_map_atoms(U2B2_PORT_MAP_DB* port_m
     }
 }
 
+namespace {
+
+using PATH_KEYS = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+using PATH_ROWS =
+    std::vector<std::tuple<KSYM_PATH, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>>>;
+
+// The key columns of path_bcm_table for the hop from port `src_gid` to port
+// `dst_gid` inside a block of kind `block_kind`.
+PATH_KEYS path_keys(DEV_ELEMENT_ENUM block_kind, unsigned int src_gid, unsigned int dst_gid,
+                    const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info) {
+    DEV_ELEMENT_ENUM src_kind{};
+    DEV_ELEMENT_ENUM dst_kind{};
+    std::string src_port;
+    std::string dst_port;
+    U2B2_GENERIC_CHECK(blc_identifiers(route_info, src_gid, src_kind, src_port),
+                       "Could not find blc associated with re");
+    U2B2_GENERIC_CHECK(blc_identifiers(route_info, dst_gid, dst_kind, dst_port),
+                       "Could not find blc associated with re");
+    std::string src_blk = l_get_relative_path_from_block(src_gid, src_kind, block_kind, place_info, route_info);
+    std::string dst_blk = l_get_relative_path_from_block(dst_gid, dst_kind, block_kind, place_info, route_info);
+    return {block_kind_name(block_kind), std::move(src_blk), std::move(src_port), std::move(dst_blk),
+            std::move(dst_port)};
+}
+
+// Sets each row's attribute on the instance its path reaches below
+// `instance` (the deepest one reached when a child is missing).
+void apply_path_rows(const DBCM_INSTANCE& instance, const PATH_ROWS& rows) {
+    for (const auto& [path, name, value] : rows) {
+        DBCM_INSTANCE target = instance;
+        for (const KSYM element : path.m_elements) {
+            if (!element.is_null()) ksym_check_namespace(element, KSYM_NAMESPACE_BCM);
+            if (!target.has_child_instance(element)) break;
+            target = target.get_child_instance(element);
+        }
+        target.set_symbol(name, value);
+    }
+}
+
+}  // namespace
+
 U2B2_GENERIC_TRANSLATOR_SQL::BLOCK_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_block_query(
     const U2B2_GENERIC::SQL_DATABASE& db) {
     return db.create_singular_table_query<std::tuple<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, std::string, std::string>,
@@ -400,14 +442,22 @@ void U2B2_GENERIC_TRANSLATOR_SQL::translate(U2B2_CONFIG* config, const std::vect
     std::unordered_set<std::uint32_t> visited;
     std::unordered_set<std::uint32_t> translated;
     std::unordered_set<std::int32_t> visited_blocks;
+    std::map<PATH_KEYS, PATH_ROWS> path_rows;
     bool missing_fanouts = false;
     while (!queue.empty()) {
         ITEM item = queue.front();
         queue.pop_front();
         const unsigned int gid = gid_of(*routing, item.current);
         if (!visited.insert(gid).second) continue;
-        check_path(item.instance, item.kind, gid_of(*routing, item.previous), gid, place_info, route_info, db,
-                   path_query);
+        // A hop's rows depend only on its key columns, and blocks of one kind
+        // repeat their hops: each key is read once per walk.
+        PATH_KEYS keys = path_keys(item.kind, gid_of(*routing, item.previous), gid, place_info, route_info);
+        auto rows = path_rows.find(keys);
+        if (rows == path_rows.end()) {
+            PATH_ROWS read = db.execute_query(const_cast<PATH_QUERY&>(path_query), keys);
+            rows = path_rows.emplace(std::move(keys), std::move(read)).first;
+        }
+        apply_path_rows(item.instance, rows->second);
         const BLC_PORT_TYPE port_type = l_get_port_type(gid, route_info);
         update_hierarchy(item.instance, item.kind, port_type, gid, place_info, route_info, db, alignment_query);
         if (port_type == BLC_PORT_TYPE_IN && visited_blocks.insert(item.instance.get_branch().m_node).second) {
@@ -418,13 +468,15 @@ void U2B2_GENERIC_TRANSLATOR_SQL::translate(U2B2_CONFIG* config, const std::vect
         if (located != locations.end() && translated.insert(located->second).second) {
             translate_atom(atom_of(located->second), item.instance, db, setting_query, param_query);
         }
-        if (l_nw_id_missing_fanouts(item.current, routing, place_info, route_info)) missing_fanouts = true;
-
         // Where the network goes on, its children; where it ends at an atom's
-        // block, the routing trees of the atom's outputs.
-        if (view.get_first_child(item.current) != KGL::INVALID_ID) {
-            for (int child = view.get_first_child(item.current); child != KGL::INVALID_ID;
-                 child = view.get_next_sibling(child)) {
+        // block, the routing trees of the atom's outputs. Only a node without
+        // children can be a dead end.
+        const int first_child = view.get_first_child(item.current);
+        if (first_child == KGL::INVALID_ID && l_nw_id_missing_fanouts(item.current, routing, place_info, route_info)) {
+            missing_fanouts = true;
+        }
+        if (first_child != KGL::INVALID_ID) {
+            for (int child = first_child; child != KGL::INVALID_ID; child = view.get_next_sibling(child)) {
                 queue.push_back({item.kind, item.current, child, item.instance});
             }
             continue;
@@ -457,28 +509,8 @@ void U2B2_GENERIC_TRANSLATOR_SQL::check_path(DBCM_INSTANCE instance, DEV_ELEMENT
                                              unsigned int dst_gid, const DYGR_PLACE_INFO* place_info,
                                              const DYGR_ROUTE_INFO* route_info, const U2B2_GENERIC::SQL_DATABASE& db,
                                              const PATH_QUERY& path_query) {
-    const std::string blk_type = block_kind_name(block_kind);
-    DEV_ELEMENT_ENUM src_kind{};
-    DEV_ELEMENT_ENUM dst_kind{};
-    std::string src_port;
-    std::string dst_port;
-    U2B2_GENERIC_CHECK(blc_identifiers(route_info, src_gid, src_kind, src_port),
-                       "Could not find blc associated with re");
-    U2B2_GENERIC_CHECK(blc_identifiers(route_info, dst_gid, dst_kind, dst_port),
-                       "Could not find blc associated with re");
-    const std::string src_blk = l_get_relative_path_from_block(src_gid, src_kind, block_kind, place_info, route_info);
-    const std::string dst_blk = l_get_relative_path_from_block(dst_gid, dst_kind, block_kind, place_info, route_info);
     auto& query = const_cast<PATH_QUERY&>(path_query);
-    for (const auto& [path, name, value] :
-         db.execute_query(query, std::tuple(blk_type, src_blk, src_port, dst_blk, dst_port))) {
-        DBCM_INSTANCE target = instance;
-        for (const KSYM element : path.m_elements) {
-            if (!element.is_null()) ksym_check_namespace(element, KSYM_NAMESPACE_BCM);
-            if (!target.has_child_instance(element)) break;
-            target = target.get_child_instance(element);
-        }
-        target.set_symbol(name, value);
-    }
+    apply_path_rows(instance, db.execute_query(query, path_keys(block_kind, src_gid, dst_gid, place_info, route_info)));
 }
 
 U2B2_GENERIC_TRANSLATOR_SQL::PARAM_QUERY U2B2_GENERIC_TRANSLATOR_SQL::create_param_query(

@@ -31,6 +31,12 @@ GRAPH::GRAPH(std::uint16_t nx, std::uint16_t ny, std::vector<SLOT> slots)
     m_num_gids = std::uint64_t{nx} * ny * m_slots.size();
     m_slots_reciprocal = reciprocal(static_cast<std::uint32_t>(m_slots.size()));
     m_nx_reciprocal = reciprocal(nx);
+    m_module_ports.reserve(m_num_keys);
+    for (std::uint32_t key = 0; key < m_num_keys; ++key) m_module_ports.emplace_back(nullptr, key);
+}
+
+UDM_UNFOLDED_INST_PORT GRAPH::get_unfolded_inst_port(NODE const& node, GID gid) const {
+    return UDM_UNFOLDED_INST_PORT(node.is_valid() ? &m_module_ports[node.get_key()] : nullptr, gid);
 }
 
 namespace {
@@ -103,6 +109,11 @@ void LOOKUP_BY_NODE_FACTORY<unsigned>::populate_internal_storage_helper(GRAPH co
 }
 
 }  // namespace UDM_ROUTING
+
+UDM_PORT UDM_UNFOLDED_INST_PORT::get_unfolded_port(UDM_VIEW_TYPE_RANK rank) const {
+    if (rank.m_rank != UDM_VIEW_TYPE_MODULE) UDM_ROUTING::udm_fail("Unhandled", __LINE__);
+    return UDM_PORT(m_module, m_gid);
+}
 
 std::string UDM_MODULE::get_name(const UDM_NAME_STYLE&) const { return m_name; }
 

@@ -61,6 +61,48 @@ namespace UDM_ROUTING {
 // The number of a routing element in the routing template graph (bit 31 clear).
 using GID = std::uint32_t;
 
+class NODE;
+
+}  // namespace UDM_ROUTING
+
+// Views of the model's port hierarchy, by rank; rank 5 is the view in which
+// a routing element is a port of the module of its element kind.
+enum UDM_VIEW_TYPE : std::int32_t { UDM_VIEW_TYPE_MODULE = 5 };
+struct UDM_VIEW_TYPE_RANK {
+    explicit UDM_VIEW_TYPE_RANK(UDM_VIEW_TYPE type) : m_rank(static_cast<std::int32_t>(type)) {}
+    std::int32_t m_rank;
+};
+
+// A port of the model: its parent port (null for a module's own port, whose
+// index is the module's template key) and its index under the parent.
+class UDM_PORT {
+  public:
+    UDM_PORT(const UDM_PORT* parent, unsigned index) : m_parent(parent), m_index(index) {}
+    const UDM_PORT* get_parent() const { return m_parent; }
+    unsigned get_index() const { return m_index; }
+
+  private:
+    const UDM_PORT* m_parent;
+    unsigned m_index;
+};
+
+// The instance port of a routing node, unfolded into the views of the model.
+// In the view of rank 5 the element is the port of the module of its element
+// kind (one parent per template key, owned by the graph) whose index is the
+// element's graph gid; a gid that names no node has no parent. Other views
+// are an internal error ("Unhandled").
+class UDM_UNFOLDED_INST_PORT {
+  public:
+    UDM_UNFOLDED_INST_PORT(const UDM_PORT* module, std::uint32_t gid) : m_module(module), m_gid(gid) {}
+    UDM_PORT get_unfolded_port(UDM_VIEW_TYPE_RANK rank) const;
+
+  private:
+    const UDM_PORT* m_module;
+    std::uint32_t m_gid;
+};
+
+namespace UDM_ROUTING {
+
 class GRAPH {
   public:
     // What a slot of the tile template is: its template key (< 2^15) and
@@ -85,6 +127,9 @@ class GRAPH {
     // The number of graph gids: nx * ny * slots.
     std::uint64_t get_num_gids() const { return m_num_gids; }
 
+    // The unfolded instance port of a node of this graph (UDM_UNFOLDED_INST_PORT).
+    UDM_UNFOLDED_INST_PORT get_unfolded_inst_port(NODE const& node, GID gid) const;
+
     // x, y and slot of a graph gid below get_num_gids(), by multiplying with
     // precomputed reciprocals (exact for 32-bit numbers) instead of dividing.
     void locate(GID gid, std::uint32_t& x, std::uint32_t& y, std::uint32_t& slot) const {
@@ -107,6 +152,7 @@ class GRAPH {
     std::uint64_t m_nx_reciprocal = 0;
     std::uint32_t m_num_keys = 0;
     std::uint64_t m_num_gids = 0;
+    std::vector<UDM_PORT> m_module_ports;  // one per template key, the parents of the rank-5 ports
 };
 
 // The node word of a graph gid (see the bit table above).

@@ -133,6 +133,63 @@ TEST(U2b2GenericTopPortSearch, UsedNamesGiveTwoPortsDifferentAnswersInGidOrder) 
     }
 }
 
+// On a device with a unified device model (trait 44) the ports are ordered
+// by their unfolded ports: the module of their element kind first (H_WIRE
+// before V_WIRE), then their index; elsewhere by gid. The walk from wire 0
+// reaches V_WIRE 0 (gid 1, "A"), H_WIRE 1 (gid 2, "B") and V_WIRE 1 (gid 3,
+// "C"), all top-level ports.
+TEST(U2b2GenericTopPortSearch, UnifiedModelDevicesOrderPortsByTheirModulePorts) {
+    struct CASE {
+        DEV_DEVICE_ENUM device;
+        bool has_translator;
+        std::vector<std::uint32_t> order;
+        std::vector<std::string> names;
+    };
+    const CASE cases[] = {
+        {DEV_DEVICE_SYN_W100, false, {gid(1), gid(2), gid(3)}, {"a", "b", "c", "-"}},
+        {DEV_DEVICE_SYN_W930, true, {gid(2), gid(1), gid(3)}, {"b", "a", "c", "-"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.has_translator ? "trait 44" : "no model");
+        DYGR_DIE_PARAMS params;
+        params.m_x_extent = 1;
+        params.m_y_extent = 1;
+        params.m_test_elements = {{DEV_ELEMENT_H_WIRE, 0, 0, 0},
+                                  {DEV_ELEMENT_V_WIRE, 0, 0, 0},
+                                  {DEV_ELEMENT_H_WIRE, 0, 0, 1},
+                                  {DEV_ELEMENT_V_WIRE, 0, 0, 1}};
+        params.m_test_edges = {{0, 1}, {0, 2}, {0, 3}};
+        DYGR_SCOPED_DEVICE device(params, c.device);
+        DYGR_ROUTE_INFO* ri = device.get_die().get_route_info();
+        const char* names[] = {"", "A", "B", "C"};
+        for (std::uint32_t p = 1; p < 4; ++p) {
+            ri->set_top_level_port(gid(p), true);
+            const auto kind = p % 2 == 1 ? DEV_ELEMENT_V_WIRE : DEV_ELEMENT_H_WIRE;
+            ri->set_driver_info(kind, static_cast<int>(p / 2), 0, names[p], "");
+        }
+        const auto udm = DYGR_UDM_TRANSLATOR::obtain(device.get_device(), nullptr);
+        EXPECT_EQ(udm != nullptr, c.has_translator);
+        ALL_TOP_LEVEL_PORT_GIDS_IN_20_X_ORDER found(udm);
+        ASSERT_TRUE(u2b2_generic_collect_top_level_ports(*ri, gid(0), &DYGR_ROUTE_INFO::begin_fanout_gids,
+                                                         &DYGR_ROUTE_INFO::end_fanout_gids, found));
+        EXPECT_EQ(std::vector<std::uint32_t>(found.m_gids.begin(), found.m_gids.end()), c.order);
+        // A gid and itself without bit 31 name one unfolded port: one entry.
+        if (udm != nullptr) {
+            EXPECT_FALSE(found.m_gids.insert(1).second);
+        }
+
+        std::set<KSYM> used;
+        std::vector<std::string> got;
+        for (int k = 0; k < 4; ++k) {
+            const KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name = l_get_siso_top_level_port_gid(
+                gid(0), &DYGR_ROUTE_INFO::begin_fanout_gids, &DYGR_ROUTE_INFO::end_fanout_gids, used);
+            got.push_back(name.is_null() ? "-" : name.cname());
+            if (!name.is_null()) used.insert(name);
+        }
+        EXPECT_EQ(got, c.names);
+    }
+}
+
 TEST(U2b2GenericTopPortSearch, VisitedSetKeepsTheResultsOnAFanoutEightGraph) {
     // Seven layers of eight wires, every wire of a layer driving every wire of the next.
     constexpr std::uint32_t WIDTH = 8;

@@ -17,6 +17,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_block_ports.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
@@ -260,6 +261,28 @@ TEST_F(U2b2GenericNetworkCheck, DeadEndsWarnAndAppendTheGraph) {
     EXPECT_EQ(read("re_network_check_lab0.log"), graph + graph);
 }
 
+// With the dump setting on (read once per process: this test runs in its
+// own, see u2b2_generic_verbose.cmake) a network that passes is written too,
+// as graph PASS, and nothing is warned.
+TEST_F(U2b2GenericNetworkCheck, DumpSettingWritesAPassingNetwork) {
+    if (!cfg_is_on("u2b2_generic_dump_re_network_check", false)) {
+        GTEST_SKIP() << "runs with u2b2_generic_dump_network.ini";
+    }
+    make(true);
+    set_uid("lab0");
+    check();
+    EXPECT_TRUE(warnings().empty());
+    const auto graph_label = [&](DEV_GLOBAL_ID gid, const char* port) {
+        std::string name = route_info()->get_re_name(gid);
+        for (char& c : name) c = c == ':' ? '_' : c;
+        return name + "_" + port;
+    };
+    const std::string in = graph_label(m_in, "in_0_");
+    const std::string out = graph_label(m_out, "out_1_");
+    EXPECT_EQ(read("re_network_check_lab0.log"),
+              "digraph PASS {\n" + in + ";\n" + out + ";\n" + in + " -> " + out + ";\n}\n");
+}
+
 // Without a UID the warnings still go out, but no graph is written.
 TEST_F(U2b2GenericNetworkCheck, WithoutUidNoGraphIsWritten) {
     make(false);
@@ -407,6 +430,127 @@ TEST_F(U2b2GenericNetworkCheck, WalkSetsPathBlockAndAtomSettings) {
     EXPECT_TRUE(lab.get_symbol(BCM("blk_mode2")).is_null());  // a value the attribute does not take
     EXPECT_EQ(lab.get_bitvec(BCM("atom_w")).to_string(), "101");
     EXPECT_TRUE(warnings().empty());
+}
+
+// The name a block kind goes by in the tables (string datum 1, else 0).
+std::string table_kind_name(DEV_ELEMENT_ENUM kind) {
+    const DEV_ELEMENT_DESC* desc = DMGR_UTILITY::get_current_device()->get_basic_info()->get_element_by_enum(kind);
+    const auto one = static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(1);
+    return desc->get_string_data(desc->is_valid_string_enum(one) ? one
+                                                                 : static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(0));
+}
+
+// A walk through nested blocks: the tile block P of tile (0, 0) holds logic
+// cell C. The routing runs P's top-level input in[0] -> C's input in[1] ->
+// C's output out[1] -> P's top-level output out[0] (the hops between the
+// blocks are graph-1 edges of the listed die). Entering C makes C's
+// instance ("cell") and kind current: its block settings and the hop inside
+// it are C's; leaving it through out[1] returns to P's, whose hop from
+// "<c>" out[1] to out[0] is looked up with C's relative path.
+TEST(U2b2GenericTranslatorSqlWalk, WalkClimbsIntoAndOutOfNestedBlocks) {
+    FIO_TEMP_WORKING_DIR cwd("u2b2_generic_nested_walk");
+    auto outer = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    outer->m_block_kind = DYGR_ELEMENT_LOGIC_GROUP;
+    outer->m_ports = {{"in[0]", BLC_PORT_TYPE_IN, DEV_ELEMENT_LCELL, 0, true},
+                      {"out[0]", BLC_PORT_TYPE_OUT, DEV_ELEMENT_LCELL, 1, true}};
+    auto inner = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    inner->m_block_kind = DEV_ELEMENT_LCELL;
+    inner->m_ports = {{"in[1]", BLC_PORT_TYPE_IN, DEV_ELEMENT_LCELL, 2, false},
+                      {"out[1]", BLC_PORT_TYPE_OUT, DEV_ELEMENT_LCELL, 3, false}};
+    inner->m_edges = {{0, 1}};
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = 1;
+    params.m_y_extent = 1;
+    params.m_place_hierarchy = true;
+    for (int i = 0; i < 4; ++i) params.m_test_elements.push_back({DEV_ELEMENT_LCELL, 0, 0, i});
+    params.m_test_edges = {{0, 2, false, DYGR_GRAPH_TYPE_BLC}, {3, 1, false, DYGR_GRAPH_TYPE_BLC}};
+    const DEV_GLOBAL_ID cell_block = 0;                         // logic cell 0 of the tile
+    const DEV_GLOBAL_ID tile_block = params.m_lcells_per_tile;  // the tile block, after the cells
+    params.m_block_instances = {{outer, tile_block}, {inner, cell_block}};
+    DYGR_SCOPED_DEVICE dygr(params);
+    const DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
+    const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
+    ASSERT_EQ(place->get_hierarchy_info()->get_parent_block(cell_block), tile_block);
+
+    const DEV_GLOBAL_ID p_in = ri->get_block_icd_port_gid(tile_block, BLC_PORT_TYPE_IN, "in[0]");
+    const DEV_GLOBAL_ID p_out = ri->get_block_icd_port_gid(tile_block, BLC_PORT_TYPE_OUT, "out[0]");
+    const DEV_GLOBAL_ID c_in = ri->get_block_icd_port_gid(cell_block, BLC_PORT_TYPE_IN, "in[1]");
+    const DEV_GLOBAL_ID c_out = ri->get_block_icd_port_gid(cell_block, BLC_PORT_TYPE_OUT, "out[1]");
+    CDB_RE_ROUTING routing;
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    const int start = routing.append_child(routing.insert_source(1, port, 0), p_in & 0x7FFFFFFFu);
+    const int n_c_in = routing.append_child(start, c_in & 0x7FFFFFFFu);
+    const int n_c_out = routing.append_child(n_c_in, c_out & 0x7FFFFFFFu);
+    routing.append_child(n_c_out, p_out & 0x7FFFFFFFu);
+
+    std::string c_name = place->get_subblock_info(cell_block)->get_instance_name();
+    for (char& ch : c_name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string outer_kind = table_kind_name(DYGR_ELEMENT_LOGIC_GROUP);
+    const std::string inner_kind = table_kind_name(DEV_ELEMENT_LCELL);
+    const std::string path = cwd.at("nested.db");
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &raw), SQLITE_OK);
+    const auto row = [](const std::string& kind, const std::string& src_blk, const char* src,
+                        const std::string& dst_blk, const char* dst, const char* name) {
+        return "('" + kind + "', '" + src_blk + "', '" + src + "', '" + dst_blk + "', '" + dst + "', '', '" + name +
+               "', 'y')";
+    };
+    const std::string script =
+        "create table path_bcm_table (blk_type text, src_blk text, src_port text, dst_blk text, dst_port text,"
+        "  bcm_path text, bcm_name text, bcm_value text);"
+        "insert into path_bcm_table values " +
+        row(outer_kind, "", "in[0]", c_name, "in[1]", "enter") + ", " +
+        row(inner_kind, "", "in[1]", "", "out[1]", "inner") + ", " +
+        row(outer_kind, c_name, "out[1]", "", "out[0]", "leave") + ", " +
+        row(outer_kind, "", "in[1]", "", "out[1]", "wrong") + ", " +
+        row(inner_kind, c_name, "out[1]", "", "out[0]", "wrong") +
+        ";"
+        "create table atom_bcm_table (atom_type text, param_name text, param_type text, param_value text,"
+        "  bcm_name text, bcm_type text, bcm_value text);"
+        "create table blk_bcm_table (blk_type text, bcm_name text, bcm_type text, bcm_value text);"
+        "insert into blk_bcm_table values ('" +
+        outer_kind + "', 'outer_mode', 'enum', 'y'), ('" + inner_kind +
+        "', 'inner_mode', 'enum', 'y');"
+        "create table blc_bcm_alignment_table (top_level_bcm text, blc_path text, bcm_path text);"
+        "insert into blc_bcm_alignment_table values ('lab', '" +
+        c_name + "', 'cell');";
+    ASSERT_EQ(sqlite3_exec(raw, script.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+    SQL_DATABASE db(path, true, 0);
+
+    DBCM_DEVICE_BUILDER b;
+    const std::int32_t root = b.add_node(-1, BCM("lab"), BCM("X0Y0"));
+    const std::int32_t cell = b.add_node(root, BCM("cell"), BCM("cell"));
+    for (const char* name : {"enter", "leave", "outer_mode", "wrong"}) {
+        b.add_custom_attribute(BCM("lab"), BCM(name), {BCM("n"), BCM("y")}, BCM("n"));
+    }
+    for (const char* name : {"inner", "inner_mode", "wrong"}) {
+        b.add_custom_attribute(BCM("cell"), BCM(name), {BCM("n"), BCM("y")}, BCM("n"));
+    }
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    DBCM_CHIP chip(device.get());
+
+    U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    CDB_ATOM_NETLIST atoms;
+    U2B2_NETLIST::CDB_NETLIST_ABSTRACTION abstraction(&atoms);
+    U2B2_CONFIG config;
+    config.set_netlist_abstraction(&abstraction);
+    config.set_routing(&routing);
+    DBCM_INSTANCE instance = chip.get_instance(root);
+    U2B2_GENERIC_TRANSLATOR_SQL::translate(&config, {start}, instance, tile_block, place, ri, db);
+    config.set_netlist_abstraction(nullptr);
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+
+    const DBCM_INSTANCE lab = chip.get_instance(root);
+    const DBCM_INSTANCE c = chip.get_instance(cell);
+    EXPECT_EQ(lab.get_symbol(BCM("outer_mode")), BCM("y"));
+    EXPECT_EQ(lab.get_symbol(BCM("enter")), BCM("y"));
+    EXPECT_EQ(c.get_symbol(BCM("inner_mode")), BCM("y"));
+    EXPECT_EQ(c.get_symbol(BCM("inner")), BCM("y"));
+    EXPECT_EQ(lab.get_symbol(BCM("leave")), BCM("y"));
+    EXPECT_TRUE(lab.get_symbol(BCM("wrong")).is_null());
+    EXPECT_TRUE(c.get_symbol(BCM("wrong")).is_null());
+    EXPECT_TRUE(c.get_symbol(BCM("outer_mode")).is_null());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -361,6 +364,43 @@ TEST_F(U2b2GenericTranslate, UsedLocationsAreAppendedByEveryCall) {
     std::stringstream text;
     text << in.rdbuf();
     EXPECT_EQ(text.str(), block + block);
+}
+
+// The SQLite form answers every lookup in one reused setting: two
+// parameters of an atom mapped to different attributes both get theirs,
+// and a second atom at the location overwrites neither.
+TEST_F(U2b2GenericTranslate, SqliteFormSettingsReachTheirOwnAttributes) {
+    const std::string file = DATABASE_IMPL_CDFI::get_sql_filename(device(), bcm("hip"));
+    std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &raw), SQLITE_OK);
+    const char* script =
+        "create table blc_bcm_alignment_table (top_level_bcm text, blc_path text, bcm_path text);"
+        "insert into blc_bcm_alignment_table values ('lab', 'X0Y2Z1', 'cell');"
+        "create table atom_bcm_table (param_accessor text, param_type text, param_value text, bcm_name text,"
+        "  bcm_type text, bcm_value text);"
+        "insert into atom_bcm_table values ('PM_RX_P1202', 'INT', '-4', 'cw', 'bitvec', '101'),"
+        "  ('PM_RX_P1202', 'INT', '3', 'cw', 'bitvec', '111'),"
+        "  ('PM_SD_SD_OUTPUT_OFF', 'UINT', '5', 'cmode', 'enum', 'off'),"
+        "  ('PM_SD_SD_OUTPUT_OFF', 'UINT', '6', 'cmode', 'enum', 'on');";
+    ASSERT_EQ(sqlite3_exec(raw, script, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(raw);
+    sqlite3_close(raw);
+
+    TEST_ATOM* second = add_atom(0, 2, 100);
+    second->m_definition = &m_def;
+    cga_parameter_store().set_int_data(second, CGA_INT_PM_RX_P1202, 3);
+    cga_parameter_store().set_uint_data(second, CGA_UINT_PM_SD_SD_OUTPUT_OFF, 6);
+    U2B2_CONFIG* config = make_lab_config();
+    config->add_atom(m_used->get_id());
+    config->add_atom(second->get_id());
+    MAP_NAMES names{bcm("hip")};
+    MAP_NAMES unused;
+    std::optional<ATOM_DATABASE_ACCESSOR> accessor =
+        initialize_serial_data(&m_wrapper, names, unused, true, "cdfi", std::nullopt);
+    ASSERT_TRUE(accessor.has_value());
+    translate(config, m_chip.get(), *accessor, {});
+    EXPECT_EQ(cell().get_bitvec(bcm("cw")).to_string(), "00101");
+    EXPECT_EQ(cell().get_symbol(bcm("cmode")), bcm("off"));
 }
 
 // The Part's failures: internal errors for a configuration without netlist

@@ -13,3 +13,9 @@ add_test(NAME config_translate_port_mapper_forced
          WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
 set_tests_properties(config_translate_port_mapper_forced PROPERTIES
   ENVIRONMENT "DD_SETTINGS_FILE=${CMAKE_CURRENT_SOURCE_DIR}/u2b2_generic_port_mapper_forced.ini")
+# The network check's dump setting, read once as well.
+add_test(NAME config_translate_dump_network
+         COMMAND config_translate_test --gtest_filter=U2b2GenericNetworkCheck.DumpSettingWritesAPassingNetwork
+         WORKING_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+set_tests_properties(config_translate_dump_network PROPERTIES
+  ENVIRONMENT "DD_SETTINGS_FILE=${CMAKE_CURRENT_SOURCE_DIR}/u2b2_generic_dump_network.ini")
