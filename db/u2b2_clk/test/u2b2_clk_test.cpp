@@ -206,6 +206,15 @@ TEST(U2B2ClkSymbols, SharedNamesAndPortTypes) {
     EXPECT_EQ(S::OTERM::OUTCLK, dsym_enum_to_symbol(static_cast<DB_OUTPUT_PORT_TYPE>(4546)).get_symbol());
     EXPECT_EQ(S::OTERM::CLOCK_DIV4, dsym_enum_to_symbol(static_cast<DB_OUTPUT_PORT_TYPE>(15005)).get_symbol());
     EXPECT_EQ(S::ATOM_TYPE::JADEON_CLK_GATE, dsym_enum_to_symbol(CDB_ATOM_JADEON_CLK_GATE_ENUM).get_symbol());
+    // The "no port type" rows moved past the clock ports; numbers between rows stay no port type.
+    EXPECT_GT(dsym_get_max_enum<DB_INPUT_PORT_TYPE>(), 3614);
+    EXPECT_GT(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>(), 15005);
+    for (const int between : {21, 178, 180, 3613}) {
+        EXPECT_TRUE(dsym_enum_to_symbol(static_cast<DB_INPUT_PORT_TYPE>(between)).is_null()) << between;
+    }
+    for (const int between : {256, 4545, 15002}) {
+        EXPECT_TRUE(dsym_enum_to_symbol(static_cast<DB_OUTPUT_PORT_TYPE>(between)).is_null()) << between;
+    }
     // A scoped block name converts from its BCM entry.
     const KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> spine(S::BCM::SPINE_TAP);
     EXPECT_EQ(spine.get_symbol(), S::BCM::SPINE_TAP);
