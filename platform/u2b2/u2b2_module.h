@@ -14,7 +14,8 @@
 //     for (U2B2_MODULE_REGISTRAR* r : U2B2_MODULE_REGISTRAR::get_registrars()) r->register_module(f, d);
 //
 // The virtual operations of the creator and translator bases are in the
-// core's slot order; every default body does nothing (or answers false).
+// core's slot order; every default body does nothing (or answers false);
+// run_on_empty_blocks answers true: empty blocks are translated too.
 // The core's atom cache is a shared pointer, null unless a test or tool sets
 // one (u2b2_set_atom_cache). Registry and cache are for one thread at a time.
 #pragma once
@@ -51,7 +52,7 @@ class U2B2_CONFIG_CREATOR_MODULE {
     virtual void port_map_timing(U2B2_PORT_MAP_DB*, const U2B2_CONFIG*, const DBCM_CHIP*) {}
     virtual void port_map_top_level(U2B2_PORT_MAP_DB*, const U2B2_CONFIG*, const DBCM_CHIP*) {}
     virtual void rpi_map(const U2B2_PORT_MAP_DB*, const U2B2_CONFIG*, DBCM_CHIP*, CDB_CHIP_DB_ENTRY_WRAPPER*) {}
-    virtual bool run_on_empty_blocks() const { return false; }
+    virtual bool run_on_empty_blocks() const { return true; }
     virtual void initialize_serial_data(CDB_CHIP_DB_ENTRY_WRAPPER*) {}
     virtual void cleanup_serial_data() {}
 

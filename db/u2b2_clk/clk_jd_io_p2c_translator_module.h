@@ -1,0 +1,47 @@
+// The JD I/O periphery-to-core translator and the module's registrar.
+//
+// CLK_JD_IO_P2C_MODULE_REGISTRAR exists from load (a static object of this unit). Asked
+// to register for family 48 (JD), whatever the device, it creates a
+// CLK_JD_IO_P2C_TRANSLATOR_MODULE and a CLK_JD_IO_P2C_CONFIG_CREATOR_MODULE (with family 48 and the
+// device) with plain new and hands both to U2B2_MODULE::create under the block
+// type U2B2_CLK_SYMBOLS::BCM::IO_P2C, returning that module; any other family
+// gets null and nothing is allocated:
+//
+//     for (U2B2_MODULE_REGISTRAR* r : U2B2_MODULE_REGISTRAR::get_registrars())
+//         r->register_module(DEV_FAMILY_JADEON, device);
+//
+// The translator keeps the die's routing and placement information (null
+// until initialize_serial_data) beside the JD common clock translator. Its
+// operations are not built yet: each one stops with an internal error naming
+// the operation. The inherited defaults (lax mode and firmware-read queries
+// false whatever their setters were given) are kept.
+#pragma once
+
+#include "db/u2b2_clk/clk_jd_common_translator.h"
+#include "platform/dev/dev_fwd.h"
+#include "platform/u2b2/u2b2_module.h"
+
+class DYGR_PLACE_INFO;
+class DYGR_ROUTE_INFO;
+
+class CLK_JD_IO_P2C_TRANSLATOR_MODULE : public U2B2_TRANSLATOR_MODULE {
+  public:
+    CLK_JD_IO_P2C_TRANSLATOR_MODULE();
+    ~CLK_JD_IO_P2C_TRANSLATOR_MODULE() override;
+
+    void group_atoms(KTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>* atoms,
+                     U2B2_NETLIST::NETLIST* netlist, const DBCM_DEVICE* device, const U2B2_CFG_DB* cfg_db) override;
+    void translate(U2B2_CONFIG* config, DBCM_CHIP* chip) override;
+    void initialize_serial_data() override;
+
+  private:
+    const DYGR_ROUTE_INFO* m_route_info = nullptr;
+    const DYGR_PLACE_INFO* m_place_info = nullptr;
+    CLK_JD_COMMON_TRANSLATOR m_common;
+};
+
+class CLK_JD_IO_P2C_MODULE_REGISTRAR : public U2B2_MODULE_REGISTRAR {
+  public:
+    ~CLK_JD_IO_P2C_MODULE_REGISTRAR() override;
+    U2B2_MODULE* register_module(DEV_FAMILY_ENUM family, DEV_DEVICE_ENUM device) override;
+};
