@@ -41,6 +41,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -127,8 +128,43 @@ class DSPF_WIRE_INFO {
     // The resistors of `rc_data` (of this database) at `temperature` degrees.
     std::vector<KSPC_RESISTOR> get_resistors(DSPF_RC_DATA const& rc_data, int temperature) const;
     double get_default_load_cap() const;
-    void get_vector_of_all_re_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
     void get_internal_buffer_string_representation(unsigned gid, std::string& name) const;
+
+    // Listings (each clears its vector first). A gid has a circuit when its
+    // circuit id (get_dspf_circuit_index) is valid; `rc_db` is the database
+    // that holds this one's RC data and temperature coefficients.
+    void get_vector_of_all_re_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
+    void get_vector_of_all_re_gids_in_dspf_without_autofill(std::vector<std::uint32_t>& gids,
+                                                            DSPF_WIRE_INFO const& rc_db) const;
+    void get_vector_of_all_re_gids_in_dspf_with_autofill_only(std::vector<std::uint32_t>& gids,
+                                                              DSPF_WIRE_INFO const& rc_db) const;
+    void get_vector_of_all_internal_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
+    void get_vector_of_all_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
+    void dump_list_of_names_for_all_wires_in_dspf(DSPF_ROUTE_INFO_MANAGER* manager, bool with_ports,
+                                                  std::ostream& out) const;
+    void dump_list_of_names_for_all_autofilled_wires_in_dspf(DSPF_ROUTE_INFO_MANAGER* manager,
+                                                             DSPF_WIRE_INFO const& rc_db, bool with_ports,
+                                                             std::ostream& out) const;
+    // Describes one circuit on standard output (`out` is not written);
+    // false, after a "wire not found" line, when the gid or name has none.
+    bool dump_circuit_description(unsigned gid, DSPF_ROUTE_INFO_MANAGER* manager, DSPF_WIRE_INFO const& rc_db,
+                                  std::ostream& out) const;
+    bool dump_circuit_description(std::string const& name, DSPF_ROUTE_INFO_MANAGER* manager,
+                                  DSPF_WIRE_INFO const& rc_db, std::ostream& out) const;
+    // The sizes and memory estimates of the stored structures.
+    void data_structure_statistics(DSPF_ROUTE_INFO_MANAGER const* manager, DSPF_WIRE_INFO const& rc_db,
+                                   std::ostream& out) const;
+
+    // Member-by-member equality (the first difference answers false).
+    bool equal(DSPF_WIRE_INFO const& other) const;
+    // Compares two databases wire by wire (each with the database of its RC
+    // data), reporting on standard output and `out`; true when judged
+    // identical (fuzzy matches count as identical).
+    static bool compare_databases(DSPF_WIRE_INFO const& db1, DSPF_WIRE_INFO const& rc1, DSPF_WIRE_INFO const& db2,
+                                  DSPF_WIRE_INFO const& rc2, std::ostream& out);
+    // The MD5 text of the gid range and the physical id of every gid: equal
+    // for databases covering the same gids with the same physical ids.
+    std::string signature() const;
     unsigned insert_unique_internal_gid(std::string const& name, DSPF_CIRCUIT_ID circuit);
 
     // The unique-insertion helpers of the builders. `map` is the caller's,
