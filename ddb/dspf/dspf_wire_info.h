@@ -96,6 +96,29 @@ struct CIRCUIT_DELAYS {
     unsigned circuit_index = DSPF_CIRCUIT_ID::INVALID_VALUE;
 };
 
+// One count of the circuit statistics (compute_rc_statistics): the counts
+// recorded per wire type and, per fill_stats call, that type's maximum,
+// average and minimum.
+struct WIRE_STATS {
+    KTL_HASH_LITE<std::string, std::vector<std::uint32_t>> m_counts_by_wire_type;
+    std::vector<std::uint32_t> m_max_values;
+    std::vector<float> m_avg_values;
+    std::vector<std::uint32_t> m_min_values;
+    std::uint32_t m_max_count = 0;
+
+    void record(std::string const& wire_type, std::uint32_t count);
+    // Appends the wire type's maximum (0 for no counts), average and minimum
+    // (all ones for no counts).
+    void fill_stats(std::string const& wire_type);
+    // " ;" and the i-th maximum / average / minimum, right-justified.
+    void print(std::ostream& out, std::size_t i) const;
+    // Writes "<stem>_count_stats.txt" in the current folder: per count value
+    // 0 .. m_max_count, how many records of each wire type have it. A file
+    // that cannot be written is skipped.
+    void dump_wire_type_stats(std::ostream& out, std::vector<std::string> const& wire_types, std::string const& stem,
+                              std::string const& label) const;
+};
+
 class DSPF_WIRE_INFO {
   public:
     // Releases a created database: unmaps it, shrinks the file to the
@@ -154,6 +177,13 @@ class DSPF_WIRE_INFO {
     // The sizes and memory estimates of the stored structures.
     void data_structure_statistics(DSPF_ROUTE_INFO_MANAGER const* manager, DSPF_WIRE_INFO const& rc_db,
                                    std::ostream& out) const;
+
+    // The resistor, capacitor, node, load and routing-graph load counts of
+    // every routing element's circuits (with the circuits behind its
+    // internal buffers), as a table per wire type on `out`. The settings
+    // "dspf_dump_rc_names" and "dspf_dump_rc_stats" add a name log and
+    // histogram files in the current folder.
+    void compute_rc_statistics(DSPF_ROUTE_INFO_MANAGER* manager, DSPF_WIRE_INFO const& rc_db, std::ostream& out) const;
 
     // Member-by-member equality (the first difference answers false).
     bool equal(DSPF_WIRE_INFO const& other) const;

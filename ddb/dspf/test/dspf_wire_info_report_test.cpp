@@ -3,6 +3,8 @@
 // signature.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <boost/interprocess/managed_mapped_file.hpp>
 
 #include <cmath>
@@ -15,6 +17,7 @@
 #include "ddb/dspf/dspf_wire_info.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
 #include "ddb/dspf/test/dspf_route_info_test_support.h"
+#include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -371,6 +374,98 @@ TEST_F(DspfWireInfoReportOnDevice, NameListsAndCircuitDescription) {
     MSG_EXPECT_INTERNAL_ERROR_IN(db.dump_circuit_description(wire, m_manager.get(), db, unused), "DSPF",
                                  "is_internal_buffer_gid(load_gid)", UNIT);
     ::testing::internal::GetCapturedStdout();
+}
+
+// The lines of the statistics table (after the progress lines).
+std::vector<std::string> table_lines(std::string const& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text.substr(text.find(";-")));
+    for (std::string line; std::getline(in, line) && line.rfind(";", 0) == 0;) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(DspfWireInfoReportOnDevice, CircuitStatistics) {
+    FIO_TEMP_WORKING_DIR cwd("dspf_rc_statistics");
+    // Gid M: circuit 0 alone; gid M + 1: circuit 1, then circuit 0 behind
+    // its internal buffer.
+    DSPF_WIRE_INFO& db = m_files.standard_db();
+    cfg_set_value("dspf_dump_rc_stats", "1");
+    std::ostringstream out;
+    db.compute_rc_statistics(m_manager.get(), db, out);
+    cfg_clear_value("dspf_dump_rc_stats");
+    std::string const text = out.str();
+    EXPECT_EQ(text.rfind("Compute RC statistics...\nProcessing 2 gids...\n\rprocessed  2 gids   \n;-", 0), 0u);
+    std::vector<std::string> const lines = table_lines(text);
+    std::string const rule = ";-" + std::string(161, '-') + "-;";
+    ASSERT_EQ(lines.size(), 8u);
+    for (std::size_t i : {0u, 2u, 4u, 7u}) EXPECT_EQ(lines[i], rule);
+    EXPECT_EQ(lines[1], "; DSPF R, C and node count statistics" + std::string(126, ' ') + " ;");
+    EXPECT_EQ(lines[3],
+              "; Wire Type            ;      Max/Avg/Min # Rs ;      Max/Avg/Min # Cs ;   Max/Avg/Min # Nodes ; "
+              "Max/Avg/Min # Fanouts ;   Max/Avg/Min # DYGRs ;   # Wires Analyzed ;");
+    // A capacitance of 0 is no capacitor; the average 0.5 prints as 0.
+    EXPECT_EQ(lines[5],
+              "; H_WIRE               ;         2 /   2 /   2 ;         2 /   2 /   2 ;         3 /   3 /   3 ;"
+              "         1 /   1 /   1 ;         1 /   1 /   1 ;                  1 ;");
+    EXPECT_EQ(lines[6],
+              "; H_WIRE (buffered)    ;         2 /   2 /   2 ;         2 /   2 /   2 ;         3 /   3 /   3 ;"
+              "         1 /   1 /   1 ;         1 /   0 /   0 ;                  2 ;");
+    for (std::string const& line : lines) EXPECT_EQ(line.size(), 165u) << line;
+    for (char const* stem : {"resistor", "capacitor", "node", "fanout"})
+        EXPECT_NE(text.find(std::string("Dumping ") + stem + " count statistics to: " + stem + "_count_stats.txt\n"),
+                  std::string::npos);
+    EXPECT_EQ(cwd.read("resistor_count_stats.txt"),
+              "Num R\tH_WIRE\tH_WIRE (buffered)\t\n0\t0\t0\t\n1\t0\t0\t\n2\t1\t2\t\n");
+    EXPECT_EQ(cwd.read("node_count_stats.txt").substr(0, 36), "Num Nodes\tH_WIRE\tH_WIRE (buffered)\t\n");
+    EXPECT_FALSE(std::filesystem::exists(cwd.path() / "dspf_name_log.txt.gz"));
+
+    // No gids: zero in both progress lines, the table without rows, W = 11.
+    DSPF_WIRE_INFO& empty = m_files.new_db();
+    empty.m_gidmap.initialize(M, M);
+    std::ostringstream empty_out;
+    empty.compute_rc_statistics(m_manager.get(), empty, empty_out);
+    EXPECT_EQ(empty_out.str().rfind("Compute RC statistics...\nProcessing 0 gids...\n\rprocessed  0 gids   \n", 0), 0u);
+    std::vector<std::string> const empty_lines = table_lines(empty_out.str());
+    ASSERT_EQ(empty_lines.size(), 6u);
+    for (std::string const& line : empty_lines) EXPECT_EQ(line.size(), 156u) << line;
+    EXPECT_EQ(empty_lines[3].substr(0, 15), "; Wire Type   ;");
+}
+
+TEST_F(DspfWireInfoReportOnDevice, CircuitStatisticsNameLogAndDamage) {
+    FIO_TEMP_WORKING_DIR cwd("dspf_rc_statistics");
+    DSPF_WIRE_INFO& db = m_files.standard_db();
+    cfg_set_value("dspf_dump_rc_names", "1");
+    std::ostringstream out;
+    db.compute_rc_statistics(m_manager.get(), db, out);
+    cfg_clear_value("dspf_dump_rc_names");
+    EXPECT_NE(out.str().find("Open KDL translator...\nDumping names in file: dspf_name_log.txt.gz\n"),
+              std::string::npos);
+    gzFile log = gzopen((cwd.path() / "dspf_name_log.txt.gz").c_str(), "rb");
+    ASSERT_NE(log, nullptr);
+    char buffer[512] = {};
+    int const read = gzread(log, buffer, sizeof buffer - 1);
+    gzclose(log);
+    std::string const logged(buffer, read > 0 ? static_cast<std::size_t>(read) : 0u);
+    std::string name0;
+    std::string name1;
+    m_manager->get_string_representation(M, name0);
+    m_manager->get_string_representation(M + 1, name1);
+    EXPECT_EQ(logged.find(std::to_string(M) + " " + name0 + " "), 0u) << logged;
+    EXPECT_NE(logged.find("\n" + std::to_string(M + 1) + " " + name1 + " "), std::string::npos) << logged;
+
+    // A damaged file whose internal buffer leads back to its own circuit:
+    // the walk stops with an internal error naming the gid.
+    DSPF_WIRE_INFO& cyclic = m_files.new_db();
+    cyclic.m_resistor_temperature_coefficients.push_back({0.0f, 0.0f});
+    cyclic.m_resistor_temperature_coefficients.push_back({0.001f, 0.0f});
+    cyclic.m_rc_data_vector.emplace_back(cyclic.get_allocator(), DSPF_MDB_TEST::rc_data_0());
+    DSPF_MDB_TEST::DB_PLAN plan;
+    plan.m_buffer_to_itself = true;
+    DSPF_MDB_TEST::fill_circuits(cyclic, plan);
+    std::ostringstream cyclic_out;
+    MSG_EXPECT_INTERNAL_ERROR_IN(cyclic.compute_rc_statistics(m_manager.get(), cyclic, cyclic_out), "DSPF",
+                                 "The internal buffers behind gid 2147483649 form a cycle.",
+                                 "ddb/dspf/dspf_wire_info_stats");
 }
 
 }  // namespace
