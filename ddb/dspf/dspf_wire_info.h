@@ -185,6 +185,12 @@ class DSPF_WIRE_INFO {
     // histogram files in the current folder.
     void compute_rc_statistics(DSPF_ROUTE_INFO_MANAGER* manager, DSPF_WIRE_INFO const& rc_db, std::ostream& out) const;
 
+    // The stored contents as indented text, in a fixed order independent of
+    // addresses and hash order; the gid map as one circuit id per gid. RC
+    // data and coefficients come from `rc_db`; `compressed` may be null.
+    void raw_dump(std::ostream& out, DSPF_WIRE_INFO const& rc_db, DSPF_COMPRESSED_CIRCUITS const* compressed, int depth,
+                  char const* name) const;
+
     // Member-by-member equality (the first difference answers false).
     bool equal(DSPF_WIRE_INFO const& other) const;
     // Compares two databases wire by wire (each with the database of its RC
