@@ -59,6 +59,7 @@
 #include "platform/thr/thr_fwd.h"
 
 class CFG_INI_BOOL;
+class KSPC_ENGINE;
 class CFG_INI_DOUBLE;
 class DSPF_TRANSIENT_CIRCUIT;
 class DYGR_ROUTE_ELEMENT;
@@ -274,7 +275,15 @@ class DSPF_WIRE_INFO {
     // partitions in order). Reads only its arguments.
     void partition_circuits_by_delay(std::vector<PARTITION>& partitions, std::vector<unsigned>& circuit_indices,
                                      DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& corners,
-                                     double tolerance_ps) const;
+                                     double tolerance_ps, KSPC_ENGINE const* engine = nullptr) const;
+    // The load capacitances of a topology group from the circuit-model
+    // engine: per load position, the group's mean of the average rising and
+    // falling input loading of the load's switch model, driven in mode 1
+    // (`a`) and mode 2 (`b`); a load without a node counts 0. Both empty
+    // for circuits without loads.
+    static void get_load_caps_for_group(std::vector<double>& a, std::vector<double>& b,
+                                        std::vector<unsigned> const& circuit_indices, DSPF_WIRE_INFO const& base,
+                                        KSPC_ENGINE const& engine);
     // The clustering of records already ordered by partition_delays: runs
     // whose bounding box stays within `t` seconds (greedy: every later record
     // that keeps the first's cluster within `t`). Rewrites circuit_indices to

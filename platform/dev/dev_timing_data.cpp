@@ -254,6 +254,31 @@ DEV_TIMING_MODEL_ENUM DMGR_UTILITY::get_timing_corner_for_operating_conditions(D
     return listed ? corner : DEV_TIMING_MODEL_INVALID;
 }
 
+namespace {
+DEV_PART_ENUM current_part() {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device != nullptr ? device->get_basic_info()->get_part_enum() : DEV_PART_INVALID;
+}
+}  // namespace
+
+DEV_SPEED_ENUM DMGR_UTILITY::get_speed_enum_for_model(int kind) {
+    const DEV_PART_ENUM part = current_part();
+    if (part == DEV_PART_INVALID) return DEV_SPEED_INVALID;
+    DEV_PART_MANAGER parts;
+    const DEV_SPEED_ENUM fast = kind == 1 ? parts.get_fast_corner_speed_of(part) : DEV_SPEED_INVALID;
+    return fast != DEV_SPEED_INVALID ? fast : parts.get_speed_of(part);
+}
+
+DEV_TIMING_MODEL_ENUM DMGR_UTILITY::get_loaded_timing_model_enum(int kind) {
+    const DEV_PART_ENUM part = current_part();
+    if (part == DEV_PART_INVALID) return DEV_TIMING_MODEL_INVALID;
+    DEV_OPERATING_CONDITIONS oc;
+    for (const DEV_TIMING_MODEL_ENUM corner :
+         kind == 1 ? oc.get_fast_timing_corner_list(part) : oc.get_slow_timing_corner_list(part))
+        if (corner != DEV_TIMING_MODEL_INVALID) return corner;
+    return DEV_TIMING_MODEL_INVALID;
+}
+
 // ---------------------------------------------------------------- parts
 DEV_SPEED_ENUM DEV_PART_MANAGER::get_speed_of(DEV_PART_ENUM part) const {
     const PART_TIMING_ROW* row = find_timing(part);

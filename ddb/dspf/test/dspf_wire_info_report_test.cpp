@@ -17,6 +17,7 @@
 #include "ddb/dspf/dspf_wire_info.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
 #include "ddb/dspf/test/dspf_route_info_test_support.h"
+#include "platform/kspc/kspc_engine.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -260,6 +261,43 @@ TEST_F(DspfWireInfoReport, SignatureCoversGidsAndPhysicalIdsOnly) {
     c.m_gidmap.set_autofill_threshold();
     c.m_gidmap.set_physical_id(M + 1, DSPF_PHYSICAL_ID(1));
     EXPECT_EQ(c.signature(), SIGNATURE_WITH_AUTOFILL);
+}
+
+// The load capacitances of a topology group from the circuit-model engine:
+// the group's mean of the average rising and falling input loading per load.
+TEST_F(DspfWireInfoReport, LoadCapacitancesOfAGroupFromTheEngine) {
+    DSPF_WIRE_INFO& db = m_files.standard_db();
+    KSPC_ENGINE engine;
+    std::vector<double> a{9.0};
+    std::vector<double> b;
+    DSPF_WIRE_INFO::get_load_caps_for_group(a, b, {0}, db, engine);  // data not loaded: zeros
+    EXPECT_EQ(a, std::vector<double>{0.0});
+    EXPECT_EQ(b, std::vector<double>{0.0});
+    engine.alloc_and_load_data(0, 0, 0);
+    // Circuit 0's load is model 5 (2.5 fF), circuit 1's model 3 (4 fF); a
+    // falling input sees 1.2 times, mode 2 1.5 times the load.
+    struct CASE {
+        std::vector<unsigned> group;
+        double a_ff;
+    } const cases[] = {{{0}, 2.75}, {{0, 0}, 2.75}, {{0, 1}, (5.5 + 8.8) / 4}};
+    for (CASE const& c : cases) {
+        DSPF_WIRE_INFO::get_load_caps_for_group(a, b, c.group, db, engine);
+        ASSERT_EQ(a.size(), 1u);
+        ASSERT_EQ(b.size(), 1u);
+        EXPECT_NEAR(a[0], c.a_ff * 1e-15, 1e-24) << c.group.size();
+        EXPECT_NEAR(b[0], 1.5 * c.a_ff * 1e-15, 1e-24) << c.group.size();
+    }
+    // A load without a node counts 0 in the mean.
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY unreached;
+    unreached.m_circuit_node_and_kspc_switch_model_ids = {{-1, 5}, {0, 7}};
+    unreached.m_num_dygr_matched_loads = 1;
+    unreached.m_total_num_physical_loads = 1;
+    shm_allocator_t<char> const alloc = db.get_allocator();
+    db.m_unique_dspf_circuits[1].m_template =
+        alloc.get_segment_manager()->construct<DSPF_CIRCUIT_TEMPLATE>(bip::anonymous_instance)(alloc, unreached);
+    db.m_unique_dspf_circuits[1].m_non_dygr_matched_load_gids.clear();
+    DSPF_WIRE_INFO::get_load_caps_for_group(a, b, {0, 1}, db, engine);
+    EXPECT_NEAR(a[0], 2.75e-15 / 2, 1e-24);
 }
 
 // The name lists and the description need the device's routing graph.
