@@ -1,6 +1,6 @@
 // The circuit database: a mutated copy of a database file, opened through
 // the process-wide cache as every reader opens it, every view walked and its
-// circuits compared.
+// circuits compared, and the database's reports written.
 //
 // The custom mutator changes the records' checked contents only: template
 // offset pointers, counts and indices, stored ids, gids, node numbers and
@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -125,6 +126,27 @@ void walk(DSPF_WRAPPER const& wrapper) {
     if (!with_rc || circuits == 0) return;
     DSPF_WIRE_INFO const& rc = *wrapper.get_rcdata_wire_info();
     std::ostringstream out;
+    // The reports of the whole database (the comparison's console lines
+    // are kept off the harness's output).
+    (void)db->signature();
+    (void)db->equal(*db);
+    std::vector<std::uint32_t> gids;
+    db->get_vector_of_all_gids_in_dspf(gids);
+    db->get_vector_of_all_re_gids_in_dspf_with_autofill_only(gids, rc);
+    db->data_structure_statistics(nullptr, rc, out);
+    db->raw_dump(out, rc, nullptr, 0, nullptr);
+    {
+        std::ostringstream console;
+        std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
+        try {
+            (void)DSPF_WIRE_INFO::compare_databases(*db, rc, *db, rc, out);
+        } catch (...) {
+            std::cout.rdbuf(previous);
+            throw;
+        }
+        std::cout.rdbuf(previous);
+    }
+    out.str("");
     for (std::size_t c = 0; c < circuits && c < 16; ++c) {
         DSPF_CIRCUIT const& one = db->m_unique_dspf_circuits[c];
         DSPF_CIRCUIT const& next = db->m_unique_dspf_circuits[(c + 1) % circuits];
@@ -156,6 +178,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
                                                                   {"DSPF", "ddb/dspf/dspf_circuit", ""},
                                                                   {"DSPF", "ddb/dspf/dspf_net", ""},
                                                                   {"DSPF", "ddb/dspf/dspf_gidmap", ""},
+                                                                  {"DSPF", "ddb/dspf/dspf_wire_info_report", ""},
+                                                                  {"DSPF", "ddb/dspf/dspf_raw_dump", ""},
                                                                   {"DSPF", "platform/shm/shm_mmap_containers", ""}};
     std::unique_ptr<DSPF_WRAPPER> wrapper;
     if (!FUZZ::refusable([&] { wrapper = std::make_unique<DSPF_WRAPPER>(s_path.c_str()); }, accepted)) return 0;

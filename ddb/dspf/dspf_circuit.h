@@ -45,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -64,11 +65,15 @@ struct DSPF_RESISTOR {
     std::int16_t m_node_2;
     // Position in m_resistor_temperature_coefficients of the same database.
     std::uint32_t m_temp_coef_index;
+
+    void raw_dump(std::ostream& out, int depth, char const* name) const;
 };
 
 struct DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS {
     float m_tc1;
     float m_tc2;
+
+    void raw_dump(std::ostream& out, int depth, char const* name) const;
 };
 
 // The heap form of one circuit's RC data. Filled once: reserve the
@@ -122,6 +127,8 @@ class DSPF_RC_DATA {
                                 std::map<std::int16_t, std::int16_t>& node_map);
     // The sum of the node capacitances in node order.
     float get_total_cap() const;
+    // The stored fields as indented text (ddb/dspf/dspf_raw_dump.cpp).
+    void raw_dump(std::ostream& out, int depth, char const* name) const;
 
     DSPF_RESISTOR const* resistors() const { return m_resistors.get(); }
     float const* capacitors() const { return m_capacitors.get(); }
@@ -150,6 +157,7 @@ class DSPF_CIRCUIT_TEMPLATE {
     DSPF_CIRCUIT_TEMPLATE(shm_allocator_t<char> const& allocator, TEMPORARY const& temp);
     void get_temp(TEMPORARY& out) const;
     static bool equal(DSPF_CIRCUIT_TEMPLATE const* a, DSPF_CIRCUIT_TEMPLATE const* b);
+    void raw_dump(std::ostream& out, int depth, char const* name) const;
 
     SHM_MMAP_VECTOR<DSPF_NODE_AND_MODEL> m_circuit_node_and_kspc_switch_model_ids;
     std::uint16_t m_num_dygr_matched_loads;
@@ -179,6 +187,11 @@ class DSPF_CIRCUIT {
 
     void get_temp(TEMPORARY& out) const;
     static bool equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b);
+    // The template positions of the database's template list, by address.
+    using TEMPLATE_POSITIONS = std::unordered_map<DSPF_CIRCUIT_TEMPLATE const*, unsigned>;
+    // The fields as indented text, the template as its position (a template
+    // without one throws std::out_of_range).
+    void raw_dump(std::ostream& out, int depth, char const* name, TEMPLATE_POSITIONS const& templates) const;
     // Equal but for circuit nodes and the RC-data index.
     static bool equal_except_rc(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b);
     // Equal in which terminals the circuit reaches (node -1 or not).
@@ -266,6 +279,8 @@ class DSPF_MAPPED_TEMPLATES {
 class DSPF_COMPRESSED_CIRCUITS {
   public:
     explicit DSPF_COMPRESSED_CIRCUITS(shm_allocator_t<char> const& allocator);
+    void raw_dump(std::ostream& out, int depth, char const* name,
+                  DSPF_CIRCUIT::TEMPLATE_POSITIONS const& templates) const;
 
     SHM_MMAP_VECTOR<DSPF_CIRCUIT> m_compressed_dspf_circuits;
     SHM_MMAP_VECTOR<DSPF_CIRCUIT_ID> m_circuit_mapping;

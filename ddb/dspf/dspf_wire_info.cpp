@@ -187,19 +187,6 @@ std::vector<KSPC_RESISTOR> DSPF_WIRE_INFO::get_resistors(DSPF_RC_DATA const& rc_
 
 double DSPF_WIRE_INFO::get_default_load_cap() const { return s_dspf_rc_compression_default_load_cap_pf * 1e-12; }
 
-void DSPF_WIRE_INFO::get_vector_of_all_re_gids_in_dspf(std::vector<std::uint32_t>& gids) const {
-    // A map never initialised has the illegal gid at both ends: no range.
-    if (m_gidmap.min_gid() == DEV_ILLEGAL_GLOBAL_ID || m_gidmap.max_gid() < m_gidmap.min_gid()) return;
-    for (std::uint64_t gid = m_gidmap.min_gid(); gid <= m_gidmap.max_gid(); ++gid)
-        if (m_gidmap.get_circuit_id(static_cast<unsigned>(gid)).valid()) gids.push_back(static_cast<unsigned>(gid));
-}
-
-void DSPF_WIRE_INFO::get_internal_buffer_string_representation(unsigned gid, std::string& name) const {
-    auto const found = m_reverse_internal_buffer_gid_hash.find(gid);
-    DSPF_CHECK(found != m_reverse_internal_buffer_gid_hash.end(), "Internal buffer GID not found.");
-    name.assign(found->second.data(), found->second.size());
-}
-
 unsigned DSPF_WIRE_INFO::insert_unique_internal_gid(std::string const& name, DSPF_CIRCUIT_ID circuit) {
     auto const found = m_internal_buffer_gid_hash.find(name);
     if (found != m_internal_buffer_gid_hash.end()) return found->second;

@@ -41,6 +41,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
@@ -58,6 +59,7 @@
 #include "platform/thr/thr_fwd.h"
 
 class CFG_INI_BOOL;
+class KSPC_ENGINE;
 class CFG_INI_DOUBLE;
 class DSPF_TRANSIENT_CIRCUIT;
 class DYGR_ROUTE_ELEMENT;
@@ -95,6 +97,29 @@ struct CIRCUIT_DELAYS {
     unsigned circuit_index = DSPF_CIRCUIT_ID::INVALID_VALUE;
 };
 
+// One count of the circuit statistics (compute_rc_statistics): the counts
+// recorded per wire type and, per fill_stats call, that type's maximum,
+// average and minimum.
+struct WIRE_STATS {
+    KTL_HASH_LITE<std::string, std::vector<std::uint32_t>> m_counts_by_wire_type;
+    std::vector<std::uint32_t> m_max_values;
+    std::vector<float> m_avg_values;
+    std::vector<std::uint32_t> m_min_values;
+    std::uint32_t m_max_count = 0;
+
+    void record(std::string const& wire_type, std::uint32_t count);
+    // Appends the wire type's maximum (0 for no counts), average and minimum
+    // (all ones for no counts).
+    void fill_stats(std::string const& wire_type);
+    // " ;" and the i-th maximum / average / minimum, right-justified.
+    void print(std::ostream& out, std::size_t i) const;
+    // Writes "<stem>_count_stats.txt" in the current folder: per count value
+    // 0 .. m_max_count, how many records of each wire type have it. A file
+    // that cannot be written is skipped.
+    void dump_wire_type_stats(std::ostream& out, std::vector<std::string> const& wire_types, std::string const& stem,
+                              std::string const& label) const;
+};
+
 class DSPF_WIRE_INFO {
   public:
     // Releases a created database: unmaps it, shrinks the file to the
@@ -127,8 +152,56 @@ class DSPF_WIRE_INFO {
     // The resistors of `rc_data` (of this database) at `temperature` degrees.
     std::vector<KSPC_RESISTOR> get_resistors(DSPF_RC_DATA const& rc_data, int temperature) const;
     double get_default_load_cap() const;
-    void get_vector_of_all_re_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
     void get_internal_buffer_string_representation(unsigned gid, std::string& name) const;
+
+    // Listings (each clears its vector first). A gid has a circuit when its
+    // circuit id (get_dspf_circuit_index) is valid; `rc_db` is the database
+    // that holds this one's RC data and temperature coefficients.
+    void get_vector_of_all_re_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
+    void get_vector_of_all_re_gids_in_dspf_without_autofill(std::vector<std::uint32_t>& gids,
+                                                            DSPF_WIRE_INFO const& rc_db) const;
+    void get_vector_of_all_re_gids_in_dspf_with_autofill_only(std::vector<std::uint32_t>& gids,
+                                                              DSPF_WIRE_INFO const& rc_db) const;
+    void get_vector_of_all_internal_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
+    void get_vector_of_all_gids_in_dspf(std::vector<std::uint32_t>& gids) const;
+    void dump_list_of_names_for_all_wires_in_dspf(DSPF_ROUTE_INFO_MANAGER* manager, bool with_ports,
+                                                  std::ostream& out) const;
+    void dump_list_of_names_for_all_autofilled_wires_in_dspf(DSPF_ROUTE_INFO_MANAGER* manager,
+                                                             DSPF_WIRE_INFO const& rc_db, bool with_ports,
+                                                             std::ostream& out) const;
+    // Describes one circuit on standard output (`out` is not written);
+    // false, after a "wire not found" line, when the gid or name has none.
+    bool dump_circuit_description(unsigned gid, DSPF_ROUTE_INFO_MANAGER* manager, DSPF_WIRE_INFO const& rc_db,
+                                  std::ostream& out) const;
+    bool dump_circuit_description(std::string const& name, DSPF_ROUTE_INFO_MANAGER* manager,
+                                  DSPF_WIRE_INFO const& rc_db, std::ostream& out) const;
+    // The sizes and memory estimates of the stored structures.
+    void data_structure_statistics(DSPF_ROUTE_INFO_MANAGER const* manager, DSPF_WIRE_INFO const& rc_db,
+                                   std::ostream& out) const;
+
+    // The resistor, capacitor, node, load and routing-graph load counts of
+    // every routing element's circuits (with the circuits behind its
+    // internal buffers), as a table per wire type on `out`. The settings
+    // "dspf_dump_rc_names" and "dspf_dump_rc_stats" add a name log and
+    // histogram files in the current folder.
+    void compute_rc_statistics(DSPF_ROUTE_INFO_MANAGER* manager, DSPF_WIRE_INFO const& rc_db, std::ostream& out) const;
+
+    // The stored contents as indented text, in a fixed order independent of
+    // addresses and hash order; the gid map as one circuit id per gid. RC
+    // data and coefficients come from `rc_db`; `compressed` may be null.
+    void raw_dump(std::ostream& out, DSPF_WIRE_INFO const& rc_db, DSPF_COMPRESSED_CIRCUITS const* compressed, int depth,
+                  char const* name) const;
+
+    // Member-by-member equality (the first difference answers false).
+    bool equal(DSPF_WIRE_INFO const& other) const;
+    // Compares two databases wire by wire (each with the database of its RC
+    // data), reporting on standard output and `out`; true when judged
+    // identical (fuzzy matches count as identical).
+    static bool compare_databases(DSPF_WIRE_INFO const& db1, DSPF_WIRE_INFO const& rc1, DSPF_WIRE_INFO const& db2,
+                                  DSPF_WIRE_INFO const& rc2, std::ostream& out);
+    // The MD5 text of the gid range and the physical id of every gid: equal
+    // for databases covering the same gids with the same physical ids.
+    std::string signature() const;
     unsigned insert_unique_internal_gid(std::string const& name, DSPF_CIRCUIT_ID circuit);
 
     // The unique-insertion helpers of the builders. `map` is the caller's,
@@ -202,7 +275,15 @@ class DSPF_WIRE_INFO {
     // partitions in order). Reads only its arguments.
     void partition_circuits_by_delay(std::vector<PARTITION>& partitions, std::vector<unsigned>& circuit_indices,
                                      DSPF_WIRE_INFO const& base, std::vector<DSPF_WIRE_INFO const*> const& corners,
-                                     double tolerance_ps) const;
+                                     double tolerance_ps, KSPC_ENGINE const* engine = nullptr) const;
+    // The load capacitances of a topology group from the circuit-model
+    // engine: per load position, the group's mean of the average rising and
+    // falling input loading of the load's switch model, driven in mode 1
+    // (`a`) and mode 2 (`b`); a load without a node counts 0. Both empty
+    // for circuits without loads.
+    static void get_load_caps_for_group(std::vector<double>& a, std::vector<double>& b,
+                                        std::vector<unsigned> const& circuit_indices, DSPF_WIRE_INFO const& base,
+                                        KSPC_ENGINE const& engine);
     // The clustering of records already ordered by partition_delays: runs
     // whose bounding box stays within `t` seconds (greedy: every later record
     // that keeps the first's cluster within `t`). Rewrites circuit_indices to

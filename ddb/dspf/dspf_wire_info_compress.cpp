@@ -15,7 +15,9 @@
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_wire_info.h"
 #include "platform/cfg/cfg.h"
+#include "platform/dev/dmgr_utility.h"
 #include "platform/irice/irice_circuit.h"
+#include "platform/kspc/kspc_engine.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
@@ -238,13 +240,47 @@ int find_repr(std::vector<CIRCUIT_DELAYS> const& records, int first, int count) 
     return result;
 }
 
+void DSPF_WIRE_INFO::get_load_caps_for_group(std::vector<double>& a, std::vector<double>& b,
+                                             std::vector<unsigned> const& circuit_indices, DSPF_WIRE_INFO const& base,
+                                             KSPC_ENGINE const& engine) {
+    a.clear();
+    b.clear();
+    if (circuit_indices.empty()) return;
+    DSPF_CIRCUIT const& first = base.m_unique_dspf_circuits[circuit_indices.front()];
+    std::size_t const loads = first.get_num_dygr_matched_loads() + first.get_num_non_dygr_matched_loads();
+    if (loads == 0) return;
+    a.assign(loads, 0.0);
+    b.assign(loads, 0.0);
+    for (unsigned const c : circuit_indices) {
+        DSPF_CIRCUIT const& circuit = base.m_unique_dspf_circuits[c];
+        for (std::size_t i = 0; i < loads; ++i) {
+            DSPF_NODE_AND_MODEL const word = circuit.get_load_circuit_node_and_switch_model(static_cast<int>(i));
+            if (word.first < 0) continue;
+            for (KSPC_DRIVER_MODE const mode : {KSPC_DRIVER_MODE_1, KSPC_DRIVER_MODE_2}) {
+                KSPC_RC_LOAD rise;
+                KSPC_RC_LOAD fall;
+                engine.get_input_loading_for_kspc_driver(word.second, mode, rise, fall);
+                DSPF_CHECK(rise.r == 0 && fall.r == 0, "crise.r == 0 && cfall.r == 0");
+                (mode == KSPC_DRIVER_MODE_1 ? a : b)[i] += rise.c + fall.c;
+            }
+        }
+    }
+    double const divisor = 2.0 * static_cast<double>(circuit_indices.size());
+    for (std::size_t i = 0; i < loads; ++i) {
+        a[i] /= divisor;
+        b[i] /= divisor;
+    }
+}
+
 void DSPF_WIRE_INFO::partition_circuits_by_delay(std::vector<PARTITION>& partitions,
                                                  std::vector<unsigned>& circuit_indices, DSPF_WIRE_INFO const& base,
-                                                 std::vector<DSPF_WIRE_INFO const*> const& corners,
-                                                 double tolerance_ps) const {
+                                                 std::vector<DSPF_WIRE_INFO const*> const& corners, double tolerance_ps,
+                                                 KSPC_ENGINE const* engine) const {
     DSPF_CHECK(!circuit_indices.empty(), "!circuit_indices.empty()");
     double const t = tolerance_ps * 1e-12;
-    std::vector<double> const no_caps;
+    std::vector<double> load_caps;
+    std::vector<double> extra_caps;
+    if (engine != nullptr) get_load_caps_for_group(load_caps, extra_caps, circuit_indices, base, *engine);
     std::size_t const n = circuit_indices.size();
     std::vector<CIRCUIT_DELAYS> records(n);
     auto fill = [&](std::size_t i) {
@@ -254,7 +290,7 @@ void DSPF_WIRE_INFO::partition_circuits_by_delay(std::vector<PARTITION>& partiti
         std::vector<double> one;
         for (DSPF_WIRE_INFO const* corner : corners) {
             get_fanout_delays_for_circuit(one, circuit, corner->m_rc_data_vector.at(circuit.m_rc_data_index), *corner,
-                                          no_caps, no_caps, t);
+                                          load_caps, extra_caps, t);
             records[i].delays.insert(records[i].delays.end(), one.begin(), one.end());
         }
     };
@@ -350,8 +386,17 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
         groups[at->second].circuit_indices.push_back(static_cast<unsigned>(i));
     }
 
+    // With loading on, loads take the switch models' input capacitances
+    // from the circuit-model engine of the current device (one engine for
+    // the call, read only by every group).
+    std::unique_ptr<KSPC_ENGINE> engine;
+    if (cfg_is_on("dspf_rc_compression_enable_loading", false) && DMGR_UTILITY::get_current_device() != nullptr) {
+        engine = std::make_unique<KSPC_ENGINE>();
+        engine->alloc_and_load_data(DMGR_UTILITY::get_speed_enum_for_model(0),
+                                    DMGR_UTILITY::get_loaded_timing_model_enum(0), 0);
+    }
     auto partition = [&](UNIQUE_TOPOLOGY_INFO& g) {
-        partition_circuits_by_delay(g.partitions, g.circuit_indices, base, corners, tolerance_ps);
+        partition_circuits_by_delay(g.partitions, g.circuit_indices, base, corners, tolerance_ps, engine.get());
     };
     if (cfg_is_on("dspf_rc_compression_parallel", false)) {
         tbb::parallel_for_each(groups.begin(), groups.end(), partition);

@@ -348,13 +348,22 @@ DEV_PART_ENUM current_part() {
 }
 }  // namespace
 
+DEV_SPEED_ENUM DMGR_UTILITY::get_speed_enum_for_model(int kind) {
+    const DEV_PART_ENUM part = current_part();
+    if (part == DEV_PART_INVALID) return DEV_SPEED_INVALID;
+    DEV_PART_MANAGER parts;
+    const DEV_SPEED_ENUM fast = kind == 1 ? parts.get_fast_corner_speed_of(part) : DEV_SPEED_INVALID;
+    return fast != DEV_SPEED_INVALID ? fast : parts.get_speed_of(part);
+}
+
 DEV_TIMING_MODEL_ENUM DMGR_UTILITY::get_loaded_timing_model_enum(int kind) {
     const DEV_PART_ENUM part = current_part();
     if (part == DEV_PART_INVALID) return DEV_TIMING_MODEL_INVALID;
     DEV_OPERATING_CONDITIONS oc;
-    const std::vector<DEV_TIMING_MODEL_ENUM> corners =
-        kind == 1 ? oc.get_fast_timing_corner_list(part) : oc.get_slow_timing_corner_list(part);
-    return corners.empty() ? DEV_TIMING_MODEL_INVALID : corners.front();
+    for (const DEV_TIMING_MODEL_ENUM corner :
+         kind == 1 ? oc.get_fast_timing_corner_list(part) : oc.get_slow_timing_corner_list(part))
+        if (corner != DEV_TIMING_MODEL_INVALID) return corner;
+    return DEV_TIMING_MODEL_INVALID;
 }
 
 std::string DMGR_UTILITY::get_speed_grade_timing_model_string(int kind, DEV_TIMING_MODEL_ENUM corner, bool) {

@@ -169,9 +169,12 @@ class DMGR_UTILITY {
     // that kind; DEV_TIMING_MODEL_INVALID otherwise.
     static DEV_TIMING_MODEL_ENUM get_timing_corner_for_operating_conditions(DEV_PART_ENUM part, int kind,
                                                                             int voltage_mv, int temperature, int third);
+    // The speed grade of the current device's part for timing-model kind
+    // `kind` (0 slow, 1 fast); DEV_SPEED_INVALID without a current part.
+    static DEV_SPEED_ENUM get_speed_enum_for_model(int kind);
     // The corner loaded for timing-model kind `kind` (0 slow, 1 fast, ...):
-    // the first slow (kind 0, 2, 3) or fast corner of the current part;
-    // DEV_TIMING_MODEL_INVALID without a current part.
+    // the first valid slow (kind 0, 2, 3) or fast corner of the current
+    // part; DEV_TIMING_MODEL_INVALID without one.
     static DEV_TIMING_MODEL_ENUM get_loaded_timing_model_enum(int kind);
     // "<speed grade>_<voltage>_<temperature>" of the current part at
     // `corner` ("C1_900MV_85"; `kind` and `hidden` do not change it here);

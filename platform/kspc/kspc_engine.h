@@ -21,6 +21,15 @@
 #include <string_view>
 #include <vector>
 
+// The two ways a driver's input loading is asked for (1 and 2).
+enum KSPC_DRIVER_MODE : int { KSPC_DRIVER_MODE_1 = 1, KSPC_DRIVER_MODE_2 = 2 };
+
+// A load seen by a driver: a resistance (ohms) and a capacitance (farads).
+struct KSPC_RC_LOAD {
+    double r = 0.0;
+    double c = 0.0;
+};
+
 class KSPC_ENGINE {
   public:
     // Loads the corner map (again, when loaded before).
@@ -36,6 +45,17 @@ class KSPC_ENGINE {
     // The id of the switch model of that name (exact text); -1 when none has it.
     short get_switch_model_id(std::string_view name) const;
 
+    // Loads the switch models' timing data for a speed grade, timing model
+    // and timing-model kind (the built-in models have one set of data).
+    void alloc_and_load_data(int speed, int timing_model, int kind);
+    bool is_data_loaded() const { return m_data_loaded; }
+    // The input loading of switch model `id` driven in `mode`, as a rising
+    // and a falling load: pure capacitances (r 0) from the model's table
+    // entry; zeros for an id that names no model or before the data is loaded.
+    void get_input_loading_for_kspc_driver(short id, KSPC_DRIVER_MODE mode, KSPC_RC_LOAD& rise,
+                                           KSPC_RC_LOAD& fall) const;
+
   private:
     std::vector<std::string> m_corner_map;
+    bool m_data_loaded = false;
 };

@@ -10,6 +10,7 @@
 
 #include "ddb/dspf/dspf_wire_info.h"
 #include "platform/cfg/cfg.h"
+#include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
 
@@ -184,6 +185,20 @@ TEST_F(DspfCompressionTest, EqualDelaysMergeAndDependenciesWaitForTheirBuffer) {
     EXPECT_LT(id(5), id(4));
     unsigned const renamed = m_db->m_internal_buffer_gid_hash.find("ibuf_" + std::to_string(id(5)))->second;
     EXPECT_EQ(m_db->m_internal_gid_to_dspf_circuit_index_vector[renamed], DSPF_CIRCUIT_ID(5));
+}
+
+// With loading on and a device current, loads take their switch models'
+// input capacitances from the engine: every group's lists fit its circuits,
+// and circuits of equal RC data still merge.
+TEST_F(DspfCompressionTest, LoadCapacitancesFromTheEngine) {
+    DYGR_SCOPED_DEVICE device;
+    cfg_set_value("dspf_rc_compression_enable_loading", "1");
+    RESULT const r = compress();
+    cfg_clear_value("dspf_rc_compression_enable_loading");
+    ASSERT_EQ(r.old_to_new.size(), 6u);
+    for (DSPF_CIRCUIT_ID c : r.old_to_new) EXPECT_TRUE(c.valid());
+    EXPECT_EQ(r.old_to_new[0], r.old_to_new[1]);
+    EXPECT_NE(r.old_to_new[0], r.old_to_new[2]);
 }
 
 TEST_F(DspfCompressionTest, GroupsArePermutationsOfTheirCircuitsAndIdenticalInParallel) {
