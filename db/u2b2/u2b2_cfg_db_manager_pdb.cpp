@@ -50,7 +50,11 @@ void U2B2_CFG_DB_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& seg
     // sized from it.
     segment.check_collection_size(count, LOCATION_BYTES);
     segment.begin_group();
-    if (segment.is_reading()) m_id_to_location.resize(count);
+    if (segment.is_reading()) {
+        release_cursor();
+        m_id_to_location.resize(count);
+        m_maybe_located.assign((std::size_t{count} + 63) / 64, ~0ULL);
+    }
     const int outer = segment.m_element_index2;
     segment.m_element_index2 = segment.m_element_index;
     segment.m_element_index = 0;
