@@ -46,8 +46,9 @@ void BM_set_location(benchmark::State& state) {
     for (int layer = 0; layer < mgr->get_num_layers(); ++layer) {
         if (const U2B2_ATOM_SET* set = mgr->get_atoms_on_layer(layer)) words += set->get_store().size();
     }
-    // A std::map node of a 64-bit word: key and word plus three links and a colour (48 bytes).
-    const double bytes = static_cast<double>(n) * (sizeof(U2B2_COORD) + sizeof(U2B2_CONFIG*)) + words * 48.0;
+    // A std::map node of a 64-bit word: key and word plus three links and a
+    // colour (48 bytes); the manager's located bits, one per atom.
+    const double bytes = static_cast<double>(n) * (sizeof(U2B2_COORD) + sizeof(U2B2_CONFIG*) + 1.0 / 8) + words * 48.0;
     state.counters["bytes_per_atom"] = bytes / n;
     state.counters["plain_bytes_per_atom"] = 24;
     state.SetItemsProcessed(state.iterations() * n);

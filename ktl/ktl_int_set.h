@@ -110,6 +110,35 @@ class KTL_INT_SET_T {
     // valid until an erase from the set, clear() or the set's end.
     WORD& insert_word(K v) requires std::is_same_v<STORE, std::map<K, WORD>> { return word_of(word_index(v)); }
     static WORD bit_of(K v) { return bit_mask(v); }
+    // Ordered map stores: moves the node of every word to the back of
+    // `spare` (a vector of the store's node handles) and leaves the set
+    // empty, so that a set filled again can take the nodes back instead of
+    // allocating them.
+    template <typename SPARE>
+    void release_words(SPARE& spare) requires std::is_same_v<STORE, std::map<K, WORD>> {
+        while (!m_store.empty()) spare.push_back(m_store.extract(m_store.begin()));
+    }
+    // insert_word, with a missing word made in the node at the back of
+    // `spare` (taken from it) when there is one.
+    template <typename SPARE>
+    WORD& insert_word(K v, SPARE& spare) requires std::is_same_v<STORE, std::map<K, WORD>> {
+        const K k = word_index(v);
+        auto hint = m_store.end();
+        if (!m_store.empty()) {
+            const auto last = std::prev(m_store.end());
+            if (last->first == k) return last->second;
+            if (k < last->first) {
+                hint = m_store.lower_bound(k);  // not the end: the last word is above k
+                if (hint->first == k) return hint->second;
+            }
+        }
+        if (spare.empty()) return m_store.emplace_hint(hint, k, WORD{0})->second;
+        auto node = std::move(spare.back());
+        spare.pop_back();
+        node.key() = k;
+        node.mapped() = 0;
+        return m_store.insert(hint, std::move(node))->second;
+    }
     // Removes v; true when it was a member.
     bool erase(K v) {
         auto it = m_store.find(word_index(v));

@@ -100,12 +100,16 @@ void U2B2_CFG_DB_MANAGER::reset() {
 }
 
 void U2B2_CFG_DB_MANAGER::reset_design_data() {
+    release_cursor();
+    for (U2B2_ATOM_SET* set : m_layer_atoms) {
+        if (set != nullptr) set->release_words(m_spare_words);
+    }
     free_atom_sets(m_layer_atoms);
     m_num_layers = 1;
     m_id_to_location.clear();
+    m_maybe_located.clear();
     m_id_to_config.clear();
     m_layer_atoms.assign(1, nullptr);
-    reset_cursor();
     m_blc_re_id_to_config.clear();
 }
 
@@ -188,15 +192,26 @@ void U2B2_CFG_DB_MANAGER::destroy(int layer) {
 
 // ---------------------------------------------------------------- atoms and locations
 
+// Entries past the old size come back invalid; the bits of a shrunk last
+// word stay as they were, which only sends those ids to the slow path.
 void U2B2_CFG_DB_MANAGER::set_atom_netlist_size(unsigned count) {
+    release_cursor();
     m_id_to_location.resize(count, U2B2_COORD());
+    m_maybe_located.resize((std::size_t{count} + 63) / 64, 0);
     m_id_to_config.resize(count, nullptr);
 }
 
-void U2B2_CFG_DB_MANAGER::set_location_slow(unsigned atom_id, const U2B2_COORD& location) {
+void U2B2_CFG_DB_MANAGER::release_cursor() {
+    if (m_cursor_word != nullptr) m_maybe_located[static_cast<std::uint32_t>(m_cursor_key)] |= *m_cursor_word;
+    m_cursor_word = nullptr;
+    m_cursor_key = ~std::uint64_t{0};
+}
+
+void U2B2_CFG_DB_MANAGER::set_location_slow(unsigned atom_id, U2B2_COORD location) {
     U2B2_CHECK(!location.is_invalid(), "!location.is_invalid()");
     U2B2_CHECK(location.get_layer() >= 0, "location.get_layer() >= 0");  // would index before the layer sets
     U2B2_CHECK(atom_id < m_id_to_location.size(), "atom_id < m_id_to_location.size()");
+    release_cursor();
     U2B2_COORD& stored = m_id_to_location[atom_id];
     if (!stored.is_invalid()) remove_atom_from_layer(atom_id, stored.get_layer());
     stored = location;
@@ -207,10 +222,19 @@ void U2B2_CFG_DB_MANAGER::set_location_slow(unsigned atom_id, const U2B2_COORD& 
     }
     U2B2_ATOM_SET*& set = m_layer_atoms[static_cast<std::size_t>(layer)];
     if (set == nullptr) set = new U2B2_ATOM_SET();
-    unsigned long long& word = set->insert_word(atom_id);
-    word |= U2B2_ATOM_SET::bit_of(atom_id);
-    m_cursor_word = &word;
-    m_cursor_key = cursor_key(atom_id, layer);
+    unsigned long long& word = set->insert_word(atom_id, m_spare_words);
+    if (!m_spare_words.empty()) __builtin_prefetch(&m_spare_words.back().key(), 1);  // the next new word's
+    const unsigned long long bit = U2B2_ATOM_SET::bit_of(atom_id);
+    word |= bit;
+    const std::size_t word_index = atom_id >> 6;
+    unsigned long long& located = m_maybe_located[word_index];
+    located |= bit;
+    // A word that holds ids past the table (its last word), or ids that may
+    // be located on another layer, gets no cursor.
+    if ((word_index + 1) * 64 <= m_id_to_location.size() && (located & ~word) == 0) {
+        m_cursor_word = &word;
+        m_cursor_key = cursor_key(atom_id, layer);
+    }
 }
 
 void U2B2_CFG_DB_MANAGER::clear_location(unsigned atom_id) {
@@ -219,6 +243,7 @@ void U2B2_CFG_DB_MANAGER::clear_location(unsigned atom_id) {
     if (stored.is_invalid()) return;
     remove_atom_from_layer(atom_id, stored.get_layer());
     stored = U2B2_COORD();
+    m_maybe_located[atom_id >> 6] &= ~U2B2_ATOM_SET::bit_of(atom_id);
 }
 
 bool U2B2_CFG_DB_MANAGER::has_location(unsigned atom_id) const {
@@ -287,8 +312,8 @@ const U2B2_ATOM_SET* U2B2_CFG_DB_MANAGER::get_atoms_on_layer(int layer) const {
 void U2B2_CFG_DB_MANAGER::remove_atom_from_layer(unsigned atom_id, int layer) {
     if (layer < 0 || static_cast<std::size_t>(layer) >= m_layer_atoms.size()) return;
     if (U2B2_ATOM_SET* set = m_layer_atoms[static_cast<std::size_t>(layer)]; set != nullptr) {
+        release_cursor();  // the erase may free the cursor's word
         set->erase(atom_id);
-        reset_cursor();
     }
 }
 

@@ -41,6 +41,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -113,19 +114,14 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     // ---- atoms and locations
     void set_atom_netlist_size(unsigned count);
     unsigned get_atom_netlist_size() const { return static_cast<unsigned>(m_id_to_location.size()); }
-    // Inline: a first location on the layer and in the 64-id word of the last
-    // insertion into a layer set costs a few compares; every other case (and
-    // every refusal) goes through set_location_slow.
-    void set_location(unsigned atom_id, const U2B2_COORD& location) {
-        if (cursor_key(atom_id, location.get_layer()) == m_cursor_key && atom_id < m_id_to_location.size()) [[likely]] {
-            U2B2_COORD& stored = m_id_to_location[atom_id];
-            if (stored.is_invalid()) {
-                *m_cursor_word |= U2B2_ATOM_SET::bit_of(atom_id);
-                // Element by element: a location just made by the caller sits in
-                // four separate stores, which a 16-byte load would wait for.
-                for (std::size_t i = 0; i < 4; ++i) stored.m_coord.m_data[i] = location.m_coord.m_data[i];
-                return;
-            }
+    // Inline: a location on the layer and in the 64-id word of the last
+    // insertion into a layer set (the cursor) costs a compare; every other
+    // case (and every refusal) goes through set_location_slow.
+    void set_location(unsigned atom_id, U2B2_COORD location) {
+        if (cursor_key(atom_id, location.get_layer()) == m_cursor_key) [[likely]] {
+            *m_cursor_word |= U2B2_ATOM_SET::bit_of(atom_id);
+            m_id_to_location[atom_id] = location;
+            return;
         }
         set_location_slow(atom_id, location);
     }
@@ -197,7 +193,7 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     // that the configurations it deletes clear their atoms from it.
     class AS_INSTANCE;
 
-    void set_location_slow(unsigned atom_id, const U2B2_COORD& location);
+    void set_location_slow(unsigned atom_id, U2B2_COORD location);
     void free_layer_stores();
     const DYGR_PLACE_INFO* place_info_or_current() const;
 
@@ -206,17 +202,29 @@ class U2B2_CFG_DB_MANAGER : public PDB_OBJECT {
     std::vector<U2B2_CONFIG*> m_id_to_config;
     std::unordered_map<int, U2B2_CONFIG*> m_blc_re_id_to_config;
     std::vector<U2B2_ATOM_SET*> m_layer_atoms;
+    // One bit per entry of m_id_to_location, in words of 64 ids: a clear bit
+    // means the entry is invalid, a set bit that it may be valid. The ids the
+    // inline set_location locates are in the cursor word until the cursor is
+    // released, which folds that word in (so a set bit may also be a layer
+    // set's bit of an id whose entry a shrinking table dropped). A read
+    // archive sets every bit.
+    std::vector<unsigned long long> m_maybe_located;
     // The word of a layer set that set_location set a bit of last (locations
     // come in runs of neighbouring ids on one layer) and its key, layer and
-    // word index (cursor_key); no word, and a key no atom has, after every
-    // erase from a layer set and every freeing of the sets.
+    // word index (cursor_key). Set only for a word whose ids are all inside
+    // the table and none of which may be located on another layer, so that
+    // the inline path may locate any of them. Released before every erase
+    // from a layer set, every freeing of the sets and every change of the
+    // table size: then no word, and a key no atom has.
     static std::uint64_t cursor_key(unsigned atom_id, int layer) {
         return (std::uint64_t{static_cast<std::uint32_t>(layer)} << 32) | (atom_id >> 6);
     }
-    void reset_cursor() {
-        m_cursor_word = nullptr;
-        m_cursor_key = ~std::uint64_t{0};
-    }
+    void release_cursor();
+    // The nodes of the layer sets' words that reset_design_data took from the
+    // sets it freed; set_location_slow makes new words in them, so that a
+    // design located again after a reset allocates no words. Freed with the
+    // manager.
+    std::vector<std::map<unsigned, unsigned long long>::node_type> m_spare_words;
     std::uint64_t m_cursor_key = ~std::uint64_t{0};
     unsigned long long* m_cursor_word = nullptr;
     int m_num_layers = 1;

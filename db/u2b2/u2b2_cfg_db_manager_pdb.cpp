@@ -1,5 +1,6 @@
 // The configuration archive: the manager's location table in the project
 // database of the current revision (see u2b2_cfg_db_manager.h).
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -50,12 +51,38 @@ void U2B2_CFG_DB_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& seg
     // sized from it.
     segment.check_collection_size(count, LOCATION_BYTES);
     segment.begin_group();
-    if (segment.is_reading()) m_id_to_location.resize(count);
+    if (segment.is_reading()) {
+        release_cursor();
+        m_id_to_location.clear();
+        m_id_to_location.reserve(count);
+        m_maybe_located.assign((std::size_t{count} + 63) / 64, ~0ULL);
+    }
     const int outer = segment.m_element_index2;
     segment.m_element_index2 = segment.m_element_index;
     segment.m_element_index = 0;
     segment.set_member("Val", __LINE__);
-    for (std::uint32_t i = 0; i < count; ++i) {
+    // The entries in one pass, in the bytes their serialiser stores (the
+    // location's and its coordinate's begin marks, then the coordinate's 16
+    // bytes), where the archive allows; the serialiser does the rest (all of
+    // them when transfer kinds are recorded) and reports a damaged entry.
+    // Reading sizes the table a run at a time, so that each run is written
+    // once while it is in the cache rather than cleared first.
+    const U2B2_COORD probe;
+    const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(probe.m_coord.m_data.data()) -
+                                                 reinterpret_cast<const char*>(&probe));
+    static_assert(sizeof(probe.m_coord.m_data) == LOCATION_BYTES);
+    constexpr std::uint32_t RUN = 16384;
+    std::uint32_t i = 0;
+    while (i < count) {
+        const std::uint32_t n = segment.is_reading() ? std::min(RUN, count - i) : count;
+        if (segment.is_reading()) m_id_to_location.resize(std::size_t{i} + n);
+        const auto done = static_cast<std::uint32_t>(
+            segment.xfr_plain_records(m_id_to_location.data() + i, n, sizeof(U2B2_COORD), 2, offset, LOCATION_BYTES));
+        i += done;
+        if (done < n) break;
+    }
+    if (segment.is_reading()) m_id_to_location.resize(count);
+    for (; i < count; ++i) {
         segment.m_element_index = static_cast<int>(i);
         segment.set_member("val", __LINE__);
         m_id_to_location[i] << segment;

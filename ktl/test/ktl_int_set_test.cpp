@@ -2,6 +2,7 @@
 // negative values, erasure and the bit count.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -54,4 +55,25 @@ TEST(KtlIntSet, CursorInsertionLooksEachWordUpOnce) {
     set.insert(5, cursor);
     set.insert(6, cursor);
     EXPECT_EQ(std::vector<unsigned>(set.begin(), set.end()), (std::vector<unsigned>{5, 6, 64, 200}));
+}
+
+// Words released to a spare list come back under new keys: below the last
+// word, an existing word, past the last word, and allocated once none is left.
+TEST(KtlIntSet, ReleasedWordsAreReused) {
+    KTL_INT_SET_T<unsigned> set;
+    for (unsigned v : {1u, 65u, 130u}) set.insert(v);
+    std::vector<std::map<unsigned, unsigned long long>::node_type> spare;
+    set.release_words(spare);
+    EXPECT_TRUE(set.empty());
+    EXPECT_TRUE(set.get_store().empty());
+    ASSERT_EQ(spare.size(), 3u);
+    const std::vector<unsigned> values = {640, 5, 6, 641, 900, 7000};
+    const std::vector<std::size_t> spare_left = {2, 1, 1, 1, 0, 0};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        set.insert_word(values[i], spare) |= KTL_INT_SET_T<unsigned>::bit_of(values[i]);
+        EXPECT_EQ(spare.size(), spare_left[i]) << values[i];
+    }
+    EXPECT_EQ(std::vector<unsigned>(set.begin(), set.end()), (std::vector<unsigned>{5, 6, 640, 641, 900, 7000}));
+    EXPECT_EQ(set.get_store().size(), 4u);
+    EXPECT_EQ(set.get_store().at(10), 0b11ULL);  // a reused word starts at zero
 }

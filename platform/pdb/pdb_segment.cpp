@@ -430,6 +430,52 @@ void PDB_BASE_SEGMENT::xfr_bytes(void* data, std::size_t size) {
     put(data, size);
 }
 
+std::size_t PDB_BASE_SEGMENT::xfr_plain_records(void* first, std::size_t count, std::size_t stride, unsigned marks,
+                                                std::size_t offset, std::size_t size) {
+    if (m_kinds || count == 0) return 0;
+    auto* records = static_cast<std::uint8_t*>(first) + offset;
+    const std::size_t stored = marks + size;
+    // Records in runs that fit a sink block, so that a writing buffer stays
+    // at its block size and a reading stream is asked for a block at a time.
+    const std::size_t run = std::max<std::size_t>(1, PDB_STREAM_SINK_BLOCK / stored);
+    std::size_t done = 0;
+    if (!m_is_reading) {
+        while (done < count) {
+            const std::size_t n = std::min(run, count - done);
+            if (static_cast<std::size_t>(m_write_end - m_write_pos) < n * stored) grow(n * stored);
+            std::uint8_t* out = m_write_pos;
+            for (std::size_t i = 0; i < n; ++i, records += stride) {
+                std::memset(out, PDB_XFR_BEGIN_OBJECT, marks);
+                std::memcpy(out + marks, records, size);
+                out += stored;
+            }
+            m_write_pos = out;
+            done += n;
+        }
+        return done;
+    }
+    while (done < count) {
+        const std::size_t want = std::min(run, count - done) * stored;
+        if (available() < want && m_source != nullptr) m_read_end = m_source->wait(m_read_pos, want);
+        const std::size_t n = std::min(available(), want) / stored;
+        if (n == 0) return done;
+        const std::uint8_t* in = m_read_pos;
+        for (std::size_t i = 0; i < n; ++i, records += stride) {
+            for (unsigned m = 0; m < marks; ++m) {
+                if (in[m] != PDB_XFR_BEGIN_OBJECT) {
+                    m_read_pos = in;
+                    return done + i;
+                }
+            }
+            std::memcpy(records, in + marks, size);
+            in += stored;
+        }
+        m_read_pos = in;
+        done += n;
+    }
+    return done;
+}
+
 void PDB_BASE_SEGMENT::xfr_chars(std::string& text, std::uint32_t length) {
     if (m_is_reading) {
         if (m_kinds) {

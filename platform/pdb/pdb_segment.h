@@ -241,6 +241,21 @@ class PDB_BASE_SEGMENT {
     template <class T>
     void xfr_array(T*& first, std::uint32_t count, const PDB_THUNK_INFO& element_thunk);
 
+    // ---------------------------------------------------------------- plain records
+    // `count` records at `first`, `stride` bytes apart, of a class whose
+    // serialiser stores `marks` nested begin_object marks, then the `size`
+    // bytes at `offset` of the record (one xfr_bytes), then ends its objects:
+    // transferred in one pass, in exactly the bytes those serialiser calls
+    // store, when the archive records no transfer kinds (else nothing is
+    // transferred). Writing transfers them all. Reading stops before the
+    // first record whose bytes have not all arrived or whose marks are not
+    // begin-object marks, so that the class's serialiser, called from there
+    // on, reports what is wrong (in the same words when the caller names each
+    // element before its serialiser, as the collection forms do). Answers how
+    // many records it transferred.
+    std::size_t xfr_plain_records(void* first, std::size_t count, std::size_t stride, unsigned marks,
+                                  std::size_t offset, std::size_t size);
+
     // ---------------------------------------------------------------- collections
     // The checks of a collection count just transferred: a count of
     // PDB_MAX_COLLECTION_SIZE or more is pdb_internal_error "size <

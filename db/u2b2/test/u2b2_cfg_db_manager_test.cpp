@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,72 @@ TEST_F(U2B2CfgDbManagerTest, runs_of_locations_and_their_layer_sets) {
     EXPECT_EQ(members(1), (std::vector<unsigned>{1, 2}));
     EXPECT_TRUE(m->has_location(1));
     EXPECT_FALSE(m->has_location(0));
+}
+
+// A long mixed sequence against a plain model of the tables: runs on one
+// layer and across layers within a word, moves, clears, a shrinking and
+// growing table (whose dropped ids keep their layer-set bits) and design
+// resets (after which the sets' words are made again).
+TEST_F(U2B2CfgDbManagerTest, layer_sets_follow_a_plain_model) {
+    U2B2_CFG_DB_MANAGER* m = mgr();
+    std::vector<int> layer_of(m->get_atom_netlist_size(), -1);  // -1: no location
+    std::vector<std::set<unsigned>> sets(1);
+    unsigned state = 12345;
+    auto next = [&](unsigned bound) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % bound;
+    };
+    auto check = [&](int step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(m->get_atom_netlist_size(), layer_of.size());
+        ASSERT_EQ(static_cast<std::size_t>(m->get_num_layers()), sets.size());
+        for (std::size_t layer = 0; layer < sets.size(); ++layer) {
+            const U2B2_ATOM_SET* set = m->get_atoms_on_layer(static_cast<int>(layer));
+            const std::set<unsigned> got =
+                set == nullptr ? std::set<unsigned>() : std::set<unsigned>(set->begin(), set->end());
+            ASSERT_EQ(got, sets[layer]) << "layer " << layer;
+        }
+        for (unsigned id = 0; id < layer_of.size(); ++id) {
+            ASSERT_EQ(m->has_location(id), layer_of[id] != -1) << id;
+            if (layer_of[id] != -1) {
+                ASSERT_EQ(m->get_location(id, false), U2B2_COORD(int(id), 1, 2, layer_of[id])) << id;
+            }
+        }
+    };
+    auto locate = [&](unsigned id, int layer) {
+        m->set_location(id, U2B2_COORD(int(id), 1, 2, layer));
+        if (layer_of[id] != -1) sets[static_cast<std::size_t>(layer_of[id])].erase(id);
+        layer_of[id] = layer;
+        if (sets.size() <= static_cast<std::size_t>(layer)) sets.resize(static_cast<std::size_t>(layer) + 1);
+        sets[static_cast<std::size_t>(layer)].insert(id);
+    };
+    for (int step = 0; step < 600; ++step) {
+        const unsigned op = next(20);
+        const auto size = static_cast<unsigned>(layer_of.size());
+        if (op < 12 && size != 0) {  // a run of neighbouring ids on one layer
+            const unsigned first = next(size);
+            const int layer = static_cast<int>(next(4));
+            for (unsigned id = first; id < size && id < first + next(150); id += 1 + next(2)) locate(id, layer);
+        } else if (op < 15 && size != 0) {  // single moves
+            for (int i = 0; i < 5; ++i) locate(next(size), static_cast<int>(next(4)));
+        } else if (op < 17 && size != 0) {
+            const unsigned id = next(size);
+            m->clear_location(id);
+            if (layer_of[id] != -1) sets[static_cast<std::size_t>(layer_of[id])].erase(id);
+            layer_of[id] = -1;
+        } else if (op < 19) {  // the dropped ids' bits stay in the sets
+            const unsigned count = next(400);
+            m->set_atom_netlist_size(count);
+            layer_of.resize(count, -1);
+        } else {
+            m->reset_design_data();
+            m->set_atom_netlist_size(next(400));
+            layer_of.assign(m->get_atom_netlist_size(), -1);
+            sets.assign(1, {});
+        }
+        check(step);
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST_F(U2B2CfgDbManagerTest, placement_look_ups_and_their_texts) {
@@ -216,6 +283,9 @@ TEST_F(U2B2CfgDbManagerTest, ids_past_the_tables) {
     m->set_config(1999, nullptr);
     m->set_location(1999, U2B2_COORD(0, 0, 0, 0));
     EXPECT_TRUE(m->has_location(1999));
+    // The next id shares the last one's 64-id word, but lies past the table.
+    MSG_EXPECT_INTERNAL_ERROR(m->set_location(2000, U2B2_COORD(0, 0, 0, 0)), "U2B2_CFG",
+                              "atom_id < m_id_to_location.size()");
 }
 
 TEST_F(U2B2CfgDbManagerTest, destroying_a_layer) {

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -561,3 +564,112 @@ TEST(PdbSegmentRefusals, an_object_with_two_owners_is_not_written) {
 }
 
 }  // namespace PDB_SEGMENT_TEST
+
+// ---------------------------------------------------------------- plain records
+
+namespace PDB_SEGMENT_TEST {
+
+// A point stored as its own record around a nested 12-byte record, and a
+// list of points stored either through each point's serialiser or as plain
+// records in one pass (s_plain).
+struct POINT {
+    std::uint64_t m_tag = 0;  // not stored
+    std::int32_t m_xyz[3] = {0, 0, 0};
+
+    void operator<<(SEGMENT& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_xyz", __LINE__);
+        segment.begin_object(s_thunk, this);
+        segment.xfr_bytes(m_xyz, sizeof m_xyz);
+        segment.end_object();
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<POINT> s_thunk;
+};
+const PDB_CLASS_THUNK<POINT> POINT::s_thunk(&POINT::s_thunk, 0x9017E001u, false, false, typeid(POINT), sizeof(POINT),
+                                            "PDB_TEST", "pdb/test/pdb_segment_test", __LINE__);
+
+struct POINTS : PDB_OBJECT {
+    static inline bool s_plain = false;
+    std::vector<POINT> m_points;
+
+    void operator<<(SEGMENT& segment) {
+        segment.begin_object(s_thunk, this);
+        segment.set_member("m_points", __LINE__);
+        std::uint32_t count = static_cast<std::uint32_t>(m_points.size());
+        segment.xfr_enum32(&count);
+        segment.check_collection_size(count, 14);
+        if (segment.is_reading()) m_points.resize(count);
+        std::size_t i = 0;
+        if (s_plain && count != 0) {
+            i = segment.xfr_plain_records(m_points.data(), count, sizeof(POINT), 2, offsetof(POINT, m_xyz), 12);
+        }
+        for (; i < count; ++i) {
+            segment.m_element_index = static_cast<int>(i);
+            segment.set_member("val", __LINE__);
+            m_points[i] << segment;
+        }
+        segment.m_element_index = -1;
+        segment.end_object();
+    }
+    static const PDB_CLASS_THUNK<POINTS> s_thunk;
+};
+const PDB_CLASS_THUNK<POINTS> POINTS::s_thunk(&POINTS::s_thunk, 0x9017E002u, false, false, typeid(POINTS),
+                                              sizeof(POINTS), "PDB_TEST", "pdb/test/pdb_segment_test", __LINE__);
+
+}  // namespace PDB_SEGMENT_TEST
+
+using PDB_SEGMENT_TEST::POINTS;
+
+// Plain records store and read the bytes of their serialisers, with and
+// without transfer kinds and across many sink blocks; a damaged or cut
+// stream gets the serialiser's own message, at the same element.
+TEST(PdbPlainRecords, the_same_bytes_and_messages_as_the_serialisers) {
+    POINTS points;
+    for (std::int32_t i = 0; i < 60000; ++i) points.m_points.push_back({7, {i, -i, i * 3}});
+    auto with = [](bool plain, const std::function<void()>& f) {
+        POINTS::s_plain = plain;
+        f();
+        POINTS::s_plain = false;
+    };
+    for (bool kinds : {false, true}) {
+        SCOPED_TRACE(kinds);
+        std::vector<std::uint8_t> each, plain;
+        with(false, [&] { each = write_stream(&points, kinds); });
+        with(true, [&] { plain = write_stream(&points, kinds); });
+        ASSERT_EQ(plain, each);
+        with(true, [&] {
+            std::unique_ptr<POINTS> copy(read_stream<POINTS>(each, kinds));
+            ASSERT_EQ(copy->m_points.size(), points.m_points.size());
+            for (std::size_t i = 0; i < points.m_points.size(); i += 997) {
+                EXPECT_EQ(copy->m_points[i].m_xyz[2], points.m_points[i].m_xyz[2]) << i;
+                EXPECT_EQ(copy->m_points[i].m_tag, 0u) << i;  // not stored
+            }
+        });
+    }
+    std::vector<std::uint8_t> stream;
+    with(false, [&] { stream = write_stream(&points, false); });
+    // The first point's record follows the count (60000) of the list.
+    const std::uint8_t count_then_marks[] = {0x60, 0xEA, 0, 0, PDB_XFR_BEGIN_OBJECT, PDB_XFR_BEGIN_OBJECT};
+    const auto at = std::search(stream.begin(), stream.end(), std::begin(count_then_marks), std::end(count_then_marks));
+    ASSERT_NE(at, stream.end());
+    const auto first = static_cast<std::size_t>(at - stream.begin()) + 4;
+    struct CASE {
+        const char* what;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    };
+    const CASE cases[] = {
+        {"an outer mark", [&](std::vector<std::uint8_t>& s) { s[first + 14 * 41234] = 0; }},
+        {"a nested mark", [&](std::vector<std::uint8_t>& s) { s[first + 14 * 5 + 1] = PDB_XFR_END_OBJECT; }},
+        {"cut within a point", [&](std::vector<std::uint8_t>& s) { s.resize(first + 14 * 59999 + 6); }},
+    };
+    for (const CASE& c : cases) {
+        std::vector<std::uint8_t> damaged = stream;
+        c.damage(damaged);
+        std::string each_text, plain_text;
+        with(false, [&] { each_text = pdb_error_of([&] { delete read_stream<POINTS>(damaged, false); }); });
+        with(true, [&] { plain_text = pdb_error_of([&] { delete read_stream<POINTS>(damaged, false); }); });
+        EXPECT_NE(each_text.find("is corrupt"), std::string::npos) << c.what << ": " << each_text;
+        EXPECT_EQ(plain_text, each_text) << c.what;
+    }
+}
