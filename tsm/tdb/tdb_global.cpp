@@ -140,8 +140,3 @@ void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, s
     }
 }
 
-const char* dstr_get_debug_string(DEV_ELEMENT_ENUM kind) {
-    if (kind == 0 || kind >= dsym_get_generic_dev_element_enum())
-        TDB_FAIL("Invalid element " + std::to_string(static_cast<int>(kind)));
-    return dsym_enum_to_symbol(kind).cname();
-}

@@ -8,6 +8,8 @@
 #pragma once
 
 #include "platform/dev/dev_fwd.h"
+// dstr_get_debug_string of an element kind, which the node texts use.
+#include "platform/dev/dstr.h"
 #include "platform/dev/wys_info.h"
 #include "tsm/tdb/tdb_fwd.h"
 
@@ -27,6 +29,3 @@ CDB_ATOM_NODE* tdb_get_atom_from_node(const TDB_NETLIST* netlist, const TDB_NODE
 // "N/A_NO_SYNTH_NODE", "N/A_NO_LOC_DEV" naming what is missing.
 void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, std::string& text, bool flag);
 
-// The symbol name of an element kind; kind 0 and kinds at or beyond the
-// generic kind are the internal error "Invalid element %d".
-const char* dstr_get_debug_string(DEV_ELEMENT_ENUM kind);

@@ -357,7 +357,7 @@ TEST_F(TdbNodeNames, LocationTextsAndSnapshotNames) {
     tdb_get_location_string(&tdb, q, text, false);
     EXPECT_EQ(text.rfind("EARLY_PLACE", 0), std::string::npos) << text;
     EXPECT_EQ(text.rfind("N/A", 0), std::string::npos) << text;
-    MSG_EXPECT_INTERNAL_ERROR(dstr_get_debug_string(static_cast<DEV_ELEMENT_ENUM>(0)), "TDB", "Invalid element 0");
+    MSG_EXPECT_INTERNAL_ERROR(dstr_get_debug_string(static_cast<DEV_ELEMENT_ENUM>(0)), "DEV", "Invalid element 0");
 
     TDB_DESIGN_SNAPSHOT_MANAGER snapshots;
     EXPECT_EQ(snapshots.get_snapshot("a"), nullptr);
