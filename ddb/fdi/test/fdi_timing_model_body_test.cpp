@@ -907,15 +907,17 @@ struct SERVED_CORNERS {
         compiler.m_velmora_corner_to_ice_corners[with_red_tax][clocks] = "vuz_ck";
         compiler.m_velmora_corner_to_ice_corners[without][clocks] = "vuz_ck";
         // The mapping text adds nothing to the corners set above; the
-        // archive holds them. Dropping the compiler drops any manager loaded
-        // before, so the load reads this archive.
+        // archive holds them.
         compiler.parse_velmora_corner_to_ice_corner_mappings_to_ddb(
             dir.write("map.txt", "# corners set above\n").c_str(), dir.at("ddb_wyvernel ii_trd_corner_mapping").c_str(),
             "Wyvernel II");
+        // Drop the process-wide manager (one loaded before, else this
+        // archive's), so that the load reads this archive afresh.
+        delete DSPF_DELAY_CORNER_MANAGER::get_dspf_delay_corner_manager();
     }
     ~SERVED_CORNERS() {
-        // Forget the manager of this folder's archive.
-        { DSPF_DELAY_CORNER_MANAGER reset; }
+        // Drop the manager of this folder's archive.
+        delete DSPF_DELAY_CORNER_MANAGER::get_dspf_delay_corner_manager();
         if (had_env)
             ::setenv("DD_DDB_DATA_DIR", saved_env.c_str(), 1);
         else
