@@ -203,6 +203,7 @@ DYGR_ROUTE_INFO::DYGR_ROUTE_INFO(const DYGR_DIE_PARAMS& params) : m_params(param
     // The route-graph id 0x7fffffff would make the illegal gid.
     DYGR_CHECK(total < 0x7fffffffu, "number of routing elements < 0x7fffffff");
     m_num_elements = static_cast<std::size_t>(total);
+    build_fanout_rules();
 }
 
 DYGR_ROUTE_INFO::~DYGR_ROUTE_INFO() = default;
@@ -244,8 +245,10 @@ void DYGR_ROUTE_INFO::build_listed() {
             m_listed_fanins[e.m_to].push_back(e.m_from);
         }
     }
-    std::call_once(m_elements_once, [&] { m_elements = std::move(records); });
-    m_elements_built.store(true, std::memory_order_release);
+    std::call_once(m_elements_once, [&] {
+        m_elements = std::move(records);
+        m_elements_built.store(true, std::memory_order_release);
+    });
 }
 
 std::uint32_t DYGR_ROUTE_INFO::id_of(const DYGR_ROUTE_ELEMENT* element) const {
@@ -291,8 +294,7 @@ unsigned DYGR_ROUTE_ELEMENT::get_fanout_size() const {
     const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();
     const std::uint32_t id = info->id_of(this);
     if (info->is_listed()) return info->m_listed_regular[id];
-    const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
-    return static_cast<unsigned>(std::distance(info->begin_fanout_gids(gid), info->end_fanout_gids(gid)));
+    return info->fanout_count(id);
 }
 
 unsigned DYGR_ROUTE_ELEMENT::get_fanout_size_incl_purely_redundant_edges() const {
@@ -316,12 +318,7 @@ int DYGR_ROUTE_ELEMENT::find_fanout_edge(DEV_GLOBAL_ID fanout_gid) const {
         }
         return -1;
     }
-    const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
-    int position = 0;
-    for (auto it = info->begin_fanout_gids(gid); it != info->end_fanout_gids(gid); ++it, ++position) {
-        if (*it == fanout_gid) return position;
-    }
-    return -1;
+    return info->fanout_position(id, fanout_gid);
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges(unsigned i) const {
@@ -333,11 +330,7 @@ DEV_GLOBAL_ID DYGR_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges(unsigne
         return i < fanouts.size() ? dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(fanouts[i]))
                                   : DEV_ILLEGAL_GLOBAL_ID;
     }
-    const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
-    auto it = info->begin_fanout_gids(gid);
-    const auto end = info->end_fanout_gids(gid);
-    for (unsigned k = 0; k < i && it != end; ++k) ++it;
-    return it != end ? *it : DEV_ILLEGAL_GLOBAL_ID;
+    return info->fanout_at(id, i);
 }
 
 // ---------------------------------------------------------------- port table
@@ -573,6 +566,77 @@ void DYGR_ROUTE_INFO::start_tile(std::uint32_t tile, int wire_type, long& x, lon
     x = static_cast<long>(tile % static_cast<std::uint32_t>(m_params.m_x_extent));
     y = static_cast<long>(tile / static_cast<std::uint32_t>(m_params.m_x_extent));
     (along_x(w) ? x : y) -= static_cast<long>(w.m_direction) * w.m_length;
+}
+
+// The candidates of `candidate` that are fanout edges of a grid element
+// depend on its slot alone, but for a wire whose end tile lies outside the
+// die: per slot, the slots they reach in the target tile, in candidate order.
+void DYGR_ROUTE_INFO::build_fanout_rules() {
+    const std::uint32_t types = static_cast<std::uint32_t>(m_params.m_wire_types.size());
+    const std::uint32_t muxes = static_cast<std::uint32_t>(m_params.m_clock_muxes_per_tile);
+    auto push = [&](std::uint32_t slot) { m_fanout_slots.push_back(static_cast<std::uint16_t>(slot)); };
+    m_fanout_first.reserve(m_slots_per_tile + 1);
+    for (std::uint32_t s = 0; s < m_slots_per_tile; ++s) {
+        m_fanout_first.push_back(static_cast<std::uint32_t>(m_fanout_slots.size()));
+        const SLOT& slot = m_slots[s];
+        if (slot.m_role == DYGR_ROLE_LCELL_OUTPUT) {
+            const std::uint32_t o = s - m_inputs;
+            for (std::uint32_t t = 0; t < types; ++t) {
+                const int tracks = m_params.m_wire_types[t].m_tracks;
+                if (tracks != 0) push(m_wire_base[t] + o % static_cast<std::uint32_t>(tracks));
+            }
+        } else if (slot.m_role == DYGR_ROLE_WIRE) {
+            const std::uint32_t k = slot.m_track;
+            const bool drives_wires = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)].m_length != 0;
+            for (std::uint32_t t = 0; t < types && drives_wires; ++t) {
+                const int tracks = m_params.m_wire_types[t].m_tracks;
+                if (tracks != 0) push(m_wire_base[t] + k % static_cast<std::uint32_t>(tracks));
+            }
+            if (m_inputs > 0) push(k % m_inputs);
+            if (m_inputs > 1) push((k + 1) % m_inputs);
+            if (muxes > 0) push(m_inputs + m_outputs + m_wire_slots + k % muxes);
+        }
+    }
+    m_fanout_first.push_back(static_cast<std::uint32_t>(m_fanout_slots.size()));
+}
+
+std::uint32_t DYGR_ROUTE_INFO::rule_fanout_count(std::uint32_t id, std::uint32_t& target_tile) const {
+    const std::uint32_t tile = id / m_slots_per_tile;
+    const std::uint32_t s = id % m_slots_per_tile;
+    const SLOT& slot = m_slots[s];
+    target_tile = tile;
+    if (slot.m_role == DYGR_ROLE_WIRE) {
+        long ex = 0, ey = 0;
+        end_tile(tile, slot.m_wire_type, ex, ey);
+        if (ex < 0 || ey < 0 || ex >= m_params.m_x_extent || ey >= m_params.m_y_extent) return 0;
+        target_tile = static_cast<std::uint32_t>(ey * m_params.m_x_extent + ex);
+    }
+    return m_fanout_first[s + 1] - m_fanout_first[s];
+}
+
+std::uint32_t DYGR_ROUTE_INFO::fanout_count(std::uint32_t id) const {
+    std::uint32_t target_tile = 0;
+    return rule_fanout_count(id, target_tile) + extra_count(id, false);
+}
+
+DEV_GLOBAL_ID DYGR_ROUTE_INFO::fanout_at(std::uint32_t id, std::uint32_t i) const {
+    std::uint32_t target_tile = 0;
+    const std::uint32_t n = rule_fanout_count(id, target_tile);
+    if (i < n) return rule_fanout(id, target_tile, i);
+    return m_block_ports != nullptr ? extra_candidate(id, i - n, false) : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+int DYGR_ROUTE_INFO::fanout_position(std::uint32_t id, DEV_GLOBAL_ID fanout_gid) const {
+    std::uint32_t target_tile = 0;
+    const std::uint32_t n = rule_fanout_count(id, target_tile);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (rule_fanout(id, target_tile, i) == fanout_gid) return static_cast<int>(i);
+    }
+    const std::uint32_t extra = extra_count(id, false);
+    for (std::uint32_t i = 0; i < extra; ++i) {
+        if (extra_candidate(id, i, false) == fanout_gid) return static_cast<int>(n + i);
+    }
+    return -1;
 }
 
 // Fanout candidates of an element: an output pin has one per wire type; a

@@ -457,6 +457,23 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     void end_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
     void start_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
     void build_elements() const;
+    // The fan-out rules of every slot, made once with the graph (build_fanout_rules).
+    void build_fanout_rules();
+    // The regular fanouts of a grid element by the rules, without block-template
+    // edges: their number and the i-th (i below that number); the same gids, in
+    // the same order, as the candidates of `candidate` that are edges.
+    std::uint32_t rule_fanout_count(std::uint32_t id, std::uint32_t& target_tile) const;
+    DEV_GLOBAL_ID rule_fanout(std::uint32_t id, std::uint32_t target_tile, std::uint32_t i) const {
+        const std::uint32_t slot = id % m_slots_per_tile;
+        return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(target_tile * m_slots_per_tile +
+                                                                             m_fanout_slots[m_fanout_first[slot] + i]));
+    }
+    // Element `id`'s regular fanouts, block-template edges included: their
+    // number and the i-th (DEV_ILLEGAL_GLOBAL_ID at or past the end); the
+    // position of `fanout_gid` among them, -1 for none.
+    std::uint32_t fanout_count(std::uint32_t id) const;
+    DEV_GLOBAL_ID fanout_at(std::uint32_t id, std::uint32_t i) const;
+    int fanout_position(std::uint32_t id, DEV_GLOBAL_ID fanout_gid) const;
     bool is_listed() const { return !m_params.m_test_elements.empty(); }
     void build_listed();
     // The route-graph id of an element record of this graph (internal error for another's).
@@ -473,6 +490,13 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::vector<std::uint32_t> m_wire_base;                // first slot of each wire type
     std::vector<std::vector<std::uint16_t>> m_kind_slots;  // kind -> index -> slot
     std::vector<std::vector<std::string>> m_second_names;  // kind -> index -> name
+    // Every tile is alike, so the fanouts of a slot are the same slots of one
+    // tile (its own for an output pin, the end tile for a wire) wherever the
+    // element lies: per slot, the range [m_fanout_first[slot],
+    // m_fanout_first[slot + 1]) of m_fanout_slots, in candidate order. A wire
+    // whose end tile lies outside the die drives nothing.
+    std::vector<std::uint32_t> m_fanout_first;
+    std::vector<std::uint16_t> m_fanout_slots;
     mutable std::once_flag m_elements_once;
     // Set once the records exist: element queries skip call_once (which
     // sets thread-local state at every call) after that.

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "ddb/dspf/dspf_delay_corner_manager.h"
+#include "ddb/dspf/dspf_route_info_manager.h"
 #include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/fdi/fdi_timing_model_body.h"
 #include "ddb/fdi/test/fdi_test_device.h"
 #include "platform/cfg/cfg.h"
+#include "platform/dev/dev_operating_conditions.h"
+#include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -846,6 +849,138 @@ TEST(FdiBody, CornerTheManagerCannotServe) {
         ::setenv("DD_DDB_DATA_DIR", saved_text.c_str(), 1);
     else
         ::unsetenv("DD_DDB_DATA_DIR");
+}
+
+}  // namespace
+
+namespace {
+
+// A data folder for the Wyvernel II device: a corner mapping with the
+// model's corner (speed 1, routing-delay tables of the modes RED_TAX and
+// CLOCKS) and the same corner at speed 6 without RED_TAX, and the tables
+// they name. In the RED_TAX table gid e0 has 100 ps at fanout 0 and a
+// record without data at fanout 1.
+struct SERVED_CORNERS {
+    FIO_TEMP_DIR dir{"fdi_corner_load"};
+    std::string saved_env;
+    bool had_env = false;
+    FDI_TEST_DEVICE test{LISTED_DIE::params(), DEV_DEVICE_SYN_W930};
+
+    SERVED_CORNERS() {
+        if (const char* env = std::getenv("DD_DDB_DATA_DIR")) {
+            had_env = true;
+            saved_env = env;
+        }
+        ::setenv("DD_DDB_DATA_DIR", dir.path().c_str(), 1);
+        const unsigned m = LISTED_DIE::e(0);
+        const auto save = [&](DSPF_DATA_MODE mode, const std::string& vuz, std::vector<DSPF_DELAY> delays) {
+            DSPF_DELAY_TEST::PLAN plan;
+            plan.m_min_gid = m;
+            plan.m_max_gid = m + 5;
+            plan.m_mode = mode;
+            plan.m_wires = {{m, "a", std::move(delays)}};
+            plan.m_physical_ids = {{m, 0}};
+            plan.m_common_db_filename = "ddb_syn_w930_timing_routing_delays_physrep_delays_" + vuz + "_common";
+            DSPF_DELAY_INFO table;
+            DSPF_DELAY_TEST::build(table, plan);
+            table.set_corner(vuz);
+            table.save_trd_common_db(dir.at(plan.m_common_db_filename), false);
+            DSPF_DELAY_INFO::save_dspf_delays(
+                &table, dir.at("ddb_syn_w930_timing_routing_delays_physrep_delays_" + vuz).c_str());
+        };
+        save(DSPF_DATA_MODE_RED_TAX, "vuz_rt", {DSPF_DELAY(100, 90, 80, 70), DSPF_DELAY(DSPF_MISSING_DELAY)});
+        save(DSPF_DATA_MODE_CLOCKS, "vuz_ck", {DSPF_DELAY(50, 50, 50, 50)});
+
+        DSPF_DELAY_CORNER_MANAGER compiler;
+        compiler.set_device_enum(DEV_DEVICE_SYN_W930);
+        DEV_VOLTAGE_ENUM voltage = DEV_VOLTAGE_INVALID;
+        int temperature = 0;
+        DEV_OPERATING_CONDITIONS().get_vt_from_timing_model_enum(DEV_TIMING_MODEL_900MV_85C, &voltage, &temperature);
+        const DEV_GRADE_REVISION_ENUM revision = DMGR_UTILITY::get_grade_revision_enum_for_model(DAT_SLOW_MODEL);
+        const std::string red_tax = get_data_mode_string(DSPF_DATA_MODE_RED_TAX);
+        const std::string clocks = get_data_mode_string(DSPF_DATA_MODE_CLOCKS);
+        const std::string with_red_tax =
+            compiler.get_velmora_corner_string_from_enums(DEV_SPEED_1, voltage, temperature, revision);
+        const std::string without =
+            compiler.get_velmora_corner_string_from_enums(DEV_SPEED_6, voltage, temperature, revision);
+        compiler.m_velmora_corner_to_ice_corners[with_red_tax][red_tax] = "vuz_rt";
+        compiler.m_velmora_corner_to_ice_corners[with_red_tax][clocks] = "vuz_ck";
+        compiler.m_velmora_corner_to_ice_corners[without][clocks] = "vuz_ck";
+        // The mapping text adds nothing to the corners set above; the
+        // archive holds them.
+        compiler.parse_velmora_corner_to_ice_corner_mappings_to_ddb(
+            dir.write("map.txt", "# corners set above\n").c_str(), dir.at("ddb_wyvernel ii_trd_corner_mapping").c_str(),
+            "Wyvernel II");
+        // Drop the process-wide manager (one loaded before, else this
+        // archive's), so that the load reads this archive afresh.
+        delete DSPF_DELAY_CORNER_MANAGER::get_dspf_delay_corner_manager();
+    }
+    ~SERVED_CORNERS() {
+        // Drop the manager of this folder's archive.
+        delete DSPF_DELAY_CORNER_MANAGER::get_dspf_delay_corner_manager();
+        if (had_env)
+            ::setenv("DD_DDB_DATA_DIR", saved_env.c_str(), 1);
+        else
+            ::unsetenv("DD_DDB_DATA_DIR");
+    }
+    static std::unique_ptr<FDI_TIMING_MODEL_BODY> body() {
+        return sampling_body(
+            {wire_class(H, 1, {H}), wire_class(H, 3, {H}), wire_class(V, 2, {V}), wire_class(MUX, 1, {MUX})},
+            {0, 1, 2, 3, 2, -1});
+    }
+};
+
+// The corner the manager serves is loaded through its get_corner: the
+// routing-delay data attaches, and the device's detailed redundancy-tax
+// trait turns the shared adjustments on where the corner has RED_TAX data.
+TEST(FdiBody, CornerTheManagerServesIsLoaded) {
+    if (!cfg_is_on("fdi_enable_shared_adjustments", true)) GTEST_SKIP() << "run without the settings file";
+    SERVED_CORNERS data;
+    const unsigned m = LISTED_DIE::e(0);
+    const auto body = SERVED_CORNERS::body();
+    ASSERT_TRUE(body->load_dspf_data(DEV_SPEED_1, DAT_SLOW_MODEL, DEV_TIMING_MODEL_900MV_85C));
+    EXPECT_TRUE(body->m_trd_delays_enabled);
+    EXPECT_TRUE(body->m_shared_adjustments_enabled);
+    EXPECT_TRUE(body->m_dspf_delay_corner.is_data_mode_supported(DSPF_DATA_MODE_CLOCKS));
+
+    // 100 ps maximum rise is 1e-10 s at both powers; the record without
+    // data gives 123 ps in all eight values.
+    const FDI_DELAY d = body->get_fdi_delay_from_dspf_or_autofill(m, 0, false, DSPF_DATA_MODE_RED_TAX);
+    EXPECT_FLOAT_EQ(d[0], 1e-10f);
+    EXPECT_FLOAT_EQ(d[4], 1e-10f);
+    EXPECT_FLOAT_EQ(d[7], 70e-12f);
+    EXPECT_EQ(body->get_fdi_delay_from_dspf_or_autofill(m, 1, false, DSPF_DATA_MODE_RED_TAX), FDI_DELAY(1.23e-10f));
+    EXPECT_FLOAT_EQ(body->get_fdi_delay_from_dspf_or_autofill(m, 0, false, DSPF_DATA_MODE_CLOCKS)[2], 5e-11f);
+
+    FDI_DELAY adjusted(7.0f);
+    const FDI_TIMING_MODEL& model = *body;
+    EXPECT_TRUE(model.get_shared_adjustments(adjusted, m, 0));
+    EXPECT_FLOAT_EQ(adjusted[1], 90e-12f);
+    FDI_DELAY untouched(7.0f);
+    EXPECT_FALSE(model.get_shared_adjustments(untouched, m, 1));
+    EXPECT_EQ(untouched, FDI_DELAY(7.0f));
+
+    // The corner at speed 6 has no RED_TAX data: no shared adjustments.
+    const auto other = SERVED_CORNERS::body();
+    ASSERT_TRUE(other->load_dspf_data(DEV_SPEED_6, DAT_SLOW_MODEL, DEV_TIMING_MODEL_900MV_85C));
+    EXPECT_TRUE(other->m_trd_delays_enabled);
+    EXPECT_FALSE(other->m_shared_adjustments_enabled);
+    EXPECT_FALSE(static_cast<const FDI_TIMING_MODEL&>(*other).get_shared_adjustments(untouched, m, 0));
+}
+
+// Run with fdi_shared_adjustments_off.ini (a process of its own): the
+// setting keeps the shared adjustments off on a corner with RED_TAX data.
+TEST(FdiSharedAdjustmentsOff, CornerWithRedTaxAdjustsNothing) {
+    if (cfg_is_on("fdi_enable_shared_adjustments", true)) GTEST_SKIP() << "run without the settings file";
+    SERVED_CORNERS data;
+    const auto body = SERVED_CORNERS::body();
+    ASSERT_TRUE(body->load_dspf_data(DEV_SPEED_1, DAT_SLOW_MODEL, DEV_TIMING_MODEL_900MV_85C));
+    EXPECT_TRUE(body->m_trd_delays_enabled);
+    EXPECT_FALSE(body->m_shared_adjustments_enabled);
+    EXPECT_TRUE(body->m_dspf_delay_corner.is_data_mode_supported(DSPF_DATA_MODE_RED_TAX));
+    FDI_DELAY untouched(7.0f);
+    EXPECT_FALSE(static_cast<const FDI_TIMING_MODEL&>(*body).get_shared_adjustments(untouched, LISTED_DIE::e(0), 0));
+    EXPECT_EQ(untouched, FDI_DELAY(7.0f));
 }
 
 }  // namespace

@@ -90,6 +90,38 @@ TEST(DygrBlockPorts, template_on_grid_blocks) {
     EXPECT_EQ(fanout(ri, clkin), std::vector<DEV_GLOBAL_ID>{clkout});
 }
 
+// A template edge from a wire to a clock mux of its own tile comes after the
+// wire's fanouts by the rules, also for a wire that drives nothing by them
+// (at the die's east edge); the element's fanout queries answer the walk.
+TEST(DygrBlockPorts, template_edges_follow_the_fanouts_of_the_rules) {
+    auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    t->m_block_kind = DEV_ELEMENT_LCELL;
+    t->m_ports = {{"w", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, 0}, {"m", BLC_PORT_TYPE_OUT, DEV_ELEMENT_FF, 0}};
+    t->m_edges = {{0, 1}};
+    DYGR_DIE_PARAMS params;  // 4 x 4 tiles, two logic cells each: block 6 is tile (3, 0)
+    params.m_block_instances = {{t, 0}, {t, 6}};
+    DYGR_DIE_INFO die(params);
+    const DYGR_ROUTE_INFO& ri = *die.get_route_info();
+    for (const auto& [x, position] : {std::pair<int, int>{0, 11}, {3, 0}}) {
+        const DEV_GLOBAL_ID wire = ri.get_gid(DEV_ELEMENT_H_WIRE, x, 0, 0, 0);
+        const DEV_GLOBAL_ID mux = ri.get_gid(DEV_ELEMENT_FF, x, 0, 0, 0);
+        EXPECT_EQ(ri.get_route_element(wire)->find_fanout_edge(mux), position) << x;
+    }
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        const std::vector<DEV_GLOBAL_ID> walk = fanout(ri, gid);
+        const DYGR_ROUTE_ELEMENT& e = *ri.get_route_element(gid);
+        ASSERT_EQ(e.get_fanout_size(), walk.size()) << ri.get_element_name(gid);
+        for (unsigned i = 0; i <= walk.size(); ++i) {
+            const DEV_GLOBAL_ID want = i < walk.size() ? walk[i] : DEV_ILLEGAL_GLOBAL_ID;
+            ASSERT_EQ(e.get_fanout_incl_purely_redundant_edges(i), want) << ri.get_element_name(gid) << " " << i;
+            if (i < walk.size()) {
+                ASSERT_EQ(e.find_fanout_edge(want), static_cast<int>(i));
+            }
+        }
+    }
+}
+
 // A listed die takes the new edge into its own lists, before its purely
 // redundant fanouts.
 TEST(DygrBlockPorts, template_on_listed_die) {

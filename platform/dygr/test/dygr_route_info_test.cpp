@@ -85,6 +85,37 @@ TEST(DygrRouteInfo, fanin_and_fanout_mirror_each_other) {
     }
 }
 
+// An element's fanout queries (size, i-th, position of a fanout) answer the
+// walk of begin_fanout_gids on every element of dies of odd shapes.
+TEST(DygrRouteInfo, element_fanout_queries_answer_the_fanout_walk) {
+    DYGR_DIE_PARAMS no_muxes;
+    no_muxes.m_clock_muxes_per_tile = 0;
+    DYGR_DIE_PARAMS no_cells = odd_die();
+    no_cells.m_lcells_per_tile = 0;
+    DYGR_DIE_PARAMS one_cell_one_tile = odd_die();
+    one_cell_one_tile.m_x_extent = 1;
+    one_cell_one_tile.m_y_extent = 1;
+    for (const DYGR_DIE_PARAMS& params : {DYGR_DIE_PARAMS(), odd_die(), no_muxes, no_cells, one_cell_one_tile}) {
+        const DYGR_DIE_INFO die(params);
+        const DYGR_ROUTE_INFO& ri = *die.get_route_info();
+        for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+            const DEV_GLOBAL_ID gid = gid_of(id);
+            const std::vector<DEV_GLOBAL_ID> walk = fanout(ri, gid);
+            const DYGR_ROUTE_ELEMENT& e = *ri.get_route_element(gid);
+            ASSERT_EQ(e.get_fanout_size(), walk.size()) << ri.get_element_name(gid);
+            ASSERT_EQ(e.get_fanout_size_incl_purely_redundant_edges(), walk.size());
+            for (unsigned i = 0; i < walk.size(); ++i) {
+                ASSERT_EQ(e.get_fanout_incl_purely_redundant_edges(i), walk[i]) << ri.get_element_name(gid) << " " << i;
+                ASSERT_EQ(e.find_fanout_edge(walk[i]), std::find(walk.begin(), walk.end(), walk[i]) - walk.begin());
+            }
+            ASSERT_EQ(e.get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(walk.size())),
+                      DEV_ILLEGAL_GLOBAL_ID);
+            ASSERT_EQ(e.find_fanout_edge(gid), -1);  // no self loops
+            ASSERT_EQ(e.find_fanout_edge(DEV_ILLEGAL_GLOBAL_ID), -1);
+        }
+    }
+}
+
 TEST(DygrRouteInfo, connectivity_rules_and_component_networks) {
     DYGR_ROUTE_INFO ri{DYGR_DIE_PARAMS()};  // 4 x 4, 2 lcells: 20 input pins, 4 output pins
     const DEV_GLOBAL_ID out = ri.get_oport_gid(0, DB_OPORT_COMBOUT, 0);
