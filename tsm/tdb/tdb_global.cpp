@@ -139,4 +139,3 @@ void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, s
         }
     }
 }
-

@@ -28,4 +28,3 @@ CDB_ATOM_NODE* tdb_get_atom_from_node(const TDB_NETLIST* netlist, const TDB_NODE
 // with one of "N/A_IE", "N/A_NO_INAME", "N/A_NO_SYNTH_INAME",
 // "N/A_NO_SYNTH_NODE", "N/A_NO_LOC_DEV" naming what is missing.
 void tdb_get_location_string(const TDB_NETLIST* netlist, const TDB_NODE* node, std::string& text, bool flag);
-
