@@ -162,25 +162,9 @@ int load() {
 }
 
 int both(const char* program) {
-    const FIO_TEMP_DIR dir("dspf_corner_user_path");
-    ::setenv("DD_DDB_DATA_DIR", dir.string().c_str(), 1);
-    std::string built;
-    std::string loaded;
-    if (!dspf_run_step(program, "build", built, true)) {
-        std::cerr << "the build run failed:\n" << built;
-        return 1;
-    }
-    if (!dspf_run_step(program, "load", loaded, true)) {
-        std::cerr << "the load run failed:\n" << loaded;
-        return 1;
-    }
-    if (dspf_without_progress_lines(built) != loaded || loaded.empty()) {
-        std::cerr << "built:\n" << built << "loaded:\n" << loaded;
-        return 1;
-    }
-    std::cout << "the default corner of the compiled mapping reads scaled delays, sentinels and unscaled delays:\n"
-              << loaded;
-    return 0;
+    return dspf_run_both_steps(
+        program, "dspf_corner_user_path",
+        "the default corner of the compiled mapping reads scaled delays, sentinels and unscaled delays");
 }
 
 }  // namespace

@@ -146,39 +146,9 @@ int load() {
     return 0;
 }
 
-// The lines of `text` that are not the common-part writer's progress lines.
-std::string results(const std::string& text) {
-    std::string kept;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        const std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
-        if (line.rfind("writing common data to ", 0) != 0) kept += line;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    return kept;
-}
-
 int both(const char* program) {
-    const FIO_TEMP_DIR dir("dspf_delay_user_path");
-    ::setenv("DD_DDB_DATA_DIR", dir.string().c_str(), 1);
-    std::string built;
-    std::string loaded;
-    if (!dspf_run_step(program, "build", built, true)) {
-        std::cerr << "the build run failed:\n" << built;
-        return 1;
-    }
-    if (!dspf_run_step(program, "load", loaded, true)) {
-        std::cerr << "the load run failed:\n" << loaded;
-        return 1;
-    }
-    if (results(built) != loaded || loaded.empty()) {
-        std::cerr << "built:\n" << built << "loaded:\n" << loaded;
-        return 1;
-    }
-    std::cout << "routing-delay archives answer the delays and fanout indices of their build:\n" << loaded;
-    return 0;
+    return dspf_run_both_steps(program, "dspf_delay_user_path",
+                               "routing-delay archives answer the delays and fanout indices of their build");
 }
 
 }  // namespace

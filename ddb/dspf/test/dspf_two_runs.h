@@ -7,9 +7,12 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
+
+#include "platform/fio/test/fio_temp_dir.h"
 
 // What `program step` prints (with its standard error when asked); false
 // when it does not end with status 0.
@@ -37,6 +40,32 @@ inline std::string dspf_without_progress_lines(const std::string& text) {
         start = end + 1;
     }
     return kept;
+}
+
+// Runs `program build` and `program load` as child processes with
+// DD_DDB_DATA_DIR set to a fresh folder named after `temp_name`: 0 when both
+// end with status 0 and the load prints, not empty, what the build printed
+// (the build's progress lines left out); then `what` and the lines go to
+// standard output. 1 otherwise, with what each run printed.
+inline int dspf_run_both_steps(const char* program, const char* temp_name, const char* what) {
+    const FIO_TEMP_DIR dir(temp_name);
+    ::setenv("DD_DDB_DATA_DIR", dir.string().c_str(), 1);
+    std::string built;
+    std::string loaded;
+    if (!dspf_run_step(program, "build", built, true)) {
+        std::cerr << "the build run failed:\n" << built;
+        return 1;
+    }
+    if (!dspf_run_step(program, "load", loaded, true)) {
+        std::cerr << "the load run failed:\n" << loaded;
+        return 1;
+    }
+    if (dspf_without_progress_lines(built) != loaded || loaded.empty()) {
+        std::cerr << "built:\n" << built << "loaded:\n" << loaded;
+        return 1;
+    }
+    std::cout << what << ":\n" << loaded;
+    return 0;
 }
 
 // The program's main: "build" and "load" run one step, no argument runs
