@@ -217,7 +217,6 @@ void BM_translate_against_lookups(benchmark::State& state) {
     die.m_place_hierarchy = true;
     DYGR_SCOPED_DEVICE dygr(die);
     U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
-    mgr->set_atom_netlist_size(n + 16);
 
     // The block model: one instance with a direct attribute per parameter.
     DBCM_DEVICE_BUILDER builder;
@@ -256,9 +255,15 @@ void BM_translate_against_lookups(benchmark::State& state) {
         atom->m_values.m_int = v + 1;
         atom->m_values.m_bool = v % 2 == 1;
         atom->m_values.m_bits = bits[v];
-        const int l = static_cast<int>(i % LOCATIONS);
-        mgr->set_location(atom->get_id(), U2B2_COORD(l / 4, l % 4, 1, 0));
         made.push_back(atom);
+    }
+    // Atom ids are not reused by a later netlist of the process (a second
+    // repetition's atoms come after the first's), so the table is sized from
+    // the ids themselves.
+    mgr->set_atom_netlist_size(made.back()->get_id() + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        const int l = static_cast<int>(i % LOCATIONS);
+        mgr->set_location(made[i]->get_id(), U2B2_COORD(l / 4, l % 4, 1, 0));
     }
     DATABASE_IMPL_IOSS db;
     std::vector<std::string> locations;
