@@ -26,9 +26,14 @@ U2B2_CONFIG::U2B2_CONFIG(BCM_SYMBOL module_type, BCM_SYMBOL type, const DBCM_DEV
     initialize();
 }
 
-void U2B2_CONFIG::initialize() {
-    m_properties = KSYM_PROPERTY_TABLE::create();
-    m_reserved = nullptr;
+// Readers of one node may run on several threads: the first table stored
+// wins and a table made by a losing thread is freed.
+KSYM_PROPERTY_TABLE* U2B2_CONFIG::make_properties() const {
+    KSYM_PROPERTY_TABLE* made = KSYM_PROPERTY_TABLE::create();
+    KSYM_PROPERTY_TABLE* expected = nullptr;
+    if (m_properties.compare_exchange_strong(expected, made, std::memory_order_acq_rel)) return made;
+    delete made;
+    return expected;
 }
 
 U2B2_CONFIG::~U2B2_CONFIG() {
@@ -40,7 +45,7 @@ U2B2_CONFIG::~U2B2_CONFIG() {
         delete child;
         child = nullptr;
     }
-    delete m_properties;
+    delete m_properties.load(std::memory_order_relaxed);
     for (auto& [atom_id, table] : m_atom_properties) delete table;
     for (auto& [port, table] : m_port_properties) delete table;
 }

@@ -41,6 +41,7 @@
 // time; different nodes may be filled in parallel only with different atoms.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -134,7 +135,12 @@ class U2B2_CONFIG {
     bool has_properties(const U2B2_LOGICAL_PORT& port) const {
         return m_port_properties.find(port) != m_port_properties.end();
     }
-    KSYM_PROPERTY_TABLE* get_properties() const { return m_properties; }
+    // The node's own property table, made at its first use: most nodes of a
+    // built tree never get a property, and the tree is built node by node.
+    KSYM_PROPERTY_TABLE* get_properties() const {
+        KSYM_PROPERTY_TABLE* table = m_properties.load(std::memory_order_acquire);
+        return table != nullptr ? table : make_properties();
+    }
     const ATOM_PROPERTIES& get_atom_properties() const { return m_atom_properties; }
     const PORT_PROPERTIES& get_port_properties() const { return m_port_properties; }
 
@@ -161,13 +167,15 @@ class U2B2_CONFIG {
     void set_blc_walker(U2B2_BLC_WALKER* walker) { m_blc_walker = walker; }
 
   private:
-    void initialize();
+    // Clears what a node starts without (its property table comes at its first use).
+    void initialize() { m_reserved = nullptr; }
+    KSYM_PROPERTY_TABLE* make_properties() const;
     // The abstraction the type queries read; checks both pointers.
     U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* checked_atom_netlist() const;
 
     BCM_SYMBOL m_module_type;
     BCM_SYMBOL m_type;
-    KSYM_PROPERTY_TABLE* m_properties = nullptr;
+    mutable std::atomic<KSYM_PROPERTY_TABLE*> m_properties{nullptr};
     CHILDREN m_children;
     U2B2_CONFIG* m_parent = nullptr;
     std::int32_t m_instance_id = -1;
