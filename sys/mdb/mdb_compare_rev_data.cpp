@@ -1,0 +1,241 @@
+// The revision comparison's summary reader, tree model and CSV writer.
+#define MDB_SOURCE_UNIT "sys/mdb/mdb_compare_rev_data"
+
+#include "sys/mdb/mdb_compare_rev_data.h"
+
+#include "platform/fio/fio_file_types.h"
+#include "platform/fio/fio_path.h"
+#include "platform/msg/msg_table.h"
+#include "platform/shell/afcq_util.h"
+#include "sys/mdb/mdb_msgs.h"
+
+#include <QtCore/QFile>
+
+#include <fstream>
+
+const char* const REV_MAP_SUMMARY_EXT = "syn.summary";
+const char* const REV_MERGE_SUMMARY_EXT = "merge.summary";
+const char* const REV_FITTER_SUMMARY_EXT = "fit.summary";
+const char* const REV_TIMING_SUMMARY_EXT = "tan.summary";
+const char* const REV_STA_TIMING_SUMMARY_EXT = "sta.summary";
+const char* const REV_MAP_ROW_TITLE = "Analysis & Synthesis";
+const char* const REV_MERGE_ROW_TITLE = "Partition Merge";
+const char* const REV_FITTER_ROW_TITLE = "Fitter";
+const char* const REV_TIMING_ROW_TITLE = "Classic Timing Analyzer";
+const char* const REV_STA_TIMING_ROW_TITLE = "Timing Analyzer";
+
+namespace {
+
+// The icon of an expanded row, carried by sections, groups and categories.
+constexpr int MDB_EXPANDED_ROW_ICON = 468;
+
+constexpr Qt::ItemFlags ROW_FLAGS = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+
+QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+
+}  // namespace
+
+void mdb_read_summary(std::istream& in,
+                      std::function<void(std::string_view key, std::string_view value)> const& on_line) {
+    char buffer[MDB_SUMMARY_LINE_LIMIT + 1];
+    while (in.good()) {
+        in >> std::ws;
+        if (in.eof() || !in.good()) break;
+        // getline takes at most 255 characters; a longer line sets failbit,
+        // which ends the reading after this line's first 255 are handled.
+        in.getline(buffer, sizeof buffer);
+        std::string_view const line(buffer, std::char_traits<char>::length(buffer));
+        std::size_t const colon = line.find(':');
+        if (colon == std::string_view::npos) continue;
+        // Summary lines put a blank between the name and the colon: the key
+        // drops the last character before the colon (none when there is none).
+        std::string_view const key = line.substr(0, colon == 0 ? 0 : colon - 1);
+        on_line(key, line.substr(colon + 1));
+    }
+}
+
+MDB_COMPARE_REV_TREE_MODEL::MDB_COMPARE_REV_TREE_MODEL(QObject* parent) : AFCQ_TREE_MODEL(parent) {}
+
+MDB_COMPARE_REV_TREE_MODEL::~MDB_COMPARE_REV_TREE_MODEL() = default;
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::parent_or_root(QStandardItem* parent) const {
+    return parent != nullptr ? parent : invisibleRootItem();
+}
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QString const& title, bool& found) {
+    QStandardItem* const owner = parent_or_root(parent);
+    if (owner->rowCount() == 0) {
+        found = false;
+        return nullptr;
+    }
+    auto const index = m_child_index.find(owner);
+    if (index == m_child_index.end()) return nullptr;
+    auto const hit = index->second.constFind(title);
+    if (hit == index->second.constEnd()) return nullptr;
+    found = true;
+    return hit.value();
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::index_child(QStandardItem* parent, QStandardItem* child) {
+    QHash<QString, QStandardItem*>& titles = m_child_index[parent];
+    // The first row with a title stays the one found.
+    if (!titles.contains(child->text())) titles.insert(child->text(), child);
+}
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, QString const& title, bool with_icon) {
+    QStandardItem* const owner = parent_or_root(parent);
+    auto* const item = new QStandardItem(title);
+    item->setFlags(ROW_FLAGS);
+    if (with_icon) item->setIcon(afcq_get_icon(MDB_EXPANDED_ROW_ICON));
+    owner->appendRow(item);
+    index_child(owner, item);
+    return item;
+}
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const& title) {
+    QList<QStandardItem*> const hits = findItems(title, Qt::MatchFixedString, 0);
+    if (!hits.isEmpty()) return hits.front();
+    return append_child(nullptr, title, true);
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QString const& value) {
+    auto* const cell = new QStandardItem(value);
+    cell->setFlags(ROW_FLAGS);
+    QStandardItem* const owner = row->parent() != nullptr ? row->parent() : invisibleRootItem();
+    owner->setChild(row->row(), columnCount() - 1, cell);
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::remove_row_if_no_child(QStandardItem* item) {
+    if (item == nullptr || item->hasChildren()) return;
+    QStandardItem* const owner = item->parent() != nullptr ? item->parent() : invisibleRootItem();
+    QString const title = item->text();
+    m_child_index.erase(item);
+    owner->removeRow(item->row());  // deletes item
+    auto index = m_child_index.find(owner);
+    if (index == m_child_index.end()) return;
+    auto const hit = index->second.find(title);
+    if (hit == index->second.end() || hit.value() != item) return;
+    // The removed row was the first of its title: a later one takes its place.
+    index->second.erase(hit);
+    for (int row = 0; row < owner->rowCount(); ++row) {
+        QStandardItem* const child = owner->child(row, 0);
+        if (child != nullptr && child->text() == title) {
+            index->second.insert(title, child);
+            break;
+        }
+    }
+}
+
+void mdb_load_keyed_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, QString const& section_title) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return;
+    QStandardItem* const section = model->find_or_append_section(section_title);
+    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
+        QString const title = latin1(key);
+        bool found = false;
+        QStandardItem* row = model->find_child(section, title, found);
+        if (!found) row = model->append_child(section, title, false);
+        model->set_last_column_value(row, latin1(value));
+    });
+    model->remove_row_if_no_child(section);
+}
+
+void mdb_load_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return;
+    QStandardItem* const section = model->find_or_append_section(REV_TIMING_ROW_TITLE);
+    QStandardItem* group = nullptr;
+    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
+        if (key.substr(0, 4) == "Type") {
+            group = model->append_child(section, latin1(value), true);
+            return;
+        }
+        // A key line before the first group line has no group to go to.
+        if (group == nullptr) return;
+        QStandardItem* const row = model->append_child(group, latin1(key), false);
+        model->set_last_column_value(row, latin1(value));
+    });
+    model->remove_row_if_no_child(group);
+    model->remove_row_if_no_child(section);
+}
+
+void mdb_load_sta_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return;
+    QStandardItem* const section = model->find_or_append_section(REV_STA_TIMING_ROW_TITLE);
+    QStandardItem* group = nullptr;
+    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
+        if (key == "Type ") {
+            QString const title = latin1(value);
+            bool found = false;
+            group = model->find_child(section, title, found);
+            if (!found) group = model->append_child(section, title, true);
+            return;
+        }
+        if (group == nullptr) return;
+        QString const title = latin1(key);
+        bool found = false;
+        QStandardItem* row = model->find_child(group, title, found);
+        if (!found) row = model->append_child(group, title, false);
+        model->set_last_column_value(row, latin1(value));
+    });
+    model->remove_row_if_no_child(section);
+}
+
+QString mdb_csv_field(QString const& text) {
+    bool const needs_quotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+                              text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!needs_quotes) return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void mdb_write_csv(MDB_COMPARE_REV_TREE_MODEL* model, QTextStream& out) {
+    out.flush();
+    int const columns = model->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        QStandardItem const* const header = model->horizontalHeaderItem(column);
+        out << mdb_csv_field(header != nullptr ? header->text() : QString()) << ',';
+    }
+    out << Qt::endl;
+    for (QModelIndex index = model->index(0, 0); index.isValid(); index = model->get_next(index)) {
+        QStandardItem* const item = model->itemFromIndex(index);
+        if (item->hasChildren() || model->get_level(index) == -1) {
+            out << mdb_csv_field(item->text()) << Qt::endl;
+            continue;
+        }
+        QStandardItem* const owner = item->parent() != nullptr ? item->parent() : model->invisibleRootItem();
+        for (int column = 0; column < columns; ++column) {
+            QStandardItem const* const cell = owner->child(index.row(), column);
+            // A cell without an item is an empty field, keeping the columns aligned.
+            if (cell != nullptr) out << mdb_csv_field(cell->text());
+            out << ',';
+        }
+        out << Qt::endl;
+    }
+}
+
+bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& chosen) {
+    FIO_PATH path(chosen);
+    if (!path.has_extension()) path.extension(fio_get_file_type_extension(FIO_FILE_TYPE_CSV), "");
+    std::string const full = path.fullpath();
+    QFile file(QString::fromLocal8Bit(full.c_str()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    bool written = false;
+    {
+        QTextStream out(&file);
+        mdb_write_csv(model, out);
+        out.flush();
+        written = out.status() == QTextStream::Ok;
+    }
+    written = file.flush() && written;
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    if (!written) {
+        msg_post(MSG_MDB::O::CANT_CREATE_OR_OVERWRITE_FILE(full), nullptr);
+        return false;
+    }
+    msg_post(MSG_MDB::O::COMPARE_REVISION_EXPORT(full), nullptr);
+    return true;
+}
