@@ -422,6 +422,15 @@ void write_kar_info_seeds() {
     put("kar_info", "not_an_object", std::string("[\"kpf\", \"top.kpf\"]"));
 }
 
+void write_revision_summary_seeds() {
+    put("revision_summary", "keyed",
+        std::string("Flow Status : Successful - Tue Dec 29 12:30:05 2026\nFamily : Brava\n\n   Total pins : 12 / 300\n"
+                    "no colon here\n:empty key\nLast: no newline"));
+    put("revision_summary", "timing_groups",
+        std::string("Type  : Setup 'clk'\nSlack : 0.250\nTNS : 0.000\n\nType  : Hold 'clk'\nSlack : 0.100\n"));
+    put("revision_summary", "long_line", "Key : " + std::string(300, 'v') + "\nAfter : unread\n");
+}
+
 void write_text_seeds() {
     put("settings", "typed",
         std::string("# a comment line\ncdb_verbose = on\n"
@@ -1129,6 +1138,7 @@ int main(int argc, char** argv) {
         write_project_seeds();
         write_text_seeds();
         write_kar_info_seeds();
+        write_revision_summary_seeds();
         write_vfx_seeds();
         write_liberty_seeds();
         write_record_text_seeds();

@@ -1,12 +1,8 @@
 // The data side of the revision comparison: the summary-file reader, the
 // comparison tree model and its comma-separated writer.
 //
-// A summary file holds lines "name : value". `mdb_read_summary` hands every
-// line that holds a colon to a callback as a key (the text before the first
-// colon without its last character) and a value (everything after that
-// colon, unchanged). Leading white space and blank lines are skipped; a line
-// is taken with at most 255 characters, and a longer line ends the reading
-// of that stream once its first 255 characters have been handed on.
+// Summary files are read line by line with `mdb_read_summary`
+// (sys/mdb/mdb_summary_reader.h).
 //
 // MDB_COMPARE_REV_TREE_MODEL is a tree model whose column 0 holds row titles
 // and whose further columns hold one revision each. Beside each parent it
@@ -23,16 +19,14 @@
 #pragma once
 
 #include "platform/shell/afcq_widgets.h"
+#include "sys/mdb/mdb_summary_reader.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QTextStream>
 #include <QtGui/QStandardItem>
 
-#include <functional>
-#include <istream>
 #include <string>
-#include <string_view>
 #include <unordered_map>
 
 extern const char* const REV_MAP_SUMMARY_EXT;
@@ -45,13 +39,6 @@ extern const char* const REV_MERGE_ROW_TITLE;
 extern const char* const REV_FITTER_ROW_TITLE;
 extern const char* const REV_TIMING_ROW_TITLE;
 extern const char* const REV_STA_TIMING_ROW_TITLE;
-
-// The longest summary line taken, in characters.
-inline constexpr std::size_t MDB_SUMMARY_LINE_LIMIT = 255;
-
-// Hands each summary line with a colon to `on_line(key, value)`.
-void mdb_read_summary(std::istream& in,
-                      std::function<void(std::string_view key, std::string_view value)> const& on_line);
 
 class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
     Q_OBJECT
