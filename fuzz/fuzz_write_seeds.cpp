@@ -431,6 +431,14 @@ void write_revision_summary_seeds() {
     put("revision_summary", "long_line", "Key : " + std::string(300, 'v') + "\nAfter : unread\n");
 }
 
+void write_flow_report_seeds() {
+    put("flow_report", "summary",
+        std::string("+------------------+\n; Flow Summary ;\n+------------------+\n"
+                    "; Flow Status ; Successful - Tue Dec 29 12:30:05 2026 ;\n; Met timing ; Yes ;\n"
+                    "; Timing Models ; Final ;\n"));
+    put("flow_report", "unterminated", std::string("; Flow Summary ;\n; Met timing ; No\n; Timing Models ; Final ;"));
+}
+
 void write_text_seeds() {
     put("settings", "typed",
         std::string("# a comment line\ncdb_verbose = on\n"
@@ -1139,6 +1147,7 @@ int main(int argc, char** argv) {
         write_text_seeds();
         write_kar_info_seeds();
         write_revision_summary_seeds();
+        write_flow_report_seeds();
         write_vfx_seeds();
         write_liberty_seeds();
         write_record_text_seeds();
