@@ -439,6 +439,11 @@ void write_flow_report_seeds() {
     put("flow_report", "unterminated", std::string("; Flow Summary ;\n; Met timing ; No\n; Timing Models ; Final ;"));
 }
 
+void write_description_store_seeds() {
+    put("description_store", "lines", std::string("REVISION_DESCRIPTION=1\n|first line\n|\n|tab\\x09 and \\\\\n"));
+    put("description_store", "damaged", std::string("REVISION_DESCRIPTION=1\n|ok\nno bar\n"));
+}
+
 void write_text_seeds() {
     put("settings", "typed",
         std::string("# a comment line\ncdb_verbose = on\n"
@@ -1148,6 +1153,7 @@ int main(int argc, char** argv) {
         write_kar_info_seeds();
         write_revision_summary_seeds();
         write_flow_report_seeds();
+        write_description_store_seeds();
         write_vfx_seeds();
         write_liberty_seeds();
         write_record_text_seeds();
