@@ -3,6 +3,9 @@
 
 #include "sys/mdb/mdb_compare_rev_data.h"
 
+#include "platform/acf/acf_assignment.h"
+#include "platform/acf/acf_manager.h"
+#include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_file_types.h"
 #include "platform/fio/fio_path.h"
 #include "platform/msg/msg_table.h"
@@ -12,6 +15,8 @@
 #include <QtCore/QFile>
 
 #include <fstream>
+#include <memory>
+#include <vector>
 
 const char* const REV_MAP_SUMMARY_EXT = "syn.summary";
 const char* const REV_MERGE_SUMMARY_EXT = "merge.summary";
@@ -219,4 +224,99 @@ bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const
     }
     msg_post(MSG_MDB::O::COMPARE_REVISION_EXPORT(full), nullptr);
     return true;
+}
+
+std::string mdb_revision_settings_path(std::string const& revision) {
+    FIO_PATH path(ACF_MANAGER::get_acf_manager()->get_project_full_path());
+    path.base(revision);
+    path.extension(FIO_EXTENSION_TYPE_KSF);
+    return path.fullpath();
+}
+
+namespace {
+
+// The project output directory of a revision's settings file (variable 148),
+// else the settings file's own directory.
+std::string mdb_revision_output_dir(ACF_REVISION_MANAGER* acf, std::string const& settings) {
+    std::vector<ACF_VARIABLE_TYPE_ENUM> const only{ACF_VARIABLE_TYPE_ENUM(148)};
+    std::vector<std::unique_ptr<ACF_ASSIGNMENT>> read;
+    // A revision without a settings file has no output directory of its own;
+    // reading the missing file would only post a read error.
+    if (FIO_FILE_SYSTEM::exists(FIO_PATH(settings)) && acf->read_assignment_setting_file(settings, &only, read, true) &&
+        !read.empty() && read.front() != nullptr)
+        return read.front()->get_value(false);
+    return FIO_PATH(settings).full_directory();
+}
+
+}  // namespace
+
+void mdb_load_project_summary(MDB_COMPARE_REV_TREE_MODEL* results) {
+    ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+    if (!acf->write_lock(true)) return;
+    struct KIND {
+        const char* ext;
+        int loader;  // 0 keyed, 1 classic timing, 2 timing
+        const char* title;
+    };
+    KIND const kinds[] = {{REV_MAP_SUMMARY_EXT, 0, REV_MAP_ROW_TITLE},
+                          {REV_MERGE_SUMMARY_EXT, 0, REV_MERGE_ROW_TITLE},
+                          {REV_FITTER_SUMMARY_EXT, 0, REV_FITTER_ROW_TITLE},
+                          {REV_TIMING_SUMMARY_EXT, 1, REV_TIMING_ROW_TITLE},
+                          {REV_STA_TIMING_SUMMARY_EXT, 2, REV_STA_TIMING_ROW_TITLE}};
+    bool lacking = false;
+    for (std::string const& revision : acf->get_list_of_revisions_for_project()) {
+        std::string const settings = mdb_revision_settings_path(revision);
+        FIO_PATH const directory(mdb_revision_output_dir(acf, settings), revision);
+        std::vector<std::pair<KIND const*, std::string>> present;
+        for (KIND const& kind : kinds) {
+            FIO_PATH file = directory;
+            file.extension(kind.ext, "");
+            if (FIO_FILE_SYSTEM::exists(file)) present.emplace_back(&kind, file.fullpath());
+        }
+        if (present.empty()) {
+            lacking = true;
+            continue;
+        }
+        if (results->columnCount() == 0) results->setHorizontalHeaderItem(0, new QStandardItem());
+        results->setHorizontalHeaderItem(results->columnCount(), new QStandardItem(QString::fromStdString(revision)));
+        for (auto const& [kind, path] : present) {
+            if (kind->loader == 0)
+                mdb_load_keyed_summary(results, path, kind->title);
+            else if (kind->loader == 1)
+                mdb_load_timing_summary(results, path);
+            else
+                mdb_load_sta_timing_summary(results, path);
+        }
+    }
+    acf->write_unlock(true);
+    if (lacking) msg_post(MSG_MDB::O::PROMPT_ON_NO_COMPILED_RESULT(), nullptr);
+}
+
+void mdb_load_project_assignments(MDB_COMPARE_REV_TREE_MODEL* assignments) {
+    ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+    for (std::string const& revision : acf->get_list_of_revisions_for_project()) {
+        std::string const settings = mdb_revision_settings_path(revision);
+        if (!FIO_FILE_SYSTEM::exists(FIO_PATH(settings))) continue;
+        if (assignments->columnCount() == 0) assignments->setHorizontalHeaderItem(0, new QStandardItem());
+        assignments->setHorizontalHeaderItem(assignments->columnCount(),
+                                             new QStandardItem(QString::fromStdString(revision)));
+        if (!acf->write_lock(true)) continue;
+        std::vector<std::unique_ptr<ACF_ASSIGNMENT>> read;
+        if (acf->read_assignment_setting_file(settings, nullptr, read, true)) {
+            for (std::unique_ptr<ACF_ASSIGNMENT> const& assignment : read) {
+                ACF_FILE_CATEGORY_ENUM const category = assignment->get_file_category();
+                if (category == ACF_FILE_CATEGORY_DEVICE || category == ACF_FILE_CATEGORY_NOT_SELECTED ||
+                    !assignment->is_global())
+                    continue;
+                QStandardItem* const row_of_category = assignments->find_or_append_section(
+                    QString::fromStdString(acf->get_file_category_info(category, 0)));
+                QString const name = QString::fromStdString(assignment->get_variable_string());
+                bool found = false;
+                QStandardItem* row = assignments->find_child(row_of_category, name, found);
+                if (!found) row = assignments->append_child(row_of_category, name, false);
+                assignments->set_last_column_value(row, QString::fromStdString(assignment->get_value(false)));
+            }
+        }
+        acf->write_unlock(true);
+    }
 }

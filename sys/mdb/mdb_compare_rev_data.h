@@ -93,3 +93,15 @@ QString mdb_csv_field(QString const& text);
 // failed). A file that cannot be opened gives nothing written and nothing
 // posted. Returns true when the file was written.
 bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& chosen);
+
+// The settings file of `revision`: the project file's path with the revision
+// as base name and the settings-file extension.
+std::string mdb_revision_settings_path(std::string const& revision);
+// Fills `results` with a column per revision that has at least one summary
+// file, under the project manager's revision write lock; posts the
+// missing-results message once when any revision has none. A refused lock
+// loads and posts nothing.
+void mdb_load_project_summary(MDB_COMPARE_REV_TREE_MODEL* results);
+// Fills `assignments` with a column per revision that has a settings file:
+// its global assignments by category, categories 0 and 24 left out.
+void mdb_load_project_assignments(MDB_COMPARE_REV_TREE_MODEL* assignments);

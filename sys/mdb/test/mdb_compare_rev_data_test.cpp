@@ -3,6 +3,8 @@
 // read back with Python's csv module) and the export step's outcomes.
 #include "sys/mdb/mdb_compare_rev_data.h"
 
+#include "platform/acf/acf_manager.h"
+#include "platform/acf/acf_project_file.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 
@@ -215,6 +217,81 @@ TEST(MdbCompareCsv, ExportOutcomes) {
     msg_capture_clear();
     EXPECT_FALSE(mdb_export_compare_csv(&model, dir.at("no_such_folder/a.csv")));
     EXPECT_TRUE(posted().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A project of three revisions: r1 with an output folder holding its fitter
+// summary, r2 with settings but no results, r3 without settings.
+class MdbCompareProject : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ACF_REVISION_MANAGER* acf = ACF_MANAGER::get_acf_manager();
+        acf->close_project();
+        fs::create_directory(m_dir / "out");
+        m_dir.write("out/r1.fit.summary", "Fitter Status : Successful\n");
+        m_dir.write("r1.ksf", "FAMILY=Jadeon\nPROJECT_OUTPUT_DIRECTORY=" + m_dir.at("out") +
+                                  "\nMY_SETTING = a\n@instance MY_SETTING -to \"pin\" = b\n");
+        m_dir.write("r2.ksf", "FAMILY=Jadeon\nMY_SETTING = c\n");
+        std::string error;
+        ASSERT_TRUE(acf_write_project_file(m_dir.at("top.kpf"), ACF_PROJECT_FILE{{"r1", "r2", "r3"}, "r1"}, error));
+        ASSERT_TRUE(acf->open_project(m_dir.string(), "top", "", false, true, true, true, true, true));
+        msg_capture_clear();
+    }
+    void TearDown() override {
+        ACF_MANAGER::get_acf_manager()->set_refuse_locks_for_test(false);
+        ACF_MANAGER::get_acf_manager()->close_project();
+    }
+    static std::vector<std::string> headers(MDB_COMPARE_REV_TREE_MODEL const& model) {
+        std::vector<std::string> names;
+        for (int column = 0; column < model.columnCount(); ++column)
+            names.push_back(model.horizontalHeaderItem(column)->text().toStdString());
+        return names;
+    }
+    FIO_TEMP_DIR m_dir{"mdb_compare_project"};
+};
+
+TEST_F(MdbCompareProject, ColumnsFollowResultsAndSettings) {
+    MDB_COMPARE_REV_TREE_MODEL results;
+    mdb_load_project_summary(&results);
+    EXPECT_EQ(headers(results), (std::vector<std::string>{"", "r1"}));
+    ASSERT_EQ(results.rowCount(), 1);
+    EXPECT_EQ(results.item(0)->text().toStdString(), REV_FITTER_ROW_TITLE);
+    ASSERT_EQ(msg_capture_messages().size(), 1u);  // once for r2 and r3
+    EXPECT_EQ(msg_capture_messages()[0].id, 296053u);
+
+    MDB_COMPARE_REV_TREE_MODEL assignments;
+    mdb_load_project_assignments(&assignments);
+    EXPECT_EQ(headers(assignments), (std::vector<std::string>{"", "r1", "r2"}));
+    // The device category and the instance assignment are left out.
+    std::vector<std::string> rows;
+    for (QModelIndex index = assignments.index(0, 0); index.isValid(); index = assignments.get_next(index)) {
+        QStandardItem* item = assignments.itemFromIndex(index);
+        std::string line = item->text().toStdString();
+        if (item->parent() != nullptr)
+            for (int column = 1; column < assignments.columnCount(); ++column) {
+                QStandardItem* cell = item->parent()->child(index.row(), column);
+                line += "|" + (cell != nullptr ? cell->text().toStdString() : std::string("-"));
+            }
+        rows.push_back(line);
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "MY_SETTING|a|c");
+    for (std::string const& row : rows) EXPECT_EQ(row.find("FAMILY"), std::string::npos) << row;
+}
+
+TEST_F(MdbCompareProject, RefusedLockLoadsAndPostsNothing) {
+    ACF_MANAGER::get_acf_manager()->set_refuse_locks_for_test(true);
+    MDB_COMPARE_REV_TREE_MODEL results;
+    mdb_load_project_summary(&results);
+    EXPECT_EQ(results.columnCount(), 0);
+    EXPECT_TRUE(msg_capture_messages().empty());
+    MDB_COMPARE_REV_TREE_MODEL assignments;
+    mdb_load_project_assignments(&assignments);
+    EXPECT_EQ(headers(assignments), (std::vector<std::string>{"", "r1", "r2"}));
+    EXPECT_EQ(assignments.rowCount(), 0);
 }
 
 }  // namespace
