@@ -1,6 +1,7 @@
 // The description store of the project's revisions (see pjc_project.h).
 #include "platform/acf/pjc_project.h"
 
+#include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_project_file.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg.h"
@@ -173,3 +174,36 @@ bool PJC_PROJECT::set_description(std::string const& revision, std::string const
     }
     return true;
 }
+
+namespace {
+
+std::vector<std::string>& pjc_calls() {
+    static std::vector<std::string> s_calls;
+    return s_calls;
+}
+
+}  // namespace
+
+bool PJC_PROJECT::copy_sdc_file(std::string const& revision, std::string const& based_on) {
+    pjc_calls().push_back("copy_sdc_file " + revision + " " + based_on);
+    ACF_REVISION_MANAGER const* const acf = ACF_MANAGER::get_acf_manager();
+    if (acf == nullptr || !acf->is_project_open() || revision.empty() || based_on.empty()) return false;
+    std::filesystem::path const dir(acf->get_project_path());
+    std::error_code ec;
+    std::filesystem::path const from = dir / (based_on + ".sdc");
+    if (!std::filesystem::is_regular_file(from, ec)) return false;
+    return std::filesystem::copy_file(from, dir / (revision + ".sdc"),
+                                      std::filesystem::copy_options::overwrite_existing, ec) &&
+           !ec;
+}
+
+bool pjc_accept_assignment_tambrin10_accessor(ACF_ASSIGNMENT const&) { return true; }
+bool pjc_accept_assignment_corvessa10_accessor(ACF_ASSIGNMENT const&) { return true; }
+
+void pjc_check_for_simplified_pr_impl_rev_accessor(ACF_REVISION_MANAGER*, std::vector<ACF_MGR_INPUT_PARAMETERS*>&,
+                                                   std::string const& based_on) {
+    pjc_calls().push_back("check_simplified_pr_impl " + based_on);
+}
+
+std::vector<std::string> const& pjc_recorded_calls() { return pjc_calls(); }
+void pjc_clear_recorded_calls() { pjc_calls().clear(); }

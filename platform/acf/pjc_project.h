@@ -24,6 +24,11 @@
 #include <list>
 #include <string>
 #include <string_view>
+#include <vector>
+
+class ACF_ASSIGNMENT;
+class ACF_MGR_INPUT_PARAMETERS;
+class ACF_REVISION_MANAGER;
 
 // The largest description store read, in bytes.
 inline constexpr std::size_t PJC_DESCRIPTION_MAX_BYTES = std::size_t(1) << 20;
@@ -43,7 +48,26 @@ class PJC_PROJECT {
     // written (the earlier file then stays).
     static bool set_description(std::string const& revision, std::string const& project_dir,
                                 std::list<std::string> const& lines);
+    // Copies the timing-constraints file "<revision>.sdc" of `based_on` in
+    // the open project's folder to one of `revision` (recorded
+    // "copy_sdc_file <revision> <based_on>"). True when copied; false,
+    // changing nothing, when the base has none or the copy fails.
+    static bool copy_sdc_file(std::string const& revision, std::string const& based_on);
 };
+
+// The assignment filters a new revision takes from its base, one per
+// family group; both accept every assignment here.
+bool pjc_accept_assignment_tambrin10_accessor(ACF_ASSIGNMENT const& assignment);
+bool pjc_accept_assignment_corvessa10_accessor(ACF_ASSIGNMENT const& assignment);
+// Adds to `records` what a persona-implementation revision based on
+// `based_on` ("" for the active one) needs of its own; this stand-in adds
+// nothing and records "check_simplified_pr_impl <based_on>".
+void pjc_check_for_simplified_pr_impl_rev_accessor(ACF_REVISION_MANAGER* acf,
+                                                   std::vector<ACF_MGR_INPUT_PARAMETERS*>& records,
+                                                   std::string const& based_on);
+// Test API: the recorded calls, in order.
+std::vector<std::string> const& pjc_recorded_calls();
+void pjc_clear_recorded_calls();
 
 // The reader and writer of the store's text, for tests and the fuzz harness.
 // `where` names the text in errors.

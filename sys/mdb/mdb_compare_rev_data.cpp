@@ -204,7 +204,7 @@ void mdb_write_csv(MDB_COMPARE_REV_TREE_MODEL* model, QTextStream& out) {
 
 bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& chosen) {
     FIO_PATH path(chosen);
-    if (!path.has_extension()) path.extension(fio_get_file_type_extension(FIO_FILE_TYPE_CSV), "");
+    if (!path.has_extension()) path.extension(fio_get_default_extension_type(FIO_FILE_TYPE_CSV), "");
     std::string const full = path.fullpath();
     QFile file(QString::fromLocal8Bit(full.c_str()));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
