@@ -281,7 +281,7 @@ TEST(FioPath, RelativeToAFolder) {
     CASE const cases[] = {
         {"/p/db/root.kdb", "/p", "db/root.kdb"},
         {"/p/db/root.kdb", "/p/", "db/root.kdb"},
-        {"/q/root.kdb", "/p/sub", "../../q/root.kdb"},
+        {"/p/q/root.kdb", "/p/sub/x", "../../q/root.kdb"},
         {"/p/a/../b/x.kdb", "/p/c", "../b/x.kdb"},
         {"/p", "/p", "."},
         {"/a/x", "/b", "/a/x"},  // only the root shared
