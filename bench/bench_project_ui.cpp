@@ -214,6 +214,8 @@ class BENCH_SUMMARIES {
     fs::path const& dir() const { return m_dir; }
     void load(MDB_COMPARE_REV_TREE_MODEL& model) const {
         model.setHorizontalHeaderItem(0, new QStandardItem());
+        // As mdb_load_project_summary does, knowing the revisions with results.
+        model.reserve_columns(1 + BENCH_REVISIONS);
         for (int r = 0; r < BENCH_REVISIONS; ++r) {
             model.setHorizontalHeaderItem(r + 1, new QStandardItem(QString("rev_%1").arg(r)));
             mdb_load_keyed_summary(&model, m_paths[r], REV_FITTER_ROW_TITLE);

@@ -14,6 +14,7 @@
 
 #include <QtCore/QFile>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -73,9 +74,16 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, Q
     auto* const item = new QStandardItem(title);
     item->setFlags(ROW_FLAGS);
     if (with_icon) item->setIcon(afcq_get_icon(MDB_EXPANDED_ROW_ICON));
+    if (with_icon && m_reserved_columns > 1) item->setColumnCount(m_reserved_columns);
+    m_rows[item] = owner->rowCount();
     owner->appendRow(item);
     index_child(owner, item);
     return item;
+}
+
+int MDB_COMPARE_REV_TREE_MODEL::row_of(QStandardItem* item) const {
+    auto const known = m_rows.find(item);
+    return known != m_rows.end() ? known->second : item->row();
 }
 
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const& title) {
@@ -88,15 +96,21 @@ void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QStri
     auto* const cell = new QStandardItem(value);
     cell->setFlags(ROW_FLAGS);
     QStandardItem* const owner = row->parent() != nullptr ? row->parent() : invisibleRootItem();
-    owner->setChild(row->row(), columnCount() - 1, cell);
+    owner->setChild(row_of(row), columnCount() - 1, cell);
 }
 
 void MDB_COMPARE_REV_TREE_MODEL::remove_row_if_no_child(QStandardItem* item) {
     if (item == nullptr || item->hasChildren()) return;
     QStandardItem* const owner = item->parent() != nullptr ? item->parent() : invisibleRootItem();
     QString const title = item->text();
+    int const removed = row_of(item);
     m_child_index.erase(item);
-    owner->removeRow(item->row());  // deletes item
+    m_rows.erase(item);
+    owner->removeRow(removed);  // deletes item
+    // The rows below move up by one.
+    for (int row = removed; row < owner->rowCount(); ++row)
+        if (QStandardItem const* const child = owner->child(row, 0); child != nullptr && m_rows.count(child) != 0)
+            m_rows[child] = row;
     auto index = m_child_index.find(owner);
     if (index == m_child_index.end()) return;
     auto const hit = index->second.find(title);
@@ -264,10 +278,14 @@ void mdb_load_project_summary(MDB_COMPARE_REV_TREE_MODEL* results) {
                           {REV_TIMING_SUMMARY_EXT, 1, REV_TIMING_ROW_TITLE},
                           {REV_STA_TIMING_SUMMARY_EXT, 2, REV_STA_TIMING_ROW_TITLE}};
     bool lacking = false;
+    // The summary files of each revision first, so that the tree's sections
+    // get all their columns at once.
+    using FILES = std::vector<std::pair<KIND const*, std::string>>;
+    std::vector<std::pair<std::string, FILES>> revisions;
     for (std::string const& revision : acf->get_list_of_revisions_for_project()) {
         std::string const settings = mdb_revision_settings_path(revision);
         FIO_PATH const directory(mdb_revision_output_dir(acf, settings), revision);
-        std::vector<std::pair<KIND const*, std::string>> present;
+        FILES present;
         for (KIND const& kind : kinds) {
             FIO_PATH file = directory;
             file.extension(kind.ext, "");
@@ -277,6 +295,10 @@ void mdb_load_project_summary(MDB_COMPARE_REV_TREE_MODEL* results) {
             lacking = true;
             continue;
         }
+        revisions.emplace_back(revision, std::move(present));
+    }
+    results->reserve_columns(std::max(results->columnCount(), 1) + int(revisions.size()));
+    for (auto const& [revision, present] : revisions) {
         if (results->columnCount() == 0) results->setHorizontalHeaderItem(0, new QStandardItem());
         results->setHorizontalHeaderItem(results->columnCount(), new QStandardItem(QString::fromStdString(revision)));
         for (auto const& [kind, path] : present) {
@@ -294,9 +316,13 @@ void mdb_load_project_summary(MDB_COMPARE_REV_TREE_MODEL* results) {
 
 void mdb_load_project_assignments(MDB_COMPARE_REV_TREE_MODEL* assignments) {
     ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+    std::vector<std::pair<std::string, std::string>> revisions;  // name, settings file
     for (std::string const& revision : acf->get_list_of_revisions_for_project()) {
         std::string const settings = mdb_revision_settings_path(revision);
-        if (!FIO_FILE_SYSTEM::exists(FIO_PATH(settings))) continue;
+        if (FIO_FILE_SYSTEM::exists(FIO_PATH(settings))) revisions.emplace_back(revision, settings);
+    }
+    assignments->reserve_columns(std::max(assignments->columnCount(), 1) + int(revisions.size()));
+    for (auto const& [revision, settings] : revisions) {
         if (assignments->columnCount() == 0) assignments->setHorizontalHeaderItem(0, new QStandardItem());
         assignments->setHorizontalHeaderItem(assignments->columnCount(),
                                              new QStandardItem(QString::fromStdString(revision)));

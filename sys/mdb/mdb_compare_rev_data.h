@@ -61,13 +61,31 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
     void set_last_column_value(QStandardItem* row, QString const& value);
     // Removes `item`'s row when it exists and has no child rows.
     void remove_row_if_no_child(QStandardItem* item);
+    // The model will hold `columns` columns once loaded: the sections,
+    // groups and categories appended from now on are given that many at
+    // once. A QStandardItem keeps its children in one row-by-column list and
+    // each child remembers its place in it; adding a column moves every
+    // child, and each one's next lookup (its row, its index, its deletion)
+    // then searches for it, which over thousands of key rows and a column
+    // per revision costs time quadratic in the rows.
+    void reserve_columns(int columns) { m_reserved_columns = columns; }
 
   private:
     QStandardItem* parent_or_root(QStandardItem* parent) const;
     void index_child(QStandardItem* parent, QStandardItem* child);
 
+    // The row of `item` under its parent: from m_rows when the model
+    // appended it, else asked of the item.
+    int row_of(QStandardItem* item) const;
+
     // For each parent item: title -> first child with that title.
     std::unordered_map<QStandardItem*, QHash<QString, QStandardItem*>> m_child_index;
+    // The row of each appended item. QStandardItem::row() searches its
+    // parent's children outward from the last row it knew, and adding a
+    // revision's column moves every child of a section in that list: asking
+    // each key row for its row would cost a scan per key and revision.
+    std::unordered_map<QStandardItem const*, int> m_rows;
+    int m_reserved_columns = 0;
 };
 
 // Reads one "syn.summary", "merge.summary" or "fit.summary" file into the

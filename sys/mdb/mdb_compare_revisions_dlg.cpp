@@ -101,10 +101,15 @@ void MDB_COMPARE_REVISIONS_DLG::accept() {
 }
 
 void MDB_COMPARE_REVISIONS_DLG::reject() {
+    // Closing a visible dialog rejects it again (QDialog::closeEvent); that
+    // inner call does nothing, so the dialog finishes once.
+    if (m_rejecting) return;
+    m_rejecting = true;
     mdb_guard([&] {
         close();
         QDialog::reject();
     });
+    m_rejecting = false;
 }
 
 void MDB_COMPARE_REVISIONS_DLG::set_icon_when_expand_collapse(QTreeView* view, QModelIndex const& index) {

@@ -78,4 +78,5 @@ class MDB_COMPARE_REVISIONS_DLG : public AFCQ_DIALOG {
     MDB_REV_ASSIGNMENT_TREE_VIEW* m_assignment_view = nullptr;
     MDB_COMPARE_REV_TREE_MODEL* m_results = nullptr;
     MDB_COMPARE_REV_TREE_MODEL* m_assignments = nullptr;
+    bool m_rejecting = false;
 };

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QTabWidget>
 
 #include <memory>
@@ -57,6 +58,18 @@ TEST_F(MdbCompareRevisionsDlg, TreesAreLoadedBeforeShowingAndExpanded) {
     EXPECT_EQ(m_dialog->get_assignments()->columnCount(), 3);
     QModelIndex const section = m_dialog->get_results()->index(0, 0);
     EXPECT_TRUE(m_dialog->get_result_view()->isExpanded(section));
+}
+
+TEST_F(MdbCompareRevisionsDlg, CloseFinishesOnceAsRejected) {
+    m_dialog->show();
+    int finished = 0;
+    QObject::connect(m_dialog.get(), &QDialog::finished, [&](int result) {
+        ++finished;
+        EXPECT_EQ(result, QDialog::Rejected);
+    });
+    m_dialog->get_ui().buttonBox->button(QDialogButtonBox::Close)->click();
+    EXPECT_FALSE(m_dialog->isVisible());
+    EXPECT_EQ(finished, 1);
 }
 
 TEST_F(MdbCompareRevisionsDlg, IconsFollowCollapsingAndExpanding) {

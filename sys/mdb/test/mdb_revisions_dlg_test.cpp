@@ -451,6 +451,19 @@ TEST_F(MdbRevisions, FailedOrCancelledCreationLeavesTheTable) {
     EXPECT_EQ(active(), "top");
 }
 
+TEST_F(MdbRevisions, CompareRunsTheComparisonModally) {
+    MDB_REVISIONS_DLG* const dialog = open();
+    std::string title;
+    mdb_when_modal([&](QDialog* modal) {
+        title = modal->windowTitle().toStdString();
+        EXPECT_EQ(modal->parent(), dialog);
+        modal->reject();
+    });
+    dialog->get_ui().m_compare_button->click();
+    EXPECT_EQ(title, "Compare Revisions");
+    EXPECT_TRUE(dialog->findChildren<QDialog*>().isEmpty());
+}
+
 TEST_F(MdbRevisions, EntryHandsBackAnUnshownWindow) {
     auto const entry = mdb_test_entry<AFCQ_DIALOG* (*)()>("mdb_dyn_get_revisions_dlg");
     ASSERT_NE(entry, nullptr);
