@@ -168,6 +168,19 @@ TEST_F(MdbRevisions, LoadBuildsOneRowPerRevisionAndTheNewRevisionRow) {
     EXPECT_EQ(names().size(), 5u);
 }
 
+TEST_F(MdbRevisions, ActivationReloadsOnlyAfterTheActiveRevisionChanged) {
+    MDB_REVISIONS_DLG* const dialog = open();
+    cell(row_of("alt"), DESC_COL)->setText("unsaved look");
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(dialog, &activate);
+    EXPECT_EQ(cell(row_of("alt"), DESC_COL)->text(), "unsaved look");  // not rebuilt
+    ASSERT_TRUE(ACF_MANAGER::get_acf_manager()->set_active_revision_name("alt", true, true));
+    QApplication::sendEvent(dialog, &activate);
+    EXPECT_EQ(dialog->get_current_revision_name(), "alt");
+    EXPECT_EQ(cell(row_of("alt"), DESC_COL)->text(), "");
+    EXPECT_EQ(dialog->get_loaded_revision(), "alt");
+}
+
 TEST_F(MdbRevisions, RefusedWriteLockGivesRedRowsWithNothingRead) {
     ACF_MANAGER::get_acf_manager()->set_refuse_locks_for_test(true);
     open();
