@@ -433,7 +433,8 @@ void MDB_REVISIONS_DLG::current_button_clicked() {
     mdb_guard([&] {
         int const selected = get_currently_selected_row();
         int const marked = get_current_revision_row();
-        if (selected < 0 || selected == marked) return;
+        // The "<<new revision>>" row names no revision (its button is disabled there).
+        if (selected < 0 || selected == marked || selected == m_model->rowCount() - 1) return;
         m_switch_pending = true;
         if (marked >= 0) set_marker(marked, false);
         m_pending_revision = to_local8(m_model->item(selected, REVISION_NAME_COL)->text());
@@ -491,7 +492,7 @@ void MDB_REVISIONS_DLG::reject() {
 void MDB_REVISIONS_DLG::delete_button_clicked() {
     mdb_guard([&] {
         int const selected = get_currently_selected_row();
-        if (selected < 0) return;
+        if (selected < 0 || selected == m_model->rowCount() - 1) return;
         std::string const doomed = to_local8(m_model->item(selected, REVISION_NAME_COL)->text());
         if (msg_post(MSG_MDB::YN::CONFIRM_DELETE_REVISION(doomed), nullptr) != MSG_ANSWER_YES) return;
         std::string const active = m_acf->get_active_revision_name();

@@ -260,6 +260,14 @@ TEST_F(MdbRevisions, SelectionRuleEnablesSetCurrentAndDeleteOnOtherAvailableRows
         EXPECT_EQ(m_dialog->get_ui().m_current_button->isEnabled(), c.enabled) << c.row;
         EXPECT_EQ(m_dialog->get_ui().m_delete_button->isEnabled(), c.enabled) << c.row;
     }
+    // Reached by other means than its button, neither acts on the last row.
+    select("<<new revision>>");
+    msg_queue_question_answers({MSG_ANSWER_YES});
+    m_dialog->current_button_clicked();
+    m_dialog->delete_button_clicked();
+    EXPECT_EQ(names().back(), "<<new revision>>");
+    EXPECT_EQ(m_dialog->get_current_revision_name(), "top");
+    EXPECT_TRUE(msg_capture_messages().empty());
 }
 
 // Set Current on alt, then one of the closing sequences.
