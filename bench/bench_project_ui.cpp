@@ -8,17 +8,23 @@
 // - the Advanced Archive Settings dialog listing a subset of --size files
 //   (default 50,000), against appending the same rows to a plain
 //   QStandardItemModel (the dialog keeps a set of case-folded names beside
-//   its model: one lookup per file, not a scan of the model).
+//   its model: one lookup per file, not a scan of the model);
+// - the revision comparison loading the Results tree of 16 revisions whose
+//   summaries hold --size keys each (default 5,000), against reading the
+//   same lines into a plain std::unordered_map, and write_csv of that tree
+//   against writing the same fields with a plain std::ofstream.
 //
 // main makes an offscreen QApplication for the dialog.
 #include "bench/dd_bench.h"
 #include "platform/acf/acf_manager.h"
 #include "platform/shell/afm_archive_manager.h"
 #include "sys/mdb/mdb_advanced_archive_dlg.h"
+#include "sys/mdb/mdb_compare_rev_data.h"
 #include "sys/mdb/mdb_gtf_engine.h"
 #include "sys/mdb/mdb_ras_engine.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QStandardItemModel>
 
 #include <stdlib.h>
@@ -28,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -182,6 +189,111 @@ void BM_plain_item_model_rows(benchmark::State& state) {
 
 }  // namespace
 
+namespace {
+
+constexpr int BENCH_REVISIONS = 16;
+
+// 16 revisions' "fit.summary" files of `n` keys each, the keys shared.
+class BENCH_SUMMARIES {
+  public:
+    explicit BENCH_SUMMARIES(std::size_t n) {
+        std::string name = (fs::temp_directory_path() / "bench_compare_rev_XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) std::abort();
+        m_dir = name;
+        for (int r = 0; r < BENCH_REVISIONS; ++r) {
+            m_paths.push_back((m_dir / ("rev_" + std::to_string(r) + ".fit.summary")).string());
+            std::ofstream out(m_paths.back());
+            for (std::size_t i = 0; i < n; ++i) out << "Resource count " << i << " : " << i * (r + 1) << " / 9000\n";
+        }
+    }
+    ~BENCH_SUMMARIES() {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    std::vector<std::string> const& paths() const { return m_paths; }
+    fs::path const& dir() const { return m_dir; }
+    void load(MDB_COMPARE_REV_TREE_MODEL& model) const {
+        model.setHorizontalHeaderItem(0, new QStandardItem());
+        // As mdb_load_project_summary does, knowing the revisions with results.
+        model.reserve_columns(1 + BENCH_REVISIONS);
+        for (int r = 0; r < BENCH_REVISIONS; ++r) {
+            model.setHorizontalHeaderItem(r + 1, new QStandardItem(QString("rev_%1").arg(r)));
+            mdb_load_keyed_summary(&model, m_paths[r], REV_FITTER_ROW_TITLE);
+        }
+    }
+
+  private:
+    fs::path m_dir;
+    std::vector<std::string> m_paths;
+};
+
+void BM_compare_results_tree(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(5000);
+    BENCH_SUMMARIES summaries(n);
+    for (auto _ : state) {
+        MDB_COMPARE_REV_TREE_MODEL model;
+        summaries.load(model);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n * BENCH_REVISIONS);
+}
+
+void BM_plain_unordered_map_summary(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(5000);
+    BENCH_SUMMARIES summaries(n);
+    for (auto _ : state) {
+        std::unordered_map<std::string, std::vector<std::string>> table;
+        for (int r = 0; r < BENCH_REVISIONS; ++r) {
+            std::ifstream in(summaries.paths()[r]);
+            std::string line;
+            while (std::getline(in, line)) {
+                std::size_t const colon = line.find(':');
+                if (colon == std::string::npos || colon == 0) continue;
+                std::vector<std::string>& cells = table[line.substr(0, colon - 1)];
+                cells.resize(BENCH_REVISIONS);
+                cells[r] = line.substr(colon + 1);
+            }
+        }
+        benchmark::DoNotOptimize(table.size());
+    }
+    state.SetItemsProcessed(state.iterations() * n * BENCH_REVISIONS);
+}
+
+void BM_compare_write_csv(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(5000);
+    BENCH_SUMMARIES summaries(n);
+    MDB_COMPARE_REV_TREE_MODEL model;
+    summaries.load(model);
+    QString const out = QString::fromStdString((summaries.dir() / "out.csv").string());
+    for (auto _ : state) {
+        QFile file(out);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) state.SkipWithError("cannot write");
+        QTextStream stream(&file);
+        mdb_write_csv(&model, stream);
+    }
+    state.SetItemsProcessed(state.iterations() * n * BENCH_REVISIONS);
+}
+
+void BM_plain_ofstream_fields(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(5000);
+    BENCH_SUMMARIES summaries(n);
+    std::string const out = (summaries.dir() / "out.csv").string();
+    for (auto _ : state) {
+        std::ofstream stream(out, std::ios::trunc);
+        stream << ",";
+        for (int r = 0; r < BENCH_REVISIONS; ++r) stream << "rev_" << r << ",";
+        stream << std::endl << REV_FITTER_ROW_TITLE << std::endl;
+        for (std::size_t i = 0; i < n; ++i) {
+            stream << "Resource count " << i << ",";
+            for (int r = 0; r < BENCH_REVISIONS; ++r) stream << " " << i * (r + 1) << " / 9000,";
+            stream << std::endl;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * n * BENCH_REVISIONS);
+}
+
+}  // namespace
+
 BENCHMARK(BM_advanced_archive_listing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_item_model_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_generate_tcl_file)->Unit(benchmark::kMillisecond);
@@ -189,6 +301,10 @@ BENCHMARK(BM_plain_ofstream_lines)->Unit(benchmark::kMillisecond);
 // Each run reopens the project (not timed): a fixed count keeps the untimed part bounded.
 BENCHMARK(BM_remove_by_category)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_plain_vector_erase)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_compare_results_tree)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_unordered_map_summary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_compare_write_csv)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_ofstream_fields)->Unit(benchmark::kMillisecond);
 
 // The leak checker (sanitizer builds) ignores what the Qt offscreen platform
 // makes and never frees at exit (as the plug-in's tests do).

@@ -422,6 +422,28 @@ void write_kar_info_seeds() {
     put("kar_info", "not_an_object", std::string("[\"kpf\", \"top.kpf\"]"));
 }
 
+void write_revision_summary_seeds() {
+    put("revision_summary", "keyed",
+        std::string("Flow Status : Successful - Tue Dec 29 12:30:05 2026\nFamily : Brava\n\n   Total pins : 12 / 300\n"
+                    "no colon here\n:empty key\nLast: no newline"));
+    put("revision_summary", "timing_groups",
+        std::string("Type  : Setup 'clk'\nSlack : 0.250\nTNS : 0.000\n\nType  : Hold 'clk'\nSlack : 0.100\n"));
+    put("revision_summary", "long_line", "Key : " + std::string(300, 'v') + "\nAfter : unread\n");
+}
+
+void write_flow_report_seeds() {
+    put("flow_report", "summary",
+        std::string("+------------------+\n; Flow Summary ;\n+------------------+\n"
+                    "; Flow Status ; Successful - Tue Dec 29 12:30:05 2026 ;\n; Met timing ; Yes ;\n"
+                    "; Timing Models ; Final ;\n"));
+    put("flow_report", "unterminated", std::string("; Flow Summary ;\n; Met timing ; No\n; Timing Models ; Final ;"));
+}
+
+void write_description_store_seeds() {
+    put("description_store", "lines", std::string("REVISION_DESCRIPTION=1\n|first line\n|\n|tab\\x09 and \\\\\n"));
+    put("description_store", "damaged", std::string("REVISION_DESCRIPTION=1\n|ok\nno bar\n"));
+}
+
 void write_text_seeds() {
     put("settings", "typed",
         std::string("# a comment line\ncdb_verbose = on\n"
@@ -1129,6 +1151,9 @@ int main(int argc, char** argv) {
         write_project_seeds();
         write_text_seeds();
         write_kar_info_seeds();
+        write_revision_summary_seeds();
+        write_flow_report_seeds();
+        write_description_store_seeds();
         write_vfx_seeds();
         write_liberty_seeds();
         write_record_text_seeds();

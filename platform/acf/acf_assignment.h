@@ -104,6 +104,8 @@ class ACF_MGR_INPUT_PARAMETERS {
     // as a number, else "".
     std::string get_value() const;
     bool has_value() const { return m_has_value_string || m_has_value_enum; }
+    // The enumerated value as set (0 when none was).
+    int get_value_enum() const { return m_value_enum; }
 
   private:
     ACF_VARIABLE_TYPE_ENUM m_variable = ACF_VARIABLE_TYPE_ENUM(0);

@@ -264,6 +264,7 @@ int ACF_REVISION_MANAGER::load_side_revision_if_needed(std::string const& revisi
 
 int ACF_REVISION_MANAGER::retain_side_manager(std::string const& revision, ACF_REVISION_MANAGER*& side) {
     side = nullptr;
+    if (!m_refuse_retain.empty() && revision == m_refuse_retain) return 1;
     auto const it = m_sides.find(revision);
     if (it == m_sides.end()) return 1;
     ++it->second.retained;
@@ -312,7 +313,17 @@ bool ACF_REVISION_MANAGER::set_active_revision_name(std::string const& revision,
 
 int ACF_REVISION_MANAGER::add_revision_to_project(std::string const& name, bool copy, std::string const& based_on,
                                                   ACF_ASSIGNMENT_FILTER filter,
-                                                  std::vector<ACF_MGR_INPUT_PARAMETERS*> const* records, bool, bool) {
+                                                  std::vector<ACF_MGR_INPUT_PARAMETERS*> const* records, bool flag1,
+                                                  bool flag2) {
+    ADD_REVISION_CALL call{name, copy, based_on, filter, records != nullptr, {}, flag1, flag2};
+    if (records != nullptr)
+        for (ACF_MGR_INPUT_PARAMETERS const* record : *records)
+            if (record != nullptr)
+                call.records.push_back(std::to_string(int(record->get_variable_type())) +
+                                       " entity=" + record->get_entity_name() + " to=" + record->get_to() + " enum=" +
+                                       std::to_string(record->get_value_enum()) + " value=" + record->get_value());
+    m_add_log.push_back(std::move(call));
+    if (m_add_refusal != 0) return m_add_refusal;
     if (!m_open || !acf_is_valid_revision_name(name) ||
         std::find(m_revisions.begin(), m_revisions.end(), name) != m_revisions.end() ||
         m_revisions.size() >= ACF_PROJECT_FILE_MAX_REVISIONS)
@@ -461,6 +472,41 @@ const char* ACF_REVISION_MANAGER::get_value(ACF_MGR_INPUT_PARAMETERS const& inpu
     }
     ACF_ASSIGNMENT const* a = find_global(acf_get_variable_name(input.get_variable_type()));
     return a != nullptr ? a->get_value().c_str() : nullptr;
+}
+
+int ACF_REVISION_MANAGER::get_value_enum(ACF_MGR_INPUT_PARAMETERS const& input) const {
+    const char* const value = get_value(input);
+    if (value == nullptr || *value == '\0') return 0;
+    std::string const text(value);
+    if (text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9) return std::stoi(text);
+    return acf_variable_ui_string_to_enum(input.get_variable_type(), text, true);
+}
+
+namespace {
+
+struct ACF_ENUM_TEXT {
+    ACF_VARIABLE_TYPE_ENUM variable;
+    int value;
+    const char* text;
+};
+constexpr ACF_ENUM_TEXT s_enum_texts[] = {
+    {ACF_VARIABLE_REVISION_TYPE, 1, "Standard"},
+    {ACF_VARIABLE_REVISION_TYPE, 4, "PR_Base"},
+    {ACF_VARIABLE_REVISION_TYPE, 5, "PR_Impl"},
+};
+
+}  // namespace
+
+std::string acf_variable_enum_to_ui_string(ACF_VARIABLE_TYPE_ENUM variable, int value) {
+    for (ACF_ENUM_TEXT const& row : s_enum_texts)
+        if (row.variable == variable && row.value == value) return row.text;
+    return "";
+}
+
+int acf_variable_ui_string_to_enum(ACF_VARIABLE_TYPE_ENUM variable, std::string const& text, bool) {
+    for (ACF_ENUM_TEXT const& row : s_enum_texts)
+        if (row.variable == variable && text == row.text) return row.value;
+    return 0;
 }
 
 void ACF_REVISION_MANAGER::set_value(ACF_VARIABLE_TYPE_ENUM variable, std::string const& value) {

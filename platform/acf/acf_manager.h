@@ -91,6 +91,15 @@ const char* acf_get_settings_file_extension();
 inline constexpr int ACF_ENUM_AUTO_DEVICE = 49;
 std::string acf_enum_type_to_user_string(int value);
 
+// The user texts of enumerated values. Variable 180 (ACF_VARIABLE_REVISION_TYPE)
+// knows 1 "Standard", 4 "PR_Base" (the partial-reconfiguration base) and
+// 5 "PR_Impl" (a persona implementation); "" for any other value or variable.
+inline constexpr ACF_VARIABLE_TYPE_ENUM ACF_VARIABLE_REVISION_TYPE = ACF_VARIABLE_TYPE_ENUM(180);
+std::string acf_variable_enum_to_ui_string(ACF_VARIABLE_TYPE_ENUM variable, int value);
+// The value of a user text (exact match), 0 for an unknown text; `flag` is
+// the framework's option.
+int acf_variable_ui_string_to_enum(ACF_VARIABLE_TYPE_ENUM variable, std::string const& text, bool flag);
+
 class ACF_REVISION_MANAGER;
 // The revision's global value of `variable` (`default_value` when it has
 // none, or none is open); the three names (entity, section, instance) limit
@@ -198,10 +207,32 @@ class ACF_REVISION_MANAGER {
     LOCK_COUNTS get_lock_counts() const;
     void reset_lock_counts();
     void set_refuse_locks_for_test(bool refuse) { m_refuse_locks = refuse; }
+    // Test API: each add_revision_to_project call as passed (records as
+    // "<variable> entity=<e> to=<t> enum=<n> value=<v>"), and a result that
+    // the next calls answer instead of adding (0: add as usual).
+    struct ADD_REVISION_CALL {
+        std::string name;
+        bool copy = false;
+        std::string based_on;
+        ACF_ASSIGNMENT_FILTER filter = nullptr;
+        bool has_records = false;
+        std::vector<std::string> records;
+        bool flag1 = false;
+        bool flag2 = false;
+    };
+    std::vector<ADD_REVISION_CALL> const& get_add_revision_log() const { return m_add_log; }
+    void clear_add_revision_log() { m_add_log.clear(); }
+    void set_add_revision_refusal_for_test(int result) { m_add_refusal = result; }
+    // Test API: retain_side_manager of `revision` answers 1 ("" for none).
+    void set_refuse_retain_for_test(std::string revision) { m_refuse_retain = std::move(revision); }
 
     // The value of the variable; null when the project has none (or is not open).
     // Valid until the value changes.
     const char* get_value(ACF_MGR_INPUT_PARAMETERS const& input) const;
+    // The value as a number of the variable's enumeration: a numeric value
+    // as written, a user text through acf_variable_ui_string_to_enum; 0 when
+    // the project has none.
+    int get_value_enum(ACF_MGR_INPUT_PARAMETERS const& input) const;
     // Sets (or with an empty value, removes) a value of the open project.
     void set_value(ACF_VARIABLE_TYPE_ENUM variable, std::string const& value);
 
@@ -287,6 +318,9 @@ class ACF_REVISION_MANAGER {
     unsigned m_store_count = 0;
     unsigned m_purge_count = 0;
     std::vector<int> m_set_log;
+    std::vector<ADD_REVISION_CALL> m_add_log;
+    int m_add_refusal = 0;
+    std::string m_refuse_retain;
     std::string m_dir;
     std::string m_project;
     std::string m_revision;

@@ -78,6 +78,16 @@ const char* fio_get_file_type_extension(FIO_FILE_TYPE type) {
     return row != nullptr ? row->extension : "";
 }
 
+std::string fio_get_file_type_filter(FIO_FILE_TYPE type, bool all_files) {
+    FIO_FILE_TYPE_ROW const* row = find_file_type(type);
+    if (row == nullptr) return "";
+    std::string filter = std::string(row->name) + " (*." + row->extension + ")";
+    if (all_files) filter += ";;" + fio_get_file_type_trait_string(FIO_FILE_TRAIT_ALL);
+    return filter;
+}
+
+const char* fio_get_default_extension_type(FIO_FILE_TYPE type) { return fio_get_file_type_extension(type); }
+
 std::string fio_get_file_type_trait_string(long long flag) {
     if (flag == FIO_FILE_TRAIT_ALL) return "All Files (*.*)";
     for (FIO_TRAIT_TEXT const& row : s_trait_texts)

@@ -62,6 +62,11 @@ std::string fio_get_extension_string(FIO_EXTENSION_TYPE type);
 const char* fio_get_file_type_name(FIO_FILE_TYPE type);
 // The extension of a file type without its dot ("tcl"); "" for an unknown one.
 const char* fio_get_file_type_extension(FIO_FILE_TYPE type);
+// The file chooser's filter of a file type, "<name> (*.<extension>)"; ""
+// for an unknown type. `all_files` adds ";;All Files (*.*)".
+std::string fio_get_file_type_filter(FIO_FILE_TYPE type, bool all_files);
+// The extension a file of the type is given when it has none ("csv").
+const char* fio_get_default_extension_type(FIO_FILE_TYPE type);
 // The text of a trait flag: "All Files (*.*)" for FIO_FILE_TRAIT_ALL, the
 // category's name for a new-file category, "" for a flag without a text.
 std::string fio_get_file_type_trait_string(long long flag);

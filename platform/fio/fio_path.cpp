@@ -155,3 +155,19 @@ const char* fio_get_extension(FIO_EXTENSION_TYPE type) {
     }
     return "";
 }
+
+std::string FIO_PATH::get_relative_to(const std::string& directory) const {
+    if (m_text.empty() || directory.empty()) return fullpath();
+    std::filesystem::path const from(absolute_folded(directory));
+    std::filesystem::path const to(fullpath());
+    auto f = from.begin(), t = to.begin();
+    int shared = 0;
+    for (; f != from.end() && t != to.end() && *f == *t; ++f, ++t) ++shared;
+    // Only the root in common: a relative path would climb to it anyway.
+    if (shared <= 1) return to.string();
+    std::filesystem::path relative;
+    for (; f != from.end(); ++f)
+        if (!f->empty()) relative /= "..";
+    for (; t != to.end(); ++t) relative /= *t;
+    return relative.empty() ? std::string(".") : relative.string();
+}

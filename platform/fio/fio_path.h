@@ -118,6 +118,10 @@ class FIO_PATH {
     // "/db/top.routing" with "crf" is "/db/top.routing.crf". A path without a
     // file name, or an empty extension, is left unchanged.
     FIO_PATH& add_extension(const std::string& new_extension, FIO_EXTENSION_TYPE type);
+    // The path written relative to the folder `directory` ("../b/x.kdb"),
+    // both taken absolute and folded; the full path when they share no
+    // leading part but the root, or either is empty.
+    std::string get_relative_to(const std::string& directory) const;
 
     friend bool operator==(const FIO_PATH& a, const FIO_PATH& b);
     friend std::strong_ordering operator<=>(const FIO_PATH& a, const FIO_PATH& b);

@@ -128,8 +128,20 @@ AFCQ_NATIVE_FILE_DLG::AFCQ_NATIVE_FILE_DLG(QWidget* parent, QString caption, QSt
     if (!filter.isEmpty()) m_filters = filter.split(";;");
 }
 
+namespace {
+
+QStringList& last_file_dialog_proposal() {
+    static QStringList s_proposal;
+    return s_proposal;
+}
+
+}  // namespace
+
+QStringList afcq_last_file_dialog_proposal() { return last_file_dialog_proposal(); }
+
 int AFCQ_NATIVE_FILE_DLG::exec() {
     kui_record_request("file_dialog " + m_caption.toStdString());
+    last_file_dialog_proposal() = QStringList{m_directory, m_selected_name};
     m_selected.clear();
     auto& answers = file_dialog_answers();
     if (answers.empty()) return 0;

@@ -92,5 +92,8 @@ class AFCQ_NATIVE_FILE_DLG {
     QFileDialog::AcceptMode m_accept = QFileDialog::AcceptOpen;
 };
 
+// Test API: the directory and the proposed file (selectFile) of the last
+// chooser run.
+QStringList afcq_last_file_dialog_proposal();
 // Test API: the answers of the next file choosers, in order.
 void afcq_queue_file_dialog_answers(std::vector<QStringList> const& answers);

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QSet>
 #include <QStringListModel>
 
 #include <filesystem>
@@ -39,6 +40,7 @@ AFCQ_LINE_EDIT_BROWSE_BUTTON::AFCQ_LINE_EDIT_BROWSE_BUTTON(QWidget* parent) : QW
     dir_line_edit->setCompleter(m_completer);
     afcq_safe_connect(m_button, &QToolButton::clicked, this, &AFCQ_LINE_EDIT_BROWSE_BUTTON::on_browse_clicked);
     afcq_safe_connect(dir_line_edit, &QLineEdit::textEdited, this, &AFCQ_LINE_EDIT_BROWSE_BUTTON::on_text_edited);
+    afcq_safe_connect(dir_line_edit, &QLineEdit::textChanged, this, &AFCQ_LINE_EDIT_BROWSE_BUTTON::text_changed);
 }
 
 AFCQ_LINE_EDIT_BROWSE_BUTTON::~AFCQ_LINE_EDIT_BROWSE_BUTTON() = default;
@@ -55,7 +57,7 @@ void AFCQ_LINE_EDIT_BROWSE_BUTTON::on_browse_clicked() {
     }
     QString start = dir_line_edit->text();
     if (start.isEmpty()) start = m_suggested;
-    AFCQ_NATIVE_FILE_DLG chooser(this, "Browse", QFileInfo(start).path(), m_filters.join(";;"));
+    AFCQ_NATIVE_FILE_DLG chooser(this, m_caption, QFileInfo(start).path(), m_filters.join(";;"));
     chooser.setFileMode(m_mode);
     chooser.setNameFilters(m_filters);
     chooser.selectFile(m_suggested);
@@ -106,6 +108,20 @@ void AFCQ_CHECKBOX_WITH_HELP::on_help_clicked() { afcq_show_help(m_topic); }
 // ---------------------------------------------------------------- tree view and model
 AFCQ_TREE_VIEW::AFCQ_TREE_VIEW(QWidget* parent) : QTreeView(parent) {}
 AFCQ_TREE_VIEW::~AFCQ_TREE_VIEW() = default;
+
+void AFCQ_TREE_VIEW::load_column_visibility_from_registry() {
+    if (objectName().isEmpty() || model() == nullptr) return;
+    QVariant const stored =
+        CFGQ_REGISTRY_KEY(CFGQ_TREE_VIEW_SUB_KEY).get_value(objectName() + " hidden columns", QVariant());
+    if (!stored.isValid()) return;
+    QSet<int> hidden;
+    for (QString const& word : stored.toString().split(',', Qt::SkipEmptyParts)) {
+        bool ok = false;
+        int const column = word.trimmed().toInt(&ok);
+        if (ok) hidden.insert(column);
+    }
+    for (int column = 0; column < model()->columnCount(); ++column) setColumnHidden(column, hidden.contains(column));
+}
 
 void AFCQ_TREE_VIEW::set_style(int style) {
     m_style = style == ALTERNATING || style == FLAT ? style : PLAIN;

@@ -51,6 +51,8 @@ class AFCQ_LINE_EDIT_BROWSE_BUTTON : public QWidget {
     void set_name_filters(QStringList const& filters) { m_filters = filters; }
     QStringList const& get_name_filters() const { return m_filters; }
     void set_suggested_file_name(QString const& name) { m_suggested = name; }
+    // The chooser's caption ("Browse" unless set).
+    void set_browse_caption(QString const& caption) { m_caption = caption; }
     QString const& get_suggested_file_name() const { return m_suggested; }
     // The chooser's mode, and what the completer offers (folders only for
     // QFileDialog::Directory).
@@ -66,6 +68,8 @@ class AFCQ_LINE_EDIT_BROWSE_BUTTON : public QWidget {
 
   signals:
     void browse_clicked_signal();
+    // The line edit's text changed, by typing or by a choice.
+    void text_changed(QString const& text);
 
   private slots:
     void on_browse_clicked();
@@ -77,6 +81,7 @@ class AFCQ_LINE_EDIT_BROWSE_BUTTON : public QWidget {
     QStringListModel* m_completions = nullptr;
     QStringList m_filters;
     QString m_suggested;
+    QString m_caption = "Browse";
     QFileDialog::FileMode m_mode = QFileDialog::AnyFile;
     bool m_owner_browses = false;
 };
@@ -117,6 +122,11 @@ class AFCQ_TREE_VIEW : public QTreeView {
     // root decoration and no header. Another number is taken as PLAIN.
     void set_style(int style);
     int get_style() const { return m_style; }
+    // Hides the columns that the stored settings list for this view (value
+    // "<object name> hidden columns" of sub-key CFGQ_TREE_VIEW_SUB_KEY:
+    // column numbers separated by ","), and shows every other column.
+    // Nothing changes when no value is stored or the view has no name.
+    void load_column_visibility_from_registry();
 
   private:
     int m_style = PLAIN;
@@ -156,3 +166,5 @@ class AFCQ_TOOL_BAR : public QToolBar {
 // The stored value (registry sub-key 59) of the large-icons setting.
 inline constexpr const char* CFGQ_AFCQ_TOOLBAR_LARGE_ICONS = "toolbar_large_icons";
 inline constexpr int CFGQ_TOOLBAR_SUB_KEY = 59;
+// The registry sub-key of the tree views' column visibility.
+inline constexpr int CFGQ_TREE_VIEW_SUB_KEY = 61;

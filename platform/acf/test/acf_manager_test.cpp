@@ -1,5 +1,6 @@
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/acf/acf_manager.h"
+#include "platform/acf/pjc_project.h"
 
 #include "platform/msg/msg.h"
 
@@ -169,6 +170,53 @@ TEST_F(AcfManager, DamagedSettingsFilesAreRefusedOrReportedOnce) {
     std::filesystem::create_symlink("/dev/zero", ksf);
     m_acf->set_bypass_project_open_failure_status(true);
     EXPECT_FALSE(open());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AcfManager, RevisionTypesCreationLogAndSideRefusals) {
+    EXPECT_EQ(acf_variable_enum_to_ui_string(ACF_VARIABLE_REVISION_TYPE, 4), "PR_Base");
+    EXPECT_EQ(acf_variable_enum_to_ui_string(ACF_VARIABLE_REVISION_TYPE, 5), "PR_Impl");
+    EXPECT_EQ(acf_variable_enum_to_ui_string(ACF_VARIABLE_REVISION_TYPE, 9), "");
+    EXPECT_EQ(acf_variable_ui_string_to_enum(ACF_VARIABLE_REVISION_TYPE, "PR_Impl", true), 5);
+    EXPECT_EQ(acf_variable_ui_string_to_enum(ACF_VARIABLE_REVISION_TYPE, "pr_impl", true), 0);
+
+    std::ofstream(m_dir / "top.ksf") << "REVISION_TYPE=PR_Base\n";
+    std::ofstream(m_dir / "top.sdc") << "create_clock\n";
+    ASSERT_TRUE(open());
+    ACF_MGR_INPUT_PARAMETERS type;
+    type.set_variable_type(ACF_VARIABLE_REVISION_TYPE);
+    EXPECT_EQ(m_acf->get_value_enum(type), 4);
+    type.set_value_enum(5);
+    ASSERT_TRUE(m_acf->set_assignment(type));
+    EXPECT_EQ(m_acf->get_value_enum(type), 5);
+
+    m_acf->clear_add_revision_log();
+    std::vector<ACF_MGR_INPUT_PARAMETERS*> const records{&type};
+    m_acf->set_add_revision_refusal_for_test(1);
+    EXPECT_EQ(m_acf->add_revision_to_project("r2", true, "top", nullptr, &records, false, true), 1);
+    EXPECT_EQ(m_acf->get_list_of_revisions_for_project().size(), 1u);
+    m_acf->set_add_revision_refusal_for_test(0);
+    EXPECT_EQ(m_acf->add_revision_to_project("r2", true, "top", nullptr, &records, false, true), 0);
+    ASSERT_EQ(m_acf->get_add_revision_log().size(), 2u);
+    EXPECT_EQ(m_acf->get_add_revision_log()[1].records, std::vector<std::string>{"180 entity= to= enum=5 value=5"});
+
+    pjc_clear_recorded_calls();
+    EXPECT_TRUE(PJC_PROJECT::copy_sdc_file("r2", "top"));
+    EXPECT_TRUE(std::filesystem::exists(m_dir / "r2.sdc"));
+    EXPECT_FALSE(PJC_PROJECT::copy_sdc_file("r3", "r2x"));
+    EXPECT_EQ(pjc_recorded_calls(), (std::vector<std::string>{"copy_sdc_file r2 top", "copy_sdc_file r3 r2x"}));
+
+    ACF_REVISION_MANAGER* side = nullptr;
+    ASSERT_EQ(m_acf->load_side_revision_if_needed("r2"), 0);
+    m_acf->set_refuse_retain_for_test("r2");
+    EXPECT_EQ(m_acf->retain_side_manager("r2", side), 1);
+    EXPECT_EQ(side, nullptr);
+    m_acf->set_refuse_retain_for_test("");
+    EXPECT_EQ(m_acf->retain_side_manager("r2", side), 0);
+    m_acf->release_side_manager(side);
 }
 
 }  // namespace

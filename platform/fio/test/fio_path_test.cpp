@@ -271,3 +271,21 @@ TEST(FioFileTypes, ExtensionKindsAndFilters) {
     EXPECT_EQ(fio_get_file_trait_flag(22), FIO_FILE_NEW_DESIGN_FILE_FLAG);
     EXPECT_EQ(fio_get_file_trait_flag(31), 0);
 }
+
+TEST(FioPath, RelativeToAFolder) {
+    struct CASE {
+        const char* path;
+        const char* folder;
+        const char* relative;
+    };
+    CASE const cases[] = {
+        {"/p/db/root.kdb", "/p", "db/root.kdb"},
+        {"/p/db/root.kdb", "/p/", "db/root.kdb"},
+        {"/p/q/root.kdb", "/p/sub/x", "../../q/root.kdb"},
+        {"/p/a/../b/x.kdb", "/p/c", "../b/x.kdb"},
+        {"/p", "/p", "."},
+        {"/a/x", "/b", "/a/x"},  // only the root shared
+        {"/a/x", "", "/a/x"},
+    };
+    for (CASE const& c : cases) EXPECT_EQ(FIO_PATH(c.path).get_relative_to(c.folder), c.relative) << c.path;
+}

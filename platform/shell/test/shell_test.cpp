@@ -7,6 +7,7 @@
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/cfgq_registry_key.h"
 #include "platform/shell/kui_app.h"
+#include "platform/shell/ntfq_notify.h"
 #include "platform/shell/test/afcq_picture.h"
 #include "platform/thr/thr.h"
 
@@ -224,6 +225,33 @@ TEST(CfgqRegistryKey, ValuesAreStoredPerKeyInTheChosenFolder) {
     EXPECT_EQ(CFGQ_REGISTRY_KEY(31).get_value("file", 0).toInt(), 3);
     EXPECT_TRUE(std::filesystem::exists(dir / "shell_settings.ini"));
     cfgq_set_registry_folder("");
+}
+
+TEST(AfcqTreeView, ColumnVisibilityComesFromTheStoredSettings) {
+    FIO_TEMP_DIR dir("afcq_tree_view_test");
+    cfgq_set_registry_folder(QString::fromStdString(dir.string()));
+    QStandardItemModel model(0, 4);
+    AFCQ_TREE_VIEW view;
+    view.setModel(&model);
+    view.setColumnHidden(0, true);
+    view.load_column_visibility_from_registry();  // no name: nothing changes
+    EXPECT_TRUE(view.isColumnHidden(0));
+    view.setObjectName("rev_view");
+    view.load_column_visibility_from_registry();  // nothing stored: nothing changes
+    EXPECT_TRUE(view.isColumnHidden(0));
+    ASSERT_TRUE(CFGQ_REGISTRY_KEY(CFGQ_TREE_VIEW_SUB_KEY).set_value("rev_view hidden columns", "1, 3,x,"));
+    view.load_column_visibility_from_registry();
+    EXPECT_FALSE(view.isColumnHidden(0));
+    EXPECT_TRUE(view.isColumnHidden(1));
+    EXPECT_FALSE(view.isColumnHidden(2));
+    EXPECT_TRUE(view.isColumnHidden(3));
+    cfgq_set_registry_folder("");
+
+    kui_clear_recorded_requests();
+    ntfq_broadcast_notify(NTFQ_MSG_ACF_ASSIGNMENTS_CHANGED, 0);
+    EXPECT_EQ(
+        kui_recorded_requests(),
+        std::vector<std::string>{"ntfq_broadcast_notify " + std::to_string(NTFQ_MSG_ACF_ASSIGNMENTS_CHANGED) + " 0"});
 }
 
 // A dialog built of the shell's widgets, as a user sees it.

@@ -32,12 +32,17 @@
 // starting with "@" names a file in the project's copy. The archive
 // entries print their result and the archives left in the copy ("archive
 // <name>").
+// The entries that hand back a dialog without running it (the Revisions
+// dialog) get it shown as the shell shows it, non-modal, and closed as
+// accepted after --accept-after; the host prints whether it was modal and
+// the rows its list showed ("shown <title> modal <0|1>", "row <name>").
 // Exit 0 after the entry returned, 2 on a usage error.
 #include "platform/acf/acf_manager.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dbmui/dbmui_manager.h"
 #include "platform/fio/fio_path.h"
 #include "platform/msg/msg.h"
+#include "platform/shell/afcq_dialog.h"
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_app.h"
@@ -48,13 +53,16 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QEventLoop>
 #include <QList>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,7 +89,8 @@ enum class MDB_HOST_CALL {
     TCL_FILE,
     PARENT_NAME_RESULT,
     EXPORT_DB,
-    IMPORT_DB
+    IMPORT_DB,
+    SHOWN_DIALOG
 };
 struct MDB_HOST_ENTRY {
     const char* name;
@@ -111,6 +120,7 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_dyn_clean_project_dlg", MDB_HOST_CALL::PARENT},
     {"mdb_dyn_export_db_dlg", MDB_HOST_CALL::EXPORT_DB},
     {"mdb_dyn_import_db_dlg", MDB_HOST_CALL::IMPORT_DB},
+    {"mdb_dyn_get_revisions_dlg", MDB_HOST_CALL::SHOWN_DIALOG},
 };
 
 // The project package's archive and restore commands, as stubs that record
@@ -355,6 +365,23 @@ int main(int argc, char** argv) {
             reinterpret_cast<void (*)(QWidget*, std::string const&, std::string*, bool*, bool*)>(function)(
                 &window, file_name, &path, &timing, &overwrite);
             std::cout << "path \"" << path << "\" flags " << timing << " " << overwrite << "\n";
+            break;
+        }
+        case MDB_HOST_CALL::SHOWN_DIALOG: {
+            QDialog* const dialog = reinterpret_cast<AFCQ_DIALOG* (*)()>(function)();
+            if (dialog == nullptr) return mdb_host_usage("the entry gave no dialog");
+            dialog->show();
+            std::cout << "shown " << dialog->windowTitle().toStdString() << " modal "
+                      << int(dialog->isModal() || QApplication::activeModalWidget() == dialog) << "\n";
+            QEventLoop loop;
+            QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
+            QTimer::singleShot(std::max(accept_after, 0), dialog, [dialog] { dialog->accept(); });
+            loop.exec();
+            if (auto* const view = dialog->findChild<QTreeView*>(); view != nullptr && view->model() != nullptr)
+                for (int row = 0; row < view->model()->rowCount(); ++row)
+                    std::cout << "row " << view->model()->index(row, 0).data().toString().toStdString() << "\n";
+            std::cout << "result " << dialog->result() << "\n";
+            delete dialog;
             break;
         }
         case MDB_HOST_CALL::TCL_FILE:

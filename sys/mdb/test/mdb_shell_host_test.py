@@ -10,6 +10,9 @@ import tempfile
 
 # (entry and host arguments, lines the output must hold, in order)
 ROWS = [
+    (["--project=KSF", "--accept-after=50", "mdb_dyn_get_revisions_dlg"],
+     ["call mdb_dyn_get_revisions_dlg", "shown Revisions modal 0", "row sample", "row fast", "row <<new revision>>",
+      "result 1"]),
     (["--project=KSF", "--answers=7", "mdb_dyn_organize_ksf"],
      ["project sample revision sample of sample fast", "call mdb_dyn_organize_ksf", "message Question 296012: This command will reformat"]),
     (["--answers=6", "mdb_dyn_organize_ksf"],

@@ -1,0 +1,348 @@
+// The revision comparison's summary reader, tree model and CSV writer.
+#define MDB_SOURCE_UNIT "sys/mdb/mdb_compare_rev_data"
+
+#include "sys/mdb/mdb_compare_rev_data.h"
+
+#include "platform/acf/acf_assignment.h"
+#include "platform/acf/acf_manager.h"
+#include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_file_types.h"
+#include "platform/fio/fio_path.h"
+#include "platform/msg/msg_table.h"
+#include "platform/shell/afcq_util.h"
+#include "sys/mdb/mdb_msgs.h"
+
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+const char* const REV_MAP_SUMMARY_EXT = "syn.summary";
+const char* const REV_MERGE_SUMMARY_EXT = "merge.summary";
+const char* const REV_FITTER_SUMMARY_EXT = "fit.summary";
+const char* const REV_TIMING_SUMMARY_EXT = "tan.summary";
+const char* const REV_STA_TIMING_SUMMARY_EXT = "sta.summary";
+const char* const REV_MAP_ROW_TITLE = "Analysis & Synthesis";
+const char* const REV_MERGE_ROW_TITLE = "Partition Merge";
+const char* const REV_FITTER_ROW_TITLE = "Fitter";
+const char* const REV_TIMING_ROW_TITLE = "Classic Timing Analyzer";
+const char* const REV_STA_TIMING_ROW_TITLE = "Timing Analyzer";
+
+namespace {
+
+// The icon of an expanded row, carried by sections, groups and categories.
+constexpr int MDB_EXPANDED_ROW_ICON = 468;
+
+constexpr Qt::ItemFlags ROW_FLAGS = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+
+QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), static_cast<int>(text.size())); }
+
+}  // namespace
+
+MDB_COMPARE_REV_TREE_MODEL::MDB_COMPARE_REV_TREE_MODEL(QObject* parent) : AFCQ_TREE_MODEL(parent) {}
+
+MDB_COMPARE_REV_TREE_MODEL::~MDB_COMPARE_REV_TREE_MODEL() = default;
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::parent_or_root(QStandardItem* parent) const {
+    return parent != nullptr ? parent : invisibleRootItem();
+}
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QString const& title, bool& found) {
+    QStandardItem* const owner = parent_or_root(parent);
+    if (owner->rowCount() == 0) {
+        found = false;
+        return nullptr;
+    }
+    auto const index = m_child_index.find(owner);
+    if (index == m_child_index.end()) return nullptr;
+    auto const hit = index->second.constFind(title);
+    if (hit == index->second.constEnd()) return nullptr;
+    found = true;
+    return hit.value();
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::index_child(QStandardItem* parent, QStandardItem* child) {
+    QHash<QString, QStandardItem*>& titles = m_child_index[parent];
+    // The first row with a title stays the one found.
+    if (!titles.contains(child->text())) titles.insert(child->text(), child);
+}
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, QString const& title, bool with_icon) {
+    QStandardItem* const owner = parent_or_root(parent);
+    auto* const item = new QStandardItem(title);
+    item->setFlags(ROW_FLAGS);
+    if (with_icon) item->setIcon(afcq_get_icon(MDB_EXPANDED_ROW_ICON));
+    if (with_icon && m_reserved_columns > 1) item->setColumnCount(m_reserved_columns);
+    m_rows[item] = owner->rowCount();
+    owner->appendRow(item);
+    index_child(owner, item);
+    return item;
+}
+
+int MDB_COMPARE_REV_TREE_MODEL::row_of(QStandardItem* item) const {
+    auto const known = m_rows.find(item);
+    return known != m_rows.end() ? known->second : item->row();
+}
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const& title) {
+    QList<QStandardItem*> const hits = findItems(title, Qt::MatchFixedString, 0);
+    if (!hits.isEmpty()) return hits.front();
+    return append_child(nullptr, title, true);
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QString const& value) {
+    auto* const cell = new QStandardItem(value);
+    cell->setFlags(ROW_FLAGS);
+    QStandardItem* const owner = row->parent() != nullptr ? row->parent() : invisibleRootItem();
+    owner->setChild(row_of(row), columnCount() - 1, cell);
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::remove_row_if_no_child(QStandardItem* item) {
+    if (item == nullptr || item->hasChildren()) return;
+    QStandardItem* const owner = item->parent() != nullptr ? item->parent() : invisibleRootItem();
+    QString const title = item->text();
+    int const removed = row_of(item);
+    m_child_index.erase(item);
+    m_rows.erase(item);
+    owner->removeRow(removed);  // deletes item
+    // The rows below move up by one.
+    for (int row = removed; row < owner->rowCount(); ++row)
+        if (QStandardItem const* const child = owner->child(row, 0); child != nullptr && m_rows.count(child) != 0)
+            m_rows[child] = row;
+    auto index = m_child_index.find(owner);
+    if (index == m_child_index.end()) return;
+    auto const hit = index->second.find(title);
+    if (hit == index->second.end() || hit.value() != item) return;
+    // The removed row was the first of its title: a later one takes its place.
+    index->second.erase(hit);
+    for (int row = 0; row < owner->rowCount(); ++row) {
+        QStandardItem* const child = owner->child(row, 0);
+        if (child != nullptr && child->text() == title) {
+            index->second.insert(title, child);
+            break;
+        }
+    }
+}
+
+void mdb_load_keyed_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, QString const& section_title) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return;
+    QStandardItem* const section = model->find_or_append_section(section_title);
+    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
+        QString const title = latin1(key);
+        bool found = false;
+        QStandardItem* row = model->find_child(section, title, found);
+        if (!found) row = model->append_child(section, title, false);
+        model->set_last_column_value(row, latin1(value));
+    });
+    model->remove_row_if_no_child(section);
+}
+
+void mdb_load_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return;
+    QStandardItem* const section = model->find_or_append_section(REV_TIMING_ROW_TITLE);
+    QStandardItem* group = nullptr;
+    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
+        if (key.substr(0, 4) == "Type") {
+            group = model->append_child(section, latin1(value), true);
+            return;
+        }
+        // A key line before the first group line has no group to go to.
+        if (group == nullptr) return;
+        QStandardItem* const row = model->append_child(group, latin1(key), false);
+        model->set_last_column_value(row, latin1(value));
+    });
+    model->remove_row_if_no_child(group);
+    model->remove_row_if_no_child(section);
+}
+
+void mdb_load_sta_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in.is_open()) return;
+    QStandardItem* const section = model->find_or_append_section(REV_STA_TIMING_ROW_TITLE);
+    QStandardItem* group = nullptr;
+    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
+        if (key == "Type ") {
+            QString const title = latin1(value);
+            bool found = false;
+            group = model->find_child(section, title, found);
+            if (!found) group = model->append_child(section, title, true);
+            return;
+        }
+        if (group == nullptr) return;
+        QString const title = latin1(key);
+        bool found = false;
+        QStandardItem* row = model->find_child(group, title, found);
+        if (!found) row = model->append_child(group, title, false);
+        model->set_last_column_value(row, latin1(value));
+    });
+    model->remove_row_if_no_child(section);
+}
+
+QString mdb_csv_field(QString const& text) {
+    bool const needs_quotes = text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+                              text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
+    if (!needs_quotes) return text;
+    QString quoted = text;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void mdb_write_csv(MDB_COMPARE_REV_TREE_MODEL* model, QTextStream& out) {
+    out.flush();
+    int const columns = model->columnCount();
+    for (int column = 0; column < columns; ++column) {
+        QStandardItem const* const header = model->horizontalHeaderItem(column);
+        out << mdb_csv_field(header != nullptr ? header->text() : QString()) << ',';
+    }
+    out << Qt::endl;
+    for (QModelIndex index = model->index(0, 0); index.isValid(); index = model->get_next(index)) {
+        QStandardItem* const item = model->itemFromIndex(index);
+        if (item->hasChildren() || model->get_level(index) == -1) {
+            out << mdb_csv_field(item->text()) << Qt::endl;
+            continue;
+        }
+        QStandardItem* const owner = item->parent() != nullptr ? item->parent() : model->invisibleRootItem();
+        for (int column = 0; column < columns; ++column) {
+            QStandardItem const* const cell = owner->child(index.row(), column);
+            // A cell without an item is an empty field, keeping the columns aligned.
+            if (cell != nullptr) out << mdb_csv_field(cell->text());
+            out << ',';
+        }
+        out << Qt::endl;
+    }
+}
+
+bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& chosen) {
+    FIO_PATH path(chosen);
+    if (!path.has_extension()) path.extension(fio_get_default_extension_type(FIO_FILE_TYPE_CSV), "");
+    std::string const full = path.fullpath();
+    QFile file(QString::fromLocal8Bit(full.c_str()));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    bool written = false;
+    {
+        QTextStream out(&file);
+        mdb_write_csv(model, out);
+        out.flush();
+        written = out.status() == QTextStream::Ok;
+    }
+    written = file.flush() && written;
+    file.close();
+    written = written && file.error() == QFileDevice::NoError;
+    if (!written) {
+        msg_post(MSG_MDB::O::CANT_CREATE_OR_OVERWRITE_FILE(full), nullptr);
+        return false;
+    }
+    msg_post(MSG_MDB::O::COMPARE_REVISION_EXPORT(full), nullptr);
+    return true;
+}
+
+std::string mdb_revision_settings_path(std::string const& revision) {
+    FIO_PATH path(ACF_MANAGER::get_acf_manager()->get_project_full_path());
+    path.base(revision);
+    path.extension(FIO_EXTENSION_TYPE_KSF);
+    return path.fullpath();
+}
+
+namespace {
+
+// The project output directory of a revision's settings file (variable 148),
+// else the settings file's own directory.
+std::string mdb_revision_output_dir(ACF_REVISION_MANAGER* acf, std::string const& settings) {
+    std::vector<ACF_VARIABLE_TYPE_ENUM> const only{ACF_VARIABLE_TYPE_ENUM(148)};
+    std::vector<std::unique_ptr<ACF_ASSIGNMENT>> read;
+    // A revision without a settings file has no output directory of its own;
+    // reading the missing file would only post a read error.
+    if (FIO_FILE_SYSTEM::exists(FIO_PATH(settings)) && acf->read_assignment_setting_file(settings, &only, read, true) &&
+        !read.empty() && read.front() != nullptr)
+        return read.front()->get_value(false);
+    return FIO_PATH(settings).full_directory();
+}
+
+}  // namespace
+
+void mdb_load_project_summary(MDB_COMPARE_REV_TREE_MODEL* results) {
+    ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+    if (!acf->write_lock(true)) return;
+    struct KIND {
+        const char* ext;
+        int loader;  // 0 keyed, 1 classic timing, 2 timing
+        const char* title;
+    };
+    KIND const kinds[] = {{REV_MAP_SUMMARY_EXT, 0, REV_MAP_ROW_TITLE},
+                          {REV_MERGE_SUMMARY_EXT, 0, REV_MERGE_ROW_TITLE},
+                          {REV_FITTER_SUMMARY_EXT, 0, REV_FITTER_ROW_TITLE},
+                          {REV_TIMING_SUMMARY_EXT, 1, REV_TIMING_ROW_TITLE},
+                          {REV_STA_TIMING_SUMMARY_EXT, 2, REV_STA_TIMING_ROW_TITLE}};
+    bool lacking = false;
+    // The summary files of each revision first, so that the tree's sections
+    // get all their columns at once.
+    using FILES = std::vector<std::pair<KIND const*, std::string>>;
+    std::vector<std::pair<std::string, FILES>> revisions;
+    for (std::string const& revision : acf->get_list_of_revisions_for_project()) {
+        std::string const settings = mdb_revision_settings_path(revision);
+        FIO_PATH const directory(mdb_revision_output_dir(acf, settings), revision);
+        FILES present;
+        for (KIND const& kind : kinds) {
+            FIO_PATH file = directory;
+            file.extension(kind.ext, "");
+            if (FIO_FILE_SYSTEM::exists(file)) present.emplace_back(&kind, file.fullpath());
+        }
+        if (present.empty()) {
+            lacking = true;
+            continue;
+        }
+        revisions.emplace_back(revision, std::move(present));
+    }
+    results->reserve_columns(std::max(results->columnCount(), 1) + int(revisions.size()));
+    for (auto const& [revision, present] : revisions) {
+        if (results->columnCount() == 0) results->setHorizontalHeaderItem(0, new QStandardItem());
+        results->setHorizontalHeaderItem(results->columnCount(), new QStandardItem(QString::fromStdString(revision)));
+        for (auto const& [kind, path] : present) {
+            if (kind->loader == 0)
+                mdb_load_keyed_summary(results, path, kind->title);
+            else if (kind->loader == 1)
+                mdb_load_timing_summary(results, path);
+            else
+                mdb_load_sta_timing_summary(results, path);
+        }
+    }
+    acf->write_unlock(true);
+    if (lacking) msg_post(MSG_MDB::O::PROMPT_ON_NO_COMPILED_RESULT(), nullptr);
+}
+
+void mdb_load_project_assignments(MDB_COMPARE_REV_TREE_MODEL* assignments) {
+    ACF_REVISION_MANAGER* const acf = ACF_MANAGER::get_acf_manager();
+    std::vector<std::pair<std::string, std::string>> revisions;  // name, settings file
+    for (std::string const& revision : acf->get_list_of_revisions_for_project()) {
+        std::string const settings = mdb_revision_settings_path(revision);
+        if (FIO_FILE_SYSTEM::exists(FIO_PATH(settings))) revisions.emplace_back(revision, settings);
+    }
+    assignments->reserve_columns(std::max(assignments->columnCount(), 1) + int(revisions.size()));
+    for (auto const& [revision, settings] : revisions) {
+        if (assignments->columnCount() == 0) assignments->setHorizontalHeaderItem(0, new QStandardItem());
+        assignments->setHorizontalHeaderItem(assignments->columnCount(),
+                                             new QStandardItem(QString::fromStdString(revision)));
+        if (!acf->write_lock(true)) continue;
+        std::vector<std::unique_ptr<ACF_ASSIGNMENT>> read;
+        if (acf->read_assignment_setting_file(settings, nullptr, read, true)) {
+            for (std::unique_ptr<ACF_ASSIGNMENT> const& assignment : read) {
+                ACF_FILE_CATEGORY_ENUM const category = assignment->get_file_category();
+                if (category == ACF_FILE_CATEGORY_DEVICE || category == ACF_FILE_CATEGORY_NOT_SELECTED ||
+                    !assignment->is_global())
+                    continue;
+                QStandardItem* const row_of_category = assignments->find_or_append_section(
+                    QString::fromStdString(acf->get_file_category_info(category, 0)));
+                QString const name = QString::fromStdString(assignment->get_variable_string());
+                bool found = false;
+                QStandardItem* row = assignments->find_child(row_of_category, name, found);
+                if (!found) row = assignments->append_child(row_of_category, name, false);
+                assignments->set_last_column_value(row, QString::fromStdString(assignment->get_value(false)));
+            }
+        }
+        acf->write_unlock(true);
+    }
+}

@@ -1,0 +1,297 @@
+// The revision comparison's data: the summary reader's line rules, the
+// Results tree built from each kind of summary, the CSV writer (golden file,
+// read back with Python's csv module) and the export step's outcomes.
+#include "sys/mdb/mdb_compare_rev_data.h"
+
+#include "platform/acf/acf_manager.h"
+#include "platform/acf/acf_project_file.h"
+#include "platform/fio/test/fio_temp_dir.h"
+#include "platform/msg/msg.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QBuffer>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using LINES = std::vector<std::pair<std::string, std::string>>;
+
+LINES read_lines(std::string const& text) {
+    std::istringstream in(text);
+    LINES lines;
+    mdb_read_summary(in, [&](std::string_view key, std::string_view value) { lines.emplace_back(key, value); });
+    return lines;
+}
+
+TEST(MdbSummaryReader, LineRules) {
+    std::string const l255 = "k :" + std::string(252, 'v');
+    std::string const l300 = "k :" + std::string(297, 'w');
+    struct ROW {
+        const char* name;
+        std::string text;
+        LINES expected;
+    };
+    std::vector<ROW> const rows = {
+        {"blank before colon", "Family : Brava\n", {{"Family", " Brava"}}},
+        {"no blank drops last letter", "Family: Brava\n", {{"Famil", " Brava"}}},
+        {"value keeps later colons", "Started : 12:30:05\n", {{"Started", " 12:30:05"}}},
+        {"colon first gives empty key", ":x\n", {{"", "x"}}},
+        {"blank, indented and colonless lines", "\n\n   a : 1\nno colon\n\t\n", {{"a", " 1"}}},
+        {"last line without newline", "a : 1\nb : 2", {{"a", " 1"}, {"b", " 2"}}},
+        {"255 characters whole, reading goes on", l255 + "\nb : 2\n", {{"k", l255.substr(3)}, {"b", " 2"}}},
+        {"300 characters cut, rest not read", l300 + "\nb : 2\n", {{"k", l300.substr(3, 252)}}},
+        {"keys differing in case", "a : 1\nA : 2\n", {{"a", " 1"}, {"A", " 2"}}},
+    };
+    for (ROW const& row : rows) EXPECT_EQ(read_lines(row.text), row.expected) << row.name;
+}
+
+class MdbCompareTree : public ::testing::Test {
+  protected:
+    void add_revision(QString const& name) {
+        m_model.setHorizontalHeaderItem(0, new QStandardItem());
+        m_model.setHorizontalHeaderItem(m_model.columnCount(), new QStandardItem(name));
+    }
+    std::string file(std::string const& name, std::string const& text) { return m_dir.write(name, text); }
+    // Each row as "title|cell1|cell2..." in display order, indented per level.
+    std::vector<std::string> dump() {
+        std::vector<std::string> rows;
+        for (QModelIndex index = m_model.index(0, 0); index.isValid(); index = m_model.get_next(index)) {
+            QStandardItem* item = m_model.itemFromIndex(index);
+            QStandardItem* owner = item->parent() != nullptr ? item->parent() : m_model.invisibleRootItem();
+            std::string line(static_cast<std::size_t>(m_model.get_level(index)) * 2, ' ');
+            line += item->text().toStdString();
+            for (int column = 1; column < m_model.columnCount(); ++column) {
+                QStandardItem* cell = owner->child(index.row(), column);
+                line += "|" + (cell != nullptr ? cell->text().toStdString() : std::string("-"));
+            }
+            rows.push_back(line);
+        }
+        return rows;
+    }
+    FIO_TEMP_DIR m_dir{"mdb_compare_tree"};
+    MDB_COMPARE_REV_TREE_MODEL m_model;
+};
+
+TEST_F(MdbCompareTree, KeyedSectionsMergeKeysAcrossRevisions) {
+    add_revision("r1");
+    mdb_load_keyed_summary(&m_model, file("r1.fit.summary", "Status : ok\nstatus : low\nLEs : 10\nLEs : 12\n"),
+                           REV_FITTER_ROW_TITLE);
+    // A file without colon lines creates no section.
+    mdb_load_keyed_summary(&m_model, file("r1.syn.summary", "nothing here\n"), REV_MAP_ROW_TITLE);
+    mdb_load_keyed_summary(&m_model, m_dir.at("missing.summary"), REV_MERGE_ROW_TITLE);
+    add_revision("r2");
+    mdb_load_keyed_summary(&m_model, file("r2.fit.summary", "LEs : 20\nPins : 3\n"), "FITTER");
+    std::vector<std::string> const expected = {"Fitter|-|-", "  Status| ok|-", "  status| low|-", "  LEs| 12| 20",
+                                               "  Pins|-| 3"};
+    EXPECT_EQ(dump(), expected);
+}
+
+TEST_F(MdbCompareTree, TimingGroupsPerRevisionAndSharedStaGroups) {
+    std::string const tan =
+        "Slack : 1\nType : Clock A\nFmax : 100\nType : Empty\nType : Clock B\nFmax : 90\n"
+        "Typed : Last\n";
+    std::string const sta = "Type  : Setup\nSlack : 0.1\nType  : Hold\nSlack : 0.2\n";
+    add_revision("r1");
+    mdb_load_timing_summary(&m_model, file("r1.tan.summary", tan));
+    mdb_load_sta_timing_summary(&m_model, file("r1.sta.summary", sta));
+    add_revision("r2");
+    mdb_load_timing_summary(&m_model, file("r2.tan.summary", "Type : Clock A\nFmax : 110\n"));
+    mdb_load_sta_timing_summary(&m_model, file("r2.sta.summary", "Type  : Hold\nSlack : 0.3\n"));
+    // The key before the first group is skipped, the empty middle group stays,
+    // the trailing group line leaves no row; sta groups of equal title are shared.
+    // Group titles are the lines' values, so they keep the blank after the colon.
+    std::vector<std::string> const expected = {
+        "Classic Timing Analyzer|-|-",
+        "   Clock A|-|-",
+        "    Fmax| 100|-",
+        "   Empty|-|-",
+        "   Clock B|-|-",
+        "    Fmax| 90|-",
+        "   Clock A|-|-",
+        "    Fmax|-| 110",
+        "Timing Analyzer|-|-",
+        "   Setup|-|-",
+        "    Slack| 0.1|-",
+        "   Hold|-|-",
+        "    Slack| 0.2| 0.3",
+    };
+    EXPECT_EQ(dump(), expected);
+}
+
+TEST_F(MdbCompareTree, FindChildTakesFirstRowAndKeepsFoundWhenMissing) {
+    QStandardItem* parent = m_model.append_child(nullptr, "p", true);
+    bool found = true;
+    EXPECT_EQ(m_model.find_child(parent, "x", found), nullptr);
+    EXPECT_FALSE(found);  // a parent without children
+    QStandardItem* first = m_model.append_child(parent, "x", false);
+    QStandardItem* second = m_model.append_child(parent, "x", false);
+    found = false;
+    EXPECT_EQ(m_model.find_child(parent, "x", found), first);
+    EXPECT_TRUE(found);
+    found = true;
+    EXPECT_EQ(m_model.find_child(parent, "X", found), nullptr);
+    EXPECT_TRUE(found);  // left as given
+    m_model.remove_row_if_no_child(first);
+    found = false;
+    EXPECT_EQ(m_model.find_child(parent, "x", found), second);
+}
+
+// A Results tree holding a revision named with a comma, a value with a comma
+// and quotes, a value with a quote only, a line break, and a missing cell.
+void fill_csv_fixture(MDB_COMPARE_REV_TREE_MODEL& model) {
+    model.setHorizontalHeaderItem(0, new QStandardItem());
+    model.setHorizontalHeaderItem(1, new QStandardItem("rev,a"));
+    model.setHorizontalHeaderItem(2, new QStandardItem("rev_b"));
+    QStandardItem* section = model.append_child(nullptr, "Analysis & Synthesis", true);
+    QStandardItem* family = model.append_child(section, "Family", false);
+    family->parent()->setChild(family->row(), 1, new QStandardItem(" Brava, \"II\""));
+    family->parent()->setChild(family->row(), 2, new QStandardItem(" 5\" pins"));
+    QStandardItem* notes = model.append_child(section, "Notes", false);
+    notes->parent()->setChild(notes->row(), 2, new QStandardItem("two\nlines"));
+}
+
+TEST(MdbCompareCsv, GoldenFileReadsBackWithPythonCsv) {
+    MDB_COMPARE_REV_TREE_MODEL model;
+    fill_csv_fixture(model);
+    QString text;
+    QTextStream out(&text);
+    mdb_write_csv(&model, out);
+    std::ifstream golden(std::string(MDB_TEST_GOLDEN_DIR) + "/compare_revisions.csv", std::ios::binary);
+    ASSERT_TRUE(golden.is_open());
+    std::stringstream expected;
+    expected << golden.rdbuf();
+    EXPECT_EQ(text.toStdString(), expected.str());
+
+    FIO_TEMP_DIR dir("mdb_compare_csv");
+    std::string const csv = dir.write("out.csv", text.toStdString());
+    std::string const script = dir.write("check.py",
+                                         "import csv, sys\n"
+                                         "rows = list(csv.reader(open(sys.argv[1], newline='')))\n"
+                                         "assert rows[0] == ['', 'rev,a', 'rev_b', ''], rows[0]\n"
+                                         "assert rows[1] == ['Analysis & Synthesis'], rows[1]\n"
+                                         "assert rows[2] == ['Family', ' Brava, \"II\"', ' 5\" pins', ''], rows[2]\n"
+                                         "assert rows[3] == ['Notes', '', 'two\\nlines', ''], rows[3]\n"
+                                         "assert len(rows) == 4\n");
+    std::string const command = "python3 '" + script + "' '" + csv + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST(MdbCompareCsv, ExportOutcomes) {
+    MDB_COMPARE_REV_TREE_MODEL model;
+    fill_csv_fixture(model);
+    FIO_TEMP_DIR dir("mdb_compare_export");
+    auto posted = [] {
+        std::vector<unsigned> ids;
+        for (MSG_CAPTURED_MESSAGE const& message : msg_capture_messages()) ids.push_back(message.id);
+        return ids;
+    };
+    msg_capture_clear();
+    EXPECT_TRUE(mdb_export_compare_csv(&model, dir.at("untitled")));
+    EXPECT_TRUE(fs::exists(dir.at("untitled.csv")));
+    EXPECT_EQ(posted(), std::vector<unsigned>{296055u});
+
+    msg_capture_clear();
+    EXPECT_TRUE(mdb_export_compare_csv(&model, dir.at("keep.txt")));
+    EXPECT_TRUE(fs::exists(dir.at("keep.txt")));
+
+    // A write that fails (a link to a full device) is reported, not praised.
+    std::error_code error;
+    fs::create_symlink("/dev/full", dir.at("x.csv"), error);
+    if (!error) {
+        msg_capture_clear();
+        EXPECT_FALSE(mdb_export_compare_csv(&model, dir.at("x.csv")));
+        EXPECT_EQ(posted(), std::vector<unsigned>{296052u});
+    }
+
+    // A file that cannot be opened: nothing written, nothing posted.
+    msg_capture_clear();
+    EXPECT_FALSE(mdb_export_compare_csv(&model, dir.at("no_such_folder/a.csv")));
+    EXPECT_TRUE(posted().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A project of three revisions: r1 with an output folder holding its fitter
+// summary, r2 with settings but no results, r3 without settings.
+class MdbCompareProject : public ::testing::Test {
+  public:
+    void SetUp() override {
+        ACF_REVISION_MANAGER* acf = ACF_MANAGER::get_acf_manager();
+        acf->close_project();
+        fs::create_directory(m_dir / "out");
+        m_dir.write("out/r1.fit.summary", "Fitter Status : Successful\n");
+        m_dir.write("r1.ksf", "FAMILY=Jadeon\nPROJECT_OUTPUT_DIRECTORY=" + m_dir.at("out") +
+                                  "\nMY_SETTING = a\n@instance MY_SETTING -to \"pin\" = b\n");
+        m_dir.write("r2.ksf", "FAMILY=Jadeon\nMY_SETTING = c\n");
+        std::string error;
+        ASSERT_TRUE(acf_write_project_file(m_dir.at("top.kpf"), ACF_PROJECT_FILE{{"r1", "r2", "r3"}, "r1"}, error));
+        ASSERT_TRUE(acf->open_project(m_dir.string(), "top", "", false, true, true, true, true, true));
+        msg_capture_clear();
+    }
+    void TearDown() override {
+        ACF_MANAGER::get_acf_manager()->set_refuse_locks_for_test(false);
+        ACF_MANAGER::get_acf_manager()->close_project();
+    }
+    static std::vector<std::string> headers(MDB_COMPARE_REV_TREE_MODEL const& model) {
+        std::vector<std::string> names;
+        for (int column = 0; column < model.columnCount(); ++column)
+            names.push_back(model.horizontalHeaderItem(column)->text().toStdString());
+        return names;
+    }
+    FIO_TEMP_DIR m_dir{"mdb_compare_project"};
+};
+
+TEST_F(MdbCompareProject, ColumnsFollowResultsAndSettings) {
+    MDB_COMPARE_REV_TREE_MODEL results;
+    mdb_load_project_summary(&results);
+    EXPECT_EQ(headers(results), (std::vector<std::string>{"", "r1"}));
+    ASSERT_EQ(results.rowCount(), 1);
+    EXPECT_EQ(results.item(0)->text().toStdString(), REV_FITTER_ROW_TITLE);
+    ASSERT_EQ(msg_capture_messages().size(), 1u);  // once for r2 and r3
+    EXPECT_EQ(msg_capture_messages()[0].id, 296053u);
+
+    MDB_COMPARE_REV_TREE_MODEL assignments;
+    mdb_load_project_assignments(&assignments);
+    EXPECT_EQ(headers(assignments), (std::vector<std::string>{"", "r1", "r2"}));
+    // The device category and the instance assignment are left out.
+    std::vector<std::string> rows;
+    for (QModelIndex index = assignments.index(0, 0); index.isValid(); index = assignments.get_next(index)) {
+        QStandardItem* item = assignments.itemFromIndex(index);
+        std::string line = item->text().toStdString();
+        if (item->parent() != nullptr)
+            for (int column = 1; column < assignments.columnCount(); ++column) {
+                QStandardItem* cell = item->parent()->child(index.row(), column);
+                line += "|" + (cell != nullptr ? cell->text().toStdString() : std::string("-"));
+            }
+        rows.push_back(line);
+    }
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "MY_SETTING|a|c");
+    for (std::string const& row : rows) EXPECT_EQ(row.find("FAMILY"), std::string::npos) << row;
+}
+
+TEST_F(MdbCompareProject, RefusedLockLoadsAndPostsNothing) {
+    ACF_MANAGER::get_acf_manager()->set_refuse_locks_for_test(true);
+    MDB_COMPARE_REV_TREE_MODEL results;
+    mdb_load_project_summary(&results);
+    EXPECT_EQ(results.columnCount(), 0);
+    EXPECT_TRUE(msg_capture_messages().empty());
+    MDB_COMPARE_REV_TREE_MODEL assignments;
+    mdb_load_project_assignments(&assignments);
+    EXPECT_EQ(headers(assignments), (std::vector<std::string>{"", "r1", "r2"}));
+    EXPECT_EQ(assignments.rowCount(), 0);
+}
+
+}  // namespace
