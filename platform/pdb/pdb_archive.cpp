@@ -53,7 +53,8 @@ std::string segment_path(const PDB_ARCHIVE& archive, const char* name, const cha
     return path;
 }
 
-// The bytes of a file that is read and checked in pieces on a few threads.
+// A file of two pieces or more is read and checked in pieces of at least
+// PIECE_MIN bytes, on at most PIECES_MAX threads.
 constexpr std::size_t PIECE_MIN = std::size_t(8) << 20;
 constexpr std::size_t PIECES_MAX = 8;
 
