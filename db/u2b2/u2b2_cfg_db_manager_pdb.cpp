@@ -1,12 +1,12 @@
 // The configuration archive: the manager's location table in the project
 // database of the current revision (see u2b2_cfg_db_manager.h).
-#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <string>
 
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_check.h"
+#include "platform/mem/mem_huge_pages.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/kdb_service.h"
@@ -55,6 +55,9 @@ void U2B2_CFG_DB_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& seg
         release_cursor();
         m_id_to_location.clear();
         m_id_to_location.reserve(count);
+        // A large table is filled once, through fresh memory.
+        mem_advise_huge_pages(m_id_to_location.data(), std::size_t{count} * sizeof(U2B2_COORD));
+        mem_prefault_pages(m_id_to_location.data(), std::size_t{count} * sizeof(U2B2_COORD), 8);
         m_maybe_located.assign((std::size_t{count} + 63) / 64, ~0ULL);
     }
     const int outer = segment.m_element_index2;
@@ -65,23 +68,15 @@ void U2B2_CFG_DB_MANAGER::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& seg
     // location's and its coordinate's begin marks, then the coordinate's 16
     // bytes), where the archive allows; the serialiser does the rest (all of
     // them when transfer kinds are recorded) and reports a damaged entry.
-    // Reading sizes the table a run at a time, so that each run is written
-    // once while it is in the cache rather than cleared first.
+    // Reading sizes the table at once, its pages faulted in ahead (on a few
+    // threads) rather than one at a time as the entries are copied.
     const U2B2_COORD probe;
     const auto offset = static_cast<std::size_t>(reinterpret_cast<const char*>(probe.m_coord.m_data.data()) -
                                                  reinterpret_cast<const char*>(&probe));
     static_assert(sizeof(probe.m_coord.m_data) == LOCATION_BYTES);
-    constexpr std::uint32_t RUN = 16384;
-    std::uint32_t i = 0;
-    while (i < count) {
-        const std::uint32_t n = segment.is_reading() ? std::min(RUN, count - i) : count;
-        if (segment.is_reading()) m_id_to_location.resize(std::size_t{i} + n);
-        const auto done = static_cast<std::uint32_t>(
-            segment.xfr_plain_records(m_id_to_location.data() + i, n, sizeof(U2B2_COORD), 2, offset, LOCATION_BYTES));
-        i += done;
-        if (done < n) break;
-    }
     if (segment.is_reading()) m_id_to_location.resize(count);
+    auto i = static_cast<std::uint32_t>(
+        segment.xfr_plain_records(m_id_to_location.data(), count, sizeof(U2B2_COORD), 2, offset, LOCATION_BYTES));
     for (; i < count; ++i) {
         segment.m_element_index = static_cast<int>(i);
         segment.set_member("val", __LINE__);

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <condition_variable>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <vector>
 
 #include "platform/cfg/cfg.h"
+#include "platform/mem/mem_huge_pages.h"
 #include "platform/pdb/pdb_file.h"
 
 namespace {
@@ -50,7 +53,95 @@ std::string segment_path(const PDB_ARCHIVE& archive, const char* name, const cha
     return path;
 }
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
+// A file of two pieces or more is read and checked in pieces of at least
+// PIECE_MIN bytes, on at most PIECES_MAX threads.
+constexpr std::size_t PIECE_MIN = std::size_t(8) << 20;
+constexpr std::size_t PIECES_MAX = 8;
+
+// Reads `size` bytes at `offset` of `fd` into `data`; the bytes read (fewer
+// at the file's end), or -1 with the errno in `error`.
+std::int64_t read_at(int fd, std::uint8_t* data, std::size_t size, std::uint64_t offset, int* error) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *error = errno;
+            return -1;
+        }
+        if (n == 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
+// A whole file, and the CRC-32 of its bytes after the archive header when
+// it was computed as they were read.
+struct FILE_BYTES {
+    std::vector<std::uint8_t> bytes;
+    bool crc_known = false;
+    std::uint32_t stored_crc = 0;
+};
+
+// Reads a large file in pieces on a few threads, each computing the CRC-32
+// of the stored bytes of its piece while they are in the cache; the pieces'
+// CRCs are combined in order. A piece that comes short (the file shrank
+// while it was read) ends the file there, and its CRC is left to be computed
+// from the bytes as they are; a piece whose thread cannot be had is read on
+// the caller's thread.
+void read_pieces(int fd, const std::string& path, FILE_BYTES& file) {
+    std::vector<std::uint8_t>& bytes = file.bytes;
+    const std::size_t size = bytes.size();
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t pieces = std::min({cores, PIECES_MAX, size / PIECE_MIN});
+    const std::size_t piece = size / pieces;
+    struct PIECE {
+        std::size_t begin;
+        std::size_t size;
+        std::int64_t read = 0;
+        int error = 0;
+        std::uint32_t crc = 0;
+    };
+    std::vector<PIECE> parts(pieces);
+    for (std::size_t i = 0; i < pieces; ++i) parts[i] = PIECE{i * piece, i + 1 == pieces ? size - i * piece : piece};
+    auto work = [fd, &bytes](PIECE& p) {
+        p.read = read_at(fd, bytes.data() + p.begin, p.size, p.begin, &p.error);
+        if (p.read != static_cast<std::int64_t>(p.size)) return;
+        // The header is not part of the stored bytes' CRC.
+        const std::size_t skip = p.begin < PDB_FILE_HEADER_SIZE ? PDB_FILE_HEADER_SIZE - p.begin : 0;
+        if (skip < p.size) p.crc = pdb_file_crc32(0, bytes.data() + p.begin + skip, p.size - skip);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(pieces - 1);
+    std::vector<PIECE*> left;
+    left.reserve(pieces);
+    for (std::size_t i = 1; i < pieces; ++i) {
+        try {
+            threads.emplace_back(work, std::ref(parts[i]));
+        } catch (const std::system_error&) {
+            left.push_back(&parts[i]);
+        }
+    }
+    work(parts[0]);
+    for (PIECE* p : left) work(*p);
+    for (std::thread& t : threads) t.join();
+    for (const PIECE& p : parts) {
+        if (p.read < 0) io_failure("read", path, std::strerror(p.error));
+    }
+    std::uint32_t crc = 0;
+    for (const PIECE& p : parts) {
+        if (p.read != static_cast<std::int64_t>(p.size)) {
+            bytes.resize(p.begin + static_cast<std::size_t>(p.read));
+            return;
+        }
+        const std::size_t skip = p.begin < PDB_FILE_HEADER_SIZE ? PDB_FILE_HEADER_SIZE - p.begin : 0;
+        if (skip < p.size) crc = pdb_file_crc32_combine(crc, p.crc, p.size - skip);
+    }
+    file.crc_known = true;
+    file.stored_crc = crc;
+}
+
+FILE_BYTES read_file(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
@@ -67,7 +158,27 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
         ::close(fd);
         invalid_path(path, "it is not a regular file");
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
+    FILE_BYTES file;
+    std::vector<std::uint8_t>& bytes = file.bytes;
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size >= 2 * PIECE_MIN) {
+        // A large file is read once into fresh memory: huge pages take most
+        // of the faulting and freeing out of it, and its pages are faulted
+        // in on a few threads before the buffer is cleared.
+        bytes.reserve(size);
+        mem_advise_huge_pages(bytes.data(), size);
+        mem_prefault_pages(bytes.data(), size, static_cast<unsigned>(PIECES_MAX));
+        bytes.resize(size);
+        try {
+            read_pieces(fd, path, file);
+        } catch (...) {
+            ::close(fd);
+            throw;
+        }
+        ::close(fd);
+        return file;
+    }
+    bytes.resize(size);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -78,14 +189,14 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
             if (n == 0) {
                 // The file shrank while being read: what is there is checked as is.
                 bytes.resize(done);
-                return bytes;
+                return file;
             }
             io_failure("read", path, std::strerror(e));
         }
         done += static_cast<std::size_t>(n);
     }
     ::close(fd);
-    return bytes;
+    return file;
 }
 
 // The temporary file an archive is written to before it is renamed into
@@ -410,7 +521,10 @@ void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension,
     pointer = nullptr;
     const std::string path = segment_path(archive, name, extension, "read");
     // The stream is checked, then decompressed beside the segment that reads it.
-    const std::unique_ptr<PDB_FILE_STREAM> stream = pdb_file_open(read_file(path), path);
+    FILE_BYTES file = read_file(path);
+    const std::unique_ptr<PDB_FILE_STREAM> stream = file.crc_known
+                                                        ? pdb_file_open(std::move(file.bytes), path, file.stored_crc)
+                                                        : pdb_file_open(std::move(file.bytes), path);
     PDB_SEGMENT segment(*stream, stream->transfer_kinds(), chunk_alloc, path);
     void* root = nullptr;
     segment.run(xfr, root);

@@ -491,7 +491,12 @@ std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& s
     return encode(strm, stream, transfer_kinds);
 }
 
-std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name) {
+namespace {
+
+// pdb_file_open, with the stored bytes' CRC-32 computed here when
+// `known_crc` is null.
+std::unique_ptr<PDB_FILE_STREAM> open_file(std::vector<std::uint8_t>&& file, const std::string& name,
+                                           const std::uint32_t* known_crc) {
     if (file.size() < PDB_FILE_HEADER_SIZE) {
         corrupt(name, "it is shorter (" + std::to_string(file.size()) + " bytes) than an archive header");
     }
@@ -518,7 +523,9 @@ std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file,
                                             : std::to_string(present - stored_size) + " bytes follow its stored data");
     }
     const std::uint8_t* stored = header + PDB_FILE_HEADER_SIZE;
-    if (get_le<std::uint32_t>(header + 28) != stored_crc32(stored, static_cast<std::size_t>(stored_size))) {
+    const std::uint32_t crc =
+        known_crc != nullptr ? *known_crc : stored_crc32(stored, static_cast<std::size_t>(stored_size));
+    if (get_le<std::uint32_t>(header + 28) != crc) {
         corrupt(name, "its stored data is damaged");
     }
     const bool transfer_kinds = (flags & FLAG_TRANSFER_KINDS) != 0;
@@ -531,6 +538,17 @@ std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file,
                           std::to_string(stored_size) + " stored bytes can hold");
     }
     return std::make_unique<XZ_STREAM>(std::move(file), transfer_kinds, static_cast<std::size_t>(stream_size), name);
+}
+
+}  // namespace
+
+std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name) {
+    return open_file(std::move(file), name, nullptr);
+}
+
+std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name,
+                                               std::uint32_t stored_crc) {
+    return open_file(std::move(file), name, &stored_crc);
 }
 
 std::unique_ptr<PDB_FILE_STREAM> pdb_file_unpack(std::vector<std::uint8_t>&& file, const std::string& name) {

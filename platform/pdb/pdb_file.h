@@ -148,6 +148,11 @@ class PDB_FILE_XZ_PACKER final : public PDB_STREAM_SINK {
 
 // Checks a file's bytes and starts its stream; `name` names the archive in messages.
 std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name);
+// The same, for a caller that computed the CRC-32 of the bytes after the
+// header (all of them) while it read the file: the checks are the same, in
+// the same order, and the stored bytes are not read again for their CRC.
+std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name,
+                                               std::uint32_t stored_crc);
 // The same, with the whole stream arrived and checked.
 std::unique_ptr<PDB_FILE_STREAM> pdb_file_unpack(std::vector<std::uint8_t>&& file, const std::string& name);
 

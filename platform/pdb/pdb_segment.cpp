@@ -33,8 +33,12 @@
 
 #include <bit>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_errc.h"
@@ -47,6 +51,65 @@ namespace {
 thread_local const PDB_BASE_SEGMENT* s_active_segment = nullptr;
 
 constexpr const char* PDB_UNIT = "pdb/pdb_segment";
+
+// Reads `count` plain records of `marks` begin marks and `size` bytes each
+// from `in` into `records` (`stride` bytes apart); answers how many came
+// before the first whose marks are not begin marks.
+std::size_t read_plain_records(const std::uint8_t* in, std::uint8_t* records, std::size_t count, std::size_t stride,
+                               unsigned marks, std::size_t size) {
+    const std::size_t stored = marks + size;
+    for (std::size_t i = 0; i < count; ++i, records += stride, in += stored) {
+        for (unsigned m = 0; m < marks; ++m) {
+            if (in[m] != PDB_XFR_BEGIN_OBJECT) return i;
+        }
+        std::memcpy(records, in + marks, size);
+    }
+    return count;
+}
+
+// The stream bytes of plain records from which they are copied on a few
+// threads at once, and the most threads.
+constexpr std::size_t PARALLEL_RECORDS_MIN_BYTES = std::size_t(16) << 20;
+constexpr std::size_t PARALLEL_RECORDS_THREADS = 8;
+
+// read_plain_records over a large run whose bytes have all arrived, in
+// pieces on a few threads (a piece whose thread cannot be had on the
+// caller's); the answer is the same, though records after a bad one may
+// have been copied too.
+std::size_t read_plain_records_parallel(const std::uint8_t* in, std::uint8_t* records, std::size_t count,
+                                        std::size_t stride, unsigned marks, std::size_t size) {
+    const std::size_t stored = marks + size;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t pieces =
+        std::min({cores, PARALLEL_RECORDS_THREADS, count * stored / (PARALLEL_RECORDS_MIN_BYTES / 4)});
+    if (pieces < 2) return read_plain_records(in, records, count, stride, marks, size);
+    const std::size_t piece = count / pieces;
+    std::vector<std::size_t> done(pieces, 0);
+    auto work = [&](std::size_t i) {
+        const std::size_t begin = i * piece;
+        const std::size_t n = i + 1 == pieces ? count - begin : piece;
+        done[i] = begin + read_plain_records(in + begin * stored, records + begin * stride, n, stride, marks, size);
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(pieces - 1);
+    std::size_t i = 1;
+    for (; i < pieces; ++i) {
+        try {
+            threads.emplace_back(work, i);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0);
+    for (; i < pieces; ++i) work(i);
+    for (std::thread& t : threads) t.join();
+    // The first piece that stopped early holds the first bad record.
+    for (std::size_t p = 0; p < pieces; ++p) {
+        const std::size_t end = p + 1 == pieces ? count : (p + 1) * piece;
+        if (done[p] != end) return done[p];
+    }
+    return count;
+}
 
 // A readable class name for messages ("SAMPLE::NODE", not "N6SAMPLE4NODEE").
 std::string class_name(const char* type_name) {
@@ -452,6 +515,13 @@ std::size_t PDB_BASE_SEGMENT::xfr_plain_records(void* first, std::size_t count, 
             m_write_pos = out;
             done += n;
         }
+        return done;
+    }
+    // All the records already arrived (a plain archive): a large run is
+    // copied on a few threads.
+    if (available() / stored >= count && count * stored >= PARALLEL_RECORDS_MIN_BYTES) {
+        done = read_plain_records_parallel(m_read_pos, records, count, stride, marks, size);
+        m_read_pos += done * stored;
         return done;
     }
     while (done < count) {

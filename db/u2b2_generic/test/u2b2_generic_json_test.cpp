@@ -2,8 +2,12 @@
 // errors it lets pass or raises.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <boost/property_tree/json_parser.hpp>
@@ -65,6 +69,8 @@ TEST_F(U2b2GenericJson, ListsFillTheirTables) {
         std::function<void(const DATABASE_IMPL_IOSS&)> check;
     };
     const PATH_AND_NAME mode(KSYM_PATH(), "a/b/Mode");
+    std::string two_values = parameter("v");
+    two_values.replace(two_values.find(R"("value": "v")"), 12, R"("value": "v", "value": "w")");
     const CASE cases[] = {
         {"short parameter names for IO_PAD; names keep their case", map_json("[" + parameter("v") + "]"),
          [&](const DATABASE_IMPL_IOSS& db) {
@@ -82,6 +88,12 @@ TEST_F(U2b2GenericJson, ListsFillTheirTables) {
              ASSERT_EQ(values.size(), 1u);
              ASSERT_TRUE(values.at("").value.has_value());
              EXPECT_EQ(values.at("").value->index(), 1u);
+         }},
+        {"an atom with two values: the first is read", map_json("[" + two_values + "]"),
+         [](const DATABASE_IMPL_IOSS& db) {
+             const auto& values = db.m_attributes.at(bcm("Top")).at("X1Y2").at(param("X_Y"));
+             EXPECT_EQ(values.size(), 2u);
+             EXPECT_EQ(values.count("v"), 1u);
          }},
         {"empty lists", map_json("[]"),
          [](const DATABASE_IMPL_IOSS& db) {
@@ -146,6 +158,10 @@ TEST_F(U2b2GenericJson, RefusedMapsPassTheLibrarysErrors) {
     EXPECT_EQ(error_of(map_json("[" + std::string(60, '[') + std::string(60, ']') + "]")), "path");
     // Brackets inside texts do not count.
     EXPECT_EQ(error_of(map_json("[]", "[]", "[]", R"([{"top_level_bcm": "[[[[", "blocks": []}])")), "none");
+    // A parameter whose atom has no value.
+    std::string no_value = parameter("v");
+    no_value.replace(no_value.find(R"(, "value": "v")"), 14, "");
+    EXPECT_EQ(error_of(map_json("[" + no_value + "]")), "path");
 
     MSG_EXPECT_INTERNAL_ERROR(error_of(map_json("[]", "[" + port("IN", "1") + "]")), "U2B2_GENERIC",
                               "Invalid port direction 'IN'");
@@ -153,6 +169,22 @@ TEST_F(U2b2GenericJson, RefusedMapsPassTheLibrarysErrors) {
     MSG_EXPECT_INTERNAL_ERROR(db.read_from_json(write(map_json("[" + parameter("v", "word") + "]"))), "U2B2_GENERIC",
                               "Invalid bcm attribute type 'word'");
     EXPECT_EQ(db.m_attributes.at(bcm("Top")).at("X1Y2").at(param("X_Y")).size(), 1u);
+}
+
+// A map from a FIFO, which has no size, reads as from a file.
+TEST_F(U2b2GenericJson, FifoReadsLikeAFile) {
+    const std::string fifo = m_dir.at("map_fifo.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Longer than one block of the reader, so that it reads more than once.
+    std::string params = "[" + parameter("v0");
+    for (int i = 1; i < 400; ++i) params += "," + parameter("v" + std::to_string(i));
+    const std::string text = map_json(params + "]");
+    ASSERT_GT(text.size(), std::size_t(1) << 16);
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << text; });
+    DATABASE_IMPL_IOSS db;
+    EXPECT_NO_THROW(db.read_from_json(fifo));
+    writer.join();
+    EXPECT_EQ(db.m_attributes.at(bcm("Top")).at("X1Y2").at(param("X_Y")).size(), 401u);
 }
 
 // A file that does not open leaves the database as it was; two files merge.

@@ -348,6 +348,25 @@ TEST_F(PdbArchive, a_long_plain_stream_is_written_while_it_is_made) {
     }
 }
 
+// A plain archive of over 16 MB is read and checked in pieces on a few
+// threads: it reads back, and a bit flipped in any piece, or a cut, is
+// refused as before.
+TEST_F(PdbArchive, a_large_plain_archive_is_read_and_checked_in_pieces) {
+    std::unique_ptr<CHAIN> chain(CHAIN::make(1500000));
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, chain.get(), 0, 9, CLW_COMPRESSION_NONE);
+    const std::vector<std::uint8_t> good = file_bytes(base() + ".ddb");
+    const std::size_t n = good.size();
+    ASSERT_GT(n, std::size_t(16) << 20);
+    CHAIN* copy = nullptr;
+    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::unique_ptr<CHAIN>(copy)->m_length, chain->m_length);
+    expect_files_refused(archive, ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, chain.get(), base() + ".ddb",
+                         damaged_copies(good, {n - 1, n / 2}, {36, n / 3, n / 2 + 1, n - 1}));
+}
+
 // The header's CRC-32 is the standard one (check value of "123456789"),
 // continued over pieces of any size.
 TEST(PdbFile, the_crc_is_the_standard_crc32_in_pieces) {

@@ -623,10 +623,14 @@ using PDB_SEGMENT_TEST::POINTS;
 
 // Plain records store and read the bytes of their serialisers, with and
 // without transfer kinds and across many sink blocks; a damaged or cut
-// stream gets the serialiser's own message, at the same element.
+// stream gets the serialiser's own message, at the same element. The list
+// (17.5 MB) is large enough to be read on a few threads at once, so a
+// damaged mark in a later piece of it is found there too.
 TEST(PdbPlainRecords, the_same_bytes_and_messages_as_the_serialisers) {
+    constexpr std::int32_t COUNT = 1250000;
     POINTS points;
-    for (std::int32_t i = 0; i < 60000; ++i) points.m_points.push_back({7, {i, -i, i * 3}});
+    points.m_points.reserve(COUNT);
+    for (std::int32_t i = 0; i < COUNT; ++i) points.m_points.push_back({7, {i, -i, i * 3}});
     auto with = [](bool plain, const std::function<void()>& f) {
         POINTS::s_plain = plain;
         f();
@@ -649,8 +653,8 @@ TEST(PdbPlainRecords, the_same_bytes_and_messages_as_the_serialisers) {
     }
     std::vector<std::uint8_t> stream;
     with(false, [&] { stream = write_stream(&points, false); });
-    // The first point's record follows the count (60000) of the list.
-    const std::uint8_t count_then_marks[] = {0x60, 0xEA, 0, 0, PDB_XFR_BEGIN_OBJECT, PDB_XFR_BEGIN_OBJECT};
+    // The first point's record follows the count (1250000) of the list.
+    const std::uint8_t count_then_marks[] = {0xD0, 0x12, 0x13, 0, PDB_XFR_BEGIN_OBJECT, PDB_XFR_BEGIN_OBJECT};
     const auto at = std::search(stream.begin(), stream.end(), std::begin(count_then_marks), std::end(count_then_marks));
     ASSERT_NE(at, stream.end());
     const auto first = static_cast<std::size_t>(at - stream.begin()) + 4;
@@ -661,7 +665,12 @@ TEST(PdbPlainRecords, the_same_bytes_and_messages_as_the_serialisers) {
     const CASE cases[] = {
         {"an outer mark", [&](std::vector<std::uint8_t>& s) { s[first + 14 * 41234] = 0; }},
         {"a nested mark", [&](std::vector<std::uint8_t>& s) { s[first + 14 * 5 + 1] = PDB_XFR_END_OBJECT; }},
-        {"cut within a point", [&](std::vector<std::uint8_t>& s) { s.resize(first + 14 * 59999 + 6); }},
+        {"marks in two later pieces",
+         [&](std::vector<std::uint8_t>& s) {
+             s[first + 14 * 1100000] = 0;
+             s[first + 14 * 900001 + 1] = 0;
+         }},
+        {"cut within a point", [&](std::vector<std::uint8_t>& s) { s.resize(first + 14 * (COUNT - 1) + 6); }},
     };
     for (const CASE& c : cases) {
         std::vector<std::uint8_t> damaged = stream;

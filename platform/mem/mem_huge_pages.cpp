@@ -1,0 +1,70 @@
+#include "platform/mem/mem_huge_pages.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t(2) << 20;
+constexpr std::size_t PREFAULT_MIN = std::size_t(16) << 20;
+
+}  // namespace
+
+void mem_advise_huge_pages(const void* data, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (data == nullptr || bytes < 2 * HUGE_PAGE) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    const std::uintptr_t last = (start + bytes) & ~(HUGE_PAGE - 1);
+    // The result is not looked at: without the advice the block still serves.
+    if (last > first) (void)::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)data;
+    (void)bytes;
+#endif
+}
+
+void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads) {
+#ifdef MADV_POPULATE_WRITE
+    if (data == nullptr || bytes < PREFAULT_MIN) return;
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    // Whole pages only: a page the block shares with its neighbours is left
+    // to be faulted in as it is written.
+    const std::uintptr_t first = (start + page - 1) / page * page;
+    const std::uintptr_t last = (start + bytes) / page * page;
+    if (last <= first) return;
+    // Pieces of a whole number of huge pages each.
+    const std::size_t pieces = std::max<std::size_t>(1, std::min<std::size_t>(threads, (last - first) / PREFAULT_MIN));
+    const std::uintptr_t piece = ((last - first) / pieces + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    // The result is not looked at: a page left out is faulted in when written.
+    auto work = [first, last, piece](std::size_t i) {
+        const std::uintptr_t begin = first + i * piece;
+        const std::uintptr_t end = std::min(last, begin + piece);
+        if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(pieces);
+    std::size_t i = 1;
+    for (; i < pieces; ++i) {
+        try {
+            helpers.emplace_back(work, i);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    work(0);
+    for (; i < pieces; ++i) work(i);
+    for (std::thread& t : helpers) t.join();
+#else
+    (void)data;
+    (void)bytes;
+    (void)threads;
+#endif
+}

@@ -1,0 +1,31 @@
+// Large blocks filled once: huge pages, and their pages faulted in ahead.
+//
+// A block of some hundred MB filled once (a file read whole, a table read
+// back) spends much of its filling time in page faults, in the kernel's
+// clearing of the fresh pages, and in freeing them again.
+//
+// mem_advise_huge_pages asks the kernel to back the whole 2 MiB pages inside
+// the block with huge pages when they are first touched (512 times fewer
+// faults and frees); a block under two of them is left alone.
+//
+// mem_prefault_pages faults the block's pages in, ready for writing, on up
+// to `threads` threads at once, so that the kernel clears (and, for huge
+// pages, gathers) them in parallel rather than one fault at a time on the
+// thread that fills the block; a block under 16 MiB is left alone. It only
+// maps pages: nothing in the block is written, so it may be the unbuilt room
+// of a reserved vector.
+//
+// Both are only advice: where the kernel takes none, the block is used as
+// before. Call them before the block is first written:
+//
+//     std::vector<std::uint8_t> bytes;
+//     bytes.reserve(size);
+//     mem_advise_huge_pages(bytes.data(), size);
+//     mem_prefault_pages(bytes.data(), size, 8);
+//     bytes.resize(size);
+#pragma once
+
+#include <cstddef>
+
+void mem_advise_huge_pages(const void* data, std::size_t bytes);
+void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads);
