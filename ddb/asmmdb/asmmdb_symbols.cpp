@@ -1,14 +1,13 @@
 // The symbol table: hashing, interning, lookup, names, dumps and the stored form.
 #include "ddb/asmmdb/asmmdb_symbols.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "platform/mem/mem_huge_pages.h"
 #include "platform/mem/mem_initializer.h"
 
 #define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_symbols"
@@ -69,10 +68,8 @@ void* asmmdb_large_allocate(std::size_t bytes) {
     std::size_t const rounded = (bytes + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
     void* const room = std::aligned_alloc(k_HUGE_PAGE, rounded);
     if (room == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
     // Only advice: without huge pages the room is used as it is.
-    (void)madvise(room, rounded, MADV_HUGEPAGE);
-#endif
+    mem_advise_huge_pages(room, rounded);
     return room;
 }
 

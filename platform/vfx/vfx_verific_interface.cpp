@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/fio/fio_open.h"
+#include "platform/mem/mem_huge_pages.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -65,13 +66,7 @@ constexpr std::size_t s_trim_bytes = std::size_t{16} << 20;
 // Asks the kernel to back the 2 MiB pages that lie wholly inside the room of
 // `text` with huge pages: the file's bytes and the netlist text reach tens of
 // MiB, and filling them took one page fault per 4 kB.
-void vfx_advise_huge_pages(std::string& text) {
-    constexpr std::uintptr_t huge = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-    const std::uintptr_t first = (begin + huge - 1) & ~(huge - 1);
-    const std::uintptr_t last = (begin + text.capacity()) & ~(huge - 1);
-    if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-}
+void vfx_advise_huge_pages(std::string& text) { mem_advise_huge_pages(text.data(), text.capacity()); }
 
 // Gives back the whole pages of the room of `text` past its end (and its
 // terminating NUL): a huge page that the end of the text reached holds up
