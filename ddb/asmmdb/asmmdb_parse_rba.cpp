@@ -20,7 +20,7 @@ namespace {
 
 const char* const s_failure_prefix = "ddb/asmmdb/asmmdb_parse_rba:";
 
-bool is_skipped_kind(const std::string& kind) {
+bool is_skipped_kind(std::string_view kind) {
     return kind == "ERAMECC" || kind == "PELLAR" || kind == "VSS" || kind == "VCC";
 }
 
@@ -33,14 +33,30 @@ void ASMMDB_RBA_INPUT::word(std::string& out) {
         m_fail = true;
         return;
     }
-    while (m_pos != m_end && is_space(static_cast<unsigned char>(*m_pos))) ++m_pos;
+    while (m_pos != m_end && is_space_byte(*m_pos)) ++m_pos;
     if (m_pos == m_end) {
         m_eof = m_fail = true;
         return;
     }
     const char* start = m_pos;
-    while (m_pos != m_end && !is_space(static_cast<unsigned char>(*m_pos))) ++m_pos;
+    while (m_pos != m_end && !is_space_byte(*m_pos)) ++m_pos;
     out.assign(start, std::size_t(m_pos - start));
+    if (m_pos == m_end) m_eof = true;
+}
+
+void ASMMDB_RBA_INPUT::word(std::string_view& out) {
+    if (!good()) {
+        m_fail = true;
+        return;
+    }
+    while (m_pos != m_end && is_space_byte(*m_pos)) ++m_pos;
+    if (m_pos == m_end) {
+        m_eof = m_fail = true;
+        return;
+    }
+    const char* start = m_pos;
+    while (m_pos != m_end && !is_space_byte(*m_pos)) ++m_pos;
+    out = std::string_view(start, std::size_t(m_pos - start));
     if (m_pos == m_end) m_eof = true;
 }
 
@@ -49,7 +65,7 @@ void ASMMDB_RBA_INPUT::number(int& out) {
         m_fail = true;
         return;
     }
-    while (m_pos != m_end && is_space(static_cast<unsigned char>(*m_pos))) ++m_pos;
+    while (m_pos != m_end && is_space_byte(*m_pos)) ++m_pos;
     if (m_pos == m_end) {
         m_eof = m_fail = true;
         return;
@@ -143,13 +159,27 @@ bool ASMMDB_PARSE_RBA::parse(LISTENER* listener, std::istream* stream, std::stri
         m_error_text.clear();
         return false;
     }
-    std::string text;
-    char chunk[1 << 16];
-    while (stream->read(chunk, sizeof chunk) || stream->gcount() > 0) text.append(chunk, std::size_t(stream->gcount()));
-    return parse_buffer(listener, text.data(), text.size(), error);
+    // Read straight into the text, in growing chunks (one copy of the input).
+    m_text.clear();
+    std::streambuf* buffer = stream->rdbuf();
+    std::size_t used = 0;
+    for (std::size_t chunk = std::size_t(1) << 16;; chunk = std::min(chunk * 2, std::size_t(1) << 26)) {
+        m_text.resize(used + chunk);
+        const std::streamsize got = buffer->sgetn(m_text.data() + used, std::streamsize(chunk));
+        used += std::size_t(std::max<std::streamsize>(got, 0));
+        if (got < std::streamsize(chunk)) break;
+    }
+    m_text.resize(used);
+    stream->setstate(std::ios::eofbit);
+    return run(listener, error);
 }
 
 bool ASMMDB_PARSE_RBA::parse_buffer(LISTENER* listener, const char* data, std::size_t size, std::string* error) {
+    m_text.assign(data, size);
+    return run(listener, error);
+}
+
+bool ASMMDB_PARSE_RBA::run(LISTENER* listener, std::string* error) {
     m_context_begun = false;
     m_begun_sections.clear();
     m_data = m_add = m_eram_data = m_eram_add = 0;
@@ -160,7 +190,7 @@ bool ASMMDB_PARSE_RBA::parse_buffer(LISTENER* listener, const char* data, std::s
     m_listener = listener;
     m_trace = msg_local_debug_is_enabled(ASMMDB_MODULE_TAG, MSG_D_LEVEL_4);
 
-    ASMMDB_RBA_INPUT in(data, data + size);
+    ASMMDB_RBA_INPUT in(m_text.data(), m_text.data() + m_text.size());
     std::string name;
     for (;;) {
         if (!in.good()) {
@@ -200,6 +230,9 @@ bool ASMMDB_PARSE_RBA::parse_buffer(LISTENER* listener, const char* data, std::s
     }
     m_listener->end_context();
     m_listener = nullptr;
+    for (std::string_view& field : m_field) field = {};
+    m_text.clear();
+    m_text.shrink_to_fit();
     if (error != nullptr && m_error) *error = m_error_text;
     return !m_error;
 }
@@ -369,7 +402,7 @@ void ASMMDB_PARSE_RBA::parse_tag_rdf_version(ASMMDB_RBA_INPUT& in) { parse_tag_v
 
 // ---------------------------------------------------------------- shared helpers
 
-void ASMMDB_PARSE_RBA::begin_rba_bit_context(const std::string& bcm_top, section_t section) {
+void ASMMDB_PARSE_RBA::begin_rba_bit_context(std::string_view bcm_top, section_t section) {
     if (m_begun_sections.count(section) != 0) return;
     m_bcm_top = bcm_top;
     const char* block = m_bcm_top.c_str();
@@ -398,9 +431,23 @@ void ASMMDB_PARSE_RBA::begin_rba_bit_context(const std::string& bcm_top, section
 
 void ASMMDB_PARSE_RBA::read_words(ASMMDB_RBA_INPUT& in, int first, int last) {
     for (int i = first; i <= last; ++i) {
-        m_field[i].clear();
+        m_field[i] = {};
         in.word(m_field[i]);
     }
+}
+
+const char* ASMMDB_PARSE_RBA::c_str(int i) {
+    const std::string_view field = m_field[i];
+    if (field.empty()) return "";
+    char* end = m_text.data() + (field.data() + field.size() - m_text.data());
+    // The end of the text is followed by the string's own terminator.
+    if (end == m_text.data() + m_text.size()) return field.data();
+    if (*end != '\n') {
+        *end = '\0';
+        return field.data();
+    }
+    m_spare[i].assign(field);
+    return m_spare[i].c_str();
 }
 
 void ASMMDB_PARSE_RBA::fail(int number) {
@@ -422,12 +469,12 @@ void ASMMDB_PARSE_RBA::trace(std::string_view a, std::string_view b, std::string
     asmmdb_get_iasmmdb()->get_debug_max() << a << b << c << "\n";
 }
 
-std::string ASMMDB_PARSE_RBA::device_of(const std::string& path) {
+std::string ASMMDB_PARSE_RBA::device_of(std::string_view path) {
     const std::size_t slash = path.find('/');
     ASMMDB_CHECK(slash != std::string::npos, "index != std::string::npos");
     const std::size_t underscore = path.find('_');
     ASMMDB_CHECK(underscore != std::string::npos && underscore < slash, "index != std::string::npos");
-    return path.substr(0, underscore);
+    return std::string(path.substr(0, underscore));
 }
 
 // ---------------------------------------------------------------- functional lines
@@ -448,12 +495,11 @@ void ASMMDB_PARSE_RBA::parse_lram_data_line(ASMMDB_RBA_INPUT& in) {
     skip_line(in);
     // A line cut short by the end of input carries no bit.
     if (cut_short) return;
-    const std::string& kind = m_field[1];
+    const std::string_view kind = m_field[1];
     if (kind == "CRAM") {
         begin_rba_bit_context(m_field[2], CRAM);
         ASMMDB_CHECK(m_bcm_top.compare(m_field[2]) == 0, "m_bcm_top.compare(bcm_top) == 0");
-        m_listener->add_rba_ram_bit(CRAM, m_field[2].c_str(), m_field[3].c_str(), m_field[8].c_str(), first, second,
-                                    false);
+        m_listener->add_rba_ram_bit(CRAM, c_str(2), c_str(3), c_str(8), first, second, false);
     } else if (kind == "CFF") {
         ASMMDB_FAIL("Not Yet Implemented");
     } else if (in.good()) {
@@ -474,16 +520,15 @@ void ASMMDB_PARSE_RBA::parse_eram_data_line(ASMMDB_RBA_INPUT& in) {
     ASMMDB_CHECK(m_field[1].compare("ERAM") == 0, "configuration_address_space.compare(\"ERAM\") == 0");
     begin_rba_bit_context(m_field[2], ERAM);
     ASMMDB_CHECK(m_bcm_top.compare(m_field[2]) == 0, "m_bcm_top.compare(bcm_top) == 0");
-    m_listener->add_rba_ram_bit(ERAM, m_field[2].c_str(), m_field[3].c_str(), m_field[12].c_str(), first, second,
-                                false);
+    m_listener->add_rba_ram_bit(ERAM, c_str(2), c_str(3), c_str(12), first, second, false);
 }
 
 void ASMMDB_PARSE_RBA::parse_functional_data_line(ASMMDB_RBA_INPUT& in) {
     read_words(in, 1, 1);
-    const std::string& kind = m_field[1];
+    const std::string_view kind = m_field[1];
     if (is_skipped_kind(kind)) {
         skip_line(in);
-        msg_vdebug_impl(MSG_D_LEVEL_2, "Skipping %s bit", kind.c_str());
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Skipping %s bit", std::string(kind).c_str());
         return;
     }
     if (kind.empty()) {
@@ -497,31 +542,31 @@ void ASMMDB_PARSE_RBA::parse_functional_data_line(ASMMDB_RBA_INPUT& in) {
         return;
     }
     // Fields 4 to 7 are words; only the pair a kind uses must be two numbers.
-    auto convert = [this](const std::string& a, const std::string& b, int& x, int& y) {
+    auto convert = [this](std::string_view a, std::string_view b, int& x, int& y) {
         m_convert.assign(a).append(1, ' ').append(b).append(1, ' ');
         ASMMDB_RBA_INPUT numbers(m_convert.data(), m_convert.data() + m_convert.size());
         numbers.number(x);
         numbers.number(y);
         return !numbers.fail();
     };
-    const std::string& block = m_field[2];
+    const std::string_view block = m_field[2];
     const bool inverted = m_field[9] == "INV";
     int x = 0, y = 0;
     if (kind == "CRAM") {
         begin_rba_bit_context(block, CRAM);
         ASMMDB_CHECK(m_bcm_top.compare(block) == 0, "m_bcm_top.compare(bcm_top) == 0");
         if (!convert(m_field[4], m_field[5], x, y)) return fail(356);
-        m_listener->add_rba_ram_bit(CRAM, block.c_str(), m_field[3].c_str(), m_field[8].c_str(), x, y, inverted);
+        m_listener->add_rba_ram_bit(CRAM, c_str(2), c_str(3), c_str(8), x, y, inverted);
     } else if (kind == "CFF" || kind == "ERAMCFF") {
         const section_t section = kind == "CFF" ? CFF : ERAMCFF;
         begin_rba_bit_context(block, section);
         ASMMDB_CHECK(m_bcm_top.compare(block) == 0, "m_bcm_top.compare(bcm_top) == 0");
         if (m_field[8] == "N/A") return;
         if (!convert(m_field[6], m_field[7], x, y)) return fail(section == CFF ? 371 : 387);
-        m_listener->add_rba_cff_bit(section, block.c_str(), m_field[3].c_str(), m_field[8].c_str(), x, y, inverted);
+        m_listener->add_rba_cff_bit(section, c_str(2), c_str(3), c_str(8), x, y, inverted);
     } else if (kind == "BORROWED") {
         begin_rba_bit_context(block, BORROWED);
-        m_listener->add_rba_cff_bit(BORROWED, block.c_str(), m_field[3].c_str(), m_field[8].c_str(), -1, -1, inverted);
+        m_listener->add_rba_cff_bit(BORROWED, c_str(2), c_str(3), c_str(8), -1, -1, inverted);
     } else {
         fail(401);
     }
@@ -539,7 +584,7 @@ void ASMMDB_PARSE_RBA::parse_fullchip_data_line(ASMMDB_RBA_INPUT& in) {
         m_listener->begin_context_rba_block(m_device.c_str());
         m_context_begun = true;
     }
-    const std::string& kind = m_field[1];
+    const std::string_view kind = m_field[1];
     if (kind == "CRAM") {
         int n[11] = {};
         for (int i = 5; i <= 10; ++i) in.number(n[i]);
@@ -549,7 +594,7 @@ void ASMMDB_PARSE_RBA::parse_fullchip_data_line(ASMMDB_RBA_INPUT& in) {
         if (cut_short) return;
         const std::string device = device_of(m_field[4]);
         ASMMDB_CHECK(m_device.compare(device) == 0, "m_device.compare(device) == 0");
-        m_listener->add_rba_block_cram(m_field[2].c_str(), m_field[3].c_str(), n[8], n[7], 0);
+        m_listener->add_rba_block_cram(c_str(2), c_str(3), n[8], n[7], 0);
     } else if (kind == "CSR") {
         int ignored = 0;
         read_words(in, 5, 8);
@@ -579,7 +624,7 @@ void ASMMDB_PARSE_RBA::parse_fullchip_data_line(ASMMDB_RBA_INPUT& in) {
             skip_spaces(in);
         }
         skip_line(in);
-        m_listener->add_rba_block_cff(m_field[2].c_str(), m_field[3].c_str(), indexes);
+        m_listener->add_rba_block_cff(c_str(2), c_str(3), indexes);
     } else {
         if (in.good()) fail(504);
         skip_line(in);
@@ -601,11 +646,10 @@ void ASMMDB_PARSE_RBA::parse_borrowed_data_line(ASMMDB_RBA_INPUT& in) {
         m_context_begun = true;
     }
     if (cut_short) return;
-    const std::string* f = m_field;
-    if (f[1] == "CFF") {
-        m_listener->add_rba_cff_borrowed(f[3].c_str(), f[2].c_str(), f[4].c_str(), f[9].c_str(), n[7], n[8],
-                                         f[19].c_str(), f[18].c_str());
-    } else if (f[1] == "CRAM") {
+    const std::string_view kind = m_field[1];
+    if (kind == "CFF") {
+        m_listener->add_rba_cff_borrowed(c_str(3), c_str(2), c_str(4), c_str(9), n[7], n[8], c_str(19), c_str(18));
+    } else if (kind == "CRAM") {
         ASMMDB_FAIL("Not Yet Implemented");
     } else if (in.good()) {
         fail(539);
@@ -631,7 +675,7 @@ void ASMMDB_PARSE_RBA::parse_interblock_data_line(ASMMDB_RBA_INPUT& in) {
         m_context_begun = true;
     }
     ASMMDB_CHECK(m_field[1].compare("CRAM") == 0, "configuration_address_space.compare(\"CRAM\") == 0");
-    m_listener->add_rba_cram_rpi(m_bcm_top.c_str(), m_field[8].c_str(), n[3], n[4]);
+    m_listener->add_rba_cram_rpi(m_bcm_top.c_str(), c_str(8), n[3], n[4]);
 }
 
 // ---------------------------------------------------------------- the variants

@@ -77,6 +77,8 @@ class ASMMDB_RBA_INPUT {
     }
     // A word: white space skipped, then the longest run of other characters.
     void word(std::string& out);
+    // The same as a view into the input.
+    void word(std::string_view& out);
     // A decimal number with an optional sign, white space skipped first; 0
     // for no digits, the int limit for one out of range, and the fail state.
     void number(int& out);
@@ -88,6 +90,7 @@ class ASMMDB_RBA_INPUT {
     void ignore(std::size_t limit, char delimiter);
 
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool is_space_byte(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
     // The 1-based number of the line the cursor is on.
     std::size_t line_number() const;
 
@@ -198,9 +201,14 @@ class ASMMDB_PARSE_RBA : public ASMMDB_IPARSE {
     std::string m_error_text;
 
   private:
-    void begin_rba_bit_context(const std::string& bcm_top, section_t section);
-    // Reads fields [1, count] as words into m_field.
+    void begin_rba_bit_context(std::string_view bcm_top, section_t section);
+    // Reads fields [first, last] as words into m_field.
     void read_words(ASMMDB_RBA_INPUT& in, int first, int last);
+    // Field `i` as a C string for the listener, once its whole line is read:
+    // the blank after it in the buffer becomes its end (a line feed stays,
+    // and the field is copied instead).
+    const char* c_str(int i);
+    bool run(LISTENER* listener, std::string* error);
     void read_segment(ASMMDB_RBA_INPUT& in, std::vector<std::pair<int, int>>* segments);
     void fail(int number);
     // A number that could not be read in the middle of the input: the line
@@ -209,11 +217,14 @@ class ASMMDB_PARSE_RBA : public ASMMDB_IPARSE {
     bool number_failed(ASMMDB_RBA_INPUT& in);
     void trace(std::string_view a, std::string_view b = {}, std::string_view c = {});
     // The device name of a placement path: before its first "/", and of that before its first "_".
-    static std::string device_of(const std::string& path);
+    static std::string device_of(std::string_view path);
 
     bool m_trace = false;
-    // Fields of the line being read, from 1; reused from line to line.
-    std::string m_field[20];
+    // The input, owned while a parse runs (the fields end in it).
+    std::string m_text;
+    // Fields of the line being read, from 1, as views into m_text.
+    std::string_view m_field[20];
+    std::string m_spare[20];
     std::string m_line;
     std::string m_convert;
 };
