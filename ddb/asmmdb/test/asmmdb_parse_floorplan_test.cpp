@@ -94,6 +94,7 @@ TEST(AsmmdbParseFloorplan, Libraries) {
               blocks { uid: "u0" block_type: "lab" grid { type: CRAM badd: 7 bdata: 9 } is_spare_row: true
                        chain { type: IOCSR } }
               blocks { uid: "u1" block_type: "hipi" grid { type: HIPI } }
+              blocks { uid: "u4" block_type: "bare" }
               blocks { uid: "u2" block_type: "io" grid { type: MMR badd: 1 bdata: 2 }
                        chain { type: IOCSR bindexes { segment: 2 start: 20 } bindexes { segment: 0 start: 0 }
                                bindexes { segment: 1 start: 10 } } }
