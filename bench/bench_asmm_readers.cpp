@@ -7,7 +7,7 @@
 //       memory and split at white space (the lower bound; target 4x).
 //   BM_asmm_rba_replay_bin   the same description recorded once (plain
 //       form) and replayed into the builder (target: 3x faster than the read).
-//   BM_asmm_floorplan_read   a generated floorplan of --size * 3 / 10 lines
+//   BM_asmm_floorplan_read   a generated floorplan of --size / 4 lines
 //       (about 50 MB: sector blocks with grids, and the UID map) read by the
 //       flat floorplan reader through the name-to-symbol adapter, against
 //       BM_asmm_floorplan_text_format: protobuf's text parser alone on the
@@ -111,7 +111,7 @@ const FILES& files() {
         write_rba(f.rba, f.lines);
         f.rba_bytes = std::filesystem::file_size(f.rba);
         record(f.rba.string(), f.bin.string());
-        f.floorplan_lines = f.lines * 3 / 10;
+        f.floorplan_lines = f.lines / 4;
         f.floorplan = make_floorplan(f.floorplan_lines);
         return f;
     }();
