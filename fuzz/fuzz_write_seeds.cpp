@@ -1137,6 +1137,34 @@ void write_asmm_replay_seeds() {
     std::filesystem::remove(bin);
 }
 
+// The readers' fixtures and a few small files of each RBA variant, behind
+// the byte that picks the reader.
+void write_asmm_reader_seeds() {
+    const fs::path data = DD_ASMMDB_SEED_DIR;
+    auto with_selector = [](std::uint8_t selector, const BYTES& text) {
+        BYTES seed{selector};
+        seed.insert(seed.end(), text.begin(), text.end());
+        return seed;
+    };
+    auto bytes = [](const std::string& text) { return BYTES(text.begin(), text.end()); };
+    put("asmm_rba", "functional", with_selector(0, file_bytes(data / "functional.rba")));
+    put("asmm_rba", "fullchip", with_selector(1, file_bytes(data / "fullchip.rba")));
+    put("asmm_rba", "lram_eram",
+        with_selector(
+            0, bytes("$ERAMSIZE\nERAM_DATA 4\nERAM_ADD 2\n$LRAM_HEADER\nh\n$LRAM\nCRAM lab b0 1 2 0 0 lab/c0 0 0 "
+                     "w w\n$ERAM\nERAM lab e0 1 1 0 0 0 0 w w lab/e0 w\n")));
+    put("asmm_rba", "borrowed",
+        with_selector(2, bytes("$BORROWED_HEADER\nh\n$BORROWED_DATA\nCFF a b c 5 6 7 8 d w w w w w w w w e f\n")));
+    put("asmm_rba", "interblock",
+        with_selector(
+            3, bytes("$CRAMSIZE\nDATA 4\nADD 2\n$INTERBLOCK_DATA\nCRAM RPI_a 1 2 3 4 5 p w w w w w w w w w w w\n")));
+    put("asmm_proto", "floorplan", with_selector(0, file_bytes(data / "newer_floorplan.txt")));
+    put("asmm_proto", "block_bits", with_selector(1, file_bytes(data / "newer_block_bits.txt")));
+    put("asmm_proto", "chains",
+        with_selector(0, bytes("sectors { name: \"s\" blocks { uid: \"u\" block_type: \"t\" chain { type: BEADBUS "
+                               "bindexes { segment: 0 start: 1 } bindexes { index: 0 chain_type: BEADBUS2 } } } }")));
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::cerr << "usage: fuzz_write_seeds <folder>\n";
@@ -1179,6 +1207,7 @@ int main(int argc, char** argv) {
         write_atom2bcm_json_seeds();
         write_dspf_corner_file_seeds();
         write_asmm_replay_seeds();
+        write_asmm_reader_seeds();
     } catch (const std::exception& e) {
         std::cerr << "fuzz_write_seeds: " << e.what() << "\n";
         return 1;

@@ -41,6 +41,17 @@
 // (the factory that asmmdb_create_type_factory returns), asmmdb_parse_locator.h
 // (the locator that names a device's inputs).
 //
+// The readers of the description files, each an ASMMDB_IPARSE made by its
+// factory and run by a parse control: asmmdb_parse_rba.h (the RBA text
+// files: functional, full-chip, borrowed, interblock), asmmdb_parse_bcm2bits.h
+// (the bcm2bits library's block databases), asmmdb_parse_sof_description.h
+// (the programming-file layer's SOF description), asmmdb_parse_block_bits_info.h
+// and asmmdb_parse_floorplan.h (protobuf text of asmmdb_bits_description.proto
+// and asmmdb_lsm.proto, with the floorplan enumeration maps), and
+// asmmdb_name_convert.h (hierarchical and flat attribute names). They are
+// included where they are used: the two protobuf readers' headers bring the
+// generated message classes.
+//
 // The assembler records a device description once and loads it later:
 //
 //     std::unique_ptr<ASMMDB_IPARSE_LOCATOR> locator(db_asmm_create_parse_locator(argc, argv));

@@ -2,6 +2,8 @@
 #include "ddb/asmmdb/asmmdb_util.h"
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_name_convert.h"
+#include "platform/gen/gen_string.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
 
@@ -121,4 +123,112 @@ std::ostream& operator<<(std::ostream& os, ASMMDB_ITYPE_SECTOR_ID::SECTOR_TYPE t
 
 std::ostream& operator<<(std::ostream& os, const ASMMDB_ITYPE_SECTOR_ID& id) {
     return os << "sector_id=" << id.get_type() << " x0=" << id.get_x0() << " x1=" << id.get_x1();
+}
+
+// ---------------------------------------------------------------- name conversion
+
+std::string ASMMDB_TYPE_NAME_CONVERT::hier_to_flat_name(const std::string& name) const {
+    const std::size_t last = name.rfind('/');
+    if (last == std::string::npos) return name;
+    std::string flat;
+    flat.reserve(name.size() + 8);
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t at = name.find_first_of("/[]", from);
+        if (at == std::string::npos || at > last) break;
+        flat.append(name, from, at - from);
+        switch (name[at]) {
+            case '/':
+                flat += "__";
+                break;
+            case '[':
+            case ']':
+                flat += '_';
+                break;
+            default:
+                ASMMDB_FAIL("Should not reach here");
+        }
+        from = at + 1;
+    }
+    flat.append(name, from, std::string::npos);
+    return flat;
+}
+
+std::string ASMMDB_TYPE_NAME_CONVERT::flat_to_hier_name(const std::string& block_type, const std::string& flat) const {
+    std::string hier;
+    hier.reserve(flat.size());
+    std::size_t from = 0;
+    for (;;) {
+        std::size_t at = flat.find("__", from);
+        if (at == std::string::npos) break;
+        // a_3___c: the first of three underscores closes the index on the left.
+        if (at + 2 < flat.size() && flat[at + 2] == '_') ++at;
+        hier.append(flat, from, at - from);
+        hier += '/';
+        from = at + 2;
+    }
+    hier.append(flat, from, std::string::npos);
+
+    if (block_type == "hssi_aux_bot" || block_type == "io_aux_bot") {
+        static bool was_printed = false;
+        msg_print_hack_warning(&was_printed, ASMMDB_MODULE_TAG, ASMMDB_SOURCE_UNIT, 590, "the assembler team", 142692,
+                               "special case hssi_aux_bot and io_aux_bot names");
+        for (std::size_t u = 0; u < hier.size(); ++u) {
+            if (hier[u] != '_') continue;
+            if (u + 1 != hier.size() && hier[u + 1] != '/') continue;
+            // Walk left over the index digits, never below position 1.
+            if (u < 2) continue;
+            std::size_t j = u - 1;
+            bool digits = false;
+            while (j > 1 && hier[j] >= '0' && hier[j] <= '9') {
+                --j;
+                digits = true;
+            }
+            if (digits && hier[j] == '_') {
+                hier[j] = '[';
+                hier[u] = ']';
+            }
+        }
+    }
+    return hier;
+}
+
+std::vector<std::string> ASMMDB_TYPE_NAME_CONVERT::flat_to_hier_names(const std::string& block_type,
+                                                                      const std::vector<std::string>& flats) const {
+    std::vector<std::string> out;
+    out.reserve(flats.size());
+    for (const std::string& flat : flats) out.push_back(flat_to_hier_name(block_type, flat));
+    return out;
+}
+
+std::string ASMMDB_TYPE_NAME_CONVERT::hier_to_flat_value(const std::string& name, const std::string& value) const {
+    std::string upper = value;
+    stl_toupper(upper);
+    static const char* const s_plain[] = {
+        "ON", "OFF", "TRUE", "FALSE", "ENABLE", "DISABLE", "RESERVED_SIM_DIR_SETTING"};
+    for (const char* plain : s_plain)
+        if (upper == plain) return upper;
+    const std::string flat = hier_to_flat_name(name);
+    const std::size_t last = flat.rfind("__");
+    std::string prefix = last == std::string::npos ? std::string() : flat.substr(0, last);
+    if (!prefix.empty()) prefix += "__";
+    stl_toupper(prefix);
+    return prefix + upper;
+}
+
+std::string ASMMDB_TYPE_NAME_CONVERT::flat_to_hier_value(const std::string& value) const {
+    const std::size_t last = value.rfind("__");
+    return last == std::string::npos ? value : value.substr(last + 2);
+}
+
+std::vector<std::string> ASMMDB_TYPE_NAME_CONVERT::flat_to_hier_values(const std::vector<std::string>& values) const {
+    std::vector<std::string> out;
+    out.reserve(values.size());
+    for (const std::string& value : values) out.push_back(flat_to_hier_value(value));
+    return out;
+}
+
+const ASMMDB_ITYPE_NAME_CONVERT* asmmdb_get_name_convert() {
+    static const ASMMDB_TYPE_NAME_CONVERT s_convert;
+    return &s_convert;
 }

@@ -34,6 +34,8 @@ std::string& gen_toupper(std::string& text) noexcept {
 
 std::string& gen_ascii_tolower(std::string& text) noexcept { return gen_tolower(text); }
 
+std::string& stl_toupper(std::string& text) noexcept { return gen_toupper(text); }
+
 int gen_strcmp(const char* a, const char* b) noexcept {
     int result = 0;
     if (compare_nulls(a, b, result)) return result;

@@ -24,6 +24,8 @@ char gen_ascii_tolower(char c) noexcept;
 std::string& gen_tolower(std::string& text) noexcept;
 std::string& gen_toupper(std::string& text) noexcept;
 std::string& gen_ascii_tolower(std::string& text) noexcept;
+// The same as gen_toupper(text), under the name the device-model readers use.
+std::string& stl_toupper(std::string& text) noexcept;
 
 // Byte-wise comparison (exact and case-sensitive).
 int gen_strcmp(const char* a, const char* b) noexcept;

@@ -44,6 +44,9 @@ TEST(GenString, StringCaseInPlace) {
               "e");
     std::string empty;
     EXPECT_EQ(gen_toupper(empty), "");
+    std::string value = "fast_\xC3\xa4x";
+    EXPECT_EQ(&stl_toupper(value), &value);
+    EXPECT_EQ(value, "FAST_\xC3\xa4X");
 }
 
 struct CMP_CASE {

@@ -1,0 +1,201 @@
+// The device-description readers on generated files.
+//
+//   BM_asmm_rba_functional_read   a functional RBA file of --size lines
+//       (default 2,000,000, about 100 MB; fixed seed: one block's CRAM bits)
+//       read by a parse control of one file source into the builder type
+//       factory, against BM_asmm_rba_split_words: the same file read into
+//       memory and split at white space (the lower bound; target 4x).
+//   BM_asmm_rba_replay_bin   the same description recorded once (plain
+//       form) and replayed into the builder (target: 3x faster than the read).
+//   BM_asmm_floorplan_read   a generated floorplan of --size / 4 lines
+//       (about 50 MB: sector blocks with grids, and the UID map) read by the
+//       flat floorplan reader through the name-to-symbol adapter, against
+//       BM_asmm_floorplan_text_format: protobuf's text parser alone on the
+//       same text (target 1.5x).
+#include <google/protobuf/text_format.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "bench/dd_bench.h"
+#include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/asmmdb_parse_floorplan.h"
+#include "ddb/asmmdb/asmmdb_parse_rba.h"
+
+namespace {
+
+constexpr std::size_t DEFAULT_LINES = 2000000;
+constexpr int k_DATA = 2000;
+
+struct FILES {
+    std::filesystem::path dir, rba, bin;
+    std::uintmax_t rba_bytes = 0;
+    std::size_t lines = 0;
+    std::string floorplan;
+    std::size_t floorplan_lines = 0;
+
+    ~FILES() {
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+    }
+};
+
+void write_rba(const std::filesystem::path& path, std::size_t lines) {
+    std::mt19937 random(80);
+    static const char* const s_words[] = {"lut", "mux", "ff", "cfg", "ram", "io", "alm", "lab"};
+    std::ofstream out(path, std::ios::binary);
+    out << "# generated\n$VERSIONS\nVERSION 1 0\n$CRAMSIZE\nDATA " << k_DATA << "\nADD "
+        << (lines + k_DATA - 1) / k_DATA << "\n$FUNCTIONAL_HEADER\nKIND BLOCK LOGICAL D A P S PHYSICAL POL X Y\n"
+        << "$FUNCTIONAL_DATA\n";
+    std::string line;
+    for (std::size_t i = 0; i < lines; ++i) {
+        line = "CRAM blk cfg_";
+        line += std::to_string(random() % 4096);
+        line += ' ';
+        line += std::to_string(i % k_DATA);
+        line += ' ';
+        line += std::to_string(i / k_DATA);
+        line += " - - blk/";
+        line += s_words[random() % 8];
+        line += '_';
+        line += std::to_string(i);
+        line += (random() % 4 == 0) ? " INV" : " PLAIN";
+        line += " x y\n";
+        out << line;
+    }
+}
+
+std::string make_floorplan(std::size_t lines) {
+    std::mt19937 random(81);
+    std::ostringstream text;
+    const std::size_t blocks = lines / 2;
+    text << "name: \"generated\"\nnum_instances: 4\nnum_block_instances: " << blocks << "\n";
+    text << "sectors {\n  name: \"core\"\n";
+    for (int s = 0; s < 4; ++s) text << "  instances { sector_id { type: CORE x0: " << s << " x1: 0 } }\n";
+    for (std::size_t b = 0; b < blocks; ++b)
+        text << "  blocks { uid: \"u" << b << "\" block_type: \"lab\" grid { type: CRAM badd: " << random() % 1000
+             << " bdata: " << random() % 4000 << " } }\n";
+    text << "}\n";
+    for (std::size_t b = 0; b < blocks; ++b)
+        text << "block_instances { uid: \"u" << b << "\" block_type: \"lab\" type: CRAM block_index: " << b
+             << " sector_id { type: CORE x0: " << b % 4 << " x1: 0 } }\n";
+    return text.str();
+}
+
+void record(const std::string& rba, const std::string& bin) {
+    ASMMDB_PARSE_RBA_FACTORY factory;
+    std::unique_ptr<ASMMDB_IPARSE> reader(factory.create_parser_rba_functional());
+    ASMMDB_PARSE_CONTROL control;
+    control.add_file_source("functional rba", rba, reader.get());
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    std::unique_ptr<ASMMDB_ISERIALIZE_FACTORY> serializer(asmmdb_create_serialize_factory());
+    std::unique_ptr<ASMMDB_ISERIALIZE> writer(serializer->create_writer(control, *symbols, nullptr));
+    serializer->write_file(writer.get(), bin.c_str());
+    db_asmm_util_set_symbols(nullptr);
+}
+
+const FILES& files() {
+    static const FILES s_files = [] {
+        FILES f;
+        f.lines = dd_bench_size(DEFAULT_LINES);
+        f.dir = std::filesystem::temp_directory_path() / ("bench_asmm_readers_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(f.dir);
+        f.rba = f.dir / "functional.rba";
+        f.bin = f.dir / "functional.bin";
+        write_rba(f.rba, f.lines);
+        f.rba_bytes = std::filesystem::file_size(f.rba);
+        record(f.rba.string(), f.bin.string());
+        f.floorplan_lines = f.lines / 4;
+        f.floorplan = make_floorplan(f.floorplan_lines);
+        return f;
+    }();
+    return s_files;
+}
+
+void BM_asmm_rba_functional_read(benchmark::State& state) {
+    const FILES& f = files();
+    ASMMDB_PARSE_RBA_FACTORY rba;
+    std::unique_ptr<ASMMDB_IPARSE> reader(rba.create_parser_rba_functional());
+    for (auto _ : state) {
+        std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+        ASMMDB_PARSE_CONTROL control;
+        control.add_file_source("functional rba", f.rba.string(), reader.get());
+        control.set_parse_listener(factory->get_parse_listener_cstr());
+        control.execute();
+        state.PauseTiming();
+        factory.reset();
+        db_asmm_util_set_symbols(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * f.rba_bytes));
+}
+
+void BM_asmm_rba_split_words(benchmark::State& state) {
+    const FILES& f = files();
+    for (auto _ : state) {
+        std::ifstream in(f.rba, std::ios::binary);
+        std::string text(std::size_t(f.rba_bytes), '\0');
+        in.read(text.data(), std::streamsize(text.size()));
+        std::size_t words = 0;
+        bool in_word = false;
+        for (char c : text) {
+            const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+            words += !space && !in_word;
+            in_word = !space;
+        }
+        benchmark::DoNotOptimize(words);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * f.rba_bytes));
+}
+
+void BM_asmm_rba_replay_bin(benchmark::State& state) {
+    const FILES& f = files();
+    for (auto _ : state) {
+        std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+        factory->serialize_read(f.bin.string().c_str(), ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_BIN);
+        state.PauseTiming();
+        factory.reset();
+        db_asmm_util_set_symbols(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * f.rba_bytes));
+}
+
+void BM_asmm_floorplan_read(benchmark::State& state) {
+    const FILES& f = files();
+    ASMMDB_PARSE_FLOORPLAN_FACTORY floorplan;
+    std::unique_ptr<ASMMDB_IPARSE> reader(floorplan.create_parser_flat_floorplan("icd"));
+    for (auto _ : state) {
+        std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+        ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM adapter(*symbols, nullptr);
+        std::istringstream stream(f.floorplan);
+        reader->parse(&adapter, &stream, nullptr);
+        state.PauseTiming();
+        symbols.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * f.floorplan.size()));
+}
+
+void BM_asmm_floorplan_text_format(benchmark::State& state) {
+    const FILES& f = files();
+    for (auto _ : state) {
+        PB::LSM::LIBRARY library;
+        benchmark::DoNotOptimize(google::protobuf::TextFormat::ParseFromString(f.floorplan, &library));
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * f.floorplan.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_asmm_rba_functional_read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_rba_split_words)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_rba_replay_bin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_floorplan_read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_floorplan_text_format)->Unit(benchmark::kMillisecond);

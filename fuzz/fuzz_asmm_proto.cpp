@@ -1,0 +1,55 @@
+// Floorplan and block-bits descriptions (protobuf text) read into a builder
+// type factory.
+//
+// The first byte chooses the reader (even: the flat floorplan, odd: the block
+// bits), the rest is the text. A refusal is an internal error of the module
+// "ASMMDB" (a text that is no description, a value without a block event, a
+// chain entry outside its list, an event the builder rejects) or a checked
+// access's std::out_of_range; an accepted text's factory is printed whole.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/asmmdb_parse_block_bits_info.h"
+#include "ddb/asmmdb/asmmdb_parse_floorplan.h"
+#include "fuzz/fuzz_harness.h"
+
+namespace {
+
+void print_factory(ASMMDB_ITYPE_FACTORY& factory) {
+    db_asmm_util_set_symbols(factory.get_symbols());
+    std::ostringstream os;
+    const ASMMDB_ITYPE_BLOCKS& blocks = *factory.get_block_types();
+    for (int i = 0; i < blocks.get_nindex(); ++i) os << blocks.get(i)->get_name() << blocks.get(i)->get_abits_type();
+    const ASMMDB_ITYPE_DEVICES& devices = *factory.get_device_types();
+    for (int i = 0; i < devices.get_nindex(); ++i) os << *devices.get(i);
+    db_asmm_util_set_symbols(nullptr);
+}
+
+void read(const std::uint8_t* data, std::size_t size) {
+    if (size == 0) return;
+    std::unique_ptr<ASMMDB_IPARSE> reader;
+    if (data[0] % 2 == 0)
+        reader.reset(ASMMDB_PARSE_FLOORPLAN_FACTORY().create_parser_flat_floorplan("icd1"));
+    else
+        reader.reset(ASMMDB_PARSE_BLOCK_BITS_INFO_FACTORY().create_parser_block_bits_info());
+    std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+    ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>& listener = *factory->get_parse_listener_cstr();
+    std::istringstream stream(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    listener.begin_parse();
+    reader->parse(&listener, &stream, nullptr);
+    listener.end_parse();
+    print_factory(*factory);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FUZZ::quiet();
+    FUZZ::refusable([&] { read(data, size); }, {{"ASMMDB", "", ""}}, true);
+    db_asmm_util_set_symbols(nullptr);
+    return 0;
+}
