@@ -283,6 +283,17 @@ class NODE_API {
     std::shared_ptr<const MODEL> m_model;
 };
 
+// One multiplexer configuration of an edge: the top-level configuration
+// block that holds it, the multiplexer's RTL instance path inside that block
+// and the setting text that selects the edge's input. Default: empty.
+struct CONFIG_DATA {
+    KSYM m_top_block;
+    std::string m_rtl_path;
+    std::string m_setting;
+    bool empty() const { return m_top_block.is_null() && m_rtl_path.empty() && m_setting.empty(); }
+    void clear() { *this = CONFIG_DATA(); }
+};
+
 // The emulator's edge interface: on one fanout edge, or on none.
 class EDGE_API {
   public:
