@@ -2,6 +2,7 @@
 // and the name conversion and instance lookup of configuration blocks.
 #include "db/u2b2_routing/u2b2_jd_routing.h"
 
+#include <cctype>
 #include <cstdio>
 #include <iostream>
 #include <utility>
@@ -19,6 +20,7 @@
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 #define U2B2_ROUTING_SOURCE_UNIT "db/u2b2_routing/u2b2_jd_routing"
 
@@ -67,6 +69,9 @@ const U2B2_BCM_SYMBOL s_timing_molecule_sym("TIMING_MOLECULE");
 const U2B2_BCM_SYMBOL s_wrapback_mux1("rt_mux_hio_2to1_frzbuff");
 const U2B2_BCM_SYMBOL s_wrapback_mux2("rt_mux_hio_2to1_frzbuff_z");
 const U2B2_BCM_SYMBOL s_coreout_setting("COREOUT");
+// The value of a clock-input block without `sel`; interned here so that the
+// parallel lookups never create a symbol.
+const U2B2_BCM_SYMBOL s_clkin_setting("CLKIN");
 
 KSYM bcm_namespace() { return U2B2_BCM_SYMBOL::get_namespace_symbol(); }
 
@@ -343,4 +348,89 @@ DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE
         current = child;
     }
     return current;
+}
+
+void U2B2_JD_ROUTING::get_valid_attribute(const std::string& attribute, std::string& result) const {
+    U2B2_ROUTING_CHECK(!(attribute.empty()) && attribute[0] == '/', "!(attribute.empty()) && attribute[0] == '/'");
+    result = "/";
+    result.reserve(256);
+    const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+    std::int32_t parent = 0;
+    std::string::size_type begin = 1;
+    bool ok = true;
+    for (;;) {
+        const std::string::size_type slash = attribute.find('/', begin);
+        std::string segment = attribute.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        if (slash == std::string::npos) {
+            // The last segment: empty when the attribute ends with '/'.
+            if (!segment.empty()) {
+                if (get_and_convert_name_to_dbcm_tree_child(&segment, tree, parent) != -1) {
+                    result += segment;
+                } else {
+                    ok = false;
+                }
+            }
+            break;
+        }
+        const std::int32_t child = get_and_convert_name_to_dbcm_tree_child(&segment, tree, parent);
+        if (child == -1) {
+            ok = false;
+            break;
+        }
+        result += segment;
+        result += '/';
+        parent = child;
+        begin = slash + 1;
+    }
+    if (!ok && m_debug) {
+        std::cout << "WARNING: RTL Path " << attribute << " is not legal in DBCM" << std::endl;
+    }
+}
+
+U2B2_BCM_SYMBOL U2B2_JD_ROUTING::get_bcm_attribute_value(const std::string& setting,
+                                                         const DBCM_INSTANCE& instance) const {
+    const DBCM_INTENT* intent = instance.get_intent();
+    const DBCM_ATTRIBUTE_DEFINITION* sel_attr = intent != nullptr ? intent->get_attribute_definition(sel) : nullptr;
+    if (sel_attr == nullptr) {
+        if (intent != nullptr && intent->get_type() == d04gna00nd0b0) return s_clkin_setting;
+        return U2B2_BCM_SYMBOL();
+    }
+    const auto accepted = [sel_attr](const std::string& text) {
+        const KSYM s = lookup_bcm(text);
+        return !s.is_null() && sel_attr->accepts(s) ? s : KSYM();
+    };
+    if (const KSYM s = accepted(setting); !s.is_null()) return U2B2_BCM_SYMBOL(s);
+    if (intent->get_type() == lookup_bcm("cc_clkmux51_dec_inv")) {
+        static const std::pair<const char*, const char*> s_clkmux[] = {
+            {"clkin0", "CLKIN0"},     {"clkin1", "CLKIN1_INV"}, {"clkin2", "CLKIN2_INV"},
+            {"clkin3", "CLKIN3_INV"}, {"clkin4", "CLKIN4_INV"},
+        };
+        std::string mapped;
+        for (const auto& [from, to] : s_clkmux) {
+            if (setting == from) mapped = to;
+        }
+        const KSYM s = accepted(mapped);
+        if (s.is_null()) {
+            U2B2_ROUTING_FAIL(ZOLTRA::fmt_sprintf("Invalid BCM setting %s for cc_clkmux51_dec_inv", mapped.c_str()));
+        }
+        return U2B2_BCM_SYMBOL(s);
+    }
+    std::string upper;
+    upper.reserve(setting.size());
+    for (const char c : setting) {
+        if (c == '[') continue;
+        upper += c == ']' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (const KSYM s = accepted(upper); !s.is_null()) return U2B2_BCM_SYMBOL(s);
+    for (const U2B2_BCM_SYMBOL value : sel_attr->m_legal_values) {
+        if (std::string_view(value.get_symbol().cname()).find(upper) != std::string_view::npos) return value;
+    }
+    if (m_debug) {
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "WARNING: Attribute value %s (original: %s) is not valid setting for block %s with intent %s\n",
+                        upper.c_str(), setting.c_str(),
+                        m_dbcm_device->get_tree()->get_symbol(instance.get_id()).get_symbol().cname(),
+                        intent->get_type().get_symbol().cname());
+    }
+    return U2B2_BCM_SYMBOL();
 }

@@ -93,6 +93,14 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     DBCM_INSTANCE find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
                                                 const std::vector<std::string>& names) const;
 
+    // Rebuilds an absolute RTL attribute path as the legal tree path of the
+    // configuration device: each segment unconverted when it is a child, else
+    // converted; on a miss `result` holds the legal prefix (ending with '/').
+    void get_valid_attribute(const std::string& attribute, std::string& result) const;
+    // The value to give the instance's `sel` attribute for a multiplexer
+    // setting text of the routing graph; the null symbol when there is none.
+    U2B2_BCM_SYMBOL get_bcm_attribute_value(const std::string& setting, const DBCM_INSTANCE& instance) const;
+
     // Read-only views for the operations and their tests.
     const EDGE_TO_BCM_MAP& get_edge_to_bcm_map() const { return m_edge_to_bcm_map; }
     const SYMBOL_MAP& get_clkdrv_to_mux_map() const { return m_clkdrv_to_mux_map; }

@@ -47,6 +47,13 @@ class ROUTING_TEST : public ::testing::Test {
         m_b = b.add_node(m_a, c, bcm("b"));
         m_sp = b.add_node(m_top, c, bcm("sp_br3_rb"));
         m_x = b.add_node(m_sp, c, bcm("x"));
+        const BCM clkmux = bcm("cc_clkmux51_dec_inv"), mux = bcm("mux_t"), clkin = bcm("d04gna00nd0b0");
+        m_clkmux = b.add_node(m_top, clkmux, bcm("ck"));
+        m_mux = b.add_node(m_top, mux, bcm("m"));
+        m_clkin = b.add_node(m_top, clkin, bcm("g"));
+        b.add_custom_attribute(clkmux, bcm("sel"), {bcm("CLKIN0"), bcm("CLKIN1_INV"), bcm("CLKIN2_INV")},
+                               bcm("CLKIN0"));
+        b.add_custom_attribute(mux, bcm("sel"), {bcm("MUX1_"), bcm("AMUX2_X")}, bcm("MUX1_"));
         m_dbcm = b.build();
     }
     std::unique_ptr<U2B2_JD_ROUTING> make() { return std::make_unique<U2B2_JD_ROUTING>(m_route_info, *m_dbcm); }
@@ -76,7 +83,7 @@ class ROUTING_TEST : public ::testing::Test {
     const DEV_DEVICE* m_device = nullptr;
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
     std::unique_ptr<DBCM_DEVICE> m_dbcm;
-    std::int32_t m_top = -1, m_a = -1, m_b = -1, m_sp = -1, m_x = -1;
+    std::int32_t m_top = -1, m_a = -1, m_b = -1, m_sp = -1, m_x = -1, m_clkmux = -1, m_mux = -1, m_clkin = -1;
 };
 
 TEST_F(ROUTING_TEST, FactoryGivesJdForJadeonAndNamesAnUnsupportedFamily) {
@@ -245,6 +252,55 @@ TEST_F(ROUTING_TEST, DescendantLookupByPathAndByNames) {
     EXPECT_EQ(t->find_dbcm_descendant_instance(top, std::vector<std::string>{"sp[3]", "x"}).get_id(), m_x);
     EXPECT_FALSE(t->find_dbcm_descendant_instance(top, std::vector<std::string>{"a", "x"}).is_valid());
     EXPECT_FALSE(t->find_dbcm_child_instance(top, "b").is_valid());
+}
+
+TEST_F(ROUTING_TEST, SelValueForMuxSettingTexts) {
+    auto t = make();
+    DBCM_CHIP chip(m_dbcm.get());
+    struct CASE {
+        std::int32_t node;
+        const char* text;
+        const char* expected;  // "" for the null symbol
+    };
+    for (const CASE& c :
+         {CASE{m_clkmux, "clkin0", "CLKIN0"}, CASE{m_clkmux, "clkin2", "CLKIN2_INV"},
+          CASE{m_clkmux, "CLKIN1_INV", "CLKIN1_INV"}, CASE{m_mux, "mux[1]", "MUX1_"}, CASE{m_mux, "mux[2]", "AMUX2_X"},
+          CASE{m_mux, "zz", ""}, CASE{m_clkin, "any", "CLKIN"}, CASE{m_a, "any", ""}}) {
+        SCOPED_TRACE(c.text);
+        const BCM value = t->get_bcm_attribute_value(c.text, chip.get_instance(c.node));
+        EXPECT_EQ(value.is_null() ? std::string() : std::string(value.get_symbol().cname()), c.expected);
+    }
+    MSG_EXPECT_INTERNAL_ERROR_IN(t->get_bcm_attribute_value("clkin4", chip.get_instance(m_clkmux)), "U2B2_ROUTING",
+                                 "Invalid BCM setting CLKIN4_INV for cc_clkmux51_dec_inv", nullptr);
+}
+
+TEST_F(ROUTING_TEST, ValidAttributePaths) {
+    for (const bool debug : {false, true}) {
+        cfg_set_value("u2b2_routing_debug", debug ? "on" : "off");
+        auto t = make();
+        struct CASE {
+            const char* attribute;
+            const char* expected;
+            bool legal;
+        };
+        for (const CASE& c :
+             {CASE{"/", "/", true}, CASE{"/a/b", "/a/b", true}, CASE{"/sp[3]/x", "/sp_br3_rb/x", true},
+              CASE{"/a/", "/a/", true}, CASE{"/a/b/zz", "/a/b/", false}, CASE{"/a/zz/b", "/a/", false}}) {
+            SCOPED_TRACE(c.attribute);
+            std::string result;
+            testing::internal::CaptureStdout();
+            t->get_valid_attribute(c.attribute, result);
+            const std::string out = testing::internal::GetCapturedStdout();
+            EXPECT_EQ(result, c.expected);
+            EXPECT_EQ(out, debug && !c.legal
+                               ? "WARNING: RTL Path " + std::string(c.attribute) + " is not legal in DBCM\n"
+                               : std::string());
+        }
+        std::string result;
+        MSG_EXPECT_INTERNAL_ERROR_IN(t->get_valid_attribute("a/b", result), "U2B2_ROUTING",
+                                     "!(attribute.empty()) && attribute[0] == '/'", nullptr);
+    }
+    cfg_set_value("u2b2_routing_debug", "off");
 }
 
 }  // namespace
