@@ -434,3 +434,80 @@ U2B2_BCM_SYMBOL U2B2_JD_ROUTING::get_bcm_attribute_value(const std::string& sett
     }
     return U2B2_BCM_SYMBOL();
 }
+
+// --- Attribute records ----------------------------------------------------
+
+std::string U2B2_JD_ROUTING::get_instance_path(const DBCM_INSTANCE& instance) const {
+    const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+    std::vector<std::int32_t> chain;
+    for (std::int32_t node = instance.get_id(); node != -1 && tree.get_parent(node) != -1;
+         node = tree.get_parent(node)) {
+        chain.push_back(node);
+    }
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += tree.get_symbol(*it).get_symbol().cname();
+    }
+    return path;
+}
+
+DBCM_INSTANCE U2B2_JD_ROUTING::resolve_instance_path(const DYGR_KDL::CONFIG_DATA& config, DBCM_CHIP& chip) const {
+    if (config.m_top_block.is_null()) return DBCM_INSTANCE();
+    const std::int32_t top = m_dbcm_device->get_tree()->get_child(0, config.m_top_block);
+    if (top == -1) return DBCM_INSTANCE();
+    return find_dbcm_descendant_instance(chip.get_instance(top), config.m_rtl_path);
+}
+
+bool U2B2_JD_ROUTING::get_final_bcm_attributes_for_mux(DBCM_CHIP& /*chip*/, const DBCM_INSTANCE& instance,
+                                                       const std::string& setting,
+                                                       std::vector<BCM_ATTRIBUTE>& attributes) const {
+    const U2B2_BCM_SYMBOL value = get_bcm_attribute_value(setting, instance);
+    const DBCM_INTENT* intent = instance.get_intent();
+    if (value.is_null()) {
+        if (m_debug && intent != nullptr && intent->get_attribute_definition(sel) == nullptr) {
+            msg_vdebug_impl(MSG_D_LEVEL_2,
+                            "Warning: Block instance %s of intent %s does not have bcm attribute sel - value to set "
+                            "is %s\n",
+                            get_instance_path(instance).c_str(), intent->get_type().get_symbol().cname(),
+                            setting.c_str());
+        }
+        return false;
+    }
+    const KSYM type = intent->get_type();
+    const auto record = [&instance](KSYM attribute, KSYM v) {
+        BCM_ATTRIBUTE a;
+        a.m_instance = instance;
+        a.m_attribute = attribute;
+        a.m_value = v;
+        return a;
+    };
+    if (type == d04gna00nd0b0) {
+        attributes.push_back(record(clk_en, value));
+        return true;
+    }
+    attributes.push_back(record(sel, value));
+    for (const KSYM wire :
+         {ce_rt_edim, ce_rt_edim_short, ce_rt_edim_long, ce_rt_xedim, ce_rt_leim_inv, ce_rt_xleim_inv}) {
+        if (type == wire) {
+            attributes.push_back(record(flop_mode, HS::FAST_WIRE));
+            break;
+        }
+    }
+    return true;
+}
+
+void U2B2_JD_ROUTING::write_bcm_attributes(std::vector<BCM_ATTRIBUTE>& attributes) const {
+    for (BCM_ATTRIBUTE& a : attributes) {
+        if (m_debug) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "set final bcm attribute path = %s/%s value = %s\n",
+                            get_instance_path(a.m_instance).c_str(), a.m_attribute.get_symbol().cname(),
+                            a.m_value.is_null() ? "" : a.m_value.get_symbol().cname());
+        }
+        if (a.m_value.is_null()) {
+            a.m_instance.unset_symbol(a.m_attribute);
+        } else {
+            a.m_instance.set_symbol(a.m_attribute, a.m_value);
+        }
+    }
+}

@@ -101,6 +101,19 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // setting text of the routing graph; the null symbol when there is none.
     U2B2_BCM_SYMBOL get_bcm_attribute_value(const std::string& setting, const DBCM_INSTANCE& instance) const;
 
+    // The instance of a multiplexer configuration: its path below the
+    // top-level block the record names; invalid when either is unknown.
+    DBCM_INSTANCE resolve_instance_path(const DYGR_KDL::CONFIG_DATA& config, DBCM_CHIP& chip) const;
+    // Appends the records that select `setting` on `instance`: `clk_en` for a
+    // clock-input block, else `sel` (and `flop_mode` FAST_WIRE for the EDIM
+    // and LEIM blocks). False when the text is no value there.
+    bool get_final_bcm_attributes_for_mux(DBCM_CHIP& chip, const DBCM_INSTANCE& instance, const std::string& setting,
+                                          std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // Writes the records into their instances; a null value unsets.
+    void write_bcm_attributes(std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // The instance's path in the configuration tree, "/"-separated from its top-level block.
+    std::string get_instance_path(const DBCM_INSTANCE& instance) const;
+
     // Read-only views for the operations and their tests.
     const EDGE_TO_BCM_MAP& get_edge_to_bcm_map() const { return m_edge_to_bcm_map; }
     const SYMBOL_MAP& get_clkdrv_to_mux_map() const { return m_clkdrv_to_mux_map; }

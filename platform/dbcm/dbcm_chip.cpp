@@ -114,6 +114,11 @@ bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
     return true;
 }
 
+bool DBCM_INSTANCE::unset_symbol(KSYM name) {
+    if (!is_valid()) return false;
+    return m_chip->settings(m_id).m_symbols.erase(name) != 0;
+}
+
 bool DBCM_INSTANCE::set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);

@@ -53,6 +53,8 @@ class DBCM_INSTANCE {
 
     // Sets a custom attribute to a legal value; false (nothing set) otherwise.
     bool set_symbol(KSYM name, KSYM value);
+    // Removes the value of a custom attribute; false when none was set.
+    bool unset_symbol(KSYM name);
     // Sets a direct attribute to a vector of its width; false (nothing set) otherwise.
     bool set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value);
 

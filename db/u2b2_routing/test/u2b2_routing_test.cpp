@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -54,6 +55,11 @@ class ROUTING_TEST : public ::testing::Test {
         b.add_custom_attribute(clkmux, bcm("sel"), {bcm("CLKIN0"), bcm("CLKIN1_INV"), bcm("CLKIN2_INV")},
                                bcm("CLKIN0"));
         b.add_custom_attribute(mux, bcm("sel"), {bcm("MUX1_"), bcm("AMUX2_X")}, bcm("MUX1_"));
+        b.add_custom_attribute(clkin, bcm("clk_en"), {bcm("CLKIN"), bcm("CLKOFF")}, bcm("CLKOFF"));
+        const BCM edim = bcm("ce_rt_edim");
+        m_edim = b.add_node(m_a, edim, bcm("e[0]"));
+        b.add_custom_attribute(edim, bcm("sel"), {bcm("MUX0")}, bcm("MUX0"));
+        b.add_custom_attribute(edim, bcm("flop_mode"), {bcm("FLOP"), bcm("FAST_WIRE")}, bcm("FLOP"));
         m_dbcm = b.build();
     }
     std::unique_ptr<U2B2_JD_ROUTING> make() { return std::make_unique<U2B2_JD_ROUTING>(m_route_info, *m_dbcm); }
@@ -83,7 +89,8 @@ class ROUTING_TEST : public ::testing::Test {
     const DEV_DEVICE* m_device = nullptr;
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
     std::unique_ptr<DBCM_DEVICE> m_dbcm;
-    std::int32_t m_top = -1, m_a = -1, m_b = -1, m_sp = -1, m_x = -1, m_clkmux = -1, m_mux = -1, m_clkin = -1;
+    std::int32_t m_top = -1, m_a = -1, m_b = -1, m_sp = -1, m_x = -1, m_clkmux = -1, m_mux = -1, m_clkin = -1,
+                 m_edim = -1;
 };
 
 TEST_F(ROUTING_TEST, FactoryGivesJdForJadeonAndNamesAnUnsupportedFamily) {
@@ -301,6 +308,43 @@ TEST_F(ROUTING_TEST, ValidAttributePaths) {
                                      "!(attribute.empty()) && attribute[0] == '/'", nullptr);
     }
     cfg_set_value("u2b2_routing_debug", "off");
+}
+
+TEST_F(ROUTING_TEST, MuxRecordsAreResolvedChosenAndWritten) {
+    auto t = make();
+    DBCM_CHIP chip(m_dbcm.get());
+    // The configuration names the top-level block and the RTL path below it.
+    DYGR_KDL::CONFIG_DATA config;
+    config.m_top_block = bcm("top");
+    EXPECT_FALSE(t->resolve_instance_path(config, chip).is_valid());  // "top" is the root, not a child of it
+    config.m_top_block = bcm("a");
+    config.m_rtl_path = "e[0]";
+    EXPECT_EQ(t->resolve_instance_path(config, chip).get_id(), m_edim);
+    config.m_top_block = KSYM();
+    EXPECT_FALSE(t->resolve_instance_path(config, chip).is_valid());
+
+    std::vector<U2B2_JD_ROUTING::BCM_ATTRIBUTE> records;
+    EXPECT_TRUE(t->get_final_bcm_attributes_for_mux(chip, chip.get_instance(m_clkin), "whatever", records));
+    EXPECT_TRUE(t->get_final_bcm_attributes_for_mux(chip, chip.get_instance(m_edim), "mux0", records));
+    EXPECT_FALSE(t->get_final_bcm_attributes_for_mux(chip, chip.get_instance(m_a), "mux0", records));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].m_attribute, bcm("clk_en"));
+    EXPECT_EQ(records[0].m_value, bcm("CLKIN"));
+    EXPECT_EQ(records[1].m_attribute, bcm("sel"));
+    EXPECT_EQ(records[2].m_attribute, bcm("flop_mode"));
+    EXPECT_EQ(records[2].m_value, BCM(HS::FAST_WIRE));
+    EXPECT_EQ(records[1].m_src_gid, ~0u);
+    t->write_bcm_attributes(records);
+    std::ostringstream written;
+    chip.write_heir_debug_file(written, m_top);
+    EXPECT_NE(written.str().find("clk_en = CLKIN"), std::string::npos) << written.str();
+    EXPECT_NE(written.str().find("flop_mode = FAST_WIRE"), std::string::npos) << written.str();
+    EXPECT_EQ(t->get_instance_path(chip.get_instance(m_edim)), "a/e[0]");
+    // A null value removes the setting.
+    for (auto& r : records) r.m_value = BCM();
+    t->write_bcm_attributes(records);
+    EXPECT_TRUE(chip.get_instance(m_edim).get_symbol(bcm("flop_mode")).is_null());
+    EXPECT_TRUE(chip.get_instance(m_clkin).get_symbol(bcm("clk_en")).is_null());
 }
 
 }  // namespace
