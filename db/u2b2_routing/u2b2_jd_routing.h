@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@
 #include "db/u2b2_routing/u2b2_routing.h"
 #include "db/u2b2_routing/u2b2_routing_thread_local_data.h"
 #include "platform/dbcm/dbcm_chip.h"
+#include "platform/dev/dev_fwd.h"
 #include "platform/dygr/dygr_kdl.h"
 #include "platform/ksym/ksym.h"
 #include "platform/ksym/ksym_path.h"
@@ -109,8 +111,64 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // and LEIM blocks). False when the text is no value there.
     bool get_final_bcm_attributes_for_mux(DBCM_CHIP& chip, const DBCM_INSTANCE& instance, const std::string& setting,
                                           std::vector<BCM_ATTRIBUTE>& attributes) const;
-    // Writes the records into their instances; a null value unsets.
+    // Writes the records into their instances; a null value unsets. With
+    // pti_use_liberty_for_routing on, also powers down the unused muxes below
+    // the nearest TIMING_MOLECULE instance of each record.
     void write_bcm_attributes(std::vector<BCM_ATTRIBUTE>& attributes) const;
+
+    // --- Routed-graph traversal -----------------------------------------
+    using GID_PAIR = std::pair<std::uint32_t, std::uint32_t>;  // (source gid, destination gid)
+    // One parallel loop over the pairs: each chunk gathers its records and
+    // writes them under m_mutex (disabling also powers their instances down).
+    void traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_CHIP& chip, bool enable);
+    // The records of one edge, stamped with its gids; with `enable` off
+    // their values are null (the write unsets them).
+    void set_routing_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, std::uint32_t src_gid, std::uint32_t dst_gid,
+                         std::vector<BCM_ATTRIBUTE>& attributes, bool enable) const;
+    void get_bcm_attributes_for_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge,
+                                    std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // True when the edge has sub-multiplexer configurations (then applied).
+    bool get_sub_attributes_for_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                    const DBCM_INSTANCE& instance, std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // The fallback through the mapping database's edge-to-configuration map.
+    void get_bcm_attributes_from_db(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, const DBCM_INSTANCE& instance,
+                                    std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // (mapped port of the mux output, of the mux input), map type 0 when
+    // `leim_top_level` else 1; two all-ones nodes on an invalid cursor.
+    std::pair<DYGR_KDL::EM_HIER_NODE, DYGR_KDL::EM_HIER_NODE> find_input_output_portmaps_for_mux(
+        const DYGR_KDL::EDGE_API& edge, const DYGR_KDL::NODE_API& nodes, bool leim_top_level) const;
+
+    // --- Unused-mux power-down ------------------------------------------
+    // The recursive walk of one subtree (see disable_unused_routing_muxes).
+    void traverse_bcm_tree_and_disable_unused_routing_muxes(DBCM_INSTANCE& instance) const;
+    void set_powerdown_mode_for_routing_muxes(DBCM_INSTANCE& instance, bool down) const;
+    void disable_unused_routing_mux_with_value(DBCM_INSTANCE& instance, KSYM attribute, KSYM value) const;
+    void disable_unused_routing_mux_with_default_value(DBCM_INSTANCE& instance, KSYM attribute) const;
+    struct POWER_STATE {
+        bool m_known = false;
+        bool m_down = false;
+    };
+    POWER_STATE check_powerdown_mode_for_routing_muxes(const DBCM_INSTANCE& instance) const;
+    void handle_tristate_drv_in_switch_box(DBCM_INSTANCE& clkdrv, KSYM attribute) const;
+
+    // --- Grounding of unused clock-routing drivers ------------------------
+    using GID_CHUNK_BODY = std::function<void(const DEV_GLOBAL_ID* begin, const DEV_GLOBAL_ID* end)>;
+    void iter_over_all_gids_in_parallel(DEV_ELEMENT_ENUM kind, const GID_CHUNK_BODY& body) const;
+    void check_and_gnd_switch_box_tristate_drv(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                               DEV_GLOBAL_ID gid);
+    bool check_if_seam_driver_is_enabled(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                         DEV_ELEMENT_ENUM seam_kind, DEV_GLOBAL_ID seam, DEV_GLOBAL_ID gid) const;
+    // The grounding loop over every kind-315 element.
+    void ground_unused_clock_routing(DBCM_CHIP& chip);
+
+    // --- Routing-settings validation --------------------------------------
+    // Whether the current part may use pulse width PW0 (VID parts, unless
+    // disallow_pw0_for_vid_parts).
+    static bool current_part_can_use_pw0();
+    // The child under the first name the current family may give `child`.
+    static DBCM_INSTANCE get_child_instance_for_current_family(DBCM_INSTANCE instance, KSYM child);
+    // The validation of one top-level block.
+    void validate_top_level_block(DBCM_CHIP& chip, std::int32_t block_id) const;
     // The instance's path in the configuration tree, "/"-separated from its top-level block.
     std::string get_instance_path(const DBCM_INSTANCE& instance) const;
 
