@@ -329,7 +329,7 @@ std::int32_t DBCM_DEVICE_BUILDER::add_generated_routing_mux_blocks(const DYGR_RO
                      .first;
         }
         const BCM mux_name = name("wire_br" + index + "_rb_dot_mux");
-        if (re->get_index() % 2 == 0) {
+        if (re->get_index() % 8 != 2) {
             add_node(sb->second, mux_t, mux_name);
         } else {
             const std::int32_t mux = add_node(sb->second, mux2_t, mux_name);

@@ -269,7 +269,7 @@ class DBCM_DEVICE_BUILDER {
     //   rt_sb, a container with powerdown_mode), per wire of that kind
     //   "wire_br<index>_rb_dot_mux" (type rt_wire_mux, or rt_wire_mux2 with
     //   two stages "st_br0_rb" and "st_br1_rb" of type rt_stage_mux for an
-    //   odd index), and per clock mux "ck_dolsgn_<index>" (type rt_ck_mux).
+    //   index i with i % 8 == 2), and per clock mux "ck_dolsgn_<index>" (type rt_ck_mux).
     // Multiplexers take sel MUX_DIS (default) or MUX0_ .. MUX31_ (the clock
     // muxes CLKIN0 .. CLKIN31), powerdown_mode TRUE / FALSE and powermode_dc
     // POWERDOWN / POWERUP. Returns the number of top-level blocks.

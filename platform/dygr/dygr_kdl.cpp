@@ -265,7 +265,7 @@ void MODEL::get_mux_config(std::uint32_t driver, std::uint32_t fanout, std::uint
     std::transform(kind.begin(), kind.end(), kind.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     config->m_rtl_path = "sb$" + kind + "/wire[" + index + "].mux";
-    if (re->get_index() % 2 == 0) config->m_setting = "mux[" + std::to_string(position) + "]";
+    if (re->get_index() % 8 != 2) config->m_setting = "mux[" + std::to_string(position) + "]";
 }
 
 std::uint32_t MODEL::num_sub_mux_configs(std::uint32_t driver, std::uint32_t fanout) const {
@@ -275,7 +275,7 @@ std::uint32_t MODEL::num_sub_mux_configs(std::uint32_t driver, std::uint32_t fan
     const DEV_GLOBAL_ID gid = gid_of(fanout);
     if (m_route_info->get_role(gid) != DYGR_ROLE_WIRE) return 0;
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
-    return re != nullptr && re->get_index() % 2 == 1 ? 2 : 0;
+    return re != nullptr && re->get_index() % 8 == 2 ? 2 : 0;
 }
 
 void MODEL::get_sub_mux_config(std::uint32_t driver, std::uint32_t fanout, std::uint32_t position, std::uint32_t index,

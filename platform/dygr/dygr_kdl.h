@@ -209,8 +209,9 @@ class MODEL {
     // graph ids; `position` the driver's fanin position), generated unless a
     // test set the edge's: an edge into a wire of kind K, index i, in tile
     // (x, y) has top-level block "X<x>Y<y>" (a BCM symbol) and path
-    // "sb$<k>/wire[<i>].mux" (k: K in lower case); for an even i the setting
-    // is "mux[<position>]", an odd i's multiplexer has two stages instead,
+    // "sb$<k>/wire[<i>].mux" (k: K in lower case) and setting
+    // "mux[<position>]", except that the multiplexer of a wire with i % 8 == 2
+    // has two stages instead,
     // sub-configurations "st[0]" with "mux[<position / 2>]" and "st[1]" with
     // "mux[<position % 2>]" (empty setting on the edge's own). An edge into
     // clock mux i has path "ck$<i>" and setting "clkin<position>"; other
