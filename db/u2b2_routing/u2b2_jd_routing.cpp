@@ -322,7 +322,7 @@ DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE
             if (!child.is_valid()) {
                 if (m_debug) {
                     msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: Cannot find child %s in %s\n", segment.c_str(),
-                                    std::to_string(current.get_id()).c_str());
+                                    m_dbcm_device->get_path_str(current.get_id(), '/').c_str());
                 }
                 // A miss is the invalid instance, as in the list form: callers
                 // that test validity must not write onto an ancestor.
@@ -343,7 +343,10 @@ DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE
         if (!child.is_valid()) {
             if (m_debug) {
                 msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: Cannot find child %s in %s\n", name.c_str(),
-                                std::to_string(current.get_id()).c_str());
+                                m_dbcm_device->get_path_str(current.get_id(), '/').c_str());
+                const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+                for (const std::int32_t c : tree.get_child_ids(current.get_id()))
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING:   Child %s\n", tree.get_symbol(c).get_symbol().cname());
             }
             return child;
         }

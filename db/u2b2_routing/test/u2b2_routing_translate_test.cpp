@@ -83,11 +83,13 @@ class TRAVERSE_TEST : public ::testing::Test {
         for (std::size_t id = 0; id < m_ri->get_num_elements() && m_w2 == 0; ++id) {
             const DEV_GLOBAL_ID w1 = gid_of(id);
             if (m_ri->get_role(w1) != DYGR_ROLE_WIRE || two_stage(w1)) continue;
-            DEV_GLOBAL_ID pin = 0;
+            std::vector<DEV_GLOBAL_ID> pins;
             for (auto it = m_ri->begin_fanin_gids(w1); it != m_ri->end_fanin_gids(w1); ++it) {
-                if (m_ri->get_role(*it) == DYGR_ROLE_LCELL_OUTPUT) pin = *it;
+                if (m_ri->get_role(*it) == DYGR_ROLE_LCELL_OUTPUT) pins.push_back(*it);
             }
-            if (pin == 0) continue;
+            if (pins.size() < 2) continue;
+            const DEV_GLOBAL_ID pin = pins[0];
+            m_pin2 = pins[1];
             for (auto it = m_ri->begin_fanout_gids(w1); it != m_ri->end_fanout_gids(w1); ++it) {
                 const DEV_GLOBAL_ID w2 = *it;
                 if (m_ri->get_role(w2) != DYGR_ROLE_WIRE || !two_stage(w2)) continue;
@@ -184,7 +186,7 @@ class TRAVERSE_TEST : public ::testing::Test {
     const DYGR_ROUTE_INFO* m_ri = nullptr;
     std::unique_ptr<DBCM_DEVICE> m_dbcm;
     std::int32_t m_g = -1, m_e = -1, m_fb = -1;
-    DEV_GLOBAL_ID m_pin = 0, m_w1 = 0, m_w2 = 0, m_in = 0, m_ck = 0;
+    DEV_GLOBAL_ID m_pin = 0, m_pin2 = 0, m_w1 = 0, m_w2 = 0, m_in = 0, m_ck = 0;
     std::vector<DEV_GLOBAL_ID> m_wires;
     std::unique_ptr<CDB_ATOM_NETLIST> m_netlist;
     CDB_ATOM_NODE* m_src = nullptr;
@@ -288,6 +290,40 @@ TEST_F(TRAVERSE_TEST, IncrementalRunResetsRemovalsFirstAndSkipsUnchangedEdges) {
         EXPECT_EQ(sel_of(mux), "MUX_DIS");
         EXPECT_EQ(std::string(mux.get_symbol(bcm("powerdown_mode")).cname()), "TRUE");
     }
+}
+
+// w1's driver changes from one logic-cell output to another: the old edge is
+// reset (and its mux powered down) before the new one is set.
+TEST_F(TRAVERSE_TEST, IncrementalRunWritesTheNewDriverAfterTheRemovedOne) {
+    build_device();
+    auto t = make();
+    CDB_RE_ROUTING routing;
+    CDB_ATOM_NETLIST netlist;
+    CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+    netlist.add_node(src);
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const int root = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+    const int pin = routing.append_child(root, static_cast<int>(m_pin));
+    routing.append_child(pin, static_cast<int>(m_w1));
+    DBCM_CHIP chip(m_dbcm.get());
+    t->traverse(chip, routing, nullptr);
+    ASSERT_EQ(sel_of(mux_of(chip, m_w1)), mux_value(position(m_pin, m_w1)));
+
+    CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
+    diff.mark_oterm_with_changing_routing(src->get_output_term_by_type(DB_OPORT_REGOUT, 0));
+    routing.append_child(routing.append_child(root, static_cast<int>(m_pin2)), static_cast<int>(m_w1));
+    routing.erase(pin);
+    diff.perform_diff();
+    cfg_set_value("msg_debug_level_U2B2_ROUTING", "2");
+    msg_debug_capture_clear();
+    t->traverse(chip, routing, &diff);
+    const std::vector<std::string> lines = captured_debug_lines();
+    cfg_set_value("msg_debug_level_U2B2_ROUTING", "0");
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"Running U2B2 Routing in incremental mode\n",
+                                        "Number of src/dst pairs added 1\n", "Number of src/dst pairs removed 1\n"}));
+    ASSERT_NE(position(m_pin, m_w1), position(m_pin2, m_w1));
+    EXPECT_EQ(sel_of(mux_of(chip, m_w1)), mux_value(position(m_pin2, m_w1)));
 }
 
 TEST_F(TRAVERSE_TEST, SingleEdgesAndPortMaps) {
