@@ -85,6 +85,7 @@ const U2B2_BCM_SYMBOL s_coreout_setting("COREOUT");
 // The value of a clock-input block without `sel`; interned here so that the
 // parallel lookups never create a symbol.
 const U2B2_BCM_SYMBOL s_clkin_setting("CLKIN");
+const U2B2_BCM_SYMBOL s_clkmux51_dec_inv("cc_clkmux51_dec_inv");
 
 KSYM bcm_namespace() { return U2B2_BCM_SYMBOL::get_namespace_symbol(); }
 
@@ -135,6 +136,13 @@ U2B2_JD_ROUTING::U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_D
       m_hipi_pulse_width_debug(cfg_is_on("u2b2_routing_hipi_pulse_width_debug", false)) {
     init_clkdrv_to_mux_map();
     init_edge_to_bcm_map();
+    m_power_down_defaults = {powermode_ac_clock,    powermode_ac_data,  rpi_disable_mode,  tdf_mode,
+                             multicast_mode,        nfrz_enable,        dft_enable,        dft_mode,
+                             emulation_mode,        att_dft_iref10u,    att_dft_sec_en,    att_dft_vcchg,
+                             att_dft_vp5v,          att_dft_vref_vcchg, att_burnin,        att_fuse_trim_ovrsht,
+                             att_fuse_trim_undrsht, att_fuse_vcchg,     att_ovr_strength,  att_ovrsht_enb,
+                             att_pull_down,         att_pull_up,        att_undr_strength, att_undrsht_enb,
+                             att_usermode,          att_cram_margin};
 }
 
 U2B2_JD_ROUTING::~U2B2_JD_ROUTING() { clear_translation(); }
@@ -296,17 +304,51 @@ std::int32_t U2B2_JD_ROUTING::get_and_convert_name_to_dbcm_tree_child(std::strin
     return tree.get_child(parent, s);
 }
 
-DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_child_instance(const DBCM_INSTANCE& parent, const std::string& name) const {
+namespace {
+// The configuration-tree form of an RTL name in one pass: the same text as
+// replace_special_characters_in_name (no replacement holds one of the four
+// characters, so the order of the passes does not matter).
+std::string converted_name(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 16);
+    for (const char c : name) {
+        switch (c) {
+            case '.':
+                out += "_dot_";
+                break;
+            case '[':
+                out += "_br";
+                break;
+            case ']':
+                out += "_rb";
+                break;
+            case '$':
+                out += "_dolsgn_";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The child of `parent` named `name`, unconverted first; a name without
+// special characters is its own converted form and is looked up once.
+DBCM_INSTANCE child_by_rtl_name(const DBCM_INSTANCE& parent, std::string_view name) {
     const KSYM s = lookup_bcm(name);
     if (!s.is_null()) {
         DBCM_INSTANCE child = parent.get_child_instance(s);
         if (child.is_valid()) return child;
     }
-    std::string converted = name;
-    replace_special_characters_in_name(&converted);
-    const KSYM c = lookup_bcm(converted);
+    if (name.find_first_of(".[]$") == std::string_view::npos) return DBCM_INSTANCE();
+    const KSYM c = lookup_bcm(converted_name(name));
     if (!c.is_null()) return parent.get_child_instance(c);
     return DBCM_INSTANCE();
+}
+}  // namespace
+
+DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_child_instance(const DBCM_INSTANCE& parent, const std::string& name) const {
+    return child_by_rtl_name(parent, name);
 }
 
 DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
@@ -317,11 +359,12 @@ DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE
         std::string::size_type end = path.find('/', begin);
         if (end == std::string::npos) end = path.size();
         if (end > begin) {
-            const std::string segment = path.substr(begin, end - begin);
-            DBCM_INSTANCE child = find_dbcm_child_instance(current, segment);
+            const std::string_view segment = std::string_view(path).substr(begin, end - begin);
+            DBCM_INSTANCE child = child_by_rtl_name(current, segment);
             if (!child.is_valid()) {
                 if (m_debug) {
-                    msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: Cannot find child %s in %s\n", segment.c_str(),
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: Cannot find child %s in %s\n",
+                                    std::string(segment).c_str(),
                                     m_dbcm_device->get_path_str(current.get_id(), '/').c_str());
                 }
                 // A miss is the invalid instance, as in the list form: callers
@@ -405,7 +448,7 @@ U2B2_BCM_SYMBOL U2B2_JD_ROUTING::get_bcm_attribute_value(const std::string& sett
         return !s.is_null() && sel_attr->accepts(s) ? s : KSYM();
     };
     if (const KSYM s = accepted(setting); !s.is_null()) return U2B2_BCM_SYMBOL(s);
-    if (intent->get_type() == lookup_bcm("cc_clkmux51_dec_inv")) {
+    if (intent->get_type() == s_clkmux51_dec_inv) {
         static const std::pair<const char*, const char*> s_clkmux[] = {
             {"clkin0", "CLKIN0"},     {"clkin1", "CLKIN1_INV"}, {"clkin2", "CLKIN2_INV"},
             {"clkin3", "CLKIN3_INV"}, {"clkin4", "CLKIN4_INV"},
@@ -853,22 +896,24 @@ void U2B2_JD_ROUTING::traverse_bcm_tree_and_disable_unused_routing_muxes(DBCM_IN
     DBCM_CHIP& chip = *instance.get_chip();
     const DBCM_TREE& tree = *m_dbcm_device->get_tree();
     const KSYM type = instance.get_intent()->get_type();
-    const auto children = [&](const DBCM_INSTANCE& parent) {
-        std::vector<DBCM_INSTANCE> list;
-        for (const std::int32_t child : tree.get_child_ids(parent.get_id())) list.push_back(chip.get_instance(child));
-        return list;
+    // Calls `body` with each child instance of `parent`, in the tree's order.
+    const auto for_each_child = [&](const DBCM_INSTANCE& parent, const auto& body) {
+        for (const std::int32_t id : tree.get_child_ids(parent.get_id())) {
+            DBCM_INSTANCE child = chip.get_instance(id);
+            body(child);
+        }
     };
     const auto type_of = [](const DBCM_INSTANCE& i) { return i.get_intent()->get_type().get_symbol(); };
     if (disable_unused_routing_muxes_for_instance(instance)) {
         bool any_known = false;
         bool any_up = false;
-        for (DBCM_INSTANCE& child : children(instance)) {
+        for_each_child(instance, [&](DBCM_INSTANCE& child) {
             traverse_bcm_tree_and_disable_unused_routing_muxes(child);
             const POWER_STATE state = check_powerdown_mode_for_routing_muxes(child);
-            if (!state.m_known) continue;
+            if (!state.m_known) return;
             any_known = true;
             if (!state.m_down) any_up = true;
-        }
+        });
         if (any_known) {
             set_powerdown_mode_for_routing_muxes(instance, !any_up);
             if (is_one_of(type, {cc_rowmux, cc_rowmux_rscan, cc_rowmux_rscan1, cc_rowmux_rscan2})) {
@@ -879,61 +924,60 @@ void U2B2_JD_ROUTING::traverse_bcm_tree_and_disable_unused_routing_muxes(DBCM_IN
         const POWER_STATE state = check_powerdown_mode_for_routing_muxes(instance);
         const bool down = state.m_down;
         if (type == rt_p_mux_rpi_cmos) {
-            for (DBCM_INSTANCE& child : children(instance)) {
+            for_each_child(instance, [&](DBCM_INSTANCE& child) {
                 if (type_of(child) == rt_p_mux_pulse_gen) {
                     traverse_bcm_tree_and_disable_unused_routing_muxes(child);
                 } else if (type_of(child) == rt_p_mux_cmos_inmux) {
                     set_powerdown_mode_for_routing_muxes(child, state.m_known && down);
-                    for (DBCM_INSTANCE& grandchild : children(child)) {
+                    for_each_child(child, [&](DBCM_INSTANCE& grandchild) {
                         if (type_of(grandchild) == rt_mux_2to1) {
                             if (state.m_known) set_powerdown_mode_for_routing_muxes(grandchild, down);
                         } else if (type_of(grandchild) == rt_p_mux_rpi) {
                             traverse_bcm_tree_and_disable_unused_routing_muxes(grandchild);
                         }
-                    }
+                    });
                 }
-            }
+            });
         } else if (state.m_known) {
             if (is_one_of(type, {rt_clkmux, rt_hio_clkmux, rt_mux_hio_2to1_frzbuff, rt_mux_hio_2to1_frzbuff_z})) {
-                for (DBCM_INSTANCE& child : children(instance)) {
+                for_each_child(instance, [&](DBCM_INSTANCE& child) {
                     if (is_one_of(type_of(child), {rt_mux_2to1, rt_mux_hio_2to1}))
                         set_powerdown_mode_for_routing_muxes(child, down);
-                }
+                });
             } else if (type == cc_rowclkmux41) {
-                for (DBCM_INSTANCE& child : children(instance)) {
+                for_each_child(instance, [&](DBCM_INSTANCE& child) {
                     if (type_of(child) == d04gmx22nd0f0) set_powerdown_mode_for_routing_muxes(child, down);
-                }
+                });
             } else if (type == cc_rowclkmux81) {
-                for (DBCM_INSTANCE& child : children(instance)) {
+                for_each_child(instance, [&](DBCM_INSTANCE& child) {
                     if (type_of(child) == cc_rowclkmux41) {
                         set_powerdown_mode_for_routing_muxes(child, down);
-                        for (DBCM_INSTANCE& grandchild : children(child)) {
+                        for_each_child(child, [&](DBCM_INSTANCE& grandchild) {
                             if (type_of(grandchild) == d04gmx22nd0f0)
                                 set_powerdown_mode_for_routing_muxes(grandchild, down);
-                        }
+                        });
                     } else if (type_of(child) == d04gmx22nd0f0) {
                         set_powerdown_mode_for_routing_muxes(child, down);
                     }
-                }
+                });
             } else if (is_one_of(type, {an_cc_rowclkmux, an_cc_rowclkmux_ln})) {
-                for (DBCM_INSTANCE& child : children(instance)) {
+                for_each_child(instance, [&](DBCM_INSTANCE& child) {
                     if (is_one_of(type_of(child), {an_cc_rowclk_stage1, an_cc_rowclk_stage2}))
                         set_powerdown_mode_for_routing_muxes(child, down);
-                }
+                });
                 disable_unused_routing_mux_with_value(instance, dcm_nfrzdrv, down ? DCM_NFRZDRV_LOW : DCM_NFRZDRV_HIGH);
             } else if (is_one_of(type, {cw_cc_rowclkmux321, cw_cc_clktapmux21, cw_cc_dcmclkmux321})) {
-                for (DBCM_INSTANCE& child : children(instance)) set_powerdown_mode_for_routing_muxes(child, down);
+                for_each_child(instance,
+                               [&](DBCM_INSTANCE& child) { set_powerdown_mode_for_routing_muxes(child, down); });
             }
         }
     }
-    for (const KSYM attribute : {powermode_ac_clock,    powermode_ac_data,  rpi_disable_mode,  tdf_mode,
-                                 multicast_mode,        nfrz_enable,        dft_enable,        dft_mode,
-                                 emulation_mode,        att_dft_iref10u,    att_dft_sec_en,    att_dft_vcchg,
-                                 att_dft_vp5v,          att_dft_vref_vcchg, att_burnin,        att_fuse_trim_ovrsht,
-                                 att_fuse_trim_undrsht, att_fuse_vcchg,     att_ovr_strength,  att_ovrsht_enb,
-                                 att_pull_down,         att_pull_up,        att_undr_strength, att_undrsht_enb,
-                                 att_usermode,          att_cram_margin}) {
-        l_set_default_attribute_setting_if_valid_and_missing(instance, attribute);
+    // The defaults of step 4, for the attributes of the list that the block
+    // type has (each write is independent of the others).
+    for (const auto& [attribute, def] : instance.get_intent()->get_attribute_definitions()) {
+        if (m_power_down_defaults.count(attribute) != 0) {
+            instance.set_symbol_if_valid_and_missing(attribute, def.get_default());
+        }
     }
 }
 

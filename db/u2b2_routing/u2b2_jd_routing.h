@@ -19,6 +19,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "db/u2b2_routing/u2b2_routing.h"
@@ -204,6 +205,9 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     mutable std::mutex m_mutex;
     bool m_debug;
     bool m_hipi_pulse_width_debug;
+    // The attributes that every instance of the power-down walk gets at its
+    // default when it has them and holds no value.
+    std::unordered_set<KSYM> m_power_down_defaults;
 };
 
 // Replaces every `c` of *text by `replacement`; untouched when `c` is absent.
