@@ -8,6 +8,7 @@
 #include <tbb/partitioner.h>
 #include <tbb/task_group.h>
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <initializer_list>
@@ -694,18 +695,39 @@ void U2B2_JD_ROUTING::traverse(DBCM_CHIP& chip, const CDB_RE_ROUTING& routing,
         added.reserve(routing.size());
         const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
         const CDB_RE_ROUTING_HIPI_SKIP skip;
-        for (int dest_re_id = 0; dest_re_id < forest.num_node_ids(); ++dest_re_id) {
-            if (forest.is_free(dest_re_id) || routing.is_hipi_node(dest_re_id)) continue;
-            U2B2_ROUTING_CHECK(routing.is_valid_node_id(dest_re_id), "cdb_re_routing.is_valid_node_id(dest_re_id)");
-            const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(dest_re_id);
-            if (!payload.is_routing_element()) continue;
-            const int parent = routing.get_parent(dest_re_id, skip);
-            if (parent == -1) continue;
-            const CDB_RE_ROUTING_PAYLOAD source = routing.get_payload(parent);
-            if (source.is_routing_element() && is_crf(source.get_gid(), payload.get_gid())) {
-                added.emplace_back(source.get_gid(), payload.get_gid());
-            }
-        }
+        // The node ids in ascending order, in blocks gathered in parallel and
+        // joined in block order, so the list is the one a sequential walk makes.
+        constexpr int BLOCK = 16384;
+        const int num_ids = forest.num_node_ids();
+        std::vector<std::vector<GID_PAIR>> blocks(static_cast<std::size_t>((num_ids + BLOCK - 1) / BLOCK));
+        tbb::task_group_context context;
+        LOOP_ERROR error(context);
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, blocks.size(), 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                error.run([&] {
+                    for (std::size_t b = range.begin(); b != range.end(); ++b) {
+                        const int first = static_cast<int>(b) * BLOCK;
+                        const int last = std::min(num_ids, first + BLOCK);
+                        for (int dest_re_id = first; dest_re_id < last; ++dest_re_id) {
+                            if (forest.is_free(dest_re_id) || routing.is_hipi_node(dest_re_id)) continue;
+                            U2B2_ROUTING_CHECK(routing.is_valid_node_id(dest_re_id),
+                                               "cdb_re_routing.is_valid_node_id(dest_re_id)");
+                            const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(dest_re_id);
+                            if (!payload.is_routing_element()) continue;
+                            const int parent = routing.get_parent(dest_re_id, skip);
+                            if (parent == -1) continue;
+                            const CDB_RE_ROUTING_PAYLOAD source = routing.get_payload(parent);
+                            if (source.is_routing_element() && is_crf(source.get_gid(), payload.get_gid())) {
+                                blocks[b].emplace_back(source.get_gid(), payload.get_gid());
+                            }
+                        }
+                    }
+                });
+            },
+            tbb::auto_partitioner(), context);
+        error.rethrow();
+        for (const std::vector<GID_PAIR>& block : blocks) added.insert(added.end(), block.begin(), block.end());
         added.shrink_to_fit();
         msg_vdebug_impl(MSG_D_LEVEL_2, "Number of src/dst pairs being translated is %llu\n",
                         static_cast<unsigned long long>(added.size()));

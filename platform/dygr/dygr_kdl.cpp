@@ -200,6 +200,14 @@ std::vector<std::uint32_t> MODEL::get_select_indices(DEV_GLOBAL_ID driver, DEV_G
     return {position / 4 + 1, position % 4 + 1};
 }
 
+bool MODEL::has_select_indices(std::uint32_t driver, std::uint32_t fanout) const {
+    // Generated indices are never empty; only a test's setting can be.
+    if (!m_has_select_indices.load(std::memory_order_acquire)) return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_select_indices.find({gid_of(driver), gid_of(fanout)});
+    return it == m_select_indices.end() || !it->second.empty();
+}
+
 void MODEL::set_select_indices(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, std::vector<std::uint32_t> indices) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_select_indices[{driver, fanout}] = std::move(indices);
@@ -509,7 +517,7 @@ void EDGE_API::move(EM_GID driver, EM_GID fanout, bool bcm_test) {
         !m_model->fanin_position(from, to, &position) || input_slot(position) + 1 >= SLOT_LIMIT) {
         return;
     }
-    if (bcm_test && m_model->get_select_indices(MODEL::gid_of(from), MODEL::gid_of(to)).empty()) return;
+    if (bcm_test && !m_model->has_select_indices(from, to)) return;
     m_valid = true;
     m_driver = from;
     m_fanout = to;

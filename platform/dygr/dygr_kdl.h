@@ -202,6 +202,9 @@ class MODEL {
 
     // Select indices of the fanout edge driver -> fanout; empty when it is no edge.
     std::vector<std::uint32_t> get_select_indices(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout) const;
+    // Whether the edge between two route-graph ids (an edge of the die) has
+    // select indices, without walking its fanins again.
+    bool has_select_indices(std::uint32_t driver, std::uint32_t fanout) const;
     // Test API: the edge's select indices from now on (any count; empty: none).
     void set_select_indices(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, std::vector<std::uint32_t> indices);
 
