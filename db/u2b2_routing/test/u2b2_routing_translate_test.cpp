@@ -732,6 +732,7 @@ class VALIDATE_TEST : public ::testing::Test {
             }
         }
         if (exclude_mixed) b.exclude_top_level_block(bcm("mixed"));
+        b.set_emulator_block_name(bcm("mixed"), "tile_m");
         return b.build();
     }
     void preset(DBCM_CHIP& chip) {
@@ -776,17 +777,28 @@ TEST_F(VALIDATE_TEST, MissingSettingsAreCompletedAndMismatchesReported) {
     t.load_translation();
     DBCM_CHIP chip(dbcm.get());
     preset(chip);
+    // The first pulse mux's clock-pulse port is a port of the emulator, named
+    // with the block's emulator name; the second one's is not.
+    const DEV_GLOBAL_ID pmux_gid = gid_of(30);
+    auto emulator = DYGR_KDL::EMULATOR::obtain(DMGR_UTILITY::get_current_device(), false);
+    DYGR_KDL::ELEMENT_ROW row = emulator->get_model().get_element(pmux_gid);
+    row.m_port_path = "tile_m/pmux0:clk_pulse";
+    emulator->get_model().set_element(pmux_gid, row);
+    const std::string location = dygr_get_route_info(DMGR_UTILITY::get_current_device())->get_element_name(pmux_gid);
+    ASSERT_FALSE(location.empty());
     MSG_EXPECT_INTERNAL_ERROR_IN(
         t.validate_routing_settings(chip), "U2B2_ROUTING",
         "Due to a hardware restriction, all HiPI PG in the same top-level routing BCM must have the same pulse "
         "width setting.\n"
         "Top level block instance /mixed [type: lab] contains PGs with mismatached settings.\n"
-        "\tPG instance name: /mixed/pmux0/pg [associated PMUX gid: 4294967295] [associated PMUX location string: "
-        "]\n\t\thas 'sel' attribute set to: BCM::PW1\n"
-        "\tPG instance name: /mixed/pmux1/pg [associated PMUX gid: 4294967295] [associated PMUX location string: "
-        "]\n\t\thas 'sel' attribute set to: BCM::PW2\n"
-        "An algorithm must have incorrectly set the PW on two or more HiPI atoms placed in the same top-level block "
-        "to different settings.",
+        "\tPG instance name: /mixed/pmux0/pg [associated PMUX gid: " +
+            std::to_string(pmux_gid) + "] [associated PMUX location string: " + location +
+            "]\n\t\thas 'sel' attribute set to: BCM::PW1\n"
+            "\tPG instance name: /mixed/pmux1/pg [associated PMUX gid: 4294967295] [associated PMUX location string: "
+            "]\n\t\thas 'sel' attribute set to: BCM::PW2\n"
+            "An algorithm must have incorrectly set the PW on two or more HiPI atoms placed in the same top-level "
+            "block "
+            "to different settings.",
         "db/u2b2_routing/u2b2_jd_routing");
 }
 
