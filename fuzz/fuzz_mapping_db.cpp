@@ -16,6 +16,7 @@
 // (fuzz/fuzz_pdb_file_mutator.h) mutates the stream inside an archive most
 // of the time and packs it again with sizes and CRCs that agree; SQLite
 // files are mutated raw.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -158,6 +159,23 @@ void read_sql(const std::uint8_t* data, std::size_t size) {
     const auto hops =
         scan<8>(sql, "path_bcm_table",
                 {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"});
+    // The routing translator's select of the same table, paths and names
+    // converted as it reads them: one row per row, one path element per piece.
+    using ROUTING_ROW = std::tuple<std::string, std::string, std::string, std::string, std::string, KSYM_PATH,
+                                   KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>>;
+    auto routing = sql.create_singular_table_query<ROUTING_ROW, std::tuple<>>(
+        "path_bcm_table",
+        {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"}, {}, TO(),
+        FROM());
+    const auto routing_rows = sql.execute_query(routing, std::tuple<>());
+    if (routing_rows.size() != hops.size()) FUZZ::fault("the routing select read another number of rows");
+    for (std::size_t i = 0; i != routing_rows.size(); ++i) {
+        const std::string& text = std::get<5>(hops[i]);
+        const std::size_t pieces = static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')) + 1;
+        if (std::get<5>(routing_rows[i]).m_elements.size() != pieces) {
+            FUZZ::fault("a routing path has another number of elements than its text");
+        }
+    }
     const auto blc = scan<3>(sql, "blc_bcm_alignment_table", {"top_level_bcm", "blc_path", "bcm_path"});
     scan<13>(sql, "timing_port_map_table",
              {"atom_type", "atom_port", "atom_port_accessor", "atom_index", "map_entire_range", "bcm_name",

@@ -187,6 +187,17 @@ const KTL_TINY_VECTOR<int>& CDB_RE_ROUTING::get_iterm_mappings(const CDB_ATOM_IT
     return iterm_mappings(iterm, port, true);
 }
 
+bool CDB_RE_ROUTING::is_valid_node_id(id_type id) const noexcept {
+    return id >= 0 && id < m_forest.num_node_ids() && !m_forest.is_free(id) && !is_hipi_node(id);
+}
+
+CDB_RE_ROUTING::id_type CDB_RE_ROUTING::get_first_iterm_mapping(const CDB_ATOM_ITERM* iterm,
+                                                                const CDB_ATOM_LOGICAL_PORT& port,
+                                                                CDB_RE_ROUTING_HIPI_SPLIT) const {
+    const KTL_TINY_VECTOR<int>& nodes = iterm_mappings(iterm, port, false);
+    return nodes.empty() ? KGL::INVALID_ID : nodes.front();
+}
+
 const DYGR_DIE_INFO* CDB_RE_ROUTING::get_dygr_die_info() {
     const DEV_DEVICE* const dev_device = DMGR_UTILITY::get_current_device();
     CDB_RE_CHECK(dev_device != nullptr, "dev_device");

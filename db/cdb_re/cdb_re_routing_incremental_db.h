@@ -198,6 +198,9 @@ class CDB_RE_ROUTING_INCREMENTAL_DB {
     void debug_dump_pre_diff(std::ostream& os, const CDB_ATOM_NETLIST* netlist) const;
     void debug_dump_pre_diff(const std::string& path, const CDB_ATOM_NETLIST* netlist) const;
 
+    // The store the difference is of.
+    const CDB_RE_ROUTING* get_routing() const noexcept { return m_routing; }
+
     // ---------------------------------------------------------- results
     bool is_diff_performed() const noexcept { return m_diff_performed; }
     // Roots of new or changed routing, as ids of the store.

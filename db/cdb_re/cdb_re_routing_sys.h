@@ -353,6 +353,12 @@ class CDB_RE_ROUTING : private CDB_RE_ROUTING_STATE {
                               CDB_RE_ROUTING_HIPI_SPLIT view) const;
     id_type get_oterm_mapping(const CDB_ATOM_OTERM* oterm, const CDB_ATOM_LOGICAL_PORT& port,
                               CDB_RE_ROUTING_HIPI_SKIP view) const;
+    // Whether id is a live node that is not a register port node.
+    bool is_valid_node_id(id_type id) const noexcept;
+    // The first sink node of a terminal in the split view, checked against
+    // `port` as get_iterm_mappings does; -1 when none or when they differ.
+    id_type get_first_iterm_mapping(const CDB_ATOM_ITERM* iterm, const CDB_ATOM_LOGICAL_PORT& port,
+                                    CDB_RE_ROUTING_HIPI_SPLIT view) const;
     // The sink nodes of a terminal in insertion order, or m_empty_mappings.
     const KTL_TINY_VECTOR<int>& get_iterm_mappings(const CDB_ATOM_ITERM* iterm, const CDB_ATOM_LOGICAL_PORT& port,
                                                    CDB_RE_ROUTING_HIPI_SPLIT view) const;

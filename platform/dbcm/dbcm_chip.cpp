@@ -114,6 +114,23 @@ bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
     return true;
 }
 
+bool DBCM_INSTANCE::unset_symbol(KSYM name) {
+    if (!is_valid()) return false;
+    return m_chip->settings(m_id).m_symbols.erase(name) != 0;
+}
+
+bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value) {
+    if (!is_valid()) return false;
+    const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
+    if (def == nullptr || !def->accepts(value)) return false;
+    return m_chip->settings(m_id).m_symbols.emplace(name, value).second;
+}
+
+KSYM DBCM_INSTANCE::get_symbol_if_valid(KSYM name) const {
+    if (!is_valid() || !m_intent->is_valid_attribute(name)) return KSYM::NULL_VALUE;
+    return get_symbol(name);
+}
+
 bool DBCM_INSTANCE::set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);

@@ -37,6 +37,8 @@ class DBCM_INSTANCE {
     std::int32_t get_id() const { return m_id; }
     const DBCM_BRANCH& get_branch() const { return m_branch; }
     const DBCM_INTENT* get_intent() const { return m_intent; }
+    // The chip the handle writes into; null for an invalid handle.
+    DBCM_CHIP* get_chip() const { return m_chip; }
 
     // The enclosing instance; an invalid handle at a root.
     DBCM_INSTANCE get_parent_instance() const;
@@ -53,6 +55,19 @@ class DBCM_INSTANCE {
 
     // Sets a custom attribute to a legal value; false (nothing set) otherwise.
     bool set_symbol(KSYM name, KSYM value);
+    // Removes the value of a custom attribute; false when none was set.
+    bool unset_symbol(KSYM name);
+    // Sets a custom attribute that the intent has and that holds no value
+    // yet to a legal value; false (nothing set) otherwise.
+    bool set_symbol_if_valid_and_missing(KSYM name, KSYM value);
+    // The value of a custom attribute that the intent has; the null symbol
+    // when it has none or holds no value.
+    KSYM get_symbol_if_valid(KSYM name) const;
+    // The child named `name`; an invalid handle when none (also for an
+    // invalid handle or the null symbol).
+    DBCM_INSTANCE get_child_instance_if_valid(KSYM name) const {
+        return name.is_null() ? DBCM_INSTANCE() : get_child_instance(name);
+    }
     // Sets a direct attribute to a vector of its width; false (nothing set) otherwise.
     bool set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value);
 

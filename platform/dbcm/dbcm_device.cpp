@@ -5,7 +5,11 @@
 #include <string>
 #include <utility>
 
+#include <cctype>
+#include <map>
+
 #include "platform/cut/cut_dev_dygr_dbcm_util.h"
+#include "platform/dev/dstr.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_check.h"
 
@@ -23,8 +27,25 @@ std::int32_t DBCM_TREE::get_parent(std::int32_t node) const {
     return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_parent : INVALID;
 }
 
+const std::vector<std::int32_t>& DBCM_TREE::get_child_ids(std::int32_t node) const {
+    static const std::vector<std::int32_t> s_none;
+    return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_children : s_none;
+}
+
+namespace {
+// Nodes with more children than this are indexed by name.
+constexpr std::size_t WIDE_NODE = 16;
+std::uint64_t child_key(std::int32_t node, KSYM name) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(node)) << 32) | name.get_id();
+}
+}  // namespace
+
 std::int32_t DBCM_TREE::get_child(std::int32_t node, KSYM name) const {
     if (!contains(node)) return INVALID;
+    if (m_nodes[static_cast<std::size_t>(node)].m_children.size() > WIDE_NODE && !m_wide_children.empty()) {
+        auto it = m_wide_children.find(child_key(node, name));
+        return it == m_wide_children.end() ? INVALID : it->second;
+    }
     for (std::int32_t child : m_nodes[static_cast<std::size_t>(node)].m_children) {
         if (m_nodes[static_cast<std::size_t>(child)].m_symbol == name) return child;
     }
@@ -137,6 +158,40 @@ void DBCM_DEVICE_BUILDER::add_direct_attribute(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>
     def.m_width = width;
 }
 
+void DBCM_DEVICE_BUILDER::set_attribute_type(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
+                                             KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> attribute_type) {
+    DBCM_INTENT& intent = m_device->m_intents[type];
+    intent.m_type = type;
+    intent.m_attributes[name].m_type = attribute_type;
+}
+
+void DBCM_DEVICE_BUILDER::set_classification(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type,
+                                             KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> classification) {
+    DBCM_INTENT& intent = m_device->m_intents[type];
+    intent.m_type = type;
+    intent.m_classification = classification;
+}
+
+std::string DBCM_DEVICE::get_emulator_block_name(KSYM name) const {
+    auto it = m_emulator_block_names.find(name);
+    return it == m_emulator_block_names.end() ? std::string(name.cname()) : it->second;
+}
+
+std::string DBCM_DEVICE::get_path_str(std::int32_t instance_id, char separator) const {
+    if (instance_id < 0 || instance_id >= m_tree.size()) return std::string();
+    std::vector<std::int32_t> chain;
+    for (std::int32_t node = instance_id; node > 0 && m_tree.get_parent(node) != DBCM_TREE::INVALID;
+         node = m_tree.get_parent(node)) {
+        chain.push_back(node);
+    }
+    std::string path = "/";
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (it != chain.rbegin()) path += separator;
+        path += m_tree.get_symbol(*it).get_symbol().cname();
+    }
+    return path;
+}
+
 // Instances find their intents here, whatever order they were added in.
 std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
     for (DBCM_INTENT_INSTANCE& instance : m_device->m_instances) {
@@ -144,6 +199,18 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
         intent.m_type = instance.m_type;
         instance.m_intent = &intent;
     }
+    DBCM_TREE& tree = m_device->m_tree;
+    tree.m_wide_children.clear();
+    for (std::int32_t node = 0; node < tree.size(); ++node) {
+        const DBCM_TREE::NODE& n = tree.m_nodes[static_cast<std::size_t>(node)];
+        if (n.m_children.size() <= WIDE_NODE) continue;
+        // The first child of a name wins, as in the linear search.
+        for (std::int32_t child : n.m_children)
+            tree.m_wide_children.emplace(child_key(node, tree.m_nodes[static_cast<std::size_t>(child)].m_symbol),
+                                         child);
+    }
+    m_device->m_top_level_blocks.clear();
+    if (tree.size() > 0) m_device->m_top_level_blocks = tree.m_nodes[0].m_children;
     std::unique_ptr<DBCM_DEVICE> device = std::move(m_device);
     m_device = std::make_unique<DBCM_DEVICE>();
     return device;
@@ -201,4 +268,74 @@ std::int32_t DBCM_DEVICE_BUILDER::add_die_top_level_blocks(const DYGR_DIE_INFO& 
         if (instance < static_cast<DEV_GLOBAL_ID>(roots)) place_instance(static_cast<std::int32_t>(instance), gid);
     }
     return roots;
+}
+
+std::int32_t DBCM_DEVICE_BUILDER::add_generated_routing_mux_blocks(const DYGR_ROUTE_INFO& route_info) {
+    using BCM = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+    MSG_CHECK(m_device->m_tree.size() == 0, "routing-mux blocks are the first nodes", "DBCM", DBCM_SOURCE_UNIT);
+    const BCM chip_t("chip_t"), tile_t("rt_tile_block"), sb_t("rt_sb"), mux_t("rt_wire_mux"), mux2_t("rt_wire_mux2"),
+        stage_t("rt_stage_mux"), ck_t("rt_ck_mux");
+    const KSYM sel = BCM("sel"), powerdown_mode = BCM("powerdown_mode"), powermode_dc = BCM("powermode_dc");
+    std::vector<BCM> mux_values{BCM("MUX_DIS")}, clk_values;
+    for (int i = 0; i < 32; ++i) {
+        mux_values.emplace_back("MUX" + std::to_string(i) + "_");
+        clk_values.emplace_back("CLKIN" + std::to_string(i));
+    }
+    const std::vector<BCM> power{BCM("TRUE"), BCM("FALSE")}, dc{BCM("POWERDOWN"), BCM("POWERUP")};
+    for (const BCM type : {mux_t, stage_t}) {
+        add_custom_attribute(type, sel, mux_values, mux_values.front());
+        add_custom_attribute(type, powerdown_mode, power, BCM("FALSE"));
+    }
+    add_custom_attribute(mux_t, powermode_dc, dc, BCM("POWERUP"));
+    for (const BCM type : {sb_t, mux2_t}) add_custom_attribute(type, powerdown_mode, power, BCM("FALSE"));
+    add_custom_attribute(ck_t, sel, clk_values, clk_values.front());
+    add_custom_attribute(ck_t, powerdown_mode, power, BCM("FALSE"));
+
+    add_node(-1, chip_t, BCM("chip"));
+    std::unordered_map<std::uint32_t, std::int32_t> blocks;                 // by tile
+    std::map<std::pair<std::int32_t, DEV_ELEMENT_ENUM>, std::int32_t> sbs;  // by (block, kind)
+    std::unordered_map<std::string, BCM> names;
+    const auto name = [&names](const std::string& text) {
+        auto it = names.find(text);
+        if (it == names.end()) it = names.emplace(text, BCM(text)).first;
+        return it->second;
+    };
+    const BCM st0("st_br0_rb"), st1("st_br1_rb");
+    const auto columns = static_cast<std::uint32_t>(route_info.get_x_extent());
+    for (std::size_t id = 0; id < route_info.get_num_elements(); ++id) {
+        const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        const DYGR_ELEMENT_ROLE role = route_info.get_role(gid);
+        if (role != DYGR_ROLE_WIRE && role != DYGR_ROLE_CLOCK_MUX) continue;
+        const DYGR_ROUTE_ELEMENT* re = route_info.get_route_element(gid);
+        const std::uint32_t tile =
+            static_cast<std::uint32_t>(re->get_y()) * columns + static_cast<std::uint32_t>(re->get_x());
+        auto block = blocks.find(tile);
+        if (block == blocks.end()) {
+            const BCM block_name("X" + std::to_string(re->get_x()) + "Y" + std::to_string(re->get_y()));
+            block = blocks.emplace(tile, add_node(0, tile_t, block_name)).first;
+        }
+        const std::string index = std::to_string(re->get_index());
+        if (role == DYGR_ROLE_CLOCK_MUX) {
+            add_node(block->second, ck_t, name("ck_dolsgn_" + index));
+            continue;
+        }
+        const DEV_ELEMENT_ENUM kind = route_info.get_dev_element_from_gid(gid);
+        auto sb = sbs.find({block->second, kind});
+        if (sb == sbs.end()) {
+            std::string lower = dstr_get_debug_string(kind);
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            sb = sbs.emplace(std::make_pair(block->second, kind),
+                             add_node(block->second, sb_t, name("sb_dolsgn_" + lower)))
+                     .first;
+        }
+        const BCM mux_name = name("wire_br" + index + "_rb_dot_mux");
+        if (re->get_index() % 8 != 2) {
+            add_node(sb->second, mux_t, mux_name);
+        } else {
+            const std::int32_t mux = add_node(sb->second, mux2_t, mux_name);
+            add_node(mux, stage_t, st0);
+            add_node(mux, stage_t, st1);
+        }
+    }
+    return static_cast<std::int32_t>(blocks.size());
 }

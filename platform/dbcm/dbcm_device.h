@@ -31,12 +31,15 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/ksym/ksym.h"
 
 class DBCM_TREE;
 class DYGR_DIE_INFO;
+class DYGR_ROUTE_INFO;
 
 struct DBCM_BRANCH {
     const DBCM_TREE* m_tree = nullptr;  // null at a leaf
@@ -66,6 +69,8 @@ class DBCM_TREE {
     // The child of `node` named `name`; INVALID when none.
     std::int32_t get_child(std::int32_t node, KSYM name) const;
     std::int32_t get_parent(std::int32_t node) const;
+    // The children of `node` in build order; empty outside the tree.
+    const std::vector<std::int32_t>& get_child_ids(std::int32_t node) const;
 
   private:
     friend class DBCM_DEVICE_BUILDER;
@@ -81,6 +86,9 @@ class DBCM_TREE {
     DBCM_BRANCH branch_of(std::int32_t node, std::int32_t relative_to) const;
 
     std::vector<NODE> m_nodes;
+    // (node, name id) -> child for nodes with many children (made by build),
+    // so that a top-level block is found at once among thousands.
+    std::unordered_map<std::uint64_t, std::int32_t> m_wide_children;
 };
 
 // An attribute of an intent: custom (a symbol out of ordered legal values,
@@ -90,8 +98,13 @@ struct DBCM_ATTRIBUTE_DEFINITION {
     std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> m_legal_values;  // custom, in order
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_default;                    // custom
     std::uint32_t m_width = 0;                                      // direct, in bits
+    // The attribute's type symbol (a procedural attribute's is PROCEDURAL);
+    // null unless the builder set one.
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
 
     bool is_custom() const { return m_is_custom; }
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_type() const { return m_type; }
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_default() const { return m_default; }
     bool is_direct() const { return !m_is_custom; }
     std::uint32_t get_width() const { return m_width; }
     // Whether the attribute takes `value` as its symbol (custom attributes only).
@@ -105,10 +118,24 @@ class DBCM_INTENT {
     // The definition of attribute `name`; null when the intent has none.
     const DBCM_ATTRIBUTE_DEFINITION* get_attribute_definition(KSYM name) const;
     const std::map<KSYM, DBCM_ATTRIBUTE_DEFINITION>& get_attribute_definitions() const { return m_attributes; }
+    // Whether the intent has a custom attribute `name`.
+    bool is_valid_attribute(KSYM name) const {
+        const DBCM_ATTRIBUTE_DEFINITION* def = get_attribute_definition(name);
+        return def != nullptr && def->is_custom();
+    }
+    // Whether the custom attribute `name` takes `value`.
+    bool accepts(KSYM name, KSYM value) const {
+        const DBCM_ATTRIBUTE_DEFINITION* def = get_attribute_definition(name);
+        return def != nullptr && def->accepts(value);
+    }
+    // The block type's classification (TIMING_MOLECULE for a timing
+    // molecule); null unless the builder set one.
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_classification() const { return m_classification; }
 
   private:
     friend class DBCM_DEVICE_BUILDER;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_classification;
     std::map<KSYM, DBCM_ATTRIBUTE_DEFINITION> m_attributes;
 };
 
@@ -158,9 +185,26 @@ class DBCM_DEVICE {
                                          name.get_id());
     }
 
+    // The top-level configuration blocks: the children of the tree's node 0,
+    // in build order.
+    const std::vector<std::int32_t>& get_top_level_block_ids() const { return m_top_level_blocks; }
+    // Whether the top-level block named `name` is left out of the routing
+    // translation's per-block walks (none unless the builder excluded it).
+    bool is_excluded_top_level_block(KSYM name) const { return m_excluded_blocks.count(name) != 0; }
+    // The routing-graph emulator's name of the top-level block whose path
+    // (without its leading "/") is `name`: the name itself unless the
+    // builder set another.
+    std::string get_emulator_block_name(KSYM name) const;
+    // The instance's path from the tree's node 0: "/" then each name below
+    // node 0 joined by `separator` ("/" for node 0 itself, "" outside the tree).
+    std::string get_path_str(std::int32_t instance_id, char separator) const;
+
   private:
     friend class DBCM_DEVICE_BUILDER;
     DBCM_TREE m_tree;
+    std::vector<std::int32_t> m_top_level_blocks;
+    std::unordered_set<KSYM> m_excluded_blocks;
+    std::unordered_map<KSYM, std::string> m_emulator_block_names;
     std::vector<DBCM_INTENT_INSTANCE> m_instances;  // by instance id (tree node)
     std::map<KSYM, DBCM_INTENT> m_intents;          // by type
     std::map<std::uint32_t, std::int32_t> m_placements;
@@ -181,6 +225,15 @@ class DBCM_DEVICE_BUILDER {
                               std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> legal_values,
                               KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> default_value);
     void add_direct_attribute(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name, std::uint32_t width);
+    // The type symbol of an attribute added before; the classification of a type.
+    void set_attribute_type(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
+                            KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> attribute_type);
+    void set_classification(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> classification);
+    // Top-level block queries (see DBCM_DEVICE).
+    void exclude_top_level_block(KSYM name) { m_device->m_excluded_blocks.insert(name); }
+    void set_emulator_block_name(KSYM name, const std::string& emulator_name) {
+        m_device->m_emulator_block_names[name] = emulator_name;
+    }
     // Places instance `instance_id` at atom location `location`.
     void place_instance(std::int32_t instance_id, std::uint32_t location) {
         m_device->m_placements[location] = instance_id;
@@ -206,6 +259,21 @@ class DBCM_DEVICE_BUILDER {
     // Returns the number of roots.
     std::int32_t add_die_top_level_blocks(const DYGR_DIE_INFO& die, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int fanout,
                                           int depth);
+    // Generates the routing-mux blocks of a routing graph on an empty
+    // builder, named as the routing-graph emulator's generated multiplexer
+    // configurations name them once '.', '[', ']' and '$' are spelled out
+    // ("_dot_", "_br", "_rb", "_dolsgn_"; see DYGR_KDL::MODEL::get_mux_config):
+    //   node 0 "chip" (type chip_t), under it one top-level block
+    //   "X<x>Y<y>" (type rt_tile_block) per tile holding routing elements;
+    //   in a block, per wire kind "sb_dolsgn_<kind, lower case>" (type
+    //   rt_sb, a container with powerdown_mode), per wire of that kind
+    //   "wire_br<index>_rb_dot_mux" (type rt_wire_mux, or rt_wire_mux2 with
+    //   two stages "st_br0_rb" and "st_br1_rb" of type rt_stage_mux for an
+    //   index i with i % 8 == 2), and per clock mux "ck_dolsgn_<index>" (type rt_ck_mux).
+    // Multiplexers take sel MUX_DIS (default) or MUX0_ .. MUX31_ (the clock
+    // muxes CLKIN0 .. CLKIN31), powerdown_mode TRUE / FALSE and powermode_dc
+    // POWERDOWN / POWERUP. Returns the number of top-level blocks.
+    std::int32_t add_generated_routing_mux_blocks(const DYGR_ROUTE_INFO& route_info);
     // The device; the builder is empty afterwards.
     std::unique_ptr<DBCM_DEVICE> build();
 

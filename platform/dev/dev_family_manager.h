@@ -41,7 +41,8 @@ enum DEV_FAMILY_TRAIT_ENUM : int {
 enum DEV_PART_TRAIT_ENUM : int {
     DEV_PART_TRAIT_NOT_FOR_COMPILATION = 16,              // the part may not be targeted by a compilation
     DEV_PART_TRAIT_SLOW_CLOSURE_AT_DEFAULT_VOLTAGE = 32,  // slow timing-closure corners only at the default voltage
-    DEV_PART_TRAIT_35 = 35,  // parts of the W93 family that take no transceiver fixes on import
+    DEV_PART_TRAIT_35 = 35,   // parts of the W93 family that take no transceiver fixes on import
+    DEV_PART_TRAIT_VID = 43,  // VID parts (their supply voltage is set per part)
 };
 
 class DEV_FAMILY_MANAGER {

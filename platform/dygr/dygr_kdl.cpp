@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dstr.h"
 #include "platform/dev/udm_db.h"
 #include "platform/dygr/dygr_route_info.h"
 
@@ -192,16 +193,111 @@ std::vector<std::uint32_t> MODEL::get_select_indices(DEV_GLOBAL_ID driver, DEV_G
     if (!element_of_gid(driver, &from) || !element_of_gid(fanout, &to) || !fanin_position(from, to, &position)) {
         return {};
     }
-    {
+    if (m_has_select_indices.load(std::memory_order_acquire)) {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (auto it = m_select_indices.find({driver, fanout}); it != m_select_indices.end()) return it->second;
     }
     return {position / 4 + 1, position % 4 + 1};
 }
 
+bool MODEL::has_select_indices(std::uint32_t driver, std::uint32_t fanout) const {
+    // Generated indices are never empty; only a test's setting can be.
+    if (!m_has_select_indices.load(std::memory_order_acquire)) return true;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_select_indices.find({gid_of(driver), gid_of(fanout)});
+    return it == m_select_indices.end() || !it->second.empty();
+}
+
 void MODEL::set_select_indices(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, std::vector<std::uint32_t> indices) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_select_indices[{driver, fanout}] = std::move(indices);
+    m_has_select_indices.store(true, std::memory_order_release);
+}
+
+// ---------------------------------------------------------------- multiplexer configurations
+
+KSYM MODEL::tile_block(int x, int y) const {
+    const int columns = m_route_info->get_x_extent();
+    std::call_once(m_tile_blocks_once, [this, columns] {
+        const int rows = m_route_info->get_y_extent();
+        m_tile_blocks.resize(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
+        for (int ty = 0; ty < rows; ++ty) {
+            for (int tx = 0; tx < columns; ++tx) {
+                m_tile_blocks[static_cast<std::size_t>(ty) * static_cast<std::size_t>(columns) +
+                              static_cast<std::size_t>(tx)] =
+                    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>("X" + std::to_string(tx) + "Y" + std::to_string(ty));
+            }
+        }
+    });
+    const std::size_t tile =
+        static_cast<std::size_t>(y) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(x);
+    return tile < m_tile_blocks.size() ? m_tile_blocks[tile] : KSYM();
+}
+
+const MODEL::MUX_CONFIGS* MODEL::set_configs(std::uint32_t driver, std::uint32_t fanout) const {
+    if (!m_has_mux_configs.load(std::memory_order_acquire)) return nullptr;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto it = m_mux_configs.find((std::uint64_t{driver} << 32) | fanout);
+    return it == m_mux_configs.end() ? nullptr : &it->second;
+}
+
+void MODEL::set_mux_config(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, const CONFIG_DATA& config,
+                           std::vector<CONFIG_DATA> sub_configs) {
+    std::uint32_t from = 0, to = 0;
+    if (!element_of_gid(driver, &from) || !element_of_gid(fanout, &to)) return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_mux_configs[(std::uint64_t{from} << 32) | to] = MUX_CONFIGS{config, std::move(sub_configs)};
+    m_has_mux_configs.store(true, std::memory_order_release);
+}
+
+void MODEL::get_mux_config(std::uint32_t driver, std::uint32_t fanout, std::uint32_t position,
+                           CONFIG_DATA* config) const {
+    config->clear();
+    if (const MUX_CONFIGS* set = set_configs(driver, fanout)) {
+        *config = set->m_config;
+        return;
+    }
+    const DEV_GLOBAL_ID gid = gid_of(fanout);
+    const DYGR_ELEMENT_ROLE role = m_route_info->get_role(gid);
+    if (role != DYGR_ROLE_WIRE && role != DYGR_ROLE_CLOCK_MUX) return;
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
+    if (re == nullptr) return;
+    config->m_top_block = tile_block(re->get_x(), re->get_y());
+    const std::string index = std::to_string(re->get_index());
+    if (role == DYGR_ROLE_CLOCK_MUX) {
+        config->m_rtl_path = "ck$" + index;
+        config->m_setting = "clkin" + std::to_string(position);
+        return;
+    }
+    std::string kind = dstr_get_debug_string(m_route_info->get_dev_element_from_gid(gid));
+    std::transform(kind.begin(), kind.end(), kind.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    config->m_rtl_path = "sb$" + kind + "/wire[" + index + "].mux";
+    if (re->get_index() % 8 != 2) config->m_setting = "mux[" + std::to_string(position) + "]";
+}
+
+std::uint32_t MODEL::num_sub_mux_configs(std::uint32_t driver, std::uint32_t fanout) const {
+    if (const MUX_CONFIGS* set = set_configs(driver, fanout)) {
+        return static_cast<std::uint32_t>(set->m_sub_configs.size());
+    }
+    const DEV_GLOBAL_ID gid = gid_of(fanout);
+    if (m_route_info->get_role(gid) != DYGR_ROLE_WIRE) return 0;
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
+    return re != nullptr && re->get_index() % 8 == 2 ? 2 : 0;
+}
+
+void MODEL::get_sub_mux_config(std::uint32_t driver, std::uint32_t fanout, std::uint32_t position, std::uint32_t index,
+                               CONFIG_DATA* config) const {
+    config->clear();
+    if (const MUX_CONFIGS* set = set_configs(driver, fanout)) {
+        if (index < set->m_sub_configs.size()) *config = set->m_sub_configs[index];
+        return;
+    }
+    if (index >= num_sub_mux_configs(driver, fanout)) return;
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid_of(fanout));
+    config->m_top_block = tile_block(re->get_x(), re->get_y());
+    config->m_rtl_path = index == 0 ? "st[0]" : "st[1]";
+    config->m_setting = "mux[" + std::to_string(index == 0 ? position / 2 : position % 2) + "]";
 }
 
 void MODEL::set_molecule(std::uint64_t port_id, TIMING_MOLECULE molecule) {
@@ -358,6 +454,14 @@ EM_HIER_NODE NODE_API::get_non_mux_hier_node(EM_GID em) const {
     return row.m_has_port && !row.m_mux ? handle_of({element, SLOT_OUTPUT}) : EM_HIER_NODE{};
 }
 
+std::pair<std::string, std::string> NODE_API::get_inst_port_pair(EM_HIER_NODE node) const {
+    PORT_INFO i;
+    if (!info(node, &i)) return {};
+    const std::size_t slash = i.m_path.rfind('/');
+    if (slash == std::string::npos) return {std::string(), i.m_path};
+    return {i.m_path.substr(0, slash), i.m_path.substr(slash + 1)};
+}
+
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {
     PORT_REF port;
     if (type != PORT_MAP_TYPE_TILE || !port_of(node, &port) || !m_model->port_exists(port)) return {};
@@ -413,7 +517,7 @@ void EDGE_API::move(EM_GID driver, EM_GID fanout, bool bcm_test) {
         !m_model->fanin_position(from, to, &position) || input_slot(position) + 1 >= SLOT_LIMIT) {
         return;
     }
-    if (bcm_test && m_model->get_select_indices(MODEL::gid_of(from), MODEL::gid_of(to)).empty()) return;
+    if (bcm_test && !m_model->has_select_indices(from, to)) return;
     m_valid = true;
     m_driver = from;
     m_fanout = to;
@@ -425,6 +529,28 @@ void EDGE_API::update_edge_without_kdl_bcm_test(EM_GID driver, EM_GID fanout) { 
 
 EM_HIER_NODE EDGE_API::get_mux_input() const {
     return m_valid ? handle_of({m_fanout, input_slot(m_position)}) : EM_HIER_NODE{};
+}
+
+EM_HIER_NODE EDGE_API::get_mux_output() const { return m_valid ? handle_of({m_fanout, SLOT_OUTPUT}) : EM_HIER_NODE{}; }
+EM_GID EDGE_API::get_src() const { return m_valid ? m_model->em_gid_of(m_driver) : EM_GID_NONE; }
+EM_GID EDGE_API::get_dest() const { return m_valid ? m_model->em_gid_of(m_fanout) : EM_GID_NONE; }
+
+void EDGE_API::get_mux_config(CONFIG_DATA& config) const {
+    if (!m_valid) {
+        config.clear();
+        return;
+    }
+    m_model->get_mux_config(m_driver, m_fanout, m_position, &config);
+}
+std::uint32_t EDGE_API::num_sub_mux_configs() const {
+    return m_valid ? m_model->num_sub_mux_configs(m_driver, m_fanout) : 0;
+}
+void EDGE_API::get_sub_mux_config(std::uint32_t index, CONFIG_DATA& config) const {
+    if (!m_valid) {
+        config.clear();
+        return;
+    }
+    m_model->get_sub_mux_config(m_driver, m_fanout, m_position, index, &config);
 }
 
 std::vector<std::uint32_t> EDGE_API::get_select_indices() const {

@@ -67,6 +67,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/dev/dev_fwd.h"
@@ -174,6 +175,17 @@ struct TIMING_MOLECULE {
     std::vector<std::uint32_t> m_ports;
 };
 
+// One multiplexer configuration of an edge: the top-level configuration
+// block that holds it, the multiplexer's RTL instance path inside that block
+// and the setting text that selects the edge's input. Default: empty.
+struct CONFIG_DATA {
+    KSYM m_top_block;
+    std::string m_rtl_path;
+    std::string m_setting;
+    bool empty() const { return m_top_block.is_null() && m_rtl_path.empty() && m_setting.empty(); }
+    void clear() { *this = CONFIG_DATA(); }
+};
+
 class MODEL {
   public:
     explicit MODEL(const DYGR_ROUTE_INFO* route_info);
@@ -190,8 +202,31 @@ class MODEL {
 
     // Select indices of the fanout edge driver -> fanout; empty when it is no edge.
     std::vector<std::uint32_t> get_select_indices(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout) const;
+    // Whether the edge between two route-graph ids (an edge of the die) has
+    // select indices, without walking its fanins again.
+    bool has_select_indices(std::uint32_t driver, std::uint32_t fanout) const;
     // Test API: the edge's select indices from now on (any count; empty: none).
     void set_select_indices(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, std::vector<std::uint32_t> indices);
+
+    // Multiplexer configurations of the fanout edge driver -> fanout (route-
+    // graph ids; `position` the driver's fanin position), generated unless a
+    // test set the edge's: an edge into a wire of kind K, index i, in tile
+    // (x, y) has top-level block "X<x>Y<y>" (a BCM symbol) and path
+    // "sb$<k>/wire[<i>].mux" (k: K in lower case) and setting
+    // "mux[<position>]", except that the multiplexer of a wire with i % 8 == 2
+    // has two stages instead,
+    // sub-configurations "st[0]" with "mux[<position / 2>]" and "st[1]" with
+    // "mux[<position % 2>]" (empty setting on the edge's own). An edge into
+    // clock mux i has path "ck$<i>" and setting "clkin<position>"; other
+    // edges have none (empty).
+    void get_mux_config(std::uint32_t driver, std::uint32_t fanout, std::uint32_t position, CONFIG_DATA* config) const;
+    std::uint32_t num_sub_mux_configs(std::uint32_t driver, std::uint32_t fanout) const;
+    // Empty for an index at or past the count.
+    void get_sub_mux_config(std::uint32_t driver, std::uint32_t fanout, std::uint32_t position, std::uint32_t index,
+                            CONFIG_DATA* config) const;
+    // Test API: the configurations of edge driver -> fanout (device gids) from now on.
+    void set_mux_config(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, const CONFIG_DATA& config,
+                        std::vector<CONFIG_DATA> sub_configs = {});
 
     // Test API of the hierarchy's tables: the timing molecule of a port, the
     // sub-node offsets of (instance, port index), the number and flag of an
@@ -234,13 +269,25 @@ class MODEL {
   private:
     ELEMENT_ROW generated_row(std::uint32_t element) const;
     void build_path_index() const;
+    struct MUX_CONFIGS {
+        CONFIG_DATA m_config;
+        std::vector<CONFIG_DATA> m_sub_configs;
+    };
+    // The configurations a test set for the edge; null when none.
+    const MUX_CONFIGS* set_configs(std::uint32_t driver, std::uint32_t fanout) const;
+    KSYM tile_block(int x, int y) const;
 
     const DYGR_ROUTE_INFO* m_route_info;
     std::uint32_t m_num_elements;
     mutable std::mutex m_mutex;
     std::atomic<bool> m_has_rows{false};                    // whether m_rows holds any
     std::unordered_map<std::uint32_t, ELEMENT_ROW> m_rows;  // rows set by tests
+    std::atomic<bool> m_has_select_indices{false};
     std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, std::vector<std::uint32_t>> m_select_indices;
+    std::atomic<bool> m_has_mux_configs{false};
+    std::unordered_map<std::uint64_t, MUX_CONFIGS> m_mux_configs;  // by driver << 32 | fanout
+    mutable std::once_flag m_tile_blocks_once;
+    mutable std::vector<KSYM> m_tile_blocks;  // "X<x>Y<y>" by tile
     std::unordered_map<std::uint64_t, TIMING_MOLECULE> m_molecules;
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint64_t>> m_subnode_offsets;
     std::unordered_map<std::uint32_t, std::pair<int, bool>> m_instance_info;
@@ -264,6 +311,9 @@ class NODE_API {
     EM_HIER_NODE get_specific_mux_output(EM_GID em) const;
     // The element's node when it is no multiplexer; invalid otherwise.
     EM_HIER_NODE get_non_mux_hier_node(EM_GID em) const;
+    // The (block instance path, port name) of a port: its path split at the
+    // last "/"; two empty texts for no port.
+    std::pair<std::string, std::string> get_inst_port_pair(EM_HIER_NODE node) const;
     // The port `node` maps to (kind 1 only), or invalid.
     EM_HIER_NODE get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const;
     // The port a mapped port maps back to; a port that is not mapped gives
@@ -294,8 +344,18 @@ class EDGE_API {
     // As update_edge, without the configuration-model test.
     void update_edge_without_kdl_bcm_test(EM_GID driver, EM_GID fanout);
     bool valid() const { return m_valid; }
-    // The multiplexer input the edge drives; invalid without an edge.
+    // The multiplexer input the edge drives and the multiplexer's output;
+    // invalid without an edge.
     EM_HIER_NODE get_mux_input() const;
+    EM_HIER_NODE get_mux_output() const;
+    // The emulator ids of the edge's driver and fanout; none without an edge.
+    EM_GID get_src() const;
+    EM_GID get_dest() const;
+    // The configuration of the multiplexer the edge goes through and of its
+    // sub-multiplexers (MODEL::get_mux_config); empty and 0 without an edge.
+    void get_mux_config(CONFIG_DATA& config) const;
+    std::uint32_t num_sub_mux_configs() const;
+    void get_sub_mux_config(std::uint32_t index, CONFIG_DATA& config) const;
     // The edge's select indices; empty without an edge.
     std::vector<std::uint32_t> get_select_indices() const;
 

@@ -185,6 +185,22 @@ TEST_F(CdbReRoutingFixture, MappingQueriesCheckRecordsAndHideRegistersInTheSkipV
               std::vector<int>{in});
     EXPECT_TRUE(routing.get_iterm_mappings(d(hipi), CDB_ATOM_LOGICAL_PORT(d(hipi)), SKIP()).empty());
 
+    EXPECT_EQ(routing.get_first_iterm_mapping(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SPLIT()), sink_a1);
+    EXPECT_EQ(routing.get_first_iterm_mapping(d(hipi), CDB_ATOM_LOGICAL_PORT(d(hipi)), SPLIT()), in);
+    EXPECT_EQ(routing.get_first_iterm_mapping(d(c), CDB_ATOM_LOGICAL_PORT(d(c)), SPLIT()), KGL::INVALID_ID);
+
+    // Live nodes count; register port nodes, free slots and ids outside the store do not.
+    EXPECT_TRUE(routing.is_valid_node_id(net));
+    EXPECT_TRUE(routing.is_valid_node_id(sink_a2));
+    EXPECT_FALSE(routing.is_valid_node_id(in));
+    EXPECT_FALSE(routing.is_valid_node_id(out));
+    EXPECT_FALSE(routing.is_valid_node_id(KGL::INVALID_ID));
+    EXPECT_FALSE(routing.is_valid_node_id(cdb_re_routing_state(routing).m_forest.num_node_ids()));
+    const int spare = add_element(routing, e1, 7);
+    EXPECT_TRUE(routing.is_valid_node_id(spare));
+    cdb_re_routing_state(routing).m_forest.erase(spare);
+    EXPECT_FALSE(routing.is_valid_node_id(spare));
+
     // A record that no longer matches the terminal's logical port.
     cdb_re_routing_state(routing).m_atom_ports.port_info[0].m_atom_id += 100;
     EXPECT_EQ(routing.get_oterm_mapping(q(src), src_port, SPLIT()), KGL::INVALID_ID);
@@ -192,11 +208,14 @@ TEST_F(CdbReRoutingFixture, MappingQueriesCheckRecordsAndHideRegistersInTheSkipV
         .m_atom_ports.port_info[static_cast<std::size_t>(routing.get_payload(sink_a1).m_id)]
         .m_literal_index = 3;
     EXPECT_TRUE(routing.get_iterm_mappings(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SPLIT()).empty());
+    EXPECT_EQ(routing.get_first_iterm_mapping(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SPLIT()), KGL::INVALID_ID);
 
     cdb_re_routing_state(routing).m_atom_netlist = nullptr;
     MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_oterm_mapping(q(src), src_port, SPLIT()), "CDB_RE", "m_atom_netlist",
                                  "db/cdb_re/cdb_re_routing");
     MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_iterm_mappings(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SKIP()), "CDB_RE",
+                                 "m_atom_netlist", "db/cdb_re/cdb_re_routing");
+    MSG_EXPECT_INTERNAL_ERROR_IN(routing.get_first_iterm_mapping(d(a), CDB_ATOM_LOGICAL_PORT(d(a)), SPLIT()), "CDB_RE",
                                  "m_atom_netlist", "db/cdb_re/cdb_re_routing");
 }
 

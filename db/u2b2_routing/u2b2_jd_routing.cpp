@@ -1,0 +1,1413 @@
+// The JD translator: construction, tables, emulator and per-thread cursors,
+// and the name conversion and instance lookup of configuration blocks.
+#include "db/u2b2_routing/u2b2_jd_routing.h"
+
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_for_each.h>
+#include <tbb/partitioner.h>
+#include <tbb/task_group.h>
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <initializer_list>
+#include <iterator>
+#include <cstdio>
+#include <iostream>
+#include <utility>
+
+#include "db/u2b2_generic/u2b2_generic_convert.h"
+#include "db/u2b2_generic/u2b2_generic_sql_database.h"
+#include "db/u2b2_routing/u2b2_routing_check.h"
+#include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
+#include "platform/cfg/cfg.h"
+#include "platform/dev/dev_family_manager.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/dbcm/dbcm_device.h"
+#include "platform/dev/dev_path.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_path.h"
+#include "platform/gen/gen_profile_bins.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
+
+#define U2B2_ROUTING_SOURCE_UNIT "db/u2b2_routing/u2b2_jd_routing"
+
+namespace {
+MEM_INITIALIZER s_mem_initializer("U2B2_ROUTING");
+
+namespace HS = U2B2_ROUTING_SYMBOLS::HIPI_SYM;
+
+// Settings read once at load, in this order.
+const bool s_use_leim_top_level_clk_port = cfg_is_on("u2b2_use_leim_top_level_clk_port", false);
+const bool s_pti_use_liberty_for_routing = cfg_is_on("pti_use_liberty_for_routing", false);
+const bool s_use_long_pulse_width_for_pmux = cfg_is_on("use_long_pulse_width_for_pmux", false);
+const bool s_use_medium_pulse_width_for_pmux = cfg_is_on("use_medium_pulse_width_for_pmux", false);
+const bool s_use_short_pulse_width_for_pmux = cfg_is_on("use_short_pulse_width_for_pmux", false);
+const bool s_use_long_pulse_width_for_lab_pmux = cfg_is_on("use_long_pulse_width_for_lab_pmux", false);
+const bool s_use_medium_pulse_width_for_lab_pmux = cfg_is_on("use_medium_pulse_width_for_lab_pmux", false);
+const bool s_use_short_pulse_width_for_lab_pmux = cfg_is_on("use_short_pulse_width_for_lab_pmux", false);
+const bool s_use_no_pulse_for_lab_pmux = cfg_is_on("use_no_pulse_for_lab_pmux", false);
+const bool s_disallow_pw0_for_vid_parts = cfg_is_on("disallow_pw0_for_vid_parts", false);
+
+// Clock-driver grounding symbols of the unused-mux power-down.
+const U2B2_BCM_SYMBOL s_clkdrv_vss("cc_clkswdrv_bi_vss");
+const U2B2_BCM_SYMBOL s_clkdrv_vcc("cc_clkswdrv_bi_vcc");
+const U2B2_BCM_SYMBOL s_clkdrv_vss_att("csr_ctrl_cc_clkswdrv_bi_vss");
+const U2B2_BCM_SYMBOL s_clkdrv_vcc_att("csr_ctrl_cc_clkswdrv_bi_vcc");
+
+const std::map<U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL> l_rowclk_to_inverted_rowclk_map = {
+    {HS::ROWCLK0, HS::ROWCLK0_INV},         {HS::ROWCLK1, HS::ROWCLK1_INV},     {HS::ROWCLK2, HS::ROWCLK2_INV},
+    {HS::ROWCLK3, HS::ROWCLK3_INV},         {HS::ROWCLK4, HS::ROWCLK4_INV},     {HS::ROWCLK5, HS::ROWCLK5_INV},
+    {HS::LSIM_CLK0, HS::LSIM_CLK0_INV},     {HS::LSIM_CLK1, HS::LSIM_CLK1_INV}, {HS::ROWCLK0_INV, HS::ROWCLK0_INV},
+    {HS::ROWCLK1_INV, HS::ROWCLK1_INV},     {HS::ROWCLK2_INV, HS::ROWCLK2_INV}, {HS::ROWCLK3_INV, HS::ROWCLK3_INV},
+    {HS::ROWCLK4_INV, HS::ROWCLK4_INV},     {HS::ROWCLK5_INV, HS::ROWCLK5_INV}, {HS::LSIM_CLK0_INV, HS::LSIM_CLK0_INV},
+    {HS::LSIM_CLK1_INV, HS::LSIM_CLK1_INV},
+};
+
+const std::multimap<U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL> l_p_mux_child_bcm_name_to_family_name = [] {
+    std::multimap<U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL> map;
+    map.emplace(HS::x_inmux, HS::x_inmux);
+    map.emplace(HS::x_inmux, HS::xi0);
+    map.emplace(HS::pg, HS::pg);
+    map.emplace(HS::pg, HS::xi1);
+    return map;
+}();
+
+const U2B2_BCM_SYMBOL s_timing_molecule_sym("TIMING_MOLECULE");
+const U2B2_BCM_SYMBOL s_wrapback_mux1("rt_mux_hio_2to1_frzbuff");
+const U2B2_BCM_SYMBOL s_wrapback_mux2("rt_mux_hio_2to1_frzbuff_z");
+const U2B2_BCM_SYMBOL s_coreout_setting("COREOUT");
+// The value of a clock-input block without `sel`; interned here so that the
+// parallel lookups never create a symbol.
+const U2B2_BCM_SYMBOL s_clkin_setting("CLKIN");
+const U2B2_BCM_SYMBOL s_clkmux51_dec_inv("cc_clkmux51_dec_inv");
+
+KSYM bcm_namespace() { return U2B2_BCM_SYMBOL::get_namespace_symbol(); }
+
+// The BCM symbol of `name` without creating one; null when never interned.
+KSYM lookup_bcm(std::string_view name) { return KSYM::get(bcm_namespace(), name); }
+
+// The mapping database holds text in every column; a row is read as text.
+using EDGE_ROW = std::tuple<std::string, std::string, std::string, std::string, std::string, KSYM_PATH, U2B2_BCM_SYMBOL,
+                            U2B2_BCM_SYMBOL>;
+}  // namespace
+
+namespace U2B2_JD_ROUTING_STATICS {
+bool use_leim_top_level_clk_port() { return s_use_leim_top_level_clk_port; }
+bool pti_use_liberty_for_routing() { return s_pti_use_liberty_for_routing; }
+bool use_long_pulse_width_for_pmux() { return s_use_long_pulse_width_for_pmux; }
+bool use_medium_pulse_width_for_pmux() { return s_use_medium_pulse_width_for_pmux; }
+bool use_short_pulse_width_for_pmux() { return s_use_short_pulse_width_for_pmux; }
+bool use_long_pulse_width_for_lab_pmux() { return s_use_long_pulse_width_for_lab_pmux; }
+bool use_medium_pulse_width_for_lab_pmux() { return s_use_medium_pulse_width_for_lab_pmux; }
+bool use_short_pulse_width_for_lab_pmux() { return s_use_short_pulse_width_for_lab_pmux; }
+bool use_no_pulse_for_lab_pmux() { return s_use_no_pulse_for_lab_pmux; }
+bool disallow_pw0_for_vid_parts() { return s_disallow_pw0_for_vid_parts; }
+const std::map<U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL>& rowclk_to_inverted_rowclk_map() {
+    return l_rowclk_to_inverted_rowclk_map;
+}
+const std::multimap<U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL>& p_mux_child_bcm_name_to_family_name() {
+    return l_p_mux_child_bcm_name_to_family_name;
+}
+}  // namespace U2B2_JD_ROUTING_STATICS
+
+std::size_t U2B2_JD_ROUTING::EDGE_KEY_HASH::operator()(const EDGE_KEY& key) const noexcept {
+    std::size_t h = 0;
+    const auto mix = [&h](const std::string& s) {
+        h ^= std::hash<std::string>()(s) + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    };
+    std::apply([&](const auto&... parts) { (mix(parts), ...); }, key);
+    return h;
+}
+
+U2B2_JD_ROUTING::U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_DEVICE& dbcm_device)
+    : m_dbcm_device(&dbcm_device),
+      m_route_info(route_info),
+#define U2B2_JD_ROUTING_SYMBOL(TEXT) TEXT(KSYM::use(bcm_namespace(), #TEXT)),
+#include "db/u2b2_routing/u2b2_jd_routing_symbols.def"
+#undef U2B2_JD_ROUTING_SYMBOL
+      m_debug_disable_unused_routing_muxes(cfg_is_on("u2b2_jd_routing_debug_disable_unused_routing_muxes", false)),
+      m_debug(cfg_is_on("u2b2_routing_debug", false)),
+      m_hipi_pulse_width_debug(cfg_is_on("u2b2_routing_hipi_pulse_width_debug", false)) {
+    init_clkdrv_to_mux_map();
+    init_edge_to_bcm_map();
+    m_power_down_defaults = {powermode_ac_clock,    powermode_ac_data,  rpi_disable_mode,  tdf_mode,
+                             multicast_mode,        nfrz_enable,        dft_enable,        dft_mode,
+                             emulation_mode,        att_dft_iref10u,    att_dft_sec_en,    att_dft_vcchg,
+                             att_dft_vp5v,          att_dft_vref_vcchg, att_burnin,        att_fuse_trim_ovrsht,
+                             att_fuse_trim_undrsht, att_fuse_vcchg,     att_ovr_strength,  att_ovrsht_enb,
+                             att_pull_down,         att_pull_up,        att_undr_strength, att_undrsht_enb,
+                             att_usermode,          att_cram_margin};
+}
+
+U2B2_JD_ROUTING::~U2B2_JD_ROUTING() { clear_translation(); }
+
+void U2B2_JD_ROUTING::init_clkdrv_to_mux_map() {
+    struct SIDE {
+        const char* m_prefix;
+        const char* m_driver_suffix;
+        const char* m_mux_suffix;
+    };
+    static constexpr SIDE s_sides[] = {
+        {"gen_clk_32_bi_r5to1_sp_br", "_rb_dot_clk_32r_dolsgn_sb_bi_dolsgn_0",
+         "_rb_dot_clkmux_5to1r_dolsgn_sbmux_sp_dolsgn_0"},
+        {"gen_clk_32_bi_t5to1_sp_br", "_rb_dot_clk_32t_dolsgn_sb_bi_dolsgn_0",
+         "_rb_dot_clkmux_5to1t_dolsgn_sbmux_sp_dolsgn_0"},
+        {"gen_clk_32_bi_l5to1_sp_br", "_rb_dot_clk_32l_dolsgn_sb_bi_dolsgn_0",
+         "_rb_dot_clkmux_5to1l_dolsgn_sbmux_sp_dolsgn_0"},
+        {"gen_clk_32_bi_b5to1_sp_br", "_rb_dot_clk_32b_dolsgn_sb_bi_dolsgn_0",
+         "_rb_dot_clkmux_5to1b_dolsgn_sbmux_sp_dolsgn_0"},
+    };
+    for (int i = 0; i != 96; i += 3) {
+        const std::string index = std::to_string(i);
+        for (const SIDE& side : s_sides) {
+            const U2B2_BCM_SYMBOL driver(side.m_prefix + index + side.m_driver_suffix);
+            m_clkdrv_to_mux_map[driver] = U2B2_BCM_SYMBOL(side.m_prefix + index + side.m_mux_suffix);
+        }
+    }
+    static constexpr std::pair<const char*, const char*> s_settings[] = {
+        {"CLKIN0", "EN_DRV_0"},
+        {"CLKIN1", "EN_DRV_1"},
+        {"CLKIN2", "EN_DRV_2"},
+        {"CLKIN3", "EN_DRV_3"},
+        {"CLKIN4", "EN_DRV_4"},
+        {"CLKIN4_EN_DRV_5", "EN_DRV_5"},
+        {"CLKIN4_EN_DRV_6", "EN_DRV_6"},
+        {"CLKIN4_TRI_STATE_DRV", "TRI_STATE_DRV"},
+        {"CLKIN1_INV", "EN_DRV_1"},
+        {"CLKIN2_INV", "EN_DRV_2"},
+        {"CLKIN3_INV", "EN_DRV_3"},
+        {"CLKIN4_INV", "EN_DRV_4"},
+        {"CLKIN4_INV_TRI_STATE_DRV", "TRI_STATE_DRV"},
+    };
+    for (const auto& [mux, driver] : s_settings)
+        m_mux_to_clkdrv_setting_map[U2B2_BCM_SYMBOL(mux)] = U2B2_BCM_SYMBOL(driver);
+}
+
+void U2B2_JD_ROUTING::init_edge_to_bcm_map() {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    U2B2_ROUTING_CHECK(device != nullptr, "device != nullptr");
+    FIO_PATH path;
+    DEV_PATH::build_device_level_file_path(device->get_basic_info()->get_family_enum(),
+                                           device->get_basic_info()->get_device_enum(), "u2b2_generic_routing_sql.db",
+                                           path, false);
+    const std::string fullpath = path.fullpath();
+    if (!FIO_FILE_SYSTEM::exists(fullpath)) {
+        // Construction goes on with an empty map; the line says why no mux
+        // of the mapping database will be set.
+        msg_vdebug_impl(MSG_D_LEVEL_2, "No routing mapping database at %s\n", fullpath.c_str());
+        return;
+    }
+    U2B2_GENERIC::SQL_DATABASE db(fullpath, true, 100000);
+    std::vector<EDGE_ROW> rows;
+    {
+        auto query = db.create_singular_table_query<EDGE_ROW, std::tuple<>>(
+            "path_bcm_table",
+            {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"}, {},
+            U2B2_GENERIC::UTILS::CONVERT_TO_STRING(), U2B2_GENERIC::UTILS::CONVERT_FROM_STRING());
+        rows = db.execute_query(query, std::tuple<>());
+    }
+    EDGE_TO_BCM_MAP map;
+    map.reserve(rows.size());
+    for (EDGE_ROW& row : rows) {
+        auto& [blk, src_blk, src_port, dst_blk, dst_port, bcm_path, bcm_name, bcm_value] = row;
+        map[EDGE_KEY(std::move(blk), std::move(src_blk), std::move(src_port), std::move(dst_blk),
+                     std::move(dst_port))] = EDGE_VALUE(std::move(bcm_path), bcm_name, bcm_value);
+    }
+    m_edge_to_bcm_map.swap(map);
+}
+
+void U2B2_JD_ROUTING::load_translation() {
+    GEN_PROFILE_BIN_SCOPE bin("U2B2_ROUTING", "U2B2_ROUTING load translation");
+    clear_translation();
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    U2B2_ROUTING_CHECK(device != nullptr, "device != nullptr");
+    m_emulator = DYGR_KDL::EMULATOR::obtain(device, false);
+}
+
+void U2B2_JD_ROUTING::clear_translation() {
+    for (U2B2_ROUTING_THREAD_LOCAL_DATA*& data : m_thread_local_data) {
+        delete data;
+        data = nullptr;
+    }
+    m_thread_local_data.clear();
+    m_emulator.reset();
+}
+
+U2B2_ROUTING_THREAD_LOCAL_DATA* U2B2_JD_ROUTING::create_routing_thread_local_data() const {
+    U2B2_ROUTING_THREAD_LOCAL_DATA*& data = m_thread_local_data.local();
+    if (data == nullptr) {
+        // Cursors on no emulator would fail on their first use, far from the cause.
+        U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+        data = new U2B2_ROUTING_THREAD_LOCAL_DATA(m_emulator.get());
+    }
+    return data;
+}
+
+// --- Operations built in later steps of this library ---------------------
+
+namespace {
+[[noreturn]] void not_available(const char* operation) {
+    U2B2_ROUTING_FAIL(std::string(operation) + " is not available in this build of the routing translator");
+}
+}  // namespace
+
+void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP&, const CDB_ATOM_NETLIST*, const CDB_RE_ROUTING*, U2B2_PORT_MAP_DB*,
+                               const std::map<std::uint32_t, CDB_ATOM_NODE*>&, bool, bool) {
+    not_available("set_hipi");
+}
+void U2B2_JD_ROUTING::unset_hipi(DBCM_CHIP&, const CDB_RE_ROUTING_INCREMENTAL_DB*) { not_available("unset_hipi"); }
+
+// --- Name conversion and instance lookup ---------------------------------
+
+void u2b2_jd_routing_string_replace_all(std::string* text, char c, const char* replacement) {
+    U2B2_ROUTING_CHECK(text != nullptr && replacement != nullptr, "dst_str != nullptr && str != nullptr");
+    std::string::size_type pos = text->find(c);
+    if (pos == std::string::npos) return;
+    std::string result;
+    result.reserve(256);
+    std::string::size_type start = 0;
+    while (pos != std::string::npos) {
+        result.append(*text, start, pos - start);
+        result.append(replacement);
+        start = pos + 1;
+        pos = text->find(c, start);
+    }
+    result.append(*text, start, std::string::npos);
+    text->swap(result);
+}
+
+void U2B2_JD_ROUTING::replace_special_characters_in_name(std::string* name) const {
+    U2B2_ROUTING_CHECK(name != nullptr, "name != nullptr");
+    u2b2_jd_routing_string_replace_all(name, '.', "_dot_");
+    u2b2_jd_routing_string_replace_all(name, '[', "_br");
+    u2b2_jd_routing_string_replace_all(name, ']', "_rb");
+    u2b2_jd_routing_string_replace_all(name, '$', "_dolsgn_");
+}
+
+std::int32_t U2B2_JD_ROUTING::get_and_convert_name_to_dbcm_tree_child(std::string* name, const DBCM_TREE& tree,
+                                                                      std::int32_t parent) const {
+    U2B2_ROUTING_CHECK(name != nullptr, "name != nullptr");
+    KSYM s = lookup_bcm(*name);
+    if (!s.is_null()) {
+        const std::int32_t child = tree.get_child(parent, s);
+        if (child != -1) return child;
+    }
+    replace_special_characters_in_name(name);
+    s = lookup_bcm(*name);
+    if (s.is_null()) return -1;
+    return tree.get_child(parent, s);
+}
+
+namespace {
+// The configuration-tree form of an RTL name in one pass: the same text as
+// replace_special_characters_in_name (no replacement holds one of the four
+// characters, so the order of the passes does not matter).
+std::string converted_name(std::string_view name) {
+    std::string out;
+    out.reserve(name.size() + 16);
+    for (const char c : name) {
+        switch (c) {
+            case '.':
+                out += "_dot_";
+                break;
+            case '[':
+                out += "_br";
+                break;
+            case ']':
+                out += "_rb";
+                break;
+            case '$':
+                out += "_dolsgn_";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// The child of `parent` named `name`, unconverted first; a name without
+// special characters is its own converted form and is looked up once.
+DBCM_INSTANCE child_by_rtl_name(const DBCM_INSTANCE& parent, std::string_view name) {
+    const KSYM s = lookup_bcm(name);
+    if (!s.is_null()) {
+        DBCM_INSTANCE child = parent.get_child_instance(s);
+        if (child.is_valid()) return child;
+    }
+    if (name.find_first_of(".[]$") == std::string_view::npos) return DBCM_INSTANCE();
+    const KSYM c = lookup_bcm(converted_name(name));
+    if (!c.is_null()) return parent.get_child_instance(c);
+    return DBCM_INSTANCE();
+}
+}  // namespace
+
+DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_child_instance(const DBCM_INSTANCE& parent, const std::string& name) const {
+    return child_by_rtl_name(parent, name);
+}
+
+DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
+                                                             const std::string& path) const {
+    DBCM_INSTANCE current = start;
+    std::string::size_type begin = 0;
+    while (begin <= path.size()) {
+        std::string::size_type end = path.find('/', begin);
+        if (end == std::string::npos) end = path.size();
+        if (end > begin) {
+            const std::string_view segment = std::string_view(path).substr(begin, end - begin);
+            DBCM_INSTANCE child = child_by_rtl_name(current, segment);
+            if (!child.is_valid()) {
+                if (m_debug) {
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: Cannot find child %s in %s\n",
+                                    std::string(segment).c_str(),
+                                    m_dbcm_device->get_path_str(current.get_id(), '/').c_str());
+                }
+                // A miss is the invalid instance, as in the list form: callers
+                // that test validity must not write onto an ancestor.
+                return DBCM_INSTANCE();
+            }
+            current = child;
+        }
+        begin = end + 1;
+    }
+    return current;
+}
+
+DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
+                                                             const std::vector<std::string>& names) const {
+    DBCM_INSTANCE current = start;
+    for (const std::string& name : names) {
+        DBCM_INSTANCE child = find_dbcm_child_instance(current, name);
+        if (!child.is_valid()) {
+            if (m_debug) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: Cannot find child %s in %s\n", name.c_str(),
+                                m_dbcm_device->get_path_str(current.get_id(), '/').c_str());
+                const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+                for (const std::int32_t c : tree.get_child_ids(current.get_id()))
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING:   Child %s\n", tree.get_symbol(c).get_symbol().cname());
+            }
+            return child;
+        }
+        current = child;
+    }
+    return current;
+}
+
+void U2B2_JD_ROUTING::get_valid_attribute(const std::string& attribute, std::string& result) const {
+    U2B2_ROUTING_CHECK(!(attribute.empty()) && attribute[0] == '/', "!(attribute.empty()) && attribute[0] == '/'");
+    result = "/";
+    result.reserve(256);
+    const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+    std::int32_t parent = 0;
+    std::string::size_type begin = 1;
+    bool ok = true;
+    for (;;) {
+        const std::string::size_type slash = attribute.find('/', begin);
+        std::string segment = attribute.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin);
+        if (slash == std::string::npos) {
+            // The last segment: empty when the attribute ends with '/'.
+            if (!segment.empty()) {
+                if (get_and_convert_name_to_dbcm_tree_child(&segment, tree, parent) != -1) {
+                    result += segment;
+                } else {
+                    ok = false;
+                }
+            }
+            break;
+        }
+        const std::int32_t child = get_and_convert_name_to_dbcm_tree_child(&segment, tree, parent);
+        if (child == -1) {
+            ok = false;
+            break;
+        }
+        result += segment;
+        result += '/';
+        parent = child;
+        begin = slash + 1;
+    }
+    if (!ok && m_debug) {
+        std::cout << "WARNING: RTL Path " << attribute << " is not legal in DBCM" << std::endl;
+    }
+}
+
+U2B2_BCM_SYMBOL U2B2_JD_ROUTING::get_bcm_attribute_value(const std::string& setting,
+                                                         const DBCM_INSTANCE& instance) const {
+    const DBCM_INTENT* intent = instance.get_intent();
+    const DBCM_ATTRIBUTE_DEFINITION* sel_attr = intent != nullptr ? intent->get_attribute_definition(sel) : nullptr;
+    if (sel_attr == nullptr) {
+        if (intent != nullptr && intent->get_type() == d04gna00nd0b0) return s_clkin_setting;
+        return U2B2_BCM_SYMBOL();
+    }
+    const auto accepted = [sel_attr](const std::string& text) {
+        const KSYM s = lookup_bcm(text);
+        return !s.is_null() && sel_attr->accepts(s) ? s : KSYM();
+    };
+    if (const KSYM s = accepted(setting); !s.is_null()) return U2B2_BCM_SYMBOL(s);
+    if (intent->get_type() == s_clkmux51_dec_inv) {
+        static const std::pair<const char*, const char*> s_clkmux[] = {
+            {"clkin0", "CLKIN0"},     {"clkin1", "CLKIN1_INV"}, {"clkin2", "CLKIN2_INV"},
+            {"clkin3", "CLKIN3_INV"}, {"clkin4", "CLKIN4_INV"},
+        };
+        std::string mapped;
+        for (const auto& [from, to] : s_clkmux) {
+            if (setting == from) mapped = to;
+        }
+        const KSYM s = accepted(mapped);
+        if (s.is_null()) {
+            U2B2_ROUTING_FAIL(ZOLTRA::fmt_sprintf("Invalid BCM setting %s for cc_clkmux51_dec_inv", mapped.c_str()));
+        }
+        return U2B2_BCM_SYMBOL(s);
+    }
+    std::string upper;
+    upper.reserve(setting.size());
+    for (const char c : setting) {
+        if (c == '[') continue;
+        upper += c == ']' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    if (const KSYM s = accepted(upper); !s.is_null()) return U2B2_BCM_SYMBOL(s);
+    for (const U2B2_BCM_SYMBOL value : sel_attr->m_legal_values) {
+        if (std::string_view(value.get_symbol().cname()).find(upper) != std::string_view::npos) return value;
+    }
+    if (m_debug) {
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "WARNING: Attribute value %s (original: %s) is not valid setting for block %s with intent %s\n",
+                        upper.c_str(), setting.c_str(),
+                        m_dbcm_device->get_tree()->get_symbol(instance.get_id()).get_symbol().cname(),
+                        intent->get_type().get_symbol().cname());
+    }
+    return U2B2_BCM_SYMBOL();
+}
+
+// --- Attribute records ----------------------------------------------------
+
+std::string U2B2_JD_ROUTING::get_instance_path(const DBCM_INSTANCE& instance) const {
+    const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+    std::vector<std::int32_t> chain;
+    for (std::int32_t node = instance.get_id(); node != -1 && tree.get_parent(node) != -1;
+         node = tree.get_parent(node)) {
+        chain.push_back(node);
+    }
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!path.empty()) path += '/';
+        path += tree.get_symbol(*it).get_symbol().cname();
+    }
+    return path;
+}
+
+DBCM_INSTANCE U2B2_JD_ROUTING::resolve_instance_path(const DYGR_KDL::CONFIG_DATA& config, DBCM_CHIP& chip) const {
+    if (config.m_top_block.is_null()) return DBCM_INSTANCE();
+    const std::int32_t top = m_dbcm_device->get_tree()->get_child(0, config.m_top_block);
+    if (top == -1) return DBCM_INSTANCE();
+    return find_dbcm_descendant_instance(chip.get_instance(top), config.m_rtl_path);
+}
+
+bool U2B2_JD_ROUTING::get_final_bcm_attributes_for_mux(DBCM_CHIP& /*chip*/, const DBCM_INSTANCE& instance,
+                                                       const std::string& setting,
+                                                       std::vector<BCM_ATTRIBUTE>& attributes) const {
+    const U2B2_BCM_SYMBOL value = get_bcm_attribute_value(setting, instance);
+    const DBCM_INTENT* intent = instance.get_intent();
+    if (value.is_null()) {
+        if (m_debug && intent != nullptr && intent->get_attribute_definition(sel) == nullptr) {
+            msg_vdebug_impl(MSG_D_LEVEL_2,
+                            "Warning: Block instance %s of intent %s does not have bcm attribute sel - value to set "
+                            "is %s\n",
+                            get_instance_path(instance).c_str(), intent->get_type().get_symbol().cname(),
+                            setting.c_str());
+        }
+        return false;
+    }
+    const KSYM type = intent->get_type();
+    const auto record = [&instance](KSYM attribute, KSYM v) {
+        BCM_ATTRIBUTE a;
+        a.m_instance = instance;
+        a.m_attribute = attribute;
+        a.m_value = v;
+        return a;
+    };
+    if (type == d04gna00nd0b0) {
+        attributes.push_back(record(clk_en, value));
+        return true;
+    }
+    attributes.push_back(record(sel, value));
+    for (const KSYM wire :
+         {ce_rt_edim, ce_rt_edim_short, ce_rt_edim_long, ce_rt_xedim, ce_rt_leim_inv, ce_rt_xleim_inv}) {
+        if (type == wire) {
+            attributes.push_back(record(flop_mode, HS::FAST_WIRE));
+            break;
+        }
+    }
+    return true;
+}
+
+void U2B2_JD_ROUTING::write_bcm_attributes(std::vector<BCM_ATTRIBUTE>& attributes) const {
+    for (BCM_ATTRIBUTE& a : attributes) {
+        if (m_debug) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "set final bcm attribute path = %s/%s value = %s\n",
+                            get_instance_path(a.m_instance).c_str(), a.m_attribute.get_symbol().cname(),
+                            a.m_value.is_null() ? "" : a.m_value.get_symbol().cname());
+        }
+        if (a.m_value.is_null()) {
+            a.m_instance.unset_symbol(a.m_attribute);
+        } else {
+            a.m_instance.set_symbol(a.m_attribute, a.m_value);
+        }
+        if (s_pti_use_liberty_for_routing) {
+            for (DBCM_INSTANCE molecule = a.m_instance; molecule.is_valid();
+                 molecule = molecule.get_parent_instance()) {
+                if (molecule.get_intent()->get_classification() == s_timing_molecule_sym) {
+                    traverse_bcm_tree_and_disable_unused_routing_muxes(molecule);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// --- Parallel loops ---------------------------------------------------------
+
+namespace {
+
+// Keeps the first exception that a task body throws, so that none leaves a
+// task: the loop's context is cancelled and the caller rethrows afterwards.
+class LOOP_ERROR {
+  public:
+    explicit LOOP_ERROR(tbb::task_group_context& context) : m_context(context) {}
+    template <typename BODY>
+    void run(const BODY& body) {
+        try {
+            body();
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_error) m_error = std::current_exception();
+            m_context.cancel_group_execution();
+        }
+    }
+    void rethrow() const {
+        if (m_error) std::rethrow_exception(m_error);
+    }
+
+  private:
+    tbb::task_group_context& m_context;
+    std::mutex m_mutex;
+    std::exception_ptr m_error;
+};
+
+const DYGR_ROUTE_INFO* current_die_route_info() {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    U2B2_ROUTING_CHECK(device != nullptr, "device != nullptr");
+    return dygr_get_route_info(device);
+}
+
+// Visits the subtree of `root` in pre-order with the forest's own
+// first-child, next-sibling and parent steps (no recursion).
+template <typename FIRST_CHILD, typename NEXT_SIBLING, typename PARENT, typename VISIT>
+void walk_pre_order(int root, const FIRST_CHILD& first_child, const NEXT_SIBLING& next_sibling, const PARENT& parent,
+                    const VISIT& visit) {
+    int node = root;
+    while (node != -1) {
+        visit(node);
+        const int child = first_child(node);
+        if (child != -1) {
+            node = child;
+            continue;
+        }
+        int next = -1;
+        while (node != root) {
+            next = next_sibling(node);
+            if (next != -1) break;
+            node = parent(node);
+        }
+        node = node == root ? -1 : next;
+    }
+}
+
+}  // namespace
+
+// --- Routed-graph traversal -------------------------------------------------
+
+void U2B2_JD_ROUTING::traverse(DBCM_CHIP& chip, const CDB_RE_ROUTING& routing,
+                               const CDB_RE_ROUTING_INCREMENTAL_DB* difference) {
+    GEN_PROFILE_BIN_SCOPE bin("U2B2_ROUTING::traverse", "U2B2_ROUTING");
+    const bool crf_debug = m_debug && msg_vdebug_is_enabled(MSG_D_LEVEL_2);
+    const auto is_crf = [this](std::uint32_t src, std::uint32_t dst) {
+        return m_route_info->get_top_level_graph_from_edge(src, dst, 0) == DYGR_GRAPH_TYPE_CRF;
+    };
+    std::vector<GID_PAIR> added;
+    std::vector<GID_PAIR> removed;
+    if (difference != nullptr) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Running U2B2 Routing in incremental mode\n");
+        const std::vector<int>& added_roots = difference->get_added_subtree_roots();
+        const std::vector<int>& removed_roots = difference->get_removed_subtree_roots();
+        const auto& kept = difference->get_kept_edge_sinks();
+        const CDB_RE_ROUTING& store = *difference->get_routing();
+        const CDB_RE_ROUTING_HIPI_SKIP skip;
+        for (const int root : added_roots) {
+            walk_pre_order(
+                root, [&](int id) { return store.get_first_child(id, skip); },
+                [&](int id) { return store.get_next_sibling(id, skip); },
+                [&](int id) { return store.get_parent(id, skip); },
+                [&](int d) {
+                    const CDB_RE_ROUTING_PAYLOAD payload = store.get_payload(d);
+                    if (!payload.is_routing_element() || kept.contains(payload.get_gid())) return;
+                    const int parent = store.get_parent(d, skip);
+                    if (parent == -1) return;
+                    const CDB_RE_ROUTING_PAYLOAD source = store.get_payload(parent);
+                    if (!source.is_routing_element() || !is_crf(source.get_gid(), payload.get_gid())) return;
+                    added.emplace_back(source.get_gid(), payload.get_gid());
+                    if (crf_debug) {
+                        msg_vdebug_impl(MSG_D_LEVEL_2, "Inserted CRF edge: src GID: %u, dst GID: %u\n",
+                                        source.get_gid(), payload.get_gid());
+                    }
+                });
+        }
+        const CDB_RE_SPARSE_ROUTING& snapshot = difference->get_pre_diff_routing();
+        for (const int root : removed_roots) {
+            walk_pre_order(
+                root, [&](int id) { return snapshot.get_first_child(id); },
+                [&](int id) { return snapshot.get_next_sibling(id); }, [&](int id) { return snapshot.get_parent(id); },
+                [&](int d) {
+                    const CDB_RE_ROUTING_PAYLOAD payload = snapshot.get_payload(d);
+                    if (!payload.is_routing_element() || kept.contains(payload.get_gid())) return;
+                    const int parent = snapshot.get_parent(d);
+                    if (parent == -1) return;
+                    const CDB_RE_ROUTING_PAYLOAD source = snapshot.get_payload(parent);
+                    if (!source.is_routing_element() || !is_crf(source.get_gid(), payload.get_gid())) return;
+                    removed.emplace_back(source.get_gid(), payload.get_gid());
+                    if (crf_debug) {
+                        msg_vdebug_impl(MSG_D_LEVEL_2, "Removed CRF edge: src GID: %u, dst GID: %u\n", source.get_gid(),
+                                        payload.get_gid());
+                    }
+                });
+        }
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Number of src/dst pairs added %llu\n",
+                        static_cast<unsigned long long>(added.size()));
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Number of src/dst pairs removed %llu\n",
+                        static_cast<unsigned long long>(removed.size()));
+    } else {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Running U2B2 Routing in full mode\n");
+        added.reserve(routing.size());
+        const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
+        const CDB_RE_ROUTING_HIPI_SKIP skip;
+        // The node ids in ascending order, in blocks gathered in parallel and
+        // joined in block order, so the list is the one a sequential walk makes.
+        constexpr int BLOCK = 16384;
+        const int num_ids = forest.num_node_ids();
+        std::vector<std::vector<GID_PAIR>> blocks(static_cast<std::size_t>((num_ids + BLOCK - 1) / BLOCK));
+        tbb::task_group_context context;
+        LOOP_ERROR error(context);
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, blocks.size(), 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                error.run([&] {
+                    for (std::size_t b = range.begin(); b != range.end(); ++b) {
+                        const int first = static_cast<int>(b) * BLOCK;
+                        const int last = std::min(num_ids, first + BLOCK);
+                        for (int dest_re_id = first; dest_re_id < last; ++dest_re_id) {
+                            if (forest.is_free(dest_re_id) || routing.is_hipi_node(dest_re_id)) continue;
+                            U2B2_ROUTING_CHECK(routing.is_valid_node_id(dest_re_id),
+                                               "cdb_re_routing.is_valid_node_id(dest_re_id)");
+                            const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(dest_re_id);
+                            if (!payload.is_routing_element()) continue;
+                            const int parent = routing.get_parent(dest_re_id, skip);
+                            if (parent == -1) continue;
+                            const CDB_RE_ROUTING_PAYLOAD source = routing.get_payload(parent);
+                            if (source.is_routing_element() && is_crf(source.get_gid(), payload.get_gid())) {
+                                blocks[b].emplace_back(source.get_gid(), payload.get_gid());
+                            }
+                        }
+                    }
+                });
+            },
+            tbb::auto_partitioner(), context);
+        error.rethrow();
+        for (const std::vector<GID_PAIR>& block : blocks) added.insert(added.end(), block.begin(), block.end());
+        added.shrink_to_fit();
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Number of src/dst pairs being translated is %llu\n",
+                        static_cast<unsigned long long>(added.size()));
+    }
+    if (!removed.empty()) traverse_helper(removed, chip, false);
+    if (!added.empty()) traverse_helper(added, chip, true);
+}
+
+void U2B2_JD_ROUTING::traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_CHIP& chip, bool enable) {
+    tbb::task_group_context context;
+    LOOP_ERROR error(context);
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, pairs.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+            error.run([&] {
+                std::vector<BCM_ATTRIBUTE> attributes;
+                DYGR_KDL::EDGE_API& edge = *create_routing_thread_local_data()->get_edge_api();
+                for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                    const auto [src_gid, dest_gid] = pairs[i];
+                    U2B2_ROUTING_CHECK(src_gid != DEV_ILLEGAL_GLOBAL_ID, "src_gid != DEV_ILLEGAL_GLOBAL_ID");
+                    U2B2_ROUTING_CHECK(dest_gid != DEV_ILLEGAL_GLOBAL_ID, "dest_gid != DEV_ILLEGAL_GLOBAL_ID");
+                    if (m_debug) {
+                        const DYGR_ROUTE_INFO* die = current_die_route_info();
+                        const std::string name = die != nullptr ? die->get_element_name(dest_gid) : std::string();
+                        msg_vdebug_impl(MSG_D_LEVEL_2, enable ? "Translating GID %s\n" : "Disabling GID %s\n",
+                                        name.c_str());
+                    }
+                    set_routing_mux(chip, edge, src_gid, dest_gid, attributes, enable);
+                }
+                std::lock_guard<std::mutex> lock(m_mutex);
+                write_bcm_attributes(attributes);
+                if (!enable) {
+                    for (BCM_ATTRIBUTE& a : attributes)
+                        traverse_bcm_tree_and_disable_unused_routing_muxes(a.m_instance);
+                }
+            });
+        },
+        tbb::auto_partitioner(), context);
+    error.rethrow();
+}
+
+void U2B2_JD_ROUTING::set_routing_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, std::uint32_t src_gid,
+                                      std::uint32_t dst_gid, std::vector<BCM_ATTRIBUTE>& attributes,
+                                      bool enable) const {
+    U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+    edge.update_edge(m_emulator->get_emulator_gid(src_gid, true), m_emulator->get_emulator_gid(dst_gid, true));
+    if (!edge.valid()) return;
+    const std::size_t first = attributes.size();
+    get_bcm_attributes_for_mux(chip, edge, attributes);
+    for (std::size_t i = first; i < attributes.size(); ++i) {
+        attributes[i].m_src_gid = src_gid;
+        attributes[i].m_dst_gid = dst_gid;
+        if (!enable) attributes[i].m_value = U2B2_BCM_SYMBOL(KSYM::NULL_VALUE);
+    }
+}
+
+void U2B2_JD_ROUTING::enable_routing_mux(DBCM_CHIP& chip, std::uint32_t src_gid, std::uint32_t dst_gid) {
+    U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+    std::unique_ptr<DYGR_KDL::EDGE_API> edge = m_emulator->get_edge_api(src_gid, dst_gid);
+    std::vector<BCM_ATTRIBUTE> attributes;
+    set_routing_mux(chip, *edge, src_gid, dst_gid, attributes, true);
+    write_bcm_attributes(attributes);
+}
+
+void U2B2_JD_ROUTING::get_bcm_attributes_for_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge,
+                                                 std::vector<BCM_ATTRIBUTE>& attributes) const {
+    DYGR_KDL::CONFIG_DATA& config = *create_routing_thread_local_data()->get_config_data();
+    edge.get_mux_config(config);
+    if (config.m_rtl_path.empty() && config.m_setting.empty()) return;
+    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+    if (!instance.is_valid()) {
+        if (m_debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Unable to resolve instance path %s\n", config.m_rtl_path.c_str());
+        return;
+    }
+    const DBCM_ATTRIBUTE_DEFINITION* sel_def = instance.get_intent()->get_attribute_definition(sel);
+    if (sel_def != nullptr && sel_def->get_type() == PROCEDURAL) {
+        get_final_bcm_attributes_for_mux(chip, instance, config.m_setting, attributes);
+        return;
+    }
+    if (get_sub_attributes_for_mux(chip, edge, config, instance, attributes)) return;
+    if (!get_final_bcm_attributes_for_mux(chip, instance, config.m_setting, attributes) && !m_edge_to_bcm_map.empty()) {
+        get_bcm_attributes_from_db(chip, edge, instance, attributes);
+    }
+}
+
+bool U2B2_JD_ROUTING::get_sub_attributes_for_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge,
+                                                 DYGR_KDL::CONFIG_DATA& config, const DBCM_INSTANCE& instance,
+                                                 std::vector<BCM_ATTRIBUTE>& attributes) const {
+    const std::uint32_t count = edge.num_sub_mux_configs();
+    if (count == 0) return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        edge.get_sub_mux_config(i, config);
+        const DBCM_INSTANCE sub = find_dbcm_descendant_instance(instance, config.m_rtl_path);
+        if (sub.is_valid()) get_final_bcm_attributes_for_mux(chip, sub, config.m_setting, attributes);
+    }
+    return true;
+}
+
+void U2B2_JD_ROUTING::get_bcm_attributes_from_db(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge,
+                                                 const DBCM_INSTANCE& instance,
+                                                 std::vector<BCM_ATTRIBUTE>& attributes) const {
+    const DYGR_KDL::NODE_API& nodes = *create_routing_thread_local_data()->get_node_api();
+    auto [src_blk, src_port] = nodes.get_inst_port_pair(nodes.get_specific_mux_output(edge.get_src()));
+    auto [dst_blk, dst_port] = nodes.get_inst_port_pair(nodes.get_specific_mux_output(edge.get_dest()));
+    // The top-level instance: the one below the tree's node 0 (or a root).
+    DBCM_INSTANCE top = instance;
+    for (DBCM_INSTANCE parent = top.get_parent_instance(); parent.is_valid() && parent.get_id() != 0;
+         parent = top.get_parent_instance()) {
+        top = parent;
+    }
+    const auto strip_first = [](const std::string& path) {
+        const std::string::size_type slash = path.find('/', 1);
+        return slash == std::string::npos ? path : path.substr(slash + 1);
+    };
+    const EDGE_KEY key(m_dbcm_device->get_tree()->get_type(top.get_id()).get_symbol().cname(), strip_first(src_blk),
+                       src_port, strip_first(dst_blk), dst_port);
+    const auto it = m_edge_to_bcm_map.find(key);
+    if (it == m_edge_to_bcm_map.end()) return;
+    const auto& [bcm_path, bcm_name, bcm_value] = it->second;
+    DBCM_INSTANCE current = top;
+    for (const KSYM name : bcm_path.m_elements) {
+        if (!current.has_child_instance(name)) break;
+        current = current.get_child_instance(name);
+    }
+    get_final_bcm_attributes_for_mux(chip, current, bcm_value.get_symbol().cname(), attributes);
+}
+
+std::pair<DYGR_KDL::EM_HIER_NODE, DYGR_KDL::EM_HIER_NODE> U2B2_JD_ROUTING::find_input_output_portmaps_for_mux(
+    const DYGR_KDL::EDGE_API& edge, const DYGR_KDL::NODE_API& nodes, bool leim_top_level) const {
+    if (!edge.valid()) return {DYGR_KDL::EM_HIER_NODE{}, DYGR_KDL::EM_HIER_NODE{}};
+    const auto type = static_cast<DYGR_KDL::PORT_MAP_TYPE>(leim_top_level ? 0 : 1);
+    return {nodes.get_mapped_port(type, edge.get_mux_output()), nodes.get_mapped_port(type, edge.get_mux_input())};
+}
+
+// --- Unused-mux power-down --------------------------------------------------
+
+namespace {
+
+bool power_down_enabled() {
+    static const bool s_on = cfg_is_on("u2b2_jd_routing_enable_disable_unused_routing_muxes", true);
+    return s_on;
+}
+bool ground_unused_clock_routing_enabled() {
+    static const bool s_on = cfg_is_on("u2b2_jd_routing_gnd_unused_clock_routing", true);
+    return s_on;
+}
+
+// Sets the attribute's default when the block type defines it, if valid and missing.
+void l_set_default_attribute_setting_if_valid_and_missing(DBCM_INSTANCE& instance, KSYM attribute) {
+    const DBCM_ATTRIBUTE_DEFINITION* def = instance.get_intent()->get_attribute_definition(attribute);
+    if (def != nullptr) instance.set_symbol_if_valid_and_missing(attribute, def->get_default());
+}
+
+bool is_one_of(KSYM type, std::initializer_list<KSYM> types) {
+    for (const KSYM t : types) {
+        if (t == type) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void U2B2_JD_ROUTING::disable_unused_routing_muxes(DBCM_CHIP& chip) {
+    GEN_PROFILE_BIN_SCOPE bin("U2B2_ROUTING::disable_unused_routing_muxes", "U2B2_ROUTING");
+    if (!power_down_enabled()) return;
+    if (ground_unused_clock_routing_enabled()) ground_unused_clock_routing(chip);
+    const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+    const std::vector<std::int32_t>& blocks = m_dbcm_device->get_top_level_block_ids();
+    if (blocks.empty()) return;
+    tbb::task_group_context context;
+    LOOP_ERROR error(context);
+    tbb::parallel_for_each(
+        blocks.begin(), blocks.end(),
+        [&](std::int32_t id) {
+            error.run([&] {
+                const U2B2_BCM_SYMBOL name(tree.get_symbol(id));
+                if (m_dbcm_device->is_excluded_top_level_block(name)) return;
+                DBCM_INSTANCE instance = chip.get_instance(id);
+                traverse_bcm_tree_and_disable_unused_routing_muxes(instance);
+            });
+        },
+        context);
+    error.rethrow();
+}
+
+void U2B2_JD_ROUTING::traverse_bcm_tree_and_disable_unused_routing_muxes(DBCM_INSTANCE& instance) const {
+    if (!instance.is_valid()) return;
+    DBCM_CHIP& chip = *instance.get_chip();
+    const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+    const KSYM type = instance.get_intent()->get_type();
+    // Calls `body` with each child instance of `parent`, in the tree's order.
+    const auto for_each_child = [&](const DBCM_INSTANCE& parent, const auto& body) {
+        for (const std::int32_t id : tree.get_child_ids(parent.get_id())) {
+            DBCM_INSTANCE child = chip.get_instance(id);
+            body(child);
+        }
+    };
+    const auto type_of = [](const DBCM_INSTANCE& i) { return i.get_intent()->get_type().get_symbol(); };
+    if (disable_unused_routing_muxes_for_instance(instance)) {
+        bool any_known = false;
+        bool any_up = false;
+        for_each_child(instance, [&](DBCM_INSTANCE& child) {
+            traverse_bcm_tree_and_disable_unused_routing_muxes(child);
+            const POWER_STATE state = check_powerdown_mode_for_routing_muxes(child);
+            if (!state.m_known) return;
+            any_known = true;
+            if (!state.m_down) any_up = true;
+        });
+        if (any_known) {
+            set_powerdown_mode_for_routing_muxes(instance, !any_up);
+            if (is_one_of(type, {cc_rowmux, cc_rowmux_rscan, cc_rowmux_rscan1, cc_rowmux_rscan2})) {
+                disable_unused_routing_mux_with_default_value(instance, dft_mode);
+            }
+        }
+    } else {
+        const POWER_STATE state = check_powerdown_mode_for_routing_muxes(instance);
+        const bool down = state.m_down;
+        if (type == rt_p_mux_rpi_cmos) {
+            for_each_child(instance, [&](DBCM_INSTANCE& child) {
+                if (type_of(child) == rt_p_mux_pulse_gen) {
+                    traverse_bcm_tree_and_disable_unused_routing_muxes(child);
+                } else if (type_of(child) == rt_p_mux_cmos_inmux) {
+                    set_powerdown_mode_for_routing_muxes(child, state.m_known && down);
+                    for_each_child(child, [&](DBCM_INSTANCE& grandchild) {
+                        if (type_of(grandchild) == rt_mux_2to1) {
+                            if (state.m_known) set_powerdown_mode_for_routing_muxes(grandchild, down);
+                        } else if (type_of(grandchild) == rt_p_mux_rpi) {
+                            traverse_bcm_tree_and_disable_unused_routing_muxes(grandchild);
+                        }
+                    });
+                }
+            });
+        } else if (state.m_known) {
+            if (is_one_of(type, {rt_clkmux, rt_hio_clkmux, rt_mux_hio_2to1_frzbuff, rt_mux_hio_2to1_frzbuff_z})) {
+                for_each_child(instance, [&](DBCM_INSTANCE& child) {
+                    if (is_one_of(type_of(child), {rt_mux_2to1, rt_mux_hio_2to1}))
+                        set_powerdown_mode_for_routing_muxes(child, down);
+                });
+            } else if (type == cc_rowclkmux41) {
+                for_each_child(instance, [&](DBCM_INSTANCE& child) {
+                    if (type_of(child) == d04gmx22nd0f0) set_powerdown_mode_for_routing_muxes(child, down);
+                });
+            } else if (type == cc_rowclkmux81) {
+                for_each_child(instance, [&](DBCM_INSTANCE& child) {
+                    if (type_of(child) == cc_rowclkmux41) {
+                        set_powerdown_mode_for_routing_muxes(child, down);
+                        for_each_child(child, [&](DBCM_INSTANCE& grandchild) {
+                            if (type_of(grandchild) == d04gmx22nd0f0)
+                                set_powerdown_mode_for_routing_muxes(grandchild, down);
+                        });
+                    } else if (type_of(child) == d04gmx22nd0f0) {
+                        set_powerdown_mode_for_routing_muxes(child, down);
+                    }
+                });
+            } else if (is_one_of(type, {an_cc_rowclkmux, an_cc_rowclkmux_ln})) {
+                for_each_child(instance, [&](DBCM_INSTANCE& child) {
+                    if (is_one_of(type_of(child), {an_cc_rowclk_stage1, an_cc_rowclk_stage2}))
+                        set_powerdown_mode_for_routing_muxes(child, down);
+                });
+                disable_unused_routing_mux_with_value(instance, dcm_nfrzdrv, down ? DCM_NFRZDRV_LOW : DCM_NFRZDRV_HIGH);
+            } else if (is_one_of(type, {cw_cc_rowclkmux321, cw_cc_clktapmux21, cw_cc_dcmclkmux321})) {
+                for_each_child(instance,
+                               [&](DBCM_INSTANCE& child) { set_powerdown_mode_for_routing_muxes(child, down); });
+            }
+        }
+    }
+    // The defaults of step 4, for the attributes of the list that the block
+    // type has (each write is independent of the others).
+    for (const auto& [attribute, def] : instance.get_intent()->get_attribute_definitions()) {
+        if (m_power_down_defaults.count(attribute) != 0) {
+            instance.set_symbol_if_valid_and_missing(attribute, def.get_default());
+        }
+    }
+}
+
+bool U2B2_JD_ROUTING::disable_unused_routing_muxes_for_instance(DBCM_INSTANCE& instance) const {
+    if (!instance.is_valid()) return false;
+    const DBCM_INTENT* intent = instance.get_intent();
+    const KSYM type = intent->get_type();
+    if (intent->get_attribute_definition(sel) != nullptr) {
+        if (type == s_wrapback_mux1 || type == s_wrapback_mux2) {
+            disable_unused_routing_mux_with_value(instance, sel, s_coreout_setting);
+        } else if (type == d04gmx22nd0c0) {
+            disable_unused_routing_mux_with_value(instance, sel, CLK2);
+        } else if (type == cw_cc_dcmclkmux321) {
+            l_set_default_attribute_setting_if_valid_and_missing(instance, clr_mode);
+            disable_unused_routing_mux_with_default_value(instance, sel);
+        } else if (type == ce_rt_io_clkmux) {
+            disable_unused_routing_mux_with_value(instance, sel, VCC);
+        } else if (type == cw_cc_clktapmux21) {
+            disable_unused_routing_mux_with_value(instance, sel, CLKIN2);
+        } else if (intent->accepts(sel, MUX_DIS)) {
+            disable_unused_routing_mux_with_value(instance, sel, MUX_DIS);
+            if (intent->get_attribute_definition(flop_mode) != nullptr)
+                disable_unused_routing_mux_with_default_value(instance, flop_mode);
+        } else if (intent->accepts(sel, TRANS_)) {
+            disable_unused_routing_mux_with_value(instance, sel, TRANS_);
+        } else {
+            disable_unused_routing_mux_with_default_value(instance, sel);
+        }
+        return false;
+    }
+    if (type == s_clkdrv_vss) {
+        handle_tristate_drv_in_switch_box(instance, s_clkdrv_vss_att);
+    } else if (type == s_clkdrv_vcc) {
+        handle_tristate_drv_in_switch_box(instance, s_clkdrv_vcc_att);
+    } else if (is_one_of(type, {rt_p_mux_rpi, rt_clkmux_rpi, rt_hio_clkmux_rpi, rt_hio_leim_rpi, rt_hio_leim_rpi_z,
+                                ce_rt_clkmux_rpi, ce_rt_edim_clkmux_rpi, ce_rt_clkmux_rpi_m20k_hiol, ce_rt_vio_rpi,
+                                ce_rt_hio_rpi})) {
+        disable_unused_routing_mux_with_default_value(instance, HS::rpi_sel);
+    } else if (type == ce_rt_naclr) {
+        disable_unused_routing_mux_with_default_value(instance, naclr_mode);
+    } else if (is_one_of(type, {rt_hipi_latch, rt_hipi_latch_red, ce_rt_hipi_latch, ce_rt_hipi_latch_red})) {
+        disable_unused_routing_mux_with_default_value(instance, a_hipi_init);
+    } else if (is_one_of(type, {ce_rt_hipi_latch_iso_lim_leim, ce_rt_hipi_latch_iso_dim})) {
+        disable_unused_routing_mux_with_default_value(instance, a_hipi_init);
+        disable_unused_routing_mux_with_value(instance, HS::wire_mode, HS::FAST_WIRE);
+    } else if (is_one_of(type, {ce_rt_h24_iso_driver, ce_rt_v16_iso_driver})) {
+        disable_unused_routing_mux_with_value(instance, sel, HS::FAST_WIRE);
+    } else if (type == rt_dft_tdf) {
+        disable_unused_routing_mux_with_default_value(instance, regscan_sel);
+    } else if (type == d04gna00nd0b0) {
+        disable_unused_routing_mux_with_default_value(instance, clk_en);
+    } else if (is_one_of(type, {ce_rt_delay_chain, ce_rt_vio_delay_chain})) {
+        disable_unused_routing_mux_with_default_value(instance, delay_mode);
+    } else if (is_one_of(type, {cw_rt_hio_ss_asic, cw_vr_ctrl_dft, cw_vr_leaf_ctrl_combo_1, cw_vr_leaf_ctrl_combo_3})) {
+        set_powerdown_mode_for_routing_muxes(instance, false);
+    } else {
+        return true;
+    }
+    return false;
+}
+
+void U2B2_JD_ROUTING::disable_unused_routing_mux_with_value(DBCM_INSTANCE& instance, KSYM attribute, KSYM value) const {
+    const bool written = instance.set_symbol_if_valid_and_missing(attribute, value);
+    if (written && m_debug_disable_unused_routing_muxes) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Setting instance %s intent %s attribute %s to %s\n",
+                        get_instance_path(instance).c_str(), instance.get_intent()->get_type().get_symbol().cname(),
+                        attribute.cname(), value.cname());
+    }
+    set_powerdown_mode_for_routing_muxes(instance, written);
+}
+
+void U2B2_JD_ROUTING::disable_unused_routing_mux_with_default_value(DBCM_INSTANCE& instance, KSYM attribute) const {
+    const DBCM_ATTRIBUTE_DEFINITION* def = instance.get_intent()->get_attribute_definition(attribute);
+    if (def != nullptr && def->accepts(def->get_default()))
+        disable_unused_routing_mux_with_value(instance, attribute, def->get_default());
+}
+
+void U2B2_JD_ROUTING::set_powerdown_mode_for_routing_muxes(DBCM_INSTANCE& instance, bool down) const {
+    if (!instance.is_valid()) return;
+    const DBCM_INTENT* intent = instance.get_intent();
+    const auto write = [&](KSYM attribute, KSYM value) {
+        if (instance.set_symbol_if_valid_and_missing(attribute, value) && m_debug_disable_unused_routing_muxes) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Setting instance %s intent %s attribute %s to %s\n",
+                            get_instance_path(instance).c_str(), intent->get_type().get_symbol().cname(),
+                            attribute.cname(), value.cname());
+        }
+    };
+    if (const DBCM_ATTRIBUTE_DEFINITION* def = intent->get_attribute_definition(powerdown_mode)) {
+        const KSYM first = down ? TRUE : FALSE;
+        const KSYM second = down ? POWERDOWN : POWERUP;
+        if (def->accepts(first)) {
+            write(powerdown_mode, first);
+        } else if (def->accepts(second)) {
+            write(powerdown_mode, second);
+        }
+    }
+    if (const DBCM_ATTRIBUTE_DEFINITION* def = intent->get_attribute_definition(powermode_dc)) {
+        const KSYM value = down ? POWERDOWN : POWERUP;
+        if (def->accepts(value)) {
+            write(powermode_dc, value);
+        } else {
+            instance.set_symbol_if_valid_and_missing(powermode_dc, def->get_default());
+            if (m_debug_disable_unused_routing_muxes) {
+                msg_vdebug_impl(MSG_D_LEVEL_2,
+                                "Setting instance %s intent %s attribute %s to default value because couldn't find "
+                                "POWERUP or POWERDOWN settings on attribute.\n",
+                                get_instance_path(instance).c_str(), intent->get_type().get_symbol().cname(),
+                                powermode_dc.cname());
+            }
+        }
+    }
+    const DBCM_ATTRIBUTE_DEFINITION* data = intent->get_attribute_definition(powermode_ac_data);
+    if (data != nullptr && data->accepts(POWERDATA_DIS) && data->accepts(POWERDATA_STITCH) &&
+        data->accepts(POWERDATA_MUX) && intent->get_attribute_definition(sel) != nullptr) {
+        const KSYM current = instance.get_symbol(sel);
+        write(powermode_ac_data, current == MUX_DIS  ? POWERDATA_DIS
+                                 : current == STITCH ? POWERDATA_STITCH
+                                                     : POWERDATA_MUX);
+    }
+}
+
+U2B2_JD_ROUTING::POWER_STATE U2B2_JD_ROUTING::check_powerdown_mode_for_routing_muxes(
+    const DBCM_INSTANCE& instance) const {
+    const KSYM mode = instance.get_symbol_if_valid(powerdown_mode);
+    if (!mode.is_null()) {
+        if (mode == POWERDOWN || mode == TRUE) return {true, true};
+        if (mode == POWERUP || mode == FALSE) return {true, false};
+        return {false, false};
+    }
+    const KSYM dc = instance.get_symbol_if_valid(powermode_dc);
+    if (dc == POWERDOWN) return {true, true};
+    if (dc == POWERUP) return {true, false};
+    return {false, false};
+}
+
+void U2B2_JD_ROUTING::handle_tristate_drv_in_switch_box(DBCM_INSTANCE& clkdrv, KSYM attribute) const {
+    const DBCM_INTENT* intent = clkdrv.get_intent();
+    const auto clkdrv_it = m_clkdrv_to_mux_map.find(m_dbcm_device->get_tree()->get_symbol(clkdrv.get_id()));
+    U2B2_ROUTING_CHECK(clkdrv_it != m_clkdrv_to_mux_map.end(), "clkdrv_it != m_clkdrv_to_mux_map.end()");
+    const DBCM_INSTANCE clkmux = clkdrv.get_parent_instance().get_child_instance(clkdrv_it->second);
+    if (!clkmux.custom_attr_exists_and_set(sel)) {
+        const DBCM_ATTRIBUTE_DEFINITION* def = intent->get_attribute_definition(attribute);
+        const KSYM value = def != nullptr ? KSYM(def->get_default()) : KSYM();
+        clkdrv.set_symbol(attribute, value);
+        if (m_debug_disable_unused_routing_muxes) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "set final bcm attribute path = %s value = %s\n",
+                            get_instance_path(clkdrv).c_str(), value.cname());
+        }
+        set_powerdown_mode_for_routing_muxes(clkdrv, true);
+        return;
+    }
+    const KSYM mux_setting = clkmux.get_symbol(sel);
+    const auto clkmux_it = m_mux_to_clkdrv_setting_map.find(U2B2_BCM_SYMBOL(mux_setting));
+    U2B2_ROUTING_CHECK(clkmux_it != m_mux_to_clkdrv_setting_map.end(),
+                       "clkmux_it != m_mux_to_clkdrv_setting_map.end()");
+    const KSYM clkdrv_setting = clkmux_it->second;
+    U2B2_ROUTING_CHECK(intent->is_valid_attribute(attribute), "intent->is_valid_attribute(att)");
+    if (!intent->accepts(attribute, clkdrv_setting)) {
+        U2B2_ROUTING_FAIL(ZOLTRA::fmt_sprintf(
+            "Invalid attribute setting %s for attribute %s on intent %s. Previous clock mux setting is %s.",
+            clkdrv_setting.cname(), attribute.cname(), intent->get_type().get_symbol().cname(), mux_setting.cname()));
+    }
+    U2B2_ROUTING_CHECK(!clkdrv.custom_attr_exists_and_set(attribute) || clkdrv.get_symbol(attribute) == clkdrv_setting,
+                       "!clkdrv_instance.custom_attr_exists_and_set(att) || clkdrv_instance.get_symbol(att) == "
+                       "clkdrv_setting");
+    clkdrv.set_symbol(attribute, clkdrv_setting);
+    if (m_debug) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "set final bcm attribute path = %s value = %s\n",
+                        get_instance_path(clkdrv).c_str(), clkdrv_setting.cname());
+    }
+    set_powerdown_mode_for_routing_muxes(clkdrv, false);
+}
+
+// --- Grounding of unused clock-routing drivers --------------------------------
+
+namespace {
+constexpr auto KIND_SWITCH_BOX = static_cast<DEV_ELEMENT_ENUM>(315);
+constexpr auto KIND_SEAM_A = static_cast<DEV_ELEMENT_ENUM>(316);
+constexpr auto KIND_SEAM_B = static_cast<DEV_ELEMENT_ENUM>(317);
+}  // namespace
+
+void U2B2_JD_ROUTING::iter_over_all_gids_in_parallel(DEV_ELEMENT_ENUM kind, const GID_CHUNK_BODY& body) const {
+    const std::vector<DEV_GLOBAL_ID> gids = m_route_info->gids(kind);
+    if (gids.empty()) return;
+    tbb::task_group_context context;
+    LOOP_ERROR error(context);
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, gids.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+            error.run([&] { body(gids.data() + range.begin(), gids.data() + range.end()); });
+        },
+        tbb::auto_partitioner(), context);
+    error.rethrow();
+}
+
+void U2B2_JD_ROUTING::ground_unused_clock_routing(DBCM_CHIP& chip) {
+    iter_over_all_gids_in_parallel(KIND_SWITCH_BOX, [&](const DEV_GLOBAL_ID* begin, const DEV_GLOBAL_ID* end) {
+        U2B2_ROUTING_THREAD_LOCAL_DATA* data = create_routing_thread_local_data();
+        for (const DEV_GLOBAL_ID* g = begin; g != end; ++g)
+            check_and_gnd_switch_box_tristate_drv(chip, *data->get_edge_api(), *data->get_config_data(), *g);
+    });
+}
+
+void U2B2_JD_ROUTING::check_and_gnd_switch_box_tristate_drv(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge,
+                                                            DYGR_KDL::CONFIG_DATA& config, DEV_GLOBAL_ID gid) {
+    const DYGR_KDL::EM_GID em = m_emulator->get_emulator_gid(gid, true);
+    if (em == DYGR_KDL::EM_GID_NONE) return;
+    DEV_GLOBAL_ID driver = DEV_ILLEGAL_GLOBAL_ID;
+    bool has_driver = false;
+    bool driven = false;
+    for (auto it = m_route_info->begin_fanin_gids(gid); it != m_route_info->end_fanin_gids(gid); ++it) {
+        const DEV_GLOBAL_ID fanin = *it;
+        const DEV_ELEMENT_ENUM kind = m_route_info->get_dev_element_from_gid(fanin);
+        if (kind == KIND_SWITCH_BOX) {
+            if (has_driver) driven = true;
+            has_driver = true;
+            if (driver == DEV_ILLEGAL_GLOBAL_ID) driver = fanin;
+        } else if (kind == KIND_SEAM_A || kind == KIND_SEAM_B) {
+            if (check_if_seam_driver_is_enabled(chip, edge, config, kind, fanin, gid)) driven = true;
+        } else {
+            return;
+        }
+    }
+    if (driven || !has_driver) return;
+    const DYGR_KDL::EM_GID em_driver = m_emulator->get_emulator_gid(driver, true);
+    if (em_driver == DYGR_KDL::EM_GID_NONE) return;
+    edge.update_edge(em_driver, em);
+    if (!edge.valid()) return;
+    edge.get_mux_config(config);
+    if (config.m_rtl_path.empty() && config.m_setting.empty()) return;
+    DBCM_INSTANCE clkdrv = resolve_instance_path(config, chip);
+    if (!clkdrv.is_valid()) return;
+    const KSYM type = clkdrv.get_intent()->get_type();
+    KSYM attribute;
+    if (type == s_clkdrv_vcc) {
+        attribute = s_clkdrv_vcc_att;
+    } else if (type == s_clkdrv_vss) {
+        attribute = s_clkdrv_vss_att;
+    } else {
+        return;
+    }
+    // Two switch-box elements may resolve to one driver: its check and its
+    // writes are made one task at a time.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (clkdrv.custom_attr_exists_and_set(attribute)) return;
+    const auto clkdrv_it = m_clkdrv_to_mux_map.find(m_dbcm_device->get_tree()->get_symbol(clkdrv.get_id()));
+    U2B2_ROUTING_CHECK(clkdrv_it != m_clkdrv_to_mux_map.end(), "clkdrv_it != m_clkdrv_to_mux_map.end()");
+    DBCM_INSTANCE clkmux = clkdrv.get_parent_instance().get_child_instance(clkdrv_it->second);
+    if (clkmux.custom_attr_exists_and_set(sel)) return;
+    clkmux.set_symbol(sel, CLKIN0);
+    clkdrv.set_symbol(attribute, EN_DRV_0);
+    if (m_debug_disable_unused_routing_muxes) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Setting clkmux to GND bcm attribute path = %s value = %s\n",
+                        get_instance_path(clkmux).c_str(), CLKIN0.cname());
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Setting clkdrv to GND bcm attribute path = %s value = %s\n",
+                        get_instance_path(clkdrv).c_str(), EN_DRV_0.cname());
+    }
+}
+
+bool U2B2_JD_ROUTING::check_if_seam_driver_is_enabled(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge,
+                                                      DYGR_KDL::CONFIG_DATA& config, DEV_ELEMENT_ENUM seam_kind,
+                                                      DEV_GLOBAL_ID seam, DEV_GLOBAL_ID gid) const {
+    const DYGR_KDL::EM_GID em_seam = m_emulator->get_emulator_gid(seam, true);
+    if (em_seam == DYGR_KDL::EM_GID_NONE) return false;
+    bool live = false;
+    for (auto it = m_route_info->begin_fanin_gids(seam); it != m_route_info->end_fanin_gids(seam); ++it) {
+        const DEV_GLOBAL_ID fanin = *it;
+        const DEV_ELEMENT_ENUM kind = m_route_info->get_dev_element_from_gid(fanin);
+        if (kind == KIND_SWITCH_BOX) {
+            if (fanin != gid) live = true;
+        } else if (kind == seam_kind) {
+            const DYGR_KDL::EM_GID em = m_emulator->get_emulator_gid(fanin, true);
+            if (em == DYGR_KDL::EM_GID_NONE) continue;
+            edge.update_edge(em, em_seam);
+            if (!edge.valid()) continue;
+            edge.get_mux_config(config);
+            if (config.m_rtl_path.empty() && config.m_setting.empty()) continue;
+            const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+            if (!instance.is_valid() || instance.get_intent()->get_type() != an_cc_clkdrv_bi) continue;
+            const KSYM setting = instance.get_symbol_if_valid(sel);
+            if (!setting.is_null() && setting != MUX_DIS) live = true;
+        } else {
+            live = true;
+        }
+    }
+    return live;
+}
+
+// --- Routing-settings validation -----------------------------------------------
+
+namespace {
+// Every instance at or below `start` of block type `type`, depth first; the
+// subtree of a match is not searched.
+void l_find_all_instances(DBCM_INSTANCE start, KSYM type, std::vector<DBCM_INSTANCE>& found) {
+    if (!start.is_valid()) return;
+    DBCM_CHIP& chip = *start.get_chip();
+    const DBCM_TREE& tree = *chip.get_device()->get_tree();
+    std::vector<std::int32_t> stack{start.get_id()};
+    while (!stack.empty()) {
+        const std::int32_t id = stack.back();
+        stack.pop_back();
+        if (tree.get_type(id) == type) {
+            found.push_back(chip.get_instance(id));
+            continue;
+        }
+        const std::vector<std::int32_t>& children = tree.get_child_ids(id);
+        stack.insert(stack.end(), children.rbegin(), children.rend());
+    }
+}
+}  // namespace
+
+bool U2B2_JD_ROUTING::current_part_can_use_pw0() {
+    const DEV_DEVICE* current_device = DMGR_UTILITY::get_current_device();
+    U2B2_ROUTING_CHECK(current_device != nullptr, "current_device != nullptr");
+    const DEV_BASIC_INFO* basic_info = current_device->get_basic_info();
+    U2B2_ROUTING_CHECK(basic_info != nullptr, "basic_info != nullptr");
+    return DEV_PART_MANAGER().test_part_trait_of(basic_info->get_part_enum(), DEV_PART_TRAIT_VID) &&
+           !s_disallow_pw0_for_vid_parts;
+}
+
+DBCM_INSTANCE U2B2_JD_ROUTING::get_child_instance_for_current_family(DBCM_INSTANCE instance, KSYM child) {
+    // The family's own names first, the child's name itself last.
+    auto [first, last] = l_p_mux_child_bcm_name_to_family_name.equal_range(U2B2_BCM_SYMBOL(child));
+    for (auto it = std::make_reverse_iterator(last); it != std::make_reverse_iterator(first); ++it) {
+        DBCM_INSTANCE candidate = instance.get_child_instance_if_valid(it->second);
+        if (candidate.is_valid()) return candidate;
+    }
+    return DBCM_INSTANCE();
+}
+
+void U2B2_JD_ROUTING::validate_routing_settings(DBCM_CHIP& chip) {
+    GEN_PROFILE_BIN_SCOPE bin("U2B2_ROUTING::validate_routing_settings", "U2B2_ROUTING");
+    const std::vector<std::int32_t>& blocks = m_dbcm_device->get_top_level_block_ids();
+    if (blocks.empty()) return;
+    tbb::task_group_context context;
+    LOOP_ERROR error(context);
+    tbb::parallel_for_each(
+        blocks.begin(), blocks.end(), [&](std::int32_t id) { error.run([&] { validate_top_level_block(chip, id); }); },
+        context);
+    error.rethrow();
+}
+
+void U2B2_JD_ROUTING::validate_top_level_block(DBCM_CHIP& chip, std::int32_t block_id) const {
+    const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+    if (m_dbcm_device->is_excluded_top_level_block(tree.get_symbol(block_id))) return;
+    const DBCM_INSTANCE block = chip.get_instance(block_id);
+    std::vector<DBCM_INSTANCE> pgs;
+    l_find_all_instances(block, rt_p_mux_pulse_gen, pgs);
+    std::vector<DBCM_INSTANCE> missing;
+    KSYM common;
+    bool mismatch = false;
+    for (const DBCM_INSTANCE& pg : pgs) {
+        const KSYM setting = pg.get_symbol(sel);
+        if (setting.is_null()) {
+            missing.push_back(pg);
+        } else if (common.is_null()) {
+            common = setting;
+        } else if (setting != common) {
+            mismatch = true;
+        }
+    }
+    if (mismatch) {
+        std::string text =
+            "Due to a hardware restriction, all HiPI PG in the same top-level routing BCM must have the same pulse "
+            "width setting.\n";
+        text += "Top level block instance " + m_dbcm_device->get_path_str(block_id, '/') +
+                " [type: " + tree.get_type(block_id).get_symbol().cname() + "]" +
+                " contains PGs with mismatached settings.\n";
+        const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+        U2B2_ROUTING_CHECK(device != nullptr, "device != nullptr");
+        const DEV_DIE_INFO* dev_die_info = device->get_die_info();
+        U2B2_ROUTING_CHECK(dev_die_info != nullptr, "dev_die_info != nullptr");
+        const DYGR_DIE_INFO* dygr_die_info = dev_die_info->get_dygr_die_info();
+        U2B2_ROUTING_CHECK(dygr_die_info != nullptr, "dygr_die_info != nullptr");
+        const DYGR_KDL::NODE_API& nodes = *create_routing_thread_local_data()->get_node_api();
+        const std::string block_path = m_dbcm_device->get_path_str(block_id, '/').substr(1);
+        const std::string emulator_block = m_dbcm_device->get_emulator_block_name(lookup_bcm(block_path));
+        for (const DBCM_INSTANCE& pg : pgs) {
+            const KSYM setting = pg.get_symbol(sel);
+            if (setting.is_null()) continue;
+            const DBCM_INSTANCE p_mux_inst = pg.get_parent_instance();
+            U2B2_ROUTING_CHECK(p_mux_inst.is_valid(), "p_mux_inst.is_valid()");
+            std::string port = m_dbcm_device->get_path_str(p_mux_inst.get_id(), '/').substr(1) + ":clk_pulse";
+            const std::string::size_type slash = port.find('/');
+            port = emulator_block + (slash == std::string::npos ? std::string() : port.substr(slash));
+            const DEV_GLOBAL_ID pmux_gid =
+                m_emulator->get_dygr_gid(nodes.get_emulator_gid(nodes.find_port_by_path(port)));
+            const DYGR_ROUTE_INFO* route_info = dygr_die_info->get_route_info();
+            text += "\tPG instance name: " + m_dbcm_device->get_path_str(pg.get_id(), '/');
+            text += ZOLTRA::fmt_sprintf(" [associated PMUX gid: %u]", pmux_gid);
+            text += " [associated PMUX location string: " +
+                    (route_info != nullptr ? route_info->get_element_name(pmux_gid) : std::string()) + "]";
+            text += "\n";
+            text += "\t\thas 'sel' attribute set to: " + setting.get_full_name() + "\n";
+        }
+        text +=
+            "An algorithm must have incorrectly set the PW on two or more HiPI atoms placed in the same top-level "
+            "block to different settings.";
+        U2B2_ROUTING_FAIL(text);
+    }
+    if (common.is_null()) {
+        if (!current_part_can_use_pw0()) {
+            for (DBCM_INSTANCE& pg : missing) pg.set_symbol(sel, HS::PW1);
+        }
+        return;
+    }
+    for (DBCM_INSTANCE& pg : missing) {
+        traverse_bcm_tree_and_disable_unused_routing_muxes(pg);
+        pg.set_symbol(sel, common);
+    }
+}

@@ -1,0 +1,230 @@
+// The jadeon routing-mux translator (see u2b2_routing.h for the model).
+//
+// Construction reads the device's mapping database "u2b2_generic_routing_sql.db"
+// (table path_bcm_table) into m_edge_to_bcm_map and generates the clock-driver
+// maps; load_translation obtains the routing-graph emulator. Per-thread
+// cursors come from create_routing_thread_local_data and are dropped by
+// clear_translation (called by load_translation and the destructor).
+#pragma once
+
+#include <tbb/enumerable_thread_specific.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "db/u2b2_routing/u2b2_routing.h"
+#include "db/u2b2_routing/u2b2_routing_thread_local_data.h"
+#include "platform/dbcm/dbcm_chip.h"
+#include "platform/dev/dev_fwd.h"
+#include "platform/dygr/dygr_kdl.h"
+#include "platform/ksym/ksym.h"
+#include "platform/ksym/ksym_path.h"
+
+using U2B2_BCM_SYMBOL = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+
+class U2B2_JD_ROUTING : public U2B2_IROUTING {
+  public:
+    // (blk_type, src_blk, src_port, dst_blk, dst_port) of a routed edge.
+    using EDGE_KEY = std::tuple<std::string, std::string, std::string, std::string, std::string>;
+    // (bcm_path, bcm_name, bcm_value): instance path below the block, attribute, value.
+    using EDGE_VALUE = std::tuple<KSYM_PATH, U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL>;
+    struct EDGE_KEY_HASH {
+        std::size_t operator()(const EDGE_KEY& key) const noexcept;
+    };
+    using EDGE_TO_BCM_MAP = std::unordered_map<EDGE_KEY, EDGE_VALUE, EDGE_KEY_HASH>;
+    using SYMBOL_MAP = std::unordered_map<U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL>;
+
+    // One pending multiplexer attribute setting; a null value unsets.
+    struct BCM_ATTRIBUTE {
+        std::uint32_t m_src_gid = ~std::uint32_t{0};
+        std::uint32_t m_dst_gid = ~std::uint32_t{0};
+        DBCM_INSTANCE m_instance;
+        U2B2_BCM_SYMBOL m_attribute;
+        U2B2_BCM_SYMBOL m_value;
+    };
+    // One pending hyper-register attribute setting.
+    struct HIPI_BCM_ATTRIBUTE {
+        HIPI_BCM_ATTRIBUTE(const DBCM_INSTANCE& instance, U2B2_BCM_SYMBOL attribute, U2B2_BCM_SYMBOL value)
+            : m_instance(instance), m_attribute(attribute), m_value(value) {}
+        DBCM_INSTANCE m_instance;
+        U2B2_BCM_SYMBOL m_attribute;
+        U2B2_BCM_SYMBOL m_value;
+    };
+
+    U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_DEVICE& dbcm_device);
+    ~U2B2_JD_ROUTING() override;
+    U2B2_JD_ROUTING(const U2B2_JD_ROUTING&) = delete;
+    U2B2_JD_ROUTING& operator=(const U2B2_JD_ROUTING&) = delete;
+
+    void traverse(DBCM_CHIP& chip, const CDB_RE_ROUTING& routing,
+                  const CDB_RE_ROUTING_INCREMENTAL_DB* difference) override;
+    void enable_routing_mux(DBCM_CHIP& chip, std::uint32_t src_gid, std::uint32_t dst_gid) override;
+    void set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist, const CDB_RE_ROUTING* routing,
+                  U2B2_PORT_MAP_DB* port_maps, const std::map<std::uint32_t, CDB_ATOM_NODE*>& atoms_by_id,
+                  bool strict_port_maps, bool strict_instances) override;
+    void unset_hipi(DBCM_CHIP& chip, const CDB_RE_ROUTING_INCREMENTAL_DB* routing_diff) override;
+    void load_translation() override;
+    void validate_routing_settings(DBCM_CHIP& chip) override;
+    void disable_unused_routing_muxes(DBCM_CHIP& chip) override;
+    bool disable_unused_routing_muxes_for_instance(DBCM_INSTANCE& instance) const override;
+
+    // Drops every thread's cursors and releases the emulator.
+    void clear_translation();
+    void set_dbcm_device(const DBCM_DEVICE& dbcm_device) { m_dbcm_device = &dbcm_device; }
+    // The calling thread's cursors, made on its first call; the internal error
+    // "m_emulator != nullptr" before any load_translation.
+    U2B2_ROUTING_THREAD_LOCAL_DATA* create_routing_thread_local_data() const;
+
+    // Name conversion and configuration-instance lookup by RTL name.
+    void replace_special_characters_in_name(std::string* name) const;
+    std::int32_t get_and_convert_name_to_dbcm_tree_child(std::string* name, const DBCM_TREE& tree,
+                                                         std::int32_t parent) const;
+    DBCM_INSTANCE find_dbcm_child_instance(const DBCM_INSTANCE& parent, const std::string& name) const;
+    // Follows a '/'-separated path (empty segments skipped); the invalid
+    // instance when a segment is not found.
+    DBCM_INSTANCE find_dbcm_descendant_instance(const DBCM_INSTANCE& start, const std::string& path) const;
+    DBCM_INSTANCE find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
+                                                const std::vector<std::string>& names) const;
+
+    // Rebuilds an absolute RTL attribute path as the legal tree path of the
+    // configuration device: each segment unconverted when it is a child, else
+    // converted; on a miss `result` holds the legal prefix (ending with '/').
+    void get_valid_attribute(const std::string& attribute, std::string& result) const;
+    // The value to give the instance's `sel` attribute for a multiplexer
+    // setting text of the routing graph; the null symbol when there is none.
+    U2B2_BCM_SYMBOL get_bcm_attribute_value(const std::string& setting, const DBCM_INSTANCE& instance) const;
+
+    // The instance of a multiplexer configuration: its path below the
+    // top-level block the record names; invalid when either is unknown.
+    DBCM_INSTANCE resolve_instance_path(const DYGR_KDL::CONFIG_DATA& config, DBCM_CHIP& chip) const;
+    // Appends the records that select `setting` on `instance`: `clk_en` for a
+    // clock-input block, else `sel` (and `flop_mode` FAST_WIRE for the EDIM
+    // and LEIM blocks). False when the text is no value there.
+    bool get_final_bcm_attributes_for_mux(DBCM_CHIP& chip, const DBCM_INSTANCE& instance, const std::string& setting,
+                                          std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // Writes the records into their instances; a null value unsets. With
+    // pti_use_liberty_for_routing on, also powers down the unused muxes below
+    // the nearest TIMING_MOLECULE instance of each record.
+    void write_bcm_attributes(std::vector<BCM_ATTRIBUTE>& attributes) const;
+
+    // --- Routed-graph traversal -----------------------------------------
+    using GID_PAIR = std::pair<std::uint32_t, std::uint32_t>;  // (source gid, destination gid)
+    // One parallel loop over the pairs: each chunk gathers its records and
+    // writes them under m_mutex (disabling also powers their instances down).
+    void traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_CHIP& chip, bool enable);
+    // The records of one edge, stamped with its gids; with `enable` off
+    // their values are null (the write unsets them).
+    void set_routing_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, std::uint32_t src_gid, std::uint32_t dst_gid,
+                         std::vector<BCM_ATTRIBUTE>& attributes, bool enable) const;
+    void get_bcm_attributes_for_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge,
+                                    std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // True when the edge has sub-multiplexer configurations (then applied).
+    bool get_sub_attributes_for_mux(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                    const DBCM_INSTANCE& instance, std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // The fallback through the mapping database's edge-to-configuration map.
+    void get_bcm_attributes_from_db(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, const DBCM_INSTANCE& instance,
+                                    std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // (mapped port of the mux output, of the mux input), map type 0 when
+    // `leim_top_level` else 1; two all-ones nodes on an invalid cursor.
+    std::pair<DYGR_KDL::EM_HIER_NODE, DYGR_KDL::EM_HIER_NODE> find_input_output_portmaps_for_mux(
+        const DYGR_KDL::EDGE_API& edge, const DYGR_KDL::NODE_API& nodes, bool leim_top_level) const;
+
+    // --- Unused-mux power-down ------------------------------------------
+    // The recursive walk of one subtree (see disable_unused_routing_muxes).
+    void traverse_bcm_tree_and_disable_unused_routing_muxes(DBCM_INSTANCE& instance) const;
+    void set_powerdown_mode_for_routing_muxes(DBCM_INSTANCE& instance, bool down) const;
+    void disable_unused_routing_mux_with_value(DBCM_INSTANCE& instance, KSYM attribute, KSYM value) const;
+    void disable_unused_routing_mux_with_default_value(DBCM_INSTANCE& instance, KSYM attribute) const;
+    struct POWER_STATE {
+        bool m_known = false;
+        bool m_down = false;
+    };
+    POWER_STATE check_powerdown_mode_for_routing_muxes(const DBCM_INSTANCE& instance) const;
+    void handle_tristate_drv_in_switch_box(DBCM_INSTANCE& clkdrv, KSYM attribute) const;
+
+    // --- Grounding of unused clock-routing drivers ------------------------
+    using GID_CHUNK_BODY = std::function<void(const DEV_GLOBAL_ID* begin, const DEV_GLOBAL_ID* end)>;
+    void iter_over_all_gids_in_parallel(DEV_ELEMENT_ENUM kind, const GID_CHUNK_BODY& body) const;
+    void check_and_gnd_switch_box_tristate_drv(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                               DEV_GLOBAL_ID gid);
+    bool check_if_seam_driver_is_enabled(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                         DEV_ELEMENT_ENUM seam_kind, DEV_GLOBAL_ID seam, DEV_GLOBAL_ID gid) const;
+    // The grounding loop over every kind-315 element.
+    void ground_unused_clock_routing(DBCM_CHIP& chip);
+
+    // --- Routing-settings validation --------------------------------------
+    // Whether the current part may use pulse width PW0 (VID parts, unless
+    // disallow_pw0_for_vid_parts).
+    static bool current_part_can_use_pw0();
+    // The child under the first name the current family may give `child`.
+    static DBCM_INSTANCE get_child_instance_for_current_family(DBCM_INSTANCE instance, KSYM child);
+    // The validation of one top-level block.
+    void validate_top_level_block(DBCM_CHIP& chip, std::int32_t block_id) const;
+    // The instance's path in the configuration tree, "/"-separated from its top-level block.
+    std::string get_instance_path(const DBCM_INSTANCE& instance) const;
+
+    // Read-only views for the operations and their tests.
+    const EDGE_TO_BCM_MAP& get_edge_to_bcm_map() const { return m_edge_to_bcm_map; }
+    const SYMBOL_MAP& get_clkdrv_to_mux_map() const { return m_clkdrv_to_mux_map; }
+    const SYMBOL_MAP& get_mux_to_clkdrv_setting_map() const { return m_mux_to_clkdrv_setting_map; }
+    const DYGR_KDL::EMULATOR* get_emulator() const { return m_emulator.get(); }
+    const DBCM_DEVICE* get_dbcm_device() const { return m_dbcm_device; }
+    bool debug_on() const { return m_debug; }
+    bool debug_disable_unused_routing_muxes_on() const { return m_debug_disable_unused_routing_muxes; }
+    bool hipi_pulse_width_debug_on() const { return m_hipi_pulse_width_debug; }
+
+  private:
+    void init_clkdrv_to_mux_map();
+    void init_edge_to_bcm_map();
+
+    mutable tbb::enumerable_thread_specific<U2B2_ROUTING_THREAD_LOCAL_DATA*> m_thread_local_data;
+    const DBCM_DEVICE* m_dbcm_device;
+    const DYGR_ROUTE_INFO* m_route_info;
+    EDGE_TO_BCM_MAP m_edge_to_bcm_map;
+
+  public:
+#define U2B2_JD_ROUTING_SYMBOL(TEXT) const KSYM TEXT;
+#include "db/u2b2_routing/u2b2_jd_routing_symbols.def"
+#undef U2B2_JD_ROUTING_SYMBOL
+
+  private:
+    bool m_debug_disable_unused_routing_muxes;
+    SYMBOL_MAP m_clkdrv_to_mux_map;
+    SYMBOL_MAP m_mux_to_clkdrv_setting_map;
+    std::shared_ptr<DYGR_KDL::EMULATOR> m_emulator;
+    mutable std::mutex m_mutex;
+    bool m_debug;
+    bool m_hipi_pulse_width_debug;
+    // The attributes that every instance of the power-down walk gets at its
+    // default when it has them and holds no value.
+    std::unordered_set<KSYM> m_power_down_defaults;
+};
+
+// Replaces every `c` of *text by `replacement`; untouched when `c` is absent.
+void u2b2_jd_routing_string_replace_all(std::string* text, char c, const char* replacement);
+
+// Load-time settings and static maps of the JD unit (read once at load).
+namespace U2B2_JD_ROUTING_STATICS {
+bool use_leim_top_level_clk_port();
+bool pti_use_liberty_for_routing();
+bool use_long_pulse_width_for_pmux();
+bool use_medium_pulse_width_for_pmux();
+bool use_short_pulse_width_for_pmux();
+bool use_long_pulse_width_for_lab_pmux();
+bool use_medium_pulse_width_for_lab_pmux();
+bool use_short_pulse_width_for_lab_pmux();
+bool use_no_pulse_for_lab_pmux();
+bool disallow_pw0_for_vid_parts();
+const std::map<U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL>& rowclk_to_inverted_rowclk_map();
+const std::multimap<U2B2_BCM_SYMBOL, U2B2_BCM_SYMBOL>& p_mux_child_bcm_name_to_family_name();
+}  // namespace U2B2_JD_ROUTING_STATICS
