@@ -14,6 +14,8 @@
 // before anything is sized; a hash that repeats a key ends the read.
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "ddb/fdi/fdi_timing_model_body.h"
@@ -26,6 +28,7 @@
 #include "platform/ksym/ksym_path.h"
 #include "platform/kspc/kspc_values_pdb.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/pdb/pdb_stl.h"
@@ -232,4 +235,28 @@ void FDI_TIMING_MODEL_BODY::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& s
     segment.set_member("m_fdi_debug_file_name", __LINE__);
     m_fdi_debug_file_name << segment;
     segment.end_object();
+}
+
+// ---------------------------------------------------------------- the stored form's files
+void fdi_write_pdb_timing_model_body(const std::string& base_path, const FDI_TIMING_MODEL_BODY& body) {
+    PDB_ARCHIVE archive;
+    archive.open(base_path.c_str());
+    pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, FDI_TIMING_MODEL_BODY>,
+                  static_cast<const void*>(&body), 32768, -1, CLW_COMPRESSION_DEFAULT);
+    archive.close();
+}
+
+std::unique_ptr<FDI_TIMING_MODEL_BODY> fdi_read_pdb_timing_model_body(const std::string& base_path) {
+    PDB_ARCHIVE archive;
+    archive.open(base_path.c_str());
+    FDI_TIMING_MODEL_BODY* read = nullptr;
+    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, FDI_TIMING_MODEL_BODY>,
+                 read, nullptr, FDI_PDB_UNIT, __LINE__, "FDI_DATA");
+    archive.close();
+    std::unique_ptr<FDI_TIMING_MODEL_BODY> body(read);
+    // An archive whose root is null holds no model.
+    if (body == nullptr) pdb_internal_error("%s", "the archive holds no timing model");
+    body->init_device_ptrs(true);
+    body->post_pdb_read_operations();
+    return body;
 }

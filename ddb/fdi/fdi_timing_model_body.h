@@ -310,5 +310,12 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     std::size_t element_kind_bound() const;
 };
 
+// The project-database form in the file base_path + ".ddb": written from a
+// finished body; read as the loader reads it (the root transfer, then
+// init_device_ptrs and post_pdb_read_operations). A missing, damaged,
+// truncated or foreign archive is the persistence service's PDB_ERRC error.
+void fdi_write_pdb_timing_model_body(const std::string& base_path, const FDI_TIMING_MODEL_BODY& body);
+std::unique_ptr<FDI_TIMING_MODEL_BODY> fdi_read_pdb_timing_model_body(const std::string& base_path);
+
 // "use_correct_linear_delay", read once when the library is loaded.
 extern const bool use_correct_linear_delays;
