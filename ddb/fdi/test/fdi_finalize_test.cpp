@@ -432,9 +432,9 @@ TEST(FdiAfterLoad, FakeDelays) {
 // ---------------------------------------------------------------- scaling factors
 TEST(FdiScalingFactors, Cases) {
     FDI_TEST_DEVICE test;
-    const auto rt = static_cast<DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE>(0);
+    constexpr auto rt = static_cast<DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE>(0);
     const auto both = static_cast<FDI_DELAY::EDGE>(2);
-    const auto fill = [rt](FDI_TIMING_MODEL_BODY& b, float scale) {
+    const auto fill = [](FDI_TIMING_MODEL_BODY& b, float scale) {
         b.set_scaling_ratio_count(rt, 3);
         for (int i = 0; i < 3; ++i) {
             const float base = scale * static_cast<float>(100 + 10 * i) * PS;

@@ -88,7 +88,7 @@ TEST(FdiStorageFreshProcess, ReadsTheStoredBody) {
     const std::unique_ptr<FDI_TIMING_MODEL_BODY> read = fdi_read_pdb_timing_model_body(base);
     FDI_SAMPLED_BODY original;
     original.finish();
-    EXPECT_TRUE(*read == *original.body);
+    EXPECT_TRUE(read->operator==(*original.body));
     EXPECT_TRUE(read->m_max_rise_upper_bound_for_element_average_is_cached);
     EXPECT_EQ(read->m_wire_class_range_by_dev_element, original.body->m_wire_class_range_by_dev_element);
     EXPECT_STREQ(read->get_fdi_ddb_key(), FDI_TIMING_MODEL_BODY::get_build_key());
@@ -109,7 +109,7 @@ TEST(FdiStorage, EmptyTablesAndMembersTheFormDoesNotCarry) {
     EXPECT_TRUE(read->m_scaling_factor_delays[1].empty());
     EXPECT_TRUE(read->m_positional_fragging_delays_by_wf_wc.empty());
     EXPECT_TRUE(read->m_cell_delay.empty());
-    EXPECT_TRUE(*read == empty);
+    EXPECT_TRUE(read->operator==(empty));
 
     // The two scaling lists are two collections; members the form does not
     // carry keep the loading constructor's values.
@@ -146,9 +146,9 @@ TEST(FdiStorage, HashTablesReadBackWhateverTheirStoredOrder) {
     EXPECT_NE(stored, reordered);
     const auto first = pdb_read_root<DDB, FDI_TIMING_MODEL_BODY>(stored, false, "fdi");
     const auto second = pdb_read_root<DDB, FDI_TIMING_MODEL_BODY>(reordered, false, "fdi");
-    EXPECT_TRUE(*first == *second);
+    EXPECT_TRUE(first->operator==(*second));
     first->post_pdb_read_operations();
-    EXPECT_TRUE(*first == b);
+    EXPECT_TRUE(first->operator==(b));
 }
 
 TEST(FdiStorage, DamagedAndForeignArchivesAreRefused) {
@@ -223,7 +223,7 @@ struct COMPARED {
     // The result and the debug lines of comparing a with b.
     bool compare(std::vector<std::string>* lines = nullptr) {
         msg_debug_capture_clear();
-        const bool same = *a.body == *b.body;
+        const bool same = a.body->operator==(*b.body);
         if (lines != nullptr) *lines = debug_lines();
         return same;
     }
@@ -234,7 +234,7 @@ TEST(FdiCompare, ClassesAndTolerances) {
     EXPECT_TRUE(c.compare());
     OTHER_MODEL other;
     msg_debug_capture_clear();
-    EXPECT_FALSE(*c.a.body == other);
+    EXPECT_FALSE(c.a.body->operator==(other));
     EXPECT_EQ(debug_lines(), std::vector<std::string>{"Different classes"});
 
     struct CASE {
