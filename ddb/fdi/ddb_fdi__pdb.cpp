@@ -238,11 +238,12 @@ void FDI_TIMING_MODEL_BODY::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& s
 }
 
 // ---------------------------------------------------------------- the stored form's files
+// LZMA at preset 3, the preset of the project-database models.
 void fdi_write_pdb_timing_model_body(const std::string& base_path, const FDI_TIMING_MODEL_BODY& body) {
     PDB_ARCHIVE archive;
     archive.open(base_path.c_str());
     pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, FDI_TIMING_MODEL_BODY>,
-                  static_cast<const void*>(&body), 32768, -1, CLW_COMPRESSION_DEFAULT);
+                  static_cast<const void*>(&body), 32768, 3, CLW_COMPRESSION_DEFAULT);
     archive.close();
 }
 

@@ -30,6 +30,21 @@
 //     const FDI_TIMING_MODEL& model = body;
 //     FDI_DELAY d = model.get_delay(path);
 //
+// Finishing (finalize_data, once per body) turns the samples into the
+// stored tables: element averages, fills of unsampled classes, switch deltas
+// against the wires' linear delays, element-pair and driver averages,
+// adjustment factors and rounding to the family's resolution; a partly
+// sampled body then drops its gid maps. The project-database form
+// (ddb_fdi__pdb.cpp) stores the tables; a body read from it is bound to the
+// device and adjusted by post_pdb_read_operations, which rebuilds what the
+// form leaves out:
+//
+//     body.set_ddb_is_fully_sampled();
+//     body.finalize_data(false);
+//     fdi_write_pdb_timing_model_body(base, body);            // base + ".ddb"
+//     std::unique_ptr<FDI_TIMING_MODEL_BODY> read = fdi_read_pdb_timing_model_body(base);
+//     bool same = read->operator==(body);                     // true
+//
 // The settings the body reads are read when it is constructed (see
 // common_ctor); none of them is stored with the body.
 #pragma once
