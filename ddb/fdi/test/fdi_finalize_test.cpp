@@ -343,6 +343,17 @@ TEST(FdiFinalize, MaxRiseFilterOfFullySampled20nmBodies) {
     // Bound: (10 + 90 + 2 * 20) / 4 = 35 ps; the 90 ps class is left out.
     EXPECT_NEAR(b.get_max_rise_upper_bound_filter_for_element_linear_average_computation(V4), 35 * PS, 1e-18);
     expect_ps(b.m_linear_delay_for_element[V4], 50.0f / 3.0f, "filtered average");
+
+    // Outside the 20nm families the cache stays empty, yet counts as computed.
+    FDI_TEST_DEVICE jadeon(DYGR_DIE_PARAMS(), DEV_DEVICE_SYN_W100, DEV_FAMILY_JADEON);
+    auto other = body_of({wire_class(V4, 1, {D1}), wire_class(V4, 1, {D1})});
+    other->m_linear_delay_for_wire_class[0] = FDI_DELAY(10 * PS);
+    other->m_linear_delay_for_wire_class[1] = FDI_DELAY(90 * PS);
+    other->set_ddb_is_fully_sampled();
+    other->finalize_compute_element_linear_averages();
+    EXPECT_TRUE(other->m_max_rise_upper_bound_for_element_average_is_cached);
+    EXPECT_TRUE(other->m_cached_max_rise_upper_bound_for_element_average.empty());
+    expect_ps(other->m_linear_delay_for_element[V4], 50, "nothing filtered");
 }
 
 // ---------------------------------------------------------------- after load and fake data
@@ -467,6 +478,23 @@ TEST(FdiScalingFactors, Cases) {
     zero->add_scaling_ratio(rt, HIGH, FDI_TAPI_DELAY{0, 0, 0, 0}, 0);
     FDI_EXPECT_INTERNAL_ERROR(zero->compute_scaling_factors(zero.get(), FDI_DELAY::RISE, rt, HIGH),
                               "::gen_compare_floats(value,0.0f) != 0");
+}
+
+// Read once per process: run with the settings file.
+TEST(FdiLoadSettings, ScalingFactorsReflectTheSpread) {
+    if (!cfg_is_on("fdi_reflect_wc_rf_spread", false)) GTEST_SKIP() << "run without the settings file";
+    FDI_TEST_DEVICE test;
+    constexpr auto rt = static_cast<DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE>(1);
+    auto a = body_of({wire_class(K45, 1, {D1})});
+    a->set_scaling_ratio_count(rt, 1);
+    // minimum rise, minimum fall, maximum rise, maximum fall
+    a->add_scaling_ratio(rt, LOW, FDI_TAPI_DELAY{50 * PS, 40 * PS, 100 * PS, 120 * PS}, 0);
+    const FDI_TAPI_DELAY r = a->compute_scaling_factors(a.get(), static_cast<FDI_DELAY::EDGE>(2), rt, LOW);
+    // Divisor 110 ps: maxima 100/110 and 120/110, minima 50/110 and 40/110.
+    EXPECT_FLOAT_EQ(r.max_rise, 1.0f);
+    EXPECT_NEAR(r.max_fall, 120.0f / 110.0f, 1e-6);
+    EXPECT_NEAR(r.min_rise, 40.0f / 110.0f, 1e-6);
+    EXPECT_NEAR(r.min_fall, 40.0f / 110.0f, 1e-6);
 }
 
 }  // namespace
