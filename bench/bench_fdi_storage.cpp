@@ -4,8 +4,7 @@
 // ddb/fdi/test/fdi_sampled_body.h).
 //   - BM_finalize_data: the whole finishing pipeline on a fresh copy of the
 //     samples, against BM_plain_pass: one pass over the same samples and
-//     tables (element sums, switch deltas, rounding, the gid maps) in the
-//     same run;
+//     tables (element sums, switch deltas, rounding) in the same run;
 //   - BM_store_write / BM_store_read: the project-database form written to
 //     and read from a file (LZMA preset 3), against liblzma alone on the same
 //     stream with the archives' multithreaded coders (BM_lzma_compress /
@@ -113,8 +112,9 @@ void BM_finalize_data(benchmark::State& state) {
 }
 
 // The same samples and tables in one plain pass: node-weighted sums per
-// element kind, the switch deltas against the classes' linear delays, every
-// value rounded, and a read of both gid maps.
+// element kind, the switch deltas against the classes' linear delays, and
+// every value of the class, kind, switch, fanout and cell tables rounded. (A fully sampled body keeps its gid maps untouched, so
+// neither side reads them.)
 void BM_plain_pass(benchmark::State& state) {
     const SETUP& s = SETUP::get();
     const FDI_TIMING_MODEL_BODY& b = *s.sampled->body;
@@ -140,10 +140,15 @@ void BM_plain_pass(benchmark::State& state) {
         });
         std::vector<FDI_DELAY> linear = b.m_linear_delay_for_wire_class;
         for (FDI_DELAY& d : linear) round(d);
-        long sum = 0;
-        for (std::size_t i = 0; i < b.m_gid_index_to_wc_map.size(); ++i)
-            sum += b.m_gid_index_to_wc_map[i] + b.m_gid_index_to_wf_wc_id_map[i];
-        benchmark::DoNotOptimize(sum);
+        std::vector<FDI_DELAY> fanouts;
+        for (const auto& entry : b.m_fanout_delay) fanouts.push_back(entry.second);
+        for (FDI_DELAY& d : fanouts) round(d);
+        std::vector<FDI_CELL_DELAY> cells = b.m_cell_delay;
+        for (FDI_CELL_DELAY& c : cells)
+            for (float& v : c.m_delay_values)
+                if (v != 0.0f && v != 1e30f) v = std::floor(v / r + 0.5f) * r;
+        benchmark::DoNotOptimize(fanouts.data());
+        benchmark::DoNotOptimize(cells.data());
         benchmark::DoNotOptimize(deltas.data());
         benchmark::DoNotOptimize(linear.data());
     }
