@@ -38,6 +38,8 @@
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
 #include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/dspf/test/dspf_port_name_fixture.h"
+#include "ddb/fdi/test/fdi_sampled_body.h"
+#include "ddb/fdi/test/fdi_test_device.h"
 #include "ddb/dspf/test/dspf_route_info_access.h"
 #include "ddb/tbld/tbld_constants_interface.h"
 #include "ddb/tbld/tbld_corner_mapping.h"
@@ -817,6 +819,29 @@ void write_dspf_port_name_seeds() {
     put("dspf_port_names", "no_block_uids", fixture.translation + nul + nul + fixture.lines.front().first);
 }
 
+// Family timing models in their project-database form: a body sampled over
+// the synthetic die and finished, the same body partly sampled (its gid maps
+// emptied), and a body with empty tables.
+void write_fdi_ddb_seeds() {
+    FDI_TEST_DEVICE test;
+    const fs::path dir = fs::temp_directory_path() / "fdi_ddb_seeds";
+    fs::create_directories(dir);
+    const auto store = [&dir](const char* name, const FDI_TIMING_MODEL_BODY& body) {
+        const std::string base = (dir / name).string();
+        fdi_write_pdb_timing_model_body(base, body);
+        put("fdi_ddb", name, file_bytes(base + ".ddb"));
+    };
+    FDI_SAMPLED_BODY finished;
+    finished.finish();
+    store("finished", *finished.body);
+    FDI_SAMPLED_BODY partly;
+    partly.body->finalize_data(false);
+    store("partly_sampled", *partly.body);
+    FDI_TIMING_MODEL_BODY empty;
+    store("empty", empty);
+    fs::remove_all(dir);
+}
+
 // Libraries the fixed netlist of the Liberty build links over: INV (A -> Y)
 // and BUF (A -> X) with tables, a bus cell for the bit blasting, and a
 // library without the netlist's cells.
@@ -1197,6 +1222,7 @@ int main(int argc, char** argv) {
         write_dspf_mdb_seeds();
         write_dspf_delay_seeds();
         write_dspf_port_name_seeds();
+        write_fdi_ddb_seeds();
         write_liberty_build_seeds();
         write_timing_netlist_text_seeds();
         write_tool_file_seeds();

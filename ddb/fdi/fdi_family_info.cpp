@@ -26,7 +26,6 @@
 namespace {
 MEM_INITIALIZER s_mem_initializer("FDI_DATA");
 
-constexpr DEV_ELEMENT_ENUM LAB_LINE = static_cast<DEV_ELEMENT_ENUM>(279);
 constexpr unsigned ELEMENT_MASK = DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
 
 std::mutex& instance_mutex() {

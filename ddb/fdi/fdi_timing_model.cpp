@@ -34,8 +34,6 @@ FDI_TIMING_MODEL::~FDI_TIMING_MODEL() {
                         static_cast<int>(trd_delay_hit_count.load()), static_cast<int>(trd_delay_miss_count.load()));
 }
 
-void FDI_TIMING_MODEL::serialize(PDB_SEGMENT&) {}
-
 // ---------------------------------------------------------------- the internal-error bodies
 bool FDI_TIMING_MODEL::write_to_file(const std::string&) const { fdi_not_defined_a("write_to_file"); }
 bool FDI_TIMING_MODEL::operator==(const FDI_TIMING_MODEL&) const {

@@ -46,6 +46,7 @@
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/pdb/pdb_object.h"
+#include "platform/pdb/pdb_thunk.h"
 #include "tsm/tdb/tapi_timing_edge_delays.h"
 #include "tsm/tdb/tdb_timing_model.h"
 
@@ -58,8 +59,10 @@ class FDI_TIMING_MODEL : public PDB_VIRTUAL_OBJECT {
 
     // Persistence of the base part: nothing of it is stored.
     void serialize(PDB_SEGMENT& segment) override;
-    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override { return nullptr; }
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
     const void* pdb_this_ptr() const override { return this; }
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_ABSTRACT_CLASS_THUNK<FDI_TIMING_MODEL> s_thunk;
 
     virtual bool is_delay_estimator_loaded() const { return false; }
     virtual bool write_to_file(const std::string& path) const;

@@ -213,6 +213,7 @@ void FDI_TIMING_MODEL_BODY::build_wire_class_range_by_dev_element() {
     DEV_ELEMENT_ENUM previous = DEV_ELEMENT_INVALID;
     for (std::size_t i = 0; i < m_wire_class_info.size(); ++i) {
         const DEV_ELEMENT_ENUM t = m_wire_class_info[i].wire_type;
+        FDI_CHECK(t < m_wire_class_range_by_dev_element.size(), "wire_type < dev_get_max_element_enum()");
         if (t != previous) {
             m_wire_class_range_by_dev_element[t].first = static_cast<int>(i);
             ++ranges;

@@ -30,6 +30,21 @@
 //     const FDI_TIMING_MODEL& model = body;
 //     FDI_DELAY d = model.get_delay(path);
 //
+// Finishing (finalize_data, once per body) turns the samples into the
+// stored tables: element averages, fills of unsampled classes, switch deltas
+// against the wires' linear delays, element-pair and driver averages,
+// adjustment factors and rounding to the family's resolution; a partly
+// sampled body then drops its gid maps. The project-database form
+// (ddb_fdi__pdb.cpp) stores the tables; a body read from it is bound to the
+// device and adjusted by post_pdb_read_operations, which rebuilds what the
+// form leaves out:
+//
+//     body.set_ddb_is_fully_sampled();
+//     body.finalize_data(false);
+//     fdi_write_pdb_timing_model_body(base, body);            // base + ".ddb"
+//     std::unique_ptr<FDI_TIMING_MODEL_BODY> read = fdi_read_pdb_timing_model_body(base);
+//     bool same = read->operator==(body);                     // true
+//
 // The settings the body reads are read when it is constructed (see
 // common_ctor); none of them is stored with the body.
 #pragma once
@@ -44,6 +59,7 @@
 #include "ddb/fdi/fdi_timing_model.h"
 #include "ktl/ktl_hash.h"
 #include "ktl/ktl_hash_lite_sys.h"
+#include "platform/pdb/pdb_thunk.h"
 
 // A node of the potential-path tree of the unateness-aware path query: the
 // wire class chosen for one hop and the nodes of the next hop, owned.
@@ -85,6 +101,22 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
                           const std::vector<int>& gid_to_wf_wc, dat_timing_models kind);
     ~FDI_TIMING_MODEL_BODY() override;
 
+    // ---------------------------------------------------------------- persistence
+    // The project-database form (ddb_fdi__pdb.cpp): the members in their
+    // stored order, both directions. Members it does not carry (the wire-class
+    // ranges, the filter cache, the lookahead data, the temporary switch
+    // records) keep what the loading constructor gave them;
+    // post_pdb_read_operations rebuilds the derived ones.
+    void serialize(PDB_SEGMENT& segment) override;
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    const void* pdb_this_ptr() const override { return this; }
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FDI_TIMING_MODEL_BODY> s_thunk;
+
+    // Member by member, with the tolerances of the delay and ratio tables;
+    // every differing member prints its lines (debug level 2).
+    bool operator==(const FDI_TIMING_MODEL& other) const override;
+
     // ---------------------------------------------------------------- construction
     void common_ctor(bool load_dspf);
     void init_device_ptrs(bool load_dspf);
@@ -120,6 +152,44 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     void set_scaling_ratio_count(DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE route_type, int count) override;
     void add_scaling_ratio(DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE route_type,
                            CDB_PWR_TILE_SETTING_ENUM power, const FDI_TAPI_DELAY& delay, int index) override;
+
+    // ---------------------------------------------------------------- finishing
+    // finalize_data(false) runs once per body: the maximum-rise filter it
+    // computes is never reset.
+    void finalize_data(bool round_only) override;
+    void finalize_fill_unsampled_data();
+    void finalize_compute_element_linear_averages();
+    void compute_max_rise_upper_bound_filter_for_element_linear_average_computation();
+    void finalize_fill_missing_wire_classes_from_average();
+    void finalize_average_fanout_delay();
+    void finalize_apply_delay_adjustment_factor_to_linear_delays();
+    void finalize_round_delays();
+    void check_final_fragging_values();
+    void finalize_adjust_switches_to_represent_only_deltas();
+    void finalize_re_based_switch_delays();
+    void finalize_compute_driver_delay();
+    void get_switch_average_weights(DEV_ELEMENT_ENUM src, DEV_ELEMENT_ENUM dst, float& fdim, float& non_fdim) const;
+    bool is_slow_v4(const FDI_WIRE_CLASSIFICATION* wc_details) const;
+    bool should_include_in_re_based_switch_average(const FDI_WIRE_CLASSIFICATION* src_details,
+                                                   const FDI_WIRE_CLASSIFICATION* dst_details,
+                                                   std::int16_t driver) const;
+    std::vector<POSITION_FRAGGING_RATIOS> get_typical_wire_fragging_ratios(const FDI_WIRE_DESCRIPTION& wire,
+                                                                           const std::vector<int>& gaps) const;
+
+    // ---------------------------------------------------------------- after load and fake data
+    void post_pdb_read_operations();
+    void hack_delays_to_return_averages();
+    void hack_global_delays_for_unateness();
+    static FDI_DELAY get_fake_delay_for_re_type(DEV_ELEMENT_ENUM kind);
+    void generate_fake_data();
+
+    // ---------------------------------------------------------------- scaling factors
+    int get_num_scaling_factor_delays(DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE route_type) const override;
+    const FDI_DELAY& get_scaling_factor_delay(DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE route_type,
+                                              int index) const override;
+    FDI_TAPI_DELAY compute_scaling_factors(const FDI_TIMING_MODEL* scaled_model, FDI_DELAY::EDGE edge,
+                                           DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE route_type,
+                                           CDB_PWR_TILE_SETTING_ENUM power) const override;
 
     // ---------------------------------------------------------------- fragging ratios
     void fix_up_positional_fragging_ratios(std::vector<POSITION_FRAGGING_RATIOS>& ratios) const;
@@ -248,7 +318,19 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     FDI_DELAY switch_delay_to(unsigned gid, unsigned to, int fanout_index, int direction_index, int option,
                               const std::vector<short>* positions) const;
     void load_positions(unsigned gid, std::vector<short>& positions, bool labline_always) const;
+    // The fragging ratio that scales one side of a switch record; false: no scaling.
+    bool switch_side_ratio(const FDI_TEMPORARY_SWITCH_INFO& data, bool source, bool traced,
+                           POSITION_FRAGGING_RATIOS* ratio) const;
+    // One past the largest element kind of the wire classes.
+    std::size_t element_kind_bound() const;
 };
+
+// The project-database form in the file base_path + ".ddb": written from a
+// finished body; read as the loader reads it (the root transfer, then
+// init_device_ptrs and post_pdb_read_operations). A missing, damaged,
+// truncated or foreign archive is the persistence service's PDB_ERRC error.
+void fdi_write_pdb_timing_model_body(const std::string& base_path, const FDI_TIMING_MODEL_BODY& body);
+std::unique_ptr<FDI_TIMING_MODEL_BODY> fdi_read_pdb_timing_model_body(const std::string& base_path);
 
 // "use_correct_linear_delay", read once when the library is loaded.
 extern const bool use_correct_linear_delays;

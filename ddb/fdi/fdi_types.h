@@ -29,6 +29,7 @@
 
 #include "ddb/fdi/fdi_fwd.h"
 #include "ktl/ktl_bool_vector.h"
+#include "platform/pdb/pdb_fwd.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/rcio/rcf_drl_rcf_wrapper.h"
@@ -95,6 +96,9 @@ class FDI_DELAY {
     std::string to_tcl_string() const;
 
     std::array<float, NUM_VALUES> m_delay_values;
+    // Stored form (ddb_fdi__pdb.cpp), both directions.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FDI_DELAY> s_thunk;
 };
 std::ostream& operator<<(std::ostream& os, const FDI_DELAY& d);
 
@@ -118,6 +122,9 @@ class FDI_CELL_DELAY {
 
     std::array<float, NUM_VALUES> m_delay_values;
     std::uint8_t m_unateness = CDB_NON_UNATE;
+    // Stored form (ddb_fdi__pdb.cpp), both directions.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FDI_CELL_DELAY> s_thunk;
 };
 std::ostream& operator<<(std::ostream& os, const FDI_CELL_DELAY& d);
 
@@ -144,6 +151,9 @@ struct FDI_DRIVER_TYPE_WRAPPER {
     // Raises the number to n (not -1, not below the current value) under m_mutex.
     static void set_max_num_drivers(std::int16_t n);
     static std::mutex m_mutex;
+    // Stored form (ddb_fdi__pdb.cpp), both directions.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FDI_DRIVER_TYPE_WRAPPER> s_thunk;
 };
 
 struct FDI_SWITCH_ID {
@@ -164,6 +174,9 @@ struct FDI_SWITCH_ID {
         }
         static bool equal(const FDI_SWITCH_ID& a, const FDI_SWITCH_ID& b) noexcept { return a == b; }
     };
+    // Stored form (ddb_fdi__pdb.cpp), both directions.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FDI_SWITCH_ID> s_thunk;
 };
 
 // A pair of element kinds (driver, fanout) as a table key: hashed as
@@ -178,6 +191,8 @@ struct FDI_ELEMENT_PAIR {
         }
         static bool equal(const FDI_ELEMENT_PAIR& a, const FDI_ELEMENT_PAIR& b) noexcept { return a == b; }
     };
+    // Stored as the routing graph's pair of element kinds (one group).
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
 };
 
 // ---------------------------------------------------------------- wire classes
@@ -202,6 +217,9 @@ struct FDI_WIRE_CLASSIFICATION {
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> bcm_block_type;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> bcm_setting_name;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> bcm_setting_value;
+    // Stored form (ddb_fdi__pdb.cpp), both directions.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FDI_WIRE_CLASSIFICATION> s_thunk;
 
     // 0 for direction 0; else the direction's position in `directions`;
     // another direction is an internal error.
@@ -217,6 +235,9 @@ struct FDI_WIRE_FRAGGING_CLASSIFICATION {
     std::vector<int> gaps_between_tap_points;
     int base_wcid = -1;
     KTL_BOOL_VECTOR special_settings;
+    // Stored form (ddb_fdi__pdb.cpp), both directions.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FDI_WIRE_FRAGGING_CLASSIFICATION> s_thunk;
 
     std::string to_string() const;
 };
@@ -225,6 +246,9 @@ struct POSITION_FRAGGING_RATIOS {
     float rise = INVALID_POSITIONAL_FRACTION;
     float fall = INVALID_POSITIONAL_FRACTION;
     bool operator==(const POSITION_FRAGGING_RATIOS& o) const = default;
+    // Stored form (ddb_fdi__pdb.cpp), both directions.
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<POSITION_FRAGGING_RATIOS> s_thunk;
 };
 
 struct FDI_WIRE_DESCRIPTION {
