@@ -4,6 +4,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_file_types.h"
+#include "platform/fio/fio_folder_status.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/shell/afcq_util.h"
@@ -263,15 +264,26 @@ void MDB_ADVANCED_ARCHIVE_DLG::clear_file_list() {
 
 bool MDB_ADVANCED_ARCHIVE_DLG::is_listed(QString const& name) const { return m_listed.contains(mdb_listed_key(name)); }
 
-void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) { add_file_row(name, mdb_listed_key(name)); }
+void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) {
+    FIO_FOLDER_STATUS sizes;
+    add_file_row(name, mdb_listed_key(name), sizes);
+}
 
-void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name, QString const& key) {
+QIcon MDB_ADVANCED_ARCHIVE_DLG::file_type_icon(std::string const& local) {
+    FIO_FILE_TYPE const type = FIO_FILE_TYPE_INFO::get_file_type(local);
+    auto found = m_file_type_icons.constFind(type);
+    if (found == m_file_type_icons.constEnd())
+        found = m_file_type_icons.insert(type, afcq_get_file_type_icon(fio_get_file_type_extension(type)));
+    return *found;
+}
+
+void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name, QString const& key, FIO_FOLDER_STATUS& sizes) {
     std::string const local = name.toLocal8Bit().toStdString();
-    FIO_STATUS const status = FIO_FILE_SYSTEM::status(local);
+    FIO_STATUS const status = sizes.status(local);
     std::uint64_t const counted = std::max<std::uint64_t>(status.m_size, M_DEFAULT_1_KB_SIZE);
     QString const kb = QString::number(counted / M_DEFAULT_1_KB_SIZE);
     auto* const name_item = new QStandardItem(name);
-    name_item->setIcon(afcq_get_file_type_icon(fio_get_file_type_extension(FIO_FILE_TYPE_INFO::get_file_type(local))));
+    name_item->setIcon(file_type_icon(local));
     name_item->setToolTip(name + "  " + kb + "KB");
     name_item->setData(QVariant::fromValue<qulonglong>(counted), MDB_ARCHIVE_SIZE_ROLE);
     name_item->setEditable(false);
@@ -283,10 +295,11 @@ void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name, QString const& 
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::list_new_files(std::vector<std::string> const& files, std::size_t first) {
+    FIO_FOLDER_STATUS sizes;
     for (std::size_t i = first; i < files.size(); ++i) {
         QString const name = mdb_local(files[i]);
         QString const key = mdb_listed_key(name);
-        if (!m_listed.contains(key)) add_file_row(name, key);
+        if (!m_listed.contains(key)) add_file_row(name, key, sizes);
     }
 }
 

@@ -32,6 +32,7 @@
 #include "ui_mdb_advanced_archive_dlg.h"
 
 #include <QHash>
+#include <QIcon>
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -46,6 +47,7 @@
 #include <vector>
 
 class AFM_ARCHIVE_MANAGER;
+class FIO_FOLDER_STATUS;
 class AFM_FILE_SET;
 class AFM_FILE_SUBSET;
 
@@ -138,7 +140,9 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
     // Lists each name from `first` on that is not listed yet.
     void list_new_files(std::vector<std::string> const& files, std::size_t first);
     void add_file_row(QString const& name);
-    void add_file_row(QString const& name, QString const& key);
+    void add_file_row(QString const& name, QString const& key, FIO_FOLDER_STATUS& sizes);
+    // The icon of a file's type, made once per type for the dialog.
+    QIcon file_type_icon(std::string const& local);
     bool is_listed(QString const& name) const;
     void attach_file_list();
     void update_totals();
@@ -159,6 +163,7 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
     // The case-folded names listed, with how often each is: one lookup per
     // file instead of a scan of the model.
     QHash<QString, int> m_listed;
+    QHash<int, QIcon> m_file_type_icons;
     int m_default_file_set_index = 0;
     int m_subset_count = 0;
     int m_current_file_set_index = 0;
