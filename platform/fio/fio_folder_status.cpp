@@ -34,10 +34,10 @@ void FIO_FOLDER_STATUS::close_folder() {
 
 FIO_STATUS FIO_FOLDER_STATUS::status(std::string const& path) {
     std::string::size_type const slash = path.rfind('/');
-    // A bare name, a folder written with its "/" or a name in the root: the
-    // plain call is as quick.
-    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size()) return FIO_FILE_SYSTEM::status(path);
-    if (path.find('\0') != std::string::npos) return FIO_STATUS();
+    // A bare name, a folder written with its "/", a name in the root or a
+    // text the system sees cut at a NUL: the plain call answers.
+    if (slash == std::string::npos || slash == 0 || slash + 1 == path.size() || path.find('\0') != std::string::npos)
+        return FIO_FILE_SYSTEM::status(path);
     if (m_folder_fd < 0 || path.compare(0, slash + 1, m_folder) != 0) {
         close_folder();
         m_folder.assign(path, 0, slash + 1);

@@ -19,6 +19,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <QStyle>
 
 #include <algorithm>
@@ -266,7 +267,8 @@ bool MDB_ADVANCED_ARCHIVE_DLG::is_listed(QString const& name) const { return m_l
 
 void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) {
     FIO_FOLDER_STATUS sizes;
-    add_file_row(name, mdb_listed_key(name), sizes);
+    add_row(name, sizes);
+    ++m_listed[mdb_listed_key(name)];
 }
 
 QIcon MDB_ADVANCED_ARCHIVE_DLG::file_type_icon(std::string const& local) {
@@ -277,29 +279,32 @@ QIcon MDB_ADVANCED_ARCHIVE_DLG::file_type_icon(std::string const& local) {
     return *found;
 }
 
-void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name, QString const& key, FIO_FOLDER_STATUS& sizes) {
+void MDB_ADVANCED_ARCHIVE_DLG::add_row(QString const& name, FIO_FOLDER_STATUS& sizes) {
     std::string const local = name.toLocal8Bit().toStdString();
     FIO_STATUS const status = sizes.status(local);
     std::uint64_t const counted = std::max<std::uint64_t>(status.m_size, M_DEFAULT_1_KB_SIZE);
     QString const kb = QString::number(counted / M_DEFAULT_1_KB_SIZE);
     auto* const name_item = new QStandardItem(name);
     name_item->setIcon(file_type_icon(local));
-    name_item->setToolTip(name + "  " + kb + "KB");
+    name_item->setToolTip(name % QLatin1String("  ") % kb % QLatin1String("KB"));
     name_item->setData(QVariant::fromValue<qulonglong>(counted), MDB_ARCHIVE_SIZE_ROLE);
     name_item->setEditable(false);
     auto* const size_item = new QStandardItem(kb);
     size_item->setEditable(false);
     m_file_list_model->appendRow({name_item, size_item});
-    ++m_listed[key];
     m_total_size += counted;
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::list_new_files(std::vector<std::string> const& files, std::size_t first) {
     FIO_FOLDER_STATUS sizes;
+    if (files.size() > first) m_listed.reserve(m_listed.size() + int(files.size() - first));
     for (std::size_t i = first; i < files.size(); ++i) {
         QString const name = mdb_local(files[i]);
-        QString const key = mdb_listed_key(name);
-        if (!m_listed.contains(key)) add_file_row(name, key, sizes);
+        // One lookup: a name not listed yet comes in with the count 0.
+        int& count = m_listed[mdb_listed_key(name)];
+        if (count > 0) continue;
+        add_row(name, sizes);
+        count = 1;
     }
 }
 

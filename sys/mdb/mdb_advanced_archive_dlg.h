@@ -140,7 +140,8 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
     // Lists each name from `first` on that is not listed yet.
     void list_new_files(std::vector<std::string> const& files, std::size_t first);
     void add_file_row(QString const& name);
-    void add_file_row(QString const& name, QString const& key, FIO_FOLDER_STATUS& sizes);
+    // Appends the row of `name` with its size, leaving the listed set as is.
+    void add_row(QString const& name, FIO_FOLDER_STATUS& sizes);
     // The icon of a file's type, made once per type for the dialog.
     QIcon file_type_icon(std::string const& local);
     bool is_listed(QString const& name) const;
