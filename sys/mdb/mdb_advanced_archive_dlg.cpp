@@ -4,7 +4,6 @@
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_file_types.h"
-#include "platform/fio/fio_folder_status.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/shell/afcq_util.h"
@@ -12,6 +11,7 @@
 #include "platform/shell/proj_project.h"
 #include "platform/thr/thr.h"
 #include "sys/mdb/mdb_check.h"
+#include "sys/mdb/mdb_file_sizes.h"
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_msgs.h"
 
@@ -45,18 +45,6 @@ bool mdb_archive_help_icons() {
 }
 
 QString mdb_local(std::string const& text) { return QString::fromLocal8Bit(text.c_str()); }
-
-// The key of a name in the listed set: its case folding, with a quick path
-// for the plain ASCII names most projects have.
-QString mdb_listed_key(QString const& name) {
-    QString key = name;
-    for (QChar& c : key) {
-        ushort const u = c.unicode();
-        if (u >= 0x80) return name.toCaseFolded();
-        if (u >= 'A' && u <= 'Z') c = QChar(u + ('a' - 'A'));
-    }
-    return key;
-}
 
 }  // namespace
 
@@ -263,49 +251,61 @@ void MDB_ADVANCED_ARCHIVE_DLG::clear_file_list() {
     m_total_size = 0;
 }
 
-bool MDB_ADVANCED_ARCHIVE_DLG::is_listed(QString const& name) const { return m_listed.contains(mdb_listed_key(name)); }
+bool MDB_ADVANCED_ARCHIVE_DLG::is_listed(QString const& name) const { return m_listed.contains(name); }
 
 void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) {
-    FIO_FOLDER_STATUS sizes;
-    add_row(name, sizes);
-    ++m_listed[mdb_listed_key(name)];
-}
-
-QIcon MDB_ADVANCED_ARCHIVE_DLG::file_type_icon(std::string const& local) {
-    FIO_FILE_TYPE const type = FIO_FILE_TYPE_INFO::get_file_type(local);
-    auto found = m_file_type_icons.constFind(type);
-    if (found == m_file_type_icons.constEnd())
-        found = m_file_type_icons.insert(type, afcq_get_file_type_icon(fio_get_file_type_extension(type)));
-    return *found;
-}
-
-void MDB_ADVANCED_ARCHIVE_DLG::add_row(QString const& name, FIO_FOLDER_STATUS& sizes) {
     std::string const local = name.toLocal8Bit().toStdString();
-    FIO_STATUS const status = sizes.status(local);
-    std::uint64_t const counted = std::max<std::uint64_t>(status.m_size, M_DEFAULT_1_KB_SIZE);
+    add_row(name, local, FIO_FILE_SYSTEM::status(local).m_size);
+    m_listed.add(name);
+}
+
+QStandardItem const& MDB_ADVANCED_ARCHIVE_DLG::name_prototype(std::string const& local) {
+    FIO_FILE_TYPE const type = FIO_FILE_TYPE_INFO::get_file_type(local);
+    std::unique_ptr<QStandardItem>& prototype = m_name_prototypes[type];
+    if (!prototype) {
+        prototype = std::make_unique<QStandardItem>(QString());
+        prototype->setIcon(afcq_get_file_type_icon(fio_get_file_type_extension(type)));
+        prototype->setToolTip(QString());
+        prototype->setData(QVariant::fromValue<qulonglong>(0), MDB_ARCHIVE_SIZE_ROLE);
+        prototype->setEditable(false);
+    }
+    return *prototype;
+}
+
+// A row's items are copies of prototypes that already hold every role the
+// row sets: a copy shares the prototype's values until the first change,
+// and each change then replaces a value in place.
+void MDB_ADVANCED_ARCHIVE_DLG::add_row(QString const& name, std::string const& local, std::uint64_t size) {
+    std::uint64_t const counted = std::max<std::uint64_t>(size, M_DEFAULT_1_KB_SIZE);
     QString const kb = QString::number(counted / M_DEFAULT_1_KB_SIZE);
-    auto* const name_item = new QStandardItem(name);
-    name_item->setIcon(file_type_icon(local));
+    QStandardItem* const name_item = name_prototype(local).clone();
+    name_item->setText(name);
     name_item->setToolTip(name % QLatin1String("  ") % kb % QLatin1String("KB"));
     name_item->setData(QVariant::fromValue<qulonglong>(counted), MDB_ARCHIVE_SIZE_ROLE);
-    name_item->setEditable(false);
-    auto* const size_item = new QStandardItem(kb);
-    size_item->setEditable(false);
+    if (!m_size_prototype) {
+        m_size_prototype = std::make_unique<QStandardItem>(QString());
+        m_size_prototype->setEditable(false);
+    }
+    QStandardItem* const size_item = m_size_prototype->clone();
+    size_item->setText(kb);
     m_file_list_model->appendRow({name_item, size_item});
     m_total_size += counted;
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::list_new_files(std::vector<std::string> const& files, std::size_t first) {
-    FIO_FOLDER_STATUS sizes;
-    if (files.size() > first) m_listed.reserve(m_listed.size() + int(files.size() - first));
+    if (files.size() <= first) return;
+    m_listed.reserve(m_listed.size() + (files.size() - first));
+    // The names not listed yet, in order; a name given twice comes once.
+    std::vector<QString> names;
     for (std::size_t i = first; i < files.size(); ++i) {
-        QString const name = mdb_local(files[i]);
-        // One lookup: a name not listed yet comes in with the count 0.
-        int& count = m_listed[mdb_listed_key(name)];
-        if (count > 0) continue;
-        add_row(name, sizes);
-        count = 1;
+        QString name = mdb_local(files[i]);
+        if (m_listed.insert_new(name)) names.push_back(std::move(name));
     }
+    std::vector<std::string> locals;
+    locals.reserve(names.size());
+    for (QString const& name : names) locals.push_back(name.toLocal8Bit().toStdString());
+    MDB_FILE_SIZES sizes(locals);
+    for (std::size_t i = 0; i < names.size(); ++i) add_row(names[i], locals[i], sizes.at(i));
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::attach_file_list() {
@@ -487,8 +487,7 @@ void MDB_ADVANCED_ARCHIVE_DLG::remove_button() {
             QStandardItem const* const item = m_file_list_model->item(row, 0);
             QString const name = item->text();
             m_total_size -= item->data(MDB_ARCHIVE_SIZE_ROLE).toULongLong();
-            auto const listed = m_listed.find(mdb_listed_key(name));
-            if (listed != m_listed.end() && --*listed <= 0) m_listed.erase(listed);
+            m_listed.remove_one(name);
             m_added_files.removeAll(name);
             m_file_list_model->removeRow(row);
         }
