@@ -1,6 +1,8 @@
 // FIO_PATH: lexical path operations over std::filesystem::path.
 #include "platform/fio/fio_path.h"
 
+#include "platform/fio/fio_path_text.h"
+
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -53,6 +55,11 @@ std::string_view filename_of(std::string_view text) {
 
 }  // namespace
 
+std::string_view fio_path_extension(std::string_view text) {
+    const std::string_view ext = raw_extension(filename_of(text));
+    return ext.empty() ? ext : ext.substr(1);
+}
+
 FIO_PATH::FIO_PATH(const std::string& text) : m_text(text) {}
 
 FIO_PATH::FIO_PATH(const char* text) : m_text(text_of(text)) {}
@@ -94,10 +101,7 @@ std::string FIO_PATH::base() const {
     return name.substr(0, name.size() - raw_extension(name).size());
 }
 
-std::string FIO_PATH::extension() const {
-    const std::string_view ext = raw_extension(filename_of(m_text));
-    return ext.empty() ? std::string() : std::string(ext.substr(1));
-}
+std::string FIO_PATH::extension() const { return std::string(fio_path_extension(m_text)); }
 
 FIO_PATH& FIO_PATH::base(const std::string& new_base) {
     const std::string name = filename();

@@ -259,31 +259,42 @@ void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) {
     m_listed.add(name);
 }
 
+// A prototype holds each role a row sets, as an int: a copy then shares the
+// prototype's values until its first change, and each change replaces a
+// value in place without comparing texts.
 QStandardItem const& MDB_ADVANCED_ARCHIVE_DLG::name_prototype(std::string const& local) {
     FIO_FILE_TYPE const type = FIO_FILE_TYPE_INFO::get_file_type(local);
     std::unique_ptr<QStandardItem>& prototype = m_name_prototypes[type];
     if (!prototype) {
-        prototype = std::make_unique<QStandardItem>(QString());
+        prototype = std::make_unique<QStandardItem>();
+        prototype->setData(0, Qt::DisplayRole);
         prototype->setIcon(afcq_get_file_type_icon(fio_get_file_type_extension(type)));
-        prototype->setToolTip(QString());
-        prototype->setData(QVariant::fromValue<qulonglong>(0), MDB_ARCHIVE_SIZE_ROLE);
+        prototype->setData(0, Qt::ToolTipRole);
+        prototype->setData(0, MDB_ARCHIVE_SIZE_ROLE);
         prototype->setEditable(false);
     }
     return *prototype;
 }
 
-// A row's items are copies of prototypes that already hold every role the
-// row sets: a copy shares the prototype's values until the first change,
-// and each change then replaces a value in place.
+QString MDB_ADVANCED_ARCHIVE_DLG::kb_text(std::uint64_t kb) {
+    // Most files of a project have one of a few sizes in KB: one text each.
+    if (kb >= M_KB_TEXTS) return QString::number(kb);
+    if (m_kb_texts.empty()) m_kb_texts.resize(M_KB_TEXTS);
+    QString& text = m_kb_texts[std::size_t(kb)];
+    if (text.isNull()) text = QString::number(kb);
+    return text;
+}
+
 void MDB_ADVANCED_ARCHIVE_DLG::add_row(QString const& name, std::string const& local, std::uint64_t size) {
     std::uint64_t const counted = std::max<std::uint64_t>(size, M_DEFAULT_1_KB_SIZE);
-    QString const kb = QString::number(counted / M_DEFAULT_1_KB_SIZE);
+    QString const kb = kb_text(counted / M_DEFAULT_1_KB_SIZE);
     QStandardItem* const name_item = name_prototype(local).clone();
     name_item->setText(name);
     name_item->setToolTip(name % QLatin1String("  ") % kb % QLatin1String("KB"));
     name_item->setData(QVariant::fromValue<qulonglong>(counted), MDB_ARCHIVE_SIZE_ROLE);
     if (!m_size_prototype) {
-        m_size_prototype = std::make_unique<QStandardItem>(QString());
+        m_size_prototype = std::make_unique<QStandardItem>();
+        m_size_prototype->setData(0, Qt::DisplayRole);
         m_size_prototype->setEditable(false);
     }
     QStandardItem* const size_item = m_size_prototype->clone();

@@ -148,6 +148,8 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
     // The name item a row of a file of `local`'s type starts from: the
     // type's icon and the roles a row sets, made once per type.
     QStandardItem const& name_prototype(std::string const& local);
+    // The decimal text of a size in KB, shared by the rows of that size.
+    QString kb_text(std::uint64_t kb);
     bool is_listed(QString const& name) const;
     void attach_file_list();
     void update_totals();
@@ -170,6 +172,8 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
     MDB_LISTED_NAMES m_listed;
     std::unordered_map<int, std::unique_ptr<QStandardItem>> m_name_prototypes;
     std::unique_ptr<QStandardItem> m_size_prototype;
+    static constexpr std::uint64_t M_KB_TEXTS = 4096;
+    std::vector<QString> m_kb_texts;  // by size in KB, below M_KB_TEXTS
     int m_default_file_set_index = 0;
     int m_subset_count = 0;
     int m_current_file_set_index = 0;
