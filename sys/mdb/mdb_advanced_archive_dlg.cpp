@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_advanced_archive_dlg"
 
@@ -45,6 +46,15 @@ bool mdb_archive_help_icons() {
 }
 
 QString mdb_local(std::string const& text) { return QString::fromLocal8Bit(text.c_str()); }
+
+// Whether `text` holds only ASCII characters other than NUL (a NUL ends the
+// text as `mdb_local` reads it).
+bool mdb_plain_ascii(std::string const& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        auto const u = static_cast<unsigned char>(c);
+        return u != 0 && u < 0x80;
+    });
+}
 
 }  // namespace
 
@@ -306,17 +316,24 @@ void MDB_ADVANCED_ARCHIVE_DLG::add_row(QString const& name, std::string const& l
 void MDB_ADVANCED_ARCHIVE_DLG::list_new_files(std::vector<std::string> const& files, std::size_t first) {
     if (files.size() <= first) return;
     m_listed.reserve(m_listed.size() + (files.size() - first));
-    // The names not listed yet, in order; a name given twice comes once.
+    // The names not listed yet, in order (a name given twice comes once),
+    // each with its text in the local 8-bit encoding: the given text when
+    // it is plain ASCII (which every local encoding gives back unchanged),
+    // else the name encoded again.
     std::vector<QString> names;
+    std::vector<std::string const*> locals;
+    std::deque<std::string> encoded;
     for (std::size_t i = first; i < files.size(); ++i) {
         QString name = mdb_local(files[i]);
-        if (m_listed.insert_new(name)) names.push_back(std::move(name));
+        if (!m_listed.insert_new(name)) continue;
+        if (mdb_plain_ascii(files[i]))
+            locals.push_back(&files[i]);
+        else
+            locals.push_back(&encoded.emplace_back(name.toLocal8Bit().toStdString()));
+        names.push_back(std::move(name));
     }
-    std::vector<std::string> locals;
-    locals.reserve(names.size());
-    for (QString const& name : names) locals.push_back(name.toLocal8Bit().toStdString());
     MDB_FILE_SIZES sizes(locals);
-    for (std::size_t i = 0; i < names.size(); ++i) add_row(names[i], locals[i], sizes.at(i));
+    for (std::size_t i = 0; i < names.size(); ++i) add_row(names[i], *locals[i], sizes.at(i));
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::attach_file_list() {

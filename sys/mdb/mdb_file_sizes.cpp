@@ -22,7 +22,7 @@ struct MDB_FILE_SIZES::BACKGROUND {
     tbb::task_group tasks;
 };
 
-MDB_FILE_SIZES::MDB_FILE_SIZES(std::vector<std::string> const& files)
+MDB_FILE_SIZES::MDB_FILE_SIZES(std::vector<std::string const*> const& files)
     : m_files(files), m_sizes(files.size(), 0), m_chunks((files.size() + MDB_SIZES_GRAIN - 1) / MDB_SIZES_GRAIN) {
     m_states = std::make_unique<std::atomic<int>[]>(m_chunks);
     m_errors.resize(m_chunks);
@@ -48,7 +48,7 @@ bool MDB_FILE_SIZES::measure(std::size_t chunk) {
     // either way, so nobody waits for it in vain.
     try {
         FIO_FOLDER_STATUS reader;
-        for (std::size_t i = chunk * MDB_SIZES_GRAIN; i < end; ++i) m_sizes[i] = reader.status(m_files[i]).m_size;
+        for (std::size_t i = chunk * MDB_SIZES_GRAIN; i < end; ++i) m_sizes[i] = reader.status(*m_files[i]).m_size;
     } catch (...) {
         m_errors[chunk] = std::current_exception();
     }

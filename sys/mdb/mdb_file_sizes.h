@@ -18,12 +18,13 @@
 // no thread has begun itself. A short list is measured at once.
 //
 //     MDB_FILE_SIZES sizes(files);
-//     for (std::size_t i = 0; i < files.size(); ++i) add_row(files[i], sizes.at(i));
+//     for (std::size_t i = 0; i < files.size(); ++i) add_row(*files[i], sizes.at(i));
 //
-// `files` must outlive the object; `at` is called from one thread.
+// `files` and the texts it points to must outlive the object; `at` is
+// called from one thread.
 class MDB_FILE_SIZES {
   public:
-    explicit MDB_FILE_SIZES(std::vector<std::string> const& files);
+    explicit MDB_FILE_SIZES(std::vector<std::string const*> const& files);
     // Waits for the chunks under way.
     ~MDB_FILE_SIZES();
     MDB_FILE_SIZES(MDB_FILE_SIZES const&) = delete;
@@ -37,7 +38,7 @@ class MDB_FILE_SIZES {
     // Measures chunk `chunk` unless a thread has begun it; false when one has.
     bool measure(std::size_t chunk);
 
-    std::vector<std::string> const& m_files;
+    std::vector<std::string const*> const& m_files;
     std::vector<std::uint64_t> m_sizes;
     // Per chunk: 0 not begun, 1 being measured, 2 done.
     std::unique_ptr<std::atomic<int>[]> m_states;

@@ -26,13 +26,13 @@ TEST(MdbFileSizes, LongAndShortListsGiveThePlainSizesInAnyOrder) {
                                             dir + "/folder",  dir + "/missing", "relative_missing.v"};
     // Past two chunks, with a last one cut short; and one of a few names.
     for (std::size_t const count : {std::size_t(9000), std::size_t(5)}) {
-        std::vector<std::string> files;
-        for (std::size_t i = 0; i < count; ++i) files.push_back(kinds[(i * 7 + i / 3) % kinds.size()]);
+        std::vector<std::string const*> files;
+        for (std::size_t i = 0; i < count; ++i) files.push_back(&kinds[(i * 7 + i / 3) % kinds.size()]);
         for (bool const backwards : {false, true}) {
             MDB_FILE_SIZES sizes(files);
             for (std::size_t k = 0; k < count; ++k) {
                 std::size_t const i = backwards ? count - 1 - k : k;
-                ASSERT_EQ(sizes.at(i), FIO_FILE_SYSTEM::status(files[i]).m_size) << files[i] << " at " << i;
+                ASSERT_EQ(sizes.at(i), FIO_FILE_SYSTEM::status(*files[i]).m_size) << *files[i] << " at " << i;
             }
         }
     }
