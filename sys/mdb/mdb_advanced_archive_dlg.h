@@ -32,8 +32,6 @@
 #include "sys/mdb/mdb_listed_names.h"
 #include "ui_mdb_advanced_archive_dlg.h"
 
-#include <QHash>
-#include <QIcon>
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
