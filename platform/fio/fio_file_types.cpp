@@ -1,7 +1,12 @@
 // The file-type service (see fio_file_types.h).
 #include "platform/fio/fio_file_types.h"
 
+#include "platform/fio/fio_path_text.h"
+
 #include <strings.h>
+
+#include <cstddef>
+#include <string_view>
 
 namespace {
 
@@ -18,11 +23,12 @@ constexpr FIO_EXTENSION_ROW s_extensions[] = {
 struct FIO_FILE_TYPE_ROW {
     FIO_FILE_TYPE type;
     const char* extension;
+    std::size_t length;  // of `extension`
     const char* name;
     long long traits;
 };
 constexpr FIO_FILE_TYPE_ROW s_file_types[] = {
-#define FIO_FILE_TYPE(name, number, extension, text, traits) {name, extension, text, traits},
+#define FIO_FILE_TYPE(name, number, extension, text, traits) {name, extension, sizeof(extension) - 1, text, traits},
 #include "platform/fio/fio_file_types.def"
 #undef FIO_FILE_TYPE
 };
@@ -55,10 +61,11 @@ FIO_EXTENSION_TYPE FIO_EXTENSION_TYPE_INFO::get_extension_type(std::string const
 }
 
 FIO_FILE_TYPE FIO_FILE_TYPE_INFO::get_file_type(std::string const& file_name) {
-    std::string const extension = FIO_PATH(file_name).extension();
+    std::string_view const extension = fio_path_extension(file_name);
     if (extension.empty()) return 0;
     for (FIO_FILE_TYPE_ROW const& row : s_file_types)
-        if (strcasecmp(row.extension, extension.c_str()) == 0) return row.type;
+        if (row.length == extension.size() && strncasecmp(row.extension, extension.data(), row.length) == 0)
+            return row.type;
     return 0;
 }
 

@@ -1,7 +1,10 @@
 // FIO_PATH: lexical path operations over std::filesystem::path.
 #include "platform/fio/fio_path.h"
 
+#include "platform/fio/fio_path_text.h"
+
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -35,12 +38,27 @@ std::string::size_type last_separator(const std::string& text) { return text.rfi
 
 bool is_dot_or_dot_dot(const std::string& name) { return name == "." || name == ".."; }
 
-// The extension of a file name with its dot ("" when there is none), by std::filesystem's rules.
-std::string raw_extension(const std::string& name) {
-    return name.empty() ? std::string() : fs::path(name).extension().string();
+// The extension of a file name (no "/" in it) with its dot ("" when there is none), by
+// std::filesystem's rules: from the last dot on, except that "." and ".." and a name whose
+// only dot leads it have none. Written out: listings ask it of thousands of names.
+std::string_view raw_extension(std::string_view name) {
+    if (name == "." || name == "..") return {};
+    const auto dot = name.rfind('.');
+    return dot == std::string_view::npos || dot == 0 ? std::string_view() : name.substr(dot);
+}
+
+// The file name of a path text: what follows its last "/".
+std::string_view filename_of(std::string_view text) {
+    const auto sep = text.rfind('/');
+    return sep == std::string_view::npos ? text : text.substr(sep + 1);
 }
 
 }  // namespace
+
+std::string_view fio_path_extension(std::string_view text) {
+    const std::string_view ext = raw_extension(filename_of(text));
+    return ext.empty() ? ext : ext.substr(1);
+}
 
 FIO_PATH::FIO_PATH(const std::string& text) : m_text(text) {}
 
@@ -83,15 +101,12 @@ std::string FIO_PATH::base() const {
     return name.substr(0, name.size() - raw_extension(name).size());
 }
 
-std::string FIO_PATH::extension() const {
-    const std::string ext = raw_extension(filename());
-    return ext.empty() ? ext : ext.substr(1);
-}
+std::string FIO_PATH::extension() const { return std::string(fio_path_extension(m_text)); }
 
 FIO_PATH& FIO_PATH::base(const std::string& new_base) {
     const std::string name = filename();
     if (is_dot_or_dot_dot(name)) return *this;
-    m_text = directory() + new_base + raw_extension(name);
+    m_text = directory() + new_base + std::string(raw_extension(name));
     return *this;
 }
 

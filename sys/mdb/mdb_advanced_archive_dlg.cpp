@@ -11,6 +11,7 @@
 #include "platform/shell/proj_project.h"
 #include "platform/thr/thr.h"
 #include "sys/mdb/mdb_check.h"
+#include "sys/mdb/mdb_file_sizes.h"
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_msgs.h"
 
@@ -18,10 +19,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QRegularExpression>
+#include <QStringBuilder>
 #include <QStyle>
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_advanced_archive_dlg"
 
@@ -44,16 +47,13 @@ bool mdb_archive_help_icons() {
 
 QString mdb_local(std::string const& text) { return QString::fromLocal8Bit(text.c_str()); }
 
-// The key of a name in the listed set: its case folding, with a quick path
-// for the plain ASCII names most projects have.
-QString mdb_listed_key(QString const& name) {
-    QString key = name;
-    for (QChar& c : key) {
-        ushort const u = c.unicode();
-        if (u >= 0x80) return name.toCaseFolded();
-        if (u >= 'A' && u <= 'Z') c = QChar(u + ('a' - 'A'));
-    }
-    return key;
+// Whether `text` holds only ASCII characters other than NUL (a NUL ends the
+// text as `mdb_local` reads it).
+bool mdb_plain_ascii(std::string const& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        auto const u = static_cast<unsigned char>(c);
+        return u != 0 && u < 0x80;
+    });
 }
 
 }  // namespace
@@ -261,33 +261,79 @@ void MDB_ADVANCED_ARCHIVE_DLG::clear_file_list() {
     m_total_size = 0;
 }
 
-bool MDB_ADVANCED_ARCHIVE_DLG::is_listed(QString const& name) const { return m_listed.contains(mdb_listed_key(name)); }
+bool MDB_ADVANCED_ARCHIVE_DLG::is_listed(QString const& name) const { return m_listed.contains(name); }
 
-void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) { add_file_row(name, mdb_listed_key(name)); }
-
-void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name, QString const& key) {
+void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) {
     std::string const local = name.toLocal8Bit().toStdString();
-    FIO_STATUS const status = FIO_FILE_SYSTEM::status(local);
-    std::uint64_t const counted = std::max<std::uint64_t>(status.m_size, M_DEFAULT_1_KB_SIZE);
-    QString const kb = QString::number(counted / M_DEFAULT_1_KB_SIZE);
-    auto* const name_item = new QStandardItem(name);
-    name_item->setIcon(afcq_get_file_type_icon(fio_get_file_type_extension(FIO_FILE_TYPE_INFO::get_file_type(local))));
-    name_item->setToolTip(name + "  " + kb + "KB");
+    add_row(name, local, FIO_FILE_SYSTEM::status(local).m_size);
+    m_listed.add(name);
+}
+
+// A prototype holds each role a row sets, as an int: a copy then shares the
+// prototype's values until its first change, and each change replaces a
+// value in place without comparing texts.
+QStandardItem const& MDB_ADVANCED_ARCHIVE_DLG::name_prototype(std::string const& local) {
+    FIO_FILE_TYPE const type = FIO_FILE_TYPE_INFO::get_file_type(local);
+    std::unique_ptr<QStandardItem>& prototype = m_name_prototypes[type];
+    if (!prototype) {
+        prototype = std::make_unique<QStandardItem>();
+        prototype->setData(0, Qt::DisplayRole);
+        prototype->setIcon(afcq_get_file_type_icon(fio_get_file_type_extension(type)));
+        prototype->setData(0, Qt::ToolTipRole);
+        prototype->setData(0, MDB_ARCHIVE_SIZE_ROLE);
+        prototype->setEditable(false);
+    }
+    return *prototype;
+}
+
+QString MDB_ADVANCED_ARCHIVE_DLG::kb_text(std::uint64_t kb) {
+    // Most files of a project have one of a few sizes in KB: one text each.
+    if (kb >= M_KB_TEXTS) return QString::number(kb);
+    if (m_kb_texts.empty()) m_kb_texts.resize(M_KB_TEXTS);
+    QString& text = m_kb_texts[std::size_t(kb)];
+    if (text.isNull()) text = QString::number(kb);
+    return text;
+}
+
+void MDB_ADVANCED_ARCHIVE_DLG::add_row(QString const& name, std::string const& local, std::uint64_t size) {
+    std::uint64_t const counted = std::max<std::uint64_t>(size, M_DEFAULT_1_KB_SIZE);
+    QString const kb = kb_text(counted / M_DEFAULT_1_KB_SIZE);
+    QStandardItem* const name_item = name_prototype(local).clone();
+    name_item->setText(name);
+    name_item->setToolTip(name % QLatin1String("  ") % kb % QLatin1String("KB"));
     name_item->setData(QVariant::fromValue<qulonglong>(counted), MDB_ARCHIVE_SIZE_ROLE);
-    name_item->setEditable(false);
-    auto* const size_item = new QStandardItem(kb);
-    size_item->setEditable(false);
+    if (!m_size_prototype) {
+        m_size_prototype = std::make_unique<QStandardItem>();
+        m_size_prototype->setData(0, Qt::DisplayRole);
+        m_size_prototype->setEditable(false);
+    }
+    QStandardItem* const size_item = m_size_prototype->clone();
+    size_item->setText(kb);
     m_file_list_model->appendRow({name_item, size_item});
-    ++m_listed[key];
     m_total_size += counted;
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::list_new_files(std::vector<std::string> const& files, std::size_t first) {
+    if (files.size() <= first) return;
+    m_listed.reserve(m_listed.size() + (files.size() - first));
+    // The names not listed yet, in order (a name given twice comes once),
+    // each with its text in the local 8-bit encoding: the given text when
+    // it is plain ASCII (which every local encoding gives back unchanged),
+    // else the name encoded again.
+    std::vector<QString> names;
+    std::vector<std::string const*> locals;
+    std::deque<std::string> encoded;
     for (std::size_t i = first; i < files.size(); ++i) {
-        QString const name = mdb_local(files[i]);
-        QString const key = mdb_listed_key(name);
-        if (!m_listed.contains(key)) add_file_row(name, key);
+        QString name = mdb_local(files[i]);
+        if (!m_listed.insert_new(name)) continue;
+        if (mdb_plain_ascii(files[i]))
+            locals.push_back(&files[i]);
+        else
+            locals.push_back(&encoded.emplace_back(name.toLocal8Bit().toStdString()));
+        names.push_back(std::move(name));
     }
+    MDB_FILE_SIZES sizes(locals);
+    for (std::size_t i = 0; i < names.size(); ++i) add_row(names[i], *locals[i], sizes.at(i));
 }
 
 void MDB_ADVANCED_ARCHIVE_DLG::attach_file_list() {
@@ -469,8 +515,7 @@ void MDB_ADVANCED_ARCHIVE_DLG::remove_button() {
             QStandardItem const* const item = m_file_list_model->item(row, 0);
             QString const name = item->text();
             m_total_size -= item->data(MDB_ARCHIVE_SIZE_ROLE).toULongLong();
-            auto const listed = m_listed.find(mdb_listed_key(name));
-            if (listed != m_listed.end() && --*listed <= 0) m_listed.erase(listed);
+            m_listed.remove_one(name);
             m_added_files.removeAll(name);
             m_file_list_model->removeRow(row);
         }

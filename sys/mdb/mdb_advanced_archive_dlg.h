@@ -29,9 +29,9 @@
 #include "platform/shell/afcq_dialog.h"
 #include "platform/shell/afcq_widgets.h"
 #include "sys/mdb/mdb_dyn.h"
+#include "sys/mdb/mdb_listed_names.h"
 #include "ui_mdb_advanced_archive_dlg.h"
 
-#include <QHash>
 #include <QItemSelection>
 #include <QLineEdit>
 #include <QSortFilterProxyModel>
@@ -41,7 +41,9 @@
 #include <QToolButton>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -138,7 +140,14 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
     // Lists each name from `first` on that is not listed yet.
     void list_new_files(std::vector<std::string> const& files, std::size_t first);
     void add_file_row(QString const& name);
-    void add_file_row(QString const& name, QString const& key);
+    // Appends the row of `name` (`local` in the local 8-bit encoding) of
+    // `size` bytes, leaving the listed set as is.
+    void add_row(QString const& name, std::string const& local, std::uint64_t size);
+    // The name item a row of a file of `local`'s type starts from: the
+    // type's icon and the roles a row sets, made once per type.
+    QStandardItem const& name_prototype(std::string const& local);
+    // The decimal text of a size in KB, shared by the rows of that size.
+    QString kb_text(std::uint64_t kb);
     bool is_listed(QString const& name) const;
     void attach_file_list();
     void update_totals();
@@ -156,9 +165,13 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
     MDB_ADVANCED_ARCHIVE_SEARCH_BOX* m_search_box = nullptr;
     AWVQ_FILE_LIST_MODEL* m_file_list_model = nullptr;
     QSortFilterProxyModel* m_proxy = nullptr;
-    // The case-folded names listed, with how often each is: one lookup per
-    // file instead of a scan of the model.
-    QHash<QString, int> m_listed;
+    // The names listed (ignoring case), with how often each is: one lookup
+    // per file instead of a scan of the model.
+    MDB_LISTED_NAMES m_listed;
+    std::unordered_map<int, std::unique_ptr<QStandardItem>> m_name_prototypes;
+    std::unique_ptr<QStandardItem> m_size_prototype;
+    static constexpr std::uint64_t M_KB_TEXTS = 4096;
+    std::vector<QString> m_kb_texts;  // by size in KB, below M_KB_TEXTS
     int m_default_file_set_index = 0;
     int m_subset_count = 0;
     int m_current_file_set_index = 0;

@@ -1,8 +1,10 @@
 // FIO_FILE_SYSTEM: file operations in a private temporary directory.
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_folder_status.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -241,6 +243,63 @@ TEST_F(FioFileSystem, RemoveDirectoryTree) {
         EXPECT_FALSE(FIO_FILE_SYSTEM::remove_directory_tree(refused)) << refused;
     ASSERT_TRUE(FIO_FILE_SYSTEM::change_directory(before));
     EXPECT_EQ(read(at("keep/kept.txt")), "kept");
+}
+
+// One reader over paths that move between folders, come back, name folders,
+// links, nothing or something unusable answers as the plain call does each time.
+TEST(FioFolderStatus, AnswersAsThePlainCallAcrossFolders) {
+    FIO_TEMP_WORKING_DIR dir("fio_folder_status");
+    fs::create_directories(dir.path() / "sub" / "deeper");
+    std::FILE* f = std::fopen(dir.at("a.txt").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("twelve bytes", f);
+    std::fclose(f);
+    std::fclose(std::fopen(dir.at("sub/b.bin").c_str(), "wb"));
+    f = std::fopen(dir.at("sub/deeper/c").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(std::string(3000, 'c').c_str(), f);
+    std::fclose(f);
+    fs::create_symlink(dir.at("a.txt"), dir.at("sub/link_to_a"));
+    fs::create_directory_symlink(dir.at("sub/deeper"), dir.at("linked_folder"));
+    fs::create_symlink(dir.at("missing"), dir.at("sub/dangling"));
+    ::mkfifo(dir.at("sub/fifo").c_str(), 0600);
+
+    std::vector<std::string> const paths = {dir.at("a.txt"),
+                                            dir.at("sub/b.bin"),
+                                            dir.at("sub/deeper/c"),
+                                            dir.at("sub/b.bin"),
+                                            dir.at("a.txt"),
+                                            dir.at("sub/link_to_a"),
+                                            dir.at("linked_folder/c"),
+                                            dir.at("sub/dangling"),
+                                            dir.at("sub/fifo"),
+                                            dir.at("sub/deeper"),
+                                            dir.at("sub/deeper/"),
+                                            dir.at("sub/../a.txt"),
+                                            dir.at("missing/x"),
+                                            dir.at("a.txt/inner"),
+                                            dir.at("sub/missing"),
+                                            dir.at(std::string(300, 'n') + "/x"),
+                                            "a.txt",
+                                            "sub/b.bin",
+                                            "./sub/deeper/c",
+                                            "sub/fifo",
+                                            "/",
+                                            "/tmp",
+                                            "",
+                                            std::string("sub/b.bin\0x", 11)};
+    FIO_FOLDER_STATUS reader;
+    for (std::string const& path : paths) {
+        FIO_STATUS const expected = FIO_FILE_SYSTEM::status(path);
+        FIO_STATUS const got = reader.status(path);
+        EXPECT_EQ(got.m_exists, expected.m_exists) << path;
+        EXPECT_EQ(got.m_is_regular_file, expected.m_is_regular_file) << path;
+        EXPECT_EQ(got.m_is_directory, expected.m_is_directory) << path;
+        EXPECT_EQ(got.m_size, expected.m_size) << path;
+        EXPECT_EQ(got.m_modification_time, expected.m_modification_time) << path;
+    }
+    EXPECT_EQ(reader.status(dir.at("sub/deeper/c")).m_size, 3000u);
+    EXPECT_EQ(reader.status("a.txt").m_size, 12u);
 }
 
 }  // namespace

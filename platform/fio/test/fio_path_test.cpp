@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                       PARTS_CASE{"", "", "", "", ""}, PARTS_CASE{"/", "/", "", "", ""},
                       PARTS_CASE{".", "", ".", ".", ""}, PARTS_CASE{"..", "", "..", "..", ""},
                       PARTS_CASE{"a/..", "a/", "..", "..", ""}, PARTS_CASE{"a//b.c", "a//", "b.c", "b", "c"},
-                      PARTS_CASE{"name with space.v", "", "name with space.v", "name with space", "v"}));
+                      PARTS_CASE{"name with space.v", "", "name with space.v", "name with space", "v"},
+                      PARTS_CASE{"/a/..foo", "/a/", "..foo", ".", "foo"}, PARTS_CASE{"...", "", "...", "..", ""},
+                      PARTS_CASE{"a..b", "", "a..b", "a.", "b"}, PARTS_CASE{".a.", "", ".a.", ".a", ""}));
 
 // ---------------------------------------------------------------- fullpath folding
 struct FULLPATH_CASE {

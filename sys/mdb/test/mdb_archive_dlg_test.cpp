@@ -149,6 +149,30 @@ TEST_F(MdbArchive, AdvancedListsTheDefaultSetWithSizesTotalsAndFlags) {
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Size (KB)");
 }
 
+// A name with letters past ASCII and a list long enough to be measured on
+// other threads come out as a short plain list does: each name once
+// ignoring case, in order, with its size.
+TEST_F(MdbArchive, AdvancedListsLongAndAccentedListsInOrderWithSizes) {
+    std::string const accented = QString::fromUtf8("\u00fcn\u00ef.v").toLocal8Bit().toStdString();
+    std::string const upper = QString::fromUtf8("\u00dcN\u00cf.V").toLocal8Bit().toStdString();
+    mdb_write(m_dir / accented, 5000);
+    std::vector<std::string> files = {accented, "a.v", upper};
+    for (int i = 0; i < 5000; ++i) files.push_back("missing_" + std::to_string(i) + ".v");
+    files.insert(files.end(), {"A.V", "b.v"});
+    afm_set_archive_contents({AFM_FILE_SET("all", "All", true, {"all"})},
+                             {AFM_FILE_SUBSET("all", "All", "every file", files)});
+    MDB_ADVANCED_ARCHIVE_DLG dialog(nullptr, -1, nullptr);
+    auto const* model = dialog.get_file_list_model();
+    ASSERT_EQ(model->rowCount(), 5003);
+    EXPECT_EQ(model->item(0, 0)->text(), QString::fromUtf8("\u00fcn\u00ef.v"));
+    EXPECT_EQ(model->item(0, 1)->text(), "4");
+    EXPECT_EQ(model->item(1, 0)->text(), "a.v");
+    EXPECT_EQ(model->item(1, 1)->text(), "2");
+    EXPECT_EQ(model->item(5001, 0)->text(), "missing_4999.v");
+    EXPECT_EQ(model->item(5002, 0)->text(), "b.v");
+    EXPECT_EQ(dialog.get_total_size(), 5000u + 3000u + 5000u * 1024u + 1024u);
+}
+
 TEST_F(MdbArchive, AdvancedActionsGiveTheirListsModesAndFlags) {
     using ACT = std::function<void(MDB_ADVANCED_ARCHIVE_DLG&)>;
     auto const pick = [](const char* set) {
