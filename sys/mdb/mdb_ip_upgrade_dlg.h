@@ -30,6 +30,12 @@ enum MDB_IP_UPGRADE_RESULT_STATUS_ENUM : int {
     MDB_IP_UPGRADE_RESULT_STATUS_NONE = 5,
 };
 
+// Item data roles of the upgrade list's rows (Qt::UserRole plus an offset).
+enum MDB_IP_UPGRADE_USER_ROLE_ENUM : int {
+    MDB_IP_UPGRADE_ROLE_STATUS = 261,          // MDB_IP_UPGRADE_RESULT_STATUS_ENUM of the status column
+    MDB_IP_UPGRADE_ROLE_STATUS_MESSAGE = 262,  // the last run's message (the status tooltip)
+};
+
 class MDB_IP_UPGRADE_UTIL {
   public:
     // State 0 to 4.

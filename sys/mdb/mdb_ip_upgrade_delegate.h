@@ -1,0 +1,72 @@
+// Cells of the IP upgrade list. The status cell (column 6) shows the result
+// of an IP's last upgrade run: an icon and "Success", a busy animation and
+// "Regenerating", or "Failed" as a link to the run's log, whose hover shows
+// the run's message.
+//
+// Each cell is a persistent widget: the delegate paints the framework's
+// content, then, when the cell's status role holds a value, creates the
+// cell's widget on first paint (the view owns it) and brings it up to date
+// from the model on every later paint. A widget repaints only when its
+// status changes, so repeated paints neither rebuild the link nor test for
+// the log again nor restart the animation.
+//
+//     view->setItemDelegateForColumn(6, new MDB_IP_UPGRADE_STATUS_DELEGATE(view, view));
+#pragma once
+
+#include "platform/shell/afcq_tree_delegate.h"
+#include "sys/mdb/mdb_ip_upgrade_dlg.h"
+
+#include <QLabel>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class AFCQ_TREE_VIEW;
+
+class MDB_IP_UPGRADE_STATUS_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
+    Q_OBJECT
+
+  public:
+    MDB_IP_UPGRADE_STATUS_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    AFCQ_TREE_VIEW* m_view;
+};
+
+class MDB_IP_UPGRADE_STATUS_WIDGET : public QWidget {
+    Q_OBJECT
+    friend class MDB_IP_UPGRADE_STATUS_DELEGATE;
+
+  public:
+    explicit MDB_IP_UPGRADE_STATUS_WIDGET(QWidget* parent);
+    ~MDB_IP_UPGRADE_STATUS_WIDGET() override;
+    QSize sizeHint() const override { return QSize(-1, -1); }
+
+    // Shows a status; nothing when it is the one shown. Status 4 without an
+    // animation from the framework is an internal error.
+    void update_status(MDB_IP_UPGRADE_RESULT_STATUS_ENUM status);
+    // The "Failed" link to the parameter editor's error log or to the
+    // system's regeneration report in the project folder; a blank target
+    // when the file does not exist.
+    QString get_doravik_log_file_link();
+    QString get_ksys_log_file_link();
+
+    QLabel* icon_label() const { return m_icon_label; }
+    QLabel* text_label() const { return m_text_label; }
+    const QString& tooltip_text() const { return m_tooltip_text; }
+    MDB_IP_UPGRADE_RESULT_STATUS_ENUM status() const { return m_status; }
+
+  public slots:
+    void hovered_link();
+    void activated_link(const QString& link);
+
+  private:
+    void setup_widget();
+
+    QLabel* m_icon_label = nullptr;
+    QLabel* m_text_label = nullptr;
+    QString m_tooltip_text;
+    MDB_IP_UPGRADE_RESULT_STATUS_ENUM m_status = MDB_IP_UPGRADE_RESULT_STATUS_NONE;
+    AFCQ_TOOLTIP* m_tooltip = nullptr;
+};
