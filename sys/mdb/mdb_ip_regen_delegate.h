@@ -1,0 +1,93 @@
+// Cells of the IP regeneration list. MDB_IP_REGEN_DELEGATE is the common
+// base of the list's cell delegates; the status cell (column 4) shows the
+// result of an IP's last regeneration: an icon and "Success", a busy
+// animation and "Regenerating", or "Failed" as a link to the run's log,
+// whose hover shows the run's message.
+//
+// The cells follow the persistent-widget pattern of the upgrade list's cells
+// (mdb_ip_upgrade_delegate.h): the framework paints first, the widget is
+// created on the first paint of a cell whose main role holds a value, the
+// view owns it, and later paints only bring it up to date.
+//
+//     view->setItemDelegateForColumn(4, new MDB_IP_REGEN_STATUS_DELEGATE(view, view));
+#pragma once
+
+#include "platform/shell/afcq_tree_delegate.h"
+
+#include <QLabel>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class AFCQ_TREE_VIEW;
+
+// Result of the last regeneration of an IP as the regeneration list shows it.
+enum MDB_REGEN_STATUS_ENUM : int {
+    MDB_REGEN_STATUS_SUCCESS = 0,
+    MDB_REGEN_STATUS_FAILED = 1,
+    MDB_REGEN_STATUS_FAILED_DORAVIK = 2,  // the parameter editor's error log applies
+    MDB_REGEN_STATUS_FAILED_KSYS = 3,     // the system regeneration report applies
+    MDB_REGEN_STATUS_REGENERATING = 4,
+    MDB_REGEN_STATUS_NONE = 5,
+};
+
+// Item data roles of the regeneration list's rows that its cells read.
+enum MDB_IP_REGEN_ROLE_ENUM : int {
+    MDB_IP_REGEN_ROLE_STATUS = 264,          // MDB_REGEN_STATUS_ENUM, column 4
+    MDB_IP_REGEN_ROLE_STATUS_MESSAGE = 265,  // the status message, column 4
+};
+
+class MDB_IP_REGEN_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
+    Q_OBJECT
+
+  public:
+    explicit MDB_IP_REGEN_DELEGATE(QObject* parent);
+};
+
+class MDB_IP_REGEN_STATUS_DELEGATE : public MDB_IP_REGEN_DELEGATE {
+    Q_OBJECT
+
+  public:
+    MDB_IP_REGEN_STATUS_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    AFCQ_TREE_VIEW* m_view;
+};
+
+class MDB_IP_REGEN_STATUS_WIDGET : public QWidget {
+    Q_OBJECT
+    friend class MDB_IP_REGEN_STATUS_DELEGATE;
+
+  public:
+    explicit MDB_IP_REGEN_STATUS_WIDGET(QWidget* parent);
+    ~MDB_IP_REGEN_STATUS_WIDGET() override;
+    QSize sizeHint() const override { return QSize(-1, -1); }
+
+    // Shows a status; nothing when it is the one shown. Status 4 without an
+    // animation from the framework is an internal error.
+    void update_status(MDB_REGEN_STATUS_ENUM status);
+    // The "Failed" links to the parameter editor's error log and to the
+    // system's regeneration report in the project folder; a blank target
+    // when the file does not exist.
+    QString get_doravik_log_file_link();
+    QString get_ksys_log_file_link();
+
+    QLabel* icon_label() const { return m_icon_label; }
+    QLabel* text_label() const { return m_text_label; }
+    const QString& tooltip_text() const { return m_tooltip_text; }
+    MDB_REGEN_STATUS_ENUM status() const { return m_status; }
+
+  public slots:
+    void hovered_link();
+    void activated_link(const QString& link);
+
+  private:
+    void setup_widget();
+
+    QLabel* m_icon_label = nullptr;
+    QLabel* m_text_label = nullptr;
+    QString m_tooltip_text;
+    MDB_REGEN_STATUS_ENUM m_status = MDB_REGEN_STATUS_NONE;
+    AFCQ_TOOLTIP* m_tooltip = nullptr;
+};
