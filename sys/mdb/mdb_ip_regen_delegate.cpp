@@ -13,6 +13,9 @@
 #include "sys/mdb/mdb_guard.h"
 
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QMovie>
 #include <QPixmap>
 
@@ -23,6 +26,8 @@ namespace {
 MEM_INITIALIZER s_mem_initializer("MDB");
 
 constexpr int MDB_IP_REGEN_STATUS_COLUMN = 4;
+constexpr int MDB_IP_REGEN_DESCRIPTION_COLUMN = 5;
+constexpr int MDB_IP_REGEN_STAGE_COLUMN = 7;
 const char* const MDB_BLANK_FAILED_LINK = "<a href=\" \">Failed</a>";
 
 std::string mdb_trim(const std::string& text) {
@@ -44,9 +49,146 @@ QString mdb_log_file_link(const QString& file_name, const char* link_format) {
     return QString(link_format).arg(path.toHtmlEscaped());
 }
 
+// The stage cell's icon and tooltip for stage value `stage`, flow `flow`
+// and support `supported` (0: no longer supported).
+void mdb_regen_stage(int stage, int flow, int supported, int& icon, QString& text) {
+    const char* const not_supported = "Compilation of IP not supported in current software version. ";
+    text = supported == 0 ? QString("IP component is no longer supported. ") : QString("");
+    const auto pick = [&](int supported_icon, int unsupported_icon) {
+        icon = supported != 0 ? supported_icon : unsupported_icon;
+    };
+    switch (stage) {
+        case 0:
+            text += not_supported;
+            pick(flow == 2 ? 287 : 292, 282);
+            break;
+        case 1:
+            text += QString(not_supported) + "Device Family incompatible. ";
+            pick(287, 282);
+            break;
+        case 2:
+            text += QString(not_supported) + "Device incompatible. ";
+            pick(287, 282);
+            break;
+        case 3:
+            text += QString(not_supported) + "IP was generated using a different edition. ";
+            pick(287, 282);
+            break;
+        case 4:
+            text += QString(not_supported) + "IP has incompatible subcores. ";
+            icon = flow == 2 ? 287 : 292;
+            break;
+        case 5:
+            text += "Device Family mismatch. ";
+            pick(288, 282);
+            break;
+        case 6:
+            text += "IP component is outdated. ";
+            pick(281, 282);
+            break;
+        case 7:
+            text += "Encrypted IP component. ";
+            icon = 286;
+            break;
+        case 8:
+            text = "IP component up to date. ";
+            pick(291, 282);
+            break;
+        default:
+            text += "Status not available. ";
+            icon = 528;
+            break;
+    }
+    if (flow == 2) text += "No suitable Doravik found for regeneration. ";
+}
+
 }  // namespace
 
 MDB_IP_REGEN_DELEGATE::MDB_IP_REGEN_DELEGATE(QObject* parent) : AFCQ_TREE_ITEM_DELEGATE(parent) {}
+
+MDB_IP_REGEN_STAGE_DELEGATE::MDB_IP_REGEN_STAGE_DELEGATE(QObject* parent) : MDB_IP_REGEN_DELEGATE(parent) {}
+
+void MDB_IP_REGEN_STAGE_DELEGATE::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const {
+    AFCQ_TREE_ITEM_DELEGATE::paint(painter, option, index);
+    if (index.row() < 0 || index.column() < 0 || index.column() != MDB_IP_REGEN_STAGE_COLUMN ||
+        index.model() == nullptr)
+        return;
+    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
+    const QModelIndex source = proxy != nullptr ? proxy->mapToSource(index) : index;
+    if (source.row() < 0 || source.column() < 0 || source.model() == nullptr) return;
+    const auto* model = qobject_cast<const QStandardItemModel*>(source.model());
+    QStandardItem* const item = model != nullptr ? model->itemFromIndex(source) : nullptr;
+    // Painting runs inside Qt's event loop: the internal error ends the process there.
+    mdb_guard([&] { MDB_CHECK(item != nullptr, "item != NULL"); });
+    const QVariant stage = item->data(MDB_IP_REGEN_ROLE_STAGE);
+    const QVariant flow = item->data(MDB_IP_REGEN_ROLE_FLOW);
+    const QVariant supported = item->data(MDB_IP_REGEN_ROLE_SUPPORTED);
+    if (stage.isNull() || flow.isNull() || supported.isNull()) return;
+    int icon = 0;
+    QString text("");
+    mdb_regen_stage(stage.toInt(), flow.toInt(), supported.toInt(), icon, text);
+    // Only a changed text is written: the write repaints the cell, and that
+    // paint then finds the texts equal.
+    if (item->data(Qt::ToolTipRole).toString() == text) return;
+    item->setData(afcq_get_icon(icon), Qt::DecorationRole);
+    item->setData(text, Qt::ToolTipRole);
+}
+
+MDB_IP_REGEN_DESCRIPTION_DELEGATE::MDB_IP_REGEN_DESCRIPTION_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent)
+    : MDB_IP_REGEN_DELEGATE(parent), m_view(view) {
+    QObject::connect(m_view->header(), SIGNAL(sectionResized(int, int, int)), this, SLOT(columnResized(int, int, int)));
+}
+
+void MDB_IP_REGEN_DESCRIPTION_DELEGATE::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                              const QModelIndex& index) const {
+    AFCQ_TREE_ITEM_DELEGATE::paint(painter, option, index);
+    if (index.row() < 0 || index.column() < 0 || index.column() != MDB_IP_REGEN_DESCRIPTION_COLUMN ||
+        index.model() == nullptr)
+        return;
+    const QVariant description = index.data(MDB_IP_REGEN_ROLE_DESCRIPTION);
+    if (description.isNull()) return;
+    auto* widget = qobject_cast<MDB_IP_REGEN_DESCRIPTION_WIDGET*>(m_view->indexWidget(index));
+    if (widget == nullptr) {
+        widget = new MDB_IP_REGEN_DESCRIPTION_WIDGET();
+        m_view->setIndexWidget(index, widget);
+    }
+    const QString text = description.toString();
+    if (text != widget->m_text) {
+        widget->m_text = text;
+        widget->update_contents();
+    }
+}
+
+QSize MDB_IP_REGEN_DESCRIPTION_DELEGATE::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    MDB_IP_REGEN_DESCRIPTION_WIDGET widget;
+    if (index.model() != nullptr) {
+        const QVariant description = index.data(MDB_IP_REGEN_ROLE_DESCRIPTION);
+        if (!description.isNull()) {
+            widget.m_text = description.toString();
+            widget.update_contents();
+        }
+    }
+    const int width = m_view->columnWidth(index.column());
+    return QSize(width, widget.heightForWidth(width));
+}
+
+void MDB_IP_REGEN_DESCRIPTION_DELEGATE::columnResized(int, int, int) { m_view->doItemsLayout(); }
+
+MDB_IP_REGEN_DESCRIPTION_WIDGET::MDB_IP_REGEN_DESCRIPTION_WIDGET() : m_text("") { setup_widget(); }
+
+void MDB_IP_REGEN_DESCRIPTION_WIDGET::setup_widget() {
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    setWordWrap(true);
+    setAutoFillBackground(false);
+    setBackgroundRole(QPalette::Window);
+    setFrameStyle(0);
+    setOpenExternalLinks(true);
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+}
+
+void MDB_IP_REGEN_DESCRIPTION_WIDGET::update_contents() { setText(m_text); }
 
 MDB_IP_REGEN_STATUS_DELEGATE::MDB_IP_REGEN_STATUS_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent)
     : MDB_IP_REGEN_DELEGATE(parent), m_view(view) {}

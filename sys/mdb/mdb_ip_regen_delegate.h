@@ -10,6 +10,8 @@
 // view owns it, and later paints only bring it up to date.
 //
 //     view->setItemDelegateForColumn(4, new MDB_IP_REGEN_STATUS_DELEGATE(view, view));
+//     view->setItemDelegateForColumn(5, new MDB_IP_REGEN_DESCRIPTION_DELEGATE(view, view));
+//     view->setItemDelegateForColumn(7, new MDB_IP_REGEN_STAGE_DELEGATE(view));
 #pragma once
 
 #include "platform/shell/afcq_tree_delegate.h"
@@ -33,8 +35,12 @@ enum MDB_REGEN_STATUS_ENUM : int {
 
 // Item data roles of the regeneration list's rows that its cells read.
 enum MDB_IP_REGEN_ROLE_ENUM : int {
+    MDB_IP_REGEN_ROLE_DESCRIPTION = 261,     // description rich text, column 5
+    MDB_IP_REGEN_ROLE_STAGE = 262,           // stage value 0 to 8, column 7
+    MDB_IP_REGEN_ROLE_FLOW = 263,            // flow; 2: no suitable parameter editor, column 7
     MDB_IP_REGEN_ROLE_STATUS = 264,          // MDB_REGEN_STATUS_ENUM, column 4
     MDB_IP_REGEN_ROLE_STATUS_MESSAGE = 265,  // the status message, column 4
+    MDB_IP_REGEN_ROLE_SUPPORTED = 270,       // 0: no longer supported, column 7
 };
 
 class MDB_IP_REGEN_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
@@ -53,6 +59,48 @@ class MDB_IP_REGEN_STATUS_DELEGATE : public MDB_IP_REGEN_DELEGATE {
 
   private:
     AFCQ_TREE_VIEW* m_view;
+};
+
+// The stage cell (column 7): an icon and a tooltip saying why the IP needs
+// an upgrade or not, from the stage, flow and support roles of the row's
+// source item; written into the item only when the text changes.
+class MDB_IP_REGEN_STAGE_DELEGATE : public MDB_IP_REGEN_DELEGATE {
+    Q_OBJECT
+
+  public:
+    explicit MDB_IP_REGEN_STAGE_DELEGATE(QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
+
+// The description cell (column 5): a rich-text label per row, wrapped to the
+// column's width; the row is as high as the wrapped text, asked again
+// whenever a column changes width.
+class MDB_IP_REGEN_DESCRIPTION_DELEGATE : public MDB_IP_REGEN_DELEGATE {
+    Q_OBJECT
+
+  public:
+    MDB_IP_REGEN_DESCRIPTION_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  public slots:
+    void columnResized(int logical_index, int old_size, int new_size);
+
+  private:
+    AFCQ_TREE_VIEW* m_view;
+};
+
+class MDB_IP_REGEN_DESCRIPTION_WIDGET : public QLabel {
+    Q_OBJECT
+
+  public:
+    MDB_IP_REGEN_DESCRIPTION_WIDGET();
+    QSize sizeHint() const override { return QSize(-1, -1); }
+    void setup_widget();
+    // Shows m_text.
+    void update_contents();
+
+    QString m_text;
 };
 
 class MDB_IP_REGEN_STATUS_WIDGET : public QWidget {

@@ -13,6 +13,8 @@
 #include "sys/mdb/mdb_guard.h"
 
 #include <QHBoxLayout>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
 #include <QMovie>
 #include <QPixmap>
 
@@ -22,6 +24,7 @@ namespace {
 
 MEM_INITIALIZER s_mem_initializer("MDB");
 
+constexpr int MDB_IP_UPGRADE_STAGE_COLUMN = 1;
 constexpr int MDB_IP_UPGRADE_STATUS_COLUMN = 6;
 const char* const MDB_BLANK_FAILED_LINK = "<a href=\" \">Failed</a>";
 
@@ -42,7 +45,85 @@ QString mdb_log_file_link(const std::string& file_name, const char* link_format)
     return QString(link_format).arg(QString::fromUtf8(path.c_str()).toHtmlEscaped());
 }
 
+// The stage cell's icon and tooltip for IP state `state`, flow `flow` and
+// whether the IP is no longer supported.
+void mdb_upgrade_stage(int state, int flow, bool unsupported, int& icon, QString& text) {
+    const char* const not_supported = "Compilation of IP not supported in current software version.";
+    text = unsupported ? QString("IP component no longer supported. ") + "\n" : QString("");
+    const auto pick = [&](int supported_icon) { icon = unsupported ? 282 : supported_icon; };
+    switch (state) {
+        case 0:
+            text += not_supported;
+            pick(flow == 2 ? 287 : 292);
+            break;
+        case 1:
+        case 2:
+            text += QString(not_supported) + " Device incompatible.";
+            pick(287);
+            break;
+        case 3:
+            text += QString(not_supported) + " IP was generated using a different edition.";
+            pick(287);
+            break;
+        case 4:
+            text += QString(not_supported) + " IP has incompatible subcores.";
+            pick(flow == 2 ? 287 : 292);
+            break;
+        case 5:
+            text += "Device Family mismatch.";
+            pick(288);
+            break;
+        case 6:
+        case 7:
+            text += "IP component is outdated.";
+            pick(281);
+            break;
+        case 8:
+            text += "Encrypted IP component.";
+            icon = 286;
+            break;
+        case 9:
+            if (!unsupported) text = "IP component up to date. ";
+            pick(291);
+            break;
+        default:
+            text += "Status not available. ";
+            icon = 528;
+            break;
+    }
+    if (flow == 2) text += QString("\n") + "No suitable Doravik found for regeneration.";
+}
+
 }  // namespace
+
+MDB_IP_UPGRADE_STAGE_DELEGATE::MDB_IP_UPGRADE_STAGE_DELEGATE(QObject* parent) : AFCQ_TREE_ITEM_DELEGATE(parent) {}
+
+void MDB_IP_UPGRADE_STAGE_DELEGATE::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const {
+    AFCQ_TREE_ITEM_DELEGATE::paint(painter, option, index);
+    if (index.row() < 0 || index.column() < 0 || index.column() != MDB_IP_UPGRADE_STAGE_COLUMN ||
+        index.model() == nullptr)
+        return;
+    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
+    const QModelIndex source = proxy != nullptr ? proxy->mapToSource(index) : index;
+    if (source.row() < 0 || source.column() < 0 || source.model() == nullptr) return;
+    const auto* model = qobject_cast<const QStandardItemModel*>(source.model());
+    QStandardItem* const item = model != nullptr ? model->itemFromIndex(source) : nullptr;
+    // Painting runs inside Qt's event loop: the internal error ends the process there.
+    mdb_guard([&] { MDB_CHECK(item != nullptr, "item != nullptr"); });
+    const QVariant state = item->data(MDB_IP_UPGRADE_ROLE_STATE);
+    const QVariant flow = item->data(MDB_IP_UPGRADE_ROLE_FLOW);
+    const QVariant unsupported = item->data(MDB_IP_UPGRADE_ROLE_UNSUPPORTED);
+    if (state.isNull() || flow.isNull() || unsupported.isNull()) return;
+    int icon = 0;
+    QString text("");
+    mdb_upgrade_stage(state.toInt(), flow.toInt(), unsupported.toBool(), icon, text);
+    // Only a changed text is written: the write repaints the cell, and that
+    // paint then finds the texts equal.
+    if (item->data(Qt::ToolTipRole).toString() == text) return;
+    item->setData(afcq_get_icon(icon), Qt::DecorationRole);
+    item->setData(text, Qt::ToolTipRole);
+}
 
 MDB_IP_UPGRADE_STATUS_DELEGATE::MDB_IP_UPGRADE_STATUS_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent)
     : AFCQ_TREE_ITEM_DELEGATE(parent), m_view(view) {}

@@ -10,6 +10,7 @@
 // status changes, so repeated paints neither rebuild the link nor test for
 // the log again nor restart the animation.
 //
+//     view->setItemDelegateForColumn(1, new MDB_IP_UPGRADE_STAGE_DELEGATE(view));
 //     view->setItemDelegateForColumn(6, new MDB_IP_UPGRADE_STATUS_DELEGATE(view, view));
 #pragma once
 
@@ -32,6 +33,18 @@ class MDB_IP_UPGRADE_STATUS_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
 
   private:
     AFCQ_TREE_VIEW* m_view;
+};
+
+// The stage cell (column 1): an icon and a tooltip saying why the IP needs
+// an upgrade or not, from the state, flow and support roles of the row's
+// source item; written into the item (decoration and tooltip) only when the
+// text changes.
+class MDB_IP_UPGRADE_STAGE_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
+    Q_OBJECT
+
+  public:
+    explicit MDB_IP_UPGRADE_STAGE_DELEGATE(QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
 class MDB_IP_UPGRADE_STATUS_WIDGET : public QWidget {
