@@ -25,6 +25,7 @@ namespace {
 MEM_INITIALIZER s_mem_initializer("MDB");
 
 constexpr int MDB_IP_UPGRADE_STAGE_COLUMN = 1;
+constexpr int MDB_IP_UPGRADE_AUTO_UPGRADE_COLUMN = 2;
 constexpr int MDB_IP_UPGRADE_STATUS_COLUMN = 6;
 const char* const MDB_BLANK_FAILED_LINK = "<a href=\" \">Failed</a>";
 
@@ -94,7 +95,103 @@ void mdb_upgrade_stage(int state, int flow, bool unsupported, int& icon, QString
     if (flow == 2) text += QString("\n") + "No suitable Doravik found for regeneration.";
 }
 
+// The row's source item of a view index under the dialog's filter proxy;
+// null when the index maps to none.
+QStandardItem* mdb_source_item(const QModelIndex& index, bool& mapped) {
+    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
+    const QModelIndex source = proxy != nullptr ? proxy->mapToSource(index) : index;
+    mapped = source.row() >= 0 && source.column() >= 0 && source.model() != nullptr;
+    if (!mapped) return nullptr;
+    const auto* model = qobject_cast<const QStandardItemModel*>(source.model());
+    return model != nullptr ? model->itemFromIndex(source) : nullptr;
+}
+
 }  // namespace
+
+int stl_ascii_stricmp(const char* a, const char* b) {
+    if (a == nullptr || b == nullptr) return a == b ? 0 : (a == nullptr ? -1 : 1);
+    const auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : int(c); };
+    for (;; ++a, ++b) {
+        const int difference = fold(static_cast<unsigned char>(*a)) - fold(static_cast<unsigned char>(*b));
+        if (difference != 0 || *a == '\0') return difference;
+    }
+}
+
+bool is_standard_ksys_system_tool_name(const char* tool_name) {
+    return stl_ascii_stricmp(tool_name, IPMAN_KSYS_STR) == 0;
+}
+
+MDB_IP_UPGRADE_AUTO_UPGRADE_DELEGATE::MDB_IP_UPGRADE_AUTO_UPGRADE_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent)
+    : AFCQ_TREE_ITEM_DELEGATE(parent), m_view(view) {}
+
+void MDB_IP_UPGRADE_AUTO_UPGRADE_DELEGATE::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                                 const QModelIndex& index) const {
+    AFCQ_TREE_ITEM_DELEGATE::paint(painter, option, index);
+    if (index.row() < 0 || index.column() < 0 || index.column() != MDB_IP_UPGRADE_AUTO_UPGRADE_COLUMN ||
+        index.model() == nullptr)
+        return;
+    bool mapped = false;
+    QStandardItem* const item = mdb_source_item(index, mapped);
+    if (!mapped) return;
+    // Painting runs inside Qt's event loop: the internal error ends the process there.
+    mdb_guard([&] { MDB_CHECK(item != nullptr, "item != nullptr"); });
+    const QVariant choice = item->data(MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE);
+    const QVariant usable = item->data(MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE_ENABLED);
+    if (choice.isNull()) return;
+    auto* widget = qobject_cast<MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET*>(m_view->indexWidget(index));
+    if (widget == nullptr) {
+        widget = new MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET(item, nullptr);
+        m_view->setIndexWidget(index, widget);
+        mdb_guard([&] {
+            afcq_safe_connect(widget, SIGNAL(value_changed(const QModelIndex, bool)), parent(),
+                              SLOT(on_ip_tree_view_auto_upgrade_value_changed(const QModelIndex, bool)));
+        });
+    }
+    bool enabled = usable.isNull() || usable.toBool();
+    bool checked = choice.toBool();
+    QString tooltip;
+    const QVariant tool_name = index.data(MDB_IP_UPGRADE_ROLE_TOOL_NAME);
+    if (!tool_name.isNull() &&
+        tool_name.toString().compare(QString::fromLatin1(IPMAN_KSYS_STR), Qt::CaseInsensitive) == 0) {
+        tooltip =
+            "Auto upgrade is not available for the selected IP. Perform a manual upgrade with the \"Upgrade in "
+            "Editor\" button on the right side.";
+        enabled = false;
+        checked = false;
+    }
+    widget->setEnabled(enabled);
+    widget->m_check_box->setChecked(checked);
+    widget->setToolTip(tooltip);
+}
+
+MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET::MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET(QStandardItem* item, QWidget* parent)
+    : QWidget(parent), m_item(item) {
+    m_check_box = new QCheckBox(this);
+    auto* layout = new QHBoxLayout(this);
+    m_check_box->setFocusPolicy(Qt::NoFocus);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_check_box, 0, Qt::AlignCenter);
+    if (m_item != nullptr) {
+        const QVariant colour = m_item->data(Qt::ForegroundRole);
+        if (!colour.isNull()) m_check_box->setStyleSheet("QCheckBox { color:" + colour.toString() + "}");
+    }
+    afcq_safe_connect(m_check_box, SIGNAL(stateChanged(int)), this, SLOT(on_checkbox_state_changed(int)));
+}
+
+MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET::~MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET() {
+    delete m_check_box;
+    m_check_box = nullptr;
+}
+
+void MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET::on_checkbox_state_changed(int state) {
+    if (m_item == nullptr) return;
+    const QVariant choice = m_item->data(MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE);
+    const bool checked = state == Qt::Checked;
+    // A change that matches the model (every update from a paint) writes nothing.
+    if (choice.isNull() || choice.toBool() == checked) return;
+    m_item->setData(checked, MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE);
+    emit value_changed(m_item->index(), checked);
+}
 
 MDB_IP_UPGRADE_STAGE_DELEGATE::MDB_IP_UPGRADE_STAGE_DELEGATE(QObject* parent) : AFCQ_TREE_ITEM_DELEGATE(parent) {}
 

@@ -17,12 +17,59 @@
 #include "platform/shell/afcq_tree_delegate.h"
 #include "sys/mdb/mdb_ip_upgrade_dlg.h"
 
+#include <QCheckBox>
 #include <QLabel>
+#include <QPersistentModelIndex>
+#include <QStandardItem>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
 class AFCQ_TREE_VIEW;
+
+// Compares two byte strings with the letters A-Z taken as a-z: 0 when
+// equal, else the difference of the first pair that differs; a null string
+// is less than any other, two null strings are equal.
+int stl_ascii_stricmp(const char* a, const char* b);
+// Whether a tool name is the system-integration tool's (ASCII case ignored).
+bool is_standard_ksys_system_tool_name(const char* tool_name);
+
+// The auto-upgrade cell (column 2): a centred check box for every IP the
+// automatic upgrade can take, set from the row's source item on every paint;
+// a change by the user goes back into the item and, as value_changed, to the
+// dialog (the delegate's parent, slot on_ip_tree_view_auto_upgrade_value_changed).
+// A system-integration IP's box is cleared and disabled.
+class MDB_IP_UPGRADE_AUTO_UPGRADE_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
+    Q_OBJECT
+
+  public:
+    MDB_IP_UPGRADE_AUTO_UPGRADE_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    AFCQ_TREE_VIEW* m_view;
+};
+
+class MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET : public QWidget {
+    Q_OBJECT
+    friend class MDB_IP_UPGRADE_AUTO_UPGRADE_DELEGATE;
+
+  public:
+    MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET(QStandardItem* item, QWidget* parent);
+    ~MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET() override;
+    QCheckBox* check_box() const { return m_check_box; }
+
+  signals:
+    // After a new choice was stored: the source item's index and the choice.
+    void value_changed(const QModelIndex index, bool value);
+
+  public slots:
+    void on_checkbox_state_changed(int state);
+
+  private:
+    QCheckBox* m_check_box = nullptr;
+    QStandardItem* m_item = nullptr;
+};
 
 class MDB_IP_UPGRADE_STATUS_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
     Q_OBJECT

@@ -32,11 +32,14 @@ enum MDB_IP_UPGRADE_RESULT_STATUS_ENUM : int {
 
 // Item data roles of the upgrade list's rows (Qt::UserRole plus an offset).
 enum MDB_IP_UPGRADE_USER_ROLE_ENUM : int {
-    MDB_IP_UPGRADE_ROLE_STATE = 259,           // the IP's m_ip_state (stage column)
-    MDB_IP_UPGRADE_ROLE_FLOW = 260,            // the IP's m_ip_flow; 2: no suitable parameter editor
-    MDB_IP_UPGRADE_ROLE_STATUS = 261,          // MDB_IP_UPGRADE_RESULT_STATUS_ENUM of the status column
-    MDB_IP_UPGRADE_ROLE_STATUS_MESSAGE = 262,  // the last run's message (the status tooltip)
-    MDB_IP_UPGRADE_ROLE_UNSUPPORTED = 268,     // bool: the IP is no longer supported
+    MDB_IP_UPGRADE_ROLE_STATE = 259,                 // the IP's m_ip_state (stage column)
+    MDB_IP_UPGRADE_ROLE_FLOW = 260,                  // the IP's m_ip_flow; 2: no suitable parameter editor
+    MDB_IP_UPGRADE_ROLE_STATUS = 261,                // MDB_IP_UPGRADE_RESULT_STATUS_ENUM of the status column
+    MDB_IP_UPGRADE_ROLE_STATUS_MESSAGE = 262,        // the last run's message (the status tooltip)
+    MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE_ENABLED = 265,  // bool: the check box is usable (no value: usable)
+    MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE = 266,          // bool: taken by the automatic upgrade; no value: no box
+    MDB_IP_UPGRADE_ROLE_TOOL_NAME = 267,             // the IP's m_tool_name
+    MDB_IP_UPGRADE_ROLE_UNSUPPORTED = 268,           // bool: the IP is no longer supported
 };
 
 class MDB_IP_UPGRADE_UTIL {
