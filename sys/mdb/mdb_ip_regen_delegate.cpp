@@ -5,12 +5,14 @@
 #include "platform/fio/fio_path.h"
 #include "platform/genv/gen_env.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/shell/afcq_tree_filter_model.h"
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/ipman_ip_info.h"
 #include "platform/thr/thr.h"
 #include "sys/mdb/mdb_check.h"
 #include "sys/mdb/mdb_guard.h"
+#include "sys/mdb/mdb_ip_upgrade_delegate.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -28,6 +30,7 @@ MEM_INITIALIZER s_mem_initializer("MDB");
 constexpr int MDB_IP_REGEN_STATUS_COLUMN = 4;
 constexpr int MDB_IP_REGEN_DESCRIPTION_COLUMN = 5;
 constexpr int MDB_IP_REGEN_STAGE_COLUMN = 7;
+constexpr int MDB_IP_REGEN_AUTO_UPGRADE_COLUMN = 8;
 const char* const MDB_BLANK_FAILED_LINK = "<a href=\" \">Failed</a>";
 
 std::string mdb_trim(const std::string& text) {
@@ -189,6 +192,61 @@ void MDB_IP_REGEN_DESCRIPTION_WIDGET::setup_widget() {
 }
 
 void MDB_IP_REGEN_DESCRIPTION_WIDGET::update_contents() { setText(m_text); }
+
+MDB_IP_REGEN_AUTO_UPGRADE_DELEGATE::MDB_IP_REGEN_AUTO_UPGRADE_DELEGATE(AFCQ_TREE_VIEW* view,
+                                                                       AFCQ_TREE_FILTER_MODEL* tree_model,
+                                                                       QObject* parent)
+    : MDB_IP_REGEN_DELEGATE(parent), m_view(view), m_tree_model(tree_model) {}
+
+void MDB_IP_REGEN_AUTO_UPGRADE_DELEGATE::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                               const QModelIndex& index) const {
+    AFCQ_TREE_ITEM_DELEGATE::paint(painter, option, index);
+    if (index.row() < 0 || index.column() < 0 || index.column() != MDB_IP_REGEN_AUTO_UPGRADE_COLUMN ||
+        index.model() == nullptr)
+        return;
+    const QVariant choice = index.data(MDB_IP_REGEN_ROLE_AUTO_UPGRADE);
+    if (choice.isNull()) return;
+    auto* widget = qobject_cast<MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET*>(m_view->indexWidget(index));
+    if (widget == nullptr) {
+        widget = new MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET(m_tree_model, index, nullptr);
+        m_view->setIndexWidget(index, widget);
+    }
+    widget->m_check_box->setChecked(choice.toInt() == MDB_BOOLEAN_TRUE);
+    const QVariant tool_name = index.data(MDB_IP_REGEN_ROLE_TOOL_NAME);
+    if (tool_name.isNull()) return;
+    if (is_standard_ksys_system_tool_name(tool_name.toString().toLocal8Bit().constData())) {
+        widget->setEnabled(false);
+        widget->m_check_box->setChecked(false);
+    } else {
+        widget->setEnabled(true);
+    }
+}
+
+MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET::MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET(AFCQ_TREE_FILTER_MODEL* tree_model,
+                                                                               const QModelIndex& index,
+                                                                               QWidget* parent)
+    : QWidget(parent), m_index(index), m_tree_model(tree_model) {
+    m_check_box = new QCheckBox(this);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(m_check_box, 0, Qt::AlignCenter);
+    QStandardItem* const item = m_tree_model != nullptr ? m_tree_model->get_item_from_index(m_index) : nullptr;
+    if (item != nullptr) {
+        const QVariant colour = item->data(Qt::ForegroundRole);
+        if (!colour.isNull()) m_check_box->setStyleSheet("QCheckBox { color:" + colour.toString() + "}");
+    }
+    afcq_safe_connect(m_check_box, SIGNAL(clicked()), this, SLOT(on_clicked()));
+}
+
+MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET::~MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET() {
+    delete m_check_box;
+    m_check_box = nullptr;
+}
+
+void MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET::on_clicked() {
+    QStandardItem* const item = m_tree_model != nullptr ? m_tree_model->get_item_from_index(m_index) : nullptr;
+    if (item == nullptr || item->data(MDB_IP_REGEN_ROLE_AUTO_UPGRADE).isNull()) return;
+    item->setData(int(m_check_box->isChecked() ? MDB_BOOLEAN_TRUE : MDB_BOOLEAN_FALSE), MDB_IP_REGEN_ROLE_AUTO_UPGRADE);
+}
 
 MDB_IP_REGEN_STATUS_DELEGATE::MDB_IP_REGEN_STATUS_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent)
     : MDB_IP_REGEN_DELEGATE(parent), m_view(view) {}

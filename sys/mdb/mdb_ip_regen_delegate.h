@@ -16,11 +16,15 @@
 
 #include "platform/shell/afcq_tree_delegate.h"
 
+#include <QCheckBox>
+#include <QPersistentModelIndex>
+
 #include <QLabel>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
+class AFCQ_TREE_FILTER_MODEL;
 class AFCQ_TREE_VIEW;
 
 // Result of the last regeneration of an IP as the regeneration list shows it.
@@ -40,7 +44,15 @@ enum MDB_IP_REGEN_ROLE_ENUM : int {
     MDB_IP_REGEN_ROLE_FLOW = 263,            // flow; 2: no suitable parameter editor, column 7
     MDB_IP_REGEN_ROLE_STATUS = 264,          // MDB_REGEN_STATUS_ENUM, column 4
     MDB_IP_REGEN_ROLE_STATUS_MESSAGE = 265,  // the status message, column 4
+    MDB_IP_REGEN_ROLE_AUTO_UPGRADE = 268,    // MDB_BOOLEAN_ENUM choice, column 8; no value: no box
+    MDB_IP_REGEN_ROLE_TOOL_NAME = 269,       // the IP's m_tool_name, column 8
     MDB_IP_REGEN_ROLE_SUPPORTED = 270,       // 0: no longer supported, column 7
+};
+
+// The regeneration list's auto-upgrade choice (as stored in its rows).
+enum MDB_BOOLEAN_ENUM : int {
+    MDB_BOOLEAN_TRUE = 0,   // chosen
+    MDB_BOOLEAN_FALSE = 1,  // not chosen
 };
 
 class MDB_IP_REGEN_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
@@ -101,6 +113,43 @@ class MDB_IP_REGEN_DESCRIPTION_WIDGET : public QLabel {
     void update_contents();
 
     QString m_text;
+};
+
+// The auto-upgrade cell (column 8): a centred check box for every IP the
+// automatic upgrade can take, set from the model on every paint; a click by
+// the user stores the choice in the row's item. A system-integration IP's
+// box is cleared and disabled.
+class MDB_IP_REGEN_AUTO_UPGRADE_DELEGATE : public MDB_IP_REGEN_DELEGATE {
+    Q_OBJECT
+
+  public:
+    MDB_IP_REGEN_AUTO_UPGRADE_DELEGATE(AFCQ_TREE_VIEW* view, AFCQ_TREE_FILTER_MODEL* tree_model, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  private:
+    AFCQ_TREE_VIEW* m_view;
+    AFCQ_TREE_FILTER_MODEL* m_tree_model;
+};
+
+class MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET : public QWidget {
+    Q_OBJECT
+    friend class MDB_IP_REGEN_AUTO_UPGRADE_DELEGATE;
+
+  public:
+    // `index` is the view index of the cell; it stays on its row when the
+    // view sorts or filters.
+    MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET(AFCQ_TREE_FILTER_MODEL* tree_model, const QModelIndex& index,
+                                           QWidget* parent);
+    ~MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET() override;
+    QCheckBox* check_box() const { return m_check_box; }
+
+  public slots:
+    void on_clicked();
+
+  private:
+    QCheckBox* m_check_box = nullptr;
+    QPersistentModelIndex m_index;
+    AFCQ_TREE_FILTER_MODEL* m_tree_model;
 };
 
 class MDB_IP_REGEN_STATUS_WIDGET : public QWidget {

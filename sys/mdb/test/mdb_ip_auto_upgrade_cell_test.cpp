@@ -1,9 +1,12 @@
-// The upgrade list's auto-upgrade cell: the choice and usable roles, the
-// system-integration tool's disabled box with its tooltip, a write-back and
-// value_changed only for a change by the user, the red label; and the tool
+// The auto-upgrade cells of both IP lists: the two encodings of the choice,
+// the usable flag, the system-integration tool's disabled box (with the
+// newer tooltip), a write-back (and value_changed) only for a change by the
+// user, a box writing its own row after sorting, the red label; and the tool
 // name comparison.
+#include "platform/shell/afcq_tree_filter_model.h"
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/ipman_ip_info.h"
+#include "sys/mdb/mdb_ip_regen_delegate.h"
 #include "sys/mdb/mdb_ip_upgrade_delegate.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +132,55 @@ TEST(MdbIpAutoUpgradeCell, BoxFollowsTheModelAndReportsUserChanges) {
     EXPECT_TRUE(f.model.item(2, 2)->data(MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE).toBool());
     ASSERT_EQ(f.dialog.m_changes.size(), 2u);
     EXPECT_EQ(f.dialog.m_changes[1].first, f.model.index(2, 2));
+}
+
+// The older box: 0 is checked, 1 cleared; only clicks write back, into the
+// item of the box's own row also after sorting.
+TEST(MdbIpAutoUpgradeCell, OlderBoxKeepsItsRowAndTheInverseEncoding) {
+    AFCQ_TREE_VIEW view;
+    AFCQ_TREE_FILTER_MODEL model;
+    model.setRowCount(3);
+    model.setColumnCount(9);
+    view.setModel(model.get_proxy_model());
+    auto* delegate = new MDB_IP_REGEN_AUTO_UPGRADE_DELEGATE(&view, &model, &view);
+    view.setItemDelegateForColumn(8, delegate);
+    for (int row = 0; row < 3; ++row) {
+        model.setItem(row, 0, new QStandardItem(QString(QChar('a' + row))));
+        auto* item = new QStandardItem();
+        item->setData(int(row == 1 ? MDB_BOOLEAN_FALSE : MDB_BOOLEAN_TRUE), MDB_IP_REGEN_ROLE_AUTO_UPGRADE);
+        model.setItem(row, 8, item);
+    }
+    model.item(0, 8)->setData(QColor(Qt::red), Qt::ForegroundRole);
+    model.item(2, 8)->setData(QString(IPMAN_KSYS_STR).toUpper(), MDB_IP_REGEN_ROLE_TOOL_NAME);
+    QImage image(32, 32, QImage::Format_ARGB32);
+    const auto paint = [&](int row) {
+        QPainter painter(&image);
+        delegate->paint(&painter, QStyleOptionViewItem(), model.get_proxy_model()->index(row, 8));
+    };
+    const auto box = [&](int row) {
+        auto* widget = qobject_cast<MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET*>(
+            view.indexWidget(model.get_proxy_model()->index(row, 8)));
+        return widget != nullptr ? widget->check_box() : nullptr;
+    };
+    for (int row : {0, 1, 2}) paint(row);
+    ASSERT_TRUE(box(0) && box(1) && box(2));
+    EXPECT_TRUE(box(0)->isChecked());
+    EXPECT_EQ(box(0)->styleSheet(), "QCheckBox { color:#ff0000}");
+    EXPECT_FALSE(box(1)->isChecked());
+    EXPECT_FALSE(box(2)->isChecked());  // the system-integration tool
+    EXPECT_FALSE(box(2)->parentWidget()->isEnabled());
+    EXPECT_EQ(model.item(2, 8)->data(MDB_IP_REGEN_ROLE_AUTO_UPGRADE).toInt(), MDB_BOOLEAN_TRUE);
+
+    model.get_proxy_model()->sort(0, Qt::DescendingOrder);  // rows c, b, a
+    QCheckBox* const b = box(1);
+    b->click();
+    EXPECT_EQ(model.item(1, 8)->data(MDB_IP_REGEN_ROLE_AUTO_UPGRADE).toInt(), MDB_BOOLEAN_TRUE);
+    box(2)->click();  // row a
+    EXPECT_EQ(model.item(0, 8)->data(MDB_IP_REGEN_ROLE_AUTO_UPGRADE).toInt(), MDB_BOOLEAN_FALSE);
+    // "Select all" writes the model; the next paint shows it.
+    model.item(0, 8)->setData(int(MDB_BOOLEAN_TRUE), MDB_IP_REGEN_ROLE_AUTO_UPGRADE);
+    paint(2);
+    EXPECT_TRUE(box(2)->isChecked());
 }
 
 }  // namespace
