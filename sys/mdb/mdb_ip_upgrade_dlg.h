@@ -40,6 +40,7 @@ enum MDB_IP_UPGRADE_USER_ROLE_ENUM : int {
     MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE = 266,          // bool: taken by the automatic upgrade; no value: no box
     MDB_IP_UPGRADE_ROLE_TOOL_NAME = 267,             // the IP's m_tool_name
     MDB_IP_UPGRADE_ROLE_UNSUPPORTED = 268,           // bool: the IP is no longer supported
+    MDB_IP_UPGRADE_ROLE_IP_INDEX = 269,              // int: the row's record in the dialog's list (every cell)
 };
 
 class MDB_IP_UPGRADE_UTIL {
@@ -70,3 +71,250 @@ class MDB_IP_UPGRADE_UTIL {
     // The text of an IPMAN_FAIL_REGEN_TYPE; a null text for any other value.
     static QString get_ui_ip_upgrade_fail_string(int fail_type);
 };
+
+// ============================================================================
+// The dialog "Upgrade IP Components" (MDB_IP_UPGRADE_DLG)
+//
+// The dialog lists the open project's top-level IP components in seven
+// columns (stage, auto-upgrade check box, entity, component, version, device
+// families, status of the last run), describes the current one, and offers
+// the automatic upgrade of the checked IPs through the IP regeneration
+// flow, the upgrade of one IP in its editor, and the removal of an IP file
+// from the project.
+//
+// Model
+// - m_ip_infos holds copies of every IP record of the last reload, in the IP
+//   manager's order. Each row's items carry the index of their record
+//   (MDB_IP_UPGRADE_ROLE_IP_INDEX), never a pointer, so a reload may replace
+//   the list whole.
+// - m_tree_model (the framework's filtered item model) holds one row per
+//   listed IP; m_filter_model (MDB_IP_UPGRADE_MODEL) sits between it and the
+//   view: it sorts, applies the text filter over all seven columns, and the
+//   category filter ("All" or "Must Upgrade").
+// - Busy: while a reload or an editor upgrade runs, or a compilation flow is
+//   active, the action buttons and the check boxes are unusable, the context
+//   menu offers nothing and closing through the frame is refused.
+// - There is one dialog per process (the entry point mdb_dyn_ip_upgrade_dlg);
+//   it deletes itself when closed.
+// - The IP catalog may report updates from a thread of its own; the dialog's
+//   listener only emits a signal, which an automatic connection delivers in
+//   the GUI thread. The dialog owns the listener: it is unregistered and freed
+//   on every way of closing (reject, or the destructor for the others).
+//
+// Nothing starts a thread: the editor upgrade's executor is a QThread whose
+// run() is called in the GUI thread, and the regeneration flow runs to its
+// end inside flow_execute.
+//
+//     mdb_dyn_ip_upgrade_dlg(main_window);   // shows (or raises) the dialog
+// ============================================================================
+
+#include "platform/shell/afcq_dialog.h"
+#include "platform/shell/afcq_tree_filter_model.h"
+#include "platform/shell/ipcatalog_manager.h"
+#include "platform/shell/ntfq_notify.h"
+#include "sys/mdb/mdb_dyn.h"
+#include "sys/mdb/mdb_ip_upgrade_dlg_ui.h"
+
+#include <QList>
+#include <QModelIndex>
+#include <QObject>
+#include <QThread>
+#include <QVariant>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class AFCQ_LINE_EDIT_FILTER;
+class MDB_IP_UPGRADE_TREE_VIEW;
+class QAction;
+class QLabel;
+class QStandardItem;
+
+enum MDB_IP_UPGRADE_FILTER_ENUM : int {
+    MDB_IP_UPGRADE_FILTER_ALL = 0,           // no category filter
+    MDB_IP_UPGRADE_FILTER_MUST_UPGRADE = 1,  // only IPs that must be upgraded (state 0 to 4)
+};
+
+// The proxy of the upgrade list: the text filter over the source model's
+// filter columns (their texts joined, each followed by one space) and the
+// category filter, which only top-level rows can pass.
+class MDB_IP_UPGRADE_MODEL : public AFCQ_TREE_FILTER_PROXY_MODEL {
+    Q_OBJECT
+
+  public:
+    explicit MDB_IP_UPGRADE_MODEL(QObject* parent);
+    ~MDB_IP_UPGRADE_MODEL() override;
+
+    // Stores the category and filters again.
+    void set_filter_enum(MDB_IP_UPGRADE_FILTER_ENUM filter);
+    MDB_IP_UPGRADE_FILTER_ENUM get_filter_enum() const { return m_filter_enum; }
+
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override;
+    bool filter_accepts_row_itself(int row, const QModelIndex& parent) const;
+    bool children_is_accepted(int row, const QModelIndex& parent) const;
+    bool is_match_filter_enum(int row, const QModelIndex& parent) const;
+
+  private:
+    MDB_IP_UPGRADE_FILTER_ENUM m_filter_enum = MDB_IP_UPGRADE_FILTER_ALL;
+};
+
+// The dialog's IP catalog listener: turns the catalog's "update finished"
+// into a signal (from whichever thread the catalog notifies).
+class MDB_IP_UPGRADE_IPCATALOG_LISTENER : public QObject, public IPCATALOG_IP_CATALOG_LISTENER {
+    Q_OBJECT
+
+  public:
+    MDB_IP_UPGRADE_IPCATALOG_LISTENER();
+    ~MDB_IP_UPGRADE_IPCATALOG_LISTENER() override;
+
+    void on_ip_catalog_update_started() override {}
+    void on_ip_catalog_update_finished(bool change_occured) override;
+    void on_project_opened_notification() override {}
+    void on_project_closed_notification() override {}
+    void on_acf_assignments_changed() override {}
+
+  signals:
+    void ip_catalog_update_started();
+    void ip_catalog_update_finished(bool change_occured);
+};
+
+// Runs the IP parameter editor (library "ip_param_editor") on one file;
+// run() is called directly in the caller's thread.
+class MDB_IP_UPGRADE_EXECUTOR : public QThread {
+  public:
+    MDB_IP_UPGRADE_EXECUTOR();
+    ~MDB_IP_UPGRADE_EXECUTOR() override;
+
+    // A missing library or entry point is an internal error with the
+    // loader's text. A failed run whose exit code is 2 counts as success;
+    // another failure shows FAILED_TO_LAUNCH_TOLVANE.
+    void run() override;
+
+    std::string m_file;  // absolute path of the file to open
+    bool m_succeeded = false;
+};
+
+class MDB_IP_UPGRADE_DLG : public AFCQ_DIALOG, public NTFQ_NOTIFY_TARGET {
+    Q_OBJECT
+
+  public:
+    explicit MDB_IP_UPGRADE_DLG(QWidget* parent);
+    // Unregisters the catalog listener (when the catalog's mutex is enabled)
+    // and frees it, whatever way the dialog was closed.
+    ~MDB_IP_UPGRADE_DLG() override;
+
+    const NTFQ_NOTIFY_MAP* get_notify_map() const override;
+    static const NTFQ_NOTIFY_MAP* get_base_notify_map();
+
+    // ------------------------------------------------------------ state
+    bool is_dialog_busy() const;
+    void update_controls_enable_state();
+    void enable_controls(bool enabled);
+    void setup_ipcatalog_listener();
+    void clean_up_ipcatalog_listener();
+
+    // ------------------------------------------------------------ the list
+    void setup_ip_tree_view();
+    QStandardItem* create_ip_tree_item(const QString& text, const QString& tooltip) const;
+    QList<QStandardItem*> create_ip_tree_items(const IPMAN_IP_INFO& info, int index) const;
+    void load_ip_into_tree_view();
+    void reload();
+    void resize_ip_tree_view_column();
+    const IPMAN_IP_INFO* get_ip_info(int index) const;
+    const IPMAN_IP_INFO* get_ip_info(const QModelIndex& index) const;
+    const IPMAN_IP_INFO* get_ip_info(const QStandardItem* item) const;
+    QStandardItem* get_ip_tree_item(int column, MDB_IP_UPGRADE_USER_ROLE_ENUM role, const QVariant& value) const;
+    void update_ip_item_status(const IPMAN_IP_INFO* info, MDB_IP_UPGRADE_RESULT_STATUS_ENUM status,
+                               const QString& message);
+    void update_ip_tree_view_selection();
+    void select_all_ip(bool value);
+
+    // ------------------------------------------------------------ actions
+    void open_ip_in_editor(const QModelIndex& index);
+    bool is_open_ip_in_editor_allowed(const QModelIndex& index) const;
+    bool is_remove_ip_from_project_allowed(const QModelIndex& index) const;
+    bool run_manual_upgrade_executor(const std::string& path);
+
+    // ------------------------------------------------------------ notifications (both arguments ignored)
+    bool ntfq_msg_acf_assignments_changed(unsigned long param, bool flag);
+    bool ntfq_msg_post_notify_project_close(unsigned long param, bool flag);
+    bool ntfq_msg_post_notify_flow_start(unsigned long param, bool flag);
+    bool ntfq_msg_post_notify_flow_finish(unsigned long param, bool flag);
+
+    // ------------------------------------------------------------ for tests
+    const Ui_mdb_ip_upgrade_dlg& form() const { return m_form; }
+    AFCQ_TREE_FILTER_MODEL* tree_model() const { return m_tree_model; }
+    MDB_IP_UPGRADE_MODEL* filter_model() const { return m_filter_model; }
+    AFCQ_LINE_EDIT_FILTER* filter_line_edit() const { return m_filter_ip_line_edit; }
+    QLabel* no_result_label() const { return m_ip_filter_no_result_label; }
+    MDB_IP_UPGRADE_IPCATALOG_LISTENER* ipcatalog_listener() const { return m_ipcatalog_listener; }
+    const std::vector<IPMAN_IP_INFO>& ip_infos() const { return m_ip_infos; }
+    int ip_count() const { return m_ip_count; }
+    int must_upgrade_ip_count() const { return m_must_upgrade_ip_count; }
+    bool is_uncheck_auto_upgrade() const { return m_uncheck_auto_upgrade; }
+    // The four context-menu actions: open, remove, select all, deselect all.
+    QList<QAction*> context_actions() const;
+    // Enables the four actions as the context menu would (without showing it).
+    void update_context_actions();
+
+  public slots:
+    void reject() override;
+    void on_ip_catalog_update_finished(bool change_occured);
+    void on_ip_tree_view_header_clicked(int logical_index);
+    void on_ip_ip_filter_no_result_label_moved();
+    void on_ip_tree_view_current_changed(QModelIndex current, QModelIndex previous);
+    void on_ip_file_info_label_size_changed();
+    void on_ip_tree_view_auto_upgrade_toggled();
+    void on_ip_tree_view_auto_upgrade_value_changed(QModelIndex index, bool value);
+    void on_ip_tree_view_double_clicked(QModelIndex index);
+    void on_ip_filter_all_radio_button_toggled(bool is_checked);
+    void on_ip_filter_must_upgrade_radio_button_toggled(bool is_checked);
+    void on_ip_model_filter_update();
+    void on_upgrade_in_editor_button_clicked();
+    void on_upgrade_button_clicked();
+    void on_generate_simulator_script_label_link_activated();
+    void on_open_in_editor_triggered();
+    void on_select_all_triggered();
+    void on_deselect_all_triggered();
+    void on_remove_ip_from_project_triggered();
+    void set_focus_when_show();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+  private:
+    static NTFQ_NOTIFY_MAP_ENTRY m_notify_map_entries[5];
+    static const NTFQ_NOTIFY_MAP m_notify_map;
+    friend struct MDB_IP_UPGRADE_NOTIFY_IDS;
+
+    Ui_mdb_ip_upgrade_dlg m_form;
+    MDB_IP_UPGRADE_IPCATALOG_LISTENER* m_ipcatalog_listener = nullptr;
+    std::vector<IPMAN_IP_INFO> m_ip_infos;
+    bool m_reload_in_progress = false;
+    bool m_manual_run_in_progress = false;
+    bool m_uncheck_auto_upgrade = false;
+    int m_ip_count = 0;
+    int m_must_upgrade_ip_count = 0;
+    QString m_ip_file_text;
+    AFCQ_TREE_FILTER_MODEL* m_tree_model = nullptr;
+    MDB_IP_UPGRADE_MODEL* m_filter_model = nullptr;
+    QLabel* m_ip_filter_no_result_label = nullptr;
+    AFCQ_LINE_EDIT_FILTER* m_filter_ip_line_edit = nullptr;
+    QAction* m_filter_ip_action = nullptr;
+    QAction* m_open_in_editor_action = nullptr;
+    QAction* m_remove_ip_from_project_action = nullptr;
+    QAction* m_select_all_action = nullptr;
+    QAction* m_deselect_all_action = nullptr;
+};
+
+// The dialog of this process, or null.
+MDB_IP_UPGRADE_DLG* mdb_get_current_ip_upgrade_dlg();
+
+extern "C" {
+// Shows the IP upgrade dialog, or brings the one shown to the front. Inside
+// the design-space explorer it shows UPGRADE_IP_IN_VELMORA instead.
+MDB_EXPORT void mdb_dyn_ip_upgrade_dlg(QWidget* parent);
+}
