@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStandardItem>
 
 #include <chrono>
@@ -308,6 +309,8 @@ bool MDB_IP_UPGRADE_MODEL::filter_accepts_row_itself(int row, const QModelIndex&
     const bool base = QSortFilterProxyModel::filterAcceptsRow(row, parent);
     const QList<int> columns = get_filter_column_list();
     if (columns.isEmpty()) return base && is_match_filter_enum(row, parent);
+    // An empty pattern matches every joined text: the texts need not be joined.
+    if (filterRegularExpression().pattern().isEmpty()) return is_match_filter_enum(row, parent);
     QString joined;
     for (int column : columns) joined += sourceModel()->index(row, column, parent).data().toString() + " ";
     if (joined.contains(filterRegularExpression())) return is_match_filter_enum(row, parent);
@@ -426,12 +429,23 @@ void MDB_IP_UPGRADE_DLG::update_controls_enable_state() { enable_controls(!is_di
 
 void MDB_IP_UPGRADE_DLG::enable_controls(bool enabled) {
     bool any_checked = false;
-    for (int row = 0; row < m_filter_model->rowCount(); ++row) {
-        QStandardItem* item = m_tree_model->get_item_from_index(m_filter_model->index(row, 2));
-        if (item == nullptr) continue;
-        if (enabled && item->data(MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE).toBool()) any_checked = true;
-        item->setData(enabled, MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE_ENABLED);
+    // The usable flags are written without change signals, and the view is
+    // repainted: its cells read them when painted. A change signal per row
+    // would have the view measure the row's height again, every column of
+    // it, for each row. Neither the proxy's sorting nor its filter reads them.
+    bool changed = false;
+    {
+        const QSignalBlocker blocker(m_tree_model);
+        for (int row = 0; row < m_filter_model->rowCount(); ++row) {
+            QStandardItem* item = m_tree_model->get_item_from_index(m_filter_model->index(row, 2));
+            if (item == nullptr) continue;
+            if (enabled && item->data(MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE).toBool()) any_checked = true;
+            if (item->data(MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE_ENABLED) == QVariant(enabled)) continue;
+            item->setData(enabled, MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE_ENABLED);
+            changed = true;
+        }
     }
+    if (changed) m_form.m_ip_tree_view->viewport()->update();
     if (enabled) {
         m_form.m_generate_simulator_script_label->setEnabled(m_filter_model->rowCount() > 0);
         m_form.m_upgrade_button->setEnabled(any_checked);
@@ -618,6 +632,9 @@ void MDB_IP_UPGRADE_DLG::setup_ip_tree_view() {
     view->setExpandsOnDoubleClick(false);
     view->setUniformRowHeights(false);
     view->setRootIsDecorated(false);
+    // Columns are fitted to the rows on screen, so that the cost of a
+    // reload's column fitting does not grow with the list.
+    view->header()->setResizeContentsPrecision(0);
 
     view->setItemDelegateForColumn(1, new MDB_IP_UPGRADE_STAGE_DELEGATE(this));
     view->setItemDelegateForColumn(2, new MDB_IP_UPGRADE_AUTO_UPGRADE_DELEGATE(view, this));
@@ -677,6 +694,9 @@ QList<QStandardItem*> MDB_IP_UPGRADE_DLG::create_ip_tree_items(const IPMAN_IP_IN
         auto_upgrade_item->setData(!ksys && !m_uncheck_auto_upgrade, MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE);
     }
     auto_upgrade_item->setData(mdb_text(info.m_tool_name), MDB_IP_UPGRADE_ROLE_TOOL_NAME);
+    // Usable, as the reload's enable_controls makes it next: set here, the
+    // check box is not changed once more per row.
+    auto_upgrade_item->setData(true, MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE_ENABLED);
 
     QStandardItem* status_item = create_ip_tree_item(QString(), QString());
     MDB_CHECK(status_item != nullptr, "status_item != nullptr");
@@ -700,6 +720,8 @@ void MDB_IP_UPGRADE_DLG::resize_ip_tree_view_column() {
 }
 
 void MDB_IP_UPGRADE_DLG::load_ip_into_tree_view() {
+    // The proxy sorts the rebuilt rows once, not once per appended row.
+    m_filter_model->setDynamicSortFilter(false);
     m_tree_model->removeRows(0, m_tree_model->rowCount());
     m_ip_count = 0;
     m_must_upgrade_ip_count = 0;
@@ -713,6 +735,7 @@ void MDB_IP_UPGRADE_DLG::load_ip_into_tree_view() {
     resize_ip_tree_view_column();
     m_filter_model->setSortRole(MDB_IP_UPGRADE_ROLE_STATE);
     m_filter_model->sort(1, Qt::AscendingOrder);
+    m_filter_model->setDynamicSortFilter(true);
     m_form.m_ip_filter_all_radio_button->setText(tr("All (%1)").arg(m_ip_count));
     m_form.m_ip_filter_must_upgrade_radio_button->setText(tr("Must Upgrade (%1)").arg(m_must_upgrade_ip_count));
 }
