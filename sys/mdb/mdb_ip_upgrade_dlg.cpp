@@ -720,9 +720,13 @@ void MDB_IP_UPGRADE_DLG::resize_ip_tree_view_column() {
 }
 
 void MDB_IP_UPGRADE_DLG::load_ip_into_tree_view() {
-    // The proxy sorts the rebuilt rows once, not once per appended row.
-    m_filter_model->setDynamicSortFilter(false);
+    // The proxy is detached while the rows are rebuilt, so that it filters
+    // and sorts them once, not once per appended row; the header's section
+    // order and sort indicator outlive the proxy's reset.
+    QHeaderView* header = m_form.m_ip_tree_view->header();
+    const QByteArray header_state = header->saveState();
     m_tree_model->removeRows(0, m_tree_model->rowCount());
+    m_filter_model->setSourceModel(nullptr);
     m_ip_count = 0;
     m_must_upgrade_ip_count = 0;
     for (size_t i = 0; i < m_ip_infos.size(); ++i) {
@@ -732,10 +736,11 @@ void MDB_IP_UPGRADE_DLG::load_ip_into_tree_view() {
         ++m_ip_count;
         if (info.m_ip_state >= 0 && info.m_ip_state <= 4) ++m_must_upgrade_ip_count;
     }
+    m_filter_model->setSourceModel(m_tree_model);
+    header->restoreState(header_state);
     resize_ip_tree_view_column();
     m_filter_model->setSortRole(MDB_IP_UPGRADE_ROLE_STATE);
     m_filter_model->sort(1, Qt::AscendingOrder);
-    m_filter_model->setDynamicSortFilter(true);
     m_form.m_ip_filter_all_radio_button->setText(tr("All (%1)").arg(m_ip_count));
     m_form.m_ip_filter_must_upgrade_radio_button->setText(tr("Must Upgrade (%1)").arg(m_must_upgrade_ip_count));
 }
