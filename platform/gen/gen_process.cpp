@@ -4,6 +4,7 @@
 #include <errno.h>  // program_invocation_short_name (glibc)
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -32,7 +33,12 @@ std::string read_module_filename() {
 }  // namespace
 
 const char* gen_get_module_filename() {
-    static const std::string* s_name = new std::string(read_module_filename());  // never destroyed
+    // DD_MODULE_FILENAME, when set before the first call, stands for the
+    // executable's name (tests of code that behaves by program name).
+    static const std::string* s_name = [] {
+        const char* forced = std::getenv("DD_MODULE_FILENAME");
+        return new std::string(forced != nullptr ? std::string(forced) : read_module_filename());
+    }();  // never destroyed
     return s_name->c_str();
 }
 

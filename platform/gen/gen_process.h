@@ -9,7 +9,8 @@
 // program names and builds file names in the current directory from it. Read
 // once from /proc/self/exe (falling back to the name the program was started
 // under); the text lives as long as the process. Never null; "" when neither
-// source is available.
+// source is available. The environment variable DD_MODULE_FILENAME, when
+// set before the first call, replaces the answer (for tests).
 const char* gen_get_module_filename();
 
 // The current local date and time, as "Sat Dec 21 10:40:00 2024": the C
