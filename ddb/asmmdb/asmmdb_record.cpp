@@ -45,6 +45,10 @@ void ASMMDB_WRITE_SERIALIZE::write(ASMMDB_ITRANSPORT& transport) {
     // First pass: intern every name of the run; no event goes anywhere.
     ASMMDB_LISTENERS::ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> nowhere(nullptr, nullptr);
     ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM intern(m_symbols, &nowhere);
+    // The second pass names the same symbols in the same order: keeping them
+    // lets it check each name against its symbol instead of looking it up.
+    std::vector<std::uint32_t> interned;
+    intern.keep_symbols(&interned);
     m_control.set_parse_listener(&intern);
     m_control.execute();
     m_symbols.transport_write(transport);
@@ -54,6 +58,7 @@ void ASMMDB_WRITE_SERIALIZE::write(ASMMDB_ITRANSPORT& transport) {
     ASMMDB_PARSE_WRITER writer(transport);
     ASMMDB_LISTENERS::ASMMDB_PARSE_LISTENER3<ASMMDB_SYMBOL> all(printer.get(), &writer, m_listener);
     ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM adapter(m_symbols, &all);
+    adapter.expect_symbols(&interned);
     m_control.set_parse_listener(&adapter);
     m_control.execute();
     m_control.set_parse_listener(nullptr);

@@ -5,8 +5,11 @@
 // the order in which a call's arguments are evaluated is not.
 #include "ddb/asmmdb/asmmdb_serialize.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/mem/mem_initializer.h"
 
@@ -19,11 +22,56 @@ MEM_INITIALIZER s_mem_initializer("ASMMDB");
 namespace ASMMDB_LISTENERS {
 
 ASMMDB_PARSE_CSTR_TO_SYM::ASMMDB_PARSE_CSTR_TO_SYM(ASMMDB_ISYMBOLS& symbols, SYM_LISTENER* target)
-    : m_symbols(symbols), m_drop(nullptr, nullptr), m_target(target != nullptr ? target : &m_drop) {}
+    : m_symbols(symbols),
+      m_table(dynamic_cast<const ASMMDB_SYMBOLS*>(&symbols)),
+      m_drop(nullptr, nullptr),
+      m_target(target != nullptr ? target : &m_drop) {}
 
 ASMMDB_PARSE_CSTR_TO_SYM::~ASMMDB_PARSE_CSTR_TO_SYM() = default;
 
-ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) { return m_symbols.insert(std::string(name)); }
+void ASMMDB_PARSE_CSTR_TO_SYM::expect_symbols(const std::vector<std::uint32_t>* expected) {
+    m_expected = expected;
+    m_next_expected = 0;
+}
+
+bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, NAME name) const {
+    // Walk up from the entry, matching the name's segments from its end.
+    const ASMMDB_SEGMENTS& entries = m_table->get_segments();
+    if (index == 0 || index >= entries.size()) return false;
+    std::string_view rest(name);
+    const std::string& delimiter = ASMMDB_SYMBOLS::k_DEFAULT_DELIMITER;
+    for (;;) {
+        const ASMMDB_SEGMENT& entry = entries[index];
+        std::size_t const cut = rest.rfind(delimiter);
+        std::string_view const segment = cut == std::string_view::npos ? rest : rest.substr(cut + delimiter.size());
+        if (segment != entry.m_name) return false;
+        index = entry.m_parent.get_index();
+        if (cut == std::string_view::npos) return index == 0;
+        if (index == 0) return false;
+        rest = rest.substr(0, cut);
+    }
+}
+
+ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
+    if (m_table != nullptr && m_expected != nullptr && m_next_expected < m_expected->size()) {
+        std::uint32_t const expected = (*m_expected)[m_next_expected++];
+        if (names(expected, name)) return ASMMDB_SYMBOL(expected);
+    }
+    auto const address = reinterpret_cast<std::uintptr_t>(name);
+    CACHED& cached = m_cache[(address ^ (address >> 6) ^ (address >> 12)) % k_CACHE_SLOTS];
+    ASMMDB_SYMBOL symbol;
+    if (cached.m_name == name && std::strcmp(cached.m_text.c_str(), name) == 0) {
+        symbol = cached.m_symbol;
+    } else {
+        std::string text(name);
+        symbol = m_symbols.insert(text);
+        cached.m_name = name;
+        cached.m_text = std::move(text);
+        cached.m_symbol = symbol;
+    }
+    if (m_kept != nullptr) m_kept->push_back(symbol.get_index());
+    return symbol;
+}
 
 ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym_or_null(NAME name) {
     return std::strcmp(name, "N/A") == 0 ? ASMMDB_SYMBOL() : sym(name);

@@ -17,9 +17,19 @@
 // fixes the symbol numbers of new names. The last name of
 // add_sof_description_sector, add_sector_instance_name and add_uidmap becomes
 // the null symbol when it is exactly "N/A".
+//
+// A run of the same events twice (a recording's two passes) may keep the
+// first run's symbols in order (keep_symbols) and offer them to the second
+// (expect_symbols): each name is then checked against the expected symbol's
+// path, segment by segment, instead of being hashed and looked up; a name
+// that differs is interned as usual. Names a reader hands over again from
+// the same place (a block's name for each of its bits) are answered from a
+// small cache keyed by the text's address and checked against a copy of the
+// text, since a reader may reuse its buffer for another name.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -281,13 +291,32 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     void add_uidmap(NAME uid, section_t section, int block_index, NAME block_type, SECTOR_TYPE type, int x0, int x1,
                     NAME sector_id_name) override;
 
+    // Appends the symbol of every name interned from here on to `kept` (null stops).
+    void keep_symbols(std::vector<std::uint32_t>* kept) { m_kept = kept; }
+    // The symbols a run is expected to name, in order (not owned; null stops).
+    void expect_symbols(const std::vector<std::uint32_t>* expected);
+
   private:
     ASMMDB_SYMBOL sym(NAME name);
+    // Whether `name` is exactly the path of entry `index` of the table.
+    bool names(std::uint32_t index, NAME name) const;
     // The null symbol for exactly "N/A", else the name's symbol.
     ASMMDB_SYMBOL sym_or_null(NAME name);
     LIST<ASMMDB_SYMBOL> syms(const LIST<NAME>& names);
 
     ASMMDB_ISYMBOLS& m_symbols;
+    const ASMMDB_SYMBOLS* m_table;  // m_symbols when it is the plain table, else null
+    std::vector<std::uint32_t>* m_kept = nullptr;
+    const std::vector<std::uint32_t>* m_expected = nullptr;
+    std::size_t m_next_expected = 0;
+    // Entries only ever join the table, so a text's symbol stays valid.
+    struct CACHED {
+        NAME m_name = nullptr;
+        std::string m_text;
+        ASMMDB_SYMBOL m_symbol;
+    };
+    static constexpr std::size_t k_CACHE_SLOTS = 64;
+    CACHED m_cache[k_CACHE_SLOTS];
     ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> m_drop;
     SYM_LISTENER* m_target;
 };
