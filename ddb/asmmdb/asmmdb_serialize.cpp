@@ -9,7 +9,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "platform/mem/mem_initializer.h"
 
@@ -53,23 +52,21 @@ bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, NAME name) const {
 }
 
 ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
-    if (m_table != nullptr && m_expected != nullptr && m_next_expected < m_expected->size()) {
-        std::uint32_t const expected = (*m_expected)[m_next_expected++];
-        if (names(expected, name)) return ASMMDB_SYMBOL(expected);
-    }
     auto const address = reinterpret_cast<std::uintptr_t>(name);
     CACHED& cached = m_cache[(address ^ (address >> 6) ^ (address >> 12)) % k_CACHE_SLOTS];
+    if (cached.m_name == name && std::strcmp(cached.m_text.c_str(), name) == 0) return cached.m_symbol;
+    // Only names the cache misses are kept and expected: two runs of the
+    // same events miss at the same names.
     ASMMDB_SYMBOL symbol;
-    if (cached.m_name == name && std::strcmp(cached.m_text.c_str(), name) == 0) {
-        symbol = cached.m_symbol;
-    } else {
-        std::string text(name);
-        symbol = m_symbols.insert(text);
-        cached.m_name = name;
-        cached.m_text = std::move(text);
-        cached.m_symbol = symbol;
+    if (m_table != nullptr && m_expected != nullptr && m_next_expected < m_expected->size()) {
+        std::uint32_t const expected = (*m_expected)[m_next_expected++];
+        if (names(expected, name)) symbol = ASMMDB_SYMBOL(expected);
     }
+    if (symbol.is_null()) symbol = m_symbols.insert(std::string(name));
     if (m_kept != nullptr) m_kept->push_back(symbol.get_index());
+    cached.m_name = name;
+    cached.m_text.assign(name);
+    cached.m_symbol = symbol;
     return symbol;
 }
 
