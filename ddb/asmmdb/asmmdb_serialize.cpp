@@ -52,6 +52,8 @@ bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, NAME name) const {
 }
 
 ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
+    // Outside a recording's runs every name goes to the table as it comes.
+    if (m_kept == nullptr && m_expected == nullptr) return m_symbols.insert(std::string(name));
     auto const address = reinterpret_cast<std::uintptr_t>(name);
     CACHED& cached = m_cache[(address ^ (address >> 6) ^ (address >> 12)) % k_CACHE_SLOTS];
     if (cached.m_name == name && std::strcmp(cached.m_text.c_str(), name) == 0) return cached.m_symbol;

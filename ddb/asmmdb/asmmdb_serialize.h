@@ -22,10 +22,11 @@
 // first run's symbols in order (keep_symbols) and offer them to the second
 // (expect_symbols): each name is then checked against the expected symbol's
 // path, segment by segment, instead of being hashed and looked up; a name
-// that differs is interned as usual. Names a reader hands over again from
-// the same place (a block's name for each of its bits) are answered from a
-// small cache keyed by the text's address and checked against a copy of the
-// text, since a reader may reuse its buffer for another name.
+// that differs is interned as usual. In both runs, names a reader hands over
+// again from the same place (a block's name for each of its bits) are
+// answered from a small cache keyed by the text's address and checked
+// against a copy of the text, since a reader may reuse its buffer for
+// another name.
 #pragma once
 
 #include <cstdint>
