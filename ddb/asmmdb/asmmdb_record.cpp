@@ -43,14 +43,15 @@ std::size_t symbol_count(const ASMMDB_ISYMBOLS& symbols) {
 
 void ASMMDB_WRITE_SERIALIZE::write(ASMMDB_ITRANSPORT& transport) {
     // First pass: intern every name of the run; no event goes anywhere.
-    ASMMDB_LISTENERS::ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> nowhere(nullptr, nullptr);
-    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM intern(m_symbols, &nowhere);
+    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM intern(m_symbols);
     // The second pass names the same symbols in the same order: keeping them
     // lets it check each name against its symbol instead of looking it up.
     std::vector<std::uint32_t> interned;
     intern.keep_symbols(&interned);
+    intern.intern_in_batches();
     m_control.set_parse_listener(&intern);
     m_control.execute();
+    intern.flush();
     m_symbols.transport_write(transport);
     std::unique_ptr<DEBUG_PRINTER> printer = start_debug(m_debug, m_symbols);
     m_control.rewind();

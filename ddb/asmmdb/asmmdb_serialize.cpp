@@ -22,7 +22,7 @@ namespace ASMMDB_LISTENERS {
 
 ASMMDB_PARSE_CSTR_TO_SYM::ASMMDB_PARSE_CSTR_TO_SYM(ASMMDB_ISYMBOLS& symbols, SYM_LISTENER* target)
     : m_symbols(symbols),
-      m_table(dynamic_cast<const ASMMDB_SYMBOLS*>(&symbols)),
+      m_table(dynamic_cast<ASMMDB_SYMBOLS*>(&symbols)),
       m_drop(nullptr, nullptr),
       m_target(target != nullptr ? target : &m_drop) {}
 
@@ -31,6 +31,32 @@ ASMMDB_PARSE_CSTR_TO_SYM::~ASMMDB_PARSE_CSTR_TO_SYM() = default;
 void ASMMDB_PARSE_CSTR_TO_SYM::expect_symbols(const std::vector<std::uint32_t>* expected) {
     m_expected = expected;
     m_next_expected = 0;
+}
+
+void ASMMDB_PARSE_CSTR_TO_SYM::intern_in_batches() {
+    // With a target, events need their symbols as they come.
+    m_batched = m_table != nullptr && m_target == &m_drop;
+}
+
+void ASMMDB_PARSE_CSTR_TO_SYM::defer(NAME name) {
+    m_pending_text.append(name);
+    m_pending_ends.push_back(static_cast<std::uint32_t>(m_pending_text.size()));
+    if (m_pending_ends.size() == k_BATCH) flush();
+}
+
+void ASMMDB_PARSE_CSTR_TO_SYM::flush() {
+    if (m_pending_ends.empty()) return;
+    m_pending_views.clear();
+    std::uint32_t begin = 0;
+    for (std::uint32_t const end : m_pending_ends) {
+        m_pending_views.emplace_back(m_pending_text.data() + begin, end - begin);
+        begin = end;
+    }
+    std::vector<std::uint32_t> symbols(m_pending_views.size());
+    m_table->insert_all(m_pending_views.data(), m_pending_views.size(), symbols.data());
+    if (m_kept != nullptr) m_kept->insert(m_kept->end(), symbols.begin(), symbols.end());
+    m_pending_text.clear();
+    m_pending_ends.clear();
 }
 
 bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, NAME name) const {
@@ -60,6 +86,14 @@ ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
     // Only names the cache misses are kept and expected: two runs of the
     // same events miss at the same names.
     ASMMDB_SYMBOL symbol;
+    if (m_batched) {
+        // The symbol is known once the batch is interned; no one reads it before.
+        defer(name);
+        cached.m_name = name;
+        cached.m_text.assign(name);
+        cached.m_symbol = symbol;
+        return symbol;
+    }
     if (m_table != nullptr && m_expected != nullptr && m_next_expected < m_expected->size()) {
         std::uint32_t const expected = (*m_expected)[m_next_expected++];
         if (names(expected, name)) symbol = ASMMDB_SYMBOL(expected);

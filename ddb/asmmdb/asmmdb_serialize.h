@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -296,9 +297,18 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     void keep_symbols(std::vector<std::uint32_t>* kept) { m_kept = kept; }
     // The symbols a run is expected to name, in order (not owned; null stops).
     void expect_symbols(const std::vector<std::uint32_t>* expected);
+    // For an adapter made without a target over the plain table: names are
+    // interned in batches, so the table can request the memory of many names
+    // together. The symbols reach the table, and `kept`, by flush() at the
+    // latest; until then an event converts names to the null symbol.
+    void intern_in_batches();
+    // Interns the names still waiting for their batch.
+    void flush();
 
   private:
     ASMMDB_SYMBOL sym(NAME name);
+    // Queues a name for the next batch.
+    void defer(NAME name);
     // Whether `name` is exactly the path of entry `index` of the table.
     bool names(std::uint32_t index, NAME name) const;
     // The null symbol for exactly "N/A", else the name's symbol.
@@ -306,7 +316,7 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     LIST<ASMMDB_SYMBOL> syms(const LIST<NAME>& names);
 
     ASMMDB_ISYMBOLS& m_symbols;
-    const ASMMDB_SYMBOLS* m_table;  // m_symbols when it is the plain table, else null
+    ASMMDB_SYMBOLS* m_table;  // m_symbols when it is the plain table, else null
     std::vector<std::uint32_t>* m_kept = nullptr;
     const std::vector<std::uint32_t>* m_expected = nullptr;
     std::size_t m_next_expected = 0;
@@ -318,6 +328,12 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     };
     static constexpr std::size_t k_CACHE_SLOTS = 64;
     CACHED m_cache[k_CACHE_SLOTS];
+    // The names waiting for their batch: their texts one after another.
+    bool m_batched = false;
+    std::string m_pending_text;
+    std::vector<std::uint32_t> m_pending_ends;
+    std::vector<std::string_view> m_pending_views;
+    static constexpr std::size_t k_BATCH = 4096;
     ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> m_drop;
     SYM_LISTENER* m_target;
 };

@@ -171,7 +171,7 @@ std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segm
 // together instead of one dependent miss after another.
 class ASMMDB_SYMBOLS::CUTTER {
   public:
-    CUTTER(const std::string& name, const std::string& delimiter) : m_text(name), m_delimiter(delimiter) {}
+    CUTTER(std::string_view name, std::string_view delimiter) : m_text(name), m_delimiter(delimiter) {}
 
     bool at_end() const { return m_done; }
 
@@ -238,6 +238,10 @@ std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uin
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name, const std::string& delimiter) {
+    return insert_text(name, delimiter);
+}
+
+ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_text(std::string_view name, std::string_view delimiter) {
     CUTTER cutter(name, delimiter);
     CUT cuts[k_CUT_WINDOW];
     std::uint32_t parent = 0;
@@ -258,6 +262,57 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name, const std::string&
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name) { return insert(name, k_DEFAULT_DELIMITER); }
+
+void ASMMDB_SYMBOLS::insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols) {
+    // A pipeline over the names, k_LEAD names between its stages: the
+    // buckets of a name's first segments are requested, then (once they have
+    // arrived) the entries at their heads, then the entries after those
+    // heads whose hash shows they do not match, and at last the name is
+    // interned as insert does it, from memory that is mostly at hand by
+    // then. The stages only request memory: a table that changes in between
+    // (a name interned, the buckets grown) costs a miss, never a wrong symbol.
+    constexpr std::size_t k_LEAD = 8;
+    constexpr std::size_t k_AHEAD_SEGMENTS = 4;
+    constexpr std::size_t k_RING = 4 * k_LEAD;
+    struct AHEAD {
+        std::uint32_t m_hashes[k_AHEAD_SEGMENTS];
+        std::uint32_t m_heads[k_AHEAD_SEGMENTS];
+        std::size_t m_count;
+    };
+    AHEAD ring[k_RING];
+    std::string_view const delimiter(k_DEFAULT_DELIMITER);
+    for (std::size_t step = 0; step < count + 3 * k_LEAD; ++step) {
+        if (step < count) {
+            AHEAD& ahead = ring[step % k_RING];
+            CUTTER cutter(names[step], delimiter);
+            CUT cuts[k_CUT_WINDOW];
+            ahead.m_count = std::min(cutter.next(cuts), k_AHEAD_SEGMENTS);
+            for (std::size_t i = 0; i < ahead.m_count; ++i) {
+                ahead.m_hashes[i] = cuts[i].m_hash;
+                prefetch(&m_buckets[cuts[i].m_hash & m_bucket_mask]);
+            }
+        }
+        if (step >= k_LEAD && step - k_LEAD < count) {
+            AHEAD& ahead = ring[(step - k_LEAD) % k_RING];
+            for (std::size_t i = 0; i < ahead.m_count; ++i) {
+                ahead.m_heads[i] = m_buckets[ahead.m_hashes[i] & m_bucket_mask];
+                prefetch_entry(ahead.m_heads[i]);
+            }
+        }
+        if (step >= 2 * k_LEAD && step - 2 * k_LEAD < count) {
+            const AHEAD& ahead = ring[(step - 2 * k_LEAD) % k_RING];
+            for (std::size_t i = 0; i < ahead.m_count; ++i) {
+                std::uint32_t const head = ahead.m_heads[i];
+                if (head < m_symbols.size() && m_symbols[head].m_hash != ahead.m_hashes[i])
+                    prefetch_entry(m_symbols[head].m_next);
+            }
+        }
+        if (step >= 3 * k_LEAD) {
+            std::size_t const index = step - 3 * k_LEAD;
+            symbols[index] = insert_text(names[index], delimiter).get_index();
+        }
+    }
+}
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& delimiter) const {
     // The whole name's hash is its last segment's entry's hash, so one chain

@@ -143,10 +143,17 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     void transport_read(ASMMDB_ITRANSPORT& transport) override;
     void transport_write(ASMMDB_ITRANSPORT& transport) override;
 
+    // Interns `count` names cut at "/" in order, as that many insert calls
+    // would, each name's symbol to `symbols`. The memory the later names
+    // will read is requested while the earlier ones are interned, so the
+    // misses of a large table overlap instead of following one another.
+    void insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols);
+
     const ASMMDB_SEGMENTS& get_segments() const { return m_symbols; }
     std::uint32_t get_bucket_mask() const { return m_bucket_mask; }
 
   private:
+    ASMMDB_SYMBOL insert_text(std::string_view name, std::string_view delimiter);
     // The entry of (parent, segment) in the chain of hash `hash`, or 0.
     std::uint32_t lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
     // The same, following the chain that starts at entry `head`.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -385,6 +386,33 @@ TEST_F(AsmmdbRecord, NamesFromOneBufferAndAReorderedSecondRun) {
     std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
     replay(file, false, replayed, *symbols);
     EXPECT_EQ(replayed.m_lines, expected);
+}
+
+// The first run interns its names in batches of some thousands: a run of
+// more names than a batch, repeating names of earlier batches, from one
+// buffer, records each event with its own name's symbol.
+TEST_F(AsmmdbRecord, ARunOfManyBatchesRecordsEveryName) {
+    auto buffer = std::make_shared<std::array<char, 16>>();
+    ASMMDB_TEST_EVENTS events;
+    for (int i = 0; i < 10000; ++i) {
+        events.push_back([buffer, i](L& l) {
+            std::snprintf(buffer->data(), buffer->size(), "g%d/n%d", i % 7, i % 4500);
+            l.add_bcm_bit(buffer->data(), i);
+        });
+    }
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> seen;
+    std::unique_ptr<ASMMDB_ISYMBOLS> recorded = record(events, path("many.bin"), false, &seen);
+    ASSERT_EQ(seen.m_lines.size(), events.size() + 2);
+    for (int i = 0; i < 10000; i += 999) {
+        std::string const name = "g" + std::to_string(i % 7) + "/n" + std::to_string(i % 4500);
+        EXPECT_EQ(seen.m_lines[std::size_t(i) + 1],
+                  "add_bcm_bit #" + std::to_string(recorded->find(name).get_index()) + " " + std::to_string(i));
+    }
+    // The stored table holds every name the events name.
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> replayed;
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    replay(path("many.bin"), false, replayed, *symbols);
+    EXPECT_EQ(replayed.m_lines, seen.m_lines);
 }
 
 // A description recorded to .bin and .ddb and replayed into fresh builder

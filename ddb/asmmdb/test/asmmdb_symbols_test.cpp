@@ -2,9 +2,11 @@
 // the stored form through a transport.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
@@ -114,6 +116,28 @@ TEST_F(SYMBOLS_FIXTURE, InternsDeepNames) {
     EXPECT_EQ(m_symbols->find(path(40, "leaf")), deep);
     EXPECT_TRUE(m_symbols->find(path(41, "leaf")).is_null());
     EXPECT_TRUE(m_symbols->find(path(40, "leag")).is_null());
+}
+
+// Interning a list at once numbers its names as inserting them one by one
+// does: names repeated within the list and against the table, prefixes of
+// later names, names deeper than the look-ahead, and buckets that grow
+// while the list is worked through.
+TEST_F(SYMBOLS_FIXTURE, InternsAListAsSuccessiveInserts) {
+    std::vector<std::string> names = {"a/b", "a", "a/b/c", "a/b", "x", "", "/", "a/b/c/d/e/f/g", "x/y"};
+    for (int i = 0; i < 400; ++i) names.push_back("top/g" + std::to_string(i % 7) + "/" + std::to_string(i % 150));
+    ASMMDB_SYMBOLS& batched = table();
+    batched.insert("x/y/z");  // a name already in the table before the list
+    std::unique_ptr<ASMMDB_ISYMBOLS> one_by_one(db_asmm_create_symbols());
+    one_by_one->insert("x/y/z");
+    std::vector<std::string_view> const views(names.begin(), names.end());
+    std::vector<std::uint32_t> symbols(views.size());
+    batched.insert_all(views.data(), views.size(), symbols.data());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(symbols[i], one_by_one->insert(names[i]).get_index());
+    }
+    EXPECT_EQ(batched.get_segments().size(), static_cast<ASMMDB_SYMBOLS&>(*one_by_one).get_segments().size());
+    EXPECT_GT(batched.get_bucket_mask(), 15u);
 }
 
 TEST_F(SYMBOLS_FIXTURE, GrowsTheBucketsAtTheSeventeenthEntry) {
