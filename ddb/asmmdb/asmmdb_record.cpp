@@ -58,7 +58,10 @@ void ASMMDB_WRITE_SERIALIZE::write(ASMMDB_ITRANSPORT& transport) {
     // Second pass: the names resolve to the symbols of the block just written.
     ASMMDB_PARSE_WRITER writer(transport);
     ASMMDB_LISTENERS::ASMMDB_PARSE_LISTENER3<ASMMDB_SYMBOL> all(printer.get(), &writer, m_listener);
-    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM adapter(m_symbols, &all);
+    // Without a printer and a listener the events go to the writer straight.
+    SYM_LISTENER* target = &all;
+    if (printer == nullptr && m_listener == nullptr) target = &writer;
+    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM adapter(m_symbols, target);
     adapter.expect_symbols(&interned);
     m_control.set_parse_listener(&adapter);
     m_control.execute();
@@ -81,7 +84,7 @@ void ASMMDB_READ_SERIALIZE::read(ASMMDB_ITRANSPORT& transport) {
 
 template <typename... ARGS>
 void ASMMDB_PARSE_WRITER::record(std::uint8_t code, const ARGS&... args) {
-    m_transport.write_byte(code);
+    put_byte(code);
     (put(args), ...);
 }
 
@@ -89,7 +92,7 @@ void ASMMDB_PARSE_WRITER::begin_parse() { record(1); }
 
 void ASMMDB_PARSE_WRITER::end_parse() {
     record(2);
-    m_transport.write_byte(0);
+    put_byte(0);
 }
 
 void ASMMDB_PARSE_WRITER::add_device_mapping(NAME device, NAME family, NAME icd_device, NAME icd_version, int count) {

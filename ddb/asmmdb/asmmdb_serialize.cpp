@@ -23,6 +23,7 @@ namespace ASMMDB_LISTENERS {
 ASMMDB_PARSE_CSTR_TO_SYM::ASMMDB_PARSE_CSTR_TO_SYM(ASMMDB_ISYMBOLS& symbols, SYM_LISTENER* target)
     : m_symbols(symbols),
       m_table(dynamic_cast<ASMMDB_SYMBOLS*>(&symbols)),
+      m_cache(k_CACHE_SLOTS),
       m_drop(nullptr, nullptr),
       m_target(target != nullptr ? target : &m_drop) {}
 

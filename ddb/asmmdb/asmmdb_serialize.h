@@ -326,8 +326,11 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
         std::string m_text;
         ASMMDB_SYMBOL m_symbol;
     };
-    static constexpr std::size_t k_CACHE_SLOTS = 64;
-    CACHED m_cache[k_CACHE_SLOTS];
+    // Enough slots that names repeating among many once-only ones (a few
+    // hundred bit names among the physical names of millions of bits) still
+    // find their slot mostly unchanged when they come again.
+    static constexpr std::size_t k_CACHE_SLOTS = 1024;
+    std::vector<CACHED> m_cache;
     // The names waiting for their batch: their texts one after another.
     bool m_batched = false;
     std::string m_pending_text;
