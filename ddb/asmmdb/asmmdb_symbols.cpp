@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
+#include <type_traits>
 
 #include "ddb/asmmdb/asmmdb_check.h"
 #include "platform/mem/mem_initializer.h"
@@ -85,6 +87,65 @@ void asmmdb_large_free(void* room, std::size_t bytes) noexcept {
 
 // ---------------------------------------------------------------- segments
 
+static_assert(std::is_trivially_copyable_v<ASMMDB_SEGMENT>, "entries move as bytes");
+
+namespace {
+
+constexpr std::size_t k_FIRST_TEXT_BLOCK = 4096;
+// Blocks of this size and more come in huge pages (asmmdb_large_allocate).
+constexpr std::size_t k_LAST_TEXT_BLOCK = k_LARGE_ROOM;
+
+}  // namespace
+
+ASMMDB_SEGMENTS::~ASMMDB_SEGMENTS() {
+    asmmdb_large_free(m_entries, m_capacity * sizeof(ASMMDB_SEGMENT));
+    for (const TEXT_BLOCK& block : m_text_blocks) asmmdb_large_free(block.m_room, block.m_size);
+}
+
+const ASMMDB_SEGMENT& ASMMDB_SEGMENTS::at(ASMMDB_SYMBOL symbol) const {
+    if (symbol.get_index() >= m_size) throw std::out_of_range("ASMMDB_SEGMENTS::at");
+    return m_entries[symbol.get_index()];
+}
+
+void ASMMDB_SEGMENTS::reserve(std::size_t count) {
+    if (count > m_capacity) grow_to(count);
+}
+
+void ASMMDB_SEGMENTS::grow_to(std::size_t capacity) {
+    if (capacity > std::size_t(-1) / sizeof(ASMMDB_SEGMENT)) throw std::bad_array_new_length();
+    // Fresh large room comes in huge pages, which a table walked at random
+    // needs; the entries move over as bytes.
+    auto* const room = static_cast<ASMMDB_SEGMENT*>(asmmdb_large_allocate(capacity * sizeof(ASMMDB_SEGMENT)));
+    if (m_size != 0) std::memcpy(static_cast<void*>(room), m_entries, m_size * sizeof(ASMMDB_SEGMENT));
+    asmmdb_large_free(m_entries, m_capacity * sizeof(ASMMDB_SEGMENT));
+    m_entries = room;
+    m_capacity = capacity;
+}
+
+std::string_view ASMMDB_SEGMENTS::keep(std::string_view text) {
+    if (text.size() > m_text_left) {
+        // Blocks grow with the room already held, up to a bound; a longer text gets a block of its own.
+        std::size_t const size =
+            std::max(text.size(), std::min(k_LAST_TEXT_BLOCK, std::max(k_FIRST_TEXT_BLOCK, m_text_bytes)));
+        m_text_blocks.reserve(m_text_blocks.size() + 1);
+        m_text_next = static_cast<char*>(asmmdb_large_allocate(size));
+        m_text_blocks.push_back(TEXT_BLOCK{m_text_next, size});
+        m_text_left = size;
+        m_text_bytes += size;
+    }
+    char* const copy = m_text_next;
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+    m_text_next += text.size();
+    m_text_left -= text.size();
+    return std::string_view(copy, text.size());
+}
+
+void ASMMDB_SEGMENTS::push_back(std::string_view text, std::uint32_t next, std::uint32_t hash, ASMMDB_SYMBOL parent) {
+    if (m_size == m_capacity) grow_to(m_capacity < 64 ? 64 : 2 * m_capacity);
+    m_entries[m_size] = ASMMDB_SEGMENT{keep(text), next, hash, parent};
+    ++m_size;
+}
+
 std::string ASMMDB_SEGMENTS::get_full_name(ASMMDB_SYMBOL symbol, std::string_view delimiter) const {
     // Gather the path bottom up (iteratively: a path may be deep), then join it top down.
     std::vector<std::uint32_t> path;
@@ -112,7 +173,7 @@ void ASMMDB_SEGMENTS::write(std::ostream& os, ASMMDB_SYMBOL symbol) const {
 // ---------------------------------------------------------------- the table
 
 ASMMDB_SYMBOLS::ASMMDB_SYMBOLS() : m_buckets(16, 0) {
-    m_symbols.push_back(ASMMDB_SEGMENT{k_NULL_TEXT, 0, k_HASH_START, ASMMDB_SYMBOL()});
+    m_symbols.push_back(k_NULL_TEXT, 0, k_HASH_START, ASMMDB_SYMBOL());
 }
 
 ASMMDB_SYMBOLS::~ASMMDB_SYMBOLS() {
@@ -128,8 +189,7 @@ inline std::uint32_t ASMMDB_SYMBOLS::lookup_chain(std::uint32_t head, ASMMDB_SYM
                                                   std::string_view segment) const {
     for (std::uint32_t index = head; index != 0;) {
         const ASMMDB_SEGMENT& entry = m_symbols[index];
-        if (entry.m_parent == parent && entry.m_name.size() == segment.size() &&
-            std::string_view(entry.m_name) == segment) {
+        if (entry.m_parent == parent && entry.m_name == segment) {
             return index;
         }
         index = entry.m_next;
@@ -160,7 +220,7 @@ std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segm
     std::size_t const symbol_index = m_symbols.size();
     ASMMDB_CHECK(symbol_index <= 0xFFFFFFFFu, "symbol_index <= 0xFFFFFFFF");
     std::uint32_t& head = m_buckets[hash & m_bucket_mask];
-    m_symbols.push_back(ASMMDB_SEGMENT{std::string(segment), head, hash, parent});
+    m_symbols.push_back(segment, head, hash, parent);
     head = static_cast<std::uint32_t>(symbol_index);
     return head;
 }
@@ -185,7 +245,11 @@ class ASMMDB_SYMBOLS::CUTTER {
             std::string_view const segment =
                 m_text.substr(m_position, cut == std::string_view::npos ? std::string_view::npos : cut - m_position);
             m_hash = hash_bytes(m_hash, segment);
-            cuts[count++] = CUT{segment, m_hash};
+            // Member by member: a whole CUT built aside and copied in would be
+            // stored as two halves and read back as one, which stalls.
+            CUT& slot = cuts[count++];
+            slot.m_text = segment;
+            slot.m_hash = m_hash;
             if (cut == std::string_view::npos)
                 m_done = true;
             else
@@ -343,7 +407,7 @@ bool ASMMDB_SYMBOLS::has_path(const ASMMDB_SEGMENT& last, const CUT* window, std
     const ASMMDB_SEGMENT* entry = &last;
     for (std::size_t k = deep.size() + count; k-- > 0;) {
         const CUT& cut = k < deep.size() ? deep[k] : window[k - deep.size()];
-        if (entry->m_hash != cut.m_hash || std::string_view(entry->m_name) != cut.m_text) return false;
+        if (entry->m_hash != cut.m_hash || entry->m_name != cut.m_text) return false;
         std::uint32_t const parent = entry->m_parent.get_index();
         if (k == 0) return parent == 0;
         if (parent == 0) return false;
@@ -370,7 +434,7 @@ void ASMMDB_SYMBOLS::transport_write(ASMMDB_ITRANSPORT& transport) {
     transport.write_uint32(static_cast<std::uint32_t>(m_symbols.size()));
     for (std::uint32_t index = 1; index < m_symbols.size(); ++index) {
         transport.write_sym(m_symbols[index].m_parent);
-        transport.write_str(m_symbols[index].m_name);
+        transport.write_str(std::string(m_symbols[index].m_name));
     }
     db_asmm_util_set_symbols(this);
 }

@@ -68,7 +68,7 @@ TEST_F(SYMBOLS_FIXTURE, CutsAtEveryDelimiter) {
         EXPECT_EQ(m_symbols->find(c.name, c.delimiter), sym);
         std::vector<std::string> path;
         for (ASMMDB_SYMBOL s = sym; !s.is_null(); s = table().get_segments().at(s).m_parent)
-            path.insert(path.begin(), table().get_segments().at(s).m_name);
+            path.insert(path.begin(), std::string(table().get_segments().at(s).m_name));
         EXPECT_EQ(path, c.path);
     }
     EXPECT_NE(m_symbols->find("u/v"), m_symbols->find("u.v"));
