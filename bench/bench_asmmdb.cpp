@@ -11,8 +11,8 @@
 // one run: interning every name into a fresh table, then finding every name.
 // N = --size (default 5,000,000) generated names of depth 4 to 8 over shared
 // prefixes, fixed seed. The counter bytes_per_entry reports the table's
-// memory per entry (its entries, their texts beyond the short-string room,
-// and the buckets) beside the map's.
+// memory per entry (its entries, the room of their texts and the buckets)
+// beside the map's.
 #include <cstdint>
 #include <memory>
 #include <random>

@@ -98,8 +98,15 @@ constexpr std::size_t k_LAST_TEXT_BLOCK = k_LARGE_ROOM;
 }  // namespace
 
 ASMMDB_SEGMENTS::~ASMMDB_SEGMENTS() {
-    asmmdb_large_free(m_entries, m_capacity * sizeof(ASMMDB_SEGMENT));
+    release(m_entries, m_capacity * sizeof(ASMMDB_SEGMENT), m_mapped);
     for (const TEXT_BLOCK& block : m_text_blocks) asmmdb_large_free(block.m_room, block.m_size);
+}
+
+void ASMMDB_SEGMENTS::release(void* room, std::size_t bytes, bool mapped) noexcept {
+    if (mapped)
+        (void)munmap(room, bytes);
+    else
+        ::operator delete(room);
 }
 
 const ASMMDB_SEGMENT& ASMMDB_SEGMENTS::at(ASMMDB_SYMBOL symbol) const {
@@ -112,14 +119,44 @@ void ASMMDB_SEGMENTS::reserve(std::size_t count) {
 }
 
 void ASMMDB_SEGMENTS::grow_to(std::size_t capacity) {
-    if (capacity > std::size_t(-1) / sizeof(ASMMDB_SEGMENT)) throw std::bad_array_new_length();
-    // Fresh large room comes in huge pages, which a table walked at random
-    // needs; the entries move over as bytes.
-    auto* const room = static_cast<ASMMDB_SEGMENT*>(asmmdb_large_allocate(capacity * sizeof(ASMMDB_SEGMENT)));
-    if (m_size != 0) std::memcpy(static_cast<void*>(room), m_entries, m_size * sizeof(ASMMDB_SEGMENT));
-    asmmdb_large_free(m_entries, m_capacity * sizeof(ASMMDB_SEGMENT));
-    m_entries = room;
-    m_capacity = capacity;
+    if (capacity > std::size_t(-1) / sizeof(ASMMDB_SEGMENT) - k_HUGE_PAGE) throw std::bad_array_new_length();
+    std::size_t bytes = capacity * sizeof(ASMMDB_SEGMENT);
+    std::size_t const old_bytes = m_capacity * sizeof(ASMMDB_SEGMENT);
+    if (bytes < k_LARGE_ROOM) {
+        void* const room = ::operator new(bytes);
+        if (m_size != 0) std::memcpy(room, m_entries, m_size * sizeof(ASMMDB_SEGMENT));
+        release(m_entries, old_bytes, m_mapped);
+        m_entries = static_cast<ASMMDB_SEGMENT*>(room);
+        m_capacity = capacity;
+        m_mapped = false;
+        return;
+    }
+    // Large room is mapped on huge-page boundaries and marked for huge pages
+    // (a table walked at random needs them). A mapped table grows by moving
+    // its pages into the new room: its entries are neither copied nor do
+    // they take fresh pages a second time.
+    bytes = (bytes + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
+    void* const mapped = mmap(nullptr, bytes + k_HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    auto const start = reinterpret_cast<std::uintptr_t>(mapped);
+    auto const aligned = (start + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
+    if (aligned != start) (void)munmap(mapped, aligned - start);
+    if (aligned + bytes != start + bytes + k_HUGE_PAGE)
+        (void)munmap(reinterpret_cast<void*>(aligned + bytes), start + bytes + k_HUGE_PAGE - aligned - bytes);
+    void* const room = reinterpret_cast<void*>(aligned);
+#ifdef MADV_HUGEPAGE
+    (void)madvise(room, bytes, MADV_HUGEPAGE);
+#endif
+    bool moved = false;
+    if (m_mapped && old_bytes != 0)
+        moved = mremap(m_entries, old_bytes, old_bytes, MREMAP_MAYMOVE | MREMAP_FIXED, room) != MAP_FAILED;
+    if (!moved) {
+        if (m_size != 0) std::memcpy(room, m_entries, m_size * sizeof(ASMMDB_SEGMENT));
+        release(m_entries, old_bytes, m_mapped);
+    }
+    m_entries = static_cast<ASMMDB_SEGMENT*>(room);
+    m_capacity = bytes / sizeof(ASMMDB_SEGMENT);
+    m_mapped = true;
 }
 
 std::string_view ASMMDB_SEGMENTS::keep(std::string_view text) {

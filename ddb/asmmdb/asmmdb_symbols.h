@@ -133,11 +133,13 @@ class ASMMDB_SEGMENTS {
 
   private:
     void grow_to(std::size_t capacity);
+    static void release(void* room, std::size_t bytes, bool mapped) noexcept;
     std::string_view keep(std::string_view text);
 
     ASMMDB_SEGMENT* m_entries = nullptr;
     std::size_t m_size = 0;
     std::size_t m_capacity = 0;
+    bool m_mapped = false;  // m_entries is a mapping of its own, not heap room
     struct TEXT_BLOCK {
         char* m_room;
         std::size_t m_size;

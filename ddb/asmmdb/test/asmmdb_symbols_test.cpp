@@ -140,6 +140,22 @@ TEST_F(SYMBOLS_FIXTURE, InternsAListAsSuccessiveInserts) {
     EXPECT_GT(batched.get_bucket_mask(), 15u);
 }
 
+// A table of some hundred thousand entries outgrows heap room into mapped
+// room and then grows by moving its pages: every entry keeps its text,
+// parent and symbol through each move.
+TEST_F(SYMBOLS_FIXTURE, KeepsEveryEntryThroughLargeGrowth) {
+    constexpr int k_NAMES = 300000;
+    auto name = [](int i) { return "p" + std::to_string(i % 97) + "/leaf_with_a_long_text_" + std::to_string(i); };
+    std::vector<ASMMDB_SYMBOL> syms;
+    for (int i = 0; i < k_NAMES; ++i) syms.push_back(m_symbols->insert(name(i)));
+    EXPECT_EQ(table().get_segments().size(), std::size_t(k_NAMES) + 97 + 1);
+    for (int i = 0; i < k_NAMES; i += 1009) {
+        EXPECT_EQ(m_symbols->get_name(syms[std::size_t(i)]), name(i));
+        EXPECT_EQ(m_symbols->find(name(i)), syms[std::size_t(i)]);
+    }
+    EXPECT_EQ(m_symbols->get_name(syms.back()), name(k_NAMES - 1));
+}
+
 TEST_F(SYMBOLS_FIXTURE, GrowsTheBucketsAtTheSeventeenthEntry) {
     std::vector<ASMMDB_SYMBOL> syms;
     for (int i = 1; i <= 15; ++i) syms.push_back(m_symbols->insert("n" + std::to_string(i)));
