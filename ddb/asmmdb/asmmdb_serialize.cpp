@@ -39,7 +39,7 @@ void ASMMDB_PARSE_CSTR_TO_SYM::intern_in_batches() {
     m_batched = m_table != nullptr && m_target == &m_drop;
 }
 
-void ASMMDB_PARSE_CSTR_TO_SYM::defer(NAME name) {
+void ASMMDB_PARSE_CSTR_TO_SYM::defer(std::string_view name) {
     m_pending_text.append(name);
     m_pending_ends.push_back(static_cast<std::uint32_t>(m_pending_text.size()));
     if (m_pending_ends.size() == k_BATCH) flush();
@@ -60,7 +60,7 @@ void ASMMDB_PARSE_CSTR_TO_SYM::flush() {
     m_pending_ends.clear();
 }
 
-bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, NAME name) const {
+bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, std::string_view name) const {
     // Walk up from the entry, matching the name's segments from its end.
     const ASMMDB_SEGMENTS& entries = m_table->get_segments();
     if (index == 0 || index >= entries.size()) return false;
@@ -68,7 +68,7 @@ bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, NAME name) const {
     const std::string& delimiter = ASMMDB_SYMBOLS::k_DEFAULT_DELIMITER;
     for (;;) {
         const ASMMDB_SEGMENT& entry = entries[index];
-        std::size_t const cut = rest.rfind(delimiter);
+        std::size_t const cut = delimiter.size() == 1 ? rest.rfind(delimiter[0]) : rest.rfind(delimiter);
         std::string_view const segment = cut == std::string_view::npos ? rest : rest.substr(cut + delimiter.size());
         if (segment != entry.m_name) return false;
         index = entry.m_parent.get_index();
@@ -87,22 +87,21 @@ ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
     // Only names the cache misses are kept and expected: two runs of the
     // same events miss at the same names.
     ASMMDB_SYMBOL symbol;
+    std::string_view const text(name);
+    cached.m_name = name;
+    cached.m_text.assign(text);
     if (m_batched) {
         // The symbol is known once the batch is interned; no one reads it before.
-        defer(name);
-        cached.m_name = name;
-        cached.m_text.assign(name);
+        defer(text);
         cached.m_symbol = symbol;
         return symbol;
     }
     if (m_table != nullptr && m_expected != nullptr && m_next_expected < m_expected->size()) {
         std::uint32_t const expected = (*m_expected)[m_next_expected++];
-        if (names(expected, name)) symbol = ASMMDB_SYMBOL(expected);
+        if (names(expected, text)) symbol = ASMMDB_SYMBOL(expected);
     }
-    if (symbol.is_null()) symbol = m_symbols.insert(std::string(name));
+    if (symbol.is_null()) symbol = m_symbols.insert(std::string(text));
     if (m_kept != nullptr) m_kept->push_back(symbol.get_index());
-    cached.m_name = name;
-    cached.m_text.assign(name);
     cached.m_symbol = symbol;
     return symbol;
 }

@@ -308,9 +308,9 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
   private:
     ASMMDB_SYMBOL sym(NAME name);
     // Queues a name for the next batch.
-    void defer(NAME name);
+    void defer(std::string_view name);
     // Whether `name` is exactly the path of entry `index` of the table.
-    bool names(std::uint32_t index, NAME name) const;
+    bool names(std::uint32_t index, std::string_view name) const;
     // The null symbol for exactly "N/A", else the name's symbol.
     ASMMDB_SYMBOL sym_or_null(NAME name);
     LIST<ASMMDB_SYMBOL> syms(const LIST<NAME>& names);
