@@ -53,9 +53,12 @@ void ASMMDB_PARSE_CSTR_TO_SYM::flush() {
         m_pending_views.emplace_back(m_pending_text.data() + begin, end - begin);
         begin = end;
     }
-    std::vector<std::uint32_t> symbols(m_pending_views.size());
-    m_table->insert_all(m_pending_views.data(), m_pending_views.size(), symbols.data());
-    if (m_kept != nullptr) m_kept->insert(m_kept->end(), symbols.begin(), symbols.end());
+    // The symbols go straight to the end of the kept ones (or to room of our own).
+    std::vector<std::uint32_t>& symbols = m_kept != nullptr ? *m_kept : m_pending_symbols;
+    if (m_kept == nullptr) symbols.clear();
+    std::size_t const first = symbols.size();
+    symbols.resize(first + m_pending_views.size());
+    m_table->insert_all(m_pending_views.data(), m_pending_views.size(), symbols.data() + first);
     m_pending_text.clear();
     m_pending_ends.clear();
 }

@@ -336,6 +336,7 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     std::string m_pending_text;
     std::vector<std::uint32_t> m_pending_ends;
     std::vector<std::string_view> m_pending_views;
+    std::vector<std::uint32_t> m_pending_symbols;  // a batch's symbols when none are kept
     static constexpr std::size_t k_BATCH = 4096;
     ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> m_drop;
     SYM_LISTENER* m_target;

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_transport.h"
 #include "platform/mem/mem_initializer.h"
 
 #define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_symbols"
@@ -469,6 +470,15 @@ void ASMMDB_SYMBOLS::write(std::ostream& os) const {
 
 void ASMMDB_SYMBOLS::transport_write(ASMMDB_ITRANSPORT& transport) {
     transport.write_uint32(static_cast<std::uint32_t>(m_symbols.size()));
+    // The plain file form takes the texts where they are, without calls through the interface.
+    if (auto* const binary = dynamic_cast<ASMMDB_BINARY_TRANSPORT*>(&transport)) {
+        for (std::uint32_t index = 1; index < m_symbols.size(); ++index) {
+            binary->write_sym(m_symbols[index].m_parent);
+            binary->write_text(m_symbols[index].m_name);
+        }
+        db_asmm_util_set_symbols(this);
+        return;
+    }
     for (std::uint32_t index = 1; index < m_symbols.size(); ++index) {
         transport.write_sym(m_symbols[index].m_parent);
         transport.write_str(std::string(m_symbols[index].m_name));

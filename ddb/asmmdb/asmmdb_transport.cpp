@@ -74,7 +74,9 @@ void ASMMDB_BINARY_TRANSPORT::write_bytes(const char* data, std::size_t size) {
     m_end += size;
 }
 
-void ASMMDB_BINARY_TRANSPORT::write_str(const std::string& value) {
+void ASMMDB_BINARY_TRANSPORT::write_str(const std::string& value) { write_text(value); }
+
+void ASMMDB_BINARY_TRANSPORT::write_text(std::string_view value) {
     write_uint32(static_cast<std::uint32_t>(value.size() + 1));
     write_bytes(value.data(), value.size());
     write_byte(0);

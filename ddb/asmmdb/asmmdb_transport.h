@@ -28,6 +28,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_symbols.h"
@@ -58,6 +59,8 @@ class ASMMDB_BINARY_TRANSPORT final : public ASMMDB_ITRANSPORT {
     }
     void write_sym(ASMMDB_SYMBOL value) override { write_uint32(value.get_index()); }
     void write_str(const std::string& value) override;
+    // write_str of a text not held in a std::string.
+    void write_text(std::string_view value);
     std::uint8_t read_byte() override;
     std::uint32_t read_uint32() override;
     std::int32_t read_int32() override;
