@@ -328,8 +328,10 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     };
     // Enough slots that names repeating among many once-only ones (a few
     // hundred bit names among the physical names of millions of bits) still
-    // find their slot mostly unchanged when they come again.
-    static constexpr std::size_t k_CACHE_SLOTS = 1024;
+    // find their slot mostly unchanged when they come again: each once-only
+    // name takes one slot, so a name's slot survives about as many events
+    // as there are slots.
+    static constexpr std::size_t k_CACHE_SLOTS = 4096;
     std::vector<CACHED> m_cache;
     // The names waiting for their batch: their texts one after another.
     bool m_batched = false;
