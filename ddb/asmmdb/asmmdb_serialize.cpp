@@ -23,7 +23,6 @@ namespace ASMMDB_LISTENERS {
 ASMMDB_PARSE_CSTR_TO_SYM::ASMMDB_PARSE_CSTR_TO_SYM(ASMMDB_ISYMBOLS& symbols, SYM_LISTENER* target)
     : m_symbols(symbols),
       m_table(dynamic_cast<ASMMDB_SYMBOLS*>(&symbols)),
-      m_cache(k_CACHE_SLOTS),
       m_drop(nullptr, nullptr),
       m_target(target != nullptr ? target : &m_drop) {}
 
@@ -84,6 +83,8 @@ bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, std::string_view name)
 ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
     // Outside a recording's runs every name goes to the table as it comes.
     if (m_kept == nullptr && m_expected == nullptr) return m_symbols.insert(std::string(name));
+    // The cache serves only a recording's runs: other adapters never make it.
+    if (m_cache.empty()) m_cache.resize(k_CACHE_SLOTS);
     auto const address = reinterpret_cast<std::uintptr_t>(name);
     CACHED& cached = m_cache[(address ^ (address >> 6) ^ (address >> 12)) % k_CACHE_SLOTS];
     if (cached.m_name == name && std::strcmp(cached.m_text.c_str(), name) == 0) return cached.m_symbol;
