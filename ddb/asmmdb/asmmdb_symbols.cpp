@@ -1,6 +1,8 @@
 // The symbol table: hashing, interning, lookup, names, dumps and the stored form.
 #include "ddb/asmmdb/asmmdb_symbols.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
