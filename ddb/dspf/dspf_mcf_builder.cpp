@@ -399,7 +399,7 @@ void DSPF_MCF_BUILDER::add_mcf_circuits(DSPF_WIRE_INFO& destination, DSPF_WIRE_I
     for (auto const& [gid, c] : gid_table) destination.m_gidmap.set_physical_id(gid, DSPF_PHYSICAL_ID(c.value()));
     std::vector<std::int32_t> base;
     m_dygr_route_timing_info->get_base_sram_index(base);
-    destination.set_base_sram_index_vector(std::vector<int>(base.begin(), base.end()));
+    destination.m_base_sram_index = base;
     msg_vdebug_impl(MSG_D_LEVEL_2, "MCF %d gids, %d rpis", static_cast<int>(max_gid - min_gid + 1u),
                     static_cast<int>(compressed_circuits.m_rpi_circuit_index.size()));
     msg_vdebug_impl(MSG_D_LEVEL_2, "MCF %d -> %d DSPF_CIRCUITs", static_cast<int>(source.m_unique_dspf_circuits.size()),
