@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
+#include "platform/cfg/cfg.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/dygr/dygr_route_timing.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -197,6 +198,23 @@ TEST_F(DspfMcfBuilderTest, SourceCircuitsAreCopiedWithTheirBuffers) {
     EXPECT_EQ(pairs_of(blc), (PAIRS{{1, -1}, {1, model(5)}}));
     EXPECT_EQ(blc.get_template().m_total_num_physical_loads, 1u);
     EXPECT_EQ(blc.get_non_dygr_matched_load_gid(0), 0u);
+}
+
+// With the sub-compression on, every destination circuit maps to a
+// compressed circuit.
+TEST_F(DspfMcfBuilderTest, SubCompressionOnRequest) {
+    make_die({el(911), el(DEV_ELEMENT_H_WIRE, 0), el(DEV_ELEMENT_H_WIRE, 1)}, {{0, 1}, {0, 2}});
+    open_source(true);
+    cfg_set_value("dspf_mcf_enable_compression", "on");
+    cfg_refresh_all();
+    build();
+    cfg_clear_value("dspf_mcf_enable_compression");
+    cfg_refresh_all();
+    ASSERT_EQ(m_compressed->m_circuit_mapping.size(), m_dst->m_unique_dspf_circuits.size());
+    for (DSPF_CIRCUIT_ID c : m_compressed->m_circuit_mapping) {
+        ASSERT_TRUE(c.valid());
+        EXPECT_LT(c.value(), m_compressed->m_compressed_dspf_circuits.size());
+    }
 }
 
 TEST_F(DspfMcfBuilderTest, RefusedBuilds) {
