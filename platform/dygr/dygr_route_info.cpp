@@ -13,6 +13,7 @@
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"
+#include "platform/dygr/dygr_route_timing.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_thunk_info.h"
 
@@ -1052,6 +1053,13 @@ const DEV_ELEMENT_DESC* DYGR_DIE_INFO::get_element_desc(DEV_GLOBAL_ID gid) const
     if (set != m_desc_of_gid.end()) return set->second;
     const DYGR_ROUTE_ELEMENT* element = m_route_info->get_route_element(gid);
     return element != nullptr ? dev_get_element_desc(element->get_element_enum()) : nullptr;
+}
+
+void DYGR_DIE_INFO::load_data(int kind, const std::string& name) const {
+    (void)name;
+    if (kind == 8 && m_route_timing_info == nullptr) {
+        m_route_timing_info = std::make_unique<DYGR_ROUTE_TIMING_INFO>(m_route_info.get());
+    }
 }
 
 DYGR_DIE_INFO::~DYGR_DIE_INFO() {

@@ -84,6 +84,7 @@ class DEV_BASIC_INFO;
 class DEV_DEVICE;
 class DYGR_PLACE_INFO;
 class DYGR_ROUTE_INFO;
+class DYGR_ROUTE_TIMING_INFO;
 
 // A route-graph id: the element's number in the routing graph (31 bits).
 using DYGR_ROUTE_GRAPH_ID = std::int32_t;
@@ -774,8 +775,19 @@ class DYGR_DIE_INFO {
     // caller keeps `desc` alive.
     void set_element_desc(DEV_GLOBAL_ID gid, const DEV_ELEMENT_DESC* desc) { m_desc_of_gid[gid] = desc; }
 
+    // Loads the die's data of kind `kind` (`name`: a subset, "" for all).
+    // The routing graph (4) and the placement information (2) are made with
+    // the die; kind 8 makes the route timing information
+    // (platform/dygr/dygr_route_timing.h). Other kinds hold nothing here.
+    // Loading again changes nothing. Not thread-safe.
+    void load_data(int kind, const std::string& name) const;
+    // The route timing information; null until data of kind 8 is loaded.
+    const DYGR_ROUTE_TIMING_INFO* get_route_timing_info() const { return m_route_timing_info.get(); }
+    DYGR_ROUTE_TIMING_INFO* get_route_timing_info() { return m_route_timing_info.get(); }
+
   private:
     std::unique_ptr<DYGR_ROUTE_INFO> m_route_info;
+    mutable std::unique_ptr<DYGR_ROUTE_TIMING_INFO> m_route_timing_info;
     std::unique_ptr<DYGR_PLACE_INFO> m_place_info;
     std::map<DEV_GLOBAL_ID, const DEV_ELEMENT_DESC*> m_desc_of_gid;
     DYGR_FLOORPLAN_INFO m_floorplan;
