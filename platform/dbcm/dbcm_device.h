@@ -158,6 +158,12 @@ class DBCM_DEVICE {
                                          name.get_id());
     }
 
+    // The block port id of port `port_name` of instance `instance_id`: the
+    // target that port maps record (the same number as the setting handle).
+    std::int64_t get_port_id(std::int32_t instance_id, KSYM port_name) const {
+        return get_setting_handle(instance_id, port_name);
+    }
+
   private:
     friend class DBCM_DEVICE_BUILDER;
     DBCM_TREE m_tree;

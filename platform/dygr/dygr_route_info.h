@@ -72,6 +72,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -426,6 +427,18 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // Test API: `gid` is (or is not) a top-level port from now on, whatever
     // its block ports say. Not for use while other threads query the graph.
     void set_top_level_port(DEV_GLOBAL_ID gid, bool top_level) { m_top_level_override[gid] = top_level; }
+    // Test API: the element that port (type, literal index) of the block at
+    // `location_index` reaches, answered by get_iport_gid / get_oport_gid
+    // before their cell-pin rule (clock blocks have no cell pins). Not for
+    // use while other threads query the graph.
+    void set_iport_gid(std::int32_t location_index, DB_INPUT_PORT_TYPE type, std::uint16_t literal_index,
+                       DEV_GLOBAL_ID gid) {
+        m_port_gids[{location_index, 0, static_cast<int>(type), literal_index}] = gid;
+    }
+    void set_oport_gid(std::int32_t location_index, DB_OUTPUT_PORT_TYPE type, std::uint16_t literal_index,
+                       DEV_GLOBAL_ID gid) {
+        m_port_gids[{location_index, 1, static_cast<int>(type), literal_index}] = gid;
+    }
 
   private:
     friend class DYGR_GID_ITERATOR;
@@ -510,6 +523,8 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // Listed edges given a component network of their own, by (from, to) route-graph ids.
     std::map<std::pair<std::uint32_t, std::uint32_t>, DYGR_GRAPH_TYPE> m_listed_graphs;
     std::map<DEV_GLOBAL_ID, bool> m_top_level_override;
+    // (location index, 0 input / 1 output, port type, literal index) -> element.
+    std::map<std::tuple<std::int32_t, int, int, std::uint16_t>, DEV_GLOBAL_ID> m_port_gids;
     std::map<DEV_GLOBAL_ID, PORT> m_input_ports;
     std::map<DEV_GLOBAL_ID, PORT> m_output_ports;
     std::map<std::pair<int, int>, DRIVER> m_drivers;
