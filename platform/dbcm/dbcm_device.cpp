@@ -2,6 +2,7 @@
 #include "platform/dbcm/dbcm_device.h"
 
 #include <cstddef>
+#include <regex>
 #include <string>
 #include <utility>
 
@@ -201,4 +202,19 @@ std::int32_t DBCM_DEVICE_BUILDER::add_die_top_level_blocks(const DYGR_DIE_INFO& 
         if (instance < static_cast<DEV_GLOBAL_ID>(roots)) place_instance(static_cast<std::int32_t>(instance), gid);
     }
     return roots;
+}
+
+const std::string& DBCM_DEVICE::get_intent_version(std::int32_t instance_id) const {
+    static const std::string s_none;
+    const auto it = m_intent_versions.find(instance_id);
+    return it == m_intent_versions.end() ? s_none : it->second;
+}
+
+bool DBCM::intent_version_matches(const DBCM_DEVICE* device, std::int32_t instance_id, const std::string& pattern) {
+    if (device == nullptr) return false;
+    try {
+        return std::regex_match(device->get_intent_version(instance_id), std::regex(pattern));
+    } catch (const std::regex_error&) {
+        return false;
+    }
 }

@@ -164,8 +164,13 @@ class DBCM_DEVICE {
         return get_setting_handle(instance_id, port_name);
     }
 
+    // The configuration-model intent version of instance `instance_id`
+    // ("" when none was given).
+    const std::string& get_intent_version(std::int32_t instance_id) const;
+
   private:
     friend class DBCM_DEVICE_BUILDER;
+    std::map<std::int32_t, std::string> m_intent_versions;
     DBCM_TREE m_tree;
     std::vector<DBCM_INTENT_INSTANCE> m_instances;  // by instance id (tree node)
     std::map<KSYM, DBCM_INTENT> m_intents;          // by type
@@ -190,6 +195,10 @@ class DBCM_DEVICE_BUILDER {
     // Places instance `instance_id` at atom location `location`.
     void place_instance(std::int32_t instance_id, std::uint32_t location) {
         m_device->m_placements[location] = instance_id;
+    }
+    // Gives instance `instance_id` the intent version `version`.
+    void set_intent_version(std::int32_t instance_id, std::string version) {
+        m_device->m_intent_versions[instance_id] = std::move(version);
     }
     // Places instance `instance_id` at tile (x, y), sub-location z.
     void place_instance_at(std::int32_t instance_id, std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -220,4 +229,12 @@ class DBCM_DEVICE_BUILDER {
     void add_uniform_levels(std::int32_t root, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int fanout, int depth);
 
     std::unique_ptr<DBCM_DEVICE> m_device;
+};
+
+// Queries of the configuration model over a device.
+struct DBCM {
+    // Whether the intent version of instance `instance_id` of `device`
+    // matches `pattern` (an ECMAScript regular expression) as a whole. A
+    // null device or a bad pattern matches nothing.
+    static bool intent_version_matches(const DBCM_DEVICE* device, std::int32_t instance_id, const std::string& pattern);
 };

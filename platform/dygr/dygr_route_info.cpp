@@ -893,7 +893,7 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
         m_extra.push_back(b);
         for (int k = 0; k < c.m_sub_blocks; ++k) {
             DYGR_PLACE_BLOCK sub;
-            sub.m_kind = c.m_kind;
+            sub.m_kind = c.m_sub_block_kind != static_cast<DEV_ELEMENT_ENUM>(0) ? c.m_sub_block_kind : c.m_kind;
             sub.m_x = c.m_x;
             sub.m_y = c.m_y;
             sub.m_z = c.m_z + 1 + k;

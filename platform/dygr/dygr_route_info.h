@@ -127,8 +127,9 @@ inline constexpr DEV_ELEMENT_ENUM DYGR_ELEMENT_LOGIC_GROUP = static_cast<DEV_ELE
 
 // A composite placement block of the die: it covers m_width x m_height tiles
 // from its origin tile (m_x, m_y), sits at z m_z there, and holds
-// m_sub_blocks simple blocks of its own kind at z m_z + 1, m_z + 2, ... of the
-// origin tile (their hierarchy parent is the composite block).
+// m_sub_blocks simple blocks at z m_z + 1, m_z + 2, ... of the origin tile
+// (their hierarchy parent is the composite block), of kind m_sub_block_kind
+// or, when that is 0, of the composite's own kind.
 struct DYGR_COMPOSITE_BLOCK {
     DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_RAM_BLOCK;
     int m_x = 0;
@@ -140,6 +141,7 @@ struct DYGR_COMPOSITE_BLOCK {
     // With the placement hierarchy on: the block's parent is the tile block of
     // its origin tile, so its sub-blocks sit two levels down.
     bool m_in_tile_block = false;
+    DEV_ELEMENT_ENUM m_sub_block_kind = static_cast<DEV_ELEMENT_ENUM>(0);
 };
 
 // An element of a listed die: kind, tile and index among the elements of its

@@ -149,8 +149,7 @@ TEST(U2B2ClkRegistration, OperationsNotYetAvailableStop) {
     MSG_EXPECT_INTERNAL_ERROR_IN(module->get_translator()->translate(nullptr, nullptr), "U2B2_CLK",
                                  "CLK_JD_SPINE_TRANSLATOR_MODULE::translate is not available",
                                  "db/u2b2_clk/clk_jd_spine_translator_module");
-    MSG_EXPECT_INTERNAL_ERROR_IN(module->get_creator()->initialize_serial_data(nullptr), "U2B2_CLK",
-                                 "CLK_JD_SPINE_CONFIG_CREATOR_MODULE::initialize_serial_data is not available",
+    MSG_EXPECT_INTERNAL_ERROR_IN(module->get_creator()->create_configs(nullptr, nullptr), "U2B2_CLK", "UNIMPLEMENTED",
                                  "db/u2b2_clk/clk_jd_spine_config_creator_module");
     msg_set_stderr_echo(echo);
 }
