@@ -14,6 +14,7 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_clk/clk_jd_common_translator.h"
+#include "db/u2b2_clk/test/u2b2_clk_jd_fixture.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dbcm/dbcm_device.h"
@@ -217,41 +218,7 @@ TEST(U2B2ClkCommonPortMap, NothingMapsWithoutConnectionFanoutOrRouting) {
 
 // ---------------------------------------------------------------- clock elements
 
-// A netlist whose nodes carry parameters set by the test (by parameter id).
-class PARAM_NETLIST final : public U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION,
-                            public U2B2_NETLIST::ATOM_ROUTE_NETLIST_BRIDGE {
-  public:
-    class NODE final : public U2B2_NETLIST::NODE {
-      public:
-        NODE(const CDB_ATOM_NODE* atom, const std::map<int, int>* params) : m_atom(atom), m_params(params) {}
-        KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> get_basic_type() const override {
-            return m_atom->get_basic_type_sym();
-        }
-        const CDB_ATOM_NODE* get_atom() const override { return m_atom; }
-        bool get_bool_parameter(int id) const override { return get_enum_parameter(id) != 0; }
-        int get_enum_parameter(int id) const override {
-            const auto it = m_params->find(id);
-            return it == m_params->end() ? 0 : it->second;
-        }
-
-      private:
-        const CDB_ATOM_NODE* m_atom;
-        const std::map<int, int>* m_params;
-    };
-
-    explicit PARAM_NETLIST(const CDB_ATOM_NETLIST* atoms) : m_atoms(atoms) {}
-    U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> get_node(unsigned atom_id) const override {
-        return {new NODE(m_atoms->get_atom_by_id(atom_id), &m_params[atom_id]), true};
-    }
-    U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* get_atom_netlist() const override {
-        return const_cast<PARAM_NETLIST*>(this);
-    }
-    void set(unsigned atom_id, int param, int value) { m_params[atom_id][param] = value; }
-
-  private:
-    const CDB_ATOM_NETLIST* m_atoms;
-    mutable std::map<unsigned, std::map<int, int>> m_params;
-};
+using u2b2_clk_test::PARAM_NETLIST;
 
 // A periphery-to-core block "blk" with the test block (and its burst
 // counter and clock gate), the divider, a 4:1 row clock mux of stages and a

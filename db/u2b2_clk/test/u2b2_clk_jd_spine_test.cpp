@@ -1,0 +1,156 @@
+// The JD spine modules on the JD fixture: the creator's configurations,
+// first clock gate and port maps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "db/u2b2_clk/test/u2b2_clk_jd_fixture.h"
+#include "platform/ksym/ksym_property_table.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/u2b2/u2b2_port_map_db.h"
+
+namespace {
+
+using namespace u2b2_clk_test;
+namespace B = U2B2_CLK_SYMBOLS::BCM;
+
+constexpr const char* k_creator_unit = "db/u2b2_clk/clk_jd_spine_config_creator_module";
+
+TEST(U2B2ClkJdSpineCreator, OneConfigurationPerSpineTapNode) {
+    namespace BCM = U2B2_CLK_SYMBOLS::BCM;
+    DBCM_DEVICE_BUILDER b;
+    const std::int32_t cs = b.add_node(-1, BCM_SYMBOL(BCM::cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap_a")));
+    const std::int32_t cw = b.add_node(-1, BCM_SYMBOL(BCM::cw_cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap_b")));
+    const std::int32_t other = b.add_node(-1, BCM_SYMBOL(bcm_sym("x_t")), BCM_SYMBOL(bcm_sym("x")));
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    CLK_JD_SPINE_CONFIG_CREATOR_MODULE creator(DEV_FAMILY_JADEON, static_cast<DEV_DEVICE_ENUM>(0));
+    U2B2_CFG_DB db;
+    for (const std::int32_t node : {cs, cw, other, cs}) creator.create_configs(device.get(), node, &db);
+    EXPECT_EQ(db.get_configs().size(), 2u) << "the repeated node adds nothing";
+    EXPECT_FALSE(db.config_exists(bcm_sym("x")));
+    for (const std::int32_t node : {cs, cw}) {
+        const KSYM name = device->get_tree()->get_symbol(node);
+        SCOPED_TRACE(name.cname());
+        const U2B2_CONFIG* config = db.get_config(name);
+        EXPECT_EQ(config->get_instance_id(), node);
+        EXPECT_EQ(config->get_properties()->get_symbol_value(U2B2_CLK_SYMBOLS::U2B::UID), name);
+        EXPECT_EQ(KSYM(config->get_type()), KSYM(device->get_tree()->get_type(node)));
+    }
+}
+
+TEST(U2B2ClkJdSpineCreator, FirstClockGateZIsFoundOnce) {
+    {
+        JD_SPINE_FIXTURE f;
+        EXPECT_EQ(f.m_creator.get_first_clock_gate_z(), 2147483647);
+        f.m_creator.initialize_serial_data(nullptr);
+        EXPECT_EQ(f.m_creator.get_first_clock_gate_z(), 40);
+        f.m_creator.initialize_serial_data(nullptr);
+        EXPECT_EQ(f.m_creator.get_first_clock_gate_z(), 40);
+    }
+    const bool echo = msg_set_stderr_echo(false);
+    JD_SPINE_FIXTURE f(false);
+    f.m_creator.initialize_serial_data(nullptr);
+    EXPECT_EQ(f.m_creator.get_first_clock_gate_z(), 2147483647);
+    f.add_gate(45, true, false, 0);
+    U2B2_PORT_MAP_DB db;
+    MSG_EXPECT_INTERNAL_ERROR_IN(f.m_creator.port_map_timing(&db, f.config(), f.m_chip.get()), "U2B2_CLK",
+                                 "0 <= plane && plane < 32", k_creator_unit);
+    msg_set_stderr_echo(echo);
+}
+
+TEST(U2B2ClkJdSpineCreator, TimingMapsOfTheThreeGateCases) {
+    struct CASE {
+        const char* name;
+        bool inclk, enable;
+        int mode;
+        bool inclk_map, register_map, unregister_map;
+    };
+    for (const CASE& c : std::vector<CASE>{{"both driven, mode 0", true, true, 0, true, true, false},
+                                           {"neither driven", false, false, 0, false, false, true},
+                                           {"enable only, mode 3", false, true, 3, false, false, true},
+                                           {"clock only", true, false, 4, true, true, true}}) {
+        SCOPED_TRACE(c.name);
+        JD_SPINE_FIXTURE f;
+        f.m_creator.initialize_serial_data(nullptr);
+        const unsigned gate = f.add_gate(45, c.inclk, c.enable, c.mode);
+        U2B2_PORT_MAP_DB db;
+        f.m_creator.port_map_timing(&db, f.config(), f.m_chip.get());
+        // Plane 5: xsclkmux5 and its gate.
+        const std::int64_t clk = f.m_device->get_port_id(f.m_gates[5], B::clk);
+        const std::int64_t sclkout = f.m_device->get_port_id(f.m_muxes[5], B::sclkout);
+        const auto handles = [&db](unsigned atom, KSYM port, bool reg, bool unreg) {
+            U2B2_LOGICAL_PORT key;
+            key.m_atom_id = atom;
+            key.m_port_id = port;
+            key.m_port_offset = 0;
+            key.m_is_register = reg;
+            key.m_is_unregister = unreg;
+            std::vector<std::int64_t> out;
+            for (const U2B2_PORT_MAP_CONTAINER& m : db.get(key, 0)) {
+                for (const auto v : m) out.push_back(static_cast<std::int64_t>(v));
+            }
+            return out;
+        };
+        const KSYM en_reg = KSYM::use(KSYM::use_namespace("REGISTER"), "en_reg");
+        const std::vector<std::int64_t> none, on_clk{clk};
+        EXPECT_EQ(handles(gate, U2B2_CLK_SYMBOLS::ITERM::INCLK, false, false), c.inclk_map ? on_clk : none);
+        EXPECT_EQ(handles(gate, en_reg, true, false), c.register_map ? on_clk : none);
+        EXPECT_EQ(handles(gate, en_reg, false, true), c.unregister_map ? on_clk : none);
+        EXPECT_EQ(handles(gate, U2B2_CLK_SYMBOLS::OTERM::OUTCLK, false, false), std::vector<std::int64_t>{sclkout});
+    }
+}
+
+TEST(U2B2ClkJdSpineCreator, TimingMapsStopOrAreSkipped) {
+    {
+        SCOPED_TRACE("snap stable30 intent");
+        JD_SPINE_FIXTURE f;
+        f.m_creator.initialize_serial_data(nullptr);
+        f.add_gate(45, true, true, 0);
+        U2B2_PORT_MAP_DB db;
+        // A device whose tap carries the matching intent version.
+        DBCM_DEVICE_BUILDER vb;
+        const std::int32_t tap = vb.add_node(-1, BCM_SYMBOL(B::cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap0")));
+        vb.set_intent_version(tap, "snap-2026.stable30.1");
+        const std::unique_ptr<DBCM_DEVICE> versioned = vb.build();
+        const DBCM_CHIP chip(versioned.get());
+        f.m_creator.port_map_timing(&db, f.config(), &chip);
+        EXPECT_TRUE(db.get(U2B2_LOGICAL_PORT(), 0).empty());
+        EXPECT_TRUE(DBCM::intent_version_matches(versioned.get(), tap, "snap-.*stable30.*"));
+        EXPECT_FALSE(DBCM::intent_version_matches(versioned.get(), tap, "stable30"));
+        EXPECT_FALSE(DBCM::intent_version_matches(f.m_device.get(), f.m_tap, "snap-.*stable30.*"));
+    }
+    const bool echo = msg_set_stderr_echo(false);
+    {
+        SCOPED_TRACE("another atom type");
+        JD_SPINE_FIXTURE f;
+        f.m_creator.initialize_serial_data(nullptr);
+        auto* burst = new cdb_atom_test::TEST_ATOM(CDB_ATOM_JADEON_CLK_BURST_ENUM);
+        f.m_atoms.add_node(burst);
+        f.config()->add_atom(static_cast<unsigned>(burst->get_id()));
+        U2B2_PORT_MAP_DB db;
+        MSG_EXPECT_INTERNAL_ERROR_IN(f.m_creator.port_map_timing(&db, f.config(), f.m_chip.get()), "U2B2_CLK",
+                                     "Unexpected atom type found: JADEON_CLK_BURST", k_creator_unit);
+    }
+    {
+        SCOPED_TRACE("no manager");
+        JD_SPINE_FIXTURE f;
+        U2B2_CONFIG* config = f.config();
+        U2B2_CFG_DB_MANAGER* saved = U2B2_CFG_DB_MANAGER::swap_instance(nullptr);
+        U2B2_PORT_MAP_DB db;
+        MSG_EXPECT_INTERNAL_ERROR_IN(f.m_creator.port_map_timing(&db, config, f.m_chip.get()), "U2B2_CLK", "db_manager",
+                                     k_creator_unit);
+        U2B2_CFG_DB_MANAGER::swap_instance(saved);
+    }
+    {
+        SCOPED_TRACE("intent instance");
+        JD_SPINE_FIXTURE f;
+        MSG_EXPECT_INTERNAL_ERROR_IN(f.m_creator.create_configs(nullptr, &f.m_cfg_db), "U2B2_CLK", "UNIMPLEMENTED",
+                                     k_creator_unit);
+    }
+    msg_set_stderr_echo(echo);
+}
+
+}  // namespace
