@@ -218,3 +218,12 @@ bool DBCM::intent_version_matches(const DBCM_DEVICE* device, std::int32_t instan
         return false;
     }
 }
+
+bool DBCM_DEVICE::get_instance_location(KSYM name, std::int32_t* x, std::int32_t* y, std::int32_t* z) const {
+    for (const auto& [xyz, id] : m_xyz_placements) {
+        if (m_tree.get_symbol(id).get_symbol() != name) continue;
+        std::tie(*x, *y, *z) = xyz;
+        return true;
+    }
+    return false;
+}

@@ -164,6 +164,9 @@ class DBCM_DEVICE {
         return get_setting_handle(instance_id, port_name);
     }
 
+    // The (x, y, z) at which the instance named `name` is placed
+    // (place_instance_at); false, outputs untouched, when none is.
+    bool get_instance_location(KSYM name, std::int32_t* x, std::int32_t* y, std::int32_t* z) const;
     // The configuration-model intent version of instance `instance_id`
     // ("" when none was given).
     const std::string& get_intent_version(std::int32_t instance_id) const;

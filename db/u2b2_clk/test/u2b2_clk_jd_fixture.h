@@ -4,9 +4,11 @@
 //   die     the default synthetic grid with a spine-tap block (kind 1853)
 //           at (1, 1, 39) holding 32 clock-gate blocks (kind 1850) at
 //           z 40 .. 71, current for the fixture's lifetime
-//   model   root "tap0" of type cc_tap_cs_bf with the plane multiplexers
-//           "xsclkmux0" .. "xsclkmux31", each with its clock gate xclkgate0;
-//           a second root "other" of another type
+//   model   root "tap0" of type cc_tap_cs_bf, placed at the tap, with the
+//           plane multiplexers "xsclkmux0" .. "xsclkmux31", each with its
+//           clock gate xclkgate0 and the four select stages, except plane 1,
+//           which has the 2:1 multiplexer instead; plane 0 also has the
+//           outer and inner dftmux; a second root "other" of another type
 //   atoms   clock-gate atoms made by add_gate, placed on a plane's gate
 //           block and located in the configuration-database manager
 //
@@ -28,6 +30,7 @@
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_clk/clk_jd_spine_config_creator_module.h"
+#include "db/u2b2_clk/clk_jd_spine_translator_module.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dbcm/dbcm_device.h"
@@ -112,14 +115,43 @@ struct JD_SPINE_FIXTURE {
         namespace B = U2B2_CLK_SYMBOLS::BCM;
         DBCM_DEVICE_BUILDER b;
         m_tap = b.add_node(-1, BCM_SYMBOL(B::cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap0")));
+        const BCM_SYMBOL stage_t(bcm_sym("stage_t"));
         for (int p = 0; p < 32; ++p) {
             const std::int32_t mux = b.add_node(m_tap, BCM_SYMBOL(bcm_sym("sclkmux_t")),
                                                 BCM_SYMBOL(bcm_sym("xsclkmux" + std::to_string(p))));
             m_muxes.push_back(mux);
             m_gates.push_back(b.add_node(mux, BCM_SYMBOL(bcm_sym("clkgate_t")), BCM_SYMBOL(B::xclkgate0)));
+            std::vector<std::int32_t> stages;
+            if (p == 1) {
+                stages.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(B::clk_2to1_s_dolsgn_cs_dolsgn_1)));
+            } else {
+                for (const KSYM s : {B::mux0_dolsgn_cs_dolsgn_2, B::mux1_dolsgn_cs_dolsgn_2,
+                                     B::outmx41_dolsgn_cs_dolsgn_1, B::outmx51_dolsgn_cs_dolsgn_0}) {
+                    stages.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(s)));
+                }
+            }
+            m_stages.push_back(stages);
         }
+        m_dft_outer = b.add_node(m_muxes[0], stage_t, BCM_SYMBOL(B::dftmux));
+        m_dft_inner = b.add_node(m_dft_outer, stage_t, BCM_SYMBOL(B::dftmux));
+        const BCM_SYMBOL up(B::POWERUP), down(B::POWERDOWN);
+        for (const char* t : {"cc_tap_cs_bf", "sclkmux_t", "clkgate_t", "stage_t"}) {
+            b.add_custom_attribute(BCM_SYMBOL(bcm_sym(t)), B::powermode_dc, {up, down}, up);
+        }
+        b.add_custom_attribute(stage_t, B::sel, {BCM_SYMBOL(B::CLK1), BCM_SYMBOL(B::CLK2)}, BCM_SYMBOL(B::CLK1));
+        const BCM_SYMBOL gate_t(bcm_sym("clkgate_t"));
+        b.add_custom_attribute(gate_t, B::clkgate_dft, {BCM_SYMBOL(B::TEST_OFF)}, BCM_SYMBOL(B::TEST_OFF));
+        b.add_custom_attribute(gate_t, B::clkgate_cfg,
+                               {BCM_SYMBOL(B::COMB), BCM_SYMBOL(B::NOGATING), BCM_SYMBOL(B::LATCH)},
+                               BCM_SYMBOL(B::NOGATING));
         m_other = b.add_node(-1, BCM_SYMBOL(bcm_sym("other_t")), BCM_SYMBOL(bcm_sym("other")));
         b.place_instance_at(m_tap, k_tap_x, k_tap_y, k_tap_z);
+        if (with_tap) {
+            const DYGR_PLACE_INFO* place = m_dygr.get_die().get_place_info();
+            for (int z = k_tap_z; z <= k_tap_z + gate_blocks; ++z) {
+                b.place_instance(m_tap, place->get_block_id(k_tap_x, k_tap_y, static_cast<std::uint32_t>(z)));
+            }
+        }
         m_device = b.build();
         m_chip = std::make_unique<DBCM_CHIP>(m_device.get());
     }
@@ -179,6 +211,9 @@ struct JD_SPINE_FIXTURE {
     CDB_ATOM_OTERM* m_drive = nullptr;
     std::int32_t m_tap = -1, m_other = -1;
     std::vector<std::int32_t> m_muxes, m_gates;
+    std::vector<std::vector<std::int32_t>> m_stages;  // per plane, in select order
+    std::int32_t m_dft_outer = -1, m_dft_inner = -1;
+    KSYM get(std::int32_t id, KSYM name) const { return m_chip->get_instance(id).get_symbol(name); }
     std::unique_ptr<DBCM_DEVICE> m_device;
     std::unique_ptr<DBCM_CHIP> m_chip;
     U2B2_CFG_DB m_cfg_db;

@@ -11,6 +11,7 @@
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
+#include "suite/u2b2/u2b2_cdb_netlist.h"
 
 namespace {
 
@@ -150,6 +151,69 @@ TEST(U2B2ClkJdSpineCreator, TimingMapsStopOrAreSkipped) {
         MSG_EXPECT_INTERNAL_ERROR_IN(f.m_creator.create_configs(nullptr, &f.m_cfg_db), "U2B2_CLK", "UNIMPLEMENTED",
                                      k_creator_unit);
     }
+    msg_set_stderr_echo(echo);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* k_translator_unit = "db/u2b2_clk/clk_jd_spine_translator_module";
+
+// The tap's gates are translated, and with no plane routed everything is
+// powered down with the idle selects.
+TEST(U2B2ClkJdSpineTranslator, UnroutedTapIsPoweredDown) {
+    JD_SPINE_FIXTURE f;
+    f.m_creator.initialize_serial_data(nullptr);
+    f.add_gate(45, true, true, 0);
+    CLK_JD_SPINE_TRANSLATOR_MODULE translator;
+    translator.initialize_serial_data();
+    translator.translate(f.config(), f.m_chip.get());
+    EXPECT_EQ(f.get(f.m_tap, B::powermode_dc), B::POWERDOWN);
+    for (int p = 0; p < 32; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(f.get(f.m_muxes[p], B::powermode_dc), B::POWERDOWN);
+        EXPECT_EQ(f.get(f.m_gates[p], B::clkgate_dft), B::TEST_OFF);
+        EXPECT_EQ(f.get(f.m_gates[p], B::clkgate_cfg), p == 5 ? B::COMB : B::NOGATING);
+        EXPECT_EQ(f.get(f.m_gates[p], B::powermode_dc), p == 5 ? B::POWERUP : B::POWERDOWN);
+        for (const std::int32_t s : f.m_stages[p]) {
+            EXPECT_EQ(f.get(s, B::sel), p == 1 ? B::CLK1 : B::CLK2);
+            EXPECT_EQ(f.get(s, B::powermode_dc), B::POWERDOWN);
+        }
+    }
+    EXPECT_EQ(f.get(f.m_dft_inner, B::sel), B::CLK2);
+    EXPECT_EQ(f.get(f.m_dft_inner, B::powermode_dc), B::POWERDOWN);
+    EXPECT_EQ(f.get(f.m_dft_outer, B::powermode_dc), B::POWERDOWN);
+}
+
+TEST(U2B2ClkJdSpineTranslator, GroupsTheAtomsPlacedInSpineTaps) {
+    JD_SPINE_FIXTURE f;
+    const unsigned gate = f.add_gate(45, true, false, 0);
+    U2B2_CONFIG* config = f.config();
+    config->remove_atom(gate);
+    // An atom on a logic cell outside the tap.
+    auto* other = new cdb_atom_test::TEST_ATOM(CDB_ATOM_JADEON_CLK_GATE_ENUM);
+    f.m_atoms.add_node(other);
+    other->set_location(k_clock_gate_block, 0);
+    const auto other_id = static_cast<unsigned>(other->get_id());
+    U2B2_ATOM_SET atoms;
+    atoms.insert(gate);
+    atoms.insert(other_id);
+    U2B2_NETLIST::NETLIST netlist(&f.m_atoms);
+    CLK_JD_SPINE_TRANSLATOR_MODULE translator;
+    translator.initialize_serial_data();
+    translator.group_atoms(&atoms, &netlist, f.m_device.get(), &f.m_cfg_db);
+    EXPECT_TRUE(config->has_atom(gate));
+    EXPECT_FALSE(config->has_atom(other_id));
+}
+
+TEST(U2B2ClkJdSpineTranslator, TapWithoutItsThirtyTwoGatesStops) {
+    const bool echo = msg_set_stderr_echo(false);
+    JD_SPINE_FIXTURE f(true, 31);
+    CLK_JD_SPINE_TRANSLATOR_MODULE translator;
+    translator.initialize_serial_data();
+    MSG_EXPECT_INTERNAL_ERROR_IN(translator.translate(f.config(), f.m_chip.get()), "U2B2_CLK", "num_blocks == 32",
+                                 k_translator_unit);
     msg_set_stderr_echo(echo);
 }
 
