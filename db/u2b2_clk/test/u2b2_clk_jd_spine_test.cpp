@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_clk/test/u2b2_clk_jd_fixture.h"
 #include "platform/ksym/ksym_property_table.h"
 #include "platform/msg/msg.h"
@@ -214,6 +215,130 @@ TEST(U2B2ClkJdSpineTranslator, TapWithoutItsThirtyTwoGatesStops) {
     translator.initialize_serial_data();
     MSG_EXPECT_INTERNAL_ERROR_IN(translator.translate(f.config(), f.m_chip.get()), "U2B2_CLK", "num_blocks == 32",
                                  k_translator_unit);
+    msg_set_stderr_echo(echo);
+}
+
+}  // namespace
+
+namespace {
+
+// Spine elements (kind 318) "SPINE_MUX[7]" (index 135) and "SPINE_MUX[0]"
+// (index 128), and their possible drivers, all BLC ports of block 0 joined
+// to them in graph 1: "S3__CLK_32[7]", "S2__CLK_32[31]", "S3__CLK_32[5]"
+// and two wires of index 31 and 32 named without a side.
+struct PLANE_FIXTURE {
+    enum ELEMENT : std::uint32_t { SPINE7, S3_7, SPINE0, S2_31, S3_5, W31, W32 };
+    static DYGR_DIE_PARAMS params() {
+        constexpr auto spine = static_cast<DEV_ELEMENT_ENUM>(318);
+        DYGR_DIE_PARAMS p;
+        p.m_test_elements = {{spine, 0, 0, 135},
+                             {DEV_ELEMENT_H_WIRE, 0, 0, 0},
+                             {spine, 0, 0, 128},
+                             {DEV_ELEMENT_H_WIRE, 0, 0, 1},
+                             {DEV_ELEMENT_H_WIRE, 0, 0, 2},
+                             {DEV_ELEMENT_H_WIRE, 0, 0, 31},
+                             {DEV_ELEMENT_H_WIRE, 0, 0, 32}};
+        constexpr auto BLC = DYGR_GRAPH_TYPE_BLC;
+        p.m_test_edges = {{S3_7, SPINE7, false, BLC},
+                          {S3_5, SPINE7, false, BLC},
+                          {W31, SPINE7, false, BLC},
+                          {W32, SPINE7, false, BLC},
+                          {S2_31, SPINE0, false, BLC}};
+        const DYGR_DIE_INFO probe(p);
+        auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+        t->m_block_kind = probe.get_place_info()->get_block(0)->get_element_enum();
+        t->m_ports = {{"SPINE_MUX[7]", BLC_PORT_TYPE_IN, spine, 135, false},
+                      {"S3__CLK_32[7]", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, 0, false},
+                      {"SPINE_MUX[0]", BLC_PORT_TYPE_IN, spine, 128, false},
+                      {"S2__CLK_32[31]", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, 1, false},
+                      {"S3__CLK_32[5]", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, 2, false},
+                      {"W31", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, 31, false},
+                      {"W32", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, 32, false}};
+        p.m_block_instances = {{t, 0}};
+        return p;
+    }
+
+    PLANE_FIXTURE() : m_dygr(params()) {
+        namespace B = U2B2_CLK_SYMBOLS::BCM;
+        DBCM_DEVICE_BUILDER b;
+        const BCM_SYMBOL mux_t(bcm_sym("mux_t")), stage_t(bcm_sym("stage_t"));
+        m_mux = b.add_node(-1, mux_t, BCM_SYMBOL(bcm_sym("xsclkmux7")));
+        for (const KSYM s : {B::mux0_dolsgn_cs_dolsgn_2, B::mux1_dolsgn_cs_dolsgn_2, B::outmx41_dolsgn_cs_dolsgn_1,
+                             B::outmx51_dolsgn_cs_dolsgn_0}) {
+            m_stages.push_back(b.add_node(m_mux, stage_t, BCM_SYMBOL(s)));
+        }
+        m_two_mux = b.add_node(-1, mux_t, BCM_SYMBOL(bcm_sym("two")));
+        m_two = b.add_node(m_two_mux, stage_t, BCM_SYMBOL(B::clk_2to1_s_dolsgn_cs_dolsgn_1));
+        for (const BCM_SYMBOL t : {mux_t, stage_t}) {
+            b.add_custom_attribute(t, B::powermode_dc, {BCM_SYMBOL(B::POWERUP), BCM_SYMBOL(B::POWERDOWN)},
+                                   BCM_SYMBOL(B::POWERUP));
+        }
+        b.add_custom_attribute(stage_t, B::sel, {BCM_SYMBOL(B::CLK1), BCM_SYMBOL(B::CLK2)}, BCM_SYMBOL(B::CLK1));
+        m_device = b.build();
+        m_chip = std::make_unique<DBCM_CHIP>(m_device.get());
+        m_translator.initialize_serial_data();
+    }
+
+    // Routes `driver` -> `spine` and translates the plane on `mux`.
+    void translate(ELEMENT driver, ELEMENT spine, std::int32_t mux) {
+        CDB_RE_ROUTING routing;
+        const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+        const int node = routing.append_child(routing.append_child(routing.insert_source(1, port, 0), driver), spine);
+        DBCM_INSTANCE instance = m_chip->get_instance(mux);
+        m_translator.translate_plane(
+            node,
+            CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>(
+                routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1}),
+            instance);
+    }
+    KSYM get(std::int32_t id, KSYM name) const { return m_chip->get_instance(id).get_symbol(name); }
+
+    DYGR_SCOPED_DEVICE m_dygr;
+    std::int32_t m_mux = -1, m_two_mux = -1, m_two = -1;
+    std::vector<std::int32_t> m_stages;
+    std::unique_ptr<DBCM_DEVICE> m_device;
+    std::unique_ptr<DBCM_CHIP> m_chip;
+    CLK_JD_SPINE_TRANSLATOR_MODULE m_translator;
+};
+
+TEST(U2B2ClkJdSpineTranslator, PlaneSelectsFollowTheDriverSideAndPlane) {
+    struct CASE {
+        const char* name;
+        PLANE_FIXTURE::ELEMENT driver, spine;
+        KSYM first, o41;
+    };
+    for (const CASE& c : std::vector<CASE>{
+             {"first side, same plane", PLANE_FIXTURE::S3_7, PLANE_FIXTURE::SPINE7, B::CLK2, B::CLK2},
+             {"second side, plane 31 below plane 0", PLANE_FIXTURE::S2_31, PLANE_FIXTURE::SPINE0, B::CLK1, B::CLK1}}) {
+        SCOPED_TRACE(c.name);
+        PLANE_FIXTURE f;
+        f.translate(c.driver, c.spine, f.m_mux);
+        EXPECT_EQ(f.get(f.m_stages[0], B::sel), c.first);
+        EXPECT_EQ(f.get(f.m_stages[1], B::sel), c.first);
+        EXPECT_EQ(f.get(f.m_stages[2], B::sel), c.o41);
+        EXPECT_EQ(f.get(f.m_stages[3], B::sel), B::CLK1);
+        EXPECT_EQ(f.get(f.m_mux, B::powermode_dc), B::POWERUP);
+        for (const std::int32_t s : f.m_stages) EXPECT_EQ(f.get(s, B::powermode_dc), B::POWERUP);
+    }
+    // The 2:1 multiplexer selects by the driver's index alone.
+    for (const auto& [driver, sel] : {std::pair{PLANE_FIXTURE::W31, B::CLK1}, std::pair{PLANE_FIXTURE::W32, B::CLK2}}) {
+        PLANE_FIXTURE f;
+        f.translate(driver, PLANE_FIXTURE::SPINE7, f.m_two_mux);
+        EXPECT_EQ(f.get(f.m_two, B::sel), sel);
+        EXPECT_EQ(f.get(f.m_two, B::powermode_dc), B::POWERUP);
+    }
+    const bool echo = msg_set_stderr_echo(false);
+    {
+        PLANE_FIXTURE f;
+        MSG_EXPECT_INTERNAL_ERROR_IN(f.translate(PLANE_FIXTURE::S3_5, PLANE_FIXTURE::SPINE7, f.m_mux), "U2B2_CLK",
+                                     "spine_mux_plane == parent_plane || ((parent_plane + 1) % 32) == spine_mux_plane",
+                                     k_translator_unit);
+    }
+    {
+        PLANE_FIXTURE f;
+        MSG_EXPECT_INTERNAL_ERROR_IN(f.translate(PLANE_FIXTURE::W31, PLANE_FIXTURE::SPINE7, f.m_mux), "U2B2_CLK",
+                                     "parent_re_name.find(right_input_prefix) != std::string::npos", k_translator_unit);
+    }
     msg_set_stderr_echo(echo);
 }
 
