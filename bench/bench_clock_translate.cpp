@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -109,7 +110,6 @@ void BM_spine_translate_against_set_symbol(benchmark::State& state) {
     U2B2_CFG_DB cfg_db;
     CLK_JD_SPINE_CONFIG_CREATOR_MODULE creator(DEV_FAMILY_JADEON, static_cast<DEV_DEVICE_ENUM>(0));
     std::vector<U2B2_CONFIG*> configs;
-    U2B2_CFG_DB_MANAGER::get_instance()->set_atom_netlist_size(static_cast<unsigned>(taps) + 64);
     for (int t = 0; t < taps; ++t) {
         creator.create_configs(device.get(), roots[static_cast<std::size_t>(t)], &cfg_db);
         U2B2_CONFIG* config = cfg_db.get_config(bcm("tap" + std::to_string(t)));
@@ -119,6 +119,8 @@ void BM_spine_translate_against_set_symbol(benchmark::State& state) {
         gate->set_location(static_cast<DEV_ELEMENT_ENUM>(1850),
                            place->get_block_id(static_cast<std::uint32_t>(t % side),
                                                static_cast<std::uint32_t>(t / side), k_z + 1 + t % 32));
+        // Atom ids grow over the repetitions: the manager's tables follow them.
+        U2B2_CFG_DB_MANAGER::get_instance()->set_atom_netlist_size(static_cast<unsigned>(gate->get_id()) + 1);
         config->add_atom(static_cast<unsigned>(gate->get_id()));
         configs.push_back(config);
     }
@@ -147,6 +149,7 @@ void BM_spine_translate_against_set_symbol(benchmark::State& state) {
     state.counters["set_symbol_ms"] = 1000 * set_s / static_cast<double>(state.iterations());
     state.counters["ratio_translate_to_set_symbol"] = set_s > 0 ? translate_s / set_s : 0;
     for (U2B2_CONFIG* config : configs) config->set_netlist_bridge(nullptr);
+    U2B2_CFG_DB_MANAGER::destroy_instance();
 }
 
 // ---------------------------------------------------------------- output port maps
@@ -227,6 +230,14 @@ void BM_port_map_oterm_against_walk(benchmark::State& state) {
         auto t0 = std::chrono::steady_clock::now();
         for (const CDB_ATOM_OTERM* out : outputs) common.port_map_oterm(out, &db, &config, &chip, true);
         map_s += seconds_of(t0);
+        U2B2_LOGICAL_PORT first;
+        first.m_atom_id = static_cast<std::uint32_t>(outputs.front()->get_my_node()->get_id());
+        first.m_port_id = outputs.front()->get_port_symbol().get_symbol();
+        first.m_port_offset = 0;
+        const U2B2_PORT_MAP_RANGE range = db.get(first, 1);
+        if (std::distance(range.begin(), range.end()) != k_ports - k_ports / 2) {
+            state.SkipWithError("an output missed its block ports");
+        }
         t0 = std::chrono::steady_clock::now();
         std::size_t leaves = 0;
         for (const int start : roots) {
