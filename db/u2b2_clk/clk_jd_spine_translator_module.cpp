@@ -1,6 +1,7 @@
 // The JD spine tap translator and registrar (see its header).
 #include "db/u2b2_clk/clk_jd_spine_translator_module.h"
 
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -43,6 +44,19 @@ constexpr int k_planes = 32;
 const DYGR_DIE_INFO* current_die() {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     return device != nullptr ? dygr_get_die_info(device) : nullptr;
+}
+
+// The names "xsclkmux<p>" of the 32 plane multiplexers (namespace 1), interned once.
+const std::array<KSYM, 32>& plane_mux_names() {
+    static const std::array<KSYM, 32> s_names = [] {
+        std::array<KSYM, 32> names;
+        for (int p = 0; p < 32; ++p) {
+            names[static_cast<std::size_t>(p)] =
+                KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), "xsclkmux" + std::to_string(p));
+        }
+        return names;
+    }();
+    return s_names;
 }
 
 // The decimal number that starts at `pos` of `text` (0 when none does).
@@ -103,12 +117,11 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* c
     m_place_info->get_place_hierarchy()->get_children_of_kind(place_gid, k_clock_gate_block, gate_blocks);
     U2B2_CLK_CHECK(gate_blocks.size() == k_planes, "num_blocks == 32");
     m_common.powerdown(tap);
-    const KSYM namespace_1 = KSYM::from_id(KSYM_NAMESPACE_BCM);
     for (int p = 0; p < k_planes; ++p) {
         const DEV_GLOBAL_ID gid =
             m_route_info->get_gid(k_spine_mux_re, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                   static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(128 + p));
-        DBCM_INSTANCE mux = tap.get_child_instance(KSYM::use(namespace_1, "xsclkmux" + std::to_string(p)));
+        DBCM_INSTANCE mux = tap.get_child_instance(plane_mux_names()[static_cast<std::size_t>(p)]);
         DBCM_INSTANCE gate = mux.get_child_instance(BCM::xclkgate0);
         m_common.translate_clkgate(config, gate_blocks[static_cast<std::size_t>(p)], gate);
         const int node = cache != nullptr ? cache->get_cdb_re_routing_id(gid) : -1;
