@@ -262,7 +262,6 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP&, const CDB_ATOM_NETLIST*, const CDB_RE
                                const std::map<std::uint32_t, CDB_ATOM_NODE*>&, bool, bool) {
     not_available("set_hipi");
 }
-void U2B2_JD_ROUTING::unset_hipi(DBCM_CHIP&, const CDB_RE_ROUTING_INCREMENTAL_DB*) { not_available("unset_hipi"); }
 
 // --- Name conversion and instance lookup ---------------------------------
 
@@ -1410,4 +1409,239 @@ void U2B2_JD_ROUTING::validate_top_level_block(DBCM_CHIP& chip, std::int32_t blo
         traverse_bcm_tree_and_disable_unused_routing_muxes(pg);
         pg.set_symbol(sel, common);
     }
+}
+
+// --- Hyper-register attribute builders -------------------------------------
+
+namespace {
+
+bool hipi_debug_lines(bool debug) { return debug && msg_vdebug_is_enabled(MSG_D_LEVEL_2); }
+
+bool is_hipi_latch(const DBCM_INSTANCE& instance, KSYM latch, KSYM latch_red) {
+    const KSYM type = instance.get_intent()->get_type();
+    return type == latch || type == latch_red;
+}
+
+}  // namespace
+
+void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                               bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const {
+    U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
+    edge.get_mux_config(config);
+    U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
+    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+    if (!instance.is_valid()) {
+        const std::string block = config.m_top_block.is_null() ? std::string() : config.m_top_block.cname();
+        const bool block_exists =
+            !config.m_top_block.is_null() && m_dbcm_device->get_tree()->get_child(0, config.m_top_block) != -1;
+        if (!block_exists) {
+            U2B2_ROUTING_FAIL("Top level BCM " + block +
+                              " doesn't even exist.\nPossible causes (in order of decreasing likelihood):\n1. The "
+                              ".bcm.xml files were not checked into one of the "
+                              "p4/velmora/icd_data/<family>/<device>/... directories\n2. There was a mismatch "
+                              "between KDL and DBCM\n");
+        }
+        U2B2_ROUTING_FAIL("Cannot find BCM instance " + block + config.m_rtl_path +
+                          " but top level block exists.\nPossibly caused by a mismatch between KDL and DBCM\n");
+    }
+    const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path.c_str());
+    const U2B2_BCM_SYMBOL value = power_up ? HS::INIT_ONE : HS::INIT_ZERO;
+    if (is_hipi_latch(instance, rt_hipi_latch, rt_hipi_latch_red)) {
+        records.emplace_back(instance, U2B2_BCM_SYMBOL(a_hipi_init), value);
+        return;
+    }
+    const std::uint32_t count = edge.num_sub_mux_configs();
+    U2B2_ROUTING_CHECK(count != 0, "Expected sub-bcms under instance " + path);
+    int found = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        edge.get_sub_mux_config(i, config);
+        const DBCM_INSTANCE sub = find_dbcm_descendant_instance(instance, config.m_rtl_path);
+        if (sub.is_valid() && is_hipi_latch(sub, rt_hipi_latch, rt_hipi_latch_red)) {
+            records.emplace_back(sub, U2B2_BCM_SYMBOL(a_hipi_init), value);
+            ++found;
+        }
+    }
+    U2B2_ROUTING_CHECK(found == 1, "Expected to find exactly 1 rt_hipi_latch under instance " + path + ", but found " +
+                                       std::to_string(found) + " instead");
+}
+
+void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                              TDC_PULSE_WIDTH_ENUM width, bool inverted,
+                                              std::vector<HIPI_BCM_ATTRIBUTE>& records, bool pulse_wanted) const {
+    U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
+    edge.get_mux_config(config);
+    U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
+    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+    U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
+    const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path.c_str());
+    DBCM_INSTANCE pg = get_child_instance_for_current_family(instance, HS::pg);
+    DBCM_INSTANCE xin = get_child_instance_for_current_family(instance, HS::x_inmux);
+    if (!pg.is_valid()) {
+        MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 468145,
+                         "For BR and most fake BR devices, the PMUX node is the RPI DBCM_INSTANCE");
+        pg = get_child_instance_for_current_family(instance.get_parent_instance(), HS::pg);
+        xin = instance;
+    }
+    const auto missing = [&path](const char* name) {
+        return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path +
+               " or its parent\n";
+    };
+    if (pulse_wanted) {
+        U2B2_ROUTING_CHECK(pg.is_valid(), missing("pg"));
+        U2B2_BCM_SYMBOL value;
+        switch (width) {
+            case TDC_PULSE_WIDTH_MEDIUM:
+                value = HS::PW1;
+                break;
+            case TDC_PULSE_WIDTH_LONG:
+                value = HS::PW2;
+                break;
+            case TDC_PULSE_WIDTH_SHORT:
+                if (current_part_can_use_pw0()) {
+                    value = HS::PW0;
+                } else {
+                    MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 427853,
+                                     "Overriding pulse_width value to PW1 due to silicon issue");
+                    value = HS::PW1;
+                }
+                break;
+            default:
+                U2B2_ROUTING_FAIL("Possibly invalid pulse width enum passed in: " +
+                                  std::to_string(static_cast<int>(width)));
+        }
+        records.emplace_back(pg, U2B2_BCM_SYMBOL(sel), value);
+    }
+    U2B2_ROUTING_CHECK(xin.is_valid(), missing("x_inmux"));
+    // A record on a missing `rpi` would write nowhere; it is left out.
+    const DBCM_INSTANCE rpi = xin.get_child_instance(HS::rpi);
+    if (!rpi.is_valid()) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "No rpi instance below %s; rpi_sel not set\n",
+                        m_dbcm_device->get_path_str(xin.get_id(), '/').c_str());
+        return;
+    }
+    records.emplace_back(rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+}
+
+void U2B2_JD_ROUTING::append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* /*atom*/, std::uint32_t clock_gid,
+                                               TDC_PULSE_WIDTH_ENUM width, bool inverted, int hipiclk0_index,
+                                               int hipiclk1_index, std::vector<HIPI_BCM_ATTRIBUTE>& records) const {
+    const DYGR_ROUTE_ELEMENT* element = m_route_info->get_route_element(clock_gid);
+    U2B2_ROUTING_CHECK(element != nullptr, "m_active.is_valid()");
+    const int x = element->get_x(), y = element->get_y(), z = element->get_z();
+    const DBCM_INSTANCE lab = chip.get_instance(m_dbcm_device->get_instance_id_at(x, y, z));
+    const DBCM_INSTANCE xlabclk = lab.get_child_instance(HS::xsecmux).get_child_instance(HS::xlabclk);
+    const auto kind = static_cast<DEV_ELEMENT_ENUM>(282);
+    const auto at = [&](int index) {
+        return m_route_info->get_gid(kind, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                     static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(index));
+    };
+    U2B2_BCM_SYMBOL clock_sym;
+    if (clock_gid == at(hipiclk1_index)) {
+        clock_sym = HS::xhipi_clk1;
+    } else if (clock_gid == at(hipiclk0_index)) {
+        clock_sym = HS::xhipi_clk0;
+    }
+    U2B2_ROUTING_CHECK(!clock_sym.is_null(), "xhipi_clk_sym");
+    const DBCM_INSTANCE clock = xlabclk.get_child_instance(clock_sym);
+    U2B2_BCM_SYMBOL delay;
+    switch (width) {
+        case TDC_PULSE_WIDTH_LONG:
+            delay = HS::LONG_PULSE;
+            break;
+        case TDC_PULSE_WIDTH_MEDIUM:
+            delay = HS::MEDIUM_PULSE;
+            break;
+        case TDC_PULSE_WIDTH_LATCH:
+            delay = HS::NO_DELAY;
+            break;
+        case TDC_PULSE_WIDTH_SHORT:
+            if (current_part_can_use_pw0()) {
+                delay = HS::SMALL_PULSE;
+            } else {
+                MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 427853,
+                                 "Overriding pulse_width value to MEDIUM_PULSE due to silicon issue");
+                delay = HS::MEDIUM_PULSE;
+            }
+            break;
+        default:
+            U2B2_ROUTING_FAIL("Possibly invalid pulse width enum passed in: " +
+                              std::to_string(static_cast<int>(width)));
+    }
+    if (s_use_short_pulse_width_for_pmux || s_use_short_pulse_width_for_lab_pmux) {
+        U2B2_ROUTING_CHECK(
+            !s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux,
+            "!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux");
+        delay = HS::SMALL_PULSE;
+    } else if (s_use_medium_pulse_width_for_pmux || s_use_medium_pulse_width_for_lab_pmux) {
+        U2B2_ROUTING_CHECK(
+            !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux,
+            "!s_use_short_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux");
+        delay = HS::MEDIUM_PULSE;
+    } else if (s_use_long_pulse_width_for_pmux || s_use_long_pulse_width_for_lab_pmux) {
+        U2B2_ROUTING_CHECK(
+            !s_use_no_pulse_for_lab_pmux,
+            "!s_use_short_pulse_width_for_pmux && !s_use_medium_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux");
+        delay = HS::LONG_PULSE;
+    } else if (s_use_no_pulse_for_lab_pmux) {
+        delay = HS::NO_DELAY;
+    }
+    records.emplace_back(clock, HS::pulgen_del_setting, delay);
+    if (!inverted) return;
+    const KSYM current = clock.get_symbol(HS::smxclk_inputs);
+    U2B2_ROUTING_CHECK(!current.is_null(), "smxclk_inputs attribute not set on instance " +
+                                               m_dbcm_device->get_path_str(clock.get_id(), '/'));
+    const auto it = l_rowclk_to_inverted_rowclk_map.find(U2B2_BCM_SYMBOL(current));
+    U2B2_ROUTING_CHECK(it != l_rowclk_to_inverted_rowclk_map.end(),
+                       std::string("Symbol not found in rowclk map: ") + current.cname());
+    records.emplace_back(clock, HS::smxclk_inputs, it->second);
+}
+
+// --- Hyper-register removal ------------------------------------------------
+
+void U2B2_JD_ROUTING::unset_hipi(DBCM_CHIP& chip, const CDB_RE_ROUTING_INCREMENTAL_DB* routing_diff) {
+    GEN_PROFILE_BIN_SCOPE bin("U2B2_ROUTING::unset_hipi", "U2B2_ROUTING");
+    if (routing_diff == nullptr) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "No routing diff passed in.\n");
+        return;
+    }
+    const bool debug = hipi_debug_lines(m_debug);
+    std::vector<GID_PAIR> pairs;
+    for (const auto& [src, dst] : routing_diff->get_unplaced_routing_hipi_edges()) {
+        if (m_route_info->get_top_level_graph_from_edge(src, dst, 0) != DYGR_GRAPH_TYPE_CRF) continue;
+        pairs.emplace_back(src, dst);
+        if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Removed HiPI edge: src GID: %u, dst GID: %u\n", src, dst);
+    }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Number of routing HiPIs removed %llu\n",
+                    static_cast<unsigned long long>(pairs.size()));
+    if (pairs.empty()) return;
+    U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+    tbb::task_group_context context;
+    LOOP_ERROR error(context);
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, pairs.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+            error.run([&] {
+                U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
+                DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
+                DYGR_KDL::CONFIG_DATA& config = *data.get_config_data();
+                std::vector<HIPI_BCM_ATTRIBUTE> records;
+                for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                    const auto [src_gid, dest_gid] = pairs[i];
+                    U2B2_ROUTING_CHECK(src_gid != DEV_ILLEGAL_GLOBAL_ID, "src_gid != DEV_ILLEGAL_GLOBAL_ID");
+                    U2B2_ROUTING_CHECK(dest_gid != DEV_ILLEGAL_GLOBAL_ID, "dest_gid != DEV_ILLEGAL_GLOBAL_ID");
+                    edge.update_edge(m_emulator->get_emulator_gid(src_gid, true),
+                                     m_emulator->get_emulator_gid(dest_gid, true));
+                    append_hipi_ff_attribute(chip, edge, config, false, records);
+                }
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (HIPI_BCM_ATTRIBUTE& record : records) {
+                    record.m_instance.reset_all();
+                    traverse_bcm_tree_and_disable_unused_routing_muxes(record.m_instance);
+                }
+            });
+        },
+        tbb::auto_partitioner(), context);
+    error.rethrow();
 }

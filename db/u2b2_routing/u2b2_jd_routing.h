@@ -29,6 +29,7 @@
 #include "platform/dygr/dygr_kdl.h"
 #include "platform/ksym/ksym.h"
 #include "platform/ksym/ksym_path.h"
+#include "suite/tdc/tdc_pulse_width.h"
 
 using U2B2_BCM_SYMBOL = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
 
@@ -138,6 +139,25 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // `leim_top_level` else 1; two all-ones nodes on an invalid cursor.
     std::pair<DYGR_KDL::EM_HIER_NODE, DYGR_KDL::EM_HIER_NODE> find_input_output_portmaps_for_mux(
         const DYGR_KDL::EDGE_API& edge, const DYGR_KDL::NODE_API& nodes, bool leim_top_level) const;
+
+    // --- Hyper-register attribute builders --------------------------------
+    // Each appends pending settings to `records`; nothing is written to the
+    // chip. The caller positions `edge` on (source, mux) first.
+    //
+    // `a_hipi_init` (INIT_ONE when `power_up`, else INIT_ZERO) of the edge's
+    // hyper-register latch: the mux instance itself, or its one latch sub-block.
+    void append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                  bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
+    // `sel` of the P-mux's pulse generator when `pulse_wanted`, then `rpi_sel`
+    // (INV or NON_INV) of the `rpi` below its input mux.
+    void append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                 TDC_PULSE_WIDTH_ENUM width, bool inverted, std::vector<HIPI_BCM_ATTRIBUTE>& records,
+                                 bool pulse_wanted) const;
+    // `pulgen_del_setting` of the LAB's hyper-register clock that `clock_gid`
+    // is, then (inverted clock) its `smxclk_inputs` in inverted form.
+    void append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* atom, std::uint32_t clock_gid,
+                                  TDC_PULSE_WIDTH_ENUM width, bool inverted, int hipiclk0_index, int hipiclk1_index,
+                                  std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
 
     // --- Unused-mux power-down ------------------------------------------
     // The recursive walk of one subtree (see disable_unused_routing_muxes).

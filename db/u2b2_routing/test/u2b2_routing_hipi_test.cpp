@@ -1,0 +1,283 @@
+// The JD translator's hyper-register builders and the removal of
+// hyper-register settings after a routing change.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/test/cdb_atom_minimal_atom.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2_routing/u2b2_jd_routing.h"
+#include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "platform/dbcm/dbcm_chip.h"
+#include "platform/dbcm/dbcm_device.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_kdl.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+using BCM = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+using HIPI_RECORDS = std::vector<U2B2_JD_ROUTING::HIPI_BCM_ATTRIBUTE>;
+namespace HS = U2B2_ROUTING_SYMBOLS::HIPI_SYM;
+
+constexpr const char* UNIT = "db/u2b2_routing/u2b2_jd_routing";
+
+BCM bcm(const std::string& text) { return BCM(text); }
+
+// Top-level block "hb" of hand-made hyper-register muxes, each configured
+// on one edge w -> wires[i] of the jadeon synthetic die:
+//   latch   a rt_hipi_latch_red itself
+//   sub     a mux whose one latch is its sub-block "lat" (beside "st0")
+//   two     a mux with two latch sub-blocks
+//   plain   a mux without sub-blocks
+//   pmux    a P-mux: pg and x_inmux/rpi below it
+//   pm2/rpim  a P-mux whose pg sits beside it, its rpi below itself
+//   pm3     a P-mux whose x_inmux has no rpi
+class HIPI_TEST : public ::testing::Test {
+  protected:
+    enum EDGE { LATCH, SUB, TWO, PLAIN, PMUX, PM2, PM3, NUM_EDGES };
+
+    void SetUp() override {
+        m_device = DMGR_UTILITY::create_device(DEV_PART_SYN_J300_C1, {}, "PART_INFO");
+        ASSERT_NE(m_device, nullptr);
+        m_ri = dygr_get_route_info(m_device);
+        ASSERT_NE(m_ri, nullptr);
+        // A wire with enough wire fanouts, from the top of the id range so the
+        // traversal tests' generated configurations stay untouched.
+        for (std::size_t id = m_ri->get_num_elements(); id-- > 0 && m_wires.empty();) {
+            const DEV_GLOBAL_ID w = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+            if (m_ri->get_role(w) != DYGR_ROLE_WIRE) continue;
+            std::vector<DEV_GLOBAL_ID> wires;
+            for (auto it = m_ri->begin_fanout_gids(w); it != m_ri->end_fanout_gids(w); ++it) {
+                if (m_ri->get_role(*it) == DYGR_ROLE_WIRE) wires.push_back(*it);
+                if (m_ri->get_role(*it) == DYGR_ROLE_LCELL_INPUT) m_pin = *it;
+            }
+            if (wires.size() > NUM_EDGES && m_pin != 0) {
+                m_w = w;
+                m_wires = wires;
+            }
+        }
+        ASSERT_FALSE(m_wires.empty());
+        build_device();
+        auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
+        const auto config = [](const char* path) { return DYGR_KDL::CONFIG_DATA{bcm("hb"), path, "x"}; };
+        const auto sub = [](const char* path) { return DYGR_KDL::CONFIG_DATA{bcm("hb"), path, "y"}; };
+        DYGR_KDL::MODEL& model = emulator->get_model();
+        model.set_mux_config(m_w, m_wires[LATCH], config("latch"));
+        model.set_mux_config(m_w, m_wires[SUB], config("sub"), {sub("st0"), sub("lat")});
+        model.set_mux_config(m_w, m_wires[TWO], config("two"), {sub("l0"), sub("l1")});
+        model.set_mux_config(m_w, m_wires[PLAIN], config("plain"));
+        model.set_mux_config(m_w, m_wires[PMUX], config("pmux"));
+        model.set_mux_config(m_w, m_wires[PM2], config("pm2/rpim"));
+        model.set_mux_config(m_w, m_wires[PM3], config("pm3"));
+        m_t = std::make_unique<U2B2_JD_ROUTING>(m_ri, *m_dbcm);
+        m_t->load_translation();
+        m_chip = std::make_unique<DBCM_CHIP>(m_dbcm.get());
+    }
+
+    void build_device() {
+        DBCM_DEVICE_BUILDER b;
+        const BCM latch("rt_hipi_latch"), latch_red("rt_hipi_latch_red"), pg("rt_p_mux_pulse_gen"), rpi("rt_p_mux_rpi");
+        for (const BCM& type : {latch, latch_red}) {
+            b.add_custom_attribute(type, bcm("a_hipi_init"), {HS::INIT_ONE, HS::INIT_ZERO}, HS::INIT_ZERO);
+            b.add_custom_attribute(type, bcm("keep"), {bcm("A"), bcm("B")}, bcm("A"));
+        }
+        b.add_custom_attribute(pg, bcm("sel"), {HS::PW0, HS::PW1, HS::PW2}, HS::PW0);
+        b.add_custom_attribute(rpi, HS::rpi_sel, {HS::INV, HS::NON_INV}, HS::NON_INV);
+        const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
+        const std::int32_t hb = b.add_node(root, bcm("tile"), bcm("hb"));
+        m_ids["latch"] = b.add_node(hb, latch_red, bcm("latch"));
+        const std::int32_t sub = b.add_node(hb, bcm("rt_mux"), bcm("sub"));
+        b.add_node(sub, bcm("stage"), bcm("st0"));
+        m_ids["sub/lat"] = b.add_node(sub, latch, bcm("lat"));
+        const std::int32_t two = b.add_node(hb, bcm("rt_mux"), bcm("two"));
+        b.add_node(two, latch, bcm("l0"));
+        b.add_node(two, latch, bcm("l1"));
+        b.add_node(hb, bcm("rt_mux"), bcm("plain"));
+        const std::int32_t pmux = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pmux"));
+        m_ids["pmux/pg"] = b.add_node(pmux, pg, HS::pg);
+        const std::int32_t xin = b.add_node(pmux, bcm("inmux"), HS::x_inmux);
+        m_ids["pmux/rpi"] = b.add_node(xin, rpi, HS::rpi);
+        const std::int32_t pm2 = b.add_node(hb, bcm("pm_pair"), bcm("pm2"));
+        m_ids["pm2/pg"] = b.add_node(pm2, pg, HS::pg);
+        const std::int32_t rpim = b.add_node(pm2, bcm("rt_p_mux_cmos_inmux"), bcm("rpim"));
+        m_ids["pm2/rpi"] = b.add_node(rpim, rpi, HS::rpi);
+        const std::int32_t pm3 = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pm3"));
+        m_ids["pm3/pg"] = b.add_node(pm3, pg, HS::pg);
+        b.add_node(pm3, bcm("inmux"), HS::x_inmux);
+        m_dbcm = b.build();
+    }
+
+    DYGR_KDL::EDGE_API& edge_to(EDGE e) {
+        auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
+        m_edge = emulator->get_edge_api(m_w, m_wires[e]);
+        return *m_edge;
+    }
+
+    // "<instance id> <attribute>=<value>" per record.
+    static std::vector<std::string> texts(const HIPI_RECORDS& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records) {
+            out.push_back(std::to_string(r.m_instance.get_id()) + " " + r.m_attribute.get_symbol().cname() + "=" +
+                          r.m_value.get_symbol().cname());
+        }
+        return out;
+    }
+    std::string rec(const char* instance, const char* attribute, const char* value) {
+        return std::to_string(m_ids.at(instance)) + " " + attribute + "=" + value;
+    }
+
+    const DEV_DEVICE* m_device = nullptr;
+    const DYGR_ROUTE_INFO* m_ri = nullptr;
+    DEV_GLOBAL_ID m_w = 0, m_pin = 0;
+    std::vector<DEV_GLOBAL_ID> m_wires;
+    std::map<std::string, std::int32_t> m_ids;
+    std::unique_ptr<DBCM_DEVICE> m_dbcm;
+    std::unique_ptr<U2B2_JD_ROUTING> m_t;
+    std::unique_ptr<DBCM_CHIP> m_chip;
+    std::unique_ptr<DYGR_KDL::EDGE_API> m_edge;
+    DYGR_KDL::CONFIG_DATA m_config;
+};
+
+TEST_F(HIPI_TEST, LatchInitialValue) {
+    struct CASE {
+        EDGE edge;
+        bool power_up;
+        std::vector<std::string> expected;  // empty: the error
+        const char* error;
+    };
+    const std::vector<CASE> cases = {
+        {LATCH, true, {rec("latch", "a_hipi_init", "INIT_ONE")}, nullptr},
+        {LATCH, false, {rec("latch", "a_hipi_init", "INIT_ZERO")}, nullptr},
+        {SUB, true, {rec("sub/lat", "a_hipi_init", "INIT_ONE")}, nullptr},
+        {TWO, false, {}, "Expected to find exactly 1 rt_hipi_latch under instance /hb/two, but found 2 instead"},
+        {PLAIN, false, {}, "Expected sub-bcms under instance /hb/plain"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.edge);
+        HIPI_RECORDS records;
+        if (c.error == nullptr) {
+            m_t->append_hipi_ff_attribute(*m_chip, edge_to(c.edge), m_config, c.power_up, records);
+            EXPECT_EQ(texts(records), c.expected);
+        } else {
+            MSG_EXPECT_INTERNAL_ERROR_IN(
+                m_t->append_hipi_ff_attribute(*m_chip, edge_to(c.edge), m_config, c.power_up, records), "U2B2_ROUTING",
+                c.error, UNIT);
+        }
+    }
+    // A mux of no block of the chip, and of a missing instance in a block that exists.
+    auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
+    emulator->get_model().set_mux_config(m_w, m_wires[NUM_EDGES - 1], DYGR_KDL::CONFIG_DATA{bcm("nb"), "m", "x"});
+    HIPI_RECORDS records;
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        m_t->append_hipi_ff_attribute(*m_chip, edge_to(static_cast<EDGE>(NUM_EDGES - 1)), m_config, false, records),
+        "U2B2_ROUTING",
+        "Top level BCM nb doesn't even exist.\nPossible causes (in order of decreasing likelihood):\n1. The .bcm.xml "
+        "files were not checked into one of the p4/velmora/icd_data/<family>/<device>/... directories\n2. There was "
+        "a mismatch between KDL and DBCM\n",
+        UNIT);
+    emulator->get_model().set_mux_config(m_w, m_wires[NUM_EDGES - 1], DYGR_KDL::CONFIG_DATA{bcm("hb"), "nope", "x"});
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        m_t->append_hipi_ff_attribute(*m_chip, edge_to(static_cast<EDGE>(NUM_EDGES - 1)), m_config, false, records),
+        "U2B2_ROUTING",
+        "Cannot find BCM instance hbnope but top level block exists.\nPossibly caused by a mismatch between KDL and "
+        "DBCM\n",
+        UNIT);
+    EXPECT_TRUE(records.empty());
+}
+
+TEST_F(HIPI_TEST, PulseAndClockPolarity) {
+    // The synthetic part is no VID part: width 0 becomes PW1.
+    ASSERT_FALSE(U2B2_JD_ROUTING::current_part_can_use_pw0());
+    struct CASE {
+        EDGE edge;
+        int width;
+        bool inverted;
+        bool pulse;
+        std::vector<std::string> expected;
+    };
+    const std::vector<CASE> cases = {
+        {PMUX, 0, false, true, {rec("pmux/pg", "sel", "PW1"), rec("pmux/rpi", "rpi_sel", "NON_INV")}},
+        {PMUX, 1, true, true, {rec("pmux/pg", "sel", "PW1"), rec("pmux/rpi", "rpi_sel", "INV")}},
+        {PMUX, 2, false, true, {rec("pmux/pg", "sel", "PW2"), rec("pmux/rpi", "rpi_sel", "NON_INV")}},
+        {PMUX, 3, true, false, {rec("pmux/rpi", "rpi_sel", "INV")}},
+        // pg beside the P-mux; the polarity goes below the P-mux itself.
+        {PM2, 2, true, true, {rec("pm2/pg", "sel", "PW2"), rec("pm2/rpi", "rpi_sel", "INV")}},
+        // No rpi below x_inmux: only the pulse.
+        {PM3, 1, true, true, {rec("pm3/pg", "sel", "PW1")}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.edge) + " width " + std::to_string(c.width));
+        HIPI_RECORDS records;
+        m_t->append_pulse_and_invert(*m_chip, edge_to(c.edge), m_config, static_cast<TDC_PULSE_WIDTH_ENUM>(c.width),
+                                     c.inverted, records, c.pulse);
+        EXPECT_EQ(texts(records), c.expected);
+    }
+    HIPI_RECORDS records;
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        m_t->append_pulse_and_invert(*m_chip, edge_to(PMUX), m_config, TDC_PULSE_WIDTH_LATCH, false, records, true),
+        "U2B2_ROUTING", "Possibly invalid pulse width enum passed in: 3", UNIT);
+    // A latch has no pg here nor beside it.
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        m_t->append_pulse_and_invert(*m_chip, edge_to(LATCH), m_config, TDC_PULSE_WIDTH_LONG, false, records, true),
+        "U2B2_ROUTING", "Could not find valid BCM instance for pg under DBCM_INSTANCEs /hb/latch or its parent\n",
+        UNIT);
+}
+
+// Four registers cut in below w: above wires[LATCH], wires[SUB], wires[7]
+// (whose mux shares the LATCH latch) and an input pin (no CRF edge).
+TEST_F(HIPI_TEST, RemovalResetsTheLatchesAndPowersThemDown) {
+    m_t->unset_hipi(*m_chip, nullptr);  // nothing to do
+    auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
+    emulator->get_model().set_mux_config(m_w, m_wires[NUM_EDGES], DYGR_KDL::CONFIG_DATA{bcm("hb"), "latch", "x"});
+    CDB_ATOM_NETLIST netlist;
+    CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+    netlist.add_node(src);
+    std::vector<CDB_ATOM_NODE*> registers;
+    for (int i = 0; i < 4; ++i) {
+        registers.push_back(cdb_atom_test::make_ff());
+        netlist.add_node(registers.back());
+        registers.back()->set_location(registers.back()->get_location_element(), m_w);
+    }
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const int s = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+    const int w = routing.append_child(s, static_cast<int>(m_w));
+    const DEV_GLOBAL_ID below[] = {m_wires[LATCH], m_wires[SUB], m_wires[NUM_EDGES], m_pin};
+    std::vector<int> nodes;
+    for (const DEV_GLOBAL_ID gid : below) nodes.push_back(routing.append_child(w, static_cast<int>(gid)));
+    for (std::size_t i = 0; i < nodes.size(); ++i) routing.split_at_routing_register(registers[i], nodes[i]);
+    CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
+    for (CDB_ATOM_NODE* r : registers) ASSERT_EQ(diff.mark_hipi_register_to_be_unplaced(r), 1u);
+    DBCM_INSTANCE latch = m_chip->get_instance(m_ids.at("latch"));
+    DBCM_INSTANCE lat = m_chip->get_instance(m_ids.at("sub/lat"));
+    DBCM_INSTANCE pg = m_chip->get_instance(m_ids.at("pmux/pg"));
+    for (DBCM_INSTANCE* i : {&latch, &lat}) {
+        ASSERT_TRUE(i->set_symbol(bcm("a_hipi_init"), HS::INIT_ONE));
+        ASSERT_TRUE(i->set_symbol(bcm("keep"), bcm("B")));
+    }
+    ASSERT_TRUE(pg.set_symbol(bcm("sel"), HS::PW2));
+    m_t->unset_hipi(*m_chip, &diff);
+    // Reset, then the power-down gives a_hipi_init its default; the other
+    // setting is gone and instances of no edge keep theirs.
+    for (DBCM_INSTANCE* i : {&latch, &lat}) {
+        EXPECT_EQ(std::string(i->get_symbol(bcm("a_hipi_init")).cname()), "INIT_ZERO");
+        EXPECT_TRUE(i->get_symbol(bcm("keep")).is_null());
+    }
+    EXPECT_EQ(std::string(pg.get_symbol(bcm("sel")).cname()), "PW2");
+
+    // A difference without register edges changes nothing.
+    ASSERT_TRUE(latch.set_symbol(bcm("keep"), bcm("B")));
+    const CDB_RE_ROUTING_INCREMENTAL_DB none(&routing);
+    m_t->unset_hipi(*m_chip, &none);
+    EXPECT_EQ(std::string(latch.get_symbol(bcm("keep")).cname()), "B");
+}
+
+}  // namespace
