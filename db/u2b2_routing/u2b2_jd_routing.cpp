@@ -1645,3 +1645,63 @@ void U2B2_JD_ROUTING::unset_hipi(DBCM_CHIP& chip, const CDB_RE_ROUTING_INCREMENT
         tbb::auto_partitioner(), context);
     error.rethrow();
 }
+
+// --- Hyper-register pulse phase --------------------------------------------
+
+U2B2_BCM_SYMBOL U2B2_JD_ROUTING::select_global_pmux_pulse_width(bool short_on, bool medium_on, bool long_on) {
+    if (short_on) {
+        U2B2_ROUTING_CHECK(!medium_on && !long_on,
+                           "!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux");
+        return HS::PW0;
+    }
+    if (medium_on) {
+        U2B2_ROUTING_CHECK(!long_on, "!s_use_short_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux");
+        return HS::PW1;
+    }
+    if (long_on) return HS::PW2;
+    return U2B2_BCM_SYMBOL();
+}
+
+void U2B2_JD_ROUTING::set_global_pmux_pulse_width(DBCM_CHIP& chip, U2B2_BCM_SYMBOL width) {
+    U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+    const auto kind = static_cast<DEV_ELEMENT_ENUM>(1929);
+    iter_over_all_gids_in_parallel(kind, [&](const DEV_GLOBAL_ID* begin, const DEV_GLOBAL_ID* end) {
+        U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
+        DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
+        DYGR_KDL::CONFIG_DATA& config = *data.get_config_data();
+        // Two P-muxes may share the pulse generator of a common parent, so
+        // the writes of a chunk go into the chip under m_mutex.
+        std::vector<DBCM_INSTANCE> pulse_generators;
+        for (const DEV_GLOBAL_ID* g = begin; g != end; ++g) {
+            const DEV_GLOBAL_ID gid = *g;
+            const auto first_fanin = m_route_info->begin_fanin_gids(gid);
+            U2B2_ROUTING_CHECK(first_fanin != m_route_info->end_fanin_gids(gid),
+                               "Found no drivers for P-mux GID " + std::to_string(gid));
+            const DEV_GLOBAL_ID driver = *first_fanin;
+            const DYGR_KDL::EM_GID em_pmux = m_emulator->get_emulator_gid(gid, true);
+            U2B2_ROUTING_CHECK(em_pmux != DYGR_KDL::EM_GID_NONE,
+                               "Failed to find Plexicon GID for P-mux GID " + std::to_string(gid));
+            const DYGR_KDL::EM_GID em_driver = m_emulator->get_emulator_gid(driver, true);
+            U2B2_ROUTING_CHECK(em_driver != DYGR_KDL::EM_GID_NONE,
+                               "Failed to find Plexicon GID for P-mux driver GID " + std::to_string(driver));
+            edge.update_edge(em_driver, em_pmux);
+            U2B2_ROUTING_CHECK(edge.valid(), "has_path");
+            edge.get_mux_config(config);
+            const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+            U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
+            const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
+            if (m_debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Setting pulse length to %s\n", path.c_str());
+            DBCM_INSTANCE pg = get_child_instance_for_current_family(instance, HS::pg);
+            if (!pg.is_valid()) {
+                MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 468145,
+                                 "For BR and most fake BR devices, the PMUX node is the RPI DBCM_INSTANCE");
+                pg = get_child_instance_for_current_family(instance.get_parent_instance(), HS::pg);
+                U2B2_ROUTING_CHECK(pg.is_valid(), "Could not find valid BCM instance for pg under DBCM_INSTANCEs " +
+                                                      path + " or its parent\n");
+            }
+            pulse_generators.push_back(pg);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (DBCM_INSTANCE& pg : pulse_generators) pg.set_symbol(sel, width);
+    });
+}

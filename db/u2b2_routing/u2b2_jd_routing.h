@@ -159,6 +159,15 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
                                   TDC_PULSE_WIDTH_ENUM width, bool inverted, int hipiclk0_index, int hipiclk1_index,
                                   std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
 
+    // --- Hyper-register pulse phase ----------------------------------------
+    // The one pulse width every P-mux pulse generator gets from the pulse
+    // settings (short PW0, medium PW1, long PW2); the null symbol when none
+    // is on. Short or medium together with a longer one is an internal error.
+    static U2B2_BCM_SYMBOL select_global_pmux_pulse_width(bool short_on, bool medium_on, bool long_on);
+    // Sets `sel` = width on the pulse generator of every kind-1929 P-mux of
+    // the die (the pulse generator below the mux's instance, or beside it).
+    void set_global_pmux_pulse_width(DBCM_CHIP& chip, U2B2_BCM_SYMBOL width);
+
     // --- Unused-mux power-down ------------------------------------------
     // The recursive walk of one subtree (see disable_unused_routing_muxes).
     void traverse_bcm_tree_and_disable_unused_routing_muxes(DBCM_INSTANCE& instance) const;

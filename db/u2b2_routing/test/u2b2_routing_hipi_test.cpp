@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,40 @@ namespace HS = U2B2_ROUTING_SYMBOLS::HIPI_SYM;
 constexpr const char* UNIT = "db/u2b2_routing/u2b2_jd_routing";
 
 BCM bcm(const std::string& text) { return BCM(text); }
+
+// Top-level block "hb" of hand-made hyper-register muxes (see HIPI_TEST).
+std::unique_ptr<DBCM_DEVICE> build_hipi_blocks(std::map<std::string, std::int32_t>& ids) {
+    DBCM_DEVICE_BUILDER b;
+    const BCM latch("rt_hipi_latch"), latch_red("rt_hipi_latch_red"), pg("rt_p_mux_pulse_gen"), rpi("rt_p_mux_rpi");
+    for (const BCM& type : {latch, latch_red}) {
+        b.add_custom_attribute(type, bcm("a_hipi_init"), {HS::INIT_ONE, HS::INIT_ZERO}, HS::INIT_ZERO);
+        b.add_custom_attribute(type, bcm("keep"), {bcm("A"), bcm("B")}, bcm("A"));
+    }
+    b.add_custom_attribute(pg, bcm("sel"), {HS::PW0, HS::PW1, HS::PW2}, HS::PW0);
+    b.add_custom_attribute(rpi, HS::rpi_sel, {HS::INV, HS::NON_INV}, HS::NON_INV);
+    const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
+    const std::int32_t hb = b.add_node(root, bcm("tile"), bcm("hb"));
+    ids["latch"] = b.add_node(hb, latch_red, bcm("latch"));
+    const std::int32_t sub = b.add_node(hb, bcm("rt_mux"), bcm("sub"));
+    b.add_node(sub, bcm("stage"), bcm("st0"));
+    ids["sub/lat"] = b.add_node(sub, latch, bcm("lat"));
+    const std::int32_t two = b.add_node(hb, bcm("rt_mux"), bcm("two"));
+    b.add_node(two, latch, bcm("l0"));
+    b.add_node(two, latch, bcm("l1"));
+    b.add_node(hb, bcm("rt_mux"), bcm("plain"));
+    const std::int32_t pmux = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pmux"));
+    ids["pmux/pg"] = b.add_node(pmux, pg, HS::pg);
+    const std::int32_t xin = b.add_node(pmux, bcm("inmux"), HS::x_inmux);
+    ids["pmux/rpi"] = b.add_node(xin, rpi, HS::rpi);
+    const std::int32_t pm2 = b.add_node(hb, bcm("pm_pair"), bcm("pm2"));
+    ids["pm2/pg"] = b.add_node(pm2, pg, HS::pg);
+    const std::int32_t rpim = b.add_node(pm2, bcm("rt_p_mux_cmos_inmux"), bcm("rpim"));
+    ids["pm2/rpi"] = b.add_node(rpim, rpi, HS::rpi);
+    const std::int32_t pm3 = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pm3"));
+    ids["pm3/pg"] = b.add_node(pm3, pg, HS::pg);
+    b.add_node(pm3, bcm("inmux"), HS::x_inmux);
+    return b.build();
+}
 
 // Top-level block "hb" of hand-made hyper-register muxes, each configured
 // on one edge w -> wires[i] of the jadeon synthetic die:
@@ -82,38 +117,7 @@ class HIPI_TEST : public ::testing::Test {
         m_chip = std::make_unique<DBCM_CHIP>(m_dbcm.get());
     }
 
-    void build_device() {
-        DBCM_DEVICE_BUILDER b;
-        const BCM latch("rt_hipi_latch"), latch_red("rt_hipi_latch_red"), pg("rt_p_mux_pulse_gen"), rpi("rt_p_mux_rpi");
-        for (const BCM& type : {latch, latch_red}) {
-            b.add_custom_attribute(type, bcm("a_hipi_init"), {HS::INIT_ONE, HS::INIT_ZERO}, HS::INIT_ZERO);
-            b.add_custom_attribute(type, bcm("keep"), {bcm("A"), bcm("B")}, bcm("A"));
-        }
-        b.add_custom_attribute(pg, bcm("sel"), {HS::PW0, HS::PW1, HS::PW2}, HS::PW0);
-        b.add_custom_attribute(rpi, HS::rpi_sel, {HS::INV, HS::NON_INV}, HS::NON_INV);
-        const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
-        const std::int32_t hb = b.add_node(root, bcm("tile"), bcm("hb"));
-        m_ids["latch"] = b.add_node(hb, latch_red, bcm("latch"));
-        const std::int32_t sub = b.add_node(hb, bcm("rt_mux"), bcm("sub"));
-        b.add_node(sub, bcm("stage"), bcm("st0"));
-        m_ids["sub/lat"] = b.add_node(sub, latch, bcm("lat"));
-        const std::int32_t two = b.add_node(hb, bcm("rt_mux"), bcm("two"));
-        b.add_node(two, latch, bcm("l0"));
-        b.add_node(two, latch, bcm("l1"));
-        b.add_node(hb, bcm("rt_mux"), bcm("plain"));
-        const std::int32_t pmux = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pmux"));
-        m_ids["pmux/pg"] = b.add_node(pmux, pg, HS::pg);
-        const std::int32_t xin = b.add_node(pmux, bcm("inmux"), HS::x_inmux);
-        m_ids["pmux/rpi"] = b.add_node(xin, rpi, HS::rpi);
-        const std::int32_t pm2 = b.add_node(hb, bcm("pm_pair"), bcm("pm2"));
-        m_ids["pm2/pg"] = b.add_node(pm2, pg, HS::pg);
-        const std::int32_t rpim = b.add_node(pm2, bcm("rt_p_mux_cmos_inmux"), bcm("rpim"));
-        m_ids["pm2/rpi"] = b.add_node(rpim, rpi, HS::rpi);
-        const std::int32_t pm3 = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pm3"));
-        m_ids["pm3/pg"] = b.add_node(pm3, pg, HS::pg);
-        b.add_node(pm3, bcm("inmux"), HS::x_inmux);
-        m_dbcm = b.build();
-    }
+    void build_device() { m_dbcm = build_hipi_blocks(m_ids); }
 
     DYGR_KDL::EDGE_API& edge_to(EDGE e) {
         auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
@@ -278,6 +282,98 @@ TEST_F(HIPI_TEST, RemovalResetsTheLatchesAndPowersThemDown) {
     const CDB_RE_ROUTING_INCREMENTAL_DB none(&routing);
     m_t->unset_hipi(*m_chip, &none);
     EXPECT_EQ(std::string(latch.get_symbol(bcm("keep")).cname()), "B");
+}
+
+TEST(HIPI_PULSE_PHASE_TEST, GlobalWidthFromTheSettings) {
+    const BCM none;
+    struct CASE {
+        bool s, m, l;
+        BCM width;
+        const char* error;
+    };
+    const std::vector<CASE> cases = {
+        {false, false, false, none, nullptr},
+        {true, false, false, HS::PW0, nullptr},
+        {false, true, false, HS::PW1, nullptr},
+        {false, false, true, HS::PW2, nullptr},
+        {true, false, true, none, "!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux"},
+        {true, true, false, none, "!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux"},
+        {false, true, true, none, "!s_use_short_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.s) + std::to_string(c.m) + std::to_string(c.l));
+        if (c.error == nullptr) {
+            EXPECT_EQ(U2B2_JD_ROUTING::select_global_pmux_pulse_width(c.s, c.m, c.l), c.width);
+        } else {
+            MSG_EXPECT_INTERNAL_ERROR_IN(U2B2_JD_ROUTING::select_global_pmux_pulse_width(c.s, c.m, c.l), "U2B2_ROUTING",
+                                         c.error, UNIT);
+        }
+    }
+}
+
+// Every kind-1929 P-mux's pulse generator gets the width, below the mux or
+// beside it; a kind-3120 P-mux is left alone.
+TEST(HIPI_PULSE_PHASE_TEST, EveryPulseGeneratorGetsTheWidth) {
+    constexpr auto PG_MUX = static_cast<DEV_ELEMENT_ENUM>(1929);
+    constexpr auto PLAIN_PMUX = static_cast<DEV_ELEMENT_ENUM>(3120);
+    struct PMUX {
+        DEV_ELEMENT_ENUM kind;
+        bool driven;
+        const char* path;  // the configuration of the driver -> mux edge; null: none
+    };
+    const auto run = [](const std::vector<PMUX>& pmuxes, std::map<std::string, std::int32_t>& ids,
+                        const std::function<void(U2B2_JD_ROUTING&, DBCM_CHIP&)>& check) {
+        DYGR_DIE_PARAMS params;
+        for (std::size_t i = 0; i < pmuxes.size(); ++i) {
+            const int x = static_cast<int>(i);
+            params.m_test_elements.push_back({pmuxes[i].kind, x, 0, 0});
+            if (pmuxes[i].driven) {
+                params.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, x, 0, 1});
+                params.m_test_edges.push_back({static_cast<std::uint32_t>(params.m_test_elements.size() - 1),
+                                               static_cast<std::uint32_t>(params.m_test_elements.size() - 2)});
+            }
+        }
+        DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+        const DYGR_ROUTE_INFO* ri = device.get_die().get_route_info();
+        std::unique_ptr<DBCM_DEVICE> dbcm = build_hipi_blocks(ids);
+        U2B2_JD_ROUTING t(ri, *dbcm);
+        t.load_translation();
+        auto emulator = DYGR_KDL::EMULATOR::obtain(device.get_device(), false);
+        for (const auto& e : params.m_test_edges) {
+            const PMUX& p = pmuxes[static_cast<std::size_t>(params.m_test_elements[e.m_to].m_x)];
+            if (p.path == nullptr) continue;
+            emulator->get_model().set_mux_config(dygr_make_gid_from_router_id(e.m_from),
+                                                 dygr_make_gid_from_router_id(e.m_to),
+                                                 DYGR_KDL::CONFIG_DATA{bcm("hb"), p.path, ""});
+        }
+        DBCM_CHIP chip(dbcm.get());
+        check(t, chip);
+    };
+    std::map<std::string, std::int32_t> ids;
+    run({{PG_MUX, true, "pmux"}, {PG_MUX, true, "pm2/rpim"}, {PLAIN_PMUX, true, "pm3"}}, ids,
+        [&](U2B2_JD_ROUTING& t, DBCM_CHIP& c) {
+            ASSERT_TRUE(c.get_instance(ids.at("pmux/pg")).set_symbol(bcm("sel"), HS::PW1));
+            t.set_global_pmux_pulse_width(c, HS::PW2);
+            EXPECT_EQ(c.get_instance(ids.at("pmux/pg")).get_symbol(bcm("sel")), HS::PW2);
+            EXPECT_EQ(c.get_instance(ids.at("pm2/pg")).get_symbol(bcm("sel")), HS::PW2);
+            EXPECT_TRUE(c.get_instance(ids.at("pm3/pg")).get_symbol(bcm("sel")).is_null());
+        });
+    struct ERROR_CASE {
+        PMUX pmux;
+        std::string error;
+    };
+    const std::vector<ERROR_CASE> errors = {
+        {{PG_MUX, false, nullptr}, "Found no drivers for P-mux GID " + std::to_string(dygr_make_gid_from_router_id(0))},
+        {{PG_MUX, true, nullptr}, "instance.is_valid()"},
+        {{PG_MUX, true, "latch"},
+         "Could not find valid BCM instance for pg under DBCM_INSTANCEs /hb/latch or its parent\n"},
+    };
+    for (const ERROR_CASE& c : errors) {
+        SCOPED_TRACE(c.error);
+        run({c.pmux}, ids, [&](U2B2_JD_ROUTING& t, DBCM_CHIP& chip) {
+            MSG_EXPECT_INTERNAL_ERROR_IN(t.set_global_pmux_pulse_width(chip, HS::PW2), "U2B2_ROUTING", c.error, UNIT);
+        });
+    }
 }
 
 }  // namespace
