@@ -376,4 +376,91 @@ TEST(HIPI_PULSE_PHASE_TEST, EveryPulseGeneratorGetsTheWidth) {
     }
 }
 
+// The LAB at tile (1, 0) with its two hyper-register clock wires (kind 282,
+// indices 5 = HIPICLK0 and 6 = HIPICLK1) and a third kind-282 wire.
+TEST(HIPI_LAB_TEST, LabClockSettings) {
+    constexpr auto CLK_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+    DYGR_DIE_PARAMS params;
+    params.m_test_elements = {{CLK_WIRE, 1, 0, 5}, {CLK_WIRE, 1, 0, 6}, {CLK_WIRE, 1, 0, 7}};
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    ASSERT_FALSE(U2B2_JD_ROUTING::current_part_can_use_pw0());
+    const DEV_GLOBAL_ID clk0 = dygr_make_gid_from_router_id(0), clk1 = dygr_make_gid_from_router_id(1),
+                        other = dygr_make_gid_from_router_id(2);
+    DBCM_DEVICE_BUILDER b;
+    const BCM clk_type("lab_hipi_clk");
+    b.add_custom_attribute(clk_type, HS::pulgen_del_setting,
+                           {HS::SMALL_PULSE, HS::MEDIUM_PULSE, HS::LONG_PULSE, HS::NO_DELAY}, HS::NO_DELAY);
+    b.add_custom_attribute(clk_type, HS::smxclk_inputs, {HS::ROWCLK2, HS::ROWCLK2_INV, HS::ROWCLK3_INV, bcm("GND")},
+                           bcm("GND"));
+    const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
+    const std::int32_t lab = b.add_node(root, bcm("lab_t"), bcm("lab"));
+    b.place_instance_at(lab, 1, 0, 0);
+    const std::int32_t xlabclk = b.add_node(b.add_node(lab, bcm("secmux"), HS::xsecmux), bcm("labclk"), HS::xlabclk);
+    const std::int32_t id0 = b.add_node(xlabclk, clk_type, HS::xhipi_clk0);
+    const std::int32_t id1 = b.add_node(xlabclk, clk_type, HS::xhipi_clk1);
+    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
+    U2B2_JD_ROUTING t(device.get_die().get_route_info(), *dbcm);
+    DBCM_CHIP chip(dbcm.get());
+    struct CASE {
+        DEV_GLOBAL_ID clock;
+        int width;
+        bool inverted;
+        const char* preset;  // smxclk_inputs before; null: unset
+        std::vector<std::string> expected;
+    };
+    const std::string c0 = std::to_string(id0) + " ", c1 = std::to_string(id1) + " ";
+    const std::vector<CASE> cases = {
+        {clk0, 2, false, nullptr, {c0 + "pulgen_del_setting=LONG_PULSE"}},
+        {clk1, 0, false, nullptr, {c1 + "pulgen_del_setting=MEDIUM_PULSE"}},  // no PW0 on this part
+        {clk1, 3, false, nullptr, {c1 + "pulgen_del_setting=NO_DELAY"}},
+        {clk0, 1, true, "ROWCLK2", {c0 + "pulgen_del_setting=MEDIUM_PULSE", c0 + "smxclk_inputs=ROWCLK2_INV"}},
+        {clk1, 2, true, "ROWCLK3_INV", {c1 + "pulgen_del_setting=LONG_PULSE", c1 + "smxclk_inputs=ROWCLK3_INV"}},
+    };
+    const auto texts = [](const HIPI_RECORDS& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records) {
+            out.push_back(std::to_string(r.m_instance.get_id()) + " " + r.m_attribute.get_symbol().cname() + "=" +
+                          r.m_value.get_symbol().cname());
+        }
+        return out;
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.expected.front());
+        DBCM_INSTANCE clock = chip.get_instance(c.clock == clk0 ? id0 : id1);
+        clock.reset_all();
+        if (c.preset != nullptr) {
+            ASSERT_TRUE(clock.set_symbol(HS::smxclk_inputs, bcm(c.preset)));
+        }
+        HIPI_RECORDS records;
+        t.append_lab_hipi_settings(chip, nullptr, c.clock, static_cast<TDC_PULSE_WIDTH_ENUM>(c.width), c.inverted, 5, 6,
+                                   records);
+        EXPECT_EQ(texts(records), c.expected);
+    }
+    struct ERROR_CASE {
+        DEV_GLOBAL_ID clock;
+        int width;
+        const char* preset;
+        std::string error;
+    };
+    const std::vector<ERROR_CASE> errors = {
+        {other, 1, nullptr, "xhipi_clk_sym"},
+        {clk0, 4, nullptr, "Possibly invalid pulse width enum passed in: 4"},
+        {clk0, 1, nullptr, "smxclk_inputs attribute not set on instance /lab/xsecmux/xlabclk/xhipi_clk0"},
+        {clk0, 1, "GND", "Symbol not found in rowclk map: GND"},
+    };
+    for (const ERROR_CASE& c : errors) {
+        SCOPED_TRACE(c.error);
+        DBCM_INSTANCE clock = chip.get_instance(id0);
+        clock.reset_all();
+        if (c.preset != nullptr) {
+            ASSERT_TRUE(clock.set_symbol(HS::smxclk_inputs, bcm(c.preset)));
+        }
+        HIPI_RECORDS records;
+        MSG_EXPECT_INTERNAL_ERROR_IN(
+            t.append_lab_hipi_settings(chip, nullptr, c.clock, static_cast<TDC_PULSE_WIDTH_ENUM>(c.width), true, 5, 6,
+                                       records),
+            "U2B2_ROUTING", c.error, UNIT);
+    }
+}
+
 }  // namespace
