@@ -2,7 +2,12 @@
 // hyper-register settings after a routing change.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +25,7 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dygr/dygr_kdl.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -378,29 +384,52 @@ TEST(HIPI_PULSE_PHASE_TEST, EveryPulseGeneratorGetsTheWidth) {
 
 // The LAB at tile (1, 0) with its two hyper-register clock wires (kind 282,
 // indices 5 = HIPICLK0 and 6 = HIPICLK1) and a third kind-282 wire.
-TEST(HIPI_LAB_TEST, LabClockSettings) {
-    constexpr auto CLK_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
-    DYGR_DIE_PARAMS params;
-    params.m_test_elements = {{CLK_WIRE, 1, 0, 5}, {CLK_WIRE, 1, 0, 6}, {CLK_WIRE, 1, 0, 7}};
-    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
-    ASSERT_FALSE(U2B2_JD_ROUTING::current_part_can_use_pw0());
+class HIPI_LAB_TEST : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        constexpr auto CLK_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+        DYGR_DIE_PARAMS params;
+        params.m_test_elements = {{CLK_WIRE, 1, 0, 5}, {CLK_WIRE, 1, 0, 6}, {CLK_WIRE, 1, 0, 7}};
+        m_device = std::make_unique<DYGR_SCOPED_DEVICE>(params, DEV_DEVICE_SYN_J300);
+        ASSERT_FALSE(U2B2_JD_ROUTING::current_part_can_use_pw0());
+        DBCM_DEVICE_BUILDER b;
+        const BCM clk_type("lab_hipi_clk");
+        b.add_custom_attribute(clk_type, HS::pulgen_del_setting,
+                               {HS::SMALL_PULSE, HS::MEDIUM_PULSE, HS::LONG_PULSE, HS::NO_DELAY}, HS::NO_DELAY);
+        b.add_custom_attribute(clk_type, HS::smxclk_inputs, {HS::ROWCLK2, HS::ROWCLK2_INV, HS::ROWCLK3_INV, bcm("GND")},
+                               bcm("GND"));
+        const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
+        const std::int32_t lab = b.add_node(root, bcm("lab_t"), bcm("lab"));
+        b.place_instance_at(lab, 1, 0, 0);
+        const std::int32_t xlabclk =
+            b.add_node(b.add_node(lab, bcm("secmux"), HS::xsecmux), bcm("labclk"), HS::xlabclk);
+        id0 = b.add_node(xlabclk, clk_type, HS::xhipi_clk0);
+        id1 = b.add_node(xlabclk, clk_type, HS::xhipi_clk1);
+        m_dbcm = b.build();
+        m_t = std::make_unique<U2B2_JD_ROUTING>(m_device->get_die().get_route_info(), *m_dbcm);
+        m_chip = std::make_unique<DBCM_CHIP>(m_dbcm.get());
+    }
+    static std::vector<std::string> texts(const HIPI_RECORDS& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records) {
+            out.push_back(std::to_string(r.m_instance.get_id()) + " " + r.m_attribute.get_symbol().cname() + "=" +
+                          r.m_value.get_symbol().cname());
+        }
+        return out;
+    }
+
     const DEV_GLOBAL_ID clk0 = dygr_make_gid_from_router_id(0), clk1 = dygr_make_gid_from_router_id(1),
                         other = dygr_make_gid_from_router_id(2);
-    DBCM_DEVICE_BUILDER b;
-    const BCM clk_type("lab_hipi_clk");
-    b.add_custom_attribute(clk_type, HS::pulgen_del_setting,
-                           {HS::SMALL_PULSE, HS::MEDIUM_PULSE, HS::LONG_PULSE, HS::NO_DELAY}, HS::NO_DELAY);
-    b.add_custom_attribute(clk_type, HS::smxclk_inputs, {HS::ROWCLK2, HS::ROWCLK2_INV, HS::ROWCLK3_INV, bcm("GND")},
-                           bcm("GND"));
-    const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
-    const std::int32_t lab = b.add_node(root, bcm("lab_t"), bcm("lab"));
-    b.place_instance_at(lab, 1, 0, 0);
-    const std::int32_t xlabclk = b.add_node(b.add_node(lab, bcm("secmux"), HS::xsecmux), bcm("labclk"), HS::xlabclk);
-    const std::int32_t id0 = b.add_node(xlabclk, clk_type, HS::xhipi_clk0);
-    const std::int32_t id1 = b.add_node(xlabclk, clk_type, HS::xhipi_clk1);
-    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
-    U2B2_JD_ROUTING t(device.get_die().get_route_info(), *dbcm);
-    DBCM_CHIP chip(dbcm.get());
+    std::int32_t id0 = -1, id1 = -1;
+    std::unique_ptr<DYGR_SCOPED_DEVICE> m_device;
+    std::unique_ptr<DBCM_DEVICE> m_dbcm;
+    std::unique_ptr<U2B2_JD_ROUTING> m_t;
+    std::unique_ptr<DBCM_CHIP> m_chip;
+};
+
+TEST_F(HIPI_LAB_TEST, LabClockSettings) {
+    DBCM_CHIP& chip = *m_chip;
+    U2B2_JD_ROUTING& t = *m_t;
     struct CASE {
         DEV_GLOBAL_ID clock;
         int width;
@@ -415,14 +444,6 @@ TEST(HIPI_LAB_TEST, LabClockSettings) {
         {clk1, 3, false, nullptr, {c1 + "pulgen_del_setting=NO_DELAY"}},
         {clk0, 1, true, "ROWCLK2", {c0 + "pulgen_del_setting=MEDIUM_PULSE", c0 + "smxclk_inputs=ROWCLK2_INV"}},
         {clk1, 2, true, "ROWCLK3_INV", {c1 + "pulgen_del_setting=LONG_PULSE", c1 + "smxclk_inputs=ROWCLK3_INV"}},
-    };
-    const auto texts = [](const HIPI_RECORDS& records) {
-        std::vector<std::string> out;
-        for (const auto& r : records) {
-            out.push_back(std::to_string(r.m_instance.get_id()) + " " + r.m_attribute.get_symbol().cname() + "=" +
-                          r.m_value.get_symbol().cname());
-        }
-        return out;
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.expected.front());
@@ -460,6 +481,62 @@ TEST(HIPI_LAB_TEST, LabClockSettings) {
             t.append_lab_hipi_settings(chip, nullptr, c.clock, static_cast<TDC_PULSE_WIDTH_ENUM>(c.width), true, 5, 6,
                                        records),
             "U2B2_ROUTING", c.error, UNIT);
+    }
+}
+
+// The pulse settings are read at load: each combination runs the test
+// program again with a settings file, restricted to the child test below,
+// which reads the expected delay (or "!" and the internal error) from
+// HIPI_LAB_CHILD_EXPECT.
+constexpr const char* s_lab_child = "HIPI_LAB_CHILD_EXPECT";
+
+TEST_F(HIPI_LAB_TEST, PulseSettingsOverrideTheWidth) {
+    if (std::getenv(s_lab_child) != nullptr) GTEST_SKIP() << "run by the parent only";
+    struct CASE {
+        const char* settings;
+        std::string expect;
+    };
+    const std::vector<CASE> cases = {
+        {"use_short_pulse_width_for_lab_pmux = on\nuse_medium_pulse_width_for_lab_pmux = on\n", "SMALL_PULSE"},
+        {"use_short_pulse_width_for_lab_pmux = on\nuse_medium_pulse_width_for_pmux = on\n",
+         "!!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux"},
+        {"use_medium_pulse_width_for_lab_pmux = on\n", "MEDIUM_PULSE"},
+        {"use_medium_pulse_width_for_lab_pmux = on\nuse_no_pulse_for_lab_pmux = on\n",
+         "!!s_use_short_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux"},
+        {"use_long_pulse_width_for_lab_pmux = on\nuse_no_pulse_for_lab_pmux = on\n",
+         "!!s_use_short_pulse_width_for_pmux && !s_use_medium_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux"},
+        {"use_no_pulse_for_lab_pmux = on\n", "NO_DELAY"},
+    };
+    const FIO_TEMP_DIR dir("u2b2_routing_hipi_lab");
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].settings);
+        const std::string ini = dir.at("s" + std::to_string(i) + ".ini");
+        std::ofstream(ini) << cases[i].settings;
+        const std::string out = dir.at("child" + std::to_string(i) + ".txt");
+        const std::string command = std::string(s_lab_child) + "='" + cases[i].expect + "' DD_SETTINGS_FILE='" + ini +
+                                    "' '" + exe + "' --gtest_filter=HIPI_LAB_TEST.PulseSettingsChild > '" + out +
+                                    "' 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string output = FIO_TEMP_DIR::read_file(out);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    }
+}
+
+TEST_F(HIPI_LAB_TEST, PulseSettingsChild) {
+    const char* expect = std::getenv(s_lab_child);
+    if (expect == nullptr) GTEST_SKIP() << "runs in its own process (PulseSettingsOverrideTheWidth)";
+    HIPI_RECORDS records;
+    const auto call = [&] {
+        m_t->append_lab_hipi_settings(*m_chip, nullptr, clk0, TDC_PULSE_WIDTH_LONG, false, 5, 6, records);
+    };
+    if (expect[0] == '!') {
+        MSG_EXPECT_INTERNAL_ERROR_IN(call(), "U2B2_ROUTING", std::string(expect + 1), UNIT);
+    } else {
+        call();
+        EXPECT_EQ(texts(records), std::vector<std::string>{std::to_string(id0) + " pulgen_del_setting=" + expect});
     }
 }
 
