@@ -24,6 +24,8 @@
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
+#include "platform/cga/cga_interface.h"
+#include "suite/cut/cut_atom_util.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/dbcm/dbcm_device.h"
@@ -1704,4 +1706,72 @@ void U2B2_JD_ROUTING::set_global_pmux_pulse_width(DBCM_CHIP& chip, U2B2_BCM_SYMB
         std::lock_guard<std::mutex> lock(m_mutex);
         for (DBCM_INSTANCE& pg : pulse_generators) pg.set_symbol(sel, width);
     });
+}
+
+// --- Pulse-width consistency behind one P-mux ------------------------------
+
+TDC_PULSE_WIDTH_ENUM U2B2_JD_ROUTING::get_hipi_pulse_width(const CDB_ATOM_NODE* atom) {
+    if (CUT_ATOM_UTIL::is_latch_marked_reg(atom)) return TDC_PULSE_WIDTH_LATCH;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    U2B2_ROUTING_CHECK(cga != nullptr, "cga_interface");
+    KTL_ENUM_BASE value;
+    U2B2_ROUTING_CHECK(cga->get_enum_data(atom, CGA_ENUM_PULSE_WIDTH, &value),
+                       "Could not retrieve CGA pulse width parameter");
+    return static_cast<TDC_PULSE_WIDTH_ENUM>(value.get_value());
+}
+
+void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const {
+    std::string text =
+        "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
+    std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> widths;
+    bool have_reference = false, consistent = true;
+    TDC_PULSE_WIDTH_ENUM reference = TDC_PULSE_WIDTH_SHORT;
+    const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
+    const CDB_RE_ROUTING_ATOM_PORTS& ports = routing.get_atom_ports();
+    const KSYM input_ports = KSYM::from_id(static_cast<std::uint32_t>(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE));
+    const auto visit_leaf = [&](int leaf) {
+        const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(leaf);
+        if (!payload.is_atom_port()) return;
+        const auto record = static_cast<std::size_t>(payload.m_id);
+        if (record >= ports.port_info.size()) return;
+        if (ports.port_info[record].m_port.get_namespace() != input_ports) return;
+        U2B2_ROUTING_CHECK(ports.ports.size() == ports.port_info.size(), "ports.size() == port_info.size()");
+        const CDB_ATOM_ITERM* iterm = ports.get_iterm(payload.m_id);
+        const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
+        if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
+        const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
+        text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
+                "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
+        widths[atom->get_id()] = width;
+        if (!have_reference) {
+            reference = width;
+            have_reference = true;
+        } else if (width != reference) {
+            consistent = false;
+        }
+    };
+    // Depth first over the subtree, without recursion.
+    int current = node;
+    while (true) {
+        const int child = forest.get_first_child(current);
+        if (child != KGL::INVALID_ID) {
+            current = child;
+            continue;
+        }
+        if (current != node) visit_leaf(current);
+        while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
+            current = forest.get_parent(current);
+        }
+        if (current == node) break;
+        current = forest.get_next_sibling(current);
+    }
+    if (hipi_debug_lines(m_hipi_pulse_width_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
+    if (consistent) return;
+    std::string error =
+        "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
+    for (const auto& [atom_id, width] : widths) {
+        error += "\thipi atom " + std::to_string(atom_id) + ", pulse width " + std::to_string(static_cast<int>(width)) +
+                 "\n";
+    }
+    U2B2_ROUTING_FAIL(error);
 }

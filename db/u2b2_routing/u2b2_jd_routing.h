@@ -159,6 +159,14 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
                                   TDC_PULSE_WIDTH_ENUM width, bool inverted, int hipiclk0_index, int hipiclk1_index,
                                   std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
 
+    // The pulse width a hyper-register needs: TDC_PULSE_WIDTH_LATCH when it
+    // is marked as used as a latch, else its PULSE_WIDTH parameter.
+    static TDC_PULSE_WIDTH_ENUM get_hipi_pulse_width(const CDB_ATOM_NODE* atom);
+    // All hyper-registers whose clock leaves lie below forest node `node`
+    // (the node of P-mux `pmux`) need the same pulse width; an internal error
+    // listing them otherwise.
+    void check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const;
+
     // --- Hyper-register pulse phase ----------------------------------------
     // The one pulse width every P-mux pulse generator gets from the pulse
     // settings (short PW0, medium PW1, long PW2); the null symbol when none

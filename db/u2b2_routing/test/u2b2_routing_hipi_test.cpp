@@ -20,6 +20,8 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_routing/u2b2_jd_routing.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "suite/cut/cut_atom_util.h"
+#include "platform/cga/cga_interface.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dbcm/dbcm_device.h"
 #include "platform/dev/dmgr_utility.h"
@@ -288,6 +290,67 @@ TEST_F(HIPI_TEST, RemovalResetsTheLatchesAndPowersThemDown) {
     const CDB_RE_ROUTING_INCREMENTAL_DB none(&routing);
     m_t->unset_hipi(*m_chip, &none);
     EXPECT_EQ(std::string(latch.get_symbol(bcm("keep")).cname()), "B");
+}
+
+// Behind P-mux p: p -> e -> h1.d, p -> h2.d, e -> plain.d (no
+// hyper-register). The widths come from the PULSE_WIDTH parameter, or are 3
+// for a latch-marked register.
+TEST_F(HIPI_TEST, PulseWidthsBehindOnePmuxMustAgree) {
+    CDB_ATOM_NETLIST netlist;
+    CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+    CDB_ATOM_NODE* h1 = cdb_atom_test::make_ff();
+    CDB_ATOM_NODE* h2 = cdb_atom_test::make_ff();
+    CDB_ATOM_NODE* plain = cdb_atom_test::make_ff();
+    for (CDB_ATOM_NODE* atom : {src, h1, h2, plain}) netlist.add_node(atom);
+    h1->set_location(h1->get_location_element(), m_wires[0]);
+    h2->set_location(h2->get_location_element(), m_wires[1]);
+    const auto d = [](CDB_ATOM_NODE* atom) { return atom->get_input_term_by_type(DB_IPORT_DATAIN, 0); };
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const int s = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+    const int p = routing.append_child(s, static_cast<int>(m_w));
+    const int e = routing.append_child(p, static_cast<int>(m_wires[2]));
+    routing.insert_sink(e, d(h1));
+    routing.insert_sink(p, d(h2));
+    routing.insert_sink(e, d(plain));
+    CGA_PARAMETER_STORE store;
+    CGA_PARAMETER_STORE* cga = &store;
+    CGA_INTERFACE* const previous = cga_set_current_interface(&store);
+    struct CASE {
+        int w1, w2;  // -1: no parameter; 3 for h1: marked as a latch
+        const char* error;
+    };
+    const std::string mismatch = "P mux " + std::to_string(m_w) +
+                                 " drives hipi registers with different pulse width requirements:\n\thipi atom " +
+                                 std::to_string(h1->get_id()) + ", pulse width 1\n\thipi atom " +
+                                 std::to_string(h2->get_id()) + ", pulse width 2\n";
+    const std::vector<CASE> cases = {
+        {1, 1, nullptr},
+        {3, 3, nullptr},
+        {1, 2, mismatch.c_str()},
+        {1, -1, "Could not retrieve CGA pulse width parameter"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w1) + "/" + std::to_string(c.w2));
+        cga->erase_atom(h1);
+        cga->erase_atom(h2);
+        CUT_ATOM_UTIL::set_latch_mark(h1, c.w1 == 3);
+        if (c.w1 != 3) {
+            ASSERT_TRUE(cga->set_enum_data(h1, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(c.w1)));
+        }
+        if (c.w2 >= 0) {
+            ASSERT_TRUE(cga->set_enum_data(h2, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(c.w2)));
+        }
+        if (c.error == nullptr) {
+            m_t->check_pmux_pulse_width(routing, p, m_w);
+            EXPECT_EQ(U2B2_JD_ROUTING::get_hipi_pulse_width(h1), c.w1);
+        } else {
+            MSG_EXPECT_INTERNAL_ERROR_IN(m_t->check_pmux_pulse_width(routing, p, m_w), "U2B2_ROUTING", c.error, UNIT);
+        }
+    }
+    CUT_ATOM_UTIL::set_latch_mark(h1, false);
+    EXPECT_FALSE(CUT_ATOM_UTIL::is_latch_marked_reg(plain));
+    cga_set_current_interface(previous);
 }
 
 TEST(HIPI_PULSE_PHASE_TEST, GlobalWidthFromTheSettings) {
