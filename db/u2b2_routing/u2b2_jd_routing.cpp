@@ -1775,3 +1775,32 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
     }
     U2B2_ROUTING_FAIL(error);
 }
+
+// --- LAB clock-wire search ---------------------------------------------------
+
+DEV_GLOBAL_ID U2B2_JD_ROUTING::find_lab_clock_wire(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock) const {
+    if (clock == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
+    const CDB_RE_ROUTING_HIPI_SPLIT split;
+    const int leaf = routing.get_first_iterm_mapping(clock, CDB_ATOM_LOGICAL_PORT(clock), split);
+    if (leaf == KGL::INVALID_ID) return DEV_ILLEGAL_GLOBAL_ID;
+    constexpr auto LAB_CLOCK_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+    int child = leaf;
+    for (int current = routing.get_parent(leaf, split); current != KGL::INVALID_ID;
+         child = current, current = routing.get_parent(current, split)) {
+        const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(current);
+        if (!payload.is_routing_element()) return DEV_ILLEGAL_GLOBAL_ID;
+        const CDB_RE_ROUTING_PAYLOAD below = routing.get_payload(child);
+        if (!below.is_routing_element()) continue;  // the terminal's own node
+        int fanins = 0;
+        for (auto it = m_route_info->begin_fanin_gids(below.get_gid());
+             it != m_route_info->end_fanin_gids(below.get_gid()) && fanins <= 2; ++it) {
+            ++fanins;
+        }
+        if (fanins > 2) return DEV_ILLEGAL_GLOBAL_ID;
+        if (fanins == 2) {
+            return m_route_info->get_dev_element_from_gid(payload.get_gid()) == LAB_CLOCK_WIRE ? payload.get_gid()
+                                                                                               : DEV_ILLEGAL_GLOBAL_ID;
+        }
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
+}

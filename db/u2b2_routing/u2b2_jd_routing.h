@@ -31,6 +31,8 @@
 #include "platform/ksym/ksym_path.h"
 #include "suite/tdc/tdc_pulse_width.h"
 
+class CDB_ATOM_ITERM;
+
 using U2B2_BCM_SYMBOL = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
 
 class U2B2_JD_ROUTING : public U2B2_IROUTING {
@@ -166,6 +168,12 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // (the node of P-mux `pmux`) need the same pulse width; an internal error
     // listing them otherwise.
     void check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const;
+
+    // The LAB hyper-register clock wire (kind 282) on the clock path of
+    // `clock`: the routing element directly above the first node of the path
+    // with exactly two fan-ins; DEV_ILLEGAL_GLOBAL_ID when the path has none,
+    // meets a node with more fan-ins first, or that element is of another kind.
+    DEV_GLOBAL_ID find_lab_clock_wire(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock) const;
 
     // --- Hyper-register pulse phase ----------------------------------------
     // The one pulse width every P-mux pulse generator gets from the pulse

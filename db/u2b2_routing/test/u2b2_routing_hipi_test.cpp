@@ -353,6 +353,51 @@ TEST_F(HIPI_TEST, PulseWidthsBehindOnePmuxMustAgree) {
     cga_set_current_interface(previous);
 }
 
+// Clock paths on a listed die (ids in brackets; fan-ins counted in the die):
+//   a: [0] -> [1] LAB wire -> [2] two fan-ins -> clock       the wire [1]
+//   b: [0] -> [1] -> [4] three fan-ins -> clock               none
+//   c: [6] -> [7] two fan-ins -> clock, [6] no LAB wire       none
+//   d: [0] -> [1] -> [2] -> [8] one fan-in -> clock           the wire [1]
+//   e: [0] -> [1] -> clock, the walk reaches the net's source none
+TEST(HIPI_LAB_CLOCK_WIRE_TEST, OnlyDirectlyAboveATwoInputNode) {
+    constexpr auto LAB_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+    DYGR_DIE_PARAMS params;
+    for (int i = 0; i < 9; ++i) params.m_test_elements.push_back({i == 1 ? LAB_WIRE : DEV_ELEMENT_H_WIRE, i, 0, 0});
+    params.m_test_edges = {{0, 1}, {1, 2}, {3, 2}, {1, 4}, {3, 4}, {5, 4}, {6, 7}, {3, 7}, {2, 8}};
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    DBCM_DEVICE_BUILDER b;
+    b.add_node(-1, bcm("chip_t"), bcm("chip"));
+    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
+    U2B2_JD_ROUTING t(device.get_die().get_route_info(), *dbcm);
+    const auto gid = [](std::uint32_t id) { return dygr_make_gid_from_router_id(id); };
+    struct CASE {
+        std::vector<std::uint32_t> path;
+        DEV_GLOBAL_ID expected;
+    };
+    const std::vector<CASE> cases = {
+        {{0, 1, 2}, gid(1)},    {{0, 1, 4}, DEV_ILLEGAL_GLOBAL_ID}, {{6, 7}, DEV_ILLEGAL_GLOBAL_ID},
+        {{0, 1, 2, 8}, gid(1)}, {{0, 1}, DEV_ILLEGAL_GLOBAL_ID},
+    };
+    CDB_ATOM_NETLIST netlist;
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    for (const CASE& c : cases) {
+        CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+        CDB_ATOM_NODE* reg = cdb_atom_test::make_ff();
+        netlist.add_node(src);
+        netlist.add_node(reg);
+        int node = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        for (const std::uint32_t id : c.path) node = routing.append_child(node, static_cast<int>(gid(id)));
+        const CDB_ATOM_ITERM* clock = reg->get_input_term_by_type(DB_IPORT_DATAIN, 0);
+        routing.insert_sink(node, clock);
+        EXPECT_EQ(t.find_lab_clock_wire(routing, clock), c.expected) << c.path.size();
+    }
+    // A terminal without routing.
+    CDB_ATOM_NODE* alone = cdb_atom_test::make_ff();
+    netlist.add_node(alone);
+    EXPECT_EQ(t.find_lab_clock_wire(routing, alone->get_input_term_by_type(DB_IPORT_DATAIN, 0)), DEV_ILLEGAL_GLOBAL_ID);
+}
+
 TEST(HIPI_PULSE_PHASE_TEST, GlobalWidthFromTheSettings) {
     const BCM none;
     struct CASE {
