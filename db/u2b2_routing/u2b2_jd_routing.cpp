@@ -1804,3 +1804,37 @@ DEV_GLOBAL_ID U2B2_JD_ROUTING::find_lab_clock_wire(const CDB_RE_ROUTING& routing
     }
     return DEV_ILLEGAL_GLOBAL_ID;
 }
+
+// --- Clock path of a hyper-register ------------------------------------------
+
+U2B2_JD_ROUTING::HIPI_CLOCK_PATH U2B2_JD_ROUTING::find_hipi_clock_path(const CDB_RE_ROUTING& routing,
+                                                                       const CDB_ATOM_ITERM* clock,
+                                                                       DEV_GLOBAL_ID hipi_gid) const {
+    const CDB_RE_ROUTING_HIPI_SPLIT split;
+    const int leaf = clock == nullptr ? KGL::INVALID_ID
+                                      : routing.get_first_iterm_mapping(clock, CDB_ATOM_LOGICAL_PORT(clock), split);
+    const int clock_node = leaf == KGL::INVALID_ID ? KGL::INVALID_ID : routing.get_parent(leaf, split);
+    U2B2_ROUTING_CHECK(clock_node != KGL::INVALID_ID && routing.get_payload(clock_node).is_routing_element(),
+                       ZOLTRA::fmt_sprintf("Routing id %d or is not a routing node, likely HiPI at GID %u has no "
+                                           "clock routing",
+                                           clock_node, hipi_gid));
+    HIPI_CLOCK_PATH path;
+    path.m_clock_node = clock_node;
+    path.m_clock_gid = routing.get_payload(clock_node).get_gid();
+    constexpr auto PASS_A = static_cast<DEV_ELEMENT_ENUM>(2909);
+    constexpr auto PASS_B = static_cast<DEV_ELEMENT_ENUM>(2890);
+    int current = clock_node;
+    while (true) {
+        const int parent = routing.get_parent(current, split);
+        U2B2_ROUTING_CHECK(parent != KGL::INVALID_ID && routing.get_payload(parent).is_routing_element(),
+                           ZOLTRA::fmt_sprintf("Routing id %d is invalid or is not a routing node, could not find "
+                                               "GID of P-mux for HiPI GID %u",
+                                               parent, hipi_gid));
+        current = parent;
+        const DEV_ELEMENT_ENUM kind = m_route_info->get_dev_element_from_gid(routing.get_payload(current).get_gid());
+        if (kind != PASS_A && kind != PASS_B) break;
+    }
+    path.m_pmux_node = current;
+    path.m_pmux_gid = routing.get_payload(current).get_gid();
+    return path;
+}

@@ -175,6 +175,20 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // meets a node with more fan-ins first, or that element is of another kind.
     DEV_GLOBAL_ID find_lab_clock_wire(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock) const;
 
+    // The clock path of a hyper-register (at `hipi_gid`): the routing element
+    // that feeds its clock terminal and, walking up over the clock-path kinds
+    // 2909 and 2890, the element that clocks it (a P-mux or a LAB wire), with
+    // their forest nodes. A missing or non-element node on the way is an
+    // internal error naming the node.
+    struct HIPI_CLOCK_PATH {
+        int m_clock_node = -1;
+        DEV_GLOBAL_ID m_clock_gid = DEV_ILLEGAL_GLOBAL_ID;
+        int m_pmux_node = -1;
+        DEV_GLOBAL_ID m_pmux_gid = DEV_ILLEGAL_GLOBAL_ID;
+    };
+    HIPI_CLOCK_PATH find_hipi_clock_path(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock,
+                                         DEV_GLOBAL_ID hipi_gid) const;
+
     // --- Hyper-register pulse phase ----------------------------------------
     // The one pulse width every P-mux pulse generator gets from the pulse
     // settings (short PW0, medium PW1, long PW2); the null symbol when none

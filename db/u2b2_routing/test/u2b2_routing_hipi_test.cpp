@@ -398,6 +398,65 @@ TEST(HIPI_LAB_CLOCK_WIRE_TEST, OnlyDirectlyAboveATwoInputNode) {
     EXPECT_EQ(t.find_lab_clock_wire(routing, alone->get_input_term_by_type(DB_IPORT_DATAIN, 0)), DEV_ILLEGAL_GLOBAL_ID);
 }
 
+// The clock path from the clock terminal up to the element that clocks it,
+// over the clock-path kinds; a path that ends early is an internal error.
+TEST(HIPI_CLOCK_PATH_TEST, WalksOverTheClockPathKinds) {
+    constexpr auto PG_MUX = static_cast<DEV_ELEMENT_ENUM>(1929);
+    constexpr auto PASS_A = static_cast<DEV_ELEMENT_ENUM>(2909);
+    constexpr auto PASS_B = static_cast<DEV_ELEMENT_ENUM>(2890);
+    DYGR_DIE_PARAMS params;
+    // [0] driver, [1] P-mux, [2] and [3] clock-path elements, [4] clock wire.
+    for (const DEV_ELEMENT_ENUM kind : {DEV_ELEMENT_H_WIRE, PG_MUX, PASS_A, PASS_B, DEV_ELEMENT_H_WIRE}) {
+        params.m_test_elements.push_back({kind, static_cast<int>(params.m_test_elements.size()), 0, 0});
+    }
+    params.m_test_edges = {{0, 1}, {1, 2}, {2, 3}, {3, 4}};
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    DBCM_DEVICE_BUILDER b;
+    b.add_node(-1, bcm("chip_t"), bcm("chip"));
+    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
+    U2B2_JD_ROUTING t(device.get_die().get_route_info(), *dbcm);
+    const auto gid = [](std::uint32_t id) { return dygr_make_gid_from_router_id(id); };
+    CDB_ATOM_NETLIST netlist;
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const auto net = [&](const std::vector<std::uint32_t>& path, std::vector<int>* nodes) {
+        CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+        CDB_ATOM_NODE* reg = cdb_atom_test::make_ff();
+        netlist.add_node(src);
+        netlist.add_node(reg);
+        int node = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        for (const std::uint32_t id : path) {
+            node = routing.append_child(node, static_cast<int>(gid(id)));
+            nodes->push_back(node);
+        }
+        const CDB_ATOM_ITERM* clock = reg->get_input_term_by_type(DB_IPORT_DATAIN, 0);
+        routing.insert_sink(node, clock);
+        return clock;
+    };
+    std::vector<int> nodes;
+    const CDB_ATOM_ITERM* clock = net({0, 1, 2, 3, 4}, &nodes);
+    const U2B2_JD_ROUTING::HIPI_CLOCK_PATH path = t.find_hipi_clock_path(routing, clock, 77);
+    EXPECT_EQ(path.m_clock_node, nodes[4]);
+    EXPECT_EQ(path.m_clock_gid, gid(4));
+    EXPECT_EQ(path.m_pmux_node, nodes[1]);
+    EXPECT_EQ(path.m_pmux_gid, gid(1));
+    // Clock-path elements right below the source: no P-mux.
+    std::vector<int> short_nodes;
+    clock = net({2, 3, 4}, &short_nodes);
+    const int source = routing.get_parent(short_nodes[0], CDB_RE_ROUTING_HIPI_SPLIT());
+    MSG_EXPECT_INTERNAL_ERROR_IN(t.find_hipi_clock_path(routing, clock, 77), "U2B2_ROUTING",
+                                 "Routing id " + std::to_string(source) +
+                                     " is invalid or is not a routing node, could not find GID of P-mux for HiPI "
+                                     "GID 77",
+                                 UNIT);
+    // A clock terminal without routing.
+    CDB_ATOM_NODE* alone = cdb_atom_test::make_ff();
+    netlist.add_node(alone);
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        t.find_hipi_clock_path(routing, alone->get_input_term_by_type(DB_IPORT_DATAIN, 0), 77), "U2B2_ROUTING",
+        "Routing id -1 or is not a routing node, likely HiPI at GID 77 has no clock routing", UNIT);
+}
+
 TEST(HIPI_PULSE_PHASE_TEST, GlobalWidthFromTheSettings) {
     const BCM none;
     struct CASE {
