@@ -24,6 +24,8 @@
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
+#include "platform/cga/cga_interface.h"
+#include "suite/cut/cut_atom_util.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/dbcm/dbcm_device.h"
@@ -262,7 +264,6 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP&, const CDB_ATOM_NETLIST*, const CDB_RE
                                const std::map<std::uint32_t, CDB_ATOM_NODE*>&, bool, bool) {
     not_available("set_hipi");
 }
-void U2B2_JD_ROUTING::unset_hipi(DBCM_CHIP&, const CDB_RE_ROUTING_INCREMENTAL_DB*) { not_available("unset_hipi"); }
 
 // --- Name conversion and instance lookup ---------------------------------
 
@@ -1410,4 +1411,430 @@ void U2B2_JD_ROUTING::validate_top_level_block(DBCM_CHIP& chip, std::int32_t blo
         traverse_bcm_tree_and_disable_unused_routing_muxes(pg);
         pg.set_symbol(sel, common);
     }
+}
+
+// --- Hyper-register attribute builders -------------------------------------
+
+namespace {
+
+bool hipi_debug_lines(bool debug) { return debug && msg_vdebug_is_enabled(MSG_D_LEVEL_2); }
+
+bool is_hipi_latch(const DBCM_INSTANCE& instance, KSYM latch, KSYM latch_red) {
+    const KSYM type = instance.get_intent()->get_type();
+    return type == latch || type == latch_red;
+}
+
+}  // namespace
+
+void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                               bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const {
+    U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
+    edge.get_mux_config(config);
+    U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
+    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+    if (!instance.is_valid()) {
+        const std::string block = config.m_top_block.is_null() ? std::string() : config.m_top_block.cname();
+        const bool block_exists =
+            !config.m_top_block.is_null() && m_dbcm_device->get_tree()->get_child(0, config.m_top_block) != -1;
+        if (!block_exists) {
+            U2B2_ROUTING_FAIL("Top level BCM " + block +
+                              " doesn't even exist.\nPossible causes (in order of decreasing likelihood):\n1. The "
+                              ".bcm.xml files were not checked into one of the "
+                              "p4/velmora/icd_data/<family>/<device>/... directories\n2. There was a mismatch "
+                              "between KDL and DBCM\n");
+        }
+        U2B2_ROUTING_FAIL("Cannot find BCM instance " + block + config.m_rtl_path +
+                          " but top level block exists.\nPossibly caused by a mismatch between KDL and DBCM\n");
+    }
+    const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path.c_str());
+    const U2B2_BCM_SYMBOL value = power_up ? HS::INIT_ONE : HS::INIT_ZERO;
+    if (is_hipi_latch(instance, rt_hipi_latch, rt_hipi_latch_red)) {
+        records.emplace_back(instance, U2B2_BCM_SYMBOL(a_hipi_init), value);
+        return;
+    }
+    const std::uint32_t count = edge.num_sub_mux_configs();
+    U2B2_ROUTING_CHECK(count != 0, "Expected sub-bcms under instance " + path);
+    int found = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        edge.get_sub_mux_config(i, config);
+        const DBCM_INSTANCE sub = find_dbcm_descendant_instance(instance, config.m_rtl_path);
+        if (sub.is_valid() && is_hipi_latch(sub, rt_hipi_latch, rt_hipi_latch_red)) {
+            records.emplace_back(sub, U2B2_BCM_SYMBOL(a_hipi_init), value);
+            ++found;
+        }
+    }
+    U2B2_ROUTING_CHECK(found == 1, "Expected to find exactly 1 rt_hipi_latch under instance " + path + ", but found " +
+                                       std::to_string(found) + " instead");
+}
+
+void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                              TDC_PULSE_WIDTH_ENUM width, bool inverted,
+                                              std::vector<HIPI_BCM_ATTRIBUTE>& records, bool pulse_wanted) const {
+    U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
+    edge.get_mux_config(config);
+    U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
+    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+    U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
+    const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path.c_str());
+    DBCM_INSTANCE pg = get_child_instance_for_current_family(instance, HS::pg);
+    DBCM_INSTANCE xin = get_child_instance_for_current_family(instance, HS::x_inmux);
+    if (!pg.is_valid()) {
+        MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 468145,
+                         "For BR and most fake BR devices, the PMUX node is the RPI DBCM_INSTANCE");
+        pg = get_child_instance_for_current_family(instance.get_parent_instance(), HS::pg);
+        xin = instance;
+    }
+    const auto missing = [&path](const char* name) {
+        return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path +
+               " or its parent\n";
+    };
+    if (pulse_wanted) {
+        U2B2_ROUTING_CHECK(pg.is_valid(), missing("pg"));
+        U2B2_BCM_SYMBOL value;
+        switch (width) {
+            case TDC_PULSE_WIDTH_MEDIUM:
+                value = HS::PW1;
+                break;
+            case TDC_PULSE_WIDTH_LONG:
+                value = HS::PW2;
+                break;
+            case TDC_PULSE_WIDTH_SHORT:
+                if (current_part_can_use_pw0()) {
+                    value = HS::PW0;
+                } else {
+                    MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 427853,
+                                     "Overriding pulse_width value to PW1 due to silicon issue");
+                    value = HS::PW1;
+                }
+                break;
+            default:
+                U2B2_ROUTING_FAIL("Possibly invalid pulse width enum passed in: " +
+                                  std::to_string(static_cast<int>(width)));
+        }
+        records.emplace_back(pg, U2B2_BCM_SYMBOL(sel), value);
+    }
+    U2B2_ROUTING_CHECK(xin.is_valid(), missing("x_inmux"));
+    // A record on a missing `rpi` would write nowhere; it is left out.
+    const DBCM_INSTANCE rpi = xin.get_child_instance(HS::rpi);
+    if (!rpi.is_valid()) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "No rpi instance below %s; rpi_sel not set\n",
+                        m_dbcm_device->get_path_str(xin.get_id(), '/').c_str());
+        return;
+    }
+    records.emplace_back(rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+}
+
+void U2B2_JD_ROUTING::append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* /*atom*/, std::uint32_t clock_gid,
+                                               TDC_PULSE_WIDTH_ENUM width, bool inverted, int hipiclk0_index,
+                                               int hipiclk1_index, std::vector<HIPI_BCM_ATTRIBUTE>& records) const {
+    const DYGR_ROUTE_ELEMENT* element = m_route_info->get_route_element(clock_gid);
+    U2B2_ROUTING_CHECK(element != nullptr, "m_active.is_valid()");
+    const int x = element->get_x(), y = element->get_y(), z = element->get_z();
+    const DBCM_INSTANCE lab = chip.get_instance(m_dbcm_device->get_instance_id_at(x, y, z));
+    const DBCM_INSTANCE xlabclk = lab.get_child_instance(HS::xsecmux).get_child_instance(HS::xlabclk);
+    const auto kind = static_cast<DEV_ELEMENT_ENUM>(282);
+    const auto at = [&](int index) {
+        return m_route_info->get_gid(kind, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                     static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(index));
+    };
+    U2B2_BCM_SYMBOL clock_sym;
+    if (clock_gid == at(hipiclk1_index)) {
+        clock_sym = HS::xhipi_clk1;
+    } else if (clock_gid == at(hipiclk0_index)) {
+        clock_sym = HS::xhipi_clk0;
+    }
+    U2B2_ROUTING_CHECK(!clock_sym.is_null(), "xhipi_clk_sym");
+    const DBCM_INSTANCE clock = xlabclk.get_child_instance(clock_sym);
+    U2B2_BCM_SYMBOL delay;
+    switch (width) {
+        case TDC_PULSE_WIDTH_LONG:
+            delay = HS::LONG_PULSE;
+            break;
+        case TDC_PULSE_WIDTH_MEDIUM:
+            delay = HS::MEDIUM_PULSE;
+            break;
+        case TDC_PULSE_WIDTH_LATCH:
+            delay = HS::NO_DELAY;
+            break;
+        case TDC_PULSE_WIDTH_SHORT:
+            if (current_part_can_use_pw0()) {
+                delay = HS::SMALL_PULSE;
+            } else {
+                MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 427853,
+                                 "Overriding pulse_width value to MEDIUM_PULSE due to silicon issue");
+                delay = HS::MEDIUM_PULSE;
+            }
+            break;
+        default:
+            U2B2_ROUTING_FAIL("Possibly invalid pulse width enum passed in: " +
+                              std::to_string(static_cast<int>(width)));
+    }
+    if (s_use_short_pulse_width_for_pmux || s_use_short_pulse_width_for_lab_pmux) {
+        U2B2_ROUTING_CHECK(
+            !s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux,
+            "!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux");
+        delay = HS::SMALL_PULSE;
+    } else if (s_use_medium_pulse_width_for_pmux || s_use_medium_pulse_width_for_lab_pmux) {
+        U2B2_ROUTING_CHECK(
+            !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux,
+            "!s_use_short_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux");
+        delay = HS::MEDIUM_PULSE;
+    } else if (s_use_long_pulse_width_for_pmux || s_use_long_pulse_width_for_lab_pmux) {
+        U2B2_ROUTING_CHECK(
+            !s_use_no_pulse_for_lab_pmux,
+            "!s_use_short_pulse_width_for_pmux && !s_use_medium_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux");
+        delay = HS::LONG_PULSE;
+    } else if (s_use_no_pulse_for_lab_pmux) {
+        delay = HS::NO_DELAY;
+    }
+    records.emplace_back(clock, HS::pulgen_del_setting, delay);
+    if (!inverted) return;
+    const KSYM current = clock.get_symbol(HS::smxclk_inputs);
+    U2B2_ROUTING_CHECK(!current.is_null(), "smxclk_inputs attribute not set on instance " +
+                                               m_dbcm_device->get_path_str(clock.get_id(), '/'));
+    const auto it = l_rowclk_to_inverted_rowclk_map.find(U2B2_BCM_SYMBOL(current));
+    U2B2_ROUTING_CHECK(it != l_rowclk_to_inverted_rowclk_map.end(),
+                       std::string("Symbol not found in rowclk map: ") + current.cname());
+    records.emplace_back(clock, HS::smxclk_inputs, it->second);
+}
+
+// --- Hyper-register removal ------------------------------------------------
+
+void U2B2_JD_ROUTING::unset_hipi(DBCM_CHIP& chip, const CDB_RE_ROUTING_INCREMENTAL_DB* routing_diff) {
+    GEN_PROFILE_BIN_SCOPE bin("U2B2_ROUTING::unset_hipi", "U2B2_ROUTING");
+    if (routing_diff == nullptr) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "No routing diff passed in.\n");
+        return;
+    }
+    const bool debug = hipi_debug_lines(m_debug);
+    std::vector<GID_PAIR> pairs;
+    for (const auto& [src, dst] : routing_diff->get_unplaced_routing_hipi_edges()) {
+        if (m_route_info->get_top_level_graph_from_edge(src, dst, 0) != DYGR_GRAPH_TYPE_CRF) continue;
+        pairs.emplace_back(src, dst);
+        if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Removed HiPI edge: src GID: %u, dst GID: %u\n", src, dst);
+    }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Number of routing HiPIs removed %llu\n",
+                    static_cast<unsigned long long>(pairs.size()));
+    if (pairs.empty()) return;
+    U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+    tbb::task_group_context context;
+    LOOP_ERROR error(context);
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, pairs.size(), 1),
+        [&](const tbb::blocked_range<std::size_t>& range) {
+            error.run([&] {
+                U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
+                DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
+                DYGR_KDL::CONFIG_DATA& config = *data.get_config_data();
+                std::vector<HIPI_BCM_ATTRIBUTE> records;
+                for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                    const auto [src_gid, dest_gid] = pairs[i];
+                    U2B2_ROUTING_CHECK(src_gid != DEV_ILLEGAL_GLOBAL_ID, "src_gid != DEV_ILLEGAL_GLOBAL_ID");
+                    U2B2_ROUTING_CHECK(dest_gid != DEV_ILLEGAL_GLOBAL_ID, "dest_gid != DEV_ILLEGAL_GLOBAL_ID");
+                    edge.update_edge(m_emulator->get_emulator_gid(src_gid, true),
+                                     m_emulator->get_emulator_gid(dest_gid, true));
+                    append_hipi_ff_attribute(chip, edge, config, false, records);
+                }
+                std::lock_guard<std::mutex> lock(m_mutex);
+                for (HIPI_BCM_ATTRIBUTE& record : records) {
+                    record.m_instance.reset_all();
+                    traverse_bcm_tree_and_disable_unused_routing_muxes(record.m_instance);
+                }
+            });
+        },
+        tbb::auto_partitioner(), context);
+    error.rethrow();
+}
+
+// --- Hyper-register pulse phase --------------------------------------------
+
+U2B2_BCM_SYMBOL U2B2_JD_ROUTING::select_global_pmux_pulse_width(bool short_on, bool medium_on, bool long_on) {
+    if (short_on) {
+        U2B2_ROUTING_CHECK(!medium_on && !long_on,
+                           "!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux");
+        return HS::PW0;
+    }
+    if (medium_on) {
+        U2B2_ROUTING_CHECK(!long_on, "!s_use_short_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux");
+        return HS::PW1;
+    }
+    if (long_on) return HS::PW2;
+    return U2B2_BCM_SYMBOL();
+}
+
+void U2B2_JD_ROUTING::set_global_pmux_pulse_width(DBCM_CHIP& chip, U2B2_BCM_SYMBOL width) {
+    U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+    const auto kind = static_cast<DEV_ELEMENT_ENUM>(1929);
+    iter_over_all_gids_in_parallel(kind, [&](const DEV_GLOBAL_ID* begin, const DEV_GLOBAL_ID* end) {
+        U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
+        DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
+        DYGR_KDL::CONFIG_DATA& config = *data.get_config_data();
+        // Two P-muxes may share the pulse generator of a common parent, so
+        // the writes of a chunk go into the chip under m_mutex.
+        std::vector<DBCM_INSTANCE> pulse_generators;
+        for (const DEV_GLOBAL_ID* g = begin; g != end; ++g) {
+            const DEV_GLOBAL_ID gid = *g;
+            const auto first_fanin = m_route_info->begin_fanin_gids(gid);
+            U2B2_ROUTING_CHECK(first_fanin != m_route_info->end_fanin_gids(gid),
+                               "Found no drivers for P-mux GID " + std::to_string(gid));
+            const DEV_GLOBAL_ID driver = *first_fanin;
+            const DYGR_KDL::EM_GID em_pmux = m_emulator->get_emulator_gid(gid, true);
+            U2B2_ROUTING_CHECK(em_pmux != DYGR_KDL::EM_GID_NONE,
+                               "Failed to find Plexicon GID for P-mux GID " + std::to_string(gid));
+            const DYGR_KDL::EM_GID em_driver = m_emulator->get_emulator_gid(driver, true);
+            U2B2_ROUTING_CHECK(em_driver != DYGR_KDL::EM_GID_NONE,
+                               "Failed to find Plexicon GID for P-mux driver GID " + std::to_string(driver));
+            edge.update_edge(em_driver, em_pmux);
+            U2B2_ROUTING_CHECK(edge.valid(), "has_path");
+            edge.get_mux_config(config);
+            const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+            U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
+            const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
+            if (m_debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Setting pulse length to %s\n", path.c_str());
+            DBCM_INSTANCE pg = get_child_instance_for_current_family(instance, HS::pg);
+            if (!pg.is_valid()) {
+                MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 468145,
+                                 "For BR and most fake BR devices, the PMUX node is the RPI DBCM_INSTANCE");
+                pg = get_child_instance_for_current_family(instance.get_parent_instance(), HS::pg);
+                U2B2_ROUTING_CHECK(pg.is_valid(), "Could not find valid BCM instance for pg under DBCM_INSTANCEs " +
+                                                      path + " or its parent\n");
+            }
+            pulse_generators.push_back(pg);
+        }
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (DBCM_INSTANCE& pg : pulse_generators) pg.set_symbol(sel, width);
+    });
+}
+
+// --- Pulse-width consistency behind one P-mux ------------------------------
+
+TDC_PULSE_WIDTH_ENUM U2B2_JD_ROUTING::get_hipi_pulse_width(const CDB_ATOM_NODE* atom) {
+    if (CUT_ATOM_UTIL::is_latch_marked_reg(atom)) return TDC_PULSE_WIDTH_LATCH;
+    const CGA_INTERFACE* cga = cga_current_interface();
+    U2B2_ROUTING_CHECK(cga != nullptr, "cga_interface");
+    KTL_ENUM_BASE value;
+    U2B2_ROUTING_CHECK(cga->get_enum_data(atom, CGA_ENUM_PULSE_WIDTH, &value),
+                       "Could not retrieve CGA pulse width parameter");
+    return static_cast<TDC_PULSE_WIDTH_ENUM>(value.get_value());
+}
+
+void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const {
+    std::string text =
+        "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
+    std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> widths;
+    bool have_reference = false, consistent = true;
+    TDC_PULSE_WIDTH_ENUM reference = TDC_PULSE_WIDTH_SHORT;
+    const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
+    const CDB_RE_ROUTING_ATOM_PORTS& ports = routing.get_atom_ports();
+    const KSYM input_ports = KSYM::from_id(static_cast<std::uint32_t>(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE));
+    const auto visit_leaf = [&](int leaf) {
+        const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(leaf);
+        if (!payload.is_atom_port()) return;
+        const auto record = static_cast<std::size_t>(payload.m_id);
+        if (record >= ports.port_info.size()) return;
+        if (ports.port_info[record].m_port.get_namespace() != input_ports) return;
+        U2B2_ROUTING_CHECK(ports.ports.size() == ports.port_info.size(), "ports.size() == port_info.size()");
+        const CDB_ATOM_ITERM* iterm = ports.get_iterm(payload.m_id);
+        const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
+        if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
+        const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
+        text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
+                "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
+        widths[atom->get_id()] = width;
+        if (!have_reference) {
+            reference = width;
+            have_reference = true;
+        } else if (width != reference) {
+            consistent = false;
+        }
+    };
+    // Depth first over the subtree, without recursion.
+    int current = node;
+    while (true) {
+        const int child = forest.get_first_child(current);
+        if (child != KGL::INVALID_ID) {
+            current = child;
+            continue;
+        }
+        if (current != node) visit_leaf(current);
+        while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
+            current = forest.get_parent(current);
+        }
+        if (current == node) break;
+        current = forest.get_next_sibling(current);
+    }
+    if (hipi_debug_lines(m_hipi_pulse_width_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
+    if (consistent) return;
+    std::string error =
+        "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
+    for (const auto& [atom_id, width] : widths) {
+        error += "\thipi atom " + std::to_string(atom_id) + ", pulse width " + std::to_string(static_cast<int>(width)) +
+                 "\n";
+    }
+    U2B2_ROUTING_FAIL(error);
+}
+
+// --- LAB clock-wire search ---------------------------------------------------
+
+DEV_GLOBAL_ID U2B2_JD_ROUTING::find_lab_clock_wire(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock) const {
+    if (clock == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
+    const CDB_RE_ROUTING_HIPI_SPLIT split;
+    const int leaf = routing.get_first_iterm_mapping(clock, CDB_ATOM_LOGICAL_PORT(clock), split);
+    if (leaf == KGL::INVALID_ID) return DEV_ILLEGAL_GLOBAL_ID;
+    constexpr auto LAB_CLOCK_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+    int child = leaf;
+    for (int current = routing.get_parent(leaf, split); current != KGL::INVALID_ID;
+         child = current, current = routing.get_parent(current, split)) {
+        const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(current);
+        if (!payload.is_routing_element()) return DEV_ILLEGAL_GLOBAL_ID;
+        const CDB_RE_ROUTING_PAYLOAD below = routing.get_payload(child);
+        if (!below.is_routing_element()) continue;  // the terminal's own node
+        int fanins = 0;
+        for (auto it = m_route_info->begin_fanin_gids(below.get_gid());
+             it != m_route_info->end_fanin_gids(below.get_gid()) && fanins <= 2; ++it) {
+            ++fanins;
+        }
+        if (fanins > 2) return DEV_ILLEGAL_GLOBAL_ID;
+        if (fanins == 2) {
+            return m_route_info->get_dev_element_from_gid(payload.get_gid()) == LAB_CLOCK_WIRE ? payload.get_gid()
+                                                                                               : DEV_ILLEGAL_GLOBAL_ID;
+        }
+    }
+    return DEV_ILLEGAL_GLOBAL_ID;
+}
+
+// --- Clock path of a hyper-register ------------------------------------------
+
+U2B2_JD_ROUTING::HIPI_CLOCK_PATH U2B2_JD_ROUTING::find_hipi_clock_path(const CDB_RE_ROUTING& routing,
+                                                                       const CDB_ATOM_ITERM* clock,
+                                                                       DEV_GLOBAL_ID hipi_gid) const {
+    const CDB_RE_ROUTING_HIPI_SPLIT split;
+    const int leaf = clock == nullptr ? KGL::INVALID_ID
+                                      : routing.get_first_iterm_mapping(clock, CDB_ATOM_LOGICAL_PORT(clock), split);
+    const int clock_node = leaf == KGL::INVALID_ID ? KGL::INVALID_ID : routing.get_parent(leaf, split);
+    U2B2_ROUTING_CHECK(clock_node != KGL::INVALID_ID && routing.get_payload(clock_node).is_routing_element(),
+                       ZOLTRA::fmt_sprintf("Routing id %d or is not a routing node, likely HiPI at GID %u has no "
+                                           "clock routing",
+                                           clock_node, hipi_gid));
+    HIPI_CLOCK_PATH path;
+    path.m_clock_node = clock_node;
+    path.m_clock_gid = routing.get_payload(clock_node).get_gid();
+    constexpr auto PASS_A = static_cast<DEV_ELEMENT_ENUM>(2909);
+    constexpr auto PASS_B = static_cast<DEV_ELEMENT_ENUM>(2890);
+    int current = clock_node;
+    while (true) {
+        const int parent = routing.get_parent(current, split);
+        U2B2_ROUTING_CHECK(parent != KGL::INVALID_ID && routing.get_payload(parent).is_routing_element(),
+                           ZOLTRA::fmt_sprintf("Routing id %d is invalid or is not a routing node, could not find "
+                                               "GID of P-mux for HiPI GID %u",
+                                               parent, hipi_gid));
+        current = parent;
+        const DEV_ELEMENT_ENUM kind = m_route_info->get_dev_element_from_gid(routing.get_payload(current).get_gid());
+        if (kind != PASS_A && kind != PASS_B) break;
+    }
+    path.m_pmux_node = current;
+    path.m_pmux_gid = routing.get_payload(current).get_gid();
+    return path;
 }

@@ -29,6 +29,9 @@
 #include "platform/dygr/dygr_kdl.h"
 #include "platform/ksym/ksym.h"
 #include "platform/ksym/ksym_path.h"
+#include "suite/tdc/tdc_pulse_width.h"
+
+class CDB_ATOM_ITERM;
 
 using U2B2_BCM_SYMBOL = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
 
@@ -138,6 +141,62 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // `leim_top_level` else 1; two all-ones nodes on an invalid cursor.
     std::pair<DYGR_KDL::EM_HIER_NODE, DYGR_KDL::EM_HIER_NODE> find_input_output_portmaps_for_mux(
         const DYGR_KDL::EDGE_API& edge, const DYGR_KDL::NODE_API& nodes, bool leim_top_level) const;
+
+    // --- Hyper-register attribute builders --------------------------------
+    // Each appends pending settings to `records`; nothing is written to the
+    // chip. The caller positions `edge` on (source, mux) first.
+    //
+    // `a_hipi_init` (INIT_ONE when `power_up`, else INIT_ZERO) of the edge's
+    // hyper-register latch: the mux instance itself, or its one latch sub-block.
+    void append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                  bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
+    // `sel` of the P-mux's pulse generator when `pulse_wanted`, then `rpi_sel`
+    // (INV or NON_INV) of the `rpi` below its input mux.
+    void append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                 TDC_PULSE_WIDTH_ENUM width, bool inverted, std::vector<HIPI_BCM_ATTRIBUTE>& records,
+                                 bool pulse_wanted) const;
+    // `pulgen_del_setting` of the LAB's hyper-register clock that `clock_gid`
+    // is, then (inverted clock) its `smxclk_inputs` in inverted form.
+    void append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* atom, std::uint32_t clock_gid,
+                                  TDC_PULSE_WIDTH_ENUM width, bool inverted, int hipiclk0_index, int hipiclk1_index,
+                                  std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
+
+    // The pulse width a hyper-register needs: TDC_PULSE_WIDTH_LATCH when it
+    // is marked as used as a latch, else its PULSE_WIDTH parameter.
+    static TDC_PULSE_WIDTH_ENUM get_hipi_pulse_width(const CDB_ATOM_NODE* atom);
+    // All hyper-registers whose clock leaves lie below forest node `node`
+    // (the node of P-mux `pmux`) need the same pulse width; an internal error
+    // listing them otherwise.
+    void check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const;
+
+    // The LAB hyper-register clock wire (kind 282) on the clock path of
+    // `clock`: the routing element directly above the first node of the path
+    // with exactly two fan-ins; DEV_ILLEGAL_GLOBAL_ID when the path has none,
+    // meets a node with more fan-ins first, or that element is of another kind.
+    DEV_GLOBAL_ID find_lab_clock_wire(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock) const;
+
+    // The clock path of a hyper-register (at `hipi_gid`): the routing element
+    // that feeds its clock terminal and, walking up over the clock-path kinds
+    // 2909 and 2890, the element that clocks it (a P-mux or a LAB wire), with
+    // their forest nodes. A missing or non-element node on the way is an
+    // internal error naming the node.
+    struct HIPI_CLOCK_PATH {
+        int m_clock_node = -1;
+        DEV_GLOBAL_ID m_clock_gid = DEV_ILLEGAL_GLOBAL_ID;
+        int m_pmux_node = -1;
+        DEV_GLOBAL_ID m_pmux_gid = DEV_ILLEGAL_GLOBAL_ID;
+    };
+    HIPI_CLOCK_PATH find_hipi_clock_path(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock,
+                                         DEV_GLOBAL_ID hipi_gid) const;
+
+    // --- Hyper-register pulse phase ----------------------------------------
+    // The one pulse width every P-mux pulse generator gets from the pulse
+    // settings (short PW0, medium PW1, long PW2); the null symbol when none
+    // is on. Short or medium together with a longer one is an internal error.
+    static U2B2_BCM_SYMBOL select_global_pmux_pulse_width(bool short_on, bool medium_on, bool long_on);
+    // Sets `sel` = width on the pulse generator of every kind-1929 P-mux of
+    // the die (the pulse generator below the mux's instance, or beside it).
+    void set_global_pmux_pulse_width(DBCM_CHIP& chip, U2B2_BCM_SYMBOL width);
 
     // --- Unused-mux power-down ------------------------------------------
     // The recursive walk of one subtree (see disable_unused_routing_muxes).

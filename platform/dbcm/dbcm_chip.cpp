@@ -114,6 +114,13 @@ bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
     return true;
 }
 
+void DBCM_INSTANCE::reset_all() {
+    if (!is_valid()) return;
+    DBCM_CHIP::SETTINGS& s = m_chip->settings(m_id);
+    s.m_symbols.clear();
+    s.m_bitvecs.clear();
+}
+
 bool DBCM_INSTANCE::unset_symbol(KSYM name) {
     if (!is_valid()) return false;
     return m_chip->settings(m_id).m_symbols.erase(name) != 0;

@@ -70,6 +70,8 @@ class DBCM_INSTANCE {
     }
     // Sets a direct attribute to a vector of its width; false (nothing set) otherwise.
     bool set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value);
+    // Clears every setting of this instance (not of its descendants).
+    void reset_all();
 
   private:
     friend class DBCM_CHIP;

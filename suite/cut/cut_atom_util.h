@@ -10,8 +10,11 @@
 #pragma once
 
 #include <fstream>
+#include <mutex>
 #include <ostream>
+#include <shared_mutex>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_blackbox.h"
@@ -43,6 +46,32 @@ class CUT_ATOM_UTIL {
         if (atom == nullptr || !atom->is_ff()) return false;
         const unsigned location = atom->get_location_index();
         return (location & 0x80000000u) != 0 && location != 0xFFFFFFFFu;
+    }
+    // Whether the atom is a hyper-register used as a latch: a hyper-register
+    // that set_latch_mark marked (the marks are process-wide; marking and
+    // reading may happen from several threads).
+    static bool is_latch_marked_reg(const CDB_ATOM_NODE* atom) {
+        if (!is_hipi_marked_reg(atom)) return false;
+        const std::shared_lock<std::shared_mutex> lock(latch_marks_mutex());
+        return latch_marks().count(atom) != 0;
+    }
+    static void set_latch_mark(const CDB_ATOM_NODE* atom, bool marked) {
+        const std::unique_lock<std::shared_mutex> lock(latch_marks_mutex());
+        if (marked) {
+            latch_marks().insert(atom);
+        } else {
+            latch_marks().erase(atom);
+        }
+    }
+
+  private:
+    static std::unordered_set<const CDB_ATOM_NODE*>& latch_marks() {
+        static std::unordered_set<const CDB_ATOM_NODE*> s_marks;
+        return s_marks;
+    }
+    static std::shared_mutex& latch_marks_mutex() {
+        static std::shared_mutex s_mutex;
+        return s_mutex;
     }
 };
 

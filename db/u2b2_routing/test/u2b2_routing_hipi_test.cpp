@@ -1,0 +1,710 @@
+// The JD translator's hyper-register builders and the removal of
+// hyper-register settings after a routing change.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/test/cdb_atom_minimal_atom.h"
+#include "db/cdb_re/cdb_re_routing_sys.h"
+#include "db/u2b2_routing/u2b2_jd_routing.h"
+#include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "suite/cut/cut_atom_util.h"
+#include "platform/cga/cga_interface.h"
+#include "platform/dbcm/dbcm_chip.h"
+#include "platform/dbcm/dbcm_device.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_kdl.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/test/fio_temp_dir.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+using BCM = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+using HIPI_RECORDS = std::vector<U2B2_JD_ROUTING::HIPI_BCM_ATTRIBUTE>;
+namespace HS = U2B2_ROUTING_SYMBOLS::HIPI_SYM;
+
+constexpr const char* UNIT = "db/u2b2_routing/u2b2_jd_routing";
+
+BCM bcm(const std::string& text) { return BCM(text); }
+
+// Top-level block "hb" of hand-made hyper-register muxes (see HIPI_TEST).
+std::unique_ptr<DBCM_DEVICE> build_hipi_blocks(std::map<std::string, std::int32_t>& ids) {
+    DBCM_DEVICE_BUILDER b;
+    const BCM latch("rt_hipi_latch"), latch_red("rt_hipi_latch_red"), pg("rt_p_mux_pulse_gen"), rpi("rt_p_mux_rpi");
+    for (const BCM& type : {latch, latch_red}) {
+        b.add_custom_attribute(type, bcm("a_hipi_init"), {HS::INIT_ONE, HS::INIT_ZERO}, HS::INIT_ZERO);
+        b.add_custom_attribute(type, bcm("keep"), {bcm("A"), bcm("B")}, bcm("A"));
+    }
+    b.add_custom_attribute(pg, bcm("sel"), {HS::PW0, HS::PW1, HS::PW2}, HS::PW0);
+    b.add_custom_attribute(rpi, HS::rpi_sel, {HS::INV, HS::NON_INV}, HS::NON_INV);
+    const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
+    const std::int32_t hb = b.add_node(root, bcm("tile"), bcm("hb"));
+    ids["latch"] = b.add_node(hb, latch_red, bcm("latch"));
+    const std::int32_t sub = b.add_node(hb, bcm("rt_mux"), bcm("sub"));
+    b.add_node(sub, bcm("stage"), bcm("st0"));
+    ids["sub/lat"] = b.add_node(sub, latch, bcm("lat"));
+    const std::int32_t two = b.add_node(hb, bcm("rt_mux"), bcm("two"));
+    b.add_node(two, latch, bcm("l0"));
+    b.add_node(two, latch, bcm("l1"));
+    b.add_node(hb, bcm("rt_mux"), bcm("plain"));
+    const std::int32_t pmux = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pmux"));
+    ids["pmux/pg"] = b.add_node(pmux, pg, HS::pg);
+    const std::int32_t xin = b.add_node(pmux, bcm("inmux"), HS::x_inmux);
+    ids["pmux/rpi"] = b.add_node(xin, rpi, HS::rpi);
+    const std::int32_t pm2 = b.add_node(hb, bcm("pm_pair"), bcm("pm2"));
+    ids["pm2/pg"] = b.add_node(pm2, pg, HS::pg);
+    const std::int32_t rpim = b.add_node(pm2, bcm("rt_p_mux_cmos_inmux"), bcm("rpim"));
+    ids["pm2/rpi"] = b.add_node(rpim, rpi, HS::rpi);
+    const std::int32_t pm3 = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pm3"));
+    ids["pm3/pg"] = b.add_node(pm3, pg, HS::pg);
+    b.add_node(pm3, bcm("inmux"), HS::x_inmux);
+    return b.build();
+}
+
+// Top-level block "hb" of hand-made hyper-register muxes, each configured
+// on one edge w -> wires[i] of the jadeon synthetic die:
+//   latch   a rt_hipi_latch_red itself
+//   sub     a mux whose one latch is its sub-block "lat" (beside "st0")
+//   two     a mux with two latch sub-blocks
+//   plain   a mux without sub-blocks
+//   pmux    a P-mux: pg and x_inmux/rpi below it
+//   pm2/rpim  a P-mux whose pg sits beside it, its rpi below itself
+//   pm3     a P-mux whose x_inmux has no rpi
+class HIPI_TEST : public ::testing::Test {
+  protected:
+    enum EDGE { LATCH, SUB, TWO, PLAIN, PMUX, PM2, PM3, NUM_EDGES };
+
+    void SetUp() override {
+        m_device = DMGR_UTILITY::create_device(DEV_PART_SYN_J300_C1, {}, "PART_INFO");
+        ASSERT_NE(m_device, nullptr);
+        m_ri = dygr_get_route_info(m_device);
+        ASSERT_NE(m_ri, nullptr);
+        // A wire with enough wire fanouts, from the top of the id range so the
+        // traversal tests' generated configurations stay untouched.
+        for (std::size_t id = m_ri->get_num_elements(); id-- > 0 && m_wires.empty();) {
+            const DEV_GLOBAL_ID w = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+            if (m_ri->get_role(w) != DYGR_ROLE_WIRE) continue;
+            std::vector<DEV_GLOBAL_ID> wires;
+            for (auto it = m_ri->begin_fanout_gids(w); it != m_ri->end_fanout_gids(w); ++it) {
+                if (m_ri->get_role(*it) == DYGR_ROLE_WIRE) wires.push_back(*it);
+                if (m_ri->get_role(*it) == DYGR_ROLE_LCELL_INPUT) m_pin = *it;
+            }
+            if (wires.size() > NUM_EDGES && m_pin != 0) {
+                m_w = w;
+                m_wires = wires;
+            }
+        }
+        ASSERT_FALSE(m_wires.empty());
+        build_device();
+        auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
+        const auto config = [](const char* path) { return DYGR_KDL::CONFIG_DATA{bcm("hb"), path, "x"}; };
+        const auto sub = [](const char* path) { return DYGR_KDL::CONFIG_DATA{bcm("hb"), path, "y"}; };
+        DYGR_KDL::MODEL& model = emulator->get_model();
+        model.set_mux_config(m_w, m_wires[LATCH], config("latch"));
+        model.set_mux_config(m_w, m_wires[SUB], config("sub"), {sub("st0"), sub("lat")});
+        model.set_mux_config(m_w, m_wires[TWO], config("two"), {sub("l0"), sub("l1")});
+        model.set_mux_config(m_w, m_wires[PLAIN], config("plain"));
+        model.set_mux_config(m_w, m_wires[PMUX], config("pmux"));
+        model.set_mux_config(m_w, m_wires[PM2], config("pm2/rpim"));
+        model.set_mux_config(m_w, m_wires[PM3], config("pm3"));
+        m_t = std::make_unique<U2B2_JD_ROUTING>(m_ri, *m_dbcm);
+        m_t->load_translation();
+        m_chip = std::make_unique<DBCM_CHIP>(m_dbcm.get());
+    }
+
+    void build_device() { m_dbcm = build_hipi_blocks(m_ids); }
+
+    DYGR_KDL::EDGE_API& edge_to(EDGE e) {
+        auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
+        m_edge = emulator->get_edge_api(m_w, m_wires[e]);
+        return *m_edge;
+    }
+
+    // "<instance id> <attribute>=<value>" per record.
+    static std::vector<std::string> texts(const HIPI_RECORDS& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records) {
+            out.push_back(std::to_string(r.m_instance.get_id()) + " " + r.m_attribute.get_symbol().cname() + "=" +
+                          r.m_value.get_symbol().cname());
+        }
+        return out;
+    }
+    std::string rec(const char* instance, const char* attribute, const char* value) {
+        return std::to_string(m_ids.at(instance)) + " " + attribute + "=" + value;
+    }
+
+    const DEV_DEVICE* m_device = nullptr;
+    const DYGR_ROUTE_INFO* m_ri = nullptr;
+    DEV_GLOBAL_ID m_w = 0, m_pin = 0;
+    std::vector<DEV_GLOBAL_ID> m_wires;
+    std::map<std::string, std::int32_t> m_ids;
+    std::unique_ptr<DBCM_DEVICE> m_dbcm;
+    std::unique_ptr<U2B2_JD_ROUTING> m_t;
+    std::unique_ptr<DBCM_CHIP> m_chip;
+    std::unique_ptr<DYGR_KDL::EDGE_API> m_edge;
+    DYGR_KDL::CONFIG_DATA m_config;
+};
+
+TEST_F(HIPI_TEST, LatchInitialValue) {
+    struct CASE {
+        EDGE edge;
+        bool power_up;
+        std::vector<std::string> expected;  // empty: the error
+        const char* error;
+    };
+    const std::vector<CASE> cases = {
+        {LATCH, true, {rec("latch", "a_hipi_init", "INIT_ONE")}, nullptr},
+        {LATCH, false, {rec("latch", "a_hipi_init", "INIT_ZERO")}, nullptr},
+        {SUB, true, {rec("sub/lat", "a_hipi_init", "INIT_ONE")}, nullptr},
+        {TWO, false, {}, "Expected to find exactly 1 rt_hipi_latch under instance /hb/two, but found 2 instead"},
+        {PLAIN, false, {}, "Expected sub-bcms under instance /hb/plain"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.edge);
+        HIPI_RECORDS records;
+        if (c.error == nullptr) {
+            m_t->append_hipi_ff_attribute(*m_chip, edge_to(c.edge), m_config, c.power_up, records);
+            EXPECT_EQ(texts(records), c.expected);
+        } else {
+            MSG_EXPECT_INTERNAL_ERROR_IN(
+                m_t->append_hipi_ff_attribute(*m_chip, edge_to(c.edge), m_config, c.power_up, records), "U2B2_ROUTING",
+                c.error, UNIT);
+        }
+    }
+    // A mux of no block of the chip, and of a missing instance in a block that exists.
+    auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
+    emulator->get_model().set_mux_config(m_w, m_wires[NUM_EDGES - 1], DYGR_KDL::CONFIG_DATA{bcm("nb"), "m", "x"});
+    HIPI_RECORDS records;
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        m_t->append_hipi_ff_attribute(*m_chip, edge_to(static_cast<EDGE>(NUM_EDGES - 1)), m_config, false, records),
+        "U2B2_ROUTING",
+        "Top level BCM nb doesn't even exist.\nPossible causes (in order of decreasing likelihood):\n1. The .bcm.xml "
+        "files were not checked into one of the p4/velmora/icd_data/<family>/<device>/... directories\n2. There was "
+        "a mismatch between KDL and DBCM\n",
+        UNIT);
+    emulator->get_model().set_mux_config(m_w, m_wires[NUM_EDGES - 1], DYGR_KDL::CONFIG_DATA{bcm("hb"), "nope", "x"});
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        m_t->append_hipi_ff_attribute(*m_chip, edge_to(static_cast<EDGE>(NUM_EDGES - 1)), m_config, false, records),
+        "U2B2_ROUTING",
+        "Cannot find BCM instance hbnope but top level block exists.\nPossibly caused by a mismatch between KDL and "
+        "DBCM\n",
+        UNIT);
+    EXPECT_TRUE(records.empty());
+}
+
+TEST_F(HIPI_TEST, PulseAndClockPolarity) {
+    // The synthetic part is no VID part: width 0 becomes PW1.
+    ASSERT_FALSE(U2B2_JD_ROUTING::current_part_can_use_pw0());
+    struct CASE {
+        EDGE edge;
+        int width;
+        bool inverted;
+        bool pulse;
+        std::vector<std::string> expected;
+    };
+    const std::vector<CASE> cases = {
+        {PMUX, 0, false, true, {rec("pmux/pg", "sel", "PW1"), rec("pmux/rpi", "rpi_sel", "NON_INV")}},
+        {PMUX, 1, true, true, {rec("pmux/pg", "sel", "PW1"), rec("pmux/rpi", "rpi_sel", "INV")}},
+        {PMUX, 2, false, true, {rec("pmux/pg", "sel", "PW2"), rec("pmux/rpi", "rpi_sel", "NON_INV")}},
+        {PMUX, 3, true, false, {rec("pmux/rpi", "rpi_sel", "INV")}},
+        // pg beside the P-mux; the polarity goes below the P-mux itself.
+        {PM2, 2, true, true, {rec("pm2/pg", "sel", "PW2"), rec("pm2/rpi", "rpi_sel", "INV")}},
+        // No rpi below x_inmux: only the pulse.
+        {PM3, 1, true, true, {rec("pm3/pg", "sel", "PW1")}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.edge) + " width " + std::to_string(c.width));
+        HIPI_RECORDS records;
+        m_t->append_pulse_and_invert(*m_chip, edge_to(c.edge), m_config, static_cast<TDC_PULSE_WIDTH_ENUM>(c.width),
+                                     c.inverted, records, c.pulse);
+        EXPECT_EQ(texts(records), c.expected);
+    }
+    HIPI_RECORDS records;
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        m_t->append_pulse_and_invert(*m_chip, edge_to(PMUX), m_config, TDC_PULSE_WIDTH_LATCH, false, records, true),
+        "U2B2_ROUTING", "Possibly invalid pulse width enum passed in: 3", UNIT);
+    // A latch has no pg here nor beside it.
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        m_t->append_pulse_and_invert(*m_chip, edge_to(LATCH), m_config, TDC_PULSE_WIDTH_LONG, false, records, true),
+        "U2B2_ROUTING", "Could not find valid BCM instance for pg under DBCM_INSTANCEs /hb/latch or its parent\n",
+        UNIT);
+}
+
+// Four registers cut in below w: above wires[LATCH], wires[SUB], wires[7]
+// (whose mux shares the LATCH latch) and an input pin (no CRF edge).
+TEST_F(HIPI_TEST, RemovalResetsTheLatchesAndPowersThemDown) {
+    m_t->unset_hipi(*m_chip, nullptr);  // nothing to do
+    auto emulator = DYGR_KDL::EMULATOR::obtain(m_device, false);
+    emulator->get_model().set_mux_config(m_w, m_wires[NUM_EDGES], DYGR_KDL::CONFIG_DATA{bcm("hb"), "latch", "x"});
+    CDB_ATOM_NETLIST netlist;
+    CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+    netlist.add_node(src);
+    std::vector<CDB_ATOM_NODE*> registers;
+    for (int i = 0; i < 4; ++i) {
+        registers.push_back(cdb_atom_test::make_ff());
+        netlist.add_node(registers.back());
+        registers.back()->set_location(registers.back()->get_location_element(), m_w);
+    }
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const int s = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+    const int w = routing.append_child(s, static_cast<int>(m_w));
+    const DEV_GLOBAL_ID below[] = {m_wires[LATCH], m_wires[SUB], m_wires[NUM_EDGES], m_pin};
+    std::vector<int> nodes;
+    for (const DEV_GLOBAL_ID gid : below) nodes.push_back(routing.append_child(w, static_cast<int>(gid)));
+    for (std::size_t i = 0; i < nodes.size(); ++i) routing.split_at_routing_register(registers[i], nodes[i]);
+    CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
+    for (CDB_ATOM_NODE* r : registers) ASSERT_EQ(diff.mark_hipi_register_to_be_unplaced(r), 1u);
+    DBCM_INSTANCE latch = m_chip->get_instance(m_ids.at("latch"));
+    DBCM_INSTANCE lat = m_chip->get_instance(m_ids.at("sub/lat"));
+    DBCM_INSTANCE pg = m_chip->get_instance(m_ids.at("pmux/pg"));
+    for (DBCM_INSTANCE* i : {&latch, &lat}) {
+        ASSERT_TRUE(i->set_symbol(bcm("a_hipi_init"), HS::INIT_ONE));
+        ASSERT_TRUE(i->set_symbol(bcm("keep"), bcm("B")));
+    }
+    ASSERT_TRUE(pg.set_symbol(bcm("sel"), HS::PW2));
+    m_t->unset_hipi(*m_chip, &diff);
+    // Reset, then the power-down gives a_hipi_init its default; the other
+    // setting is gone and instances of no edge keep theirs.
+    for (DBCM_INSTANCE* i : {&latch, &lat}) {
+        EXPECT_EQ(std::string(i->get_symbol(bcm("a_hipi_init")).cname()), "INIT_ZERO");
+        EXPECT_TRUE(i->get_symbol(bcm("keep")).is_null());
+    }
+    EXPECT_EQ(std::string(pg.get_symbol(bcm("sel")).cname()), "PW2");
+
+    // A difference without register edges changes nothing.
+    ASSERT_TRUE(latch.set_symbol(bcm("keep"), bcm("B")));
+    const CDB_RE_ROUTING_INCREMENTAL_DB none(&routing);
+    m_t->unset_hipi(*m_chip, &none);
+    EXPECT_EQ(std::string(latch.get_symbol(bcm("keep")).cname()), "B");
+}
+
+// Behind P-mux p: p -> e -> h1.d, p -> h2.d, e -> plain.d (no
+// hyper-register). The widths come from the PULSE_WIDTH parameter, or are 3
+// for a latch-marked register.
+TEST_F(HIPI_TEST, PulseWidthsBehindOnePmuxMustAgree) {
+    CDB_ATOM_NETLIST netlist;
+    CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+    CDB_ATOM_NODE* h1 = cdb_atom_test::make_ff();
+    CDB_ATOM_NODE* h2 = cdb_atom_test::make_ff();
+    CDB_ATOM_NODE* plain = cdb_atom_test::make_ff();
+    for (CDB_ATOM_NODE* atom : {src, h1, h2, plain}) netlist.add_node(atom);
+    h1->set_location(h1->get_location_element(), m_wires[0]);
+    h2->set_location(h2->get_location_element(), m_wires[1]);
+    const auto d = [](CDB_ATOM_NODE* atom) { return atom->get_input_term_by_type(DB_IPORT_DATAIN, 0); };
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const int s = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+    const int p = routing.append_child(s, static_cast<int>(m_w));
+    const int e = routing.append_child(p, static_cast<int>(m_wires[2]));
+    routing.insert_sink(e, d(h1));
+    routing.insert_sink(p, d(h2));
+    routing.insert_sink(e, d(plain));
+    CGA_PARAMETER_STORE store;
+    CGA_PARAMETER_STORE* cga = &store;
+    CGA_INTERFACE* const previous = cga_set_current_interface(&store);
+    struct CASE {
+        int w1, w2;  // -1: no parameter; 3 for h1: marked as a latch
+        const char* error;
+    };
+    const std::string mismatch = "P mux " + std::to_string(m_w) +
+                                 " drives hipi registers with different pulse width requirements:\n\thipi atom " +
+                                 std::to_string(h1->get_id()) + ", pulse width 1\n\thipi atom " +
+                                 std::to_string(h2->get_id()) + ", pulse width 2\n";
+    const std::vector<CASE> cases = {
+        {1, 1, nullptr},
+        {3, 3, nullptr},
+        {1, 2, mismatch.c_str()},
+        {1, -1, "Could not retrieve CGA pulse width parameter"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.w1) + "/" + std::to_string(c.w2));
+        cga->erase_atom(h1);
+        cga->erase_atom(h2);
+        CUT_ATOM_UTIL::set_latch_mark(h1, c.w1 == 3);
+        if (c.w1 != 3) {
+            ASSERT_TRUE(cga->set_enum_data(h1, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(c.w1)));
+        }
+        if (c.w2 >= 0) {
+            ASSERT_TRUE(cga->set_enum_data(h2, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(c.w2)));
+        }
+        if (c.error == nullptr) {
+            m_t->check_pmux_pulse_width(routing, p, m_w);
+            EXPECT_EQ(U2B2_JD_ROUTING::get_hipi_pulse_width(h1), c.w1);
+        } else {
+            MSG_EXPECT_INTERNAL_ERROR_IN(m_t->check_pmux_pulse_width(routing, p, m_w), "U2B2_ROUTING", c.error, UNIT);
+        }
+    }
+    CUT_ATOM_UTIL::set_latch_mark(h1, false);
+    EXPECT_FALSE(CUT_ATOM_UTIL::is_latch_marked_reg(plain));
+    cga_set_current_interface(previous);
+}
+
+// Clock paths on a listed die (ids in brackets; fan-ins counted in the die):
+//   a: [0] -> [1] LAB wire -> [2] two fan-ins -> clock       the wire [1]
+//   b: [0] -> [1] -> [4] three fan-ins -> clock               none
+//   c: [6] -> [7] two fan-ins -> clock, [6] no LAB wire       none
+//   d: [0] -> [1] -> [2] -> [8] one fan-in -> clock           the wire [1]
+//   e: [0] -> [1] -> clock, the walk reaches the net's source none
+TEST(HIPI_LAB_CLOCK_WIRE_TEST, OnlyDirectlyAboveATwoInputNode) {
+    constexpr auto LAB_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+    DYGR_DIE_PARAMS params;
+    for (int i = 0; i < 9; ++i) params.m_test_elements.push_back({i == 1 ? LAB_WIRE : DEV_ELEMENT_H_WIRE, i, 0, 0});
+    params.m_test_edges = {{0, 1}, {1, 2}, {3, 2}, {1, 4}, {3, 4}, {5, 4}, {6, 7}, {3, 7}, {2, 8}};
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    DBCM_DEVICE_BUILDER b;
+    b.add_node(-1, bcm("chip_t"), bcm("chip"));
+    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
+    U2B2_JD_ROUTING t(device.get_die().get_route_info(), *dbcm);
+    const auto gid = [](std::uint32_t id) { return dygr_make_gid_from_router_id(id); };
+    struct CASE {
+        std::vector<std::uint32_t> path;
+        DEV_GLOBAL_ID expected;
+    };
+    const std::vector<CASE> cases = {
+        {{0, 1, 2}, gid(1)},    {{0, 1, 4}, DEV_ILLEGAL_GLOBAL_ID}, {{6, 7}, DEV_ILLEGAL_GLOBAL_ID},
+        {{0, 1, 2, 8}, gid(1)}, {{0, 1}, DEV_ILLEGAL_GLOBAL_ID},
+    };
+    CDB_ATOM_NETLIST netlist;
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    for (const CASE& c : cases) {
+        CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+        CDB_ATOM_NODE* reg = cdb_atom_test::make_ff();
+        netlist.add_node(src);
+        netlist.add_node(reg);
+        int node = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        for (const std::uint32_t id : c.path) node = routing.append_child(node, static_cast<int>(gid(id)));
+        const CDB_ATOM_ITERM* clock = reg->get_input_term_by_type(DB_IPORT_DATAIN, 0);
+        routing.insert_sink(node, clock);
+        EXPECT_EQ(t.find_lab_clock_wire(routing, clock), c.expected) << c.path.size();
+    }
+    // A terminal without routing.
+    CDB_ATOM_NODE* alone = cdb_atom_test::make_ff();
+    netlist.add_node(alone);
+    EXPECT_EQ(t.find_lab_clock_wire(routing, alone->get_input_term_by_type(DB_IPORT_DATAIN, 0)), DEV_ILLEGAL_GLOBAL_ID);
+}
+
+// The clock path from the clock terminal up to the element that clocks it,
+// over the clock-path kinds; a path that ends early is an internal error.
+TEST(HIPI_CLOCK_PATH_TEST, WalksOverTheClockPathKinds) {
+    constexpr auto PG_MUX = static_cast<DEV_ELEMENT_ENUM>(1929);
+    constexpr auto PASS_A = static_cast<DEV_ELEMENT_ENUM>(2909);
+    constexpr auto PASS_B = static_cast<DEV_ELEMENT_ENUM>(2890);
+    DYGR_DIE_PARAMS params;
+    // [0] driver, [1] P-mux, [2] and [3] clock-path elements, [4] clock wire.
+    for (const DEV_ELEMENT_ENUM kind : {DEV_ELEMENT_H_WIRE, PG_MUX, PASS_A, PASS_B, DEV_ELEMENT_H_WIRE}) {
+        params.m_test_elements.push_back({kind, static_cast<int>(params.m_test_elements.size()), 0, 0});
+    }
+    params.m_test_edges = {{0, 1}, {1, 2}, {2, 3}, {3, 4}};
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    DBCM_DEVICE_BUILDER b;
+    b.add_node(-1, bcm("chip_t"), bcm("chip"));
+    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
+    U2B2_JD_ROUTING t(device.get_die().get_route_info(), *dbcm);
+    const auto gid = [](std::uint32_t id) { return dygr_make_gid_from_router_id(id); };
+    CDB_ATOM_NETLIST netlist;
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const auto net = [&](const std::vector<std::uint32_t>& path, std::vector<int>* nodes) {
+        CDB_ATOM_NODE* src = cdb_atom_test::make_ff();
+        CDB_ATOM_NODE* reg = cdb_atom_test::make_ff();
+        netlist.add_node(src);
+        netlist.add_node(reg);
+        int node = routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        for (const std::uint32_t id : path) {
+            node = routing.append_child(node, static_cast<int>(gid(id)));
+            nodes->push_back(node);
+        }
+        const CDB_ATOM_ITERM* clock = reg->get_input_term_by_type(DB_IPORT_DATAIN, 0);
+        routing.insert_sink(node, clock);
+        return clock;
+    };
+    std::vector<int> nodes;
+    const CDB_ATOM_ITERM* clock = net({0, 1, 2, 3, 4}, &nodes);
+    const U2B2_JD_ROUTING::HIPI_CLOCK_PATH path = t.find_hipi_clock_path(routing, clock, 77);
+    EXPECT_EQ(path.m_clock_node, nodes[4]);
+    EXPECT_EQ(path.m_clock_gid, gid(4));
+    EXPECT_EQ(path.m_pmux_node, nodes[1]);
+    EXPECT_EQ(path.m_pmux_gid, gid(1));
+    // Clock-path elements right below the source: no P-mux.
+    std::vector<int> short_nodes;
+    clock = net({2, 3, 4}, &short_nodes);
+    const int source = routing.get_parent(short_nodes[0], CDB_RE_ROUTING_HIPI_SPLIT());
+    MSG_EXPECT_INTERNAL_ERROR_IN(t.find_hipi_clock_path(routing, clock, 77), "U2B2_ROUTING",
+                                 "Routing id " + std::to_string(source) +
+                                     " is invalid or is not a routing node, could not find GID of P-mux for HiPI "
+                                     "GID 77",
+                                 UNIT);
+    // A clock terminal without routing.
+    CDB_ATOM_NODE* alone = cdb_atom_test::make_ff();
+    netlist.add_node(alone);
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        t.find_hipi_clock_path(routing, alone->get_input_term_by_type(DB_IPORT_DATAIN, 0), 77), "U2B2_ROUTING",
+        "Routing id -1 or is not a routing node, likely HiPI at GID 77 has no clock routing", UNIT);
+}
+
+TEST(HIPI_PULSE_PHASE_TEST, GlobalWidthFromTheSettings) {
+    const BCM none;
+    struct CASE {
+        bool s, m, l;
+        BCM width;
+        const char* error;
+    };
+    const std::vector<CASE> cases = {
+        {false, false, false, none, nullptr},
+        {true, false, false, HS::PW0, nullptr},
+        {false, true, false, HS::PW1, nullptr},
+        {false, false, true, HS::PW2, nullptr},
+        {true, false, true, none, "!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux"},
+        {true, true, false, none, "!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux"},
+        {false, true, true, none, "!s_use_short_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::to_string(c.s) + std::to_string(c.m) + std::to_string(c.l));
+        if (c.error == nullptr) {
+            EXPECT_EQ(U2B2_JD_ROUTING::select_global_pmux_pulse_width(c.s, c.m, c.l), c.width);
+        } else {
+            MSG_EXPECT_INTERNAL_ERROR_IN(U2B2_JD_ROUTING::select_global_pmux_pulse_width(c.s, c.m, c.l), "U2B2_ROUTING",
+                                         c.error, UNIT);
+        }
+    }
+}
+
+// Every kind-1929 P-mux's pulse generator gets the width, below the mux or
+// beside it; a kind-3120 P-mux is left alone.
+TEST(HIPI_PULSE_PHASE_TEST, EveryPulseGeneratorGetsTheWidth) {
+    constexpr auto PG_MUX = static_cast<DEV_ELEMENT_ENUM>(1929);
+    constexpr auto PLAIN_PMUX = static_cast<DEV_ELEMENT_ENUM>(3120);
+    struct PMUX {
+        DEV_ELEMENT_ENUM kind;
+        bool driven;
+        const char* path;  // the configuration of the driver -> mux edge; null: none
+    };
+    const auto run = [](const std::vector<PMUX>& pmuxes, std::map<std::string, std::int32_t>& ids,
+                        const std::function<void(U2B2_JD_ROUTING&, DBCM_CHIP&)>& check) {
+        DYGR_DIE_PARAMS params;
+        for (std::size_t i = 0; i < pmuxes.size(); ++i) {
+            const int x = static_cast<int>(i);
+            params.m_test_elements.push_back({pmuxes[i].kind, x, 0, 0});
+            if (pmuxes[i].driven) {
+                params.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, x, 0, 1});
+                params.m_test_edges.push_back({static_cast<std::uint32_t>(params.m_test_elements.size() - 1),
+                                               static_cast<std::uint32_t>(params.m_test_elements.size() - 2)});
+            }
+        }
+        DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+        const DYGR_ROUTE_INFO* ri = device.get_die().get_route_info();
+        std::unique_ptr<DBCM_DEVICE> dbcm = build_hipi_blocks(ids);
+        U2B2_JD_ROUTING t(ri, *dbcm);
+        t.load_translation();
+        auto emulator = DYGR_KDL::EMULATOR::obtain(device.get_device(), false);
+        for (const auto& e : params.m_test_edges) {
+            const PMUX& p = pmuxes[static_cast<std::size_t>(params.m_test_elements[e.m_to].m_x)];
+            if (p.path == nullptr) continue;
+            emulator->get_model().set_mux_config(dygr_make_gid_from_router_id(e.m_from),
+                                                 dygr_make_gid_from_router_id(e.m_to),
+                                                 DYGR_KDL::CONFIG_DATA{bcm("hb"), p.path, ""});
+        }
+        DBCM_CHIP chip(dbcm.get());
+        check(t, chip);
+    };
+    std::map<std::string, std::int32_t> ids;
+    run({{PG_MUX, true, "pmux"}, {PG_MUX, true, "pm2/rpim"}, {PLAIN_PMUX, true, "pm3"}}, ids,
+        [&](U2B2_JD_ROUTING& t, DBCM_CHIP& c) {
+            ASSERT_TRUE(c.get_instance(ids.at("pmux/pg")).set_symbol(bcm("sel"), HS::PW1));
+            t.set_global_pmux_pulse_width(c, HS::PW2);
+            EXPECT_EQ(c.get_instance(ids.at("pmux/pg")).get_symbol(bcm("sel")), HS::PW2);
+            EXPECT_EQ(c.get_instance(ids.at("pm2/pg")).get_symbol(bcm("sel")), HS::PW2);
+            EXPECT_TRUE(c.get_instance(ids.at("pm3/pg")).get_symbol(bcm("sel")).is_null());
+        });
+    struct ERROR_CASE {
+        PMUX pmux;
+        std::string error;
+    };
+    const std::vector<ERROR_CASE> errors = {
+        {{PG_MUX, false, nullptr}, "Found no drivers for P-mux GID " + std::to_string(dygr_make_gid_from_router_id(0))},
+        {{PG_MUX, true, nullptr}, "instance.is_valid()"},
+        {{PG_MUX, true, "latch"},
+         "Could not find valid BCM instance for pg under DBCM_INSTANCEs /hb/latch or its parent\n"},
+    };
+    for (const ERROR_CASE& c : errors) {
+        SCOPED_TRACE(c.error);
+        run({c.pmux}, ids, [&](U2B2_JD_ROUTING& t, DBCM_CHIP& chip) {
+            MSG_EXPECT_INTERNAL_ERROR_IN(t.set_global_pmux_pulse_width(chip, HS::PW2), "U2B2_ROUTING", c.error, UNIT);
+        });
+    }
+}
+
+// The LAB at tile (1, 0) with its two hyper-register clock wires (kind 282,
+// indices 5 = HIPICLK0 and 6 = HIPICLK1) and a third kind-282 wire.
+class HIPI_LAB_TEST : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        constexpr auto CLK_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+        DYGR_DIE_PARAMS params;
+        params.m_test_elements = {{CLK_WIRE, 1, 0, 5}, {CLK_WIRE, 1, 0, 6}, {CLK_WIRE, 1, 0, 7}};
+        m_device = std::make_unique<DYGR_SCOPED_DEVICE>(params, DEV_DEVICE_SYN_J300);
+        ASSERT_FALSE(U2B2_JD_ROUTING::current_part_can_use_pw0());
+        DBCM_DEVICE_BUILDER b;
+        const BCM clk_type("lab_hipi_clk");
+        b.add_custom_attribute(clk_type, HS::pulgen_del_setting,
+                               {HS::SMALL_PULSE, HS::MEDIUM_PULSE, HS::LONG_PULSE, HS::NO_DELAY}, HS::NO_DELAY);
+        b.add_custom_attribute(clk_type, HS::smxclk_inputs, {HS::ROWCLK2, HS::ROWCLK2_INV, HS::ROWCLK3_INV, bcm("GND")},
+                               bcm("GND"));
+        const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
+        const std::int32_t lab = b.add_node(root, bcm("lab_t"), bcm("lab"));
+        b.place_instance_at(lab, 1, 0, 0);
+        const std::int32_t xlabclk =
+            b.add_node(b.add_node(lab, bcm("secmux"), HS::xsecmux), bcm("labclk"), HS::xlabclk);
+        id0 = b.add_node(xlabclk, clk_type, HS::xhipi_clk0);
+        id1 = b.add_node(xlabclk, clk_type, HS::xhipi_clk1);
+        m_dbcm = b.build();
+        m_t = std::make_unique<U2B2_JD_ROUTING>(m_device->get_die().get_route_info(), *m_dbcm);
+        m_chip = std::make_unique<DBCM_CHIP>(m_dbcm.get());
+    }
+    static std::vector<std::string> texts(const HIPI_RECORDS& records) {
+        std::vector<std::string> out;
+        for (const auto& r : records) {
+            out.push_back(std::to_string(r.m_instance.get_id()) + " " + r.m_attribute.get_symbol().cname() + "=" +
+                          r.m_value.get_symbol().cname());
+        }
+        return out;
+    }
+
+    const DEV_GLOBAL_ID clk0 = dygr_make_gid_from_router_id(0), clk1 = dygr_make_gid_from_router_id(1),
+                        other = dygr_make_gid_from_router_id(2);
+    std::int32_t id0 = -1, id1 = -1;
+    std::unique_ptr<DYGR_SCOPED_DEVICE> m_device;
+    std::unique_ptr<DBCM_DEVICE> m_dbcm;
+    std::unique_ptr<U2B2_JD_ROUTING> m_t;
+    std::unique_ptr<DBCM_CHIP> m_chip;
+};
+
+TEST_F(HIPI_LAB_TEST, LabClockSettings) {
+    DBCM_CHIP& chip = *m_chip;
+    U2B2_JD_ROUTING& t = *m_t;
+    struct CASE {
+        DEV_GLOBAL_ID clock;
+        int width;
+        bool inverted;
+        const char* preset;  // smxclk_inputs before; null: unset
+        std::vector<std::string> expected;
+    };
+    const std::string c0 = std::to_string(id0) + " ", c1 = std::to_string(id1) + " ";
+    const std::vector<CASE> cases = {
+        {clk0, 2, false, nullptr, {c0 + "pulgen_del_setting=LONG_PULSE"}},
+        {clk1, 0, false, nullptr, {c1 + "pulgen_del_setting=MEDIUM_PULSE"}},  // no PW0 on this part
+        {clk1, 3, false, nullptr, {c1 + "pulgen_del_setting=NO_DELAY"}},
+        {clk0, 1, true, "ROWCLK2", {c0 + "pulgen_del_setting=MEDIUM_PULSE", c0 + "smxclk_inputs=ROWCLK2_INV"}},
+        {clk1, 2, true, "ROWCLK3_INV", {c1 + "pulgen_del_setting=LONG_PULSE", c1 + "smxclk_inputs=ROWCLK3_INV"}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.expected.front());
+        DBCM_INSTANCE clock = chip.get_instance(c.clock == clk0 ? id0 : id1);
+        clock.reset_all();
+        if (c.preset != nullptr) {
+            ASSERT_TRUE(clock.set_symbol(HS::smxclk_inputs, bcm(c.preset)));
+        }
+        HIPI_RECORDS records;
+        t.append_lab_hipi_settings(chip, nullptr, c.clock, static_cast<TDC_PULSE_WIDTH_ENUM>(c.width), c.inverted, 5, 6,
+                                   records);
+        EXPECT_EQ(texts(records), c.expected);
+    }
+    struct ERROR_CASE {
+        DEV_GLOBAL_ID clock;
+        int width;
+        const char* preset;
+        std::string error;
+    };
+    const std::vector<ERROR_CASE> errors = {
+        {other, 1, nullptr, "xhipi_clk_sym"},
+        {clk0, 4, nullptr, "Possibly invalid pulse width enum passed in: 4"},
+        {clk0, 1, nullptr, "smxclk_inputs attribute not set on instance /lab/xsecmux/xlabclk/xhipi_clk0"},
+        {clk0, 1, "GND", "Symbol not found in rowclk map: GND"},
+    };
+    for (const ERROR_CASE& c : errors) {
+        SCOPED_TRACE(c.error);
+        DBCM_INSTANCE clock = chip.get_instance(id0);
+        clock.reset_all();
+        if (c.preset != nullptr) {
+            ASSERT_TRUE(clock.set_symbol(HS::smxclk_inputs, bcm(c.preset)));
+        }
+        HIPI_RECORDS records;
+        MSG_EXPECT_INTERNAL_ERROR_IN(
+            t.append_lab_hipi_settings(chip, nullptr, c.clock, static_cast<TDC_PULSE_WIDTH_ENUM>(c.width), true, 5, 6,
+                                       records),
+            "U2B2_ROUTING", c.error, UNIT);
+    }
+}
+
+// The pulse settings are read at load: each combination runs the test
+// program again with a settings file, restricted to the child test below,
+// which reads the expected delay (or "!" and the internal error) from
+// HIPI_LAB_CHILD_EXPECT.
+constexpr const char* s_lab_child = "HIPI_LAB_CHILD_EXPECT";
+
+TEST_F(HIPI_LAB_TEST, PulseSettingsOverrideTheWidth) {
+    if (std::getenv(s_lab_child) != nullptr) GTEST_SKIP() << "run by the parent only";
+    struct CASE {
+        const char* settings;
+        std::string expect;
+    };
+    const std::vector<CASE> cases = {
+        {"use_short_pulse_width_for_lab_pmux = on\nuse_medium_pulse_width_for_lab_pmux = on\n", "SMALL_PULSE"},
+        {"use_short_pulse_width_for_lab_pmux = on\nuse_medium_pulse_width_for_pmux = on\n",
+         "!!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux"},
+        {"use_medium_pulse_width_for_lab_pmux = on\n", "MEDIUM_PULSE"},
+        {"use_medium_pulse_width_for_lab_pmux = on\nuse_no_pulse_for_lab_pmux = on\n",
+         "!!s_use_short_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux"},
+        {"use_long_pulse_width_for_lab_pmux = on\nuse_no_pulse_for_lab_pmux = on\n",
+         "!!s_use_short_pulse_width_for_pmux && !s_use_medium_pulse_width_for_pmux && !s_use_no_pulse_for_lab_pmux"},
+        {"use_no_pulse_for_lab_pmux = on\n", "NO_DELAY"},
+    };
+    const FIO_TEMP_DIR dir("u2b2_routing_hipi_lab");
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].settings);
+        const std::string ini = dir.at("s" + std::to_string(i) + ".ini");
+        std::ofstream(ini) << cases[i].settings;
+        const std::string out = dir.at("child" + std::to_string(i) + ".txt");
+        const std::string command = std::string(s_lab_child) + "='" + cases[i].expect + "' DD_SETTINGS_FILE='" + ini +
+                                    "' '" + exe + "' --gtest_filter=HIPI_LAB_TEST.PulseSettingsChild > '" + out +
+                                    "' 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string output = FIO_TEMP_DIR::read_file(out);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    }
+}
+
+TEST_F(HIPI_LAB_TEST, PulseSettingsChild) {
+    const char* expect = std::getenv(s_lab_child);
+    if (expect == nullptr) GTEST_SKIP() << "runs in its own process (PulseSettingsOverrideTheWidth)";
+    HIPI_RECORDS records;
+    const auto call = [&] {
+        m_t->append_lab_hipi_settings(*m_chip, nullptr, clk0, TDC_PULSE_WIDTH_LONG, false, 5, 6, records);
+    };
+    if (expect[0] == '!') {
+        MSG_EXPECT_INTERNAL_ERROR_IN(call(), "U2B2_ROUTING", std::string(expect + 1), UNIT);
+    } else {
+        call();
+        EXPECT_EQ(texts(records), std::vector<std::string>{std::to_string(id0) + " pulgen_del_setting=" + expect});
+    }
+}
+
+}  // namespace
