@@ -67,6 +67,7 @@
 #include "ddb/asmmdb/asmmdb_listeners.h"
 #include "ddb/asmmdb/asmmdb_parse.h"
 #include "ddb/asmmdb/asmmdb_parse_debug.h"
+#include "ddb/asmmdb/asmmdb_parse_factory.h"
 #include "ddb/asmmdb/asmmdb_parse_locator.h"
 #include "ddb/asmmdb/asmmdb_record.h"
 #include "ddb/asmmdb/asmmdb_serialize.h"
