@@ -18,6 +18,7 @@
 #include <xercesc/util/XMLString.hpp>
 #include <xercesc/util/XMLUni.hpp>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -25,7 +26,6 @@
 #include <istream>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_check.h"
@@ -50,9 +50,20 @@ const XMLCh s_value_xml[] = {'v', 'a', 'l', 'u', 'e', 0};
 
 std::string utf8(const XMLCh* text) {
     if (text == nullptr) return std::string();
-    xercesc::TranscodeToStr out(text, "UTF-8");
-    return std::string(reinterpret_cast<const char*>(out.str()), out.length());
+    // Values are plain ASCII nearly always: copy those without a transcoder.
+    std::string ascii;
+    for (const XMLCh* at = text; *at != 0; ++at) {
+        if (*at >= 0x80) {
+            xercesc::TranscodeToStr out(text, "UTF-8");
+            return std::string(reinterpret_cast<const char*>(out.str()), out.length());
+        }
+        ascii.push_back(char(*at));
+    }
+    return ascii;
 }
+
+// White space as formatted stream input skips it (the classic locale).
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 class MY_INSTANCE {
   public:
@@ -110,19 +121,33 @@ class MY_INSTANCE {
         m_bcsrramindex_map[index(name, prefix, "BCSRRAMINDEX")] = number(value);
     }
 
-    // Formatted stream input: the first white-space-delimited word.
+    // As formatted stream input reads them: the first white-space-delimited
+    // word.
     static void word(const std::string& value, std::string& to) {
-        std::istringstream in(value);
-        to.clear();
-        in >> to;
+        std::size_t begin = 0;
+        while (begin < value.size() && is_space(value[begin])) ++begin;
+        std::size_t end = begin;
+        while (end < value.size() && !is_space(value[end])) ++end;
+        to.assign(value, begin, end - begin);
     }
-    // Formatted stream input: a decimal number with an optional sign; 0 when
-    // the value does not start with one.
+    // A decimal number with an optional sign after leading white space; 0
+    // when the value does not start with one, the nearest limit when it does
+    // not fit (as formatted stream input reads an int).
     static int number(const std::string& value) {
-        std::istringstream in(value);
-        int result = 0;
-        in >> result;
-        return result;
+        std::size_t at = 0;
+        while (at < value.size() && is_space(value[at])) ++at;
+        bool negative = false;
+        if (at < value.size() && (value[at] == '+' || value[at] == '-')) negative = value[at++] == '-';
+        if (at >= value.size() || value[at] < '0' || value[at] > '9') return 0;
+        std::int64_t magnitude = 0;
+        for (; at < value.size() && value[at] >= '0' && value[at] <= '9'; ++at) {
+            magnitude = magnitude * 10 + (value[at] - '0');
+            if (magnitude > std::int64_t(INT_MAX) + 1) magnitude = std::int64_t(INT_MAX) + 2;
+        }
+        const std::int64_t result = negative ? -magnitude : magnitude;
+        if (result > INT_MAX) return INT_MAX;
+        if (result < INT_MIN) return INT_MIN;
+        return int(result);
     }
     // The one or two decimal digits after the prefix. Anything else (none, a
     // third character, a sign or another non-digit) stops the parse: a

@@ -110,6 +110,11 @@ TEST_F(AsmmdbParseAttributesXml, KindsAndArguments) {
         // The later value wins; a value without a number reads 0.
         {{{"ref_name", "lab"}, {"UID", "a"}, {"UID", "b"}, {"BADD", "x1"}, {"BDATA", "2"}, {"BDATA", "3"}},
          "add_rba_block_cram lab b 3 0 0"},
+        // Numbers read as formatted input reads an int: a sign, then digits, limits when too large.
+        {{{"ref_name", "lab"}, {"UID", "u"}, {"BADD", "99999999999"}, {"BDATA", " +7x"}},
+         "add_rba_block_cram lab u 7 2147483647 0"},
+        {{{"ref_name", "lab"}, {"UID", "u"}, {"BADD", "-99999999999"}, {"BDATA", "+-5"}},
+         "add_rba_block_cram lab u 0 -2147483648 0"},
     };
     for (const CASE& c : cases) EXPECT_EQ(event_of(c.pairs), c.event) << c.event;
 }
