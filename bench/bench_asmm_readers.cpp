@@ -14,7 +14,7 @@
 //       same text (target 1.5x).
 //   BM_asmm_attributes_xml_read   a generated attributes XML of --size / 20
 //       instances (default 100,000; fixed seed: CRAM, ERAM, CFF and option
-//       instances) read by the attributes XML reader into the builder type
+//       instances) read from its file by the attributes XML reader into the builder type
 //       factory (after a devprog.json naming the device), against BM_asmm_attributes_xml_sax: the SAX2 parse of the
 //       same text with an empty handler (target 1.5x).
 #include <google/protobuf/text_format.h>
@@ -241,8 +241,29 @@ const std::string& attributes_xml() {
     return s_text;
 }
 
+// The same text as a file, as the default control reads it.
+struct XML_FILE {
+    std::filesystem::path path;
+    ~XML_FILE() {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
+};
+
+const std::filesystem::path& attributes_xml_file() {
+    static const XML_FILE s_file = [] {
+        XML_FILE file;
+        file.path =
+            std::filesystem::temp_directory_path() / ("bench_asmm_attributes_" + std::to_string(::getpid()) + ".xml");
+        std::ofstream(file.path, std::ios::binary) << attributes_xml();
+        return file;
+    }();
+    return s_file.path;
+}
+
 void BM_asmm_attributes_xml_read(benchmark::State& state) {
     const std::string& text = attributes_xml();
+    const std::filesystem::path& path = attributes_xml_file();
     const ASMMDB_PARSE_STANDALONE_FACTORY::OPTION_PREDICATE predicate;
     std::unique_ptr<ASMMDB_IPARSE> reader(
         ASMMDB_PARSE_ATTRIBUTES_XML_FACTORY().create_parser_attributes_xml("icd", predicate));
@@ -253,7 +274,7 @@ void BM_asmm_attributes_xml_read(benchmark::State& state) {
         std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
         ASMMDB_PARSE_CONTROL control;
         control.add_string_source("devprog.json", R"({"items": [{"kind": 2, "pair": [4096, 4096]}]})", device.get());
-        control.add_string_source("fullchip attributes_xml", text.c_str(), reader.get());
+        control.add_file_source("fullchip attributes_xml", path.string(), reader.get());
         control.set_parse_listener(factory->get_parse_listener_cstr());
         control.execute();
         state.PauseTiming();
