@@ -12,7 +12,17 @@
 //       flat floorplan reader through the name-to-symbol adapter, against
 //       BM_asmm_floorplan_text_format: protobuf's text parser alone on the
 //       same text (target 1.5x).
+//   BM_asmm_attributes_xml_read   a generated attributes XML of --size / 20
+//       instances (default 100,000; fixed seed: CRAM, ERAM, CFF and option
+//       instances) read from its file by the attributes XML reader into the builder type
+//       factory (after a devprog.json naming the device), against BM_asmm_attributes_xml_sax: the SAX2 parse of the
+//       same text with an empty handler (target 1.5x).
 #include <google/protobuf/text_format.h>
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/sax2/XMLReaderFactory.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +35,8 @@
 
 #include "bench/dd_bench.h"
 #include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/asmmdb_parse_attributes_xml.h"
+#include "ddb/asmmdb/asmmdb_parse_device_info.h"
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
 
@@ -192,6 +204,103 @@ void BM_asmm_floorplan_text_format(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * f.floorplan.size()));
 }
 
+// An attributes XML of `instances` instances.
+std::string make_attributes_xml(std::size_t instances) {
+    std::mt19937 random(81);
+    std::string text = "<?xml version=\"1.0\"?>\n<fullchip>\n";
+    auto pair = [&text](const char* name, const std::string& value) {
+        text += "    <attribute name=\"";
+        text += name;
+        text += "\" value=\"";
+        text += value;
+        text += "\"/>\n";
+    };
+    for (std::size_t i = 0; i < instances; ++i) {
+        const unsigned kind = random() % 4;
+        text += "  <instance>\n";
+        pair("ref_name", kind == 3 ? "cs_css" : kind == 2 ? "ioreg" : kind == 1 ? "m20k" : "lab");
+        pair("UID", "uid_" + std::to_string(i));
+        if (kind <= 1) {
+            pair("BADD", std::to_string(random() % 4096));
+            pair("BDATA", std::to_string(random() % 4096));
+            pair("IsSpareRow", "0");
+        }
+        if (kind == 1) {
+            pair("BADD_ERAM", std::to_string(random() % 64));
+            pair("BDATA_ERAM", std::to_string(random() % 64));
+        }
+        if (kind == 2)
+            for (int b = 0; b < 4; ++b) pair(("BINDEX" + std::to_string(b)).c_str(), std::to_string(random() % 512));
+        text += "  </instance>\n";
+    }
+    return text + "</fullchip>\n";
+}
+
+const std::string& attributes_xml() {
+    static const std::string s_text = make_attributes_xml(dd_bench_size(DEFAULT_LINES) / 20);
+    return s_text;
+}
+
+// The same text as a file, as the default control reads it.
+struct XML_FILE {
+    std::filesystem::path path;
+    ~XML_FILE() {
+        std::error_code error;
+        std::filesystem::remove(path, error);
+    }
+};
+
+const std::filesystem::path& attributes_xml_file() {
+    static const XML_FILE s_file = [] {
+        XML_FILE file;
+        file.path =
+            std::filesystem::temp_directory_path() / ("bench_asmm_attributes_" + std::to_string(::getpid()) + ".xml");
+        std::ofstream(file.path, std::ios::binary) << attributes_xml();
+        return file;
+    }();
+    return s_file.path;
+}
+
+void BM_asmm_attributes_xml_read(benchmark::State& state) {
+    const std::string& text = attributes_xml();
+    const std::filesystem::path& path = attributes_xml_file();
+    const ASMMDB_PARSE_STANDALONE_FACTORY::OPTION_PREDICATE predicate;
+    std::unique_ptr<ASMMDB_IPARSE> reader(
+        ASMMDB_PARSE_ATTRIBUTES_XML_FACTORY().create_parser_attributes_xml("icd", predicate));
+    // The device the blocks go to.
+    std::unique_ptr<ASMMDB_IPARSE> device(
+        ASMMDB_PARSE_DEVICE_INFO_FACTORY().create_parser_device_info("fam", "dev", "icd", "v1"));
+    for (auto _ : state) {
+        std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+        ASMMDB_PARSE_CONTROL control;
+        control.add_string_source("devprog.json", R"({"items": [{"kind": 2, "pair": [4096, 4096]}]})", device.get());
+        control.add_file_source("fullchip attributes_xml", path.string(), reader.get());
+        control.set_parse_listener(factory->get_parse_listener_cstr());
+        control.execute();
+        state.PauseTiming();
+        factory.reset();
+        db_asmm_util_set_symbols(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+
+void BM_asmm_attributes_xml_sax(benchmark::State& state) {
+    const std::string& text = attributes_xml();
+    xercesc::XMLPlatformUtils::Initialize();
+    for (auto _ : state) {
+        std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+        reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
+        xercesc::DefaultHandler handler;
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "attributes");
+        reader->parse(source);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+
 }  // namespace
 
 BENCHMARK(BM_asmm_rba_functional_read)->Unit(benchmark::kMillisecond);
@@ -199,3 +308,5 @@ BENCHMARK(BM_asmm_rba_split_words)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asmm_rba_replay_bin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asmm_floorplan_read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asmm_floorplan_text_format)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_attributes_xml_read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_attributes_xml_sax)->Unit(benchmark::kMillisecond);

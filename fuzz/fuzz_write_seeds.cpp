@@ -1204,6 +1204,11 @@ void write_asmm_reader_seeds() {
     put("asmm_proto", "chains",
         with_selector(0, bytes("sectors { name: \"s\" blocks { uid: \"u\" block_type: \"t\" chain { type: BEADBUS "
                                "bindexes { segment: 0 start: 1 } bindexes { index: 0 chain_type: BEADBUS2 } } } }")));
+    put("asmm_xml", "attributes", file_bytes(data / "attributes.xml"));
+    put("asmm_xml", "external_entity",
+        bytes("<!DOCTYPE f [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><f><instance>&e;</instance></f>"));
+    put("asmm_inputs", "devprog", with_selector(0, file_bytes(data / "devprog.json")));
+    put("asmm_inputs", "sof_description", with_selector(1, file_bytes(data / "newer_sof_description.json")));
 }
 
 int main(int argc, char** argv) {

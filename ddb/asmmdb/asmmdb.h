@@ -39,13 +39,17 @@
 // plain-file serializer factory), asmmdb_serialize_pdb.h (the
 // project-database form: hook, root and factory), asmmdb_type_factory_builder.h
 // (the factory that asmmdb_create_type_factory returns), asmmdb_parse_locator.h
-// (the locator that names a device's inputs).
+// (the locator that names a device's inputs), asmmdb_parse_factory.h (the
+// parser factories and the default control that assembles a device's
+// readers from its locator).
 //
 // The readers of the description files, each an ASMMDB_IPARSE made by its
 // factory and run by a parse control: asmmdb_parse_rba.h (the RBA text
 // files: functional, full-chip, borrowed, interblock), asmmdb_parse_bcm2bits.h
 // (the bcm2bits library's block databases), asmmdb_parse_sof_description.h
-// (the programming-file layer's SOF description), asmmdb_parse_block_bits_info.h
+// (the programming-file layer's SOF description), asmmdb_parse_attributes_xml.h
+// (the full-chip attributes XML), asmmdb_parse_device_info.h (the
+// programming-information library's devprog.json), asmmdb_parse_block_bits_info.h
 // and asmmdb_parse_floorplan.h (protobuf text of asmmdb_bits_description.proto
 // and asmmdb_lsm.proto, with the floorplan enumeration maps), and
 // asmmdb_name_convert.h (hierarchical and flat attribute names). They are
@@ -55,6 +59,8 @@
 // The assembler records a device description once and loads it later:
 //
 //     std::unique_ptr<ASMMDB_IPARSE_LOCATOR> locator(db_asmm_create_parse_locator(argc, argv));
+//     std::unique_ptr<ASMMDB_IPARSE_FACTORY> parsers(db_asmm_create_parse_factory());
+//     std::unique_ptr<ASMMDB_IPARSE_CONTROL> control(parsers->get_default_control(*locator));
 //     std::unique_ptr<ASMMDB_ISERIALIZE_FACTORY> serializer(asmmdb_create_serialize_pdb_factory());
 //     std::unique_ptr<ASMMDB_ISERIALIZE> writer(serializer->create_writer(*control, *symbols, nullptr));
 //     serializer->write_pdb(writer.get(), locator->get_asmm_ddb().c_str());
@@ -67,6 +73,7 @@
 #include "ddb/asmmdb/asmmdb_listeners.h"
 #include "ddb/asmmdb/asmmdb_parse.h"
 #include "ddb/asmmdb/asmmdb_parse_debug.h"
+#include "ddb/asmmdb/asmmdb_parse_factory.h"
 #include "ddb/asmmdb/asmmdb_parse_locator.h"
 #include "ddb/asmmdb/asmmdb_record.h"
 #include "ddb/asmmdb/asmmdb_serialize.h"

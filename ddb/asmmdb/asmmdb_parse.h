@@ -8,7 +8,8 @@
 //     control->execute();   // begin_parse, each reader in order, end_parse
 //     control->rewind();    // the same inputs again for a second execute
 //
-// A control owns its sources, never their readers. A reader that returns
+// A control owns its sources, never their readers, except those handed to
+// adopt_parser: it deletes them with itself. A reader that returns
 // false stops the run: "Unable to parse: <source>" and "Error at <reason>"
 // on the standard error, then the internal error "Illegal Usage". A file
 // that cannot be opened, or a path that is not a regular file (a folder, a
@@ -36,6 +37,8 @@ class ASMMDB_IPARSE_CONTROL {
     virtual void set_parse_listener(ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* listener) = 0;
     virtual void execute() = 0;
     virtual void rewind() = 0;
+    // The control takes `parser` over and deletes it with itself.
+    virtual void adopt_parser(ASMMDB_IPARSE* parser) = 0;
 };
 
 // A source without a stream: its name (for messages) and its reader (not owned).
@@ -104,8 +107,10 @@ class ASMMDB_PARSE_CONTROL final : public ASMMDB_IPARSE_CONTROL {
     }
     void execute() override;
     void rewind() override;
+    void adopt_parser(ASMMDB_IPARSE* parser) override { m_parsers.emplace_back(parser); }
 
   private:
     ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* m_listener = nullptr;
     std::vector<std::unique_ptr<ASMMDB_PARSE_SOURCE>> m_sources;
+    std::vector<std::unique_ptr<ASMMDB_IPARSE>> m_parsers;
 };

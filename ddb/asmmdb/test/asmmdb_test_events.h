@@ -49,6 +49,9 @@ class ASMMDB_TEST_RECORDER final : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTEN
     // that several recorders show the order across them.
     std::vector<std::string>* m_shared = nullptr;
     std::string m_tag;
+    // When set, called with every line once it is recorded (it may throw, to
+    // show what a failing listener does to its reader).
+    std::function<void(const std::string&)> m_on_line;
 
     void a2b_begin(T block) override { line("a2b_begin", block); }
     void a2b_add_attribute(T attribute, const LIST<T>& bits) override { line("a2b_add_attribute", attribute, bits); }
@@ -179,6 +182,7 @@ class ASMMDB_TEST_RECORDER final : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTEN
         ((os << ' ', put(os, args)), ...);
         m_lines.push_back(os.str());
         if (m_shared != nullptr) m_shared->push_back(m_tag + " " + m_lines.back());
+        if (m_on_line) m_on_line(m_lines.back());
     }
 };
 
