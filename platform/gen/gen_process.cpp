@@ -4,6 +4,8 @@
 #include <errno.h>  // program_invocation_short_name (glibc)
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -12,6 +14,8 @@
 namespace {
 
 std::string read_module_filename() {
+    // Tests that play another program (the suite's main executable) name it here.
+    if (const char* name = std::getenv("DD_MODULE_FILENAME"); name != nullptr) return name;
     char buffer[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     std::string path;
@@ -35,6 +39,8 @@ const char* gen_get_module_filename() {
     static const std::string* s_name = new std::string(read_module_filename());  // never destroyed
     return s_name->c_str();
 }
+
+bool gen_get_is_velmora_exe() { return std::strcmp(gen_get_module_filename(), "velmora") == 0; }
 
 namespace {
 std::mutex s_date_mutex;

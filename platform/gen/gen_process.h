@@ -11,6 +11,10 @@
 // under); the text lives as long as the process. Never null; "" when neither
 // source is available.
 const char* gen_get_module_filename();
+// Whether the running program is the suite's main executable ("velmora").
+// Tests that play it set the environment variable DD_MODULE_FILENAME, which
+// gen_get_module_filename answers in place of the executable's name.
+bool gen_get_is_velmora_exe();
 
 // The current local date and time, as "Sat Dec 21 10:40:00 2024": the C
 // library's asctime layout (a day below 10 padded with a space, "Dec  1"),

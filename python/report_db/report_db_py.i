@@ -1,0 +1,127 @@
+// The SWIG interface of report_db_py: the four report functions and the
+// three vector types, wrapped for Python 3 in the plain (proxy) mode. The
+// extension is built with "-interface report_db_py", so its initialiser is
+// PyInit_report_db_py; the proxy module over it is report_db.
+%module report_db
+
+%{
+#include "platform/rdb/rdb_report_gen_json.h"
+#include "python/report_db/report_db.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef std::string SWIG_STL_STRING;
+typedef std::vector<int> SWIG_STL_INT_VEC;
+typedef std::vector<long> SWIG_STL_LONG_VEC;
+typedef std::vector<SWIG_STL_STRING> SWIG_STL_STRING_VEC;
+
+// Whether `it` stands in `vec` (at an element, or also at its end when
+// `end_allowed`). Addresses are compared with std::less, which orders any
+// two pointers, so a position of another vector is refused rather than
+// measured against this one.
+template <class VECTOR>
+bool rdb_position_in(const VECTOR& vec, const typename VECTOR::iterator& it, bool end_allowed) {
+    using POINTER = const typename VECTOR::value_type*;
+    const POINTER first = vec.data();
+    const POINTER last = first + vec.size();
+    const POINTER at = std::to_address(it);
+    const std::less<POINTER> before;
+    return !before(at, first) && (end_allowed ? !before(last, at) : before(at, last));
+}
+
+// Whether [first, last) is a range of `vec`.
+template <class VECTOR>
+bool rdb_range_in(const VECTOR& vec, const typename VECTOR::iterator& first, const typename VECTOR::iterator& last) {
+    return rdb_position_in(vec, first, true) && rdb_position_in(vec, last, true) && !(last < first);
+}
+
+// The wrappers that read or remove the last or first element need one.
+constexpr bool rdb_needs_element(std::string_view symname) {
+    return symname.ends_with("_front") || symname.ends_with("_back") || symname.ends_with("_pop_back");
+}
+%}
+
+// Every wrapper runs its call inside this handler, so that no C++ exception
+// leaves through the Python C API: the module's two exception classes as
+// their Python twins, any other standard exception as RuntimeError with its
+// text, anything else as RuntimeError with a fixed text.
+%exception {
+    try {
+        $action
+    } catch (const SWIG_VALUE_ERROR& e) {
+        SWIG_exception_fail(SWIG_ValueError, e.what());
+    } catch (const SWIG_RUNTIME_ERROR& e) {
+        SWIG_exception_fail(SWIG_RuntimeError, e.what());
+    } catch (const std::exception& e) {
+        SWIG_exception_fail(SWIG_RuntimeError, e.what());
+    } catch (...) {
+        SWIG_exception_fail(SWIG_RuntimeError, "unknown C++ exception in report_db_py");
+    }
+}
+
+%include <std_string.i>
+%include <std_vector.i>
+
+typedef std::string SWIG_STL_STRING;
+typedef std::vector<int> SWIG_STL_INT_VEC;
+typedef std::vector<long> SWIG_STL_LONG_VEC;
+typedef std::vector<SWIG_STL_STRING> SWIG_STL_STRING_VEC;
+
+// None passes SWIG's pointer conversion as a null vector (or iterator);
+// every method refuses it here, before it is used. The element readers and
+// removers refuse an empty vector, and positions must stand in the vector
+// they are used with (insert also takes its end).
+%typemap(check) SWIGTYPE *self %{
+    if (!$1) {
+        %argument_nullref("$type", $symname, $argnum);
+    }
+%}
+
+%define RDB_VECTOR_CHECKS(VECTOR)
+%typemap(check) VECTOR *self, VECTOR const *self %{
+    if (!$1) {
+        %argument_nullref("$type", $symname, $argnum);
+    }
+    if constexpr (rdb_needs_element("$symname")) {
+        if ($1->empty()) SWIG_exception_fail(SWIG_IndexError, "index out of range");
+    }
+%}
+%typemap(check) VECTOR::iterator pos %{
+    if (!rdb_position_in(*arg1, $1, std::string_view("$symname").ends_with("_insert"))) {
+        SWIG_exception_fail(SWIG_IndexError, "index out of range");
+    }
+%}
+%typemap(check) VECTOR::iterator last %{
+    if (!rdb_range_in(*arg1, arg2, $1)) {
+        SWIG_exception_fail(SWIG_IndexError, "index out of range");
+    }
+%}
+%enddef
+
+RDB_VECTOR_CHECKS(std::vector<int>)
+RDB_VECTOR_CHECKS(std::vector<long>)
+RDB_VECTOR_CHECKS(std::vector<SWIG_STL_STRING>)
+
+// SWIG frames a documentation string of several lines with a line break
+// before and after it, so the texts here are given without those two.
+%feature("docstring") std::vector<int>::~vector "delete_IntVector(IntVector self)\n\nParameters:\n    self: std::vector< int > *\n";
+%feature("docstring") std::vector<long>::~vector "delete_LongVector(LongVector self)\n\nParameters:\n    self: std::vector< long > *\n";
+%feature("docstring") std::vector<SWIG_STL_STRING>::~vector "delete_StrVector(StrVector self)\n\nParameters:\n    self: std::vector< SWIG_STL_STRING > *\n";
+
+%template(LongVector) std::vector<long>;
+%template(IntVector) std::vector<int>;
+%template(StrVector) std::vector<SWIG_STL_STRING>;
+
+%feature("docstring") load_report "load_report(std::string revision_name, std::string snapshot_str) -> bool\n\nParameters:\n    revision_name: std::string\n    snapshot_str: std::string\n";
+%feature("docstring") unload_report "unload_report()";
+%feature("docstring") get_toc_dict "get_toc_dict(std::string revision_name) -> SWIG_STL_STRING\n\nParameters:\n    revision_name: std::string\n";
+%feature("docstring") get_panel_dict "get_panel_dict(std::string revision_name, std::string panel_name) -> SWIG_STL_STRING\n\nParameters:\n    revision_name: std::string\n    panel_name: std::string\n";
+
+bool load_report(std::string revision_name, std::string snapshot_str);
+void unload_report();
+SWIG_STL_STRING get_toc_dict(std::string revision_name);
+SWIG_STL_STRING get_panel_dict(std::string revision_name, std::string panel_name);
