@@ -39,6 +39,32 @@ bool rdb_range_in(const VECTOR& vec, const typename VECTOR::iterator& first, con
     return rdb_position_in(vec, first, true) && rdb_position_in(vec, last, true) && !(last < first);
 }
 
+// slice(0, 0), which every vector reads as empty. SWIG's slice reader takes
+// a start at or beyond the end of the vector (with a positive step) for its
+// first element, and so reads every element where Python reads none: a
+// slice that selects nothing is read as this one instead.
+inline PyObject* rdb_empty_slice() {
+    static PyObject* s_slice = [] {
+        PyObject* zero = PyLong_FromLong(0);
+        PyObject* slice = PySlice_New(zero, zero, nullptr);
+        Py_XDECREF(zero);
+        return slice;
+    }();  // lives with the interpreter
+    return s_slice;
+}
+
+// Whether `slice` selects no element of a vector of `size` elements, as
+// Python resolves it for a list; false for a slice Python cannot resolve
+// (the wrapper reports that itself).
+inline bool rdb_slice_is_empty(PyObject* slice, std::size_t size) {
+    Py_ssize_t start = 0, stop = 0, step = 0;
+    if (PySlice_Unpack(slice, &start, &stop, &step) < 0) {
+        PyErr_Clear();
+        return false;
+    }
+    return PySlice_AdjustIndices(static_cast<Py_ssize_t>(size), &start, &stop, step) == 0;
+}
+
 // The wrappers that read or remove the last or first element need one.
 constexpr bool rdb_needs_element(std::string_view symname) {
     return symname.ends_with("_front") || symname.ends_with("_back") || symname.ends_with("_pop_back");
@@ -88,6 +114,15 @@ typedef std::vector<SWIG_STL_STRING> SWIG_STL_STRING_VEC;
     }
     if constexpr (rdb_needs_element("$symname")) {
         if ($1->empty()) SWIG_exception_fail(SWIG_IndexError, "index out of range");
+    }
+%}
+%typemap(check) PySliceObject *slice %{
+    if constexpr (std::string_view("$symname").ends_with("___getitem__")) {
+        if (rdb_slice_is_empty(reinterpret_cast<PyObject*>($1), arg1->size())) {
+            PyObject* empty = rdb_empty_slice();
+            if (!empty) SWIG_fail;
+            $1 = reinterpret_cast<PySliceObject*>(empty);
+        }
     }
 %}
 %typemap(check) VECTOR::iterator pos %{
