@@ -5,6 +5,7 @@
 %module report_db
 
 %{
+#include "platform/mem/mem_initializer.h"
 #include "platform/rdb/rdb_report_gen_json.h"
 #include "python/report_db/report_db.h"
 
@@ -18,6 +19,9 @@ typedef std::string SWIG_STL_STRING;
 typedef std::vector<int> SWIG_STL_INT_VEC;
 typedef std::vector<long> SWIG_STL_LONG_VEC;
 typedef std::vector<SWIG_STL_STRING> SWIG_STL_STRING_VEC;
+
+// Every unit of the module opens its memory scope, named by the empty text.
+static MEM_INITIALIZER s_rdb_wrap_mem_initializer("");
 
 // Whether `it` stands in `vec` (at an element, or also at its end when
 // `end_allowed`). Addresses are compared with std::less, which orders any
@@ -150,6 +154,70 @@ RDB_VECTOR_CHECKS(std::vector<SWIG_STL_STRING>)
 %template(LongVector) std::vector<long>;
 %template(IntVector) std::vector<int>;
 %template(StrVector) std::vector<SWIG_STL_STRING>;
+
+// Integer vectors made from a list or a tuple (the common argument of the
+// constructor, slice assignment and the like) read its items in place:
+// SWIG's own sequence reader fetches every item through the sequence
+// protocol, which made IntVector(list) many times slower than list(list).
+// The values are accepted and refused as SWIG's element test does (an int,
+// a bool included, in the element's range); every other sequence still goes
+// through SWIG's reader.
+%{
+#include <climits>
+
+template <class T>
+int rdb_as_integer(PyObject* obj, T* value) {
+    if (!PyLong_Check(obj)) return SWIG_TypeError;
+    int overflow = 0;
+    const long number = PyLong_AsLongAndOverflow(obj, &overflow);
+    if (overflow != 0 || (number == -1 && PyErr_Occurred())) {
+        PyErr_Clear();
+        return SWIG_OverflowError;
+    }
+    if constexpr (sizeof(T) < sizeof(long)) {
+        if (number < INT_MIN || number > INT_MAX) return SWIG_OverflowError;
+    }
+    if (value) *value = static_cast<T>(number);
+    return SWIG_OK;
+}
+
+template <class VECTOR, int (*AS_VAL)(PyObject*, typename VECTOR::value_type*)>
+int rdb_integer_vector_asptr(PyObject* obj, VECTOR** vec) {
+    if (!PyList_CheckExact(obj) && !PyTuple_CheckExact(obj)) return swig::traits_asptr_stdseq<VECTOR>::asptr(obj, vec);
+    const Py_ssize_t count = PySequence_Fast_GET_SIZE(obj);
+    PyObject** items = PySequence_Fast_ITEMS(obj);
+    if (!vec) {
+        for (Py_ssize_t i = 0; i < count; ++i) {
+            if (!SWIG_IsOK(AS_VAL(items[i], nullptr))) return SWIG_ERROR;
+        }
+        return SWIG_OK;
+    }
+    auto result = std::make_unique<VECTOR>();
+    result->reserve(static_cast<std::size_t>(count));
+    for (Py_ssize_t i = 0; i < count; ++i) {
+        typename VECTOR::value_type value;
+        if (!SWIG_IsOK(AS_VAL(items[i], &value))) return SWIG_ERROR;
+        result->push_back(value);
+    }
+    *vec = result.release();
+    return SWIG_NEWOBJ;
+}
+
+namespace swig {
+template <>
+struct traits_asptr<std::vector<int>> {
+    static int asptr(PyObject* obj, std::vector<int>** vec) {
+        return rdb_integer_vector_asptr<std::vector<int>, rdb_as_integer<int>>(obj, vec);
+    }
+};
+template <>
+struct traits_asptr<std::vector<long>> {
+    static int asptr(PyObject* obj, std::vector<long>** vec) {
+        return rdb_integer_vector_asptr<std::vector<long>, rdb_as_integer<long>>(obj, vec);
+    }
+};
+}  // namespace swig
+%}
 
 %feature("docstring") load_report "load_report(std::string revision_name, std::string snapshot_str) -> bool\n\nParameters:\n    revision_name: std::string\n    snapshot_str: std::string\n";
 %feature("docstring") unload_report "unload_report()";

@@ -84,6 +84,21 @@ class Values(unittest.TestCase):
                     self.assertEqual(str(caught.exception), text)
             self.assertEqual(len(vector), len(accepted))
 
+    def test_sequence_sources(self):
+        class Items(list):
+            pass
+        for vector_type, top in ((report_db.IntVector, 2**31), (report_db.LongVector, 2**63)):
+            for source in ([1, True, -(top // 2)], (1, True, -(top // 2)), range(3), Items([4, 5]), []):
+                with self.subTest(source=source):
+                    vector = vector_type(source)
+                    self.assertEqual(list(vector), [int(v) for v in source])
+                    vector[1:2] = source
+                    self.assertEqual(len(vector), 2 * len(source) - (1 if source else 0) or 0)
+            for source in ([1, top], (-top - 1,), [1.0], [None]):
+                with self.subTest(source=source):
+                    with self.assertRaisesRegex(TypeError, "Wrong number or type of arguments"):
+                        vector_type(source)
+
     def test_strings(self):
         vector = report_db.StrVector()
         vector.append("a\x00é€概要")
