@@ -13,6 +13,11 @@
 #include <cstdlib>
 #include <string>
 
+// The embedded interpreter is never finalised (and does not free all of its
+// own memory when it is): the leak checker of the sanitizer build is told
+// not to report the interpreter's allocations. Read only by that build.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libpython3\n"; }
+
 namespace {
 
 PyObject* s_globals = nullptr;
