@@ -11,8 +11,8 @@
 // one run: interning every name into a fresh table, then finding every name.
 // N = --size (default 5,000,000) generated names of depth 4 to 8 over shared
 // prefixes, fixed seed. The counter bytes_per_entry reports the table's
-// memory per entry (its entries, their texts beyond the short-string room,
-// and the buckets) beside the map's.
+// memory per entry (its entries, the room of their texts and the buckets)
+// beside the map's.
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -57,12 +57,8 @@ const std::vector<std::string>& bench_names() {
 
 std::size_t table_bytes(const ASMMDB_SYMBOLS& symbols) {
     const ASMMDB_SEGMENTS& segments = symbols.get_segments();
-    std::size_t bytes = segments.size() * sizeof(ASMMDB_SEGMENT) + (std::size_t(symbols.get_bucket_mask()) + 1) * 4;
-    for (std::uint32_t i = 0; i < segments.size(); ++i) {
-        const std::string& text = segments[i].m_name;
-        if (text.capacity() > 15) bytes += text.capacity() + 1;
-    }
-    return bytes;
+    return segments.size() * sizeof(ASMMDB_SEGMENT) + (std::size_t(symbols.get_bucket_mask()) + 1) * 4 +
+           segments.text_bytes();
 }
 
 void BM_asmmdb_insert(benchmark::State& state) {

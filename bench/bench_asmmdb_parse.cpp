@@ -73,10 +73,8 @@ const SCRIPT& script() {
 std::size_t table_bytes(const ASMMDB_ISYMBOLS& symbols) {
     const auto& table = static_cast<const ASMMDB_SYMBOLS&>(symbols);
     const ASMMDB_SEGMENTS& segments = table.get_segments();
-    std::size_t bytes = segments.size() * sizeof(ASMMDB_SEGMENT) + (std::size_t(table.get_bucket_mask()) + 1) * 4;
-    for (std::uint32_t i = 0; i < segments.size(); ++i)
-        if (segments[i].m_name.capacity() > 15) bytes += segments[i].m_name.capacity() + 1;
-    return bytes;
+    return segments.size() * sizeof(ASMMDB_SEGMENT) + (std::size_t(table.get_bucket_mask()) + 1) * 4 +
+           segments.text_bytes();
 }
 
 // The open-addressing index of a collection of `n` names: slots of a key, a

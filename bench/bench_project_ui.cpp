@@ -13,6 +13,10 @@
 //   summaries hold --size keys each (default 5,000), against reading the
 //   same lines into a plain std::unordered_map, and write_csv of that tree
 //   against writing the same fields with a plain std::ofstream.
+// - the IP upgrade dialog (shown, offscreen) reloading --size IP records
+//   (default 2,000, a tenth of them sub-IPs) into its list, and a text
+//   filter over the loaded list, each against building the same seven-column
+//   rows (texts, tooltips, flags and data roles) in a plain QStandardItemModel.
 //
 // main makes an offscreen QApplication for the dialog.
 #include "bench/dd_bench.h"
@@ -20,7 +24,10 @@
 #include "platform/shell/afm_archive_manager.h"
 #include "sys/mdb/mdb_advanced_archive_dlg.h"
 #include "sys/mdb/mdb_compare_rev_data.h"
+#include "platform/shell/afcq_widgets.h"
+#include "platform/shell/ipman_ip_info.h"
 #include "sys/mdb/mdb_gtf_engine.h"
+#include "sys/mdb/mdb_ip_upgrade_dlg.h"
 #include "sys/mdb/mdb_ras_engine.h"
 
 #include <QApplication>
@@ -187,6 +194,97 @@ void BM_plain_item_model_rows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// `n` top-level IP records of every state, a tenth of them sub-IPs.
+std::vector<IPMAN_IP_INFO> bench_ip_infos(std::size_t n) {
+    std::vector<IPMAN_IP_INFO> infos(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        IPMAN_IP_INFO& ip = infos[i];
+        ip.m_entity_name = "u_ip_" + std::to_string(i);
+        ip.m_component_name = "component_" + std::to_string(i % 97);
+        ip.m_tool_name = "ip_tool";
+        ip.m_version = "23." + std::to_string(i % 4);
+        ip.m_ip_state = static_cast<int>(i % 10);
+        ip.m_ip_flow = static_cast<int>(3 + i % 3);
+        ip.m_generation_file = "ip/u_ip_" + std::to_string(i) + ".ip";
+        ip.m_source_file = ip.m_generation_file;
+        if (i % 10 == 9) ip.m_parent_entity_name = "u_sys";
+    }
+    return infos;
+}
+
+void BM_ip_upgrade_reload(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(2000);
+    IPMAN_IP_INFO_MANAGER::set_ip_infos_for_test(bench_ip_infos(n));
+    MDB_IP_UPGRADE_DLG dialog(nullptr);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();  // on screen: the columns fit the rows shown
+    for (auto _ : state) {
+        dialog.reload();
+        benchmark::DoNotOptimize(dialog.filter_model()->rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    IPMAN_IP_INFO_MANAGER::reset_for_test();
+}
+
+// Filters the loaded list down to the entities holding "7" and back.
+void BM_ip_upgrade_text_filter(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(2000);
+    IPMAN_IP_INFO_MANAGER::set_ip_infos_for_test(bench_ip_infos(n));
+    MDB_IP_UPGRADE_DLG dialog(nullptr);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();
+    dialog.reload();
+    for (auto _ : state) {
+        dialog.filter_line_edit()->setText("u_ip_7");
+        benchmark::DoNotOptimize(dialog.filter_model()->rowCount());
+        dialog.filter_line_edit()->setText("");
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    IPMAN_IP_INFO_MANAGER::reset_for_test();
+}
+
+// The same seven-column rows appended to a plain model: each item with its
+// text, tooltip, flags and the data roles the dialog gives it.
+void BM_plain_ip_rows(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(2000);
+    std::vector<IPMAN_IP_INFO> const infos = bench_ip_infos(n);
+    auto make = [](QString const& text) {
+        auto* item = new QStandardItem(text);
+        item->setData(QString(), Qt::ToolTipRole);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        return item;
+    };
+    for (auto _ : state) {
+        QStandardItemModel model;
+        model.setColumnCount(7);
+        for (std::size_t i = 0; i < infos.size(); ++i) {
+            IPMAN_IP_INFO const& ip = infos[i];
+            if (!ip.m_parent_entity_name.empty() && ip.m_parent_entity_name != IPMAN_NA_STR) continue;
+            QList<QStandardItem*> row{make(QString::fromUtf8(ip.m_entity_name.c_str())),
+                                      make(QString()),
+                                      make(QString()),
+                                      make(QString::fromUtf8(ip.m_component_name.c_str())),
+                                      make(QString::fromUtf8(ip.m_version.c_str())),
+                                      make(QString()),
+                                      make(QString())};
+            row[1]->setData(ip.m_ip_state, MDB_IP_UPGRADE_ROLE_STATE);
+            row[1]->setData(ip.m_ip_flow, MDB_IP_UPGRADE_ROLE_FLOW);
+            row[1]->setData(ip.m_no_longer_supported, MDB_IP_UPGRADE_ROLE_UNSUPPORTED);
+            row[2]->setData(true, MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE);
+            row[2]->setData(QString::fromUtf8(ip.m_tool_name.c_str()), MDB_IP_UPGRADE_ROLE_TOOL_NAME);
+            row[2]->setData(true, MDB_IP_UPGRADE_ROLE_AUTO_UPGRADE_ENABLED);
+            row[6]->setData(int(MDB_IP_UPGRADE_RESULT_STATUS_NONE), MDB_IP_UPGRADE_ROLE_STATUS);
+            for (QStandardItem* item : row) {
+                item->setData(static_cast<int>(i), MDB_IP_UPGRADE_ROLE_IP_INDEX);
+                if (ip.m_ip_state <= 5) item->setData(QColor(Qt::red), Qt::ForegroundRole);
+            }
+            model.appendRow(row);
+        }
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 }  // namespace
 
 namespace {
@@ -294,6 +392,9 @@ void BM_plain_ofstream_fields(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_ip_upgrade_reload)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ip_upgrade_text_filter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_ip_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_advanced_archive_listing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_item_model_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_generate_tcl_file)->Unit(benchmark::kMillisecond);

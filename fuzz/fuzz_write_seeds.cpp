@@ -35,6 +35,7 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
+#include "ddb/dspf/dspf_mcf_builder.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
 #include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/dspf/test/dspf_port_name_fixture.h"
@@ -802,6 +803,21 @@ void write_dspf_mdb_seeds() {
         built->compress_rc_data(*base, {base}, {built}, *out);
     }
     put("dspf_mdb", "built_compressed.mdb", file_bytes(scratch.at("built.mdb")));
+    // A database of switch-model circuits over a small die, the whole one's
+    // circuits copied for the elements it covers: a chain of stages, an rpi
+    // variant and a copied internal buffer.
+    {
+        DYGR_DIE_PARAMS params;
+        params.m_test_elements = {{static_cast<DEV_ELEMENT_ENUM>(911), 0, 0, 0}, {DEV_ELEMENT_H_WIRE, 0, 0, 0}};
+        params.m_test_edges = {{0, 1}};
+        DYGR_SCOPED_DEVICE device(params);
+        DSPF_MCF_BUILDER builder;
+        DSPF_WIRE_INFO* mcf = nullptr;
+        DSPF_WIRE_INFO::CREATED_FILE file = DSPF_WIRE_INFO::create_database(scratch.at("mcf"), mcf, {}, 1 << 20);
+        auto* out = file->construct<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS")(mcf->get_allocator());
+        builder.add_mcf_circuits(*mcf, *base, *out);
+    }
+    put("dspf_mdb", "switch_model.mdb", file_bytes(scratch.at("mcf.mdb")));
 }
 
 // The renamer's inputs of the port-name tests, over the device the harness

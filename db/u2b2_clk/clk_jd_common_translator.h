@@ -17,14 +17,38 @@
 // attribute is left as it is. Copying the object copies two pointers and two
 // symbols; after set-up no operation changes it.
 //
-// The port mapping of clock atoms onto block ports is still to come.
+// Port mapping ties a clock atom's terminal to the block port its routing
+// reaches: from the routing element of the atom's own port, the walk stays
+// in top-level graph 1 of the configuration's routing store and asks the
+// routing graph for the BLC port name of the element at its end (an input:
+// the top of the routing feeding it, mapped at most once; an output: every
+// BLC sink of the tree it drives, in post order). Unconnected inputs,
+// outputs without fanout and elements the routing-id cache lacks map
+// nothing.
+//
+//     common.port_map_atom(*node, port_map_db, config, chip, true);   // top-level maps
+//
+// The clock-element translations (clock burst, divider, gate, row clock mux
+// and 5:1 mux) decide from the configuration's atoms or the routing whether
+// an element is used, then power it up and set its selects, or power it
+// down with its idle values.
 #pragma once
+
+#include <cstdint>
 
 #include "platform/ksym/ksym.h"
 
+class CDB_ATOM_ITERM;
+class CDB_ATOM_OTERM;
+class DBCM_CHIP;
 class DBCM_INSTANCE;
 class DYGR_PLACE_INFO;
 class DYGR_ROUTE_INFO;
+class U2B2_CONFIG;
+class U2B2_PORT_MAP_DB;
+namespace U2B2_NETLIST {
+class NODE;
+}
 
 class CLK_JD_COMMON_TRANSLATOR {
   public:
@@ -50,7 +74,35 @@ class CLK_JD_COMMON_TRANSLATOR {
     // "Unable to configure the 4:1 mux in the cc_dcm_test".
     void p2c_powerdown(DBCM_INSTANCE& instance) const;
 
+    // Port mapping (top_level: port-map type 1, else 0, timing).
+    void port_map_iterm(const CDB_ATOM_ITERM* iterm, U2B2_PORT_MAP_DB* port_map_db, const U2B2_CONFIG* config,
+                        const DBCM_CHIP* chip, bool top_level) const;
+    void port_map_oterm(const CDB_ATOM_OTERM* oterm, U2B2_PORT_MAP_DB* port_map_db, const U2B2_CONFIG* config,
+                        const DBCM_CHIP* chip, bool top_level) const;
+    // The clock ports of the atom, chosen by its location element: a gate
+    // and a burst map INCLK, ENABLE and OUTCLK, a divider INCLK and its
+    // three outputs; other atoms nothing.
+    void port_map_atom(const U2B2_NETLIST::NODE& node, U2B2_PORT_MAP_DB* port_map_db, const U2B2_CONFIG* config,
+                       const DBCM_CHIP* chip, bool top_level) const;
+
+    // Clock elements. `block_id` is the placement block of the element, as
+    // atoms placed there report it as their location index.
+    void translate_clkburst(const U2B2_CONFIG* config, std::uint32_t block_id, DBCM_INSTANCE& block) const;
+    void translate_clkdiv(std::uint32_t block_id, DBCM_INSTANCE& block) const;
+    // True when a clock-gate atom of the configuration sits at `block_id`.
+    bool translate_clkgate(const U2B2_CONFIG* config, std::uint32_t block_id, DBCM_INSTANCE& gate) const;
+    void translate_p2c_clkgate(const U2B2_CONFIG* config, std::uint32_t block_id, DBCM_INSTANCE& block) const;
+    // True when the mux's routing element is used; a used mux powers `parent` up.
+    bool translate_rowclkmux(const U2B2_CONFIG* config, std::uint32_t mux_gid, DBCM_INSTANCE& mux,
+                             DBCM_INSTANCE& parent) const;
+    void translate_rowclkmux_input(int input, DBCM_INSTANCE& mux) const;
+    bool translate_clkmux51(const U2B2_CONFIG* config, std::uint32_t mux_gid, DBCM_INSTANCE& mux,
+                            DBCM_INSTANCE& parent) const;
+
   private:
+    // The input number (0 to 3) of the mux whose used routing element is
+    // `mux_gid`, from the name of the element driving it.
+    int find_mux_input(const U2B2_CONFIG* config, std::uint32_t mux_gid) const;
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
     const DYGR_PLACE_INFO* m_place_info = nullptr;
     KSYM m_false;

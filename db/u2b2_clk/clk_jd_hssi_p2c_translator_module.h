@@ -11,13 +11,18 @@
 //         r->register_module(DEV_FAMILY_JADEON, device);
 //
 // The translator keeps the die's routing and placement information (null
-// until initialize_serial_data) beside the JD common clock translator. Its
-// operations are not built yet: each one stops with an internal error naming
-// the operation. The inherited defaults (lax mode and firmware-read queries
-// false whatever their setters were given) are kept.
+// until initialize_serial_data) beside the JD common clock translator. It
+// groups the atoms placed in HSSI_P2C blocks into their configurations and
+// translates a block: everything first powered down, then its row clock
+// muxes, clock gate, burst counter and divider set from their use.
+// The inherited defaults (lax mode and firmware-read queries false
+// whatever their setters were given) are kept.
 #pragma once
 
+#include <vector>
+
 #include "db/u2b2_clk/clk_jd_common_translator.h"
+#include "platform/dbcm/dbcm_chip.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/u2b2/u2b2_module.h"
 
@@ -33,6 +38,8 @@ class CLK_JD_HSSI_P2C_TRANSLATOR_MODULE : public U2B2_TRANSLATOR_MODULE {
                      U2B2_NETLIST::NETLIST* netlist, const DBCM_DEVICE* device, const U2B2_CFG_DB* cfg_db) override;
     void translate(U2B2_CONFIG* config, DBCM_CHIP* chip) override;
     void initialize_serial_data() override;
+    // The row clock muxes `mux_gids` (placement blocks) of the block.
+    void translate_rowclkmuxes(U2B2_CONFIG* config, DBCM_INSTANCE block, const std::vector<unsigned>& mux_gids);
 
   private:
     const DYGR_ROUTE_INFO* m_route_info = nullptr;

@@ -1,10 +1,26 @@
 // The JD spine tap translator and registrar (see its header).
 #include "db/u2b2_clk/clk_jd_spine_translator_module.h"
 
+#include <array>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/u2b2/u2b2_cfg_db.h"
+#include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_clk/clk_jd_spine_config_creator_module.h"
 #include "db/u2b2_clk/u2b2_clk_check.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
+#include "platform/dbcm/dbcm_chip.h"
+#include "platform/dbcm/dbcm_device.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_block_ports.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/ksym/ksym_property_table.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
+#include "suite/u2b2/u2b2_cdb_netlist.h"
 
 #define U2B2_CLK_SOURCE_UNIT "db/u2b2_clk/clk_jd_spine_translator_module"
 
@@ -18,17 +34,198 @@ CLK_JD_SPINE_TRANSLATOR_MODULE::CLK_JD_SPINE_TRANSLATOR_MODULE() = default;
 
 CLK_JD_SPINE_TRANSLATOR_MODULE::~CLK_JD_SPINE_TRANSLATOR_MODULE() = default;
 
-void CLK_JD_SPINE_TRANSLATOR_MODULE::group_atoms(KTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>*,
-                                                 U2B2_NETLIST::NETLIST*, const DBCM_DEVICE*, const U2B2_CFG_DB*) {
-    U2B2_CLK_FAIL("CLK_JD_SPINE_TRANSLATOR_MODULE::group_atoms is not available");
+namespace {
+
+constexpr DEV_ELEMENT_ENUM k_spine_tap_block = static_cast<DEV_ELEMENT_ENUM>(1853);
+constexpr DEV_ELEMENT_ENUM k_clock_gate_block = static_cast<DEV_ELEMENT_ENUM>(1850);
+constexpr DEV_ELEMENT_ENUM k_spine_mux_re = static_cast<DEV_ELEMENT_ENUM>(318);
+constexpr int k_planes = 32;
+
+const DYGR_DIE_INFO* current_die() {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device != nullptr ? dygr_get_die_info(device) : nullptr;
 }
 
-void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG*, DBCM_CHIP*) {
-    U2B2_CLK_FAIL("CLK_JD_SPINE_TRANSLATOR_MODULE::translate is not available");
+// The names "xsclkmux<p>" of the 32 plane multiplexers (namespace 1), interned once.
+const std::array<KSYM, 32>& plane_mux_names() {
+    static const std::array<KSYM, 32> s_names = [] {
+        std::array<KSYM, 32> names;
+        for (int p = 0; p < 32; ++p) {
+            names[static_cast<std::size_t>(p)] =
+                KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), "xsclkmux" + std::to_string(p));
+        }
+        return names;
+    }();
+    return s_names;
 }
+
+// The decimal number that starts at `pos` of `text` (0 when none does).
+int number_at(const std::string& text, std::size_t pos) {
+    return pos < text.size() ? std::atoi(text.c_str() + pos) : 0;
+}
+
+}  // namespace
 
 void CLK_JD_SPINE_TRANSLATOR_MODULE::initialize_serial_data() {
-    U2B2_CLK_FAIL("CLK_JD_SPINE_TRANSLATOR_MODULE::initialize_serial_data is not available");
+    const DYGR_DIE_INFO* die = current_die();
+    m_route_info = die != nullptr ? die->get_route_info() : nullptr;
+    U2B2_CLK_CHECK(m_route_info != nullptr, "m_route_info && m_route_info->is_data_loaded()");
+    m_place_info = die->get_place_info();
+    U2B2_CLK_CHECK(m_place_info != nullptr && m_place_info->is_data_loaded(),
+                   "m_place_info && m_place_info->is_data_loaded()");
+    m_common.initialize_serial_data();
+}
+
+// The netlist's location kind of an atom is the element kind of the
+// top-level placement block that holds its location.
+void CLK_JD_SPINE_TRANSLATOR_MODULE::group_atoms(KTL_INT_SET_T<unsigned, std::map<unsigned, unsigned long long>>* atoms,
+                                                 U2B2_NETLIST::NETLIST* netlist, const DBCM_DEVICE* device,
+                                                 const U2B2_CFG_DB* cfg_db) {
+    const DYGR_PLACE_HIERARCHY* hierarchy = m_place_info->get_place_hierarchy();
+    for (const unsigned atom_id : *atoms) {
+        const std::uint32_t location = netlist->get_location(atom_id, true);
+        DEV_GLOBAL_ID top = location;
+        for (DEV_GLOBAL_ID up = top; up != DEV_ILLEGAL_GLOBAL_ID && m_place_info->get_block(up) != nullptr;
+             up = hierarchy->get_parent_block(up)) {
+            top = up;
+        }
+        const DYGR_PLACE_BLOCK* block = m_place_info->get_block(top);
+        if (block == nullptr || block->get_element_enum() != k_spine_tap_block) continue;
+        const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance_at(location);
+        U2B2_CLK_CHECK(instance != nullptr && instance->get_id() != DBCM_TREE::INVALID,
+                       "instance.get_instance_id() != DBCM_TREE::INVALID");
+        cfg_db->get_config(instance->get_name())->add_atom(atom_id);
+    }
+}
+
+void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* chip) {
+    namespace BCM = U2B2_CLK_SYMBOLS::BCM;
+    const KSYM name = config->get_properties()->get_symbol_value(U2B2_CLK_SYMBOLS::U2B::UID);
+    std::int32_t x = -1, y = -1, z = -1;
+    chip->get_device()->get_instance_location(name, &x, &y, &z);
+    const std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE> cache = u2b2_get_blc_re_gid_to_cdb_re_routing_id_cache();
+    DBCM_INSTANCE tap = chip->get_instance(config->get_instance_id());
+    DEV_GLOBAL_ID place_gid = DEV_ILLEGAL_GLOBAL_ID;
+    if (x >= 0 && y >= 0 && z >= 0) {
+        place_gid = m_place_info->get_block_id(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                               static_cast<std::uint32_t>(z));
+        const DYGR_PLACE_BLOCK* block = m_place_info->get_block(place_gid);
+        if (block == nullptr || block->get_element_enum() != k_spine_tap_block) place_gid = DEV_ILLEGAL_GLOBAL_ID;
+    }
+    U2B2_CLK_CHECK(place_gid != DEV_ILLEGAL_GLOBAL_ID, "place_gid != DEV_ILLEGAL_GLOBAL_ID");
+    std::vector<DEV_GLOBAL_ID> gate_blocks;
+    m_place_info->get_place_hierarchy()->get_children_of_kind(place_gid, k_clock_gate_block, gate_blocks);
+    U2B2_CLK_CHECK(gate_blocks.size() == k_planes, "num_blocks == 32");
+    m_common.powerdown(tap);
+    for (int p = 0; p < k_planes; ++p) {
+        const DEV_GLOBAL_ID gid =
+            m_route_info->get_gid(k_spine_mux_re, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+                                  static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(128 + p));
+        DBCM_INSTANCE mux = tap.get_child_instance(plane_mux_names()[static_cast<std::size_t>(p)]);
+        DBCM_INSTANCE gate = mux.get_child_instance(BCM::xclkgate0);
+        m_common.translate_clkgate(config, gate_blocks[static_cast<std::size_t>(p)], gate);
+        const int node = cache != nullptr ? cache->get_cdb_re_routing_id(gid) : -1;
+        if (node >= 0) {
+            m_common.powerup(tap);
+            m_common.powerup(mux);
+            const CDB_RE_ROUTING* routing = config->get_routing();
+            U2B2_CLK_CHECK(routing != nullptr, "routing");
+            translate_plane(node,
+                            CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>(
+                                *routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1}),
+                            mux);
+            continue;
+        }
+        m_common.powerdown(mux);
+        if (mux.has_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1)) {
+            DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1);
+            m_common.powerdown(two);
+            two.set_symbol(BCM::sel, BCM::CLK1);
+        } else {
+            const KSYM stages[] = {BCM::mux0_dolsgn_cs_dolsgn_2, BCM::mux1_dolsgn_cs_dolsgn_2,
+                                   BCM::outmx41_dolsgn_cs_dolsgn_1, BCM::outmx51_dolsgn_cs_dolsgn_0};
+            for (const KSYM s : stages) mux.get_child_instance(s).set_symbol(BCM::sel, BCM::CLK2);
+            for (const KSYM s : stages) {
+                DBCM_INSTANCE stage = mux.get_child_instance(s);
+                m_common.powerdown(stage);
+            }
+        }
+        if (mux.has_child_instance(BCM::dftmux)) {
+            DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux);
+            DBCM_INSTANCE inner = outer.get_child_instance(BCM::dftmux);
+            m_common.powerdown(inner);
+            inner.set_symbol(BCM::sel, BCM::CLK2);
+            m_common.powerdown(outer);
+        }
+    }
+}
+
+void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
+    int node, CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED> view, DBCM_INSTANCE& mux) {
+    namespace BCM = U2B2_CLK_SYMBOLS::BCM;
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const bool family_28 = device != nullptr && device->get_basic_info()->get_family_enum() == DEV_FAMILY_BRAMBLERIDGE;
+    const int parent_id = view.get_parent(node);
+    U2B2_CLK_CHECK(parent_id != KGL::INVALID_ID, "parent_id != KGL::INVALID_ID");
+    const CDB_RE_ROUTING& routing = view.get_routing();
+    const DYGR_ROUTE_ELEMENT* parent_re = m_route_info->get_route_element(routing.get_payload(parent_id).get_gid());
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(routing.get_payload(node).get_gid());
+    U2B2_CLK_CHECK(parent_re != nullptr && re != nullptr, "re");
+    const DEV_ELEMENT_ENUM parent_re_type = parent_re->get_element_enum(), re_type = re->get_element_enum();
+    const int parent_index = parent_re->get_index(), index = re->get_index();
+    DEV_ELEMENT_ENUM parent_blc_block{}, blc_block{};
+    BLC_PORT_TYPE parent_re_dir{}, re_dir{};
+    std::string parent_re_name, re_name;
+    U2B2_CLK_CHECK(m_route_info->get_blc_identifiers(parent_re_type, parent_index, &parent_blc_block, &parent_re_dir,
+                                                     &parent_re_name),
+                   "m_route_info->get_blc_identifiers(parent_re_type, parent_index, &parent_blc_block, "
+                   "&parent_re_dir, &parent_re_name)");
+    U2B2_CLK_CHECK(m_route_info->get_blc_identifiers(re_type, index, &blc_block, &re_dir, &re_name),
+                   "m_route_info->get_blc_identifiers(re_type, index, &blc_block, &re_dir, &re_name)");
+    static const std::string spine_mux_prefix = "SPINE_MUX[";
+    U2B2_CLK_CHECK(re_name.find(spine_mux_prefix) != std::string::npos,
+                   "re_name.find(spine_mux_prefix) != std::string::npos");
+    const int spine_mux_plane = number_at(re_name, spine_mux_prefix.size());
+    if (mux.has_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1)) {
+        DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1);
+        m_common.powerup(two);
+        two.set_symbol(BCM::sel, parent_index <= 31 ? BCM::CLK1 : BCM::CLK2);
+    } else {
+        const std::string left_input_prefix = family_28 ? "S3__TCLK[" : "S3__CLK_32[";
+        const std::string right_input_prefix = family_28 ? "S2__TCLK[" : "S2__CLK_32[";
+        bool first_side = true;
+        int parent_plane = 0;
+        if (parent_re_name.find(left_input_prefix) != std::string::npos) {
+            parent_plane = number_at(parent_re_name, left_input_prefix.size());
+        } else {
+            U2B2_CLK_CHECK(parent_re_name.find(right_input_prefix) != std::string::npos,
+                           "parent_re_name.find(right_input_prefix) != std::string::npos");
+            first_side = false;
+            parent_plane = number_at(parent_re_name, right_input_prefix.size());
+        }
+        U2B2_CLK_CHECK(parent_plane >= 0 && parent_plane < 32, "parent_plane >= 0 && parent_plane < 32");
+        U2B2_CLK_CHECK(spine_mux_plane == parent_plane || ((parent_plane + 1) % 32) == spine_mux_plane,
+                       "spine_mux_plane == parent_plane || ((parent_plane + 1) % 32) == spine_mux_plane");
+        const bool same_plane = spine_mux_plane == parent_plane;
+        DBCM_INSTANCE m0 = mux.get_child_instance(BCM::mux0_dolsgn_cs_dolsgn_2);
+        DBCM_INSTANCE m1 = mux.get_child_instance(BCM::mux1_dolsgn_cs_dolsgn_2);
+        DBCM_INSTANCE o41 = mux.get_child_instance(BCM::outmx41_dolsgn_cs_dolsgn_1);
+        DBCM_INSTANCE o51 = mux.get_child_instance(BCM::outmx51_dolsgn_cs_dolsgn_0);
+        const KSYM first_level = same_plane ? BCM::CLK2 : BCM::CLK1;
+        m0.set_symbol(BCM::sel, first_level);
+        m1.set_symbol(BCM::sel, first_level);
+        o41.set_symbol(BCM::sel, first_side ? BCM::CLK2 : BCM::CLK1);
+        o51.set_symbol(BCM::sel, BCM::CLK1);
+        m_common.powerup(mux);
+        for (DBCM_INSTANCE* stage : {&m0, &m1, &o41, &o51}) m_common.powerup(*stage);
+    }
+    if (mux.has_child_instance(BCM::dftmux)) {
+        DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux);
+        DBCM_INSTANCE inner = outer.get_child_instance(BCM::dftmux);
+        m_common.powerup(inner);
+        inner.set_symbol(BCM::sel, BCM::CLK2);
+        m_common.powerup(outer);
+    }
 }
 
 CLK_JD_SPINE_MODULE_REGISTRAR::~CLK_JD_SPINE_MODULE_REGISTRAR() = default;

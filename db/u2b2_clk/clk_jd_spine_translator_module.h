@@ -11,12 +11,20 @@
 //         r->register_module(DEV_FAMILY_JADEON, device);
 //
 // The translator keeps the die's routing and placement information (null
-// until initialize_serial_data) beside the JD common clock translator. Its
-// operations are not built yet: each one stops with an internal error naming
-// the operation. The inherited defaults (lax mode and firmware-read queries
-// false whatever their setters were given) are kept.
+// until initialize_serial_data) beside the JD common clock translator. It
+// groups the atoms placed in spine taps into their configurations, and
+// translates a tap: its 32 clock gates from the gate atoms, and each of its
+// 32 planes: a plane whose spine multiplexer element (kind 318, index
+// 128 + p at the tap) the routing does not use is powered down with fixed
+// selects; a used one is powered up and selects the input through which the
+// routing reaches it (the first or second input side, from the plane itself
+// or the one below it). The tap ends powered up when a plane is used.
+//
+// The inherited defaults (lax mode and firmware-read queries false whatever
+// their setters were given) are kept.
 #pragma once
 
+#include "db/cdb_re/cdb_re_routing_network_view.h"
 #include "db/u2b2_clk/clk_jd_common_translator.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/u2b2/u2b2_module.h"
@@ -33,6 +41,11 @@ class CLK_JD_SPINE_TRANSLATOR_MODULE : public U2B2_TRANSLATOR_MODULE {
                      U2B2_NETLIST::NETLIST* netlist, const DBCM_DEVICE* device, const U2B2_CFG_DB* cfg_db) override;
     void translate(U2B2_CONFIG* config, DBCM_CHIP* chip) override;
     void initialize_serial_data() override;
+
+    // The selects and power of plane multiplexer `mux` whose spine element
+    // is routing-store node `node` of the view.
+    void translate_plane(int node, CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED> view,
+                         DBCM_INSTANCE& mux);
 
   private:
     const DYGR_ROUTE_INFO* m_route_info = nullptr;

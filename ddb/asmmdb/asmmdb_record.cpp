@@ -43,17 +43,26 @@ std::size_t symbol_count(const ASMMDB_ISYMBOLS& symbols) {
 
 void ASMMDB_WRITE_SERIALIZE::write(ASMMDB_ITRANSPORT& transport) {
     // First pass: intern every name of the run; no event goes anywhere.
-    ASMMDB_LISTENERS::ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> nowhere(nullptr, nullptr);
-    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM intern(m_symbols, &nowhere);
+    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM intern(m_symbols);
+    // The second pass names the same symbols in the same order: keeping them
+    // lets it check each name against its symbol instead of looking it up.
+    std::vector<std::uint32_t> interned;
+    intern.keep_symbols(&interned);
+    intern.intern_in_batches();
     m_control.set_parse_listener(&intern);
     m_control.execute();
+    intern.flush();
     m_symbols.transport_write(transport);
     std::unique_ptr<DEBUG_PRINTER> printer = start_debug(m_debug, m_symbols);
     m_control.rewind();
     // Second pass: the names resolve to the symbols of the block just written.
     ASMMDB_PARSE_WRITER writer(transport);
     ASMMDB_LISTENERS::ASMMDB_PARSE_LISTENER3<ASMMDB_SYMBOL> all(printer.get(), &writer, m_listener);
-    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM adapter(m_symbols, &all);
+    // Without a printer and a listener the events go to the writer straight.
+    SYM_LISTENER* target = &all;
+    if (printer == nullptr && m_listener == nullptr) target = &writer;
+    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM adapter(m_symbols, target);
+    adapter.expect_symbols(&interned);
     m_control.set_parse_listener(&adapter);
     m_control.execute();
     m_control.set_parse_listener(nullptr);
@@ -75,7 +84,7 @@ void ASMMDB_READ_SERIALIZE::read(ASMMDB_ITRANSPORT& transport) {
 
 template <typename... ARGS>
 void ASMMDB_PARSE_WRITER::record(std::uint8_t code, const ARGS&... args) {
-    m_transport.write_byte(code);
+    put_byte(code);
     (put(args), ...);
 }
 
@@ -83,7 +92,7 @@ void ASMMDB_PARSE_WRITER::begin_parse() { record(1); }
 
 void ASMMDB_PARSE_WRITER::end_parse() {
     record(2);
-    m_transport.write_byte(0);
+    put_byte(0);
 }
 
 void ASMMDB_PARSE_WRITER::add_device_mapping(NAME device, NAME family, NAME icd_device, NAME icd_version, int count) {

@@ -34,6 +34,7 @@
 #include "ddb/asmmdb/asmmdb_listeners.h"
 #include "ddb/asmmdb/asmmdb_parse.h"
 #include "ddb/asmmdb/asmmdb_symbols.h"
+#include "ddb/asmmdb/asmmdb_transport.h"
 
 // One recording or one replay.
 class ASMMDB_ISERIALIZE {
@@ -81,7 +82,8 @@ class ASMMDB_PARSE_WRITER final : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENE
     template <typename E>
     using LIST = std::vector<E>;
 
-    explicit ASMMDB_PARSE_WRITER(ASMMDB_ITRANSPORT& transport) : m_transport(transport) {}
+    explicit ASMMDB_PARSE_WRITER(ASMMDB_ITRANSPORT& transport)
+        : m_transport(transport), m_binary(dynamic_cast<ASMMDB_BINARY_TRANSPORT*>(&transport)) {}
     ~ASMMDB_PARSE_WRITER() override = default;
 
     void a2b_begin(NAME block) override;
@@ -142,24 +144,43 @@ class ASMMDB_PARSE_WRITER final : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENE
   private:
     template <typename... ARGS>
     void record(std::uint8_t code, const ARGS&... args);
-    void put(NAME symbol) { m_transport.write_sym(symbol); }
-    void put(int value) { m_transport.write_uint32(static_cast<std::uint32_t>(value)); }
-    void put(std::uint32_t value) { m_transport.write_uint32(value); }
-    void put(bool value) { m_transport.write_byte(value ? 1 : 0); }
-    void put(SECTOR_TYPE value) { m_transport.write_byte(static_cast<std::uint8_t>(value)); }
-    void put(section_t value) { m_transport.write_byte(static_cast<std::uint8_t>(value)); }
-    void put(IASMMDB::BIT_VALUE value) { m_transport.write_byte(static_cast<std::uint8_t>(value)); }
+    // The plain file form's transport is written without a virtual call.
+    void put_byte(std::uint8_t value) {
+        if (m_binary != nullptr)
+            m_binary->write_byte(value);
+        else
+            m_transport.write_byte(value);
+    }
+    void put_uint32(std::uint32_t value) {
+        if (m_binary != nullptr)
+            m_binary->write_uint32(value);
+        else
+            m_transport.write_uint32(value);
+    }
+    void put(NAME symbol) {
+        if (m_binary != nullptr)
+            m_binary->write_sym(symbol);
+        else
+            m_transport.write_sym(symbol);
+    }
+    void put(int value) { put_uint32(static_cast<std::uint32_t>(value)); }
+    void put(std::uint32_t value) { put_uint32(value); }
+    void put(bool value) { put_byte(value ? 1 : 0); }
+    void put(SECTOR_TYPE value) { put_byte(static_cast<std::uint8_t>(value)); }
+    void put(section_t value) { put_byte(static_cast<std::uint8_t>(value)); }
+    void put(IASMMDB::BIT_VALUE value) { put_byte(static_cast<std::uint8_t>(value)); }
     void put(const std::pair<int, int>& pair) {
         put(pair.first);
         put(pair.second);
     }
     template <typename E>
     void put(const LIST<E>& list) {
-        m_transport.write_uint32(static_cast<std::uint32_t>(list.size()));
+        put_uint32(static_cast<std::uint32_t>(list.size()));
         for (const E& element : list) put(element);
     }
 
     ASMMDB_ITRANSPORT& m_transport;
+    ASMMDB_BINARY_TRANSPORT* m_binary;  // m_transport when it is the plain file form's
 };
 
 // The replay loop: one handler per event code.

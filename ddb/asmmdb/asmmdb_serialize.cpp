@@ -5,8 +5,10 @@
 // the order in which a call's arguments are evaluated is not.
 #include "ddb/asmmdb/asmmdb_serialize.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/mem/mem_initializer.h"
 
@@ -19,11 +21,94 @@ MEM_INITIALIZER s_mem_initializer("ASMMDB");
 namespace ASMMDB_LISTENERS {
 
 ASMMDB_PARSE_CSTR_TO_SYM::ASMMDB_PARSE_CSTR_TO_SYM(ASMMDB_ISYMBOLS& symbols, SYM_LISTENER* target)
-    : m_symbols(symbols), m_drop(nullptr, nullptr), m_target(target != nullptr ? target : &m_drop) {}
+    : m_symbols(symbols),
+      m_table(dynamic_cast<ASMMDB_SYMBOLS*>(&symbols)),
+      m_drop(nullptr, nullptr),
+      m_target(target != nullptr ? target : &m_drop) {}
 
 ASMMDB_PARSE_CSTR_TO_SYM::~ASMMDB_PARSE_CSTR_TO_SYM() = default;
 
-ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) { return m_symbols.insert(std::string(name)); }
+void ASMMDB_PARSE_CSTR_TO_SYM::expect_symbols(const std::vector<std::uint32_t>* expected) {
+    m_expected = expected;
+    m_next_expected = 0;
+}
+
+void ASMMDB_PARSE_CSTR_TO_SYM::intern_in_batches() {
+    // With a target, events need their symbols as they come.
+    m_batched = m_table != nullptr && m_target == &m_drop;
+}
+
+void ASMMDB_PARSE_CSTR_TO_SYM::defer(std::string_view name) {
+    m_pending_text.append(name);
+    m_pending_ends.push_back(static_cast<std::uint32_t>(m_pending_text.size()));
+    if (m_pending_ends.size() == k_BATCH) flush();
+}
+
+void ASMMDB_PARSE_CSTR_TO_SYM::flush() {
+    if (m_pending_ends.empty()) return;
+    m_pending_views.clear();
+    std::uint32_t begin = 0;
+    for (std::uint32_t const end : m_pending_ends) {
+        m_pending_views.emplace_back(m_pending_text.data() + begin, end - begin);
+        begin = end;
+    }
+    // The symbols go straight to the end of the kept ones (or to room of our own).
+    std::vector<std::uint32_t>& symbols = m_kept != nullptr ? *m_kept : m_pending_symbols;
+    if (m_kept == nullptr) symbols.clear();
+    std::size_t const first = symbols.size();
+    symbols.resize(first + m_pending_views.size());
+    m_table->insert_all(m_pending_views.data(), m_pending_views.size(), symbols.data() + first);
+    m_pending_text.clear();
+    m_pending_ends.clear();
+}
+
+bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, std::string_view name) const {
+    // Walk up from the entry, matching the name's segments from its end.
+    const ASMMDB_SEGMENTS& entries = m_table->get_segments();
+    if (index == 0 || index >= entries.size()) return false;
+    std::string_view rest(name);
+    const std::string& delimiter = ASMMDB_SYMBOLS::k_DEFAULT_DELIMITER;
+    for (;;) {
+        const ASMMDB_SEGMENT& entry = entries[index];
+        std::size_t const cut = delimiter.size() == 1 ? rest.rfind(delimiter[0]) : rest.rfind(delimiter);
+        std::string_view const segment = cut == std::string_view::npos ? rest : rest.substr(cut + delimiter.size());
+        if (segment != entry.m_name) return false;
+        index = entry.m_parent.get_index();
+        if (cut == std::string_view::npos) return index == 0;
+        if (index == 0) return false;
+        rest = rest.substr(0, cut);
+    }
+}
+
+ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
+    // Outside a recording's runs every name goes to the table as it comes.
+    if (m_kept == nullptr && m_expected == nullptr) return m_symbols.insert(std::string(name));
+    // The cache serves only a recording's runs: other adapters never make it.
+    if (m_cache.empty()) m_cache.resize(k_CACHE_SLOTS);
+    auto const address = reinterpret_cast<std::uintptr_t>(name);
+    CACHED& cached = m_cache[(address ^ (address >> 6) ^ (address >> 12)) % k_CACHE_SLOTS];
+    if (cached.m_name == name && std::strcmp(cached.m_text.c_str(), name) == 0) return cached.m_symbol;
+    // Only names the cache misses are kept and expected: two runs of the
+    // same events miss at the same names.
+    ASMMDB_SYMBOL symbol;
+    std::string_view const text(name);
+    cached.m_name = name;
+    cached.m_text.assign(text);
+    if (m_batched) {
+        // The symbol is known once the batch is interned; no one reads it before.
+        defer(text);
+        cached.m_symbol = symbol;
+        return symbol;
+    }
+    if (m_table != nullptr && m_expected != nullptr && m_next_expected < m_expected->size()) {
+        std::uint32_t const expected = (*m_expected)[m_next_expected++];
+        if (names(expected, text)) symbol = ASMMDB_SYMBOL(expected);
+    }
+    if (symbol.is_null()) symbol = m_symbols.insert(std::string(text));
+    if (m_kept != nullptr) m_kept->push_back(symbol.get_index());
+    cached.m_symbol = symbol;
+    return symbol;
+}
 
 ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym_or_null(NAME name) {
     return std::strcmp(name, "N/A") == 0 ? ASMMDB_SYMBOL() : sym(name);

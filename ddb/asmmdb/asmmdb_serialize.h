@@ -17,9 +17,21 @@
 // fixes the symbol numbers of new names. The last name of
 // add_sof_description_sector, add_sector_instance_name and add_uidmap becomes
 // the null symbol when it is exactly "N/A".
+//
+// A run of the same events twice (a recording's two passes) may keep the
+// first run's symbols in order (keep_symbols) and offer them to the second
+// (expect_symbols): each name is then checked against the expected symbol's
+// path, segment by segment, instead of being hashed and looked up; a name
+// that differs is interned as usual. In both runs, names a reader hands over
+// again from the same place (a block's name for each of its bits) are
+// answered from a small cache keyed by the text's address and checked
+// against a copy of the text, since a reader may reuse its buffer for
+// another name.
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -281,13 +293,53 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     void add_uidmap(NAME uid, section_t section, int block_index, NAME block_type, SECTOR_TYPE type, int x0, int x1,
                     NAME sector_id_name) override;
 
+    // Appends the symbol of every name interned from here on to `kept` (null stops).
+    void keep_symbols(std::vector<std::uint32_t>* kept) { m_kept = kept; }
+    // The symbols a run is expected to name, in order (not owned; null stops).
+    void expect_symbols(const std::vector<std::uint32_t>* expected);
+    // For an adapter made without a target over the plain table: names are
+    // interned in batches, so the table can request the memory of many names
+    // together. The symbols reach the table, and `kept`, by flush() at the
+    // latest; until then an event converts names to the null symbol.
+    void intern_in_batches();
+    // Interns the names still waiting for their batch.
+    void flush();
+
   private:
     ASMMDB_SYMBOL sym(NAME name);
+    // Queues a name for the next batch.
+    void defer(std::string_view name);
+    // Whether `name` is exactly the path of entry `index` of the table.
+    bool names(std::uint32_t index, std::string_view name) const;
     // The null symbol for exactly "N/A", else the name's symbol.
     ASMMDB_SYMBOL sym_or_null(NAME name);
     LIST<ASMMDB_SYMBOL> syms(const LIST<NAME>& names);
 
     ASMMDB_ISYMBOLS& m_symbols;
+    ASMMDB_SYMBOLS* m_table;  // m_symbols when it is the plain table, else null
+    std::vector<std::uint32_t>* m_kept = nullptr;
+    const std::vector<std::uint32_t>* m_expected = nullptr;
+    std::size_t m_next_expected = 0;
+    // Entries only ever join the table, so a text's symbol stays valid.
+    struct CACHED {
+        NAME m_name = nullptr;
+        std::string m_text;
+        ASMMDB_SYMBOL m_symbol;
+    };
+    // Enough slots that names repeating among many once-only ones (a few
+    // hundred bit names among the physical names of millions of bits) still
+    // find their slot mostly unchanged when they come again: each once-only
+    // name takes one slot, so a name's slot survives about as many events
+    // as there are slots.
+    static constexpr std::size_t k_CACHE_SLOTS = 4096;
+    std::vector<CACHED> m_cache;
+    // The names waiting for their batch: their texts one after another.
+    bool m_batched = false;
+    std::string m_pending_text;
+    std::vector<std::uint32_t> m_pending_ends;
+    std::vector<std::string_view> m_pending_views;
+    std::vector<std::uint32_t> m_pending_symbols;  // a batch's symbols when none are kept
+    static constexpr std::size_t k_BATCH = 4096;
     ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> m_drop;
     SYM_LISTENER* m_target;
 };

@@ -1,12 +1,17 @@
 // The symbol table: hashing, interning, lookup, names, dumps and the stored form.
 #include "ddb/asmmdb/asmmdb_symbols.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
+#include <type_traits>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_transport.h"
 #include "platform/mem/mem_huge_pages.h"
 #include "platform/mem/mem_initializer.h"
 
@@ -82,6 +87,100 @@ void asmmdb_large_free(void* room, std::size_t bytes) noexcept {
 
 // ---------------------------------------------------------------- segments
 
+static_assert(std::is_trivially_copyable_v<ASMMDB_SEGMENT>, "entries move as bytes");
+
+namespace {
+
+constexpr std::size_t k_FIRST_TEXT_BLOCK = 4096;
+// Blocks of this size and more come in huge pages (asmmdb_large_allocate).
+constexpr std::size_t k_LAST_TEXT_BLOCK = k_LARGE_ROOM;
+
+}  // namespace
+
+ASMMDB_SEGMENTS::~ASMMDB_SEGMENTS() {
+    release(m_entries, m_capacity * sizeof(ASMMDB_SEGMENT), m_mapped);
+    for (const TEXT_BLOCK& block : m_text_blocks) asmmdb_large_free(block.m_room, block.m_size);
+}
+
+void ASMMDB_SEGMENTS::release(void* room, std::size_t bytes, bool mapped) noexcept {
+    if (mapped)
+        (void)munmap(room, bytes);
+    else
+        ::operator delete(room);
+}
+
+const ASMMDB_SEGMENT& ASMMDB_SEGMENTS::at(ASMMDB_SYMBOL symbol) const {
+    if (symbol.get_index() >= m_size) throw std::out_of_range("ASMMDB_SEGMENTS::at");
+    return m_entries[symbol.get_index()];
+}
+
+void ASMMDB_SEGMENTS::reserve(std::size_t count) {
+    if (count > m_capacity) grow_to(count);
+}
+
+void ASMMDB_SEGMENTS::grow_to(std::size_t capacity) {
+    if (capacity > std::size_t(-1) / sizeof(ASMMDB_SEGMENT) - k_HUGE_PAGE) throw std::bad_array_new_length();
+    std::size_t bytes = capacity * sizeof(ASMMDB_SEGMENT);
+    std::size_t const old_bytes = m_capacity * sizeof(ASMMDB_SEGMENT);
+    if (bytes < k_LARGE_ROOM) {
+        void* const room = ::operator new(bytes);
+        if (m_size != 0) std::memcpy(room, m_entries, m_size * sizeof(ASMMDB_SEGMENT));
+        release(m_entries, old_bytes, m_mapped);
+        m_entries = static_cast<ASMMDB_SEGMENT*>(room);
+        m_capacity = capacity;
+        m_mapped = false;
+        return;
+    }
+    // Large room is mapped on huge-page boundaries and marked for huge pages
+    // (a table walked at random needs them). A mapped table grows by moving
+    // its pages into the new room: its entries are neither copied nor do
+    // they take fresh pages a second time.
+    bytes = (bytes + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
+    void* const mapped = mmap(nullptr, bytes + k_HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    auto const start = reinterpret_cast<std::uintptr_t>(mapped);
+    auto const aligned = (start + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
+    if (aligned != start) (void)munmap(mapped, aligned - start);
+    if (aligned + bytes != start + bytes + k_HUGE_PAGE)
+        (void)munmap(reinterpret_cast<void*>(aligned + bytes), start + bytes + k_HUGE_PAGE - aligned - bytes);
+    void* const room = reinterpret_cast<void*>(aligned);
+    mem_advise_huge_pages(room, bytes);
+    bool moved = false;
+    if (m_mapped && old_bytes != 0)
+        moved = mremap(m_entries, old_bytes, old_bytes, MREMAP_MAYMOVE | MREMAP_FIXED, room) != MAP_FAILED;
+    if (!moved) {
+        if (m_size != 0) std::memcpy(room, m_entries, m_size * sizeof(ASMMDB_SEGMENT));
+        release(m_entries, old_bytes, m_mapped);
+    }
+    m_entries = static_cast<ASMMDB_SEGMENT*>(room);
+    m_capacity = bytes / sizeof(ASMMDB_SEGMENT);
+    m_mapped = true;
+}
+
+std::string_view ASMMDB_SEGMENTS::keep(std::string_view text) {
+    if (text.size() > m_text_left) {
+        // Blocks grow with the room already held, up to a bound; a longer text gets a block of its own.
+        std::size_t const size =
+            std::max(text.size(), std::min(k_LAST_TEXT_BLOCK, std::max(k_FIRST_TEXT_BLOCK, m_text_bytes)));
+        m_text_blocks.reserve(m_text_blocks.size() + 1);
+        m_text_next = static_cast<char*>(asmmdb_large_allocate(size));
+        m_text_blocks.push_back(TEXT_BLOCK{m_text_next, size});
+        m_text_left = size;
+        m_text_bytes += size;
+    }
+    char* const copy = m_text_next;
+    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+    m_text_next += text.size();
+    m_text_left -= text.size();
+    return std::string_view(copy, text.size());
+}
+
+void ASMMDB_SEGMENTS::push_back(std::string_view text, std::uint32_t next, std::uint32_t hash, ASMMDB_SYMBOL parent) {
+    if (m_size == m_capacity) grow_to(m_capacity < 64 ? 64 : 2 * m_capacity);
+    m_entries[m_size] = ASMMDB_SEGMENT{keep(text), next, hash, parent};
+    ++m_size;
+}
+
 std::string ASMMDB_SEGMENTS::get_full_name(ASMMDB_SYMBOL symbol, std::string_view delimiter) const {
     // Gather the path bottom up (iteratively: a path may be deep), then join it top down.
     std::vector<std::uint32_t> path;
@@ -109,7 +208,7 @@ void ASMMDB_SEGMENTS::write(std::ostream& os, ASMMDB_SYMBOL symbol) const {
 // ---------------------------------------------------------------- the table
 
 ASMMDB_SYMBOLS::ASMMDB_SYMBOLS() : m_buckets(16, 0) {
-    m_symbols.push_back(ASMMDB_SEGMENT{k_NULL_TEXT, 0, k_HASH_START, ASMMDB_SYMBOL()});
+    m_symbols.push_back(k_NULL_TEXT, 0, k_HASH_START, ASMMDB_SYMBOL());
 }
 
 ASMMDB_SYMBOLS::~ASMMDB_SYMBOLS() {
@@ -125,8 +224,7 @@ inline std::uint32_t ASMMDB_SYMBOLS::lookup_chain(std::uint32_t head, ASMMDB_SYM
                                                   std::string_view segment) const {
     for (std::uint32_t index = head; index != 0;) {
         const ASMMDB_SEGMENT& entry = m_symbols[index];
-        if (entry.m_parent == parent && entry.m_name.size() == segment.size() &&
-            std::string_view(entry.m_name) == segment) {
+        if (entry.m_parent == parent && entry.m_name == segment) {
             return index;
         }
         index = entry.m_next;
@@ -157,7 +255,7 @@ std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segm
     std::size_t const symbol_index = m_symbols.size();
     ASMMDB_CHECK(symbol_index <= 0xFFFFFFFFu, "symbol_index <= 0xFFFFFFFF");
     std::uint32_t& head = m_buckets[hash & m_bucket_mask];
-    m_symbols.push_back(ASMMDB_SEGMENT{std::string(segment), head, hash, parent});
+    m_symbols.push_back(segment, head, hash, parent);
     head = static_cast<std::uint32_t>(symbol_index);
     return head;
 }
@@ -168,7 +266,7 @@ std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segm
 // together instead of one dependent miss after another.
 class ASMMDB_SYMBOLS::CUTTER {
   public:
-    CUTTER(const std::string& name, const std::string& delimiter) : m_text(name), m_delimiter(delimiter) {}
+    CUTTER(std::string_view name, std::string_view delimiter) : m_text(name), m_delimiter(delimiter) {}
 
     bool at_end() const { return m_done; }
 
@@ -182,7 +280,11 @@ class ASMMDB_SYMBOLS::CUTTER {
             std::string_view const segment =
                 m_text.substr(m_position, cut == std::string_view::npos ? std::string_view::npos : cut - m_position);
             m_hash = hash_bytes(m_hash, segment);
-            cuts[count++] = CUT{segment, m_hash};
+            // Member by member: a whole CUT built aside and copied in would be
+            // stored as two halves and read back as one, which stalls.
+            CUT& slot = cuts[count++];
+            slot.m_text = segment;
+            slot.m_hash = m_hash;
             if (cut == std::string_view::npos)
                 m_done = true;
             else
@@ -235,6 +337,10 @@ std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uin
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name, const std::string& delimiter) {
+    return insert_text(name, delimiter);
+}
+
+ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_text(std::string_view name, std::string_view delimiter) {
     CUTTER cutter(name, delimiter);
     CUT cuts[k_CUT_WINDOW];
     std::uint32_t parent = 0;
@@ -255,6 +361,57 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name, const std::string&
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name) { return insert(name, k_DEFAULT_DELIMITER); }
+
+void ASMMDB_SYMBOLS::insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols) {
+    // A pipeline over the names, k_LEAD names between its stages: the
+    // buckets of a name's first segments are requested, then (once they have
+    // arrived) the entries at their heads, then the entries after those
+    // heads whose hash shows they do not match, and at last the name is
+    // interned as insert does it, from memory that is mostly at hand by
+    // then. The stages only request memory: a table that changes in between
+    // (a name interned, the buckets grown) costs a miss, never a wrong symbol.
+    constexpr std::size_t k_LEAD = 8;
+    constexpr std::size_t k_AHEAD_SEGMENTS = 4;
+    constexpr std::size_t k_RING = 4 * k_LEAD;
+    struct AHEAD {
+        std::uint32_t m_hashes[k_AHEAD_SEGMENTS];
+        std::uint32_t m_heads[k_AHEAD_SEGMENTS];
+        std::size_t m_count;
+    };
+    AHEAD ring[k_RING];
+    std::string_view const delimiter(k_DEFAULT_DELIMITER);
+    for (std::size_t step = 0; step < count + 3 * k_LEAD; ++step) {
+        if (step < count) {
+            AHEAD& ahead = ring[step % k_RING];
+            CUTTER cutter(names[step], delimiter);
+            CUT cuts[k_CUT_WINDOW];
+            ahead.m_count = std::min(cutter.next(cuts), k_AHEAD_SEGMENTS);
+            for (std::size_t i = 0; i < ahead.m_count; ++i) {
+                ahead.m_hashes[i] = cuts[i].m_hash;
+                prefetch(&m_buckets[cuts[i].m_hash & m_bucket_mask]);
+            }
+        }
+        if (step >= k_LEAD && step - k_LEAD < count) {
+            AHEAD& ahead = ring[(step - k_LEAD) % k_RING];
+            for (std::size_t i = 0; i < ahead.m_count; ++i) {
+                ahead.m_heads[i] = m_buckets[ahead.m_hashes[i] & m_bucket_mask];
+                prefetch_entry(ahead.m_heads[i]);
+            }
+        }
+        if (step >= 2 * k_LEAD && step - 2 * k_LEAD < count) {
+            const AHEAD& ahead = ring[(step - 2 * k_LEAD) % k_RING];
+            for (std::size_t i = 0; i < ahead.m_count; ++i) {
+                std::uint32_t const head = ahead.m_heads[i];
+                if (head < m_symbols.size() && m_symbols[head].m_hash != ahead.m_hashes[i])
+                    prefetch_entry(m_symbols[head].m_next);
+            }
+        }
+        if (step >= 3 * k_LEAD) {
+            std::size_t const index = step - 3 * k_LEAD;
+            symbols[index] = insert_text(names[index], delimiter).get_index();
+        }
+    }
+}
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& delimiter) const {
     // The whole name's hash is its last segment's entry's hash, so one chain
@@ -285,7 +442,7 @@ bool ASMMDB_SYMBOLS::has_path(const ASMMDB_SEGMENT& last, const CUT* window, std
     const ASMMDB_SEGMENT* entry = &last;
     for (std::size_t k = deep.size() + count; k-- > 0;) {
         const CUT& cut = k < deep.size() ? deep[k] : window[k - deep.size()];
-        if (entry->m_hash != cut.m_hash || std::string_view(entry->m_name) != cut.m_text) return false;
+        if (entry->m_hash != cut.m_hash || entry->m_name != cut.m_text) return false;
         std::uint32_t const parent = entry->m_parent.get_index();
         if (k == 0) return parent == 0;
         if (parent == 0) return false;
@@ -310,9 +467,18 @@ void ASMMDB_SYMBOLS::write(std::ostream& os) const {
 
 void ASMMDB_SYMBOLS::transport_write(ASMMDB_ITRANSPORT& transport) {
     transport.write_uint32(static_cast<std::uint32_t>(m_symbols.size()));
+    // The plain file form takes the texts where they are, without calls through the interface.
+    if (auto* const binary = dynamic_cast<ASMMDB_BINARY_TRANSPORT*>(&transport)) {
+        for (std::uint32_t index = 1; index < m_symbols.size(); ++index) {
+            binary->write_sym(m_symbols[index].m_parent);
+            binary->write_text(m_symbols[index].m_name);
+        }
+        db_asmm_util_set_symbols(this);
+        return;
+    }
     for (std::uint32_t index = 1; index < m_symbols.size(); ++index) {
         transport.write_sym(m_symbols[index].m_parent);
-        transport.write_str(m_symbols[index].m_name);
+        transport.write_str(std::string(m_symbols[index].m_name));
     }
     db_asmm_util_set_symbols(this);
 }

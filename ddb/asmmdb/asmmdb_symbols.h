@@ -96,24 +96,35 @@ class ASMMDB_ISYMBOLS {
     virtual void transport_write(ASMMDB_ITRANSPORT& transport) = 0;
 };
 
-// One entry: a segment's text under its parent.
+// One entry: a segment's text under its parent. The text lies in the
+// table's own room, which never moves while the table lives.
 struct ASMMDB_SEGMENT {
-    std::string m_name;
+    std::string_view m_name;
     std::uint32_t m_next = 0;  // the next entry of the same bucket; 0 ends the chain
     std::uint32_t m_hash = 0;  // the running hash of the whole path up to this segment
     ASMMDB_SYMBOL m_parent;    // null for a top-level segment
 };
 
-// The entries in symbol order.
+// The entries in symbol order and the room of their texts. Entries are
+// plain values, so a growing table moves them as bytes (a large one by
+// remapping its pages) rather than copying entry by entry.
 class ASMMDB_SEGMENTS {
   public:
-    std::size_t size() const { return m_entries.size(); }
+    ASMMDB_SEGMENTS() = default;
+    ~ASMMDB_SEGMENTS();
+    ASMMDB_SEGMENTS(const ASMMDB_SEGMENTS&) = delete;
+    ASMMDB_SEGMENTS& operator=(const ASMMDB_SEGMENTS&) = delete;
+
+    std::size_t size() const { return m_size; }
     // Checked access: std::out_of_range for an index not in the table.
-    const ASMMDB_SEGMENT& at(ASMMDB_SYMBOL symbol) const { return m_entries.at(symbol.get_index()); }
+    const ASMMDB_SEGMENT& at(ASMMDB_SYMBOL symbol) const;
     const ASMMDB_SEGMENT& operator[](std::uint32_t index) const { return m_entries[index]; }
     ASMMDB_SEGMENT& operator[](std::uint32_t index) { return m_entries[index]; }
-    void reserve(std::size_t count) { m_entries.reserve(count); }
-    void push_back(ASMMDB_SEGMENT&& entry) { m_entries.push_back(std::move(entry)); }
+    void reserve(std::size_t count);
+    // Appends an entry with a copy of `text`.
+    void push_back(std::string_view text, std::uint32_t next, std::uint32_t hash, ASMMDB_SYMBOL parent);
+    // The room held for the entries' texts.
+    std::size_t text_bytes() const { return m_text_bytes; }
 
     // The path of `symbol`, its segments joined by `delimiter`.
     std::string get_full_name(ASMMDB_SYMBOL symbol, std::string_view delimiter) const;
@@ -121,7 +132,22 @@ class ASMMDB_SEGMENTS {
     void write(std::ostream& os, ASMMDB_SYMBOL symbol) const;
 
   private:
-    std::vector<ASMMDB_SEGMENT, ASMMDB_LARGE_ALLOCATOR<ASMMDB_SEGMENT>> m_entries;
+    void grow_to(std::size_t capacity);
+    static void release(void* room, std::size_t bytes, bool mapped) noexcept;
+    std::string_view keep(std::string_view text);
+
+    ASMMDB_SEGMENT* m_entries = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+    bool m_mapped = false;  // m_entries is a mapping of its own, not heap room
+    struct TEXT_BLOCK {
+        char* m_room;
+        std::size_t m_size;
+    };
+    std::vector<TEXT_BLOCK> m_text_blocks;
+    char* m_text_next = nullptr;
+    std::size_t m_text_left = 0;
+    std::size_t m_text_bytes = 0;
 };
 
 class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
@@ -143,10 +169,17 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     void transport_read(ASMMDB_ITRANSPORT& transport) override;
     void transport_write(ASMMDB_ITRANSPORT& transport) override;
 
+    // Interns `count` names cut at "/" in order, as that many insert calls
+    // would, each name's symbol to `symbols`. The memory the later names
+    // will read is requested while the earlier ones are interned, so the
+    // misses of a large table overlap instead of following one another.
+    void insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols);
+
     const ASMMDB_SEGMENTS& get_segments() const { return m_symbols; }
     std::uint32_t get_bucket_mask() const { return m_bucket_mask; }
 
   private:
+    ASMMDB_SYMBOL insert_text(std::string_view name, std::string_view delimiter);
     // The entry of (parent, segment) in the chain of hash `hash`, or 0.
     std::uint32_t lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
     // The same, following the chain that starts at entry `head`.

@@ -2,7 +2,6 @@
 #include "ddb/asmmdb/asmmdb_transport.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <limits>
 
@@ -75,21 +74,9 @@ void ASMMDB_BINARY_TRANSPORT::write_bytes(const char* data, std::size_t size) {
     m_end += size;
 }
 
-void ASMMDB_BINARY_TRANSPORT::write_byte(std::uint8_t value) {
-    char const byte = static_cast<char>(value);
-    write_bytes(&byte, 1);
-}
+void ASMMDB_BINARY_TRANSPORT::write_str(const std::string& value) { write_text(value); }
 
-void ASMMDB_BINARY_TRANSPORT::write_uint32(std::uint32_t value) {
-    std::array<char, 4> const bytes = {static_cast<char>(value & 0xFFu), static_cast<char>((value >> 8) & 0xFFu),
-                                       static_cast<char>((value >> 16) & 0xFFu),
-                                       static_cast<char>((value >> 24) & 0xFFu)};
-    write_bytes(bytes.data(), 4);
-}
-
-void ASMMDB_BINARY_TRANSPORT::write_sym(ASMMDB_SYMBOL value) { write_uint32(value.get_index()); }
-
-void ASMMDB_BINARY_TRANSPORT::write_str(const std::string& value) {
+void ASMMDB_BINARY_TRANSPORT::write_text(std::string_view value) {
     write_uint32(static_cast<std::uint32_t>(value.size() + 1));
     write_bytes(value.data(), value.size());
     write_byte(0);

@@ -28,6 +28,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_symbols.h"
@@ -41,10 +42,25 @@ class ASMMDB_BINARY_TRANSPORT final : public ASMMDB_ITRANSPORT {
     ASMMDB_BINARY_TRANSPORT(const ASMMDB_BINARY_TRANSPORT&) = delete;
     ASMMDB_BINARY_TRANSPORT& operator=(const ASMMDB_BINARY_TRANSPORT&) = delete;
 
-    void write_byte(std::uint8_t value) override;
-    void write_uint32(std::uint32_t value) override;
-    void write_sym(ASMMDB_SYMBOL value) override;
+    // The writes are inline: a writer that knows its transport is this one
+    // (ASMMDB_PARSE_WRITER) puts a value in the buffer without a call.
+    void write_byte(std::uint8_t value) override {
+        if (m_end == m_buffer.size()) flush();
+        m_buffer[m_end++] = static_cast<char>(value);
+    }
+    void write_uint32(std::uint32_t value) override {
+        if (m_buffer.size() - m_end < 4) flush();
+        char* const bytes = m_buffer.data() + m_end;
+        bytes[0] = static_cast<char>(value & 0xFFu);
+        bytes[1] = static_cast<char>((value >> 8) & 0xFFu);
+        bytes[2] = static_cast<char>((value >> 16) & 0xFFu);
+        bytes[3] = static_cast<char>((value >> 24) & 0xFFu);
+        m_end += 4;
+    }
+    void write_sym(ASMMDB_SYMBOL value) override { write_uint32(value.get_index()); }
     void write_str(const std::string& value) override;
+    // write_str of a text not held in a std::string.
+    void write_text(std::string_view value);
     std::uint8_t read_byte() override;
     std::uint32_t read_uint32() override;
     std::int32_t read_int32() override;

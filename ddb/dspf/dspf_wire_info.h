@@ -88,6 +88,9 @@ struct DSPF_BUILDER_TRANSIENT_DATA {
     // asked for, so that the circuits of one element ask the routing graph once.
     DYGR_ROUTE_ELEMENT const* m_fanouts_of = nullptr;
     std::vector<unsigned> m_fanout_gids;
+    // The fanouts of the element being added that no load has claimed yet;
+    // kept between calls so that its buckets and nodes are reused.
+    KTL_HASH_SET_LITE<unsigned> m_remaining_fanouts;
 };
 
 // The fingerprint of one circuit of a topology group, of all corner

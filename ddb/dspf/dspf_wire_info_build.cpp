@@ -151,15 +151,17 @@ void DSPF_WIRE_INFO::make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_RO
     for (unsigned const gid : fanouts_of(builder, dygr_route_element)) {
         DSPF_NODE_AND_MODEL pair(-1, -1);
         DSPF_SRAM_INDICES indices(-1, -1);
-        if (transient_circuit.fanout_info_exists(gid)) {
-            for (auto& info : transient_circuit.get_fanout_info(gid)) {
+        // One lookup: the first load record of the gid not yet used.
+        auto const found = transient_circuit.m_fanouts_hash.find(gid);
+        if (found != transient_circuit.m_fanouts_hash.end()) {
+            for (auto& info : found->second) {
                 if (info.m_used) continue;
                 info.m_used = true;
                 pair = DSPF_NODE_AND_MODEL(info.m_circuit_node, info.m_switch_model);
                 indices = info.m_sram_indices;
+                remaining_fanouts.erase(gid);
                 break;
             }
-            remaining_fanouts.erase(gid);
         }
         pairs.push_back(pair);
         store_sram_indices(sram, pairs.size() - 1, indices);
@@ -288,7 +290,8 @@ void DSPF_WIRE_INFO::add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder,
     DSPF_CHECK(main.m_rc_data_index < m_rc_data_vector.size(), "DSPF_CIRCUIT has an invalid RC data index.");
     check_element(dygr_route_element);
 
-    KTL_HASH_SET_LITE<unsigned> remaining_fanouts;
+    KTL_HASH_SET_LITE<unsigned>& remaining_fanouts = builder.m_remaining_fanouts;
+    remaining_fanouts.clear(true, true);
     // A new build of the same element object asks the graph again.
     builder.m_fanouts_of = nullptr;
     for (unsigned const gid : fanouts_of(builder, dygr_route_element)) remaining_fanouts.insert(gid);

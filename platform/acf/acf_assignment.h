@@ -62,6 +62,7 @@ enum ACF_ARGUMENT_TYPE_ENUM : int {
 // Traits of a variable (bits of the variable table).
 enum ACF_VARIABLE_TRAIT_TYPE_ENUM : int {
     ACF_VARIABLE_TRAIT_INSTANCE_ONLY = 1,
+    ACF_VARIABLE_TRAIT_IP_FILE = 3,   // names a file of an IP component
     ACF_VARIABLE_TRAIT_INTERNAL = 6,  // written by the tools, not by users
 };
 

@@ -580,6 +580,7 @@ void ACF_REVISION_MANAGER::get_instance_assignment_coll(ACF_MGR_INPUT_PARAMETERS
 }
 
 int ACF_REVISION_MANAGER::remove_assignment(ACF_MGR_INPUT_PARAMETERS const& input) {
+    m_removal_log.push_back(std::to_string(static_cast<int>(input.get_variable_type())) + " " + input.get_value());
     int removed = 0;
     for (auto& a : m_assignments)
         if (a->is_present() && a->is_global() && acf_matches(*a, input)) removed += a->remove() ? 1 : 0;
@@ -670,3 +671,29 @@ ACF_REVISION_MANAGER* ACF_MANAGER::get_acf_manager() {
 }
 
 void ACF_MANAGER::set_unavailable_for_test(bool unavailable) { s_unavailable.store(unavailable); }
+
+void ACF_REVISION_MANAGER::add_changed_assignment_for_test(std::string const& name, std::string const& value) {
+    m_changed_assignments.push_back(std::make_unique<ACF_ASSIGNMENT>(name, value, true));
+    m_change_list.push_back(m_changed_assignments.back().get());
+}
+
+void ACF_REVISION_MANAGER::clear_change_list_for_test() {
+    m_change_list.clear();
+    m_changed_assignments.clear();
+}
+
+void ACF_REVISION_MANAGER::update_project_files(bool all, std::vector<std::string> const* files) {
+    std::string line = std::string("update_project_files ") + (all ? "1" : "0") + " ";
+    if (files == nullptr) {
+        line += "null";
+    } else {
+        for (size_t i = 0; i < files->size(); ++i) line += (i != 0 ? ";" : "") + (*files)[i];
+    }
+    m_update_log.push_back(line + (m_write_locked ? " 1" : " 0"));
+}
+
+void ACF_REVISION_MANAGER::clear_ip_action_logs_for_test() {
+    m_removal_log.clear();
+    m_update_log.clear();
+    m_synchronize_count = 0;
+}

@@ -70,6 +70,7 @@
 #include "platform/hdb/hdb_fwd.h"
 
 #include <atomic>
+#include <list>
 #include <map>
 #include <memory>
 #include <set>
@@ -256,8 +257,32 @@ class ACF_REVISION_MANAGER {
     void get_assignment_coll(ACF_MGR_INPUT_PARAMETERS const* input, std::vector<ACF_ASSIGNMENT*>& out, bool flag) const;
     // The present instance assignments matching `input` as above.
     void get_instance_assignment_coll(ACF_MGR_INPUT_PARAMETERS const& input, std::vector<ACF_ASSIGNMENT*>& out) const;
-    // Removes the global assignments matching `input`; how many.
+    // Removes the global assignments matching `input`; how many. Each call
+    // is recorded ("<variable> <value>", get_removal_log).
     int remove_assignment(ACF_MGR_INPUT_PARAMETERS const& input);
+    std::vector<std::string> const& get_removal_log() const { return m_removal_log; }
+
+    // The assignments changed since the shell's last change notification,
+    // in order of change. This stand-in lists those a test adds.
+    using CHANGE_LIST = std::list<ACF_ASSIGNMENT*>;
+    CHANGE_LIST::const_iterator get_change_list_begin_iter() const { return m_change_list.begin(); }
+    CHANGE_LIST::const_iterator get_change_list_end_iter() const { return m_change_list.end(); }
+    // Test API: a changed assignment of settings name `name` (owned by the
+    // manager), and an empty list again.
+    void add_changed_assignment_for_test(std::string const& name, std::string const& value);
+    void clear_change_list_for_test();
+
+    // Brings the revision's files up to date before a tool reads them
+    // (`all`: every pending change; `files`: only those, null for all).
+    // Recorded as "update_project_files <all> <files or null> <write-locked>"
+    // (get_update_log); nothing else here.
+    void update_project_files(bool all, std::vector<std::string> const* files);
+    std::vector<std::string> const& get_update_log() const { return m_update_log; }
+    // Takes in what tools changed in the project's files; counted.
+    void synchronize() { ++m_synchronize_count; }
+    unsigned get_synchronize_count() const { return m_synchronize_count; }
+    // Test API: the three logs and the count emptied.
+    void clear_ip_action_logs_for_test();
     // Removes the instance assignments matching `input`; how many.
     int remove_instance_assignment(ACF_MGR_INPUT_PARAMETERS const& input);
     // Removes every assignment of the editor category; how many.
@@ -317,6 +342,11 @@ class ACF_REVISION_MANAGER {
     LOCK_COUNTERS m_lock_counts;
     unsigned m_store_count = 0;
     unsigned m_purge_count = 0;
+    unsigned m_synchronize_count = 0;
+    std::vector<std::string> m_removal_log;
+    std::vector<std::string> m_update_log;
+    std::vector<std::unique_ptr<ACF_ASSIGNMENT>> m_changed_assignments;
+    CHANGE_LIST m_change_list;
     std::vector<int> m_set_log;
     std::vector<ADD_REVISION_CALL> m_add_log;
     int m_add_refusal = 0;

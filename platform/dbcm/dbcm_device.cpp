@@ -2,6 +2,7 @@
 #include "platform/dbcm/dbcm_device.h"
 
 #include <cstddef>
+#include <regex>
 #include <string>
 #include <utility>
 
@@ -338,4 +339,28 @@ std::int32_t DBCM_DEVICE_BUILDER::add_generated_routing_mux_blocks(const DYGR_RO
         }
     }
     return static_cast<std::int32_t>(blocks.size());
+}
+
+const std::string& DBCM_DEVICE::get_intent_version(std::int32_t instance_id) const {
+    static const std::string s_none;
+    const auto it = m_intent_versions.find(instance_id);
+    return it == m_intent_versions.end() ? s_none : it->second;
+}
+
+bool DBCM::intent_version_matches(const DBCM_DEVICE* device, std::int32_t instance_id, const std::string& pattern) {
+    if (device == nullptr) return false;
+    try {
+        return std::regex_match(device->get_intent_version(instance_id), std::regex(pattern));
+    } catch (const std::regex_error&) {
+        return false;
+    }
+}
+
+bool DBCM_DEVICE::get_instance_location(KSYM name, std::int32_t* x, std::int32_t* y, std::int32_t* z) const {
+    for (const auto& [xyz, id] : m_xyz_placements) {
+        if (m_tree.get_symbol(id).get_symbol() != name) continue;
+        std::tie(*x, *y, *z) = xyz;
+        return true;
+    }
+    return false;
 }

@@ -199,8 +199,22 @@ class DBCM_DEVICE {
     // node 0 joined by `separator` ("/" for node 0 itself, "" outside the tree).
     std::string get_path_str(std::int32_t instance_id, char separator) const;
 
+    // The block port id of port `port_name` of instance `instance_id`: the
+    // target that port maps record (the same number as the setting handle).
+    std::int64_t get_port_id(std::int32_t instance_id, KSYM port_name) const {
+        return get_setting_handle(instance_id, port_name);
+    }
+
+    // The (x, y, z) at which the instance named `name` is placed
+    // (place_instance_at); false, outputs untouched, when none is.
+    bool get_instance_location(KSYM name, std::int32_t* x, std::int32_t* y, std::int32_t* z) const;
+    // The configuration-model intent version of instance `instance_id`
+    // ("" when none was given).
+    const std::string& get_intent_version(std::int32_t instance_id) const;
+
   private:
     friend class DBCM_DEVICE_BUILDER;
+    std::map<std::int32_t, std::string> m_intent_versions;
     DBCM_TREE m_tree;
     std::vector<std::int32_t> m_top_level_blocks;
     std::unordered_set<KSYM> m_excluded_blocks;
@@ -237,6 +251,10 @@ class DBCM_DEVICE_BUILDER {
     // Places instance `instance_id` at atom location `location`.
     void place_instance(std::int32_t instance_id, std::uint32_t location) {
         m_device->m_placements[location] = instance_id;
+    }
+    // Gives instance `instance_id` the intent version `version`.
+    void set_intent_version(std::int32_t instance_id, std::string version) {
+        m_device->m_intent_versions[instance_id] = std::move(version);
     }
     // Places instance `instance_id` at tile (x, y), sub-location z.
     void place_instance_at(std::int32_t instance_id, std::int32_t x, std::int32_t y, std::int32_t z) {
@@ -282,4 +300,12 @@ class DBCM_DEVICE_BUILDER {
     void add_uniform_levels(std::int32_t root, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int fanout, int depth);
 
     std::unique_ptr<DBCM_DEVICE> m_device;
+};
+
+// Queries of the configuration model over a device.
+struct DBCM {
+    // Whether the intent version of instance `instance_id` of `device`
+    // matches `pattern` (an ECMAScript regular expression) as a whole. A
+    // null device or a bad pattern matches nothing.
+    static bool intent_version_matches(const DBCM_DEVICE* device, std::int32_t instance_id, const std::string& pattern);
 };

@@ -55,9 +55,15 @@ void DBMUI_MANAGER::reset() {
     m_borrowed_by.clear();
     m_returned_by.clear();
     m_compilations.clear();
+    m_vlnvs.clear();
     m_latest_snapshot = 0;
     m_has_design = false;
     m_design = DBMUI_DESIGN();
+}
+
+KDB_VLNV DBMUI_MANAGER::get_revision_vlnv(std::string const& revision) const {
+    auto const found = m_vlnvs.find(revision);
+    return found != m_vlnvs.end() ? found->second : KDB_VLNV("", "", revision, "");
 }
 
 int DBMUI_MANAGER::get_compilation_result(std::string const& revision) const {

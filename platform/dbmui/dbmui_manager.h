@@ -20,6 +20,7 @@
 
 #include "platform/hdb/hdb_fwd.h"
 #include "platform/pdb/kdb_model.h"
+#include "platform/pdb/kdb_vlnv.h"
 
 #include <cstdint>
 #include <map>
@@ -110,6 +111,10 @@ class DBMUI_MANAGER {
     // number; 0 for none).
     int get_latest_snapshot() const { return m_latest_snapshot; }
 
+    // The design database's four names of `revision`'s design: those a test
+    // set, else ("", "", revision, "").
+    KDB_VLNV get_revision_vlnv(std::string const& revision) const;
+
     // The design of the current project for `snapshot` (KHD_SNAPSHOT_INVALID:
     // the current one); null when the project has none (set_has_design).
     DBMUI_DESIGN* get_khd_design(int snapshot, bool flag);
@@ -122,6 +127,7 @@ class DBMUI_MANAGER {
     void set_hdb_cmp_namespace(HDB_NAMESPACE* name_space) { m_hdb_namespace = name_space; }
     // Records how the last compilation of `revision` ended.
     void set_compilation_result(std::string const& revision, bool completed) { m_compilations[revision] = completed; }
+    void set_revision_vlnv(std::string const& revision, KDB_VLNV vlnv) { m_vlnvs[revision] = std::move(vlnv); }
     ADB_CDB_INTERFACE& netlist() { return m_netlist; }
     void set_has_netlist(bool has_netlist) { m_has_netlist = has_netlist; }
     // The users of each get_adb_cdb_interface and unget_adb_cdb_interface, in order.
@@ -131,6 +137,7 @@ class DBMUI_MANAGER {
     void reset();
 
   private:
+    std::map<std::string, KDB_VLNV> m_vlnvs;
     int m_latest_snapshot = 0;
     bool m_has_design = false;
     DBMUI_DESIGN m_design;

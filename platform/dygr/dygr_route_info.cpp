@@ -13,6 +13,7 @@
 #include "platform/dev/dev_element_desc.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dsym.h"
+#include "platform/dygr/dygr_route_timing.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_thunk_info.h"
 
@@ -770,6 +771,10 @@ DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID fro
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_iport_gid(std::int32_t location_index, DB_INPUT_PORT_TYPE type,
                                              std::uint16_t literal_index) const {
+    if (!m_port_gids.empty()) {
+        const auto it = m_port_gids.find({location_index, 0, static_cast<int>(type), literal_index});
+        if (it != m_port_gids.end()) return it->second;
+    }
     const std::int64_t cells = m_params.m_lcells_per_tile;
     if (location_index < 0 || literal_index != 0 || cells == 0) return DEV_ILLEGAL_GLOBAL_ID;
     if (location_index >= static_cast<std::int64_t>(m_params.m_x_extent) * m_params.m_y_extent * cells) {
@@ -788,6 +793,10 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_iport_gid(std::int32_t location_index, DB_INP
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_oport_gid(std::int32_t location_index, DB_OUTPUT_PORT_TYPE type,
                                              std::uint16_t literal_index) const {
+    if (!m_port_gids.empty()) {
+        const auto it = m_port_gids.find({location_index, 1, static_cast<int>(type), literal_index});
+        if (it != m_port_gids.end()) return it->second;
+    }
     const std::int64_t cells = m_params.m_lcells_per_tile;
     if (location_index < 0 || literal_index != 0 || cells == 0) return DEV_ILLEGAL_GLOBAL_ID;
     if (location_index >= static_cast<std::int64_t>(m_params.m_x_extent) * m_params.m_y_extent * cells) {
@@ -885,7 +894,7 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
         m_extra.push_back(b);
         for (int k = 0; k < c.m_sub_blocks; ++k) {
             DYGR_PLACE_BLOCK sub;
-            sub.m_kind = c.m_kind;
+            sub.m_kind = c.m_sub_block_kind != static_cast<DEV_ELEMENT_ENUM>(0) ? c.m_sub_block_kind : c.m_kind;
             sub.m_x = c.m_x;
             sub.m_y = c.m_y;
             sub.m_z = c.m_z + 1 + k;
@@ -1052,6 +1061,13 @@ const DEV_ELEMENT_DESC* DYGR_DIE_INFO::get_element_desc(DEV_GLOBAL_ID gid) const
     if (set != m_desc_of_gid.end()) return set->second;
     const DYGR_ROUTE_ELEMENT* element = m_route_info->get_route_element(gid);
     return element != nullptr ? dev_get_element_desc(element->get_element_enum()) : nullptr;
+}
+
+void DYGR_DIE_INFO::load_data(int kind, const std::string& name) const {
+    (void)name;
+    if (kind == 8 && m_route_timing_info == nullptr) {
+        m_route_timing_info = std::make_unique<DYGR_ROUTE_TIMING_INFO>(m_route_info.get());
+    }
 }
 
 DYGR_DIE_INFO::~DYGR_DIE_INFO() {

@@ -72,6 +72,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -84,6 +85,7 @@ class DEV_BASIC_INFO;
 class DEV_DEVICE;
 class DYGR_PLACE_INFO;
 class DYGR_ROUTE_INFO;
+class DYGR_ROUTE_TIMING_INFO;
 
 // A route-graph id: the element's number in the routing graph (31 bits).
 using DYGR_ROUTE_GRAPH_ID = std::int32_t;
@@ -126,8 +128,9 @@ inline constexpr DEV_ELEMENT_ENUM DYGR_ELEMENT_LOGIC_GROUP = static_cast<DEV_ELE
 
 // A composite placement block of the die: it covers m_width x m_height tiles
 // from its origin tile (m_x, m_y), sits at z m_z there, and holds
-// m_sub_blocks simple blocks of its own kind at z m_z + 1, m_z + 2, ... of the
-// origin tile (their hierarchy parent is the composite block).
+// m_sub_blocks simple blocks at z m_z + 1, m_z + 2, ... of the origin tile
+// (their hierarchy parent is the composite block), of kind m_sub_block_kind
+// or, when that is 0, of the composite's own kind.
 struct DYGR_COMPOSITE_BLOCK {
     DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_RAM_BLOCK;
     int m_x = 0;
@@ -139,6 +142,7 @@ struct DYGR_COMPOSITE_BLOCK {
     // With the placement hierarchy on: the block's parent is the tile block of
     // its origin tile, so its sub-blocks sit two levels down.
     bool m_in_tile_block = false;
+    DEV_ELEMENT_ENUM m_sub_block_kind = static_cast<DEV_ELEMENT_ENUM>(0);
 };
 
 // An element of a listed die: kind, tile and index among the elements of its
@@ -426,6 +430,18 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // Test API: `gid` is (or is not) a top-level port from now on, whatever
     // its block ports say. Not for use while other threads query the graph.
     void set_top_level_port(DEV_GLOBAL_ID gid, bool top_level) { m_top_level_override[gid] = top_level; }
+    // Test API: the element that port (type, literal index) of the block at
+    // `location_index` reaches, answered by get_iport_gid / get_oport_gid
+    // before their cell-pin rule (clock blocks have no cell pins). Not for
+    // use while other threads query the graph.
+    void set_iport_gid(std::int32_t location_index, DB_INPUT_PORT_TYPE type, std::uint16_t literal_index,
+                       DEV_GLOBAL_ID gid) {
+        m_port_gids[{location_index, 0, static_cast<int>(type), literal_index}] = gid;
+    }
+    void set_oport_gid(std::int32_t location_index, DB_OUTPUT_PORT_TYPE type, std::uint16_t literal_index,
+                       DEV_GLOBAL_ID gid) {
+        m_port_gids[{location_index, 1, static_cast<int>(type), literal_index}] = gid;
+    }
 
   private:
     friend class DYGR_GID_ITERATOR;
@@ -510,6 +526,8 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // Listed edges given a component network of their own, by (from, to) route-graph ids.
     std::map<std::pair<std::uint32_t, std::uint32_t>, DYGR_GRAPH_TYPE> m_listed_graphs;
     std::map<DEV_GLOBAL_ID, bool> m_top_level_override;
+    // (location index, 0 input / 1 output, port type, literal index) -> element.
+    std::map<std::tuple<std::int32_t, int, int, std::uint16_t>, DEV_GLOBAL_ID> m_port_gids;
     std::map<DEV_GLOBAL_ID, PORT> m_input_ports;
     std::map<DEV_GLOBAL_ID, PORT> m_output_ports;
     std::map<std::pair<int, int>, DRIVER> m_drivers;
@@ -774,8 +792,19 @@ class DYGR_DIE_INFO {
     // caller keeps `desc` alive.
     void set_element_desc(DEV_GLOBAL_ID gid, const DEV_ELEMENT_DESC* desc) { m_desc_of_gid[gid] = desc; }
 
+    // Loads the die's data of kind `kind` (`name`: a subset, "" for all).
+    // The routing graph (4) and the placement information (2) are made with
+    // the die; kind 8 makes the route timing information
+    // (platform/dygr/dygr_route_timing.h). Other kinds hold nothing here.
+    // Loading again changes nothing. Not thread-safe.
+    void load_data(int kind, const std::string& name) const;
+    // The route timing information; null until data of kind 8 is loaded.
+    const DYGR_ROUTE_TIMING_INFO* get_route_timing_info() const { return m_route_timing_info.get(); }
+    DYGR_ROUTE_TIMING_INFO* get_route_timing_info() { return m_route_timing_info.get(); }
+
   private:
     std::unique_ptr<DYGR_ROUTE_INFO> m_route_info;
+    mutable std::unique_ptr<DYGR_ROUTE_TIMING_INFO> m_route_timing_info;
     std::unique_ptr<DYGR_PLACE_INFO> m_place_info;
     std::map<DEV_GLOBAL_ID, const DEV_ELEMENT_DESC*> m_desc_of_gid;
     DYGR_FLOORPLAN_INFO m_floorplan;

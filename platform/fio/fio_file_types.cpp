@@ -110,3 +110,7 @@ bool fio_test_trait_of(FIO_FILE_TYPE type, long long flag) {
     FIO_FILE_TYPE_ROW const* const row = find_file_type(type);
     return row != nullptr && flag != 0 && (row->traits & flag) == flag;
 }
+
+FIO_EXTENSION_TYPE fio_get_extension_type(std::string const& extension) {
+    return FIO_EXTENSION_TYPE_INFO::get_extension_type(extension);
+}

@@ -47,6 +47,9 @@ class FIO_EXTENSION_TYPE_INFO {
     static FIO_EXTENSION_TYPE get_extension_type(std::string const& extension);
 };
 
+// The same, as the file layer's free function.
+FIO_EXTENSION_TYPE fio_get_extension_type(std::string const& extension);
+
 class FIO_FILE_TYPE_INFO {
   public:
     // The file type of a file name by its extension (ASCII case ignored;

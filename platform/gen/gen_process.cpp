@@ -14,8 +14,6 @@
 namespace {
 
 std::string read_module_filename() {
-    // Tests that play another program (the suite's main executable) name it here.
-    if (const char* name = std::getenv("DD_MODULE_FILENAME"); name != nullptr) return name;
     char buffer[4096];
     const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
     std::string path;
@@ -36,7 +34,12 @@ std::string read_module_filename() {
 }  // namespace
 
 const char* gen_get_module_filename() {
-    static const std::string* s_name = new std::string(read_module_filename());  // never destroyed
+    // DD_MODULE_FILENAME, when set before the first call, stands for the
+    // executable's name (tests of code that behaves by program name).
+    static const std::string* s_name = [] {
+        const char* forced = std::getenv("DD_MODULE_FILENAME");
+        return new std::string(forced != nullptr ? std::string(forced) : read_module_filename());
+    }();  // never destroyed
     return s_name->c_str();
 }
 

@@ -9,11 +9,11 @@
 // program names and builds file names in the current directory from it. Read
 // once from /proc/self/exe (falling back to the name the program was started
 // under); the text lives as long as the process. Never null; "" when neither
-// source is available.
+// source is available. The environment variable DD_MODULE_FILENAME, when
+// set before the first call, replaces the answer (for tests).
 const char* gen_get_module_filename();
-// Whether the running program is the suite's main executable ("velmora").
-// Tests that play it set the environment variable DD_MODULE_FILENAME, which
-// gen_get_module_filename answers in place of the executable's name.
+// Whether the running program is the suite's main executable: its module
+// file name is "velmora" (tests that play it set DD_MODULE_FILENAME).
 bool gen_get_is_velmora_exe();
 
 // The current local date and time, as "Sat Dec 21 10:40:00 2024": the C

@@ -107,6 +107,7 @@ void AFCQ_CHECKBOX_WITH_HELP::on_help_clicked() { afcq_show_help(m_topic); }
 
 // ---------------------------------------------------------------- tree view and model
 AFCQ_TREE_VIEW::AFCQ_TREE_VIEW(QWidget* parent) : QTreeView(parent) {}
+AFCQ_TREE_VIEW::AFCQ_TREE_VIEW(QWidget* parent, unsigned options) : QTreeView(parent), m_options(options) {}
 AFCQ_TREE_VIEW::~AFCQ_TREE_VIEW() = default;
 
 void AFCQ_TREE_VIEW::load_column_visibility_from_registry() {
@@ -122,6 +123,27 @@ void AFCQ_TREE_VIEW::load_column_visibility_from_registry() {
     }
     for (int column = 0; column < model()->columnCount(); ++column) setColumnHidden(column, hidden.contains(column));
 }
+
+AFCQ_LINE_EDIT_FILTER::AFCQ_LINE_EDIT_FILTER(QWidget* parent) : QLineEdit(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 2, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    for (const char* name : {"case_button", "clear_button"}) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(name);
+        button->setCursor(Qt::ArrowCursor);
+        button->setAutoRaise(true);
+        layout->addWidget(button);
+        m_buttons.append(button);
+    }
+    m_buttons[0]->setCheckable(true);
+    m_buttons[0]->setToolTip("Match case");
+    m_buttons[1]->setToolTip("Clear");
+    connect(m_buttons[1], &QToolButton::clicked, this, &QLineEdit::clear);
+}
+
+AFCQ_LINE_EDIT_FILTER::~AFCQ_LINE_EDIT_FILTER() = default;
 
 void AFCQ_TREE_VIEW::set_style(int style) {
     m_style = style == ALTERNATING || style == FLAT ? style : PLAIN;

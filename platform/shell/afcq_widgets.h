@@ -117,7 +117,10 @@ class AFCQ_TREE_VIEW : public QTreeView {
   public:
     enum STYLE { PLAIN = 0, ALTERNATING = 1, FLAT = 2 };
     explicit AFCQ_TREE_VIEW(QWidget* parent = nullptr);
+    // `options`: the framework's view options (forms pass 0); kept, not acted on here.
+    AFCQ_TREE_VIEW(QWidget* parent, unsigned options);
     ~AFCQ_TREE_VIEW() override;
+    unsigned get_options() const { return m_options; }
     // PLAIN: default look; ALTERNATING: alternating row colours; FLAT: no
     // root decoration and no header. Another number is taken as PLAIN.
     void set_style(int style);
@@ -130,6 +133,23 @@ class AFCQ_TREE_VIEW : public QTreeView {
 
   private:
     int m_style = PLAIN;
+    unsigned m_options = 0;
+};
+
+// The framework's filter edit: a line edit with two buttons of its own at
+// its end, the case button (first) and the clear button (second, which
+// empties the text).
+class AFCQ_LINE_EDIT_FILTER : public QLineEdit {
+    Q_OBJECT
+
+  public:
+    explicit AFCQ_LINE_EDIT_FILTER(QWidget* parent = nullptr);
+    ~AFCQ_LINE_EDIT_FILTER() override;
+    // The edit's own buttons, in order (the case button first).
+    const QList<QToolButton*>& get_buttons() const { return m_buttons; }
+
+  private:
+    QList<QToolButton*> m_buttons;
 };
 
 class AFCQ_TREE_MODEL : public QStandardItemModel {

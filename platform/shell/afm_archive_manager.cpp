@@ -79,6 +79,14 @@ int flow_execute(std::string const& app_name, std::string const& target, std::ve
     return s_flow_answer;
 }
 
+namespace {
+bool s_flow_active = false;
+}  // namespace
+
+bool flow_is_active() { return s_flow_active; }
+
+void fstr_set_flow_active_for_test(bool active) { s_flow_active = active; }
+
 void fstr_set_flow_execute_answer(int answer, bool writes_target) {
     s_flow_answer = answer;
     s_flow_writes_target = writes_target;

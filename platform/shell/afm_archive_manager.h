@@ -97,6 +97,11 @@ void afm_set_archive_manager_available(bool available);
 // The shell's flow applications run by flow_execute.
 inline constexpr const char* FSTR_FLOW_APP_NAME_ARCHIVE_PROJECT = "archive_project";
 inline constexpr const char* FSTR_FLOW_APP_NAME_RESTORE_PROJECT = "restore_project";
+inline constexpr const char* FSTR_FLOW_APP_NAME_IPRGEN = "ip_regenerate";
+
+// Whether a compilation flow runs now (what a test set; false at start).
+bool flow_is_active();
+void fstr_set_flow_active_for_test(bool active);
 
 // Runs the flow request in process (recorded); 0 on success.
 // A null `bools` is recorded as "null".

@@ -83,8 +83,12 @@ void KUI_PROCESSING_MENU::emit_run_flow_engine_signal(QString const&, QString co
 void kui_set_flow_engine_answer(bool answer) { s_flow_engine_answer.store(answer); }
 
 KUI_MAIN_FRAME_WND::KUI_MAIN_FRAME_WND(QString const& file_name, QWidget* parent)
-    : QMainWindow(parent), KUI_FRAME_WND(file_name) {
+    : QMainWindow(parent),
+      KUI_FRAME_WND(file_name),
+      m_generate_simulator_script_action(new QAction("Generate Simulator Setup Script for IP...", this)) {
     setWindowTitle(file_name);
+    connect(m_generate_simulator_script_action, &QAction::triggered, this,
+            [] { kui_record_request("generate_simulator_script"); });
 }
 
 KUI_MAIN_FRAME_WND::~KUI_MAIN_FRAME_WND() {

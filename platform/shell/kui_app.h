@@ -100,6 +100,10 @@ class KUI_MAIN_FRAME_WND : public QMainWindow, public KUI_FRAME_WND {
     // unless a test said otherwise).
     bool is_ready() const { return m_ready; }
     void set_ready_for_test(bool ready) { m_ready = ready; }
+    // The action that generates the combined simulation script for the
+    // project's IP (owned by the frame; triggering it is recorded,
+    // "generate_simulator_script").
+    QAction* get_generate_simulator_script_action() const { return m_generate_simulator_script_action; }
 
   private:
     std::vector<AFCQ_TOOL_BAR*> m_bars;
@@ -108,6 +112,7 @@ class KUI_MAIN_FRAME_WND : public QMainWindow, public KUI_FRAME_WND {
     QSet<int> m_widget_actions;
     KUI_PROCESSING_MENU m_processing;
     bool m_ready = true;
+    QAction* m_generate_simulator_script_action = nullptr;
 };
 
 KUI_MAIN_FRAME_WND* kui_get_main_frame_wnd();

@@ -1,5 +1,5 @@
 // The suite's web-page library, found by name (libweb_page_service.so):
-// opens a web address in the browser. There is no browser here: each
+// opens a web address or a local file in the browser. There is no browser here: each
 // address asked for is recorded for the tests (web_page_service_url_count,
 // web_page_service_url). Built twice, once without its function
 // (WEB_PAGE_SERVICE_WITHOUT_FUNCTION), for the callers' tests of a library
@@ -37,6 +37,12 @@ __attribute__((visibility("default"))) const char* web_page_service_url(int inde
 __attribute__((visibility("default"))) void ictq_dyn_locate_to_web_page_based_on_url(const char* url) {
     std::lock_guard lock(s_mutex);
     web_page_urls().emplace_back(url != nullptr ? url : "");
+}
+
+// Shows a local file; recorded as the addresses are.
+__attribute__((visibility("default"))) void ictq_dyn_locate_to_local_file_based_on_url(const char* file) {
+    std::lock_guard lock(s_mutex);
+    web_page_urls().emplace_back(file != nullptr ? file : "");
 }
 #endif
 

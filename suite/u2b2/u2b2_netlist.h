@@ -64,6 +64,11 @@ class NODE {
     virtual const CDB_ATOM_NODE* get_atom() const { return nullptr; }
     // The symbol that names the atom's mapping.
     virtual KSYM get_type() const { return KSYM(); }
+    // The atom's value of a boolean and of an enumerated parameter, by the
+    // suite's parameter id; false and 0 for a parameter the node does not
+    // carry.
+    virtual bool get_bool_parameter(int /*param_id*/) const { return false; }
+    virtual int get_enum_parameter(int /*param_id*/) const { return 0; }
 };
 
 class ATOM_NETLIST_ABSTRACTION {

@@ -140,21 +140,6 @@ TEST(U2B2ClkRegistration, ModulesKeepTheFrameworkDefaults) {
     }
 }
 
-// Operations still to come stop instead of leaving a block unconfigured.
-TEST(U2B2ClkRegistration, OperationsNotYetAvailableStop) {
-    const bool echo = msg_set_stderr_echo(false);
-    U2B2_MODULE* module = find_registrar<CLK_JD_SPINE_MODULE_REGISTRAR>()->register_module(
-        DEV_FAMILY_JADEON, static_cast<DEV_DEVICE_ENUM>(0));
-    ASSERT_NE(module, nullptr);
-    MSG_EXPECT_INTERNAL_ERROR_IN(module->get_translator()->translate(nullptr, nullptr), "U2B2_CLK",
-                                 "CLK_JD_SPINE_TRANSLATOR_MODULE::translate is not available",
-                                 "db/u2b2_clk/clk_jd_spine_translator_module");
-    MSG_EXPECT_INTERNAL_ERROR_IN(module->get_creator()->initialize_serial_data(nullptr), "U2B2_CLK",
-                                 "CLK_JD_SPINE_CONFIG_CREATOR_MODULE::initialize_serial_data is not available",
-                                 "db/u2b2_clk/clk_jd_spine_config_creator_module");
-    msg_set_stderr_echo(echo);
-}
-
 TEST(U2B2ClkSymbols, TableHoldsEveryEntryInItsNamespace) {
     std::size_t count = 0;
     const U2B2_CLK_SYMBOLS::ENTRY* entries = U2B2_CLK_SYMBOLS::get_entries(&count);

@@ -2,7 +2,10 @@
 // forms, the builder type factory and the registry's loading from files.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -352,6 +355,64 @@ TEST_F(AsmmdbRecord, ANullListenerStillRecordsTheWholeStream) {
     EXPECT_EQ(file_bytes(with), file_bytes(without));
     // The listener saw the second pass only.
     EXPECT_EQ(listener.m_lines.size(), k_DESCRIPTION.size());
+}
+
+// A reader may hand over different names from one buffer, and the second
+// run of a recording may name the first run's symbols in another order (or a
+// name that ends like another one): each event still records its own names.
+TEST_F(AsmmdbRecord, NamesFromOneBufferAndAReorderedSecondRun) {
+    auto buffer = std::make_shared<std::array<char, 16>>();
+    auto runs = std::make_shared<int>(0);
+    auto name = [buffer](const char* text) { return std::strcpy(buffer->data(), text); };
+    auto bit = [=](const char* first, const char* second, int number) {
+        return [=](L& l) { l.add_bcm_bit(name(*runs == 1 ? first : second), number); };
+    };
+    const ASMMDB_TEST_EVENTS events = {
+        [runs](L&) { ++*runs; }, bit("a/x", "b", 1), bit("b", "a/x", 2),
+        bit("a/x", "x", 3),      bit("a", "a", 4),   bit("x", "a/x", 5),
+    };
+    std::string const file = path("reused.bin");
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> seen;
+    std::unique_ptr<ASMMDB_ISYMBOLS> recorded = record(events, file, false, &seen);
+    EXPECT_EQ(*runs, 2);
+    auto line = [&](const char* text, int number) {
+        return "add_bcm_bit #" + std::to_string(recorded->find(text).get_index()) + " " + std::to_string(number);
+    };
+    LINES const expected = {"begin_parse", line("b", 1),   line("a/x", 2), line("x", 3),
+                            line("a", 4),  line("a/x", 5), "end_parse"};
+    EXPECT_EQ(seen.m_lines, expected);
+    EXPECT_EQ(recorded->get_name(recorded->find("x")), "x");
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> replayed;
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    replay(file, false, replayed, *symbols);
+    EXPECT_EQ(replayed.m_lines, expected);
+}
+
+// The first run interns its names in batches of some thousands: a run of
+// more names than a batch, repeating names of earlier batches, from one
+// buffer, records each event with its own name's symbol.
+TEST_F(AsmmdbRecord, ARunOfManyBatchesRecordsEveryName) {
+    auto buffer = std::make_shared<std::array<char, 16>>();
+    ASMMDB_TEST_EVENTS events;
+    for (int i = 0; i < 10000; ++i) {
+        events.push_back([buffer, i](L& l) {
+            std::snprintf(buffer->data(), buffer->size(), "g%d/n%d", i % 7, i % 4500);
+            l.add_bcm_bit(buffer->data(), i);
+        });
+    }
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> seen;
+    std::unique_ptr<ASMMDB_ISYMBOLS> recorded = record(events, path("many.bin"), false, &seen);
+    ASSERT_EQ(seen.m_lines.size(), events.size() + 2);
+    for (int i = 0; i < 10000; i += 999) {
+        std::string const name = "g" + std::to_string(i % 7) + "/n" + std::to_string(i % 4500);
+        EXPECT_EQ(seen.m_lines[std::size_t(i) + 1],
+                  "add_bcm_bit #" + std::to_string(recorded->find(name).get_index()) + " " + std::to_string(i));
+    }
+    // The stored table holds every name the events name.
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> replayed;
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    replay(path("many.bin"), false, replayed, *symbols);
+    EXPECT_EQ(replayed.m_lines, seen.m_lines);
 }
 
 // A description recorded to .bin and .ddb and replayed into fresh builder

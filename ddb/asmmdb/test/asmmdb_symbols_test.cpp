@@ -2,9 +2,11 @@
 // the stored form through a transport.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
@@ -66,7 +68,7 @@ TEST_F(SYMBOLS_FIXTURE, CutsAtEveryDelimiter) {
         EXPECT_EQ(m_symbols->find(c.name, c.delimiter), sym);
         std::vector<std::string> path;
         for (ASMMDB_SYMBOL s = sym; !s.is_null(); s = table().get_segments().at(s).m_parent)
-            path.insert(path.begin(), table().get_segments().at(s).m_name);
+            path.insert(path.begin(), std::string(table().get_segments().at(s).m_name));
         EXPECT_EQ(path, c.path);
     }
     EXPECT_NE(m_symbols->find("u/v"), m_symbols->find("u.v"));
@@ -114,6 +116,44 @@ TEST_F(SYMBOLS_FIXTURE, InternsDeepNames) {
     EXPECT_EQ(m_symbols->find(path(40, "leaf")), deep);
     EXPECT_TRUE(m_symbols->find(path(41, "leaf")).is_null());
     EXPECT_TRUE(m_symbols->find(path(40, "leag")).is_null());
+}
+
+// Interning a list at once numbers its names as inserting them one by one
+// does: names repeated within the list and against the table, prefixes of
+// later names, names deeper than the look-ahead, and buckets that grow
+// while the list is worked through.
+TEST_F(SYMBOLS_FIXTURE, InternsAListAsSuccessiveInserts) {
+    std::vector<std::string> names = {"a/b", "a", "a/b/c", "a/b", "x", "", "/", "a/b/c/d/e/f/g", "x/y"};
+    for (int i = 0; i < 400; ++i) names.push_back("top/g" + std::to_string(i % 7) + "/" + std::to_string(i % 150));
+    ASMMDB_SYMBOLS& batched = table();
+    batched.insert("x/y/z");  // a name already in the table before the list
+    std::unique_ptr<ASMMDB_ISYMBOLS> one_by_one(db_asmm_create_symbols());
+    one_by_one->insert("x/y/z");
+    std::vector<std::string_view> const views(names.begin(), names.end());
+    std::vector<std::uint32_t> symbols(views.size());
+    batched.insert_all(views.data(), views.size(), symbols.data());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_EQ(symbols[i], one_by_one->insert(names[i]).get_index());
+    }
+    EXPECT_EQ(batched.get_segments().size(), static_cast<ASMMDB_SYMBOLS&>(*one_by_one).get_segments().size());
+    EXPECT_GT(batched.get_bucket_mask(), 15u);
+}
+
+// A table of some hundred thousand entries outgrows heap room into mapped
+// room and then grows by moving its pages: every entry keeps its text,
+// parent and symbol through each move.
+TEST_F(SYMBOLS_FIXTURE, KeepsEveryEntryThroughLargeGrowth) {
+    constexpr int k_NAMES = 300000;
+    auto name = [](int i) { return "p" + std::to_string(i % 97) + "/leaf_with_a_long_text_" + std::to_string(i); };
+    std::vector<ASMMDB_SYMBOL> syms;
+    for (int i = 0; i < k_NAMES; ++i) syms.push_back(m_symbols->insert(name(i)));
+    EXPECT_EQ(table().get_segments().size(), std::size_t(k_NAMES) + 97 + 1);
+    for (int i = 0; i < k_NAMES; i += 1009) {
+        EXPECT_EQ(m_symbols->get_name(syms[std::size_t(i)]), name(i));
+        EXPECT_EQ(m_symbols->find(name(i)), syms[std::size_t(i)]);
+    }
+    EXPECT_EQ(m_symbols->get_name(syms.back()), name(k_NAMES - 1));
 }
 
 TEST_F(SYMBOLS_FIXTURE, GrowsTheBucketsAtTheSeventeenthEntry) {

@@ -36,6 +36,10 @@
 // dialog) get it shown as the shell shows it, non-modal, and closed as
 // accepted after --accept-after; the host prints whether it was modal and
 // the rows its list showed ("shown <title> modal <0|1>", "row <name>").
+// The IP upgrade entry runs over the sample project's IP components (the IP
+// manager's records of the host) and prints the list it shows ("ip_filter
+// <radio texts>", "ip_row <entity> | <component> | <version>" in display
+// order), then closes the dialog.
 // Exit 0 after the entry returned, 2 on a usage error.
 #include "platform/acf/acf_manager.h"
 #include "platform/cfg/cfg.h"
@@ -45,6 +49,7 @@
 #include "platform/shell/afcq_dialog.h"
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/afcq_widgets.h"
+#include "platform/shell/ipman_ip_info.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
 #include "platform/tcl/atcl.h"
@@ -58,6 +63,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTimer>
@@ -90,7 +96,8 @@ enum class MDB_HOST_CALL {
     PARENT_NAME_RESULT,
     EXPORT_DB,
     IMPORT_DB,
-    SHOWN_DIALOG
+    SHOWN_DIALOG,
+    IP_DIALOG
 };
 struct MDB_HOST_ENTRY {
     const char* name;
@@ -121,7 +128,38 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_dyn_export_db_dlg", MDB_HOST_CALL::EXPORT_DB},
     {"mdb_dyn_import_db_dlg", MDB_HOST_CALL::IMPORT_DB},
     {"mdb_dyn_get_revisions_dlg", MDB_HOST_CALL::SHOWN_DIALOG},
+    {"mdb_dyn_ip_upgrade_dlg", MDB_HOST_CALL::IP_DIALOG},
 };
+
+// The sample project's IP components, as the IP manager lists them: three
+// top-level ones and one inside the system.
+std::vector<IPMAN_IP_INFO> mdb_host_sample_ip_infos() {
+    struct ROW {
+        const char* entity;
+        const char* parent;
+        const char* component;
+        const char* version;
+        int state;
+        int flow;
+    };
+    std::vector<IPMAN_IP_INFO> infos;
+    for (ROW const& row :
+         {ROW{"u_pll", "", "iopll", "20.1", 9, 4}, ROW{"u_sys", "", "sample_sys", "1.0", 2, 3},
+          ROW{"u_sys_ram", "u_sys", "onchip_ram", "19.2", 2, 3}, ROW{"u_fifo", "", "fifo", "18.0", 6, 6}}) {
+        IPMAN_IP_INFO ip;
+        ip.m_entity_name = row.entity;
+        if (*row.parent != '\0') ip.m_parent_entity_name = row.parent;
+        ip.m_component_name = row.component;
+        ip.m_tool_name = "ip_tool";
+        ip.m_version = row.version;
+        ip.m_ip_state = row.state;
+        ip.m_ip_flow = row.flow;
+        ip.m_generation_file = std::string("ip/") + row.entity + ".ip";
+        ip.m_source_file = ip.m_generation_file;
+        infos.push_back(ip);
+    }
+    return infos;
+}
 
 // The project package's archive and restore commands, as stubs that record
 // their words and archive or unpack for real.
@@ -323,6 +361,10 @@ int main(int argc, char** argv) {
         case MDB_HOST_CALL::PARENT:
             reinterpret_cast<void (*)(QWidget*)>(function)(&window);
             break;
+        case MDB_HOST_CALL::IP_DIALOG:
+            IPMAN_IP_INFO_MANAGER::set_ip_infos_for_test(mdb_host_sample_ip_infos());
+            reinterpret_cast<void (*)(QWidget*)>(function)(&window);
+            break;
         case MDB_HOST_CALL::PARENT_INDEX:
             std::cout << "result " << reinterpret_cast<int (*)(QWidget*)>(function)(&window) << "\n";
             break;
@@ -389,6 +431,26 @@ int main(int argc, char** argv) {
                       << reinterpret_cast<int (*)(std::string&, void*, bool)>(function)(file_name, nullptr, defaults)
                       << "\n";
             break;
+    }
+    if (entry->call == MDB_HOST_CALL::IP_DIALOG) {
+        for (QWidget* const widget : QApplication::topLevelWidgets()) {
+            auto* const dialog = qobject_cast<QDialog*>(widget);
+            if (dialog == nullptr || dialog->objectName() != "mdb_ip_upgrade_dlg" || !dialog->isVisible()) continue;
+            std::cout << "ip_filter";
+            for (const char* name : {"m_ip_filter_all_radio_button", "m_ip_filter_must_upgrade_radio_button"})
+                if (auto* radio = dialog->findChild<QRadioButton*>(name))
+                    std::cout << " " << radio->text().toStdString();
+            std::cout << "\n";
+            if (auto* view = dialog->findChild<QTreeView*>("m_ip_tree_view")) {
+                QAbstractItemModel* const model = view->model();
+                for (int row = 0; row < model->rowCount(); ++row)
+                    std::cout << "ip_row " << model->index(row, 0).data().toString().toStdString() << " | "
+                              << model->index(row, 3).data().toString().toStdString() << " | "
+                              << model->index(row, 4).data().toString().toStdString() << "\n";
+            }
+            dialog->reject();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     if (interp != nullptr) atcl_delete_interpreter(interp);
 

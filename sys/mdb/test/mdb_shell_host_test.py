@@ -67,6 +67,11 @@ ROWS = [
      ["call mdb_dyn_clean_project_dlg", "request app_start_flow 15 * 1 0 1"]),
     (["--file=/x/top.kdb", "mdb_dyn_export_db_dlg"], ['path "unset" snapshot "unset"', "message Message 18583:"]),
     (["--ok-after=50", "mdb_dyn_import_db_dlg"], ['path "unset" flags 0 0']),
+    # The IP upgrade dialog over the sample project's IP components: the
+    # system's sub-IP is left out, the rows ordered by state.
+    (["--project=KSF", "mdb_dyn_ip_upgrade_dlg"],
+     ["call mdb_dyn_ip_upgrade_dlg", "ip_filter All (3) Must Upgrade (1)", "ip_row u_sys | sample_sys | 1.0",
+      "ip_row u_fifo | fifo | 18.0", "ip_row u_pll | iopll | 20.1"]),
 ]
 
 

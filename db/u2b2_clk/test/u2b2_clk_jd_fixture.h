@@ -1,0 +1,223 @@
+// A JD device for the clock translator tests: one spine tap on the die and
+// in the configuration model.
+//
+//   die     the default synthetic grid with a spine-tap block (kind 1853)
+//           at (1, 1, 39) holding 32 clock-gate blocks (kind 1850) at
+//           z 40 .. 71, current for the fixture's lifetime
+//   model   root "tap0" of type cc_tap_cs_bf, placed at the tap, with the
+//           plane multiplexers "xsclkmux0" .. "xsclkmux31", each with its
+//           clock gate xclkgate0 and the four select stages, except plane 1,
+//           which has the 2:1 multiplexer instead; plane 0 also has the
+//           outer and inner dftmux; a second root "other" of another type
+//   atoms   clock-gate atoms made by add_gate, placed on a plane's gate
+//           block and located in the configuration-database manager
+//
+//     JD_SPINE_FIXTURE f;
+//     f.m_creator.initialize_serial_data(nullptr);
+//     f.m_creator.create_configs(f.m_device.get(), f.m_tap, &f.m_cfg_db);
+//     unsigned gate = f.add_gate(5, true, true, 0);   // plane 5, INCLK and ENABLE driven
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/test/cdb_atom_test_atoms.h"
+#include "db/u2b2/u2b2_cfg_db.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
+#include "db/u2b2/u2b2_config.h"
+#include "db/u2b2_clk/clk_jd_spine_config_creator_module.h"
+#include "db/u2b2_clk/clk_jd_spine_translator_module.h"
+#include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
+#include "platform/dbcm/dbcm_chip.h"
+#include "platform/dbcm/dbcm_device.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "suite/u2b2/u2b2_netlist.h"
+
+namespace u2b2_clk_test {
+
+using BCM_SYMBOL = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+
+inline KSYM bcm_sym(const std::string& text) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), text); }
+
+inline constexpr auto k_inclk = static_cast<DB_INPUT_PORT_TYPE>(3614);
+inline constexpr auto k_enable = static_cast<DB_INPUT_PORT_TYPE>(179);
+inline constexpr auto k_outclk = static_cast<DB_OUTPUT_PORT_TYPE>(4546);
+inline constexpr auto k_spine_tap_block = static_cast<DEV_ELEMENT_ENUM>(1853);
+inline constexpr auto k_clock_gate_block = static_cast<DEV_ELEMENT_ENUM>(1850);
+
+// A netlist abstraction over an atom netlist whose nodes answer parameters
+// set by the test (by parameter id).
+class PARAM_NETLIST final : public U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION,
+                            public U2B2_NETLIST::ATOM_ROUTE_NETLIST_BRIDGE {
+  public:
+    class NODE final : public U2B2_NETLIST::NODE {
+      public:
+        NODE(const CDB_ATOM_NODE* atom, const std::map<int, int>* params) : m_atom(atom), m_params(params) {}
+        KSYM_SCOPED_SYMBOL<CDB_ATOM_BASIC_TYPE_NAMESPACE> get_basic_type() const override {
+            return m_atom->get_basic_type_sym();
+        }
+        const CDB_ATOM_NODE* get_atom() const override { return m_atom; }
+        bool get_bool_parameter(int id) const override { return get_enum_parameter(id) != 0; }
+        int get_enum_parameter(int id) const override {
+            const auto it = m_params->find(id);
+            return it == m_params->end() ? 0 : it->second;
+        }
+
+      private:
+        const CDB_ATOM_NODE* m_atom;
+        const std::map<int, int>* m_params;
+    };
+
+    explicit PARAM_NETLIST(const CDB_ATOM_NETLIST* atoms) : m_atoms(atoms) {}
+    U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> get_node(unsigned atom_id) const override {
+        return {new NODE(m_atoms->get_atom_by_id(atom_id), &m_params[atom_id]), true};
+    }
+    U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* get_atom_netlist() const override {
+        return const_cast<PARAM_NETLIST*>(this);
+    }
+    void set(unsigned atom_id, int param, int value) { m_params[atom_id][param] = value; }
+
+  private:
+    const CDB_ATOM_NETLIST* m_atoms;
+    mutable std::map<unsigned, std::map<int, int>> m_params;
+};
+
+struct JD_SPINE_FIXTURE {
+    static constexpr int k_tap_x = 1, k_tap_y = 1, k_tap_z = 39;
+
+    static DYGR_DIE_PARAMS die_params(bool with_tap, int gate_blocks) {
+        DYGR_DIE_PARAMS p;
+        if (with_tap) {
+            DYGR_COMPOSITE_BLOCK tap;
+            tap.m_kind = k_spine_tap_block;
+            tap.m_x = k_tap_x;
+            tap.m_y = k_tap_y;
+            tap.m_z = k_tap_z;
+            tap.m_sub_blocks = gate_blocks;
+            tap.m_sub_block_kind = k_clock_gate_block;
+            p.m_composite_blocks.push_back(tap);
+        }
+        return p;
+    }
+
+    // Destroys the configuration-database manager after every other member.
+    struct MANAGER_GUARD {
+        MANAGER_GUARD() { U2B2_CFG_DB_MANAGER::get_or_create_instance(); }
+        ~MANAGER_GUARD() { U2B2_CFG_DB_MANAGER::destroy_instance(); }
+    };
+
+    explicit JD_SPINE_FIXTURE(bool with_tap = true, int gate_blocks = 32)
+        : m_dygr(die_params(with_tap, gate_blocks)), m_netlist(&m_atoms) {
+        namespace B = U2B2_CLK_SYMBOLS::BCM;
+        DBCM_DEVICE_BUILDER b;
+        m_tap = b.add_node(-1, BCM_SYMBOL(B::cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap0")));
+        const BCM_SYMBOL stage_t(bcm_sym("stage_t"));
+        for (int p = 0; p < 32; ++p) {
+            const std::int32_t mux = b.add_node(m_tap, BCM_SYMBOL(bcm_sym("sclkmux_t")),
+                                                BCM_SYMBOL(bcm_sym("xsclkmux" + std::to_string(p))));
+            m_muxes.push_back(mux);
+            m_gates.push_back(b.add_node(mux, BCM_SYMBOL(bcm_sym("clkgate_t")), BCM_SYMBOL(B::xclkgate0)));
+            std::vector<std::int32_t> stages;
+            if (p == 1) {
+                stages.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(B::clk_2to1_s_dolsgn_cs_dolsgn_1)));
+            } else {
+                for (const KSYM s : {B::mux0_dolsgn_cs_dolsgn_2, B::mux1_dolsgn_cs_dolsgn_2,
+                                     B::outmx41_dolsgn_cs_dolsgn_1, B::outmx51_dolsgn_cs_dolsgn_0}) {
+                    stages.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(s)));
+                }
+            }
+            m_stages.push_back(stages);
+        }
+        m_dft_outer = b.add_node(m_muxes[0], stage_t, BCM_SYMBOL(B::dftmux));
+        m_dft_inner = b.add_node(m_dft_outer, stage_t, BCM_SYMBOL(B::dftmux));
+        const BCM_SYMBOL up(B::POWERUP), down(B::POWERDOWN);
+        for (const char* t : {"cc_tap_cs_bf", "sclkmux_t", "clkgate_t", "stage_t"}) {
+            b.add_custom_attribute(BCM_SYMBOL(bcm_sym(t)), B::powermode_dc, {up, down}, up);
+        }
+        b.add_custom_attribute(stage_t, B::sel, {BCM_SYMBOL(B::CLK1), BCM_SYMBOL(B::CLK2)}, BCM_SYMBOL(B::CLK1));
+        const BCM_SYMBOL gate_t(bcm_sym("clkgate_t"));
+        b.add_custom_attribute(gate_t, B::clkgate_dft, {BCM_SYMBOL(B::TEST_OFF)}, BCM_SYMBOL(B::TEST_OFF));
+        b.add_custom_attribute(gate_t, B::clkgate_cfg,
+                               {BCM_SYMBOL(B::COMB), BCM_SYMBOL(B::NOGATING), BCM_SYMBOL(B::LATCH)},
+                               BCM_SYMBOL(B::NOGATING));
+        m_other = b.add_node(-1, BCM_SYMBOL(bcm_sym("other_t")), BCM_SYMBOL(bcm_sym("other")));
+        b.place_instance_at(m_tap, k_tap_x, k_tap_y, k_tap_z);
+        if (with_tap) {
+            const DYGR_PLACE_INFO* place = m_dygr.get_die().get_place_info();
+            for (int z = k_tap_z; z <= k_tap_z + gate_blocks; ++z) {
+                b.place_instance(m_tap, place->get_block_id(k_tap_x, k_tap_y, static_cast<std::uint32_t>(z)));
+            }
+        }
+        m_device = b.build();
+        m_chip = std::make_unique<DBCM_CHIP>(m_device.get());
+    }
+    JD_SPINE_FIXTURE(const JD_SPINE_FIXTURE&) = delete;
+    JD_SPINE_FIXTURE& operator=(const JD_SPINE_FIXTURE&) = delete;
+
+    // The placement block of plane p's clock gate.
+    DEV_GLOBAL_ID gate_block(int plane) const {
+        return m_dygr.get_die().get_place_info()->get_block_id(k_tap_x, k_tap_y, k_tap_z + 1 + plane);
+    }
+    // The spine-tap configuration (made on first use).
+    U2B2_CONFIG* config() {
+        m_creator.create_configs(m_device.get(), m_tap, &m_cfg_db);
+        U2B2_CONFIG* c = m_cfg_db.get_config(bcm_sym("tap0"));
+        c->set_netlist_abstraction(&m_netlist);
+        c->set_netlist_bridge(&m_netlist);
+        return c;
+    }
+    // A clock-gate atom at z `z` of the tap (plane z - 40), its INCLK and
+    // ENABLE driven as asked, gate mode `mode`; added to the configuration.
+    unsigned add_gate(int z, bool inclk, bool enable, int mode) {
+        if (m_driver == nullptr) {
+            m_driver = new cdb_atom_test::TEST_ATOM(CDB_ATOM_JADEON_CLK_GATE_ENUM);
+            m_atoms.add_node(m_driver);
+            m_drive = m_driver->create_output_term(k_outclk);
+            m_driver->set_output_term_by_type(m_drive, k_outclk, 0);
+        }
+        auto* gate = new cdb_atom_test::TEST_ATOM(CDB_ATOM_JADEON_CLK_GATE_ENUM);
+        m_atoms.add_node(gate);
+        const DEV_GLOBAL_ID block =
+            m_dygr.get_die().get_place_info()->get_block_id(k_tap_x, k_tap_y, static_cast<std::uint32_t>(z));
+        gate->set_location(k_clock_gate_block, block);
+        // The gate's clock ports reach elements 3 z, 3 z + 1 and 3 z + 2 of the die.
+        DYGR_ROUTE_INFO* ri = m_dygr.get_die().get_route_info();
+        const auto element = [z](int k) { return dygr_make_gid_from_router_id(3 * z + k); };
+        ri->set_iport_gid(static_cast<std::int32_t>(block), k_inclk, 0, element(0));
+        ri->set_iport_gid(static_cast<std::int32_t>(block), k_enable, 0, element(1));
+        ri->set_oport_gid(static_cast<std::int32_t>(block), k_outclk, 0, element(2));
+        CDB_ATOM_ITERM* in = cdb_atom_test::add_input(gate, k_inclk);
+        CDB_ATOM_ITERM* en = cdb_atom_test::add_input(gate, k_enable);
+        if (inclk) in->insert_fanin(m_drive);
+        if (enable) en->insert_fanin(m_drive);
+        CDB_ATOM_OTERM* out = gate->create_output_term(k_outclk);
+        gate->set_output_term_by_type(out, k_outclk, 0);
+        const auto id = static_cast<unsigned>(gate->get_id());
+        m_netlist.set(id, 42, mode);
+        U2B2_CFG_DB_MANAGER::get_instance()->set_location(id, U2B2_COORD(k_tap_x, k_tap_y, z, 0));
+        config()->add_atom(id);
+        return id;
+    }
+
+    MANAGER_GUARD m_manager;
+    DYGR_SCOPED_DEVICE m_dygr;
+    CDB_ATOM_NETLIST m_atoms;
+    PARAM_NETLIST m_netlist;
+    cdb_atom_test::TEST_ATOM* m_driver = nullptr;
+    CDB_ATOM_OTERM* m_drive = nullptr;
+    std::int32_t m_tap = -1, m_other = -1;
+    std::vector<std::int32_t> m_muxes, m_gates;
+    std::vector<std::vector<std::int32_t>> m_stages;  // per plane, in select order
+    std::int32_t m_dft_outer = -1, m_dft_inner = -1;
+    KSYM get(std::int32_t id, KSYM name) const { return m_chip->get_instance(id).get_symbol(name); }
+    std::unique_ptr<DBCM_DEVICE> m_device;
+    std::unique_ptr<DBCM_CHIP> m_chip;
+    U2B2_CFG_DB m_cfg_db;
+    CLK_JD_SPINE_CONFIG_CREATOR_MODULE m_creator{DEV_FAMILY_JADEON, static_cast<DEV_DEVICE_ENUM>(0)};
+};
+
+}  // namespace u2b2_clk_test
