@@ -166,6 +166,29 @@ function(dd_add_tclsh_test)
   endif()
 endfunction()
 
+# A Python unittest script run by Debian's python3 (Python3_EXECUTABLE) on
+# the tree's extension modules:
+#   dd_add_python_test(NAME x SCRIPT path/x.py [ARGS ...] [ENVIRONMENT "PYTHONPATH=..." ...])
+# Not added in the fuzz build. Under the sanitizers the uninstrumented
+# interpreter loads the sanitizer runtime and the C++ runtime first, as the
+# tclsh tests do; the interpreter's own allocations are not leak-checked.
+function(dd_add_python_test)
+  cmake_parse_arguments(S "" "NAME;SCRIPT" "ARGS;ENVIRONMENT" ${ARGN})
+  if(DD_FUZZ)
+    return()
+  endif()
+  add_test(NAME ${S_NAME} COMMAND "${Python3_EXECUTABLE}" "${S_SCRIPT}" ${S_ARGS})
+  set(environment ${S_ENVIRONMENT})
+  if(DD_SANITIZE)
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=libasan.so
+                    OUTPUT_VARIABLE DD_LIBASAN OUTPUT_STRIP_TRAILING_WHITESPACE)
+    execute_process(COMMAND "${CMAKE_CXX_COMPILER}" -print-file-name=libstdc++.so
+                    OUTPUT_VARIABLE DD_LIBSTDCXX OUTPUT_STRIP_TRAILING_WHITESPACE)
+    list(APPEND environment "LD_PRELOAD=${DD_LIBASAN}:${DD_LIBSTDCXX}" "ASAN_OPTIONS=abort_on_error=1:detect_leaks=0")
+  endif()
+  set_tests_properties(${S_NAME} PROPERTIES TIMEOUT 120 ENVIRONMENT "${environment}")
+endfunction()
+
 # Benchmarks build in every preset; CI runs each once on a tiny size.
 # Each benchmark program takes "--size=N" (see bench/dd_bench.h).
 set_property(GLOBAL PROPERTY DD_BENCHMARKS "")

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -41,6 +42,8 @@ const char* gen_get_module_filename() {
     }();  // never destroyed
     return s_name->c_str();
 }
+
+bool gen_get_is_velmora_exe() { return std::strcmp(gen_get_module_filename(), "velmora") == 0; }
 
 namespace {
 std::mutex s_date_mutex;

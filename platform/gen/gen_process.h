@@ -12,6 +12,9 @@
 // source is available. The environment variable DD_MODULE_FILENAME, when
 // set before the first call, replaces the answer (for tests).
 const char* gen_get_module_filename();
+// Whether the running program is the suite's main executable: its module
+// file name is "velmora" (tests that play it set DD_MODULE_FILENAME).
+bool gen_get_is_velmora_exe();
 
 // The current local date and time, as "Sat Dec 21 10:40:00 2024": the C
 // library's asctime layout (a day below 10 padded with a space, "Dec  1"),

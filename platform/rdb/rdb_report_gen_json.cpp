@@ -1,0 +1,113 @@
+// The report store behind RDB_REPORT_GEN_JSON and its fixture revisions.
+#include "platform/rdb/rdb_report_gen_json.h"
+
+#include <charconv>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <string_view>
+
+namespace {
+
+struct RDB_STORED_REPORT {
+    nlohmann::json toc;
+    nlohmann::json panels;
+};
+
+std::mutex& store_mutex() {
+    static std::mutex s_mutex;
+    return s_mutex;
+}
+
+std::map<std::string, RDB_STORED_REPORT>& store() {
+    static auto* s_store = new std::map<std::string, RDB_STORED_REPORT>;  // never destroyed
+    return *s_store;
+}
+
+// A value whose members are made from the last key to the first: an ordered
+// object type must still hold them by key.
+nlohmann::json unsorted_fixture() {
+    nlohmann::json value = nlohmann::json::object();
+    value["zeta"] = "Überschrift – 概要";
+    value["panels"] = nlohmann::json::array({"Fitter Summary", "Résumé"});
+    nlohmann::json nested = nlohmann::json::object();
+    nested["z"] = 1;
+    nested["m"] = nlohmann::json::array({true, nullptr, 2.5});
+    nested["a"] = "ä";
+    value["mid"] = nested;
+    value["alpha"] = -7;
+    return value;
+}
+
+// "rdb_generated_<N>" as N; none for any other name or an N beyond the maximum.
+bool generated_count(std::string_view panel, std::size_t& count) {
+    constexpr std::string_view prefix = "rdb_generated_";
+    if (panel.substr(0, prefix.size()) != prefix) return false;
+    const std::string_view digits = panel.substr(prefix.size());
+    if (digits.empty()) return false;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    return error == std::errc() && end == digits.data() + digits.size() && count <= RDB_GENERATED_PANEL_MAX;
+}
+
+// The fixture revisions that throw, and those that answer a fixed value.
+void throw_for_fixture(const std::string& revision) {
+    if (revision == "rdb_fixture_runtime_error") throw SWIG_RUNTIME_ERROR("report database is not open");
+    if (revision == "rdb_fixture_value_error") throw SWIG_VALUE_ERROR("unknown report revision");
+    if (revision == "rdb_fixture_std_error") throw std::runtime_error("report file is damaged");
+}
+
+bool fixture_value(const std::string& revision, nlohmann::json& value) {
+    if (revision == "rdb_fixture_unsorted") {
+        value = unsorted_fixture();
+        return true;
+    }
+    if (revision == "rdb_fixture_bad_utf8") {
+        value = nlohmann::json::object({{"name", std::string("bad \xff\xfe text")}});
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+nlohmann::json rdb_generated_panel(std::size_t count) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (std::size_t i = 0; i < count; ++i) {
+        rows.push_back(nlohmann::json::object({{"name", "node_" + std::to_string(i)},
+                                               {"slack", static_cast<double>(i % 1000) * 0.125 - 10.0},
+                                               {"fanout", static_cast<int>(i % 97)}}));
+    }
+    return nlohmann::json::object({{"name", "Generated Panel"}, {"rows", std::move(rows)}});
+}
+
+nlohmann::json RDB_REPORT_GEN_JSON::get_json_toc(const std::string& revision) const {
+    throw_for_fixture(revision);
+    nlohmann::json value;
+    if (fixture_value(revision, value)) return value;
+    std::lock_guard<std::mutex> lock(store_mutex());
+    const auto it = store().find(revision);
+    return it == store().end() ? nlohmann::json() : it->second.toc;
+}
+
+nlohmann::json RDB_REPORT_GEN_JSON::get_json_panel(const std::string& revision, const std::string& panel) const {
+    throw_for_fixture(revision);
+    std::size_t count = 0;
+    if (generated_count(panel, count)) return rdb_generated_panel(count);
+    nlohmann::json value;
+    if (fixture_value(revision, value)) return value;
+    std::lock_guard<std::mutex> lock(store_mutex());
+    const auto it = store().find(revision);
+    if (it == store().end() || !it->second.panels.is_object()) return nlohmann::json();
+    const auto found = it->second.panels.find(panel);
+    return found == it->second.panels.end() ? nlohmann::json() : *found;
+}
+
+void rdb_set_report(const std::string& revision, nlohmann::json toc, nlohmann::json panels) {
+    std::lock_guard<std::mutex> lock(store_mutex());
+    store()[revision] = RDB_STORED_REPORT{std::move(toc), std::move(panels)};
+}
+
+void rdb_clear_reports() {
+    std::lock_guard<std::mutex> lock(store_mutex());
+    store().clear();
+}
