@@ -130,7 +130,7 @@ void U2B2_CONFIG::create_hier_config(const DBCM_BRANCH& branch) {
     std::vector<std::pair<U2B2_CONFIG*, DBCM_BRANCH>> stack;
     stack.emplace_back(this, branch);
     std::vector<DBCM_BRANCH> children;
-    std::array<std::uint32_t, 64> checked_names{};  // by id modulo 64; 0, the null symbol, needs no check
+    std::array<std::uint32_t, 1024> checked_names{};  // by id modulo 1024; 0, the null symbol, needs no check
     while (!stack.empty()) {
         auto [node, b] = std::move(stack.back());
         stack.pop_back();
