@@ -315,6 +315,13 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     DEV_ELEMENT_ENUM get_dev_element_from_gid(DEV_GLOBAL_ID gid) const;
     // Every gid of kind `kind`, in the graph's order (ascending).
     std::vector<DEV_GLOBAL_ID> gids(DEV_ELEMENT_ENUM kind) const;
+    // The legacy walk over the elements of one kind: (gid, element) pairs in
+    // the order of gids(kind).
+    std::vector<std::pair<DEV_GLOBAL_ID, const DYGR_ROUTE_ELEMENT*>> gid_route_element_pairs(
+        DEV_ELEMENT_ENUM kind) const;
+    // Whether the element of `gid` ends at a block input: it is a port of a
+    // placement block (get_blc_place_block_gid answers a block).
+    bool is_source_blc_wire(DEV_GLOBAL_ID gid) const;
     // The element of a gid, or of a route-graph id; null when there is none.
     virtual const DYGR_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const;
     const DYGR_ROUTE_ELEMENT* get_element_by_id(DYGR_ROUTE_GRAPH_ID id) const;
