@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <mutex>
 
@@ -92,6 +93,8 @@ int fdi_rde_to_ps(float v) {
     const float scaled = v * 1e12f;
     return static_cast<int>(v >= 0.0f ? scaled + 0.5f : scaled - 0.5f);
 }
+
+void fdi_rde_count_wcapi_false();
 
 // ---------------------------------------------------------------- callback registration
 void FDI_PTI_CALLBACK_INTERFACE::set_callback_pointer(FDI_PTI_CALLBACK_INTERFACE* p) {
@@ -238,6 +241,19 @@ FDI_DELAY_ESTIMATOR_INTERFACE::~FDI_DELAY_ESTIMATOR_INTERFACE() {
                     m_body != nullptr ? m_body->m_fdi_debug_file_name.c_str() : "",
                     m_body != nullptr && m_body->is_ddb_fully_sampled() ? "Y" : "N");
     if (debug) MSG_INTERNAL_ERROR::print_stack_trace("dumping killer", FDI_MODULE_TAG);
+    if (m_check_trd_acquisition) {
+        std::uint32_t c[10];
+        for (int i = 0; i < 10; ++i) c[i] = fdi_rde_acquisition_counter(i);
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "TRD delays acquisition debug counters:\nnum_calls_to_compute_switch_delay: "
+                        "%u\nnum_queries_with_no_wireclass: %u\nnum_queries_with_no_wireclasses_using_trd: "
+                        "%u\nnum_queries_with_no_wireclasses_not_in_trd: "
+                        "%u\nnum_queries_with_valid_wireclasses_to_wcapi_returning_false: "
+                        "%u\nnum_queries_with_valid_wireclasses_to_wcapi_not_in_trd: "
+                        "%u\nnum_queries_with_valid_wireclasses_using_trd: %u\ntrd_delay_delays_acquired: "
+                        "%u\ntrd_delay_delays_acquired_old_flow: %u\nnum_different_delays: %u\n",
+                        c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9]);
+    }
     delete m_body;
     m_body = nullptr;
     if (FDI_PTI_CALLBACK_INTERFACE* p = s_fdi_pti_interface.load(std::memory_order_acquire))
@@ -941,7 +957,10 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::compute_switch_delay_wc_api_fdi(FDI_DELAY& o
     }
     if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "%d %d -> %d %d Switch delay computation:", swc, sp, dwc, dp);
     TDB_RE_HOP w = cleared_hop(), d = cleared_hop();
-    if (!get_pti_wire_class_fanout_delay(w, d, sp, fanout, dp)) return false;
+    if (!get_pti_wire_class_fanout_delay(w, d, sp, fanout, dp)) {
+        if (m_check_trd_acquisition) fdi_rde_count_wcapi_false();
+        return false;
+    }
     out = zero_source ? s_zero_delay : hop_delay(w) - get_wireclass_key(swc).max_wire_delay;
     FDI_DELAY avg;
     if (dwc != FDI_INVALID_WIRE_CLASS_ID) {
@@ -983,5 +1002,379 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_delay(const FDI_PATH& path) const {
         }
         return result;
     }
-    return get_pti_estimator_delay(path);
+    if (m_use_delay_estimator_path_delay) return get_pti_estimator_delay(path);
+    return get_fdi_style_delay(path, m_pass_thru_to_estimator);
+}
+
+const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::get_wcid_based_switch_delay(int, int) const {
+    FDI_FAIL("get_wcid_based_switch_delay is not supported for the delay estimator");
+}
+
+// ---------------------------------------------------------------- switch delays
+namespace {
+std::atomic<std::uint32_t> num_calls_to_compute_switch_delay{0};
+std::atomic<std::uint32_t> num_queries_with_no_wireclass{0};
+std::atomic<std::uint32_t> num_queries_with_no_wireclasses_using_trd{0};
+std::atomic<std::uint32_t> num_queries_with_no_wireclasses_not_in_trd{0};
+std::atomic<std::uint32_t> num_queries_with_valid_wireclasses_to_wcapi_returning_false{0};
+std::atomic<std::uint32_t> num_queries_with_valid_wireclasses_to_wcapi_not_in_trd{0};
+std::atomic<std::uint32_t> num_queries_with_valid_wireclasses_using_trd{0};
+std::atomic<std::uint32_t> trd_delay_delays_acquired{0};
+std::atomic<std::uint32_t> trd_delay_delays_acquired_old_flow{0};
+std::atomic<std::uint32_t> num_different_delays{0};
+bool s_echo_file_opened = false;
+
+// Writes one echo line; the file is opened with the first line of the
+// process when fdi_dump_switch_delays is on. Once closed it stays closed.
+void write_echo_line(const std::string& line) {
+    std::lock_guard<std::mutex> lock(s_echo_mutex);
+    if (!s_echo_file_opened) {
+        s_echo_file_opened = true;
+        if (cfg_is_on("fdi_dump_switch_delays", false)) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Dumping switch delays to fdi_get_switch_delays_echo.txt");
+            get_switch_delays_echo_file = FIO_FILE_SYSTEM::fopen(FIO_PATH("fdi_get_switch_delays_echo.txt"), "w");
+            if (get_switch_delays_echo_file != nullptr) std::fputs("SRC\tDST & delay\n", get_switch_delays_echo_file);
+        }
+    }
+    if (get_switch_delays_echo_file != nullptr) std::fprintf(get_switch_delays_echo_file, "%s\n", line.c_str());
+}
+
+void count(std::atomic<std::uint32_t>& counter) { counter.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+void fdi_rde_count_wcapi_false() { count(num_queries_with_valid_wireclasses_to_wcapi_returning_false); }
+
+std::uint32_t fdi_rde_acquisition_counter(int i) {
+    const std::atomic<std::uint32_t>* counters[] = {&num_calls_to_compute_switch_delay,
+                                                    &num_queries_with_no_wireclass,
+                                                    &num_queries_with_no_wireclasses_using_trd,
+                                                    &num_queries_with_no_wireclasses_not_in_trd,
+                                                    &num_queries_with_valid_wireclasses_to_wcapi_returning_false,
+                                                    &num_queries_with_valid_wireclasses_to_wcapi_not_in_trd,
+                                                    &num_queries_with_valid_wireclasses_using_trd,
+                                                    &trd_delay_delays_acquired,
+                                                    &trd_delay_delays_acquired_old_flow,
+                                                    &num_different_delays};
+    return i >= 0 && i < 10 ? counters[i]->load() : 0u;
+}
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::compute_switch_delay_wc_api_passthru(int sp, int fanout, int dp, FDI_DELAY& out,
+                                                                         const FDI_DELAY& base,
+                                                                         const FDI_DELAY&) const {
+    TDB_RE_HOP w = cleared_hop(), d = cleared_hop();
+    if (!get_pti_wire_class_fanout_delay(w, d, sp, fanout, dp)) {
+        if (m_get_delay_debug)
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Class %d -> fanout %d wireclass API not supported", sp, fanout);
+        return false;
+    }
+    w.sum_with_unateness(d);
+    out = hop_delay(w);
+    out -= base;
+    return true;
+}
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::compute_switch_delay_gid_api_fdi(FDI_DELAY& out, unsigned src, unsigned dst,
+                                                                     int swc, int dwc, int dp, bool debug) const {
+    TDB_RE_HOP w = cleared_hop(), d = cleared_hop();
+    if (!get_pti_gid_to_gid_delay(w, d, src, dst, NO_GID)) {
+        if (debug || m_get_delay_debug)
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Unabled to obtain delay for pair - return false");
+        return false;
+    }
+    out = hop_delay(w) - (swc == FDI_INVALID_WIRE_CLASS_ID ? s_zero_delay : get_wireclass_key(swc).max_wire_delay);
+    FDI_DELAY avg = s_zero_delay;
+    if (dwc != FDI_INVALID_WIRE_CLASS_ID) {
+        avg = get_wireclass_key(dwc).avg_driver_delay;
+    } else if (dp != -1) {
+        TDB_RE_HOP a = cleared_hop();
+        get_pti_avg_driver_delay(a, dp);
+        avg = hop_delay(a);
+    }
+    out += hop_delay(d) - avg;
+    return true;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::compute_switch_delay(unsigned src, int fanout, FDI_DELAY& base, unsigned fanin,
+                                                              bool add_shared, bool debug, bool no_wc_api) const {
+    debug = debug || m_get_delay_debug;
+    FDI_DELAY result;
+    const DYGR_ROUTE_ELEMENT* re = element_of(src);
+    FDI_CHECK(re != nullptr, "re");
+    const unsigned dst = re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(fanout));
+    if (m_pass_thru_to_estimator) {
+        bool done = false;
+        if (m_use_wc_api && !no_wc_api) {
+            const int sp = get_pti_wire_class(src, fanin);
+            done = sp != -1 &&
+                   compute_switch_delay_wc_api_passthru(sp, fanout, get_pti_wire_class(dst, src), result, base, base);
+        }
+        if (!done) {
+            TDB_RE_HOP w = cleared_hop(), d = cleared_hop();
+            const bool ok = get_pti_gid_to_gid_delay(w, d, src, dst, fanin);
+            if (m_check_trd_acquisition && !no_wc_api)
+                count(ok ? trd_delay_delays_acquired : num_queries_with_no_wireclasses_not_in_trd);
+            w.sum_with_unateness(d);
+            result = hop_delay(w) - base;
+        }
+    } else if (m_use_wc_api) {
+        const int swc = get_wire_class_for_gid(src);
+        const int dwc = get_wire_class_for_gid(dst);
+        const int sp = get_pti_wire_class_from_fdi_wire_class(swc);
+        const int dp = get_pti_wire_class(dst, src);
+        if (swc != -1 && dwc != -1 && sp != -1 && dp != -1) {
+            if (debug)
+                msg_vdebug_impl(MSG_D_LEVEL_2, "%s -> %s Switch delay computation (Parent %s):", gid_name(src).c_str(),
+                                gid_name(dst).c_str(), gid_name(fanin).c_str());
+            if (!compute_switch_delay_wc_api_fdi(result, swc, fanout, dwc, dp, false, debug)) {
+                DEV_ELEMENT_ENUM kind = DEV_ELEMENT_ENUM(0);
+                int driver = 0, n = 0, total = 0;
+                get_pti_wire_class_details(sp, kind, driver, n, total);
+                if (n == 0) {
+                    result = s_zero_delay;
+                } else {
+                    const bool ok = compute_switch_delay_gid_api_fdi(result, src, dst, swc, dwc, dp, debug);
+                    if (m_check_trd_acquisition) {
+                        if (ok) {
+                            count(num_queries_with_valid_wireclasses_using_trd);
+                            count(trd_delay_delays_acquired);
+                        } else {
+                            count(num_queries_with_valid_wireclasses_to_wcapi_not_in_trd);
+                        }
+                    }
+                }
+            }
+        } else if (dp == -1 && dwc != -1) {
+            if (m_check_trd_acquisition) count(num_queries_with_no_wireclass);
+        } else {
+            if (m_check_trd_acquisition) count(num_queries_with_no_wireclass);
+            const bool ok = compute_switch_delay_gid_api_fdi(result, src, dst, swc, dwc, dp, debug);
+            if (m_check_trd_acquisition) {
+                if (ok) {
+                    count(num_queries_with_no_wireclasses_using_trd);
+                    count(trd_delay_delays_acquired);
+                } else {
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "%s to %s has no wireclasses and is not TRD modeled!",
+                                    gid_name(src).c_str(), gid_name(dst).c_str());
+                    count(num_queries_with_no_wireclasses_not_in_trd);
+                }
+            }
+        }
+    } else {
+        const int sp = get_pti_wire_class(src, fanin);
+        if (sp != -1) {
+            TDB_RE_HOP dr = cleared_hop();
+            if (fanin == NO_GID) {
+                const int swc = get_wire_class_for_gid(src);
+                if (sp != get_pti_wire_class_from_fdi_wire_class(swc))
+                    FDI_FAIL(ZOLTRA::fmt_sprintf("%s FDI WC Info: %s PTI WC: %d", gid_name(src).c_str(),
+                                                 wire_class_key_to_string(get_wireclass_key(swc)).c_str(), sp));
+                get_pti_avg_driver_delay(dr, sp);
+            } else {
+                TDB_RE_HOP w = cleared_hop();
+                get_pti_gid_to_gid_delay(w, dr, fanin, src, NO_GID);
+            }
+            TDB_RE_HOP sw = cleared_hop(), dd = cleared_hop();
+            get_pti_wire_class_fanout_delay(sw, dd, sp, fanout, get_pti_wire_class(dst, src));
+            sw.sum_with_unateness(dr);
+            if (fanin == NO_GID) {
+                result = hop_delay(sw) - base;
+            } else {
+                TDB_RE_HOP sl = cleared_hop();
+                get_wire_max_delay(src, sl, fanin, true, true, false, true);
+                result = hop_delay(sw) - hop_delay(sl);
+            }
+            TDB_RE_HOP dw = cleared_hop();
+            get_wire_max_delay(dst, dw, src, false, true, false, true);
+            dw.sum_with_unateness(dd);
+            FDI_DELAY dl;
+            if (fanin == NO_GID) {
+                dl = get_base_delay(get_wire_class_for_gid(dst));
+            } else {
+                TDB_RE_HOP l = cleared_hop();
+                get_wire_max_delay(dst, l, src, true, true, false, true);
+                dl = hop_delay(l);
+            }
+            result += hop_delay(dw) - dl;
+        }
+    }
+    if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "\tSwitch: %s", result.to_string().c_str());
+    if (add_shared) {
+        FDI_DELAY adj = s_zero_delay;
+        if (get_shared_adjustments(adj, src, fanout)) {
+            result += adj;
+            if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Shared adjustment: %s", adj.to_string().c_str());
+        }
+    }
+    return result;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_switch_delay(unsigned src, int fanout, int, int,
+                                                          const std::vector<short>*) const {
+    FDI_DELAY base = get_base_delay(get_wire_class_for_gid(src));
+    return compute_switch_delay(src, fanout, base, NO_GID, true, false, false);
+}
+
+void FDI_DELAY_ESTIMATOR_INTERFACE::get_switch_delays(unsigned src, std::vector<FDI_DELAY>& out) const {
+    const DYGR_ROUTE_ELEMENT* re = element_of(src);
+    FDI_CHECK(re != nullptr, "re");
+    const unsigned n = re->get_fanout_size();
+    if (n == 0) return;
+    out.assign(n, FDI_DELAY());
+    std::string echo;
+    std::vector<FDI_DELAY> trd;
+    bool compare = false;
+    if (m_check_trd_acquisition) {
+        echo = gid_name(src) + " ";
+        trd.assign(n, FDI_DELAY());
+        compare = get_trd_switch_delays(src, trd);
+        if (compare) count(trd_delay_delays_acquired_old_flow);
+    }
+    const int swc = get_wire_class_for_gid(src);
+    FDI_DELAY base = get_base_delay(swc);
+    const int sp = swc == -1 ? -1 : get_pti_wire_class(src, NO_GID);
+    for (unsigned i = 0; i < n; ++i) {
+        if (m_check_trd_acquisition) count(num_calls_to_compute_switch_delay);
+        const unsigned to = re->get_fanout_incl_purely_redundant_edges(i);
+        if (!(m_pass_thru_to_estimator && m_use_wc_api)) {
+            out[i] = compute_switch_delay(src, static_cast<int>(i), base, NO_GID, true, false, false);
+            if (m_check_trd_acquisition) {
+                if (compare) {
+                    for (int v = 0; v < 8; ++v)
+                        if (std::abs(static_cast<double>(out[i][v]) - static_cast<double>(trd[i][v])) > 1e-12) {
+                            msg_vdebug_impl(MSG_D_LEVEL_2, "%s %d -> %s Switch delays are different %s vs %s",
+                                            gid_name(src).c_str(), static_cast<int>(re->get_element_enum()),
+                                            gid_name(to).c_str(), out[i].to_string().c_str(),
+                                            trd[i].to_string().c_str());
+                            count(num_different_delays);
+                            break;
+                        }
+                }
+                echo += gid_name(to) + " " + ZOLTRA::fmt_sprintf("%.1f", static_cast<double>(out[i][0]) * 1e12) + " ";
+            }
+            continue;
+        }
+        bool ok = false;
+        if (sp == -1) {
+            if (m_check_trd_acquisition) count(num_queries_with_no_wireclass);
+        } else {
+            ok = compute_switch_delay_wc_api_passthru(sp, static_cast<int>(i), get_pti_wire_class(to, src), out[i],
+                                                      base, base);
+            if (!ok && m_check_trd_acquisition) count(num_queries_with_valid_wireclasses_to_wcapi_returning_false);
+        }
+        if (!ok) {
+            out[i] = compute_switch_delay(src, static_cast<int>(i), base, NO_GID, false, false, true);
+            if (m_check_trd_acquisition && !out[i].is_missing())
+                count(sp == -1 ? num_queries_with_no_wireclasses_using_trd
+                               : num_queries_with_valid_wireclasses_using_trd);
+        }
+    }
+    if (m_check_trd_acquisition) write_echo_line(echo);
+}
+
+// ---------------------------------------------------------------- connections and paths
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_gid_to_gid_linear_sum(unsigned a, unsigned b) const {
+    const int wa = get_wire_class_for_gid(a);
+    const int wb = get_wire_class_for_gid(b);
+    if (wa == -1 || wb == -1) return FDI_DELAY();
+    return get_base_delay(wa) + get_base_delay(wb);
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_wm_path_delay(unsigned src, unsigned m, unsigned dst, unsigned fanin,
+                                                           bool debug) const {
+    debug = debug || m_get_delay_debug;
+    if (m_pass_thru_to_estimator) {
+        TDB_RE_HOP w = cleared_hop(), d = cleared_hop();
+        get_pti_gid_to_gid_delay(w, d, src, m, fanin);
+        d.sum_with_unateness(w);
+        return hop_delay(d) - get_base_delay(get_wire_class_for_gid(src));
+    }
+    TDB_RE_HOP drv = cleared_hop();
+    if (fanin == NO_GID) {
+        get_pti_avg_driver_delay(drv, get_pti_wire_class(src, NO_GID));
+    } else {
+        TDB_RE_HOP w = cleared_hop();
+        get_pti_gid_to_gid_delay(w, drv, fanin, src, NO_GID);
+    }
+    const FDI_DELAY G = get_gid_to_gid_delay(src, m, fanin, true, true);
+    TDB_RE_HOP t = cleared_hop();
+    get_wire_max_delay(dst, t, m, false, true, false, true);
+    if (debug)
+        msg_vdebug_impl(
+            MSG_D_LEVEL_2,
+            "get_wm_path_delay: from_wire driver (%s) from_wire & downstream driver delay (%s) to_wire_delay "
+            "(%s)",
+            hop_delay(drv).to_string().c_str(), G.to_string().c_str(), hop_delay(t).to_string().c_str());
+    return hop_delay(drv) + G + hop_delay(t);
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_gid_to_gid_delta(unsigned src, unsigned dst, unsigned fanin,
+                                                              unsigned wire_mux, bool add_shared) const {
+    const bool debug = m_get_delay_debug;
+    const DYGR_ROUTE_ELEMENT* re = element_of(src);
+    FDI_CHECK(re != nullptr, "re");
+    if (wire_mux == NO_GID) {
+        const int e = re->find_fanout_edge(dst);
+        if (e != -1) {
+            FDI_DELAY base = get_base_delay(get_wire_class_for_gid(src));
+            return compute_switch_delay(src, e, base, fanin, add_shared, debug, false);
+        }
+    }
+    unsigned m = NO_GID;
+    for (auto it = m_route_info->begin_fanout_gids(src); it != m_route_info->end_fanout_gids(src); ++it) {
+        const unsigned f = *it;
+        if (m_route_info->get_dev_element_from_gid(f) != WIRE_MUX) continue;
+        const DYGR_ROUTE_ELEMENT* fre = m_route_info->get_route_element(f);
+        if (fre != nullptr && fre->find_fanout_edge(dst) != -1) {
+            m = f;
+            break;
+        }
+    }
+    if (m == NO_GID) {
+        if (wire_mux == NO_GID) {
+            if (debug)
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Fail: GID's passed in do not connect over a wiremux %u to %u", src,
+                                dst);
+            return FDI_DELAY();
+        }
+        m = wire_mux;
+    }
+    const FDI_DELAY T = get_wm_path_delay(src, m, dst, fanin, debug);
+    if (m_pass_thru_to_estimator || T.is_missing()) return T;
+    return T - get_gid_to_gid_linear_sum(src, dst);
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& path, bool pass_thru) const {
+    const std::vector<FDI_PATH_ELEMENT_DETAILS>& wires = path.m_data->m_wires;
+    unsigned prev = NO_GID, prev_fanin = NO_GID, mux = NO_GID;
+    FDI_DELAY result = s_zero_delay;
+    const std::size_t n = wires.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned g = wires[i].m_gid;
+        if (g == NO_GID) FDI_FAIL("Delay estimator doesn't support mixed GID/DEV_ELEMENT specified paths");
+        if (m_route_info->get_dev_element_from_gid(g) == WIRE_MUX) {
+            mux = g;
+            continue;
+        }
+        auto avg_driver = [&] {
+            TDB_RE_HOP h = cleared_hop();
+            get_pti_avg_driver_delay(h, get_pti_wire_class(g, NO_GID));
+            return hop_delay(h);
+        };
+        if (prev == NO_GID && prev_fanin == NO_GID && pass_thru) result += avg_driver();
+        if (prev != NO_GID) result += get_gid_to_gid_delta(prev, g, prev_fanin, mux, true);
+        FDI_DELAY L;
+        if (prev_fanin != NO_GID) {
+            TDB_RE_HOP h = cleared_hop();
+            get_wire_max_delay(g, h, prev, true, true, false, true);
+            L = hop_delay(h);
+        } else {
+            L = get_base_delay(get_wire_class_for_gid(g));
+        }
+        if (pass_thru && m_driver_included_in_linear_delay && i == n - 1) result -= avg_driver();
+        result += L;
+        if (m_use_fanin_knowledge_for_pti_wc) prev_fanin = prev;
+        prev = g;
+        mux = NO_GID;
+    }
+    return result;
 }

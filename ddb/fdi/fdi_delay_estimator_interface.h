@@ -175,6 +175,15 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     bool compute_switch_delay_wc_api_fdi(FDI_DELAY& out, int src_wc, int fanout, int dst_wc, int dst_pti,
                                          bool zero_source, bool debug) const;
     FDI_DELAY compute_fanout_delay(int pti_wc, int fanout, int fanout_count) const;
+    FDI_DELAY get_fdi_style_delay(const FDI_PATH& path, bool pass_thru) const;
+    FDI_DELAY compute_switch_delay(unsigned src, int fanout, FDI_DELAY& base, unsigned fanin, bool add_shared,
+                                   bool debug, bool no_wc_api) const;
+    bool compute_switch_delay_wc_api_passthru(int src_pti, int fanout, int dst_pti, FDI_DELAY& out,
+                                              const FDI_DELAY& base, const FDI_DELAY& unused) const;
+    bool compute_switch_delay_gid_api_fdi(FDI_DELAY& out, unsigned src, unsigned dst, int src_wc, int dst_wc,
+                                          int dst_pti, bool debug) const;
+    FDI_DELAY get_wm_path_delay(unsigned src, unsigned wire_mux, unsigned dst, unsigned fanin, bool debug) const;
+    FDI_DELAY get_gid_to_gid_linear_sum(unsigned a, unsigned b) const;
 
     // ------------------------------------------------------------ FDI_TIMING_MODEL
     FDI_DELAY get_delay(const FDI_PATH& path) const override;
@@ -189,6 +198,14 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     int get_switch_delays(unsigned gid, std::vector<std::vector<FDI_DELAY>>& delays,
                           std::vector<DEV_DIRECTION_ENUM>& directions) const override;
     const FDI_DELAY& get_element_delay(DEV_ELEMENT_ENUM kind) const override;
+    FDI_DELAY get_gid_to_gid_delta(unsigned src, unsigned dst, unsigned fanin, unsigned wire_mux,
+                                   bool add_shared) const override;
+    using FDI_TIMING_MODEL::get_gid_to_gid_delta;
+    FDI_DELAY get_switch_delay(unsigned src, int fanout, int direction_index, int option,
+                               const std::vector<short>* positions) const override;
+    void get_switch_delays(unsigned src, std::vector<FDI_DELAY>& out) const override;
+    using FDI_TIMING_MODEL::get_switch_delays;
+    const FDI_DELAY& get_wcid_based_switch_delay(int from_wcid, int to_wcid) const override;
     void describe_wire_class_for_vpr(int wcid, DEV_ELEMENT_ENUM* wire_type, short* driver_type, short* length,
                                      float* rc, int* index) const override;
 
@@ -225,6 +242,10 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     bool m_driver_included_in_linear_delay = true;
     bool m_compute_scaling_factors_on_the_fly = false;
 };
+
+// The acquisition counters of the switch-delay queries, in the order the
+// destructor prints them (0 .. 9); 0 for any other index.
+std::uint32_t fdi_rde_acquisition_counter(int i);
 
 // The picosecond value of a delay float (the sentinel -3e38 gives
 // -2147483647).

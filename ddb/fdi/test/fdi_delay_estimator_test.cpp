@@ -15,6 +15,7 @@
 #include "ddb/fdi/test/fdi_test_device.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -425,6 +426,192 @@ TEST(FdiDelayEstimator, ConcurrentQueriesGiveTheSingleThreadAnswers) {
         });
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(mismatches.load(), 0);
+}
+
+// A wire and the fanout index of a wire it drives, and a wire it does not.
+struct WIRE_PAIR {
+    unsigned src = 0xFFFFFFFFu, dst = 0xFFFFFFFFu, unconnected = 0xFFFFFFFFu;
+    int fanout = -1;
+};
+WIRE_PAIR wire_pair(const DYGR_ROUTE_INFO& ri, const FDI_FAKE_PTI_CALLBACK& pti, DEV_ELEMENT_ENUM dst_kind) {
+    WIRE_PAIR p;
+    for (std::size_t id = 0; id < ri.get_num_elements() && p.dst == 0xFFFFFFFFu; ++id) {
+        const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        if (pti.class_of(gid) < 0 || ri.get_dev_element_from_gid(gid) == WIRE_MUX) continue;
+        const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
+        for (unsigned i = 0; i < re->get_fanout_size(); ++i) {
+            const unsigned to = re->get_fanout_incl_purely_redundant_edges(i);
+            if (pti.class_of(to) < 0 || ri.get_dev_element_from_gid(to) != dst_kind) continue;
+            p = WIRE_PAIR{gid, to, 0xFFFFFFFFu, static_cast<int>(i)};
+            break;
+        }
+    }
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        if (pti.class_of(gid) >= 0 && gid != p.src && ri.get_route_element(p.src)->find_fanout_edge(gid) < 0) {
+            p.unconnected = gid;
+            break;
+        }
+    }
+    return p;
+}
+
+TEST(FdiDelayEstimator, PathAndSwitchDelays) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    RDE& rde = s.built();
+    const DYGR_ROUTE_INFO& ri = s.test.route_info();
+    const WIRE_PAIR p = wire_pair(ri, *s.pti, DEV_ELEMENT_H_WIRE);
+    ASSERT_NE(p.dst, 0xFFFFFFFFu);
+    ASSERT_NE(p.unconnected, 0xFFFFFFFFu);
+    const int swc = rde.get_wire_class_for_gid(p.src);
+    const int dwc = rde.get_wire_class_for_gid(p.dst);
+
+    // One wire: its base delay.
+    FDI_PATH one;
+    one << p.src;
+    EXPECT_EQ(rde.get_delay(one), rde.get_base_delay(swc));
+
+    // A switch through the wire-class callbacks: the tap's wire delay against
+    // the class's slowest tap, the driver against the class's average driver.
+    const FDI_DELAY sw = rde.get_switch_delay(p.src, p.fanout, 0, 0, nullptr);
+    const int sp = s.pti->class_of(p.src);
+    const int len = s.pti->classes()[static_cast<std::size_t>(sp)].length;
+    const int slowest = rde.get_wireclass_key(swc).max_delay_fanout;
+    EXPECT_NEAR(
+        sw[0],
+        (FDI_FAKE_PTI_CALLBACK::wire_ps(sp, len, p.fanout) - FDI_FAKE_PTI_CALLBACK::wire_ps(sp, len, slowest)) * PS,
+        1e-15);
+    EXPECT_EQ(sw[4], sw[0]);  // no shared adjustments without routing-delay data
+    FDI_PATH two;
+    two << p.src << p.dst;
+    const FDI_DELAY expected = rde.get_base_delay(swc) + sw + rde.get_base_delay(dwc);
+    EXPECT_NEAR(rde.get_delay(two)[0], expected[0], 1e-15);
+
+    // A connection with neither an edge nor a multiplexer.
+    EXPECT_TRUE(rde.get_gid_to_gid_delta(p.src, p.unconnected, 0xFFFFFFFFu, 0xFFFFFFFFu, true).is_missing());
+    FDI_PATH broken;
+    broken << p.src << p.unconnected;
+    EXPECT_GE(rde.get_delay(broken)[0], 1e29f);
+
+    // Element-kind paths sum the kind averages; mixing kinds and gids stops.
+    FDI_PATH kinds;
+    kinds << DEV_ELEMENT_H_WIRE << DEV_ELEMENT_V_WIRE;
+    EXPECT_EQ(rde.get_delay(kinds),
+              rde.get_element_delay(DEV_ELEMENT_H_WIRE) + rde.get_element_delay(DEV_ELEMENT_V_WIRE));
+    FDI_PATH mixed1, mixed2;
+    mixed1 << DEV_ELEMENT_H_WIRE << p.src;
+    mixed2 << p.src << DEV_ELEMENT_H_WIRE;
+    for (const FDI_PATH* mixed : {&mixed1, &mixed2})
+        FDI_EXPECT_INTERNAL_ERROR(rde.get_delay(*mixed),
+                                  "Delay estimator doesn't support mixed GID/DEV_ELEMENT specified paths");
+    FDI_EXPECT_INTERNAL_ERROR(rde.get_wcid_based_switch_delay(0, 0),
+                              "get_wcid_based_switch_delay is not supported for the delay estimator");
+
+    // All fanouts at once agree with the single queries; a wire without
+    // fanouts leaves the caller's vector alone.
+    std::vector<FDI_DELAY> all;
+    rde.get_switch_delays(p.src, all);
+    ASSERT_EQ(all.size(), ri.get_route_element(p.src)->get_fanout_size());
+    EXPECT_EQ(all[static_cast<std::size_t>(p.fanout)], sw);
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        if (s.pti->class_of(gid) < 0 || ri.get_route_element(gid)->get_fanout_size() != 0) continue;
+        std::vector<FDI_DELAY> untouched(2, FDI_TIMING_MODEL::s_zero_delay);
+        rde.get_switch_delays(gid, untouched);
+        EXPECT_EQ(untouched.size(), 2u);
+        break;
+    }
+}
+
+TEST(FdiDelayEstimator, PathAcrossAWireMultiplexer) {
+    DYGR_DIE_PARAMS params;
+    params.m_wire_types = {DYGR_WIRE_TYPE{DEV_ELEMENT_H_WIRE, 1, 1, 2}, DYGR_WIRE_TYPE{WIRE_MUX, 1, 1, 2}};
+    ESTIMATOR_SETUP s(params);
+    s.install();
+    RDE& rde = s.built();
+    const DYGR_ROUTE_INFO& ri = s.test.route_info();
+    // a -> mux -> b with no edge a -> b.
+    unsigned a = 0xFFFFFFFFu, m = 0xFFFFFFFFu, b = 0xFFFFFFFFu;
+    for (std::size_t id = 0; id < ri.get_num_elements() && b == 0xFFFFFFFFu; ++id) {
+        const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        if (ri.get_dev_element_from_gid(gid) != DEV_ELEMENT_H_WIRE) continue;
+        for (auto it = ri.begin_fanout_gids(gid); it != ri.end_fanout_gids(gid) && b == 0xFFFFFFFFu; ++it) {
+            if (ri.get_dev_element_from_gid(*it) != WIRE_MUX) continue;
+            for (auto jt = ri.begin_fanout_gids(*it); jt != ri.end_fanout_gids(*it); ++jt)
+                if (ri.get_dev_element_from_gid(*jt) == DEV_ELEMENT_H_WIRE &&
+                    ri.get_route_element(gid)->find_fanout_edge(*jt) < 0) {
+                    a = gid;
+                    m = *it;
+                    b = *jt;
+                    break;
+                }
+        }
+    }
+    ASSERT_NE(b, 0xFFFFFFFFu);
+    FDI_PATH path;
+    path << a << m << b;
+    const FDI_DELAY through = rde.get_gid_to_gid_delta(a, b, 0xFFFFFFFFu, 0xFFFFFFFFu, true);
+    ASSERT_FALSE(through.is_missing());
+    EXPECT_EQ(rde.get_gid_to_gid_delta(a, b, 0xFFFFFFFFu, m, true), through);
+    const FDI_DELAY expected =
+        rde.get_base_delay(rde.get_wire_class_for_gid(a)) + through + rde.get_base_delay(rde.get_wire_class_for_gid(b));
+    EXPECT_NEAR(rde.get_delay(path)[0], expected[0], 1e-15);
+}
+
+TEST(FdiDelayEstimator, SwitchDelayEchoSharedByThreadsAndEstimators) {
+    FIO_TEMP_WORKING_DIR cwd("fdi_rde_echo");
+    SETTING dump("fdi_dump_switch_delays", "on");
+    ESTIMATOR_SETUP s;
+    s.install();
+    const DYGR_ROUTE_INFO& ri = s.test.route_info();
+    std::unique_ptr<RDE> first = s.wrap_identified();
+    std::unique_ptr<RDE> second = s.wrap_identified();
+    first->m_check_trd_acquisition = true;
+    second->m_check_trd_acquisition = true;
+    std::vector<unsigned> wires;
+    std::size_t fanouts = 0;
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        if (s.pti->class_of(gid) < 0 || ri.get_route_element(gid)->get_fanout_size() == 0) continue;
+        wires.push_back(gid);
+        fanouts += ri.get_route_element(gid)->get_fanout_size();
+    }
+    std::vector<std::vector<FDI_DELAY>> expected(wires.size());
+    for (std::size_t i = 0; i < wires.size(); ++i) first->get_switch_delays(wires[i], expected[i]);
+    const std::uint32_t calls_before = fdi_rde_acquisition_counter(0);
+    std::atomic<int> mismatches{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            const RDE& rde = *second;
+            for (std::size_t i = 0; i < wires.size(); ++i) {
+                std::vector<FDI_DELAY> out;
+                rde.get_switch_delays(wires[i], out);
+                if (out != expected[i]) ++mismatches;
+            }
+        });
+    // One estimator goes while the others still echo: the file is closed
+    // under the echo lock and later lines are dropped, not written to a
+    // closed handle.
+    first.reset();
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    EXPECT_EQ(fdi_rde_acquisition_counter(0) - calls_before, static_cast<std::uint32_t>(4 * fanouts));
+    second.reset();
+    const std::string text = cwd.read("fdi_get_switch_delays_echo.txt");
+    ASSERT_EQ(text.rfind("SRC\tDST & delay\n", 0), 0u);
+    // Every line is whole: a source name, then name and delay pairs.
+    std::size_t lines = 0, pos = text.find('\n') + 1;
+    while (pos < text.size()) {
+        const std::size_t end = text.find('\n', pos);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(text.compare(pos, 2, "H_") == 0 || text.compare(pos, 2, "V_") == 0, true)
+            << text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lines;
+    }
+    EXPECT_GE(lines, wires.size());
 }
 
 }  // namespace
