@@ -10,6 +10,11 @@
 #include <mutex>
 
 #include <boost/container_hash/hash.hpp>
+#include <exception>
+#include <tbb/blocked_range.h>
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_group.h>
 
 #include "ddb/fdi/fdi_check.h"
 #include "ktl/ktl_regexp.h"
@@ -543,9 +548,75 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
 
 FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE::collect_vpr_wireclasses_new(
     bool debug) {
-    // The synthetic die has no native template graph: the serial collection
-    // over the routing information serves it.
-    return collect_vpr_wireclasses_old(debug);
+    const int n = pti().pti_wire_class_count(m_routing_annotator, debug);
+    if (debug)
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "[FDI_DELAY_ESTIMATOR_INTERFACE] generate_vpr_wireclasses from %d pti wireclasses", n);
+    struct TLS {
+        explicit TLS(int count) : usage(count) {}
+        PTI_WIRECLASS_USAGE usage;
+        WIRECLASS_HASH keys;
+    };
+    tbb::enumerable_thread_specific<TLS> tls([n] { return TLS(n); });
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_BASIC_INFO* basic_info = device != nullptr ? device->get_basic_info() : nullptr;
+    FDI_CHECK(basic_info != nullptr, "basic_info");
+    const unsigned max_kind = static_cast<unsigned>(dsym_get_max_dev_element_enum());
+    const unsigned generic = static_cast<unsigned>(dsym_get_generic_dev_element_enum());
+    for (unsigned e = 1; e < max_kind && e < generic; ++e) {
+        const auto kind = static_cast<DEV_ELEMENT_ENUM>(e);
+        if (m_route_info->get_num_elements_of_kind(kind) == 0) continue;
+        FDI_CHECK(basic_info->get_element_by_enum(kind) != nullptr, "wire_desc");
+        const bool wire_mux = kind == WIRE_MUX;
+        // The graph's nodes of this kind.
+        const std::vector<DEV_GLOBAL_ID> nodes = m_route_info->gids(kind);
+        if (nodes.empty()) continue;
+        // No exception may leave a worker: the first one is kept, the loop
+        // cancelled, and it is raised again on this thread.
+        std::mutex error_mutex;
+        std::exception_ptr error;
+        tbb::task_group_context context;
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, nodes.size()),
+            [&](const tbb::blocked_range<std::size_t>& r) {
+                try {
+                    TLS& local = tls.local();
+                    for (std::size_t i = r.begin(); i != r.end(); ++i) {
+                        const unsigned gid = nodes[i] | DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+                        WIRECLASS_KEY key;
+                        if (!make_key(gid, m_route_info->get_route_element(gid), kind, wire_mux, local.usage, key))
+                            continue;
+                        const auto it = local.keys.find(key);
+                        if (it != local.keys.end())
+                            ++const_cast<WIRECLASS_KEY&>(it->first).weight;
+                        else
+                            local.keys.insert({key, 0});
+                    }
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(error_mutex);
+                    if (error == nullptr) error = std::current_exception();
+                    context.cancel_group_execution();
+                }
+            },
+            tbb::auto_partitioner(), context);
+        if (error != nullptr) std::rethrow_exception(error);
+        std::vector<WIRECLASS_KEY> merged;
+        for (TLS& local : tls) {
+            for (const auto& entry : local.keys) merged.push_back(entry.first);
+            local.keys.clear();
+        }
+        std::sort(merged.begin(), merged.end(), WIRECLASS_KEY_HASH_OPS::less_than);
+        for (const WIRECLASS_KEY& key : merged) {
+            const auto it = m_wireclass_hash.find(key);
+            if (it != m_wireclass_hash.end())
+                const_cast<WIRECLASS_KEY&>(it->first).weight += key.weight;
+            else
+                add_new_class(key);
+        }
+    }
+    PTI_WIRECLASS_USAGE usage(n);
+    for (const TLS& local : tls) usage.combine(local.usage);
+    return usage;
 }
 
 void FDI_DELAY_ESTIMATOR_INTERFACE::generate_vpr_wireclasses() {

@@ -717,11 +717,12 @@ class DYGR_ACTIVE_ROUTE_INFO {
   public:
     bool is_valid() const { return m_info.load(std::memory_order_acquire) != nullptr; }
     const DYGR_ROUTE_INFO* get() const { return m_info.load(std::memory_order_acquire); }
-    int get_kind() const { return 0; }
+    int get_kind() const { return m_kind.load(std::memory_order_acquire); }
 
   private:
     friend class DYGR_ROUTE_INFO_SINGLETON_MANAGER;
     std::atomic<const DYGR_ROUTE_INFO*> m_info{nullptr};
+    std::atomic<int> m_kind{0};
 };
 
 class DYGR_ROUTE_INFO_SINGLETON_MANAGER {
@@ -733,6 +734,9 @@ class DYGR_ROUTE_INFO_SINGLETON_MANAGER {
     // The active kind; no active graph is the internal error "m_active.is_valid()".
     int get_active_kind() const;
     void check_active() const;
+    // Test API: the active graph answers kind `kind` (2: the native template
+    // graph of a unified device model) until set back to 0.
+    void set_active_kind_for_test(int kind) { m_active.m_kind.store(kind, std::memory_order_release); }
 
   private:
     DYGR_ACTIVE_ROUTE_INFO m_active;

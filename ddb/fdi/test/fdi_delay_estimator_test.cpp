@@ -7,6 +7,8 @@
 #include <set>
 #include <string>
 #include <thread>
+
+#include <tbb/task_arena.h>
 #include <vector>
 
 #include "ddb/fdi/fdi_delay_estimator_interface.h"
@@ -15,6 +17,7 @@
 #include "ddb/fdi/test/fdi_test_device.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dstr.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -612,6 +615,65 @@ TEST(FdiDelayEstimator, SwitchDelayEchoSharedByThreadsAndEstimators) {
         ++lines;
     }
     EXPECT_GE(lines, wires.size());
+}
+
+// The native template graph is active while the object lives.
+struct TEMPLATE_GRAPH_ACTIVE {
+    TEMPLATE_GRAPH_ACTIVE() { DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().set_active_kind_for_test(2); }
+    ~TEMPLATE_GRAPH_ACTIVE() { DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().set_active_kind_for_test(0); }
+};
+
+TEST(FdiDelayEstimator, TemplateGraphIdsAreSortedAndIndependentOfThreads) {
+    DYGR_DIE_PARAMS params = DYGR_DIE_PARAMS::for_element_count(20000);
+    ESTIMATOR_SETUP s(params);
+    s.install();
+    std::unique_ptr<RDE> legacy = s.wrap_identified();
+    TEMPLATE_GRAPH_ACTIVE native;
+    std::unique_ptr<RDE> all = s.wrap_identified();
+    std::unique_ptr<RDE> one;
+    tbb::task_arena single(1);
+    single.execute([&] { one = s.wrap_identified(); });
+
+    ASSERT_EQ(all->get_max_wire_class_id(), legacy->get_max_wire_class_id());
+    ASSERT_EQ(one->get_max_wire_class_id(), all->get_max_wire_class_id());
+    for (int wc = 0; wc < all->get_max_wire_class_id(); ++wc) {
+        const RDE::WIRECLASS_KEY& k = all->get_wireclass_key(wc);
+        const RDE::WIRECLASS_KEY& k1 = one->get_wireclass_key(wc);
+        EXPECT_TRUE(RDE::WIRECLASS_KEY_HASH_OPS::equal(k, k1));
+        EXPECT_EQ(k.weight, k1.weight);
+        if (wc > 0) {
+            EXPECT_TRUE(RDE::WIRECLASS_KEY_HASH_OPS::less_than(all->get_wireclass_key(wc - 1), k));
+        }
+        // The same classes with the same element counts as the legacy walk.
+        const auto it = legacy->get_wireclass_hash().find(k);
+        ASSERT_NE(it, legacy->get_wireclass_hash().end());
+        EXPECT_EQ(it->first.weight, k.weight);
+    }
+    EXPECT_EQ(all->get_hash(), one->get_hash());
+}
+
+// An analyser whose class details name the wrong kind for one class.
+class FDI_WRONG_KIND_PTI : public FDI_FAKE_PTI_CALLBACK {
+  public:
+    using FDI_FAKE_PTI_CALLBACK::FDI_FAKE_PTI_CALLBACK;
+    void pti_wire_class_details(void* a, int wc, DEV_ELEMENT_ENUM& kind, int& driver, int& fanouts,
+                                int& total) override {
+        FDI_FAKE_PTI_CALLBACK::pti_wire_class_details(a, wc, kind, driver, fanouts, total);
+        if (wc == 1) kind = DEV_ELEMENT_LCELL;
+    }
+};
+
+TEST(FdiDelayEstimator, ErrorInsideTheParallelCollectionReachesTheCaller) {
+    ESTIMATOR_SETUP s;
+    s.install<FDI_WRONG_KIND_PTI>();
+    TEMPLATE_GRAPH_ACTIVE native;
+    const DEV_ELEMENT_ENUM real = s.pti->classes()[1].kind;
+    // Any node of class 1 may be met first: the text names that node's kind.
+    FDI_EXPECT_INTERNAL_ERROR(s.wrap_identified(), std::string("Wireclass 1 returned a wire type ") +
+                                                       dstr_get_debug_string(DEV_ELEMENT_LCELL) +
+                                                       " which doesn't match the GID " + dstr_get_debug_string(real) +
+                                                       " used to look it up");
+    EXPECT_EQ(s.pti->m_annotators.load(), 0);
 }
 
 }  // namespace
