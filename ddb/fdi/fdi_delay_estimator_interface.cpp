@@ -369,11 +369,6 @@ FDI_CELL_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_cell_delay(FDI_CELL_DELAY_TYPE
     return m_body->get_cell_delay(type, subtype);
 }
 
-FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_typical_delay(const FDI_WIRE_DESCRIPTION& wire,
-                                                           const FDI_WIRE_DESCRIPTION& other) const {
-    return m_body->get_typical_delay(wire, other);
-}
-
 std::uint64_t FDI_DELAY_ESTIMATOR_INTERFACE::get_hash() const {
     std::size_t h = 0;
     for (const auto& [k, id] : m_wireclass_hash) {
@@ -1448,4 +1443,115 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
         mux = NO_GID;
     }
     return result;
+}
+
+// ---------------------------------------------------------------- table queries
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_average_fanout_delay(DEV_ELEMENT_ENUM kind) const {
+    const auto it = m_avg_fanout_delays.find(kind);
+    return it == m_avg_fanout_delays.end() ? s_zero_delay : it->second;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fanout_delay(DEV_ELEMENT_ENUM src, DEV_ELEMENT_ENUM dst) const {
+    const auto it = m_fanout_delays.find(FDI_ELEMENT_PAIR{src, dst});
+    return it == m_fanout_delays.end() ? FDI_DELAY() : it->second;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_re_to_re_switch_delay(DEV_ELEMENT_ENUM src, DEV_ELEMENT_ENUM dst) const {
+    const auto it = m_switch_delays.find(FDI_ELEMENT_PAIR{src, dst});
+    return it == m_switch_delays.end() ? FDI_DELAY() : it->second;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fanout_delay(unsigned src, unsigned dst) const {
+    const DYGR_ROUTE_ELEMENT* re = element_of(src);
+    FDI_CHECK(re != nullptr, "re");
+    const int e = re->find_fanout_edge(dst);
+    const int p = get_pti_wire_class(src, NO_GID);
+    if (p == -1) return FDI_DELAY();
+    return compute_fanout_delay(p, e, -1);
+}
+
+CDB_UNATENESS_ENUM FDI_DELAY_ESTIMATOR_INTERFACE::get_unateness(int wc) const {
+    return get_wireclass_key(wc).unateness;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_delay(int wc) const {
+    if (wc < 0 || wc >= m_wireclass_count) return m_return_zero_for_bad_queries ? s_zero_delay : s_invalid_delay;
+    return get_base_delay(wc);
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_driver_and_wire_delay(unsigned gid, unsigned) const {
+    const int wc = get_wire_class_for_gid(gid);
+    if (wc == FDI_INVALID_WIRE_CLASS_ID) return s_invalid_delay;
+    return get_wireclass_key(wc).linear_delay;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_delay_to_fanout(unsigned src, unsigned dst) const {
+    static const bool use_estimator_always = cfg_is_on("fdi_rde_use_estimator_for_partial_delays", false);
+    if (m_pass_thru_to_estimator || use_estimator_always) {
+        const int sp = get_pti_wire_class(src, NO_GID);
+        const int dp = get_pti_wire_class(dst, src);
+        if (sp == -1 || dp == -1) return FDI_DELAY();
+        TDB_RE_HOP a = cleared_hop(), w = cleared_hop(), d = cleared_hop();
+        get_pti_avg_driver_delay(a, sp);
+        const DYGR_ROUTE_ELEMENT* re = element_of(src);
+        FDI_CHECK(re != nullptr, "re");
+        (void)get_pti_wire_class_fanout_delay(w, d, sp, re->find_fanout_edge(dst), dp);
+        a.sum_with_unateness(w);
+        return hop_delay(a);
+    }
+    FDI_CHECK(m_driver_included_in_linear_delay, "m_driver_included_in_linear_delay");
+    const FDI_DELAY D = get_driver_and_wire_delay(src, NO_GID);
+    if (D.is_missing()) return D;
+    return D + get_gid_to_gid_delta(src, dst, NO_GID, NO_GID, true);
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_typical_delay(const FDI_WIRE_DESCRIPTION& wire,
+                                                           const FDI_WIRE_DESCRIPTION& srced_by) const {
+    FDI_CHECK(wire.driver_type == -1, "wire.driver_type == DEV_ROUTING_SWITCH_INVALID");
+    FDI_DELAY sum = s_zero_delay;
+    int n = 0;
+    for (const auto& entry : m_wireclass_hash) {
+        const WIRECLASS_KEY& k = entry.first;
+        if (k.type != wire.wire_type || (wire.length != -1 && wire.length != static_cast<int>(k.length))) continue;
+        if (wire.tap_position == -1 || k.logical_fanout_delays.empty()) {
+            if (!k.linear_delay.is_missing()) {
+                sum += k.linear_delay;
+                ++n;
+            }
+        } else if (wire.tap_position >= 0 &&
+                   static_cast<std::size_t>(wire.tap_position) < k.logical_fanout_delays.size() &&
+                   !k.max_wire_delay.is_missing() && !k.linear_delay.is_missing()) {
+            const auto f = static_cast<float>(
+                static_cast<double>(k.logical_fanout_delays[static_cast<std::size_t>(wire.tap_position)]) /
+                (static_cast<double>(k.max_wire_delay[0]) * 1e12 + 0.5));
+            sum += k.linear_delay * f;
+            ++n;
+        }
+    }
+    FDI_CHECK(srced_by.wire_type == DEV_ELEMENT_ENUM(0), "srced_by.wire_type == DEV_ELEMENT_INVALID");
+    if (n == 0) return s_zero_delay;
+    sum /= static_cast<float>(n);
+    return sum;
+}
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::get_switch_key(std::tuple<int, int, short>& key, unsigned src, unsigned dst,
+                                                   short driver, unsigned dst_fanin) const {
+    const int swc = get_wire_class_for_gid(src);
+    if (swc == FDI_INVALID_WIRE_CLASS_ID) return false;
+    const int dp = get_pti_wire_class(dst, dst_fanin != NO_GID ? dst_fanin : src);
+    if (dp == -1) return false;
+    key = std::make_tuple(swc, dp, driver);
+    return true;
+}
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::operator==(const FDI_TIMING_MODEL& other) const {
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Comparing FDI_DELAY_ESTIMATORs");
+    const auto* o = dynamic_cast<const FDI_DELAY_ESTIMATOR_INTERFACE*>(&other);
+    if (o == nullptr) {
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "Attempting to compare a FDI_DELAY_ESTIMATOR_INTERFACE class with a different classes");
+        return false;
+    }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Comparing underlying FDI_TIMING_MODEL_BODY's");
+    return m_body->operator==(*o->m_body);
 }

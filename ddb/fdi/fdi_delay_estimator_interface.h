@@ -206,6 +206,27 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     void get_switch_delays(unsigned src, std::vector<FDI_DELAY>& out) const override;
     using FDI_TIMING_MODEL::get_switch_delays;
     const FDI_DELAY& get_wcid_based_switch_delay(int from_wcid, int to_wcid) const override;
+    FDI_DELAY get_average_fanout_delay(DEV_ELEMENT_ENUM kind) const override;
+    FDI_DELAY get_fanout_delay(DEV_ELEMENT_ENUM src, DEV_ELEMENT_ENUM dst) const override;
+    FDI_DELAY get_fanout_delay(unsigned src_gid, unsigned fanout_gid) const override;
+    FDI_DELAY get_re_to_re_switch_delay(DEV_ELEMENT_ENUM src, DEV_ELEMENT_ENUM dst) const override;
+    CDB_UNATENESS_ENUM get_unateness(int wcid) const override;
+    FDI_DELAY get_wire_class_delay(int wcid) const override;
+    FDI_DELAY get_driver_and_wire_delay(unsigned gid, unsigned unused) const override;
+    FDI_DELAY get_delay_to_fanout(unsigned src_gid, unsigned fanout_gid) const override;
+    bool get_switch_key(std::tuple<int, int, short>& key, unsigned from_gid, unsigned to_gid, short driver,
+                        unsigned dst_fanin) const override;
+    int get_wire_fragging_wireclass_id(unsigned) const override { return -1; }
+    bool operator==(const FDI_TIMING_MODEL& other) const override;
+    bool write_to_file(const std::string& path) const override { return m_body->write_to_file(path); }
+    void write_to_device_folder(DEV_DEVICE_ENUM device, dat_timing_models kind, DEV_TIMING_MODEL_ENUM corner,
+                                const std::string& text) const override {
+        m_body->write_to_device_folder(device, kind, corner, text);
+    }
+    const std::vector<int>& get_lookahead_local_map() const override { return m_body->get_lookahead_local_map(); }
+    const std::vector<float>& get_lookahead_local_data() const override { return m_body->get_lookahead_local_data(); }
+    bool is_fake_model() const override { return m_body->is_fake_model(); }
+    bool is_source_blc_wire(unsigned gid) const { return m_route_info->is_source_blc_wire(gid); }
     void describe_wire_class_for_vpr(int wcid, DEV_ELEMENT_ENUM* wire_type, short* driver_type, short* length,
                                      float* rc, int* index) const override;
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ddb/fdi/fdi_delay_estimator_interface.h"
+#include "ddb/fdi/fdi_sys.h"
 #include "ddb/fdi/test/fdi_fake_pti_callback.h"
 #include "ddb/fdi/test/fdi_sampled_body.h"
 #include "ddb/fdi/test/fdi_test_device.h"
@@ -674,6 +675,64 @@ TEST(FdiDelayEstimator, ErrorInsideTheParallelCollectionReachesTheCaller) {
                                                        " which doesn't match the GID " + dstr_get_debug_string(real) +
                                                        " used to look it up");
     EXPECT_EQ(s.pti->m_annotators.load(), 0);
+}
+
+TEST(FdiDelayEstimator, TableQueries) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    RDE& rde = s.built();
+    const int n = rde.get_max_wire_class_id();
+    // Bad wire-class ids: zero by default, missing with the setting off.
+    for (const int bad : {-1, n}) EXPECT_EQ(rde.get_wire_class_delay(bad), FDI_TIMING_MODEL::s_zero_delay);
+    {
+        SETTING off("fdi_return_zero_for_bad_queries", "off");
+        std::unique_ptr<RDE> strict = s.wrap_identified();
+        for (const int bad : {-1, n}) EXPECT_TRUE(strict->get_wire_class_delay(bad).is_missing());
+    }
+    EXPECT_EQ(rde.get_wire_class_delay(0), rde.get_base_delay(0));
+    FDI_EXPECT_INTERNAL_ERROR(rde.get_unateness(-1), "wc != FDI_INVALID_WIRE_CLASS_ID");
+
+    // Typical delay of a kind: the plain average of its classes' linear delays.
+    FDI_WIRE_DESCRIPTION wire{DEV_ELEMENT_H_WIRE, -1, -1, -1};
+    const FDI_WIRE_DESCRIPTION none{DEV_ELEMENT_ENUM(0), -1, -1, -1};
+    double sum = 0;
+    int count = 0;
+    for (int wc = 0; wc < n; ++wc)
+        if (rde.get_wireclass_key(wc).type == DEV_ELEMENT_H_WIRE) {
+            sum += rde.get_wireclass_key(wc).linear_delay[0];
+            ++count;
+        }
+    ASSERT_GT(count, 0);
+    EXPECT_NEAR(rde.get_typical_delay(wire, none)[0], sum / count, 1e-15);
+    wire.wire_type = DEV_ELEMENT_ENUM(3000);
+    EXPECT_EQ(rde.get_typical_delay(wire, none), FDI_TIMING_MODEL::s_zero_delay);
+    FDI_WIRE_DESCRIPTION driven = wire;
+    driven.driver_type = 3;
+    FDI_EXPECT_INTERNAL_ERROR(rde.get_typical_delay(driven, none), "wire.driver_type == DEV_ROUTING_SWITCH_INVALID");
+    FDI_EXPECT_INTERNAL_ERROR(rde.get_typical_delay(wire, wire), "srced_by.wire_type == DEV_ELEMENT_INVALID");
+
+    // Switch keys: source estimator class, destination analyser class, driver.
+    const WIRE_PAIR p = wire_pair(s.test.route_info(), *s.pti, DEV_ELEMENT_H_WIRE);
+    std::tuple<int, int, short> key{-5, -5, -5};
+    EXPECT_TRUE(rde.get_switch_key(key, p.src, p.dst, 7, 0xFFFFFFFFu));
+    EXPECT_EQ(key, std::make_tuple(rde.get_wire_class_for_gid(p.src), s.pti->class_of(p.dst), short(7)));
+    // The driver-to-fanout delay: the source's linear delay plus the switch.
+    EXPECT_NEAR(rde.get_delay_to_fanout(p.src, p.dst)[0],
+                (rde.get_wireclass_key(rde.get_wire_class_for_gid(p.src)).linear_delay +
+                 rde.get_gid_to_gid_delta(p.src, p.dst, 0xFFFFFFFFu, 0xFFFFFFFFu, true))[0],
+                1e-15);
+    EXPECT_TRUE(rde.get_fanout_delay(DEV_ELEMENT_ENUM(3000), DEV_ELEMENT_ENUM(3000)).is_missing());
+    EXPECT_EQ(rde.get_average_fanout_delay(DEV_ELEMENT_ENUM(3000)), FDI_TIMING_MODEL::s_zero_delay);
+
+    // Cell delays come from the body; two estimators over equal bodies are equal.
+    FDI_CELL_DELAY_CACHE cache;
+    cache.cache_cell_delays(&rde);
+    ASSERT_EQ(cache.get_cell_delays().size(), 702u);
+    EXPECT_EQ(cache.get_cell_delays()[3],
+              rde.get_body()->get_cell_delay(static_cast<FDI_CELL_DELAY_TYPE>(1), FDI_CELL_DELAY_SUBTYPE_ALL));
+    std::unique_ptr<RDE> again = s.wrap_identified();
+    EXPECT_TRUE(rde.operator==(static_cast<const FDI_TIMING_MODEL&>(*again)));
+    EXPECT_FALSE(rde.operator==(static_cast<const FDI_TIMING_MODEL&>(*rde.get_body())));
 }
 
 }  // namespace
