@@ -150,6 +150,10 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_blc_place_block_gid(DEV_GLOBAL_ID gid) const 
     return it == m_block_ports->m_ports.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second.m_block;
 }
 
+bool DYGR_ROUTE_INFO::is_source_blc_wire(DEV_GLOBAL_ID gid) const {
+    return get_blc_place_block_gid(gid) != DEV_ILLEGAL_GLOBAL_ID;
+}
+
 bool DYGR_ROUTE_INFO::is_top_level_port(DEV_GLOBAL_ID gid) const {
     if (!m_top_level_override.empty()) {
         const auto it = m_top_level_override.find(gid);

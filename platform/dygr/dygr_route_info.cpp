@@ -264,6 +264,13 @@ DEV_ELEMENT_ENUM DYGR_ROUTE_INFO::get_dev_element_from_gid(DEV_GLOBAL_ID gid) co
     return element != nullptr ? static_cast<DEV_ELEMENT_ENUM>(element->m_kind) : DEV_ELEMENT_INVALID;
 }
 
+std::vector<std::pair<DEV_GLOBAL_ID, const DYGR_ROUTE_ELEMENT*>> DYGR_ROUTE_INFO::gid_route_element_pairs(
+    DEV_ELEMENT_ENUM kind) const {
+    std::vector<std::pair<DEV_GLOBAL_ID, const DYGR_ROUTE_ELEMENT*>> out;
+    for (const DEV_GLOBAL_ID gid : gids(kind)) out.emplace_back(gid, get_route_element(gid));
+    return out;
+}
+
 std::vector<DEV_GLOBAL_ID> DYGR_ROUTE_INFO::gids(DEV_ELEMENT_ENUM kind) const {
     std::vector<DEV_GLOBAL_ID> out;
     if (is_listed()) {

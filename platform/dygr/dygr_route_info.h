@@ -319,6 +319,13 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     DEV_ELEMENT_ENUM get_dev_element_from_gid(DEV_GLOBAL_ID gid) const;
     // Every gid of kind `kind`, in the graph's order (ascending).
     std::vector<DEV_GLOBAL_ID> gids(DEV_ELEMENT_ENUM kind) const;
+    // The legacy walk over the elements of one kind: (gid, element) pairs in
+    // the order of gids(kind).
+    std::vector<std::pair<DEV_GLOBAL_ID, const DYGR_ROUTE_ELEMENT*>> gid_route_element_pairs(
+        DEV_ELEMENT_ENUM kind) const;
+    // Whether the element of `gid` ends at a block input: it is a port of a
+    // placement block (get_blc_place_block_gid answers a block).
+    bool is_source_blc_wire(DEV_GLOBAL_ID gid) const;
     // The element of a gid, or of a route-graph id; null when there is none.
     virtual const DYGR_ROUTE_ELEMENT* get_route_element(DEV_GLOBAL_ID gid) const;
     const DYGR_ROUTE_ELEMENT* get_element_by_id(DYGR_ROUTE_GRAPH_ID id) const;
@@ -728,11 +735,12 @@ class DYGR_ACTIVE_ROUTE_INFO {
   public:
     bool is_valid() const { return m_info.load(std::memory_order_acquire) != nullptr; }
     const DYGR_ROUTE_INFO* get() const { return m_info.load(std::memory_order_acquire); }
-    int get_kind() const { return 0; }
+    int get_kind() const { return m_kind.load(std::memory_order_acquire); }
 
   private:
     friend class DYGR_ROUTE_INFO_SINGLETON_MANAGER;
     std::atomic<const DYGR_ROUTE_INFO*> m_info{nullptr};
+    std::atomic<int> m_kind{0};
 };
 
 class DYGR_ROUTE_INFO_SINGLETON_MANAGER {
@@ -744,6 +752,9 @@ class DYGR_ROUTE_INFO_SINGLETON_MANAGER {
     // The active kind; no active graph is the internal error "m_active.is_valid()".
     int get_active_kind() const;
     void check_active() const;
+    // Test API: the active graph answers kind `kind` (2: the native template
+    // graph of a unified device model) until set back to 0.
+    void set_active_kind_for_test(int kind) { m_active.m_kind.store(kind, std::memory_order_release); }
 
   private:
     DYGR_ACTIVE_ROUTE_INFO m_active;
