@@ -267,31 +267,11 @@ void MDB_IP_REGEN_STATUS_DELEGATE::paint(QPainter* painter, const QStyleOptionVi
     // Painting runs inside Qt's event loop: no exception may leave it.
     mdb_guard([&] { widget->update_status(static_cast<MDB_REGEN_STATUS_ENUM>(status.toInt())); });
     const QVariant message = index.data(MDB_IP_REGEN_ROLE_STATUS_MESSAGE);
-    if (!message.isNull()) widget->m_tooltip_text = message.toString();
+    if (!message.isNull()) widget->set_tooltip_text(message.toString());
 }
 
-MDB_IP_REGEN_STATUS_WIDGET::MDB_IP_REGEN_STATUS_WIDGET(QWidget* parent) : QWidget(parent), m_tooltip_text("") {
-    setup_widget();
-}
-
-MDB_IP_REGEN_STATUS_WIDGET::~MDB_IP_REGEN_STATUS_WIDGET() {
-    delete m_tooltip;
-    m_tooltip = nullptr;
-}
-
-void MDB_IP_REGEN_STATUS_WIDGET::setup_widget() {
-    m_tooltip = new AFCQ_TOOLTIP(this);
-    auto* layout = new QHBoxLayout();
-    layout->setContentsMargins(1, 1, 0, 1);
-    m_icon_label = new QLabel(this);
-    m_text_label = new QLabel(this);
-    layout->addWidget(m_icon_label);
-    layout->addWidget(m_text_label, 0);
-    layout->addStretch(0);
-    setLayout(layout);
-    afcq_safe_connect(m_text_label, SIGNAL(linkHovered(const QString&)), this, SLOT(hovered_link()));
-    afcq_safe_connect(m_text_label, SIGNAL(linkActivated(const QString&)), this, SLOT(activated_link(const QString&)));
-}
+MDB_IP_REGEN_STATUS_WIDGET::MDB_IP_REGEN_STATUS_WIDGET(QWidget* parent)
+    : MDB_IP_STATUS_WIDGET(parent, "ictq_dyn_locate_to_web_page_based_on_url") {}
 
 void MDB_IP_REGEN_STATUS_WIDGET::update_status(MDB_REGEN_STATUS_ENUM status) {
     if (status == m_status) return;
@@ -314,26 +294,14 @@ void MDB_IP_REGEN_STATUS_WIDGET::update_status(MDB_REGEN_STATUS_ENUM status) {
             icon = 531;
             text = get_ksys_log_file_link();
             break;
-        case MDB_REGEN_STATUS_REGENERATING: {
+        case MDB_REGEN_STATUS_REGENERATING:
             text = "Regenerating";
-            QMovie* const movie = afcq_get_movie(1);
-            MDB_CHECK(movie != nullptr, "Not enough memory to complete operation");
-            m_icon_label->setMovie(movie);
-            movie->start();
             break;
-        }
         default:
             break;
     }
-    if (status != MDB_REGEN_STATUS_REGENERATING)
-        m_icon_label->setPixmap(icon != 0 ? afcq_get_icon(icon).pixmap(width(), height(), QIcon::Normal, QIcon::Off)
-                                          : QPixmap());
-    m_text_label->setText(text);
+    show_status(icon, text, status == MDB_REGEN_STATUS_REGENERATING);
     m_status = status;
-}
-
-QString MDB_IP_REGEN_STATUS_WIDGET::get_doravik_log_file_link() {
-    return mdb_log_file_link("kdoravik_errors_log.txt", "<a href=\"%1\">Failed</a>");
 }
 
 QString MDB_IP_REGEN_STATUS_WIDGET::get_ksys_log_file_link() {
@@ -341,27 +309,4 @@ QString MDB_IP_REGEN_STATUS_WIDGET::get_ksys_log_file_link() {
     MDB_CHECK(manager != nullptr, "ip_info_mgr != NULL");
     return mdb_log_file_link(QString::fromLocal8Bit(manager->get_regen_report_name().c_str()) + ".ipregen.rpt",
                              "<a href=\"%1\" type=\"text/plain\">Failed</a>");
-}
-
-void MDB_IP_REGEN_STATUS_WIDGET::hovered_link() {
-    m_tooltip->m_display_setting = 1000;
-    m_tooltip->show_immediately();
-    m_tooltip->show_tooltip(QString(m_tooltip_text));
-}
-
-void MDB_IP_REGEN_STATUS_WIDGET::activated_link(const QString& link) {
-    mdb_guard([&] {
-        const std::string page = mdb_trim(link.toLocal8Bit().toStdString());
-        THR_DRL_LIBRARY* const library = thr_drl_load("web_page_service");
-        MDB_CHECK(library != nullptr, thr_drl_get_error());
-        auto const open_page = reinterpret_cast<void (*)(const char*)>(
-            thr_drl_find_function(library, "ictq_dyn_locate_to_web_page_based_on_url"));
-        if (open_page == nullptr) {
-            const std::string why = thr_drl_get_error();
-            thr_drl_unload(library);
-            MDB_FAIL(why.c_str());
-        }
-        open_page(page.c_str());
-        thr_drl_unload(library);
-    });
 }

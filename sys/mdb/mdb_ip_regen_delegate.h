@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/shell/afcq_tree_delegate.h"
+#include "sys/mdb/mdb_ip_upgrade_delegate.h"
 
 #include <QCheckBox>
 #include <QPersistentModelIndex>
@@ -152,39 +153,21 @@ class MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET : public QWidget {
     AFCQ_TREE_FILTER_MODEL* m_tree_model;
 };
 
-class MDB_IP_REGEN_STATUS_WIDGET : public QWidget {
+class MDB_IP_REGEN_STATUS_WIDGET : public MDB_IP_STATUS_WIDGET {
     Q_OBJECT
-    friend class MDB_IP_REGEN_STATUS_DELEGATE;
 
   public:
     explicit MDB_IP_REGEN_STATUS_WIDGET(QWidget* parent);
-    ~MDB_IP_REGEN_STATUS_WIDGET() override;
-    QSize sizeHint() const override { return QSize(-1, -1); }
 
     // Shows a status; nothing when it is the one shown. Status 4 without an
     // animation from the framework is an internal error.
     void update_status(MDB_REGEN_STATUS_ENUM status);
-    // The "Failed" links to the parameter editor's error log and to the
-    // system's regeneration report in the project folder; a blank target
-    // when the file does not exist.
-    QString get_doravik_log_file_link();
+    // The "Failed" link to the system's regeneration report in the project
+    // folder (its name in the local encoding); a blank target when the file
+    // does not exist.
     QString get_ksys_log_file_link();
-
-    QLabel* icon_label() const { return m_icon_label; }
-    QLabel* text_label() const { return m_text_label; }
-    const QString& tooltip_text() const { return m_tooltip_text; }
     MDB_REGEN_STATUS_ENUM status() const { return m_status; }
 
-  public slots:
-    void hovered_link();
-    void activated_link(const QString& link);
-
   private:
-    void setup_widget();
-
-    QLabel* m_icon_label = nullptr;
-    QLabel* m_text_label = nullptr;
-    QString m_tooltip_text;
     MDB_REGEN_STATUS_ENUM m_status = MDB_REGEN_STATUS_NONE;
-    AFCQ_TOOLTIP* m_tooltip = nullptr;
 };

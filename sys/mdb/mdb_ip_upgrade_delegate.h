@@ -94,39 +94,61 @@ class MDB_IP_UPGRADE_STAGE_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
-class MDB_IP_UPGRADE_STATUS_WIDGET : public QWidget {
+// The status cell's widget of both IP lists: an icon (or the busy
+// animation) and a text whose "Failed" links open the run's log through the
+// web-page library; hovering a link shows the run's message. Each list's
+// widget maps its own statuses onto it.
+class MDB_IP_STATUS_WIDGET : public QWidget {
     Q_OBJECT
-    friend class MDB_IP_UPGRADE_STATUS_DELEGATE;
 
   public:
-    explicit MDB_IP_UPGRADE_STATUS_WIDGET(QWidget* parent);
-    ~MDB_IP_UPGRADE_STATUS_WIDGET() override;
+    // `open_function`: the web-page library's entry that opens a link's target.
+    MDB_IP_STATUS_WIDGET(QWidget* parent, const char* open_function);
+    ~MDB_IP_STATUS_WIDGET() override;
     QSize sizeHint() const override { return QSize(-1, -1); }
 
-    // Shows a status; nothing when it is the one shown. Status 4 without an
-    // animation from the framework is an internal error.
-    void update_status(MDB_IP_UPGRADE_RESULT_STATUS_ENUM status);
-    // The "Failed" link to the parameter editor's error log or to the
-    // system's regeneration report in the project folder; a blank target
+    // The "Failed" link to the parameter editor's error log; a blank target
     // when the file does not exist.
     QString get_doravik_log_file_link();
-    QString get_ksys_log_file_link();
 
     QLabel* icon_label() const { return m_icon_label; }
     QLabel* text_label() const { return m_text_label; }
     const QString& tooltip_text() const { return m_tooltip_text; }
-    MDB_IP_UPGRADE_RESULT_STATUS_ENUM status() const { return m_status; }
+    void set_tooltip_text(const QString& text) { m_tooltip_text = text; }
 
   public slots:
     void hovered_link();
     void activated_link(const QString& link);
 
+  protected:
+    // Shows `icon` (none for 0) and `text`; with `busy` the framework's busy
+    // animation instead of an icon, an internal error when it has none.
+    void show_status(int icon, const QString& text, bool busy);
+
   private:
     void setup_widget();
 
+    const char* m_open_function;
     QLabel* m_icon_label = nullptr;
     QLabel* m_text_label = nullptr;
     QString m_tooltip_text;
-    MDB_IP_UPGRADE_RESULT_STATUS_ENUM m_status = MDB_IP_UPGRADE_RESULT_STATUS_NONE;
     AFCQ_TOOLTIP* m_tooltip = nullptr;
+};
+
+class MDB_IP_UPGRADE_STATUS_WIDGET : public MDB_IP_STATUS_WIDGET {
+    Q_OBJECT
+
+  public:
+    explicit MDB_IP_UPGRADE_STATUS_WIDGET(QWidget* parent);
+
+    // Shows a status; nothing when it is the one shown. Status 4 without an
+    // animation from the framework is an internal error.
+    void update_status(MDB_IP_UPGRADE_RESULT_STATUS_ENUM status);
+    // The "Failed" link to the system's regeneration report in the project
+    // folder; a blank target when the file does not exist.
+    QString get_ksys_log_file_link();
+    MDB_IP_UPGRADE_RESULT_STATUS_ENUM status() const { return m_status; }
+
+  private:
+    MDB_IP_UPGRADE_RESULT_STATUS_ENUM m_status = MDB_IP_UPGRADE_RESULT_STATUS_NONE;
 };
