@@ -57,7 +57,7 @@ bool NTFQ_NOTIFY_TARGET::notify(unsigned long message_id, unsigned long param, b
     for (const NTFQ_NOTIFY_MAP* map = get_notify_map(); map != nullptr; map = map->m_base_map) {
         for (const NTFQ_NOTIFY_MAP_ENTRY* entry = map->m_entries; entry != nullptr && entry->m_message_id != 0; ++entry)
             if (entry->m_message_id == message_id && entry->m_handler != nullptr)
-                return (this->*(entry->m_handler))(param, flag);
+                return entry->m_handler(this, param, flag);
     }
     return false;
 }

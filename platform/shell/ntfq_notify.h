@@ -9,7 +9,8 @@
 //         const NTFQ_NOTIFY_MAP* get_notify_map() const override { return &s_map; }
 //         bool on_close(unsigned long, bool) { close(); return true; }
 //     };
-//     // entries: {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_PROJECT_CLOSE"), handler}, ..., {0, nullptr}
+//     // entries: {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_PROJECT_CLOSE"),
+//     //            &ntfq_member_handler<MY_DLG, &MY_DLG::on_close>}, ..., {0, nullptr}
 //
 // The shell sends in the GUI thread; ntfq_send_message_for_test does so for
 // tests. Message names are interned: the same name gives the same id in
@@ -36,7 +37,9 @@ void ntfq_broadcast_notify(int notice, int argument);
 
 class NTFQ_NOTIFY_TARGET;
 
-using NTFQ_NOTIFY_HANDLER = bool (NTFQ_NOTIFY_TARGET::*)(unsigned long param, bool flag);
+// A handler gets the target it was found for; ntfq_member_handler makes one
+// of a member function of the target's own class.
+using NTFQ_NOTIFY_HANDLER = bool (*)(NTFQ_NOTIFY_TARGET* target, unsigned long param, bool flag);
 
 struct NTFQ_NOTIFY_MAP_ENTRY {
     unsigned long m_message_id;
@@ -65,6 +68,13 @@ class NTFQ_NOTIFY_TARGET {
     static const NTFQ_NOTIFY_MAP_ENTRY s_entries[];
     static const NTFQ_NOTIFY_MAP s_notify_map;
 };
+
+// The handler that runs member `M` of the target, a `T`:
+//     {id, &ntfq_member_handler<MY_DLG, &MY_DLG::on_close>}
+template <class T, bool (T::*M)(unsigned long, bool)>
+bool ntfq_member_handler(NTFQ_NOTIFY_TARGET* target, unsigned long param, bool flag) {
+    return (static_cast<T*>(target)->*M)(param, flag);
+}
 
 // The id of the message `name` (interned; 0 for a null or empty name).
 unsigned long ntfq_get_message(const char* name);

@@ -270,13 +270,13 @@ struct MDB_IP_UPGRADE_NOTIFY_IDS {
         using D = MDB_IP_UPGRADE_DLG;
         auto* entries = D::m_notify_map_entries;
         entries[0] = {ntfq_get_message("NTFQ_MSG_ACF_ASSIGNMENTS_CHANGED"),
-                      static_cast<NTFQ_NOTIFY_HANDLER>(&D::ntfq_msg_acf_assignments_changed)};
+                      &ntfq_member_handler<D, &D::ntfq_msg_acf_assignments_changed>};
         entries[1] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_PROJECT_CLOSE"),
-                      static_cast<NTFQ_NOTIFY_HANDLER>(&D::ntfq_msg_post_notify_project_close)};
+                      &ntfq_member_handler<D, &D::ntfq_msg_post_notify_project_close>};
         entries[2] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_FLOW_START"),
-                      static_cast<NTFQ_NOTIFY_HANDLER>(&D::ntfq_msg_post_notify_flow_start)};
+                      &ntfq_member_handler<D, &D::ntfq_msg_post_notify_flow_start>};
         entries[3] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_FLOW_FINISH"),
-                      static_cast<NTFQ_NOTIFY_HANDLER>(&D::ntfq_msg_post_notify_flow_finish)};
+                      &ntfq_member_handler<D, &D::ntfq_msg_post_notify_flow_finish>};
         entries[4] = {0, nullptr};
     }
 };

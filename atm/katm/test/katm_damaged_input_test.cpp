@@ -192,6 +192,12 @@ TEST(KatmDamagedInput, EachRunEndsPromptlyNamesTheFileAndKeepsTheProject) {
          true},
     };
 
+    // Bounded memory: a damaged input may cost at most 256 MiB more than the
+    // program's own start (which the sanitizer build makes several times larger).
+    long const start_rss_kb = katm_run_program({"--help"}).m_max_rss_kb;
+    ASSERT_GT(start_rss_kb, 0);
+    long const rss_bound_kb = start_rss_kb + 256 * 1024;
+
     for (DAMAGE_CASE const& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.unprivileged && !katm_unprivileged_run_possible()) {
@@ -217,7 +223,7 @@ TEST(KatmDamagedInput, EachRunEndsPromptlyNamesTheFileAndKeepsTheProject) {
         ASSERT_FALSE(run.m_timed_out) << run.m_output.substr(0, 2000);
         EXPECT_EQ(run.m_signal, 0) << run.m_output.substr(0, 2000);
         EXPECT_EQ(run.m_exit_code, c.exit_code) << run.m_output.substr(0, 2000);
-        EXPECT_LT(run.m_max_rss_kb, 512 * 1024);
+        EXPECT_LT(run.m_max_rss_kb, rss_bound_kb);
         EXPECT_LT(run.m_output_bytes, 16u * 1024) << "the output is not bounded";
         for (std::string const& e : c.expected)
             EXPECT_NE(run.m_output.find(with_dir(e, sample)), std::string::npos)
