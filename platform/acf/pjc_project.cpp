@@ -50,7 +50,8 @@ bool pjc_unescape(std::string_view stored, std::string& text, std::string& what)
             int const high = pjc_hex_digit(stored[i + 2]);
             int const low = pjc_hex_digit(stored[i + 3]);
             auto const byte = static_cast<unsigned char>(high * 16 + low);
-            if (high >= 0 && low >= 0 && pjc_is_control(byte)) {
+            // A line break is never escaped: the writer starts a new line for it.
+            if (high >= 0 && low >= 0 && pjc_is_control(byte) && byte != '\n') {
                 text += static_cast<char>(byte);
                 i += 3;
                 continue;

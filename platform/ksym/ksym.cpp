@@ -424,7 +424,7 @@ class KSYM_TABLE {
             if (slot_stored_bits(slot) == tag) {
                 const NAME_ENTRY* e = entry_of(slot);
                 if (e->m_ns_id == ns_id && e->m_length == name.size() &&
-                    std::memcmp(e->m_text, name.data(), name.size()) == 0) {
+                    (name.empty() || std::memcmp(e->m_text, name.data(), name.size()) == 0)) {
                     return e->m_id;
                 }
             }

@@ -63,6 +63,7 @@ TEST(PjcDescription, DamagedStoreNamesFileAndLineAndStays) {
         {"REVISION_DESCRIPTION=1\n|bad \\q\n", ":2: bad escape"},
         {"REVISION_DESCRIPTION=1\n|short \\x4\n", ":2: bad escape"},
         {"REVISION_DESCRIPTION=1\n|printable \\x41\n", ":2: bad escape"},
+        {"REVISION_DESCRIPTION=1\n|line break \\x0A\n", ":2: bad escape"},
         {"REVISION_DESCRIPTION=1\n|raw\rcr\n", ":2: raw control byte"},
     };
     std::string const path = PJC_PROJECT::get_description_path("top", dir.string());

@@ -81,6 +81,8 @@ TEST(Ksym, empty_and_odd_names) {
     EXPECT_FALSE(empty.is_null());
     EXPECT_STREQ(empty.cname(), "");
     EXPECT_EQ(KSYM::get(ns, ""), empty);
+    // An empty text without storage (a null SQL column, a default view) is the same name.
+    EXPECT_EQ(KSYM::use(ns, std::string_view()), empty);
     std::string long_name(100000, 'x');
     KSYM big = KSYM::use(ns, long_name);
     EXPECT_EQ(big.cname(), long_name);
