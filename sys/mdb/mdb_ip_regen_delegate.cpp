@@ -114,14 +114,8 @@ MDB_IP_REGEN_STAGE_DELEGATE::MDB_IP_REGEN_STAGE_DELEGATE(QObject* parent) : MDB_
 void MDB_IP_REGEN_STAGE_DELEGATE::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                         const QModelIndex& index) const {
     AFCQ_TREE_ITEM_DELEGATE::paint(painter, option, index);
-    if (index.row() < 0 || index.column() < 0 || index.column() != MDB_IP_REGEN_STAGE_COLUMN ||
-        index.model() == nullptr)
-        return;
-    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
-    const QModelIndex source = proxy != nullptr ? proxy->mapToSource(index) : index;
-    if (source.row() < 0 || source.column() < 0 || source.model() == nullptr) return;
-    const auto* model = qobject_cast<const QStandardItemModel*>(source.model());
-    QStandardItem* const item = model != nullptr ? model->itemFromIndex(source) : nullptr;
+    QStandardItem* item = nullptr;
+    if (!mdb_ip_cell_source_item(index, MDB_IP_REGEN_STAGE_COLUMN, item)) return;
     // Painting runs inside Qt's event loop: the internal error ends the process there.
     mdb_guard([&] { MDB_CHECK(item != nullptr, "item != NULL"); });
     const QVariant stage = item->data(MDB_IP_REGEN_ROLE_STAGE);
@@ -131,11 +125,7 @@ void MDB_IP_REGEN_STAGE_DELEGATE::paint(QPainter* painter, const QStyleOptionVie
     int icon = 0;
     QString text("");
     mdb_regen_stage(stage.toInt(), flow.toInt(), supported.toInt(), icon, text);
-    // Only a changed text is written: the write repaints the cell, and that
-    // paint then finds the texts equal.
-    if (item->data(Qt::ToolTipRole).toString() == text) return;
-    item->setData(afcq_get_icon(icon), Qt::DecorationRole);
-    item->setData(text, Qt::ToolTipRole);
+    mdb_ip_set_stage_cell(item, icon, text);
 }
 
 MDB_IP_REGEN_DESCRIPTION_DELEGATE::MDB_IP_REGEN_DESCRIPTION_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent)
@@ -302,6 +292,10 @@ void MDB_IP_REGEN_STATUS_WIDGET::update_status(MDB_REGEN_STATUS_ENUM status) {
     }
     show_status(icon, text, status == MDB_REGEN_STATUS_REGENERATING);
     m_status = status;
+}
+
+QString MDB_IP_REGEN_STATUS_WIDGET::get_doravik_log_file_link() {
+    return mdb_log_file_link("kdoravik_errors_log.txt", "<a href=\"%1\">Failed</a>");
 }
 
 QString MDB_IP_REGEN_STATUS_WIDGET::get_ksys_log_file_link() {

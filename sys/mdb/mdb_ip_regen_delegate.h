@@ -162,6 +162,10 @@ class MDB_IP_REGEN_STATUS_WIDGET : public MDB_IP_STATUS_WIDGET {
     // Shows a status; nothing when it is the one shown. Status 4 without an
     // animation from the framework is an internal error.
     void update_status(MDB_REGEN_STATUS_ENUM status);
+    // The "Failed" link to the parameter editor's error log, the project
+    // folder read in the local encoding; a blank target when the file does
+    // not exist.
+    QString get_doravik_log_file_link();
     // The "Failed" link to the system's regeneration report in the project
     // folder (its name in the local encoding); a blank target when the file
     // does not exist.

@@ -193,19 +193,32 @@ void MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET::on_checkbox_state_changed(int sta
     emit value_changed(m_item->index(), checked);
 }
 
+bool mdb_ip_cell_source_item(const QModelIndex& index, int column, QStandardItem*& item) {
+    item = nullptr;
+    if (index.row() < 0 || index.column() < 0 || index.column() != column || index.model() == nullptr) return false;
+    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
+    const QModelIndex source = proxy != nullptr ? proxy->mapToSource(index) : index;
+    if (source.row() < 0 || source.column() < 0 || source.model() == nullptr) return false;
+    const auto* model = qobject_cast<const QStandardItemModel*>(source.model());
+    item = model != nullptr ? model->itemFromIndex(source) : nullptr;
+    return true;
+}
+
+void mdb_ip_set_stage_cell(QStandardItem* item, int icon, const QString& text) {
+    // Only a changed text is written: the write repaints the cell, and that
+    // paint then finds the texts equal.
+    if (item->data(Qt::ToolTipRole).toString() == text) return;
+    item->setData(afcq_get_icon(icon), Qt::DecorationRole);
+    item->setData(text, Qt::ToolTipRole);
+}
+
 MDB_IP_UPGRADE_STAGE_DELEGATE::MDB_IP_UPGRADE_STAGE_DELEGATE(QObject* parent) : AFCQ_TREE_ITEM_DELEGATE(parent) {}
 
 void MDB_IP_UPGRADE_STAGE_DELEGATE::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                           const QModelIndex& index) const {
     AFCQ_TREE_ITEM_DELEGATE::paint(painter, option, index);
-    if (index.row() < 0 || index.column() < 0 || index.column() != MDB_IP_UPGRADE_STAGE_COLUMN ||
-        index.model() == nullptr)
-        return;
-    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(index.model());
-    const QModelIndex source = proxy != nullptr ? proxy->mapToSource(index) : index;
-    if (source.row() < 0 || source.column() < 0 || source.model() == nullptr) return;
-    const auto* model = qobject_cast<const QStandardItemModel*>(source.model());
-    QStandardItem* const item = model != nullptr ? model->itemFromIndex(source) : nullptr;
+    QStandardItem* item = nullptr;
+    if (!mdb_ip_cell_source_item(index, MDB_IP_UPGRADE_STAGE_COLUMN, item)) return;
     // Painting runs inside Qt's event loop: the internal error ends the process there.
     mdb_guard([&] { MDB_CHECK(item != nullptr, "item != nullptr"); });
     const QVariant state = item->data(MDB_IP_UPGRADE_ROLE_STATE);
@@ -215,11 +228,7 @@ void MDB_IP_UPGRADE_STAGE_DELEGATE::paint(QPainter* painter, const QStyleOptionV
     int icon = 0;
     QString text("");
     mdb_upgrade_stage(state.toInt(), flow.toInt(), unsupported.toBool(), icon, text);
-    // Only a changed text is written: the write repaints the cell, and that
-    // paint then finds the texts equal.
-    if (item->data(Qt::ToolTipRole).toString() == text) return;
-    item->setData(afcq_get_icon(icon), Qt::DecorationRole);
-    item->setData(text, Qt::ToolTipRole);
+    mdb_ip_set_stage_cell(item, icon, text);
 }
 
 MDB_IP_UPGRADE_STATUS_DELEGATE::MDB_IP_UPGRADE_STATUS_DELEGATE(AFCQ_TREE_VIEW* view, QObject* parent)

@@ -94,6 +94,13 @@ class MDB_IP_UPGRADE_STAGE_DELEGATE : public AFCQ_TREE_ITEM_DELEGATE {
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
 
+// For a paint of `index`: false when the cell is not in `column` or has no
+// source; else `item` is the source model's item behind a sort or filter
+// proxy (null when the source model holds no items).
+bool mdb_ip_cell_source_item(const QModelIndex& index, int column, QStandardItem*& item);
+// Shows `icon` and `text` as a stage cell's decoration and tooltip.
+void mdb_ip_set_stage_cell(QStandardItem* item, int icon, const QString& text);
+
 // The status cell's widget of both IP lists: an icon (or the busy
 // animation) and a text whose "Failed" links open the run's log through the
 // web-page library; hovering a link shows the run's message. Each list's
