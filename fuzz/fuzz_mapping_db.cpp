@@ -56,7 +56,8 @@ template <std::size_t N>
 using TEXTS = decltype(texts_of(std::make_index_sequence<N>()));
 
 template <std::size_t N>
-std::vector<TEXTS<N>> scan(const SQL_DATABASE& db, const char* table, const std::array<const char*, N>& columns) {
+std::vector<TEXTS<N>> scan(const SQL_DATABASE& db, const char* table, const std::array<const char*, N>& columns,
+                           std::size_t* all_rows = nullptr) {
     const std::vector<std::string> names(columns.begin(), columns.end());
     auto all = db.create_singular_table_query<TEXTS<N>, std::tuple<>>(table, names, {}, FROM(), FROM());
     std::vector<TEXTS<N>> rows = db.execute_query(all, std::tuple<>());
@@ -65,6 +66,7 @@ std::vector<TEXTS<N>> scan(const SQL_DATABASE& db, const char* table, const std:
     std::size_t matched = 0;
     for (const char* key : {"", "LAB", "NONE"}) matched += db.execute_query(keyed, std::tuple<std::string>(key)).size();
     (void)matched;
+    if (all_rows != nullptr) *all_rows = rows.size();
     if (rows.size() > 4) rows.resize(4);  // the keys the queries below try
     return rows;
 }
@@ -156,9 +158,10 @@ void read_sql(const std::uint8_t* data, std::size_t size) {
                                {"atom_type", "param_name", "param_type", "param_value", "param_accessor", "bcm_name",
                                 "bcm_type", "bcm_value"});
     scan<5>(sql, "blk_bcm_table", {"blk_type", "bcm_name", "bcm_type", "bcm_value", "bcm_value_off"});
-    const auto hops =
-        scan<8>(sql, "path_bcm_table",
-                {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"});
+    std::size_t hop_rows = 0;
+    const auto hops = scan<8>(
+        sql, "path_bcm_table",
+        {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"}, &hop_rows);
     // The routing translator's select of the same table, paths and names
     // converted as it reads them: one row per row, one path element per piece.
     using ROUTING_ROW = std::tuple<std::string, std::string, std::string, std::string, std::string, KSYM_PATH,
@@ -168,8 +171,9 @@ void read_sql(const std::uint8_t* data, std::size_t size) {
         {"blk_type", "src_blk", "src_port", "dst_blk", "dst_port", "bcm_path", "bcm_name", "bcm_value"}, {}, TO(),
         FROM());
     const auto routing_rows = sql.execute_query(routing, std::tuple<>());
-    if (routing_rows.size() != hops.size()) FUZZ::fault("the routing select read another number of rows");
-    for (std::size_t i = 0; i != routing_rows.size(); ++i) {
+    if (routing_rows.size() != hop_rows) FUZZ::fault("the routing select read another number of rows");
+    // The scan keeps the first rows only (the keys the queries below try).
+    for (std::size_t i = 0; i != hops.size(); ++i) {
         const std::string& text = std::get<5>(hops[i]);
         const std::size_t pieces = static_cast<std::size_t>(std::count(text.begin(), text.end(), '/')) + 1;
         if (std::get<5>(routing_rows[i]).m_elements.size() != pieces) {
