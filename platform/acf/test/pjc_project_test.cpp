@@ -2,6 +2,8 @@
 // whole; a damaged store names its file and line and stays as it was.
 #include "platform/acf/pjc_project.h"
 
+#include <sys/stat.h>
+
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -81,13 +84,23 @@ TEST(PjcDescription, DamagedStoreNamesFileAndLineAndStays) {
             << msg_capture_messages()[0].user_text;
         EXPECT_EQ(file_text(path), row.text);
     }
-    // A folder in the store's place is refused, not read.
-    std::filesystem::remove(path);
-    std::filesystem::create_directory(path);
-    msg_capture_clear();
-    std::list<std::string> lines;
-    EXPECT_FALSE(PJC_PROJECT::get_description("top", dir.string(), lines));
-    EXPECT_EQ(msg_capture_messages().size(), 1u);
+    // A folder, a FIFO without a writer or an endless device in the store's
+    // place is refused at once, not read, and the refusal names the store.
+    auto const folder = [](std::string const& at) { std::filesystem::create_directory(at); };
+    auto const fifo = [](std::string const& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); };
+    auto const zero = [](std::string const& at) { std::filesystem::create_symlink("/dev/zero", at); };
+    for (auto const& make :
+         {std::function<void(std::string const&)>(folder), std::function<void(std::string const&)>(fifo),
+          std::function<void(std::string const&)>(zero)}) {
+        std::filesystem::remove_all(path);
+        make(path);
+        msg_capture_clear();
+        std::list<std::string> lines;
+        EXPECT_FALSE(PJC_PROJECT::get_description("top", dir.string(), lines));
+        ASSERT_EQ(msg_capture_messages().size(), 1u);
+        EXPECT_NE(msg_capture_messages()[0].user_text.find(path), std::string::npos)
+            << msg_capture_messages()[0].user_text;
+    }
 }
 
 }  // namespace
