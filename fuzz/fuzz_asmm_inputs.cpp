@@ -15,17 +15,10 @@
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/asmmdb_parse_device_info.h"
 #include "ddb/asmmdb/asmmdb_parse_sof_description.h"
+#include "fuzz/fuzz_asmm.h"
 #include "fuzz/fuzz_harness.h"
 
 namespace {
-
-void print_factory(ASMMDB_ITYPE_FACTORY& factory) {
-    db_asmm_util_set_symbols(factory.get_symbols());
-    std::ostringstream os;
-    const ASMMDB_ITYPE_DEVICES& devices = *factory.get_device_types();
-    for (int i = 0; i < devices.get_nindex(); ++i) os << *devices.get(i);
-    db_asmm_util_set_symbols(nullptr);
-}
 
 void read(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return;
@@ -35,13 +28,7 @@ void read(const std::uint8_t* data, std::size_t size) {
     else
         reader.reset(ASMMDB_PARSE_SOF_DESCRIPTION_FACTORY().create_parser_sof_description("fam", "dev", "icd1", "1.0",
                                                                                           "", false));
-    std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
-    ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>& listener = *factory->get_parse_listener_cstr();
-    std::istringstream stream(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
-    listener.begin_parse();
-    reader->parse(&listener, &stream, nullptr);
-    listener.end_parse();
-    print_factory(*factory);
+    fuzz_asmm_parse_into_factory(*reader, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1));
 }
 
 }  // namespace

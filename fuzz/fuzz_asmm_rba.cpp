@@ -14,19 +14,10 @@
 
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
+#include "fuzz/fuzz_asmm.h"
 #include "fuzz/fuzz_harness.h"
 
 namespace {
-
-void print_factory(ASMMDB_ITYPE_FACTORY& factory) {
-    db_asmm_util_set_symbols(factory.get_symbols());
-    std::ostringstream os;
-    const ASMMDB_ITYPE_BLOCKS& blocks = *factory.get_block_types();
-    for (int i = 0; i < blocks.get_nindex(); ++i) os << blocks.get(i)->get_name() << blocks.get(i)->get_abits_type();
-    const ASMMDB_ITYPE_DEVICES& devices = *factory.get_device_types();
-    for (int i = 0; i < devices.get_nindex(); ++i) os << *devices.get(i);
-    db_asmm_util_set_symbols(nullptr);
-}
 
 void read(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return;
@@ -46,14 +37,8 @@ void read(const std::uint8_t* data, std::size_t size) {
             reader.reset(rba.create_parser_rba_interblock("lab"));
             break;
     }
-    std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
-    ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>& listener = *factory->get_parse_listener_cstr();
-    std::istringstream stream(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     std::string error;
-    listener.begin_parse();
-    reader->parse(&listener, &stream, &error);
-    listener.end_parse();
-    print_factory(*factory);
+    fuzz_asmm_parse_into_factory(*reader, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), &error);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ddb/asmmdb/asmmdb.h"
+#include "fuzz/fuzz_asmm.h"
 #include "fuzz/fuzz_harness.h"
 
 namespace {
@@ -33,16 +34,6 @@ class RAW_BYTES final : public ASMMDB_ISERIALIZE {
     std::size_t m_size;
 };
 
-void print_factory(ASMMDB_ITYPE_FACTORY& factory) {
-    db_asmm_util_set_symbols(factory.get_symbols());
-    std::ostringstream os;
-    const ASMMDB_ITYPE_BLOCKS& blocks = *factory.get_block_types();
-    for (int i = 0; i < blocks.get_nindex(); ++i) os << blocks.get(i)->get_name() << blocks.get(i)->get_abits_type();
-    const ASMMDB_ITYPE_DEVICES& devices = *factory.get_device_types();
-    for (int i = 0; i < devices.get_nindex(); ++i) os << *devices.get(i);
-    db_asmm_util_set_symbols(nullptr);
-}
-
 void replay(const std::uint8_t* data, std::size_t size) {
     const bool archive = size > 0 && (data[0] & 1u) != 0;
     const std::uint8_t* stream = size > 0 ? data + 1 : data;
@@ -58,7 +49,7 @@ void replay(const std::uint8_t* data, std::size_t size) {
         FUZZ::write_file(base + ".bin", stream, length);
         factory->serialize_read((base + ".bin").c_str(), ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_BIN);
     }
-    print_factory(*factory);
+    fuzz_asmm_print_factory(*factory);
 }
 
 }  // namespace
