@@ -33,13 +33,6 @@ constexpr int MDB_IP_REGEN_STAGE_COLUMN = 7;
 constexpr int MDB_IP_REGEN_AUTO_UPGRADE_COLUMN = 8;
 const char* const MDB_BLANK_FAILED_LINK = "<a href=\" \">Failed</a>";
 
-std::string mdb_trim(const std::string& text) {
-    const char* const spaces = " \t\n\r\f\v";
-    const size_t first = text.find_first_not_of(spaces);
-    if (first == std::string::npos) return std::string();
-    return text.substr(first, text.find_last_not_of(spaces) - first + 1);
-}
-
 // The log of that name in the project folder (the bare name without one).
 // The folder is read in the local 8-bit encoding, the one the file is then
 // tested in, so a folder with non-ASCII characters finds its log; the target
