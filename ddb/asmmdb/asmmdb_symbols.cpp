@@ -439,16 +439,36 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& d
 
 bool ASMMDB_SYMBOLS::has_path(const ASMMDB_SEGMENT& last, const CUT* window, std::size_t count,
                               const std::vector<CUT>& deep) const {
+    // Two rounds: the walk up the parents checks each entry's running hash
+    // and text length and asks for its text, then the texts are compared.
+    // The walk's loads depend on each other; the texts' do not, so their
+    // misses overlap instead of each waiting for the one before.
+    std::size_t const total = deep.size() + count;
+    auto cut_at = [&](std::size_t k) -> const CUT& { return k < deep.size() ? deep[k] : window[k - deep.size()]; };
+    constexpr std::size_t k_HELD = 2 * k_CUT_WINDOW;
+    const ASMMDB_SEGMENT* held[k_HELD];
     const ASMMDB_SEGMENT* entry = &last;
-    for (std::size_t k = deep.size() + count; k-- > 0;) {
-        const CUT& cut = k < deep.size() ? deep[k] : window[k - deep.size()];
-        if (entry->m_hash != cut.m_hash || entry->m_name != cut.m_text) return false;
+    for (std::size_t k = total; k-- > 0;) {
+        const CUT& cut = cut_at(k);
+        if (entry->m_hash != cut.m_hash || entry->m_name.size() != cut.m_text.size()) return false;
+        if (total - 1 - k < k_HELD) {
+            prefetch(entry->m_name.data());
+            held[total - 1 - k] = entry;
+        } else if (entry->m_name != cut.m_text) {
+            return false;
+        }
         std::uint32_t const parent = entry->m_parent.get_index();
-        if (k == 0) return parent == 0;
+        if (k == 0) {
+            if (parent != 0) return false;
+            break;
+        }
         if (parent == 0) return false;
         entry = &m_symbols[parent];
     }
-    return false;
+    std::size_t const checked = std::min(total, k_HELD);
+    for (std::size_t i = 0; i < checked; ++i)
+        if (held[i]->m_name != cut_at(total - 1 - i).m_text) return false;
+    return true;
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name) const { return find(name, k_DEFAULT_DELIMITER); }
