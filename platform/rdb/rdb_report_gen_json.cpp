@@ -10,8 +10,14 @@
 namespace {
 
 struct RDB_STORED_REPORT {
-    nlohmann::json toc;
-    nlohmann::json panels;
+    RDB_JSON_VALUE toc;
+    std::map<std::string, RDB_JSON_VALUE, std::less<>> panels;
+};
+
+// The generated panel last asked for, and its size.
+struct RDB_GENERATED {
+    std::size_t count = 0;
+    RDB_JSON_VALUE value;
 };
 
 std::mutex& store_mutex() {
@@ -22,6 +28,18 @@ std::mutex& store_mutex() {
 std::map<std::string, RDB_STORED_REPORT>& store() {
     static auto* s_store = new std::map<std::string, RDB_STORED_REPORT>;  // never destroyed
     return *s_store;
+}
+
+RDB_GENERATED& generated() {
+    static auto* s_generated = new RDB_GENERATED;  // never destroyed
+    return *s_generated;
+}
+
+RDB_JSON_VALUE shared(nlohmann::json value) { return std::make_shared<const nlohmann::json>(std::move(value)); }
+
+const RDB_JSON_VALUE& null_value() {
+    static const auto* s_null = new RDB_JSON_VALUE(shared(nlohmann::json()));  // never destroyed
+    return *s_null;
 }
 
 // A value whose members are made from the last key to the first: an ordered
@@ -56,13 +74,13 @@ void throw_for_fixture(const std::string& revision) {
     if (revision == "rdb_fixture_std_error") throw std::runtime_error("report file is damaged");
 }
 
-bool fixture_value(const std::string& revision, nlohmann::json& value) {
+bool fixture_value(const std::string& revision, RDB_JSON_VALUE& value) {
     if (revision == "rdb_fixture_unsorted") {
-        value = unsorted_fixture();
+        value = shared(unsorted_fixture());
         return true;
     }
     if (revision == "rdb_fixture_bad_utf8") {
-        value = nlohmann::json::object({{"name", std::string("bad \xff\xfe text")}});
+        value = shared(nlohmann::json::object({{"name", std::string("bad \xff\xfe text")}}));
         return true;
     }
     return false;
@@ -80,34 +98,44 @@ nlohmann::json rdb_generated_panel(std::size_t count) {
     return nlohmann::json::object({{"name", "Generated Panel"}, {"rows", std::move(rows)}});
 }
 
-nlohmann::json RDB_REPORT_GEN_JSON::get_json_toc(const std::string& revision) const {
+RDB_JSON_VALUE RDB_REPORT_GEN_JSON::get_json_toc(const std::string& revision) const {
     throw_for_fixture(revision);
-    nlohmann::json value;
+    RDB_JSON_VALUE value;
     if (fixture_value(revision, value)) return value;
     std::lock_guard<std::mutex> lock(store_mutex());
     const auto it = store().find(revision);
-    return it == store().end() ? nlohmann::json() : it->second.toc;
+    return it == store().end() ? null_value() : it->second.toc;
 }
 
-nlohmann::json RDB_REPORT_GEN_JSON::get_json_panel(const std::string& revision, const std::string& panel) const {
+RDB_JSON_VALUE RDB_REPORT_GEN_JSON::get_json_panel(const std::string& revision, const std::string& panel) const {
     throw_for_fixture(revision);
     std::size_t count = 0;
-    if (generated_count(panel, count)) return rdb_generated_panel(count);
-    nlohmann::json value;
+    if (generated_count(panel, count)) {
+        std::lock_guard<std::mutex> lock(store_mutex());
+        RDB_GENERATED& kept = generated();
+        if (kept.value == nullptr || kept.count != count)
+            kept = RDB_GENERATED{count, shared(rdb_generated_panel(count))};
+        return kept.value;
+    }
+    RDB_JSON_VALUE value;
     if (fixture_value(revision, value)) return value;
     std::lock_guard<std::mutex> lock(store_mutex());
     const auto it = store().find(revision);
-    if (it == store().end() || !it->second.panels.is_object()) return nlohmann::json();
+    if (it == store().end()) return null_value();
     const auto found = it->second.panels.find(panel);
-    return found == it->second.panels.end() ? nlohmann::json() : *found;
+    return found == it->second.panels.end() ? null_value() : found->second;
 }
 
 void rdb_set_report(const std::string& revision, nlohmann::json toc, nlohmann::json panels) {
+    RDB_STORED_REPORT report{shared(std::move(toc)), {}};
+    if (panels.is_object())
+        for (auto& [name, value] : panels.items()) report.panels.emplace(name, shared(std::move(value)));
     std::lock_guard<std::mutex> lock(store_mutex());
-    store()[revision] = RDB_STORED_REPORT{std::move(toc), std::move(panels)};
+    store()[revision] = std::move(report);
 }
 
 void rdb_clear_reports() {
     std::lock_guard<std::mutex> lock(store_mutex());
     store().clear();
+    generated() = RDB_GENERATED{};
 }

@@ -5,7 +5,9 @@
 // RDB_REPORT_GEN_JSON answers one revision's table of contents and its panels
 // as JSON values (nlohmann's ordered-by-key object type). The generator keeps
 // no state of its own: each object reads the process's report store afresh, so
-// callers make one per query.
+// callers make one per query. A value is answered as a shared read-only
+// pointer to what the store holds, as a database hands out a written report:
+// a query neither copies a large report nor frees it when done with it.
 //
 // The store holds the reports that the process (here: tests) set through
 // rdb_set_report, plus built-in fixture revisions that scripts can name:
@@ -17,18 +19,21 @@
 //                              SWIG_VALUE_ERROR or a plain std::runtime_error;
 //   any revision, panel "rdb_generated_<N>"
 //                              a generated panel of N members (N at most
-//                              RDB_GENERATED_PANEL_MAX), for timings.
+//                              RDB_GENERATED_PANEL_MAX), for timings; the
+//                              store keeps the last size asked for.
 // An unknown revision or panel answers a JSON null.
 //
 //   RDB_REPORT_GEN_JSON gen;
-//   nlohmann::json toc = gen.get_json_toc("top");
-//   nlohmann::json panel = gen.get_json_panel("top", "Fitter Summary");
+//   RDB_JSON_VALUE toc = gen.get_json_toc("top");
+//   RDB_JSON_VALUE panel = gen.get_json_panel("top", "Fitter Summary");
+//   std::string text = panel->dump();
 #pragma once
 
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
 #include <exception>
+#include <memory>
 #include <string>
 
 // The exceptions the generator raises toward the Python module, which turns
@@ -53,12 +58,15 @@ class SWIG_VALUE_ERROR : public std::exception {
 
 inline constexpr std::size_t RDB_GENERATED_PANEL_MAX = 50'000'000;
 
+// A value of the store, never null (an unknown name answers a JSON null).
+using RDB_JSON_VALUE = std::shared_ptr<const nlohmann::json>;
+
 class RDB_REPORT_GEN_JSON {
   public:
     RDB_REPORT_GEN_JSON() = default;
 
-    nlohmann::json get_json_toc(const std::string& revision) const;
-    nlohmann::json get_json_panel(const std::string& revision, const std::string& panel) const;
+    RDB_JSON_VALUE get_json_toc(const std::string& revision) const;
+    RDB_JSON_VALUE get_json_panel(const std::string& revision, const std::string& panel) const;
 };
 
 // Test API: sets the report of `revision` (its table of contents and its

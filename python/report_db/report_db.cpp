@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <sstream>
+#include <utility>
 
 namespace {
 MEM_INITIALIZER s_mem_initializer("");
@@ -17,7 +18,7 @@ std::string to_text(const nlohmann::json& value) {
     std::ostringstream out;
     out.width(0);
     out << value;
-    return out.str();
+    return std::move(out).str();  // the stream's buffer itself, not a copy of it
 }
 }  // namespace
 
@@ -37,10 +38,10 @@ void unload_report() {}
 
 std::string get_toc_dict(std::string revision_name) {
     const RDB_REPORT_GEN_JSON generator;
-    return to_text(generator.get_json_toc(revision_name));
+    return to_text(*generator.get_json_toc(revision_name));
 }
 
 std::string get_panel_dict(std::string revision_name, std::string panel_name) {
     const RDB_REPORT_GEN_JSON generator;
-    return to_text(generator.get_json_panel(revision_name, panel_name));
+    return to_text(*generator.get_json_panel(revision_name, panel_name));
 }
