@@ -11,6 +11,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dev_path.h"
+#include "platform/dev/dstr.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_path.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -235,6 +236,12 @@ std::string DATABASE_IMPL_IOSS::get_json_filename(DEV_DEVICE_ENUM device, KSYM n
 
 std::string DATABASE_IMPL_IOSS::get_pdb_filename(DEV_DEVICE_ENUM device, KSYM name) {
     return device_level_path(device, std::string(name.cname()) + "_atom2bcm_map");
+}
+
+std::string DATABASE_IMPL_IOSS::get_pdb_filename(DEV_DEVICE_ENUM device) const {
+    const DEV_DEVICE_ENUM base = UTILS::get_base_device_or_self(device);
+    return device_level_path(device,
+                             std::string(dstr_get_debug_string(base)) + "_" + m_atom_basic_type.cname() + "_u2b2");
 }
 
 std::string DATABASE_IMPL_CDFI::get_sql_filename(DEV_DEVICE_ENUM device, KSYM name) {

@@ -157,8 +157,14 @@ class DATABASE_IMPL_IOSS : public DATABASE {
 
     // <folder>/<mapping name>_atom2bcm_map.json
     static std::string get_json_filename(DEV_DEVICE_ENUM device, KSYM name);
-    // <folder>/<mapping name>_atom2bcm_map, without the ".ddb" extension.
+    // <folder>/<mapping name>_atom2bcm_map, without the ".ddb" extension:
+    // the archive the atom database reads.
     static std::string get_pdb_filename(DEV_DEVICE_ENUM device, KSYM name);
+    // <folder>/<base device>_<atom basic type>_u2b2 (the device's debug name,
+    // its base device's where it has one; the basic type of this map): the
+    // device-level file a map read from JSON is stored under for `device`.
+    // Opens no file and tests nothing.
+    std::string get_pdb_filename(DEV_DEVICE_ENUM device) const;
 
     KSYM m_atom_basic_type;  // upper case
     KSYM m_atom_type;        // upper case

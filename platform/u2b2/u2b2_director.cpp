@@ -18,12 +18,24 @@ U2B2_RUN_RECORD& u2b2_run_record() {
 
 U2B2_DIRECTOR_ARGS* U2B2_DIRECTOR_ARGS::get_post_fit_args() { return new U2B2_DIRECTOR_ARGS("post_fit"); }
 
-bool U2B2_DIRECTOR::work(CDB_CHIP_DB_ENTRY& chip, U2B2_DIRECTOR_ARGS const* args) {
+namespace {
+bool u2b2_record_run(CDB_CHIP_DB_ENTRY const* chip, U2B2_DIRECTOR_ARGS const* args) {
     U2B2_RUN_RECORD& record = u2b2_run_record();
     std::lock_guard<std::mutex> const lock(record.m_mutex);
-    record.m_runs.push_back(U2B2_DIRECTOR_RUN{&chip, args != nullptr ? args->get_stage() : std::string()});
+    record.m_runs.push_back(U2B2_DIRECTOR_RUN{chip, args != nullptr ? args->get_stage() : std::string()});
     return true;
 }
+}  // namespace
+
+bool U2B2_DIRECTOR::work(CDB_CHIP_DB_ENTRY& chip, U2B2_DIRECTOR_ARGS const* args) {
+    return u2b2_record_run(&chip, args);
+}
+
+bool U2B2_DIRECTOR::work(CDB_CHIP_DB_ENTRY* chip, U2B2_DIRECTOR_ARGS const& args) {
+    return u2b2_record_run(chip, &args);
+}
+
+bool U2B2_DIRECTOR::work(CDB_CHIP_DB_ENTRY* chip) { return u2b2_record_run(chip, nullptr); }
 
 std::vector<U2B2_DIRECTOR_RUN> U2B2_DIRECTOR::get_runs() {
     U2B2_RUN_RECORD& record = u2b2_run_record();

@@ -8,6 +8,12 @@
 //     director.work(chip, args.get());                 // true: the run succeeded
 //     U2B2_DIRECTOR::get_runs().size();                // 1
 //
+// The Tcl packages call it through a chip pointer, with the post-fit
+// arguments or with the driver's own defaults (a run without arguments):
+//
+//     director.work(chip_ptr, *args);
+//     director.work(chip_ptr);                         // stage ""
+//
 // The run record is process-wide and thread-safe.
 #pragma once
 
@@ -41,6 +47,11 @@ class U2B2_DIRECTOR {
   public:
     // Runs the driver over `chip`; records the run. Always succeeds here.
     bool work(CDB_CHIP_DB_ENTRY& chip, U2B2_DIRECTOR_ARGS const* args);
+    // The same through a chip pointer, which is recorded as given (null
+    // included: the stand-in translates nothing).
+    bool work(CDB_CHIP_DB_ENTRY* chip, U2B2_DIRECTOR_ARGS const& args);
+    // A run with the driver's own default arguments.
+    bool work(CDB_CHIP_DB_ENTRY* chip);
 
     // The runs so far, oldest first.
     static std::vector<U2B2_DIRECTOR_RUN> get_runs();
