@@ -1163,42 +1163,7 @@ MDB_IP_REGEN_EXECUTOR::MDB_IP_REGEN_EXECUTOR() : QThread(nullptr) {}
 
 MDB_IP_REGEN_EXECUTOR::~MDB_IP_REGEN_EXECUTOR() = default;
 
-namespace {
-// The editor's result record: a launcher status and the exit code.
-struct MDB_IP_PARAM_EDITOR_RESULT {
-    int32_t m_launch_status = 0;
-    int32_t m_exit_code = 0;
-};
-using MDB_IP_PARAM_EDITOR_LAUNCH = bool (*)(const std::string&, MDB_IP_PARAM_EDITOR_RESULT&);
-}  // namespace
-
-void MDB_IP_REGEN_EXECUTOR::run() {
-    m_succeeded = true;
-    THR_DRL_LIBRARY* const library = thr_drl_load("ip_param_editor");
-    if (library == nullptr) MDB_FAIL(thr_drl_get_error());
-    auto const launch = reinterpret_cast<MDB_IP_PARAM_EDITOR_LAUNCH>(
-        thr_drl_find_function(library, "tolvane_dyn_launch_direct_with_exit_code"));
-    if (launch == nullptr) {
-        const std::string error = thr_drl_get_error();
-        thr_drl_unload(library);
-        MDB_FAIL(error);
-    }
-    MDB_IP_PARAM_EDITOR_RESULT result;
-    m_succeeded = launch(m_file, result);
-    thr_drl_unload(library);
-    if (m_succeeded) return;
-    if (result.m_exit_code == 2) {
-        m_succeeded = true;
-        return;
-    }
-    std::string detail;
-    std::string argument;
-    if (IPMAN_UTILS::is_variation_file_launchable(m_file, detail))
-        argument = ": " + detail;
-    else if (!detail.empty())
-        argument = ". " + detail + " could not be found in the specified library paths.";
-    mdb_show(MSG_MDB::O::FAILED_TO_LAUNCH_TOLVANE(argument.c_str()));
-}
+void MDB_IP_REGEN_EXECUTOR::run() { m_succeeded = mdb_run_ip_param_editor(m_file, MDB_SOURCE_UNIT); }
 
 // ============================================================================
 // Entry points

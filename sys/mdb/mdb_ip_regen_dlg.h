@@ -34,7 +34,6 @@
 //     mdb_dyn_ip_regen_dlg(main_window);                  // the shell's IP check
 //     QString entity("u_pll");
 //     mdb_dyn_get_ip_regen_dlg(main_window, entity);      // the dialog on one IP
-// ============================================================================
 #pragma once
 
 #include "platform/shell/afcq_dialog.h"

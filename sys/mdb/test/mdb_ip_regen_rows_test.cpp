@@ -287,7 +287,7 @@ TEST_F(MdbIpRegenRows, SubIpsGoUnderTheFirstCellOfTheirParent) {
     }
 }
 
-TEST_F(MdbIpRegenRows, HeaderSortAndTheProcesssColumnWidths) {
+TEST_F(MdbIpRegenRows, HeaderSortAndTheProcessColumnWidths) {
     IPMAN_IP_INFO old = mdb_ip("old", 1, 3);
     IPMAN_IP_INFO mismatch = mdb_ip("mismatch", 5, 6);
     std::unique_ptr<MDB_IP_REGEN_DLG> dlg = filled({mdb_ip("fine"), mismatch, old});
