@@ -17,6 +17,10 @@
 //   (default 2,000, a tenth of them sub-IPs) into its list, and a text
 //   filter over the loaded list, each against building the same seven-column
 //   rows (texts, tooltips, flags and data roles) in a plain QStandardItemModel.
+// - the IP regeneration dialog (shown, offscreen) filling its tree from
+//   --size IP records (default 2,000, half of them sub-IPs of systems,
+//   listed before their parents), against building the same nine-column
+//   rows, the sub-IPs under their parents, in a plain QStandardItemModel.
 //
 // main makes an offscreen QApplication for the dialog.
 #include "bench/dd_bench.h"
@@ -27,6 +31,7 @@
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/ipman_ip_info.h"
 #include "sys/mdb/mdb_gtf_engine.h"
+#include "sys/mdb/mdb_ip_regen_dlg.h"
 #include "sys/mdb/mdb_ip_upgrade_dlg.h"
 #include "sys/mdb/mdb_ras_engine.h"
 
@@ -40,6 +45,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <list>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -285,6 +291,116 @@ void BM_plain_ip_rows(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+// `n` records: the second half top-level, a half of those systems; the first
+// half sub-IPs, each of one of the systems, so every sub-IP comes before its
+// parent.
+std::list<IPMAN_IP_INFO> bench_regen_infos(std::size_t n) {
+    std::size_t const top = n - n / 2;
+    std::size_t const systems = std::max<std::size_t>(top / 2, 1);
+    std::list<IPMAN_IP_INFO> infos;
+    for (std::size_t i = 0; i < n; ++i) {
+        IPMAN_IP_INFO ip;
+        ip.m_tool_name = "ip_tool";
+        ip.m_version = "23." + std::to_string(i % 4);
+        ip.m_ip_state = static_cast<int>(i % 10);
+        ip.m_ip_flow = static_cast<int>(3 + i % 6);
+        ip.m_description = "IP number " + std::to_string(i);
+        if (i < n / 2) {
+            ip.m_entity_name = "u_sub_" + std::to_string(i);
+            ip.m_component_name = "component_" + std::to_string(i % 97);
+            ip.m_parent_entity_name = "u_top_" + std::to_string(i % systems);
+        } else {
+            std::size_t const t = i - n / 2;
+            ip.m_entity_name = "u_top_" + std::to_string(t);
+            if (t < systems) {
+                ip.m_tool_name = IPMAN_KSYS_STR;
+                ip.m_generator = IPMAN_KSYS_STR;
+            } else {
+                ip.m_component_name = "component_" + std::to_string(t % 97);
+            }
+        }
+        ip.m_generation_file = "ip/" + ip.m_entity_name + ".ip";
+        ip.m_source_file = ip.m_generation_file;
+        infos.push_back(ip);
+    }
+    return infos;
+}
+
+void BM_ip_regen_fill(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(2000);
+    std::list<IPMAN_IP_INFO> const infos = bench_regen_infos(n);
+    MDB_IP_REGEN_DLG dialog(nullptr);
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog.show();  // on screen: the columns fit the rows shown
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog.tree_model()->removeRows(0, dialog.tree_model()->rowCount());
+        state.ResumeTiming();
+        dialog.fill_ip_info_to_tree(infos);
+        benchmark::DoNotOptimize(dialog.filter_model()->rowCount());
+    }
+    if (std::size_t(dialog.tree_model()->rowCount()) != n - n / 2) state.SkipWithError("rows missing");
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// The same nine-column rows in a plain model: texts, flags and the data
+// roles the dialog gives them, each sub-IP appended under its parent's row
+// (found through a hash of entity names).
+void BM_plain_regen_rows(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(2000);
+    std::list<IPMAN_IP_INFO> const infos = bench_regen_infos(n);
+    auto make = [](QString const& text) {
+        auto* item = new QStandardItem(text);
+        item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+        return item;
+    };
+    auto row_of = [&](IPMAN_IP_INFO const& ip) {
+        QString const source = QString::fromUtf8(ip.m_source_file.c_str());
+        QList<QStandardItem*> row{make(QString::fromUtf8(ip.m_entity_name.c_str())),
+                                  make(QString::fromUtf8(ip.m_component_name.c_str())),
+                                  make(QString::fromUtf8(ip.m_version.c_str())),
+                                  make(QString()),
+                                  make(QString()),
+                                  make(QString()),
+                                  make(source),
+                                  make(QString()),
+                                  make(QString())};
+        row[0]->setData(QString::fromUtf8(ip.m_generator.c_str()), MDB_IP_REGEN_ROLE_EDITOR_KIND);
+        row[0]->setData(source, MDB_IP_REGEN_ROLE_SOURCE_FILE);
+        row[1]->setData(QString::fromUtf8(ip.m_tool_name.c_str()), MDB_IP_REGEN_ROLE_IP_TOOL_NAME);
+        row[5]->setData(QString::fromUtf8(ip.m_description.c_str()), MDB_IP_REGEN_ROLE_DESCRIPTION);
+        row[6]->setData(QString::fromUtf8(ip.m_generation_file.c_str()), MDB_IP_REGEN_ROLE_GENERATION_FILE);
+        row[6]->setToolTip(source);
+        row[7]->setData(ip.m_ip_state, MDB_IP_REGEN_ROLE_STAGE);
+        row[7]->setData(ip.m_ip_flow, MDB_IP_REGEN_ROLE_FLOW);
+        row[7]->setData(0, MDB_IP_REGEN_ROLE_EDITOR_BLOCKED);
+        row[7]->setData(1, MDB_IP_REGEN_ROLE_SUPPORTED);
+        row[8]->setData(0, MDB_IP_REGEN_ROLE_AUTO_UPGRADE);
+        row[8]->setData(QString::fromUtf8(ip.m_tool_name.c_str()), MDB_IP_REGEN_ROLE_TOOL_NAME);
+        if (ip.m_ip_state < 5)
+            for (QStandardItem* item : row) item->setForeground(QColor(Qt::red));
+        return row;
+    };
+    for (auto _ : state) {
+        QStandardItemModel model;
+        model.setColumnCount(9);
+        std::unordered_map<std::string, QStandardItem*> cells;
+        for (IPMAN_IP_INFO const& ip : infos) {
+            if (ip.m_parent_entity_name != IPMAN_NA_STR) continue;
+            QList<QStandardItem*> row = row_of(ip);
+            cells.emplace(ip.m_entity_name, row.first());
+            model.appendRow(row);
+        }
+        for (IPMAN_IP_INFO const& ip : infos) {
+            if (ip.m_parent_entity_name == IPMAN_NA_STR) continue;
+            auto const parent = cells.find(ip.m_parent_entity_name);
+            if (parent != cells.end()) parent->second->appendRow(row_of(ip));
+        }
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 }  // namespace
 
 namespace {
@@ -395,6 +511,8 @@ void BM_plain_ofstream_fields(benchmark::State& state) {
 BENCHMARK(BM_ip_upgrade_reload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ip_upgrade_text_filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_ip_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ip_regen_fill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_regen_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_advanced_archive_listing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_item_model_rows)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_generate_tcl_file)->Unit(benchmark::kMillisecond);

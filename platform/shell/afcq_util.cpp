@@ -69,6 +69,21 @@ QIcon afcq_get_icon(int number) {
     return icon;
 }
 
+QPixmap afcq_get_picture(int number) {
+    static QHash<int, QPixmap> s_pictures;
+    auto const found = s_pictures.constFind(number);
+    if (found != s_pictures.constEnd()) return *found;
+    // The number's icon, scaled up on a white ground.
+    QImage image(48, 48, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QImage const icon = afcq_get_icon(number).pixmap(16, 16).toImage();
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 48; ++x) image.setPixel(x, y, icon.pixel(x / 3, y / 3));
+    QPixmap const picture = QPixmap::fromImage(image);
+    s_pictures.insert(number, picture);
+    return picture;
+}
+
 QIcon afcq_get_file_type_icon(QString const& file_type) {
     QString type = file_type.toLower();
     if (type.startsWith("*.")) type.remove(0, 2);

@@ -16,6 +16,7 @@
 
 #include <QFileDialog>
 #include <QIcon>
+#include <QPixmap>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -30,6 +31,9 @@ QString afcq_create_filter(QString const& label, QStringList const& file_types);
 
 // A distinct 16x16 icon for each number (the number is drawn in its bits).
 QIcon afcq_get_icon(int number);
+// The shell's picture of that number (a distinct 48x48 picture of ours,
+// the same for the same number).
+QPixmap afcq_get_picture(int number);
 // The icon of a file type, by its extension ("v", "kar", ".ksf"); case does not matter.
 QIcon afcq_get_file_type_icon(QString const& file_type);
 

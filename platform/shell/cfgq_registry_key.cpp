@@ -18,7 +18,11 @@ QString& registry_folder() {
     return s_folder;
 }
 
-QString registry_group(int sub_key) { return "key" + QString::number(sub_key); }
+QString registry_group(int sub_key, QString const& child_path) {
+    QString group = "key" + QString::number(sub_key);
+    if (!child_path.isEmpty()) group += "/" + child_path;
+    return group;
+}
 
 }  // namespace
 
@@ -33,15 +37,19 @@ QString cfgq_registry_file() {
 
 CFGQ_REGISTRY_KEY::CFGQ_REGISTRY_KEY(int sub_key) : m_sub_key(sub_key) {}
 
+CFGQ_REGISTRY_KEY::CFGQ_REGISTRY_KEY(CFGQ_REGISTRY_KEY const& parent, QString const& name)
+    : m_sub_key(parent.m_sub_key),
+      m_child_path(parent.m_child_path.isEmpty() ? name : parent.m_child_path + "/" + name) {}
+
 QVariant CFGQ_REGISTRY_KEY::get_value(QString const& name, QVariant const& default_value) const {
     QSettings settings(cfgq_registry_file(), QSettings::IniFormat);
-    settings.beginGroup(registry_group(m_sub_key));
+    settings.beginGroup(registry_group(m_sub_key, m_child_path));
     return settings.value(name, default_value);
 }
 
 bool CFGQ_REGISTRY_KEY::set_value(QString const& name, QVariant const& value) {
     QSettings settings(cfgq_registry_file(), QSettings::IniFormat);
-    settings.beginGroup(registry_group(m_sub_key));
+    settings.beginGroup(registry_group(m_sub_key, m_child_path));
     settings.setValue(name, value);
     settings.endGroup();
     settings.sync();

@@ -20,7 +20,12 @@ inline constexpr const char* CFGQ_GTFQ_OPEN_GENERATED_FILE_STR = "GTF_open_gener
 class CFGQ_REGISTRY_KEY {
   public:
     explicit CFGQ_REGISTRY_KEY(int sub_key);
+    // The child key `name` of `parent` (its values apart from the parent's).
+    CFGQ_REGISTRY_KEY(CFGQ_REGISTRY_KEY const& parent, QString const& name);
     int get_sub_key() const { return m_sub_key; }
+    // The key's path below its sub-key: "" for the sub-key itself, else the
+    // child names joined by "/".
+    QString const& get_child_path() const { return m_child_path; }
     // The stored value of `name` under this key, or `default_value`.
     QVariant get_value(QString const& name, QVariant const& default_value) const;
     // Stores `value`; true once it is written to the file.
@@ -28,6 +33,7 @@ class CFGQ_REGISTRY_KEY {
 
   private:
     int m_sub_key;
+    QString m_child_path;
 };
 
 // The folder of the settings file ("" returns to the default).

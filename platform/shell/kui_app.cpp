@@ -176,3 +176,11 @@ bool KUI_PRJ_UI_MGR::open_project(QString const& project_file, QString const& re
     return acf->open_project(file.path().toStdString(), file.completeBaseName().toStdString(), revision.toStdString(),
                              false, true, true, true, true, true);
 }
+
+namespace {
+std::atomic<bool> s_regtest_mode{false};
+}  // namespace
+
+bool tst_is_regtest_mode() { return s_regtest_mode.load(); }
+
+void tst_set_regtest_mode_for_test(bool on) { s_regtest_mode.store(on); }

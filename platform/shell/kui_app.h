@@ -119,6 +119,11 @@ KUI_MAIN_FRAME_WND* kui_get_main_frame_wnd();
 // The host's main frame (null for none); the host keeps it alive meanwhile.
 void kui_set_main_frame_wnd(KUI_MAIN_FRAME_WND* frame);
 
+// Whether the shell runs in its regression-test mode (off unless a test
+// switches it on).
+bool tst_is_regtest_mode();
+void tst_set_regtest_mode_for_test(bool on);
+
 class KUI_PRJ_UI_MGR {
   public:
     static KUI_PRJ_UI_MGR* get_prj_ui_mgr();

@@ -38,16 +38,22 @@ enum MDB_REGEN_STATUS_ENUM : int {
     MDB_REGEN_STATUS_NONE = 5,
 };
 
-// Item data roles of the regeneration list's rows that its cells read.
+// Item data roles of the regeneration list's rows, read by its cells and
+// by the dialog's own rules.
 enum MDB_IP_REGEN_ROLE_ENUM : int {
-    MDB_IP_REGEN_ROLE_DESCRIPTION = 261,     // description rich text, column 5
-    MDB_IP_REGEN_ROLE_STAGE = 262,           // stage value 0 to 8, column 7
-    MDB_IP_REGEN_ROLE_FLOW = 263,            // flow; 2: no suitable parameter editor, column 7
-    MDB_IP_REGEN_ROLE_STATUS = 264,          // MDB_REGEN_STATUS_ENUM, column 4
-    MDB_IP_REGEN_ROLE_STATUS_MESSAGE = 265,  // the status message, column 4
-    MDB_IP_REGEN_ROLE_AUTO_UPGRADE = 268,    // MDB_BOOLEAN_ENUM choice, column 8; no value: no box
-    MDB_IP_REGEN_ROLE_TOOL_NAME = 269,       // the IP's m_tool_name, column 8
-    MDB_IP_REGEN_ROLE_SUPPORTED = 270,       // 0: no longer supported, column 7
+    MDB_IP_REGEN_ROLE_EDITOR_KIND = 257,      // the editor that opens the IP, column 0
+    MDB_IP_REGEN_ROLE_SOURCE_FILE = 258,      // the IP's m_source_file, column 0
+    MDB_IP_REGEN_ROLE_GENERATION_FILE = 259,  // the IP's m_generation_file, column 6
+    MDB_IP_REGEN_ROLE_DESCRIPTION = 261,      // description rich text, column 5
+    MDB_IP_REGEN_ROLE_STAGE = 262,            // stage value 0 to 8, column 7
+    MDB_IP_REGEN_ROLE_FLOW = 263,             // flow; 2: no suitable parameter editor, column 7
+    MDB_IP_REGEN_ROLE_STATUS = 264,           // MDB_REGEN_STATUS_ENUM, column 4
+    MDB_IP_REGEN_ROLE_STATUS_MESSAGE = 265,   // the status message, column 4
+    MDB_IP_REGEN_ROLE_IP_TOOL_NAME = 266,     // the IP's m_tool_name, column 1
+    MDB_IP_REGEN_ROLE_EDITOR_BLOCKED = 267,   // 1: no editor may open the IP, column 7
+    MDB_IP_REGEN_ROLE_AUTO_UPGRADE = 268,     // MDB_BOOLEAN_ENUM choice, column 8; no value: no box
+    MDB_IP_REGEN_ROLE_TOOL_NAME = 269,        // the IP's m_tool_name, column 8
+    MDB_IP_REGEN_ROLE_SUPPORTED = 270,        // 0: no longer supported, column 7
 };
 
 // The regeneration list's auto-upgrade choice (as stored in its rows).

@@ -1182,32 +1182,30 @@ struct MDB_IP_PARAM_EDITOR_RESULT {
 using MDB_IP_PARAM_EDITOR_LAUNCH = bool (*)(const std::string&, MDB_IP_PARAM_EDITOR_RESULT&);
 }  // namespace
 
-void MDB_IP_UPGRADE_EXECUTOR::run() {
-    m_succeeded = true;
+void MDB_IP_UPGRADE_EXECUTOR::run() { m_succeeded = mdb_run_ip_param_editor(m_file, MDB_SOURCE_UNIT); }
+
+bool mdb_run_ip_param_editor(const std::string& file, const char* source_unit) {
     THR_DRL_LIBRARY* library = thr_drl_load("ip_param_editor");
-    if (library == nullptr) MDB_FAIL(thr_drl_get_error());
+    if (library == nullptr) MDB_FAIL_IN(source_unit, thr_drl_get_error());
     auto launch = reinterpret_cast<MDB_IP_PARAM_EDITOR_LAUNCH>(
         thr_drl_find_function(library, "tolvane_dyn_launch_direct_with_exit_code"));
     if (launch == nullptr) {
         const std::string error = thr_drl_get_error();
         thr_drl_unload(library);
-        MDB_FAIL(error);
+        MDB_FAIL_IN(source_unit, error);
     }
     MDB_IP_PARAM_EDITOR_RESULT result;
-    m_succeeded = launch(m_file, result);
+    const bool succeeded = launch(file, result);
     thr_drl_unload(library);
-    if (m_succeeded) return;
-    if (result.m_exit_code == 2) {
-        m_succeeded = true;
-        return;
-    }
+    if (succeeded || result.m_exit_code == 2) return true;
     std::string detail;
     std::string argument;
-    if (IPMAN_UTILS::is_variation_file_launchable(m_file, detail))
+    if (IPMAN_UTILS::is_variation_file_launchable(file, detail))
         argument = ": " + detail;
     else if (!detail.empty())
         argument = ". " + detail + " could not be found in the specified library paths.";
     mdb_show(MSG_MDB::O::FAILED_TO_LAUNCH_TOLVANE(argument.c_str()));
+    return false;
 }
 
 // ---------------------------------------------------------------- entry point

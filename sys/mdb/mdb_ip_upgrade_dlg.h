@@ -195,6 +195,12 @@ class MDB_IP_UPGRADE_EXECUTOR : public QThread {
     bool m_succeeded = false;
 };
 
+// One run of the IP parameter editor on `file`, as both IP dialogs' executors
+// make it; true on success (a failed run whose exit code is 2 included). A
+// missing library or entry point is an internal error of `source_unit` with
+// the loader's text; another failure posts FAILED_TO_LAUNCH_TOLVANE.
+bool mdb_run_ip_param_editor(const std::string& file, const char* source_unit);
+
 class MDB_IP_UPGRADE_DLG : public AFCQ_DIALOG, public NTFQ_NOTIFY_TARGET {
     Q_OBJECT
 

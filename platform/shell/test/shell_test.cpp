@@ -123,6 +123,10 @@ TEST(AfcqUtil, FiltersIconsConnectionsAndTheWaitCursor) {
         EXPECT_EQ(image, picture(afcq_get_icon(number))) << number;
         seen.push_back(image);
     }
+    // Pictures: one per number, 48 by 48, the same on each call.
+    EXPECT_EQ(afcq_get_picture(21).size(), QSize(48, 48));
+    EXPECT_EQ(afcq_get_picture(21).toImage(), afcq_get_picture(21).toImage());
+    EXPECT_NE(afcq_get_picture(21).toImage(), afcq_get_picture(22).toImage());
     EXPECT_EQ(picture(afcq_get_file_type_icon("KAR")), picture(afcq_get_file_type_icon(".kar")));
     EXPECT_NE(picture(afcq_get_file_type_icon("kar")), picture(afcq_get_file_type_icon("ksf")));
     EXPECT_EQ(picture(afcq_get_file_type_icon("unknown")), picture(afcq_get_file_type_icon("other")));
@@ -223,6 +227,16 @@ TEST(CfgqRegistryKey, ValuesAreStoredPerKeyInTheChosenFolder) {
     EXPECT_TRUE(bars.set_value("file", 3));
     EXPECT_EQ(CFGQ_REGISTRY_KEY(12).get_value("file", "").toString(), "out/a b.tcl");
     EXPECT_EQ(CFGQ_REGISTRY_KEY(31).get_value("file", 0).toInt(), 3);
+    // A child key keeps its values apart from its parent's and its siblings'.
+    CFGQ_REGISTRY_KEY child(tcl, "child"), grandchild(child, "deeper");
+    EXPECT_EQ(grandchild.get_child_path(), "child/deeper");
+    EXPECT_EQ(child.get_value("file", "none").toString(), "none");
+    EXPECT_TRUE(child.set_value("file", "c.tcl"));
+    EXPECT_TRUE(grandchild.set_value("file", "g.tcl"));
+    EXPECT_EQ(CFGQ_REGISTRY_KEY(CFGQ_REGISTRY_KEY(12), "child").get_value("file", "").toString(), "c.tcl");
+    EXPECT_EQ(CFGQ_REGISTRY_KEY(CFGQ_REGISTRY_KEY(31), "child").get_value("file", "none").toString(), "none");
+    EXPECT_EQ(tcl.get_value("file", "").toString(), "out/a b.tcl");
+    EXPECT_EQ(grandchild.get_value("file", "").toString(), "g.tcl");
     EXPECT_TRUE(std::filesystem::exists(dir / "shell_settings.ini"));
     cfgq_set_registry_folder("");
 }

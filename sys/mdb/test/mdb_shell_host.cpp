@@ -97,7 +97,10 @@ enum class MDB_HOST_CALL {
     EXPORT_DB,
     IMPORT_DB,
     SHOWN_DIALOG,
-    IP_DIALOG
+    IP_DIALOG,
+    IP_REGEN_DIALOG,
+    IP_REGEN_ENTITY,
+    IP_SIM_SETUP
 };
 struct MDB_HOST_ENTRY {
     const char* name;
@@ -129,6 +132,9 @@ constexpr MDB_HOST_ENTRY s_entries[] = {
     {"mdb_dyn_import_db_dlg", MDB_HOST_CALL::IMPORT_DB},
     {"mdb_dyn_get_revisions_dlg", MDB_HOST_CALL::SHOWN_DIALOG},
     {"mdb_dyn_ip_upgrade_dlg", MDB_HOST_CALL::IP_DIALOG},
+    {"mdb_dyn_ip_regen_dlg", MDB_HOST_CALL::IP_REGEN_DIALOG},
+    {"mdb_dyn_get_ip_regen_dlg", MDB_HOST_CALL::IP_REGEN_ENTITY},
+    {"mdb_dyn_ip_sim_setup_dlg", MDB_HOST_CALL::IP_SIM_SETUP},
 };
 
 // The sample project's IP components, as the IP manager lists them: three
@@ -365,6 +371,24 @@ int main(int argc, char** argv) {
             IPMAN_IP_INFO_MANAGER::set_ip_infos_for_test(mdb_host_sample_ip_infos());
             reinterpret_cast<void (*)(QWidget*)>(function)(&window);
             break;
+        case MDB_HOST_CALL::IP_REGEN_DIALOG:
+            IPMAN_IP_INFO_MANAGER::set_ip_infos_for_test(mdb_host_sample_ip_infos());
+            reinterpret_cast<void (*)(QWidget*)>(function)(&window);
+            break;
+        case MDB_HOST_CALL::IP_REGEN_ENTITY: {
+            IPMAN_IP_INFO_MANAGER::set_ip_infos_for_test(mdb_host_sample_ip_infos());
+            QString entity = QString::fromStdString(file_name);
+            reinterpret_cast<void (*)(QWidget*, QString&)>(function)(&window, entity);
+            break;
+        }
+        case MDB_HOST_CALL::IP_SIM_SETUP: {
+            std::string directory = file_name;
+            bool relative = false;
+            bool const accepted =
+                reinterpret_cast<bool (*)(QWidget*, std::string*, bool*)>(function)(&window, &directory, &relative);
+            std::cout << "result " << accepted << " directory \"" << directory << "\" relative " << relative << "\n";
+            break;
+        }
         case MDB_HOST_CALL::PARENT_INDEX:
             std::cout << "result " << reinterpret_cast<int (*)(QWidget*)>(function)(&window) << "\n";
             break;
@@ -447,6 +471,32 @@ int main(int argc, char** argv) {
                     std::cout << "ip_row " << model->index(row, 0).data().toString().toStdString() << " | "
                               << model->index(row, 3).data().toString().toStdString() << " | "
                               << model->index(row, 4).data().toString().toStdString() << "\n";
+            }
+            dialog->reject();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    if (entry->call == MDB_HOST_CALL::IP_REGEN_DIALOG || entry->call == MDB_HOST_CALL::IP_REGEN_ENTITY) {
+        // Each shown row: its entity (sub-IPs after a ">"), whether it is
+        // ticked for the automatic upgrade, and whether it is selected.
+        for (QWidget* const widget : QApplication::topLevelWidgets()) {
+            auto* const dialog = qobject_cast<QDialog*>(widget);
+            auto* const view = dialog != nullptr ? dialog->findChild<QTreeView*>("mdb_ip_regen_tree_view") : nullptr;
+            if (view == nullptr || !dialog->isVisible()) continue;
+            QAbstractItemModel* const model = view->model();
+            auto const print = [&](QModelIndex const& index, const char* prefix) {
+                QVariant const tick = index.sibling(index.row(), 8).data(268);
+                std::cout << "regen_row " << prefix << index.data().toString().toStdString() << " "
+                          << (!tick.isValid()     ? "-"
+                              : tick.toInt() == 0 ? "ticked"
+                                                  : "unticked")
+                          << (view->selectionModel()->isRowSelected(index.row(), index.parent()) ? " selected" : "")
+                          << "\n";
+            };
+            for (int row = 0; row < model->rowCount(); ++row) {
+                QModelIndex const top = model->index(row, 0);
+                print(top, "");
+                for (int child = 0; child < model->rowCount(top); ++child) print(model->index(child, 0, top), ">");
             }
             dialog->reject();
         }

@@ -72,6 +72,17 @@ ROWS = [
     (["--project=KSF", "mdb_dyn_ip_upgrade_dlg"],
      ["call mdb_dyn_ip_upgrade_dlg", "ip_filter All (3) Must Upgrade (1)", "ip_row u_sys | sample_sys | 1.0",
       "ip_row u_fifo | fifo | 18.0", "ip_row u_pll | iopll | 20.1"]),
+    # The IP regeneration dialog over the same components (u_sys is no
+    # system-integration system, so its sub-IP is left out), ordered by
+    # state, every IP the flow takes ticked; on one entity only that row
+    # ticked and selected.
+    (["--project=KSF", "mdb_dyn_ip_regen_dlg"],
+     ["call mdb_dyn_ip_regen_dlg", "regen_row u_sys ticked", "regen_row u_fifo ticked", "regen_row u_pll ticked"]),
+    (["--project=KSF", "--file=u_fifo", "mdb_dyn_get_ip_regen_dlg"],
+     ["call mdb_dyn_get_ip_regen_dlg", "regen_row u_sys unticked", "regen_row u_fifo ticked selected",
+      "regen_row u_pll unticked"]),
+    (["--file=sim/out", "--ok-after=50", "mdb_dyn_ip_sim_setup_dlg"],
+     ["call mdb_dyn_ip_sim_setup_dlg", 'result 1 directory "sim/out" relative 1']),
 ]
 
 
