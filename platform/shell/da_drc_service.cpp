@@ -158,11 +158,16 @@ bool DRC_SERVICE::get_bulk_edit_rules_by_parameter(QList<DRC_OBJECT_ID>& ids, DR
     ids.clear();
     if (!rule.is_valid()) return false;
     DRC_REPOSITORY const& repo = repository();
+    QStringList rules;
     for (QString const& name : repo.order) {
         DRC_OBJECT const& object = repo.objects[name];
-        if (object.type == DRC_OBJECT_RULE_RECORD &&
-            object.working.value("check_operation_parameters").toStringList().contains(parameter))
-            ids.append(DRC_OBJECT_ID(name));
+        if (object.type != DRC_OBJECT_RULE_RECORD ||
+            !object.working.value("check_operation_parameters").toStringList().contains(parameter))
+            continue;
+        QString const of_rule = object.working.value("rule").toString();
+        if (rules.contains(of_rule)) continue;
+        rules.append(of_rule);
+        ids.append(DRC_OBJECT_ID(name));
     }
     return true;
 }

@@ -73,8 +73,8 @@ class DRC_SERVICE {
     static std::string get_rule_html_doc_link(std::string const& rule_name);
     // The severities a rule of default `severity` may be raised to.
     static bool get_upgrade_severity_names(QString const& severity, QStringList& names);
-    // Every rule record (of any rule set) whose parameter list holds
-    // `parameter`; false when `rule` is not valid.
+    // For each rule with a record (of any rule set) whose parameter list
+    // holds `parameter`, the first such record; false when `rule` is not valid.
     static bool get_bulk_edit_rules_by_parameter(QList<DRC_OBJECT_ID>& ids, DRC_OBJECT_ID const& rule,
                                                  QString const& parameter);
     static bool reset_rule_set();

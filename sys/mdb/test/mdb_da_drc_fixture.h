@@ -5,7 +5,7 @@
 //
 //   rec:final:1  CDC-50001  enabled, severity raised to critical (rule: high),
 //                parameters max_fanout 10 (user), hidden 5 (not user), ratio 0.1 (user)
-//   rec:final:2  TMC-20011  no "enable", severity medium, io_standard "LVDS" (user)
+//   rec:final:2  TMC-20011  no "enable", severity medium, IO_standard "LVDS" (user)
 //   rec:final:3  RES-50101  disabled (default enabled), severity high, no parameters
 #pragma once
 
@@ -72,8 +72,8 @@ inline void drc_build_sample_service() {
 
     DRC_PROPERTIES second{{"rule", "rules:TMC-20011"}, {"identifier", "TMC-20011"},
                           {"category", "timing"},      {"enable:default", true},
-                          {"severity", "medium"},      {"check_operation_parameters", QStringList{"io_standard"}}};
-    second += drc_parameter("io_standard", "LVDS", "LVCMOS");
+                          {"severity", "medium"},      {"check_operation_parameters", QStringList{"IO_standard"}}};
+    second += drc_parameter("IO_standard", "LVDS", "LVCMOS");
     drc_service_add_rule_record("rec:final:2", "sets:final_kacv", "velmora", "final", second);
 
     drc_service_add_rule_record("rec:final:3", "sets:final_kacv", "velmora", "final",
