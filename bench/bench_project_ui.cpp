@@ -450,6 +450,10 @@ void BM_drc_populate_rules(benchmark::State& state) {
     for (auto _ : state) {
         bench.view.populate_rules("final");
         benchmark::DoNotOptimize(bench.view.get_proxy()->rowCount());
+        // The stand-in service records its lookups; that record is not the view's cost.
+        state.PauseTiming();
+        drc_service_clear_calls();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * n);
     drc_service_clear();

@@ -35,7 +35,9 @@ class MDB_DA_DRC_PARAMETERS_TREEVIEW_MODEL : public AFCQ_TREE_FILTER_MODEL {
     Q_OBJECT
 
   public:
-    MDB_DA_DRC_PARAMETERS_TREEVIEW_MODEL() = default;
+    // The view shows a filter of its own: the framework's proxy is let go of
+    // this model, so that it does not map every row inserted.
+    MDB_DA_DRC_PARAMETERS_TREEVIEW_MODEL() { get_proxy_model()->setSourceModel(nullptr); }
     ~MDB_DA_DRC_PARAMETERS_TREEVIEW_MODEL() override;
 };
 

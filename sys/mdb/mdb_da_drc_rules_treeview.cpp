@@ -27,6 +27,15 @@ MEM_INITIALIZER s_mem_initializer("MDB");
 const QString s_entry_separator = QStringLiteral("; \n");
 const QString s_value_separator = QStringLiteral(": ");
 const QString s_parameters = QStringLiteral("check_operation_parameters");
+// The property names, made once: each lookup would build its key otherwise.
+const QString s_rule = QStringLiteral("rule");
+const QString s_name = QStringLiteral("name");
+const QString s_enable = QStringLiteral("enable");
+const QString s_short_description = QStringLiteral("short_description");
+const QString s_description = QStringLiteral("description");
+const QString s_severity = QStringLiteral("severity");
+const QString s_category = QStringLiteral("category");
+const QString s_tags = QStringLiteral("tags");
 
 // Whether braces around `text` give back `text` unchanged: braces balanced
 // (a backslash-escaped brace does not count), no backslash at the end, no
@@ -123,6 +132,16 @@ void capitalize_first_letter(QString& text, QString const& separator, bool lower
     };
     if (separator.isEmpty()) {
         change(text);
+        return;
+    }
+    // Without empty parts the text keeps its length: only the first letters change.
+    QString const doubled = separator + separator;
+    if (!text.startsWith(separator) && !text.endsWith(separator) && !text.contains(doubled)) {
+        int const step = separator.size();
+        for (int at = 0; at < text.size(); at = text.indexOf(separator, at) + step) {
+            text[at] = lower ? text[at].toLower() : text[at].toUpper();
+            if (text.indexOf(separator, at) < 0) break;
+        }
         return;
     }
     QStringList parts = text.split(separator, Qt::SkipEmptyParts);
@@ -226,14 +245,13 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     if (ids.isEmpty()) return;
 
     QString const separator = DA::DRC_SERVICE::get_property_path_separator();
+    QString const enable_default = s_enable + separator + "default";
     QString const stage = QString::fromUtf8(flow_get_stage_from_snapshot(snapshot.toLocal8Bit().toStdString()).c_str());
-    // The rows go in together: one insertion per row would re-sort and
-    // re-filter the proxy each time.
     QList<QList<QStandardItem*>> rows;
     rows.reserve(ids.size());
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
-        if (!record.is_valid() || !get_property(record, "rule", value)) continue;
+        if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
         DA::DRC_OBJECT_ID const rule(value.toString());
         QList<QStandardItem*> cells;
         for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(new MDB_DA_DRC_RULES_ITEM(QString()));
@@ -241,7 +259,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
         name->setCheckable(true);
         name->setCheckState(Qt::Unchecked);
-        if (get_property(rule, "name", value)) {
+        if (get_property(rule, s_name, value)) {
             name->setText(value.toString());
             name->setData(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
             name->setData(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
@@ -249,14 +267,14 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 DA::DRC_SERVICE::get_rule_html_doc_link(rule.get_name().toLower().toUtf8().toStdString());
             name->setData(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
         }
-        if (get_property(record, use_default ? "enable" + separator + "default" : QString("enable"), value)) {
+        if (get_property(record, use_default ? enable_default : s_enable, value)) {
             name->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
-            if (use_default) DA::DRC_SERVICE::set_property(record, "enable", value.toBool());
+            if (use_default) DA::DRC_SERVICE::set_property(record, s_enable, value.toBool());
         }
 
-        if (get_property(rule, "short_description", value)) {
+        if (get_property(rule, s_short_description, value)) {
             cells[MDB_DA_DRC_RULES_DESCRIPTION]->setText(value.toString());
-            if (get_property(rule, "description", value))
+            if (get_property(rule, s_description, value))
                 cells[MDB_DA_DRC_RULES_DESCRIPTION]->setToolTip("<p>" + value.toString() + "</p>");
         }
 
@@ -276,14 +294,14 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown.join(s_entry_separator));
         cells[MDB_DA_DRC_RULES_PARAMETER]->setData(read_back.join(s_entry_separator), Qt::UserRole);
 
-        if (use_default ? get_property(rule, "severity", value) : get_property(record, "severity", value)) {
+        if (use_default ? get_property(rule, s_severity, value) : get_property(record, s_severity, value)) {
             QString severity = value.toString();
             capitalize_first_letter(severity, QString(), false);
             cells[MDB_DA_DRC_RULES_SEVERITY]->setText(severity);
-            if (use_default) DA::DRC_SERVICE::set_property(record, "severity", value);
+            if (use_default) DA::DRC_SERVICE::set_property(record, s_severity, value);
         }
 
-        if (get_property(rule, "category", value)) {
+        if (get_property(rule, s_category, value)) {
             QString key, category, description;
             if (DA::DRC_SERVICE::get_category_info(value.toString(), key, category, description)) {
                 cells[MDB_DA_DRC_RULES_CATEGORY]->setText(category);
@@ -291,7 +309,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             }
         }
 
-        if (get_property(rule, "tags", value) && value.userType() == QMetaType::QStringList) {
+        if (get_property(rule, s_tags, value) && value.userType() == QMetaType::QStringList) {
             QString const tags = value.toStringList().join(", ");
             cells[MDB_DA_DRC_RULES_TAGS]->setText(tags);
             cells[MDB_DA_DRC_RULES_TAGS]->setToolTip(tags);
@@ -300,14 +318,13 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         cells[MDB_DA_DRC_RULES_STAGE]->setText(stage);
         rows.append(cells);
     }
-    // Sorting and filtering wait until every row is in.
-    bool const sorting = isSortingEnabled();
-    setSortingEnabled(false);
-    m_proxy->setDynamicSortFilter(false);
+    // The rows go in while the proxy is detached: it would map (and move)
+    // its rows once per inserted row otherwise.
+    m_proxy->setSourceModel(nullptr);
     for (QList<QStandardItem*> const& cells : rows) m_model.appendRow(cells);
-    m_proxy->setDynamicSortFilter(true);
-    m_proxy->invalidate();
-    setSortingEnabled(sorting);
+    m_proxy->setSourceModel(&m_model);
+    for (int i = 0; i < static_cast<int>(mdb_da_drc_rules_column_info.size()); ++i)
+        setColumnHidden(i, !mdb_da_drc_rules_column_info[i].visible);
 
     resize_all_columns_to_content();
     emit rules_changed();
@@ -317,7 +334,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::treeview_is_clicked(QModelIndex const& index) {
     if (!index.isValid() || index.column() != MDB_DA_DRC_RULES_NAME) return;
     DA::DRC_OBJECT_ID const record(index.data(MDB_DA_DRC_RECORD_ROLE).toString());
     if (record.is_valid())
-        DA::DRC_SERVICE::set_property(record, "enable", index.data(Qt::CheckStateRole).toInt() == Qt::Checked);
+        DA::DRC_SERVICE::set_property(record, s_enable, index.data(Qt::CheckStateRole).toInt() == Qt::Checked);
     emit rules_changed();
 }
 
@@ -329,7 +346,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::select_deselect_all_rules(bool select) {
         DA::DRC_OBJECT_ID const record(item->data(MDB_DA_DRC_RECORD_ROLE).toString());
         if (!record.is_valid()) continue;
         item->setCheckState(select ? Qt::Checked : Qt::Unchecked);
-        DA::DRC_SERVICE::set_property(record, "enable", select);
+        DA::DRC_SERVICE::set_property(record, s_enable, select);
     }
     emit rules_changed();
 }
@@ -373,29 +390,32 @@ void MDB_DA_DRC_RULES_TREEVIEW::emit_rule_changed() { emit rules_changed(); }
 
 std::string MDB_DA_DRC_RULES_TREEVIEW::get_tcl_command() const {
     std::string command;
+    command.reserve(static_cast<size_t>(m_model.rowCount()) * 256);
+    QString const parameter_prefix = s_parameters + ":";
     for (int row = 0; row < m_model.rowCount(); ++row) {
-        QModelIndex const name = m_model.index(row, MDB_DA_DRC_RULES_NAME);
-        if (!name.isValid()) continue;
-        std::string const prefix =
-            "drc::set_property -object " + mdb_da_drc_tcl_word(name.data(MDB_DA_DRC_RECORD_ROLE).toString()) + " ";
+        QStandardItem const* const name = m_model.item(row, MDB_DA_DRC_RULES_NAME);
+        if (name == nullptr) continue;
+        QString const record_text = name->data(MDB_DA_DRC_RECORD_ROLE).toString();
+        std::string const prefix = "drc::set_property -object " + mdb_da_drc_tcl_word(record_text) + " ";
         auto append = [&](std::string const& setting) {
             command += prefix;
             command += setting;
             command += "; ";
         };
-        append(std::string("-name enable -value ") +
-               (name.data(Qt::CheckStateRole).toInt() == Qt::Checked ? "true" : "false"));
+        append(std::string("-name enable -value ") + (name->checkState() == Qt::Checked ? "true" : "false"));
 
-        DA::DRC_OBJECT_ID const rule(name.data(MDB_DA_DRC_RULE_ROLE).toString());
-        DA::DRC_OBJECT_ID const record(name.data(MDB_DA_DRC_RECORD_ROLE).toString());
+        DA::DRC_OBJECT_ID const rule(name->data(MDB_DA_DRC_RULE_ROLE).toString());
+        DA::DRC_OBJECT_ID const record(record_text);
         QVariant rule_severity, record_severity;
-        if (get_property(rule, "severity", rule_severity) && get_property(record, "severity", record_severity)) {
-            QString const shown = m_model.index(row, MDB_DA_DRC_RULES_SEVERITY).data().toString().toLower();
+        if (get_property(rule, s_severity, rule_severity) && get_property(record, s_severity, record_severity)) {
+            QStandardItem const* const severity = m_model.item(row, MDB_DA_DRC_RULES_SEVERITY);
+            QString const shown = severity != nullptr ? severity->text().toLower() : QString();
             if (shown != rule_severity.toString() || record_severity.toString() != shown)
                 append("-name severity -value " + mdb_da_drc_tcl_word(shown));
         }
 
-        QString const parameters = m_model.index(row, MDB_DA_DRC_RULES_PARAMETER).data(Qt::UserRole).toString();
+        QStandardItem const* const cell = m_model.item(row, MDB_DA_DRC_RULES_PARAMETER);
+        QString const parameters = cell != nullptr ? cell->data(Qt::UserRole).toString() : QString();
         if (parameters.isEmpty()) continue;
         // Each entry is "Name: value"; a piece without ": " continues the
         // value before it (a text value that held "; \n").
@@ -413,7 +433,7 @@ std::string MDB_DA_DRC_RULES_TREEVIEW::get_tcl_command() const {
         }
         for (auto& [parameter, value] : entries) {
             capitalize_first_letter(parameter, "_", true);
-            append("-name " + mdb_da_drc_tcl_word(s_parameters + ":" + parameter) + " -value " +
+            append("-name " + mdb_da_drc_tcl_word(parameter_prefix + parameter) + " -value " +
                    mdb_da_drc_tcl_braced(value.isEmpty() ? QStringLiteral(" ") : value));
         }
     }
@@ -472,7 +492,7 @@ void MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::setModelData(QWidget* editor, QAbs
         if (!record.is_valid()) return;
         std::string severity = chosen.toUtf8().toStdString();
         gen_ascii_tolower(severity);
-        DA::DRC_SERVICE::set_property(record, "severity", QString::fromUtf8(severity.c_str()));
+        DA::DRC_SERVICE::set_property(record, s_severity, QString::fromUtf8(severity.c_str()));
     });
 }
 
@@ -499,7 +519,7 @@ void MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::fill_combobox_list(QModelIndex con
         DA::DRC_OBJECT_ID rule;
         if (name.isValid()) rule = DA::DRC_OBJECT_ID(name.data(MDB_DA_DRC_RULE_ROLE).toString());
         QVariant severity;
-        if (rule.is_valid() && get_property(rule, "severity", severity)) {
+        if (rule.is_valid() && get_property(rule, s_severity, severity)) {
             QStringList names;
             DA::DRC_SERVICE::get_upgrade_severity_names(severity.toString(), names);
             names.prepend(severity.toString());
