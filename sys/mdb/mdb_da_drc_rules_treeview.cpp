@@ -109,6 +109,20 @@ bool get_property(DA::DRC_OBJECT_ID const& id, QString const& name, QVariant& va
     return DA::DRC_SERVICE::get_property(id, name, value);
 }
 
+std::string parameter_settings(QString const& parameters, std::string const& prefix);
+std::string object_prefix(QString const& record);
+// The Parameter cell keeps the settings made from its text beside the text
+// they were made from; a cell whose text changed since is read again.
+constexpr int s_settings_role = Qt::UserRole + 1;
+
+// The text kept under `role` when the cell's source role (role + 1) still
+// holds `source`; a null array otherwise.
+QByteArray cell_settings(QStandardItem const* cell, int role, QString const& source) {
+    if (cell->data(role + 1).toString() != source) return QByteArray();
+    QVariant const kept = cell->data(role);
+    return kept.userType() == QMetaType::QByteArray ? kept.toByteArray() : QByteArray();
+}
+
 }  // namespace
 
 std::vector<MDB_DA_DRC_COLUMN_STRUCT> const mdb_da_drc_rules_column_info = {
@@ -292,7 +306,12 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             }
         }
         cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown.join(s_entry_separator));
-        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(read_back.join(s_entry_separator), Qt::UserRole);
+        QString const parameters = read_back.join(s_entry_separator);
+        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
+        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(
+            QByteArray::fromStdString(parameter_settings(parameters, object_prefix(record.get_full_name()))),
+            s_settings_role);
+        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, s_settings_role + 1);
 
         if (use_default ? get_property(rule, s_severity, value) : get_property(record, s_severity, value)) {
             QString severity = value.toString();
@@ -388,21 +407,53 @@ void MDB_DA_DRC_RULES_TREEVIEW::scroll_to(QString const& rule_name) {
 
 void MDB_DA_DRC_RULES_TREEVIEW::emit_rule_changed() { emit rules_changed(); }
 
+namespace {
+
+// The parameter settings of one row, read from its Parameter cell's
+// user-role text: each entry is "Name: value", and a piece without ": "
+// continues the value before it (a text value that held "; \n").
+std::string parameter_settings(QString const& parameters, std::string const& prefix) {
+    std::string settings;
+    if (parameters.isEmpty()) return settings;
+    QList<QPair<QString, QString>> entries;
+    for (QString const& piece : parameters.split(s_entry_separator)) {
+        int const at = piece.indexOf(s_value_separator);
+        if (at < 0 && !entries.isEmpty()) {
+            entries.last().second += s_entry_separator + piece;
+            continue;
+        }
+        if (at < 0)
+            entries.append({piece, QString()});
+        else
+            entries.append({piece.left(at), piece.mid(at + s_value_separator.size())});
+    }
+    QString const parameter_prefix = s_parameters + ":";
+    for (auto& [parameter, value] : entries) {
+        capitalize_first_letter(parameter, "_", true);
+        settings += prefix;
+        settings += "-name " + mdb_da_drc_tcl_word(parameter_prefix + parameter) + " -value " +
+                    mdb_da_drc_tcl_braced(value.isEmpty() ? QStringLiteral(" ") : value);
+        settings += "; ";
+    }
+    return settings;
+}
+
+std::string object_prefix(QString const& record) {
+    return "drc::set_property -object " + mdb_da_drc_tcl_word(record) + " ";
+}
+
+}  // namespace
+
 std::string MDB_DA_DRC_RULES_TREEVIEW::get_tcl_command() const {
     std::string command;
     command.reserve(static_cast<size_t>(m_model.rowCount()) * 256);
-    QString const parameter_prefix = s_parameters + ":";
     for (int row = 0; row < m_model.rowCount(); ++row) {
         QStandardItem const* const name = m_model.item(row, MDB_DA_DRC_RULES_NAME);
         if (name == nullptr) continue;
         QString const record_text = name->data(MDB_DA_DRC_RECORD_ROLE).toString();
-        std::string const prefix = "drc::set_property -object " + mdb_da_drc_tcl_word(record_text) + " ";
-        auto append = [&](std::string const& setting) {
-            command += prefix;
-            command += setting;
-            command += "; ";
-        };
-        append(std::string("-name enable -value ") + (name->checkState() == Qt::Checked ? "true" : "false"));
+        std::string const prefix = object_prefix(record_text);
+        command += prefix;
+        command += name->checkState() == Qt::Checked ? "-name enable -value true; " : "-name enable -value false; ";
 
         DA::DRC_OBJECT_ID const rule(name->data(MDB_DA_DRC_RULE_ROLE).toString());
         DA::DRC_OBJECT_ID const record(record_text);
@@ -410,32 +461,20 @@ std::string MDB_DA_DRC_RULES_TREEVIEW::get_tcl_command() const {
         if (get_property(rule, s_severity, rule_severity) && get_property(record, s_severity, record_severity)) {
             QStandardItem const* const severity = m_model.item(row, MDB_DA_DRC_RULES_SEVERITY);
             QString const shown = severity != nullptr ? severity->text().toLower() : QString();
-            if (shown != rule_severity.toString() || record_severity.toString() != shown)
-                append("-name severity -value " + mdb_da_drc_tcl_word(shown));
+            if (shown != rule_severity.toString() || record_severity.toString() != shown) {
+                command += prefix;
+                command += "-name severity -value " + mdb_da_drc_tcl_word(shown) + "; ";
+            }
         }
 
         QStandardItem const* const cell = m_model.item(row, MDB_DA_DRC_RULES_PARAMETER);
-        QString const parameters = cell != nullptr ? cell->data(Qt::UserRole).toString() : QString();
-        if (parameters.isEmpty()) continue;
-        // Each entry is "Name: value"; a piece without ": " continues the
-        // value before it (a text value that held "; \n").
-        QList<QPair<QString, QString>> entries;
-        for (QString const& piece : parameters.split(s_entry_separator)) {
-            int const at = piece.indexOf(s_value_separator);
-            if (at < 0 && !entries.isEmpty()) {
-                entries.last().second += s_entry_separator + piece;
-                continue;
-            }
-            if (at < 0)
-                entries.append({piece, QString()});
-            else
-                entries.append({piece.left(at), piece.mid(at + s_value_separator.size())});
-        }
-        for (auto& [parameter, value] : entries) {
-            capitalize_first_letter(parameter, "_", true);
-            append("-name " + mdb_da_drc_tcl_word(parameter_prefix + parameter) + " -value " +
-                   mdb_da_drc_tcl_braced(value.isEmpty() ? QStringLiteral(" ") : value));
-        }
+        if (cell == nullptr) continue;
+        QString const parameters = cell->data(Qt::UserRole).toString();
+        QByteArray const settings = cell_settings(cell, s_settings_role, parameters);
+        if (!settings.isNull())
+            command.append(settings.constData(), static_cast<size_t>(settings.size()));
+        else
+            command += parameter_settings(parameters, prefix);
     }
     return command;
 }

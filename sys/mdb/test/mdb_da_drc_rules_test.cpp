@@ -280,6 +280,11 @@ TEST_F(MdbDaDrcRules, WritesTheCommandOfEveryRowWithValuesAsOneWordEach) {
               "drc::set_property -object rec:final:2 -name check_operation_parameters:iO_standard -value {LVDS}; "
               "drc::set_property -object rec:final:3 -name enable -value false; ");
 
+    // The command follows the cell's text, also one set after populating.
+    sample->get_model()->item(1, MDB_DA_DRC_RULES_PARAMETER)->setData("IO_Standard: SSTL", Qt::UserRole);
+    EXPECT_NE(sample->get_tcl_command().find("check_operation_parameters:iO_standard -value {SSTL}; "),
+              std::string::npos);
+
     struct CASE {
         QVariant value;
         std::string word;
