@@ -410,22 +410,22 @@ void MDB_DA_DRC_RULES_TREEVIEW::emit_rule_changed() { emit rules_changed(); }
 namespace {
 
 // The parameter settings of one row, read from its Parameter cell's
-// user-role text: each entry is "Name: value", and a piece without ": "
+// user-role text: each entry is "Name: value", and a chunk without ": "
 // continues the value before it (a text value that held "; \n").
 std::string parameter_settings(QString const& parameters, std::string const& prefix) {
     std::string settings;
     if (parameters.isEmpty()) return settings;
     QList<QPair<QString, QString>> entries;
-    for (QString const& piece : parameters.split(s_entry_separator)) {
-        int const at = piece.indexOf(s_value_separator);
+    for (QString const& chunk : parameters.split(s_entry_separator)) {
+        int const at = chunk.indexOf(s_value_separator);
         if (at < 0 && !entries.isEmpty()) {
-            entries.last().second += s_entry_separator + piece;
+            entries.last().second += s_entry_separator + chunk;
             continue;
         }
         if (at < 0)
-            entries.append({piece, QString()});
+            entries.append({chunk, QString()});
         else
-            entries.append({piece.left(at), piece.mid(at + s_value_separator.size())});
+            entries.append({chunk.left(at), chunk.mid(at + s_value_separator.size())});
     }
     QString const parameter_prefix = s_parameters + ":";
     for (auto& [parameter, value] : entries) {

@@ -18,7 +18,7 @@
 // The Parameter cell's user-role copy is the text the command reads: the
 // entries joined with "; \n", each "Name: value", reals in the shortest form
 // that reads back to the same value (the display keeps six significant
-// digits). A piece of it without ": " belongs to the value before it.
+// digits). A chunk of it (between "; \n") without ": " belongs to the value before it.
 //
 // GUI thread only.
 #pragma once

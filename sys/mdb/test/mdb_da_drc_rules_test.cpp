@@ -292,7 +292,7 @@ TEST_F(MdbDaDrcRules, WritesTheCommandOfEveryRowWithValuesAsOneWordEach) {
         {QString(""), "{ }"},
         {QString("a: b"), "{a: b}"},
         {QString("one; \ntwo"), "{one; \ntwo}"},
-        {QString("x; \ny: z"), "{x}"},  // the piece after "; \n" reads as an entry of its own
+        {QString("x; \ny: z"), "{x}"},  // the chunk after "; \n" reads as an entry of its own
         {QString("{a b} [c]"), "{{a b} [c]}"},
         {QString("a{b"), "a\\{b"},
         {QString("end\\"), "end\\\\"},
