@@ -449,3 +449,27 @@ TEST_F(MdbDaDrcRules, HelpButtonSitsAtTheCellsRightEndAndOpensTheRowsPage) {
     EXPECT_STREQ(url(before + 1), "");
     thr_drl_unload(library);
 }
+
+TEST_F(MdbDaDrcRules, EveryWordReadsBackAsTheTextItWasMadeFrom) {
+    // Random texts over the characters Tcl treats specially, read back by
+    // the interpreter as the one argument of a command.
+    static char const alphabet[] = "ab {}[]$;\"\\\n\t\r\x01#:é";
+    Tcl_Interp* const interp = atcl_get_interpreter();
+    std::uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int i = 0; i < 3000; ++i) {
+        QString text;
+        int const length = static_cast<int>(next() % 12);
+        for (int k = 0; k < length; ++k) {
+            // "é" is two bytes: take it whole.
+            std::size_t const at = next() % (sizeof alphabet - 2);
+            text += at == sizeof alphabet - 3 ? QString::fromUtf8("é") : QString(QChar(alphabet[at]));
+        }
+        for (bool bare : {false, true}) {
+            std::string const word = bare ? mdb_da_drc_tcl_word(text) : mdb_da_drc_tcl_braced(text);
+            std::string const script = "set ::drc_word " + word;
+            ASSERT_EQ(atcl_tcl_eval(interp, script.c_str(), true), TCL_OK) << word;
+            EXPECT_EQ(QString::fromUtf8(Tcl_GetVar(interp, "drc_word", TCL_GLOBAL_ONLY)), text) << word;
+        }
+    }
+}
