@@ -21,13 +21,20 @@
 //   --size IP records (default 2,000, half of them sub-IPs of systems,
 //   listed before their parents), against building the same nine-column
 //   rows, the sub-IPs under their parents, in a plain QStandardItemModel.
+// - the design-rule-check rules view populating --size rule records (default
+//   10,000) under a text filter, against filling a plain QStandardItemModel
+//   with the same seven texts; and its command text over those rows, against
+//   concatenating the same commands in one std::string.
 //
 // main makes an offscreen QApplication for the dialog.
 #include "bench/dd_bench.h"
 #include "platform/acf/acf_manager.h"
 #include "platform/shell/afm_archive_manager.h"
+#include "platform/shell/da_drc_service.h"
+#include "platform/tcl/atcl.h"
 #include "sys/mdb/mdb_advanced_archive_dlg.h"
 #include "sys/mdb/mdb_compare_rev_data.h"
+#include "sys/mdb/mdb_da_drc_rules_treeview.h"
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/ipman_ip_info.h"
 #include "sys/mdb/mdb_gtf_engine.h"
@@ -37,6 +44,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLocale>
 #include <QStandardItemModel>
 
 #include <stdlib.h>
@@ -506,8 +514,130 @@ void BM_plain_ofstream_fields(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n * BENCH_REVISIONS);
 }
 
+// ---------------------------------------------------------------- design-rule-check rules
+
+// One rule and one record per row: two user parameters, a severity, a
+// category and tags; the records of one snapshot.
+void bench_drc_service(std::size_t n) {
+    drc_service_clear();
+    flow_set_stage_of_snapshot("final", "Finalize");
+    drc_service_add_category("timing", "Timing Closure", "Paths that miss timing");
+    drc_service_add_rule_set("sets:final_kacv", "velmora");
+    for (std::size_t i = 0; i < n; ++i) {
+        QString const id = QString::number(i);
+        drc_service_add_rule("rules:R" + id, {{"name", "RULE_" + id},
+                                              {"short_description", "Rule number " + id},
+                                              {"description", "The rule checking thing " + id},
+                                              {"severity", "high"},
+                                              {"category", "timing"},
+                                              {"tags", QStringList{"timing", "clock"}}});
+        drc_service_add_rule_record("rec:" + id, "sets:final_kacv", "velmora", "final",
+                                    {{"rule", "rules:R" + id},
+                                     {"enable", i % 2 == 0},
+                                     {"severity", i % 3 == 0 ? "critical" : "high"},
+                                     {"check_operation_parameters", QStringList{"max_fanout", "ratio"}},
+                                     {"check_operation_parameters:max_fanout", int(i % 100)},
+                                     {"check_operation_parameters:max_fanout:is_user", true},
+                                     {"check_operation_parameters:ratio", 0.001 * double(i)},
+                                     {"check_operation_parameters:ratio:is_user", true}});
+    }
+}
+
+// The view requires an interpreter that provides "drc" when it is built.
+bool bench_drc_prepare(std::size_t n) {
+    if (atcl_get_interpreter() == nullptr) atcl_create_interpreter();
+    atcl_tcl_eval(atcl_get_interpreter(), "package provide drc 1.0", true);
+    bench_drc_service(n);
+    return true;
+}
+
+struct BENCH_DRC_VIEW {
+    explicit BENCH_DRC_VIEW(std::size_t n) : ready(bench_drc_prepare(n)) {
+        view.m_apps = QStringList{"velmora"};
+        view.edit_filter("RULE_1*", 0);
+    }
+    bool ready;
+    MDB_DA_DRC_RULES_TREEVIEW view;
+};
+
+void BM_drc_populate_rules(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(10000);
+    BENCH_DRC_VIEW bench(n);
+    for (auto _ : state) {
+        bench.view.populate_rules("final");
+        benchmark::DoNotOptimize(bench.view.get_proxy()->rowCount());
+        // The stand-in service records its lookups; that record is not the view's cost.
+        state.PauseTiming();
+        drc_service_clear_calls();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    drc_service_clear();
+}
+
+// The same seven texts per row in a plain model.
+void BM_plain_drc_rows(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(10000);
+    std::vector<QStringList> rows;
+    for (std::size_t i = 0; i < n; ++i) {
+        QString const id = QString::number(i);
+        rows.push_back({"RULE_" + id, "Rule number " + id,
+                        QString("Max_Fanout: %1; \nRatio: %2").arg(i % 100).arg(0.001 * double(i)),
+                        i % 3 == 0 ? "Critical" : "High", "Timing Closure", "timing, clock", "Finalize"});
+    }
+    for (auto _ : state) {
+        QStandardItemModel model;
+        model.setColumnCount(7);
+        for (QStringList const& texts : rows) {
+            QList<QStandardItem*> row;
+            for (QString const& text : texts) row.append(new QStandardItem(text));
+            model.appendRow(row);
+        }
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_drc_get_tcl_command(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(10000);
+    BENCH_DRC_VIEW bench(n);
+    bench.view.populate_rules("final");
+    for (auto _ : state) benchmark::DoNotOptimize(bench.view.get_tcl_command());
+    state.SetItemsProcessed(state.iterations() * n);
+    drc_service_clear();
+}
+
+// The same commands concatenated from ready texts.
+void BM_plain_drc_command_concat(benchmark::State& state) {
+    std::size_t const n = dd_bench_size(10000);
+    struct ROW {
+        std::string id, enable, severity, fanout, ratio;
+    };
+    std::vector<ROW> rows;
+    for (std::size_t i = 0; i < n; ++i)
+        rows.push_back({"rec:" + std::to_string(i), i % 2 == 0 ? "true" : "false", i % 3 == 0 ? "critical" : "",
+                        std::to_string(i % 100),
+                        QString::number(0.001 * double(i), 'g', QLocale::FloatingPointShortest).toStdString()});
+    for (auto _ : state) {
+        std::string command;
+        for (ROW const& row : rows) {
+            std::string const prefix = "drc::set_property -object " + row.id + " ";
+            command += prefix + "-name enable -value " + row.enable + "; ";
+            if (!row.severity.empty()) command += prefix + "-name severity -value " + row.severity + "; ";
+            command += prefix + "-name check_operation_parameters:max_fanout -value {" + row.fanout + "}; ";
+            command += prefix + "-name check_operation_parameters:ratio -value {" + row.ratio + "}; ";
+        }
+        benchmark::DoNotOptimize(command);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 }  // namespace
 
+BENCHMARK(BM_drc_populate_rules)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_drc_rows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_drc_get_tcl_command)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_drc_command_concat)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ip_upgrade_reload)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ip_upgrade_text_filter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_ip_rows)->Unit(benchmark::kMillisecond);

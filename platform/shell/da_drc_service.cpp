@@ -1,0 +1,267 @@
+// The design-rule-check service held in memory (see da_drc_service.h).
+#include "platform/shell/da_drc_service.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <map>
+
+namespace {
+
+struct DRC_OBJECT {
+    int type = DA::DRC_OBJECT_RULE;
+    QString parent;
+    QString application;
+    QString snapshot;
+    QHash<QString, QVariant> working;
+    QHash<QString, QVariant> saved;
+};
+
+struct DRC_CATEGORY {
+    QString name;
+    QString description;
+};
+
+struct DRC_REPOSITORY {
+    QHash<QString, DRC_OBJECT> objects;
+    QStringList order;
+    QHash<QString, DRC_CATEGORY> categories;
+    std::map<std::string, std::string> links;
+    QHash<QString, QStringList> severities;
+    QStringList calls;
+};
+
+DRC_REPOSITORY& repository() {
+    static DRC_REPOSITORY s_repository;
+    return s_repository;
+}
+
+DRC_OBJECT* find_object(DA::DRC_OBJECT_ID const& id) {
+    auto it = repository().objects.find(id.get_full_name());
+    return it == repository().objects.end() ? nullptr : &it.value();
+}
+
+QString value_text(QVariant const& value) {
+    if (value.type() == QVariant::Bool) return value.toBool() ? "true" : "false";
+    if (value.type() == QVariant::StringList) return value.toStringList().join(",");
+    return value.toString();
+}
+
+void record(QString const& call) { repository().calls.append(call); }
+
+// "*" matches any text; every other character stands for itself.
+bool glob_match(QString const& pattern, QString const& text) {
+    QStringList parts = pattern.split('*');
+    for (QString& part : parts) part = QRegularExpression::escape(part);
+    QString const expression = parts.join(".*");
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                              QRegularExpression::DotMatchesEverythingOption)
+        .match(text)
+        .hasMatch();
+}
+
+void add_object(QString const& full_name, DRC_OBJECT object) {
+    DRC_REPOSITORY& repo = repository();
+    if (!repo.objects.contains(full_name)) repo.order.append(full_name);
+    repo.objects.insert(full_name, std::move(object));
+}
+
+void drop_working_settings() {
+    for (DRC_OBJECT& object : repository().objects) object.working = object.saved;
+}
+
+}  // namespace
+
+namespace DA {
+
+bool DRC_OBJECT_ID::is_valid() const { return !m_full_name.isEmpty() && repository().objects.contains(m_full_name); }
+
+QString DRC_OBJECT_ID::get_name() const { return m_full_name.section(':', -1); }
+
+bool DRC_SERVICE::get_rule_record_ids_by_filter(QList<DRC_OBJECT_ID>& ids, QStringList const& apps,
+                                                QStringList const& snapshots, QString const& text, bool flag) {
+    record(QString("get_rule_record_ids_by_filter %1 %2 %3 %4")
+               .arg(apps.join(","), snapshots.join(","), text, flag ? "true" : "false"));
+    ids.clear();
+    if (apps.size() != 1 || snapshots.size() != 1) return false;
+    DRC_REPOSITORY const& repo = repository();
+    for (QString const& name : repo.order) {
+        DRC_OBJECT const& object = repo.objects[name];
+        if (object.type == DRC_OBJECT_RULE_RECORD && object.application == apps[0] && object.snapshot == snapshots[0])
+            ids.append(DRC_OBJECT_ID(name));
+    }
+    return true;
+}
+
+bool DRC_SERVICE::get_objects(QList<DRC_OBJECT_ID>& ids, int type, QString const& pattern, QString const& text,
+                              DRC_OBJECT_ID const& parent) {
+    record(QString("get_objects %1 %2 %3 %4").arg(type).arg(pattern, text, parent.get_full_name()));
+    ids.clear();
+    DRC_REPOSITORY const& repo = repository();
+    for (QString const& name : repo.order) {
+        DRC_OBJECT const& object = repo.objects[name];
+        if (object.type != type) continue;
+        if (type == DRC_OBJECT_RULE_SET) {
+            if (glob_match(pattern, name)) ids.append(DRC_OBJECT_ID(name));
+        } else if (type == DRC_OBJECT_RULE_RECORD) {
+            if (object.parent != parent.get_full_name()) continue;
+            if (!glob_match(pattern, object.working.value("category").toString())) continue;
+            if (!text.isEmpty() && !glob_match(text, object.working.value("identifier").toString())) continue;
+            ids.append(DRC_OBJECT_ID(name));
+        }
+    }
+    return true;
+}
+
+bool DRC_SERVICE::get_property(DRC_OBJECT_ID const& id, QString const& name, QVariant& value) {
+    DRC_OBJECT const* const object = find_object(id);
+    if (object == nullptr) return false;
+    auto it = object->working.find(name);
+    if (it == object->working.end()) return false;
+    value = it.value();
+    return true;
+}
+
+bool DRC_SERVICE::set_property(DRC_OBJECT_ID const& id, QString const& name, QVariant const& value) {
+    record(QString("set_property %1 %2 %3").arg(id.get_full_name(), name, value_text(value)));
+    DRC_OBJECT* const object = find_object(id);
+    if (object == nullptr || name.isEmpty()) return false;
+    object->working.insert(name, value);
+    return true;
+}
+
+bool DRC_SERVICE::get_category_info(QString const& key, QString& id, QString& name, QString& description) {
+    record("get_category_info " + key);
+    auto it = repository().categories.find(key);
+    if (it == repository().categories.end()) return false;
+    id = key;
+    name = it->name;
+    description = it->description;
+    return true;
+}
+
+std::string DRC_SERVICE::get_rule_html_doc_link(std::string const& rule_name) {
+    record(QString("get_rule_html_doc_link ") + QString::fromStdString(rule_name));
+    auto it = repository().links.find(rule_name);
+    return it == repository().links.end() ? std::string() : it->second;
+}
+
+bool DRC_SERVICE::get_upgrade_severity_names(QString const& severity, QStringList& names) {
+    record("get_upgrade_severity_names " + severity);
+    names = repository().severities.value(severity);
+    return true;
+}
+
+bool DRC_SERVICE::get_bulk_edit_rules_by_parameter(QList<DRC_OBJECT_ID>& ids, DRC_OBJECT_ID const& rule,
+                                                   QString const& parameter) {
+    record(QString("get_bulk_edit_rules_by_parameter %1 %2").arg(rule.get_full_name(), parameter));
+    ids.clear();
+    if (!rule.is_valid()) return false;
+    DRC_REPOSITORY const& repo = repository();
+    QStringList rules;
+    for (QString const& name : repo.order) {
+        DRC_OBJECT const& object = repo.objects[name];
+        if (object.type != DRC_OBJECT_RULE_RECORD ||
+            !object.working.value("check_operation_parameters").toStringList().contains(parameter))
+            continue;
+        QString const of_rule = object.working.value("rule").toString();
+        if (rules.contains(of_rule)) continue;
+        rules.append(of_rule);
+        ids.append(DRC_OBJECT_ID(name));
+    }
+    return true;
+}
+
+bool DRC_SERVICE::reset_rule_set() {
+    record("reset_rule_set");
+    drop_working_settings();
+    return true;
+}
+
+bool DRC_SERVICE::reset_result_set() {
+    record("reset_result_set");
+    drop_working_settings();
+    return true;
+}
+
+bool DRC_SERVICE::reset_repository() {
+    record("reset_repository");
+    drop_working_settings();
+    return true;
+}
+
+bool DRC_SERVICE::save_settings(QString const& first, QString const& second, bool third, bool fourth) {
+    record(
+        QString("save_settings %1 %2 %3 %4").arg(first, second, third ? "true" : "false", fourth ? "true" : "false"));
+    for (DRC_OBJECT& object : repository().objects) object.saved = object.working;
+    return true;
+}
+
+}  // namespace DA
+
+void drc_service_clear() { repository() = DRC_REPOSITORY(); }
+
+void drc_service_add_rule(QString const& full_name, DRC_PROPERTIES const& properties) {
+    DRC_OBJECT object;
+    object.type = DA::DRC_OBJECT_RULE;
+    for (auto const& [name, value] : properties) object.saved.insert(name, value);
+    object.working = object.saved;
+    add_object(full_name, std::move(object));
+}
+
+void drc_service_add_rule_set(QString const& full_name, QString const& application) {
+    DRC_OBJECT object;
+    object.type = DA::DRC_OBJECT_RULE_SET;
+    object.application = application;
+    add_object(full_name, std::move(object));
+}
+
+void drc_service_add_rule_record(QString const& full_name, QString const& rule_set, QString const& application,
+                                 QString const& snapshot, DRC_PROPERTIES const& properties) {
+    DRC_OBJECT object;
+    object.type = DA::DRC_OBJECT_RULE_RECORD;
+    object.parent = rule_set;
+    object.application = application;
+    object.snapshot = snapshot;
+    if (!rule_set.isEmpty()) object.saved.insert("rule_set", rule_set);
+    for (auto const& [name, value] : properties) object.saved.insert(name, value);
+    object.working = object.saved;
+    add_object(full_name, std::move(object));
+}
+
+void drc_service_add_category(QString const& key, QString const& name, QString const& description) {
+    repository().categories.insert(key, {name, description});
+}
+
+void drc_service_set_doc_link(std::string const& rule_name, std::string const& link) {
+    repository().links[rule_name] = link;
+}
+
+void drc_service_set_upgrade_severities(QString const& severity, QStringList const& names) {
+    repository().severities.insert(severity, names);
+}
+
+QStringList drc_service_calls() { return repository().calls; }
+
+void drc_service_clear_calls() { repository().calls.clear(); }
+
+QVariant drc_service_saved_property(QString const& id, QString const& name) {
+    auto it = repository().objects.find(id);
+    return it == repository().objects.end() ? QVariant() : it->saved.value(name);
+}
+
+namespace {
+
+std::map<std::string, std::string>& stages() {
+    static std::map<std::string, std::string> s_stages;
+    return s_stages;
+}
+
+}  // namespace
+
+std::string flow_get_stage_from_snapshot(std::string const& snapshot) {
+    auto it = stages().find(snapshot);
+    return it == stages().end() ? std::string() : it->second;
+}
+
+void flow_set_stage_of_snapshot(std::string const& snapshot, std::string const& stage) { stages()[snapshot] = stage; }

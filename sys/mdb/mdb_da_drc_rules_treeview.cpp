@@ -1,0 +1,594 @@
+// The design-rule-check rules tree view and its delegate (see
+// mdb_da_drc_rules_treeview.h).
+#include "sys/mdb/mdb_da_drc_rules_treeview.h"
+
+#include "platform/gen/gen_string.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_vdebug_impl.h"
+#include "platform/shell/afcq_util.h"
+#include "platform/shell/da_drc_service.h"
+#include "platform/tcl/atcl.h"
+#include "platform/thr/thr.h"
+#include "sys/mdb/mdb_check.h"
+#include "sys/mdb/mdb_guard.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLocale>
+#include <QPushButton>
+#include <QUrl>
+
+#define MDB_SOURCE_UNIT "sys/mdb/mdb_da_drc_rules_treeview"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("MDB");
+
+const QString s_entry_separator = QStringLiteral("; \n");
+const QString s_value_separator = QStringLiteral(": ");
+const QString s_parameters = QStringLiteral("check_operation_parameters");
+// The property names, made once: each lookup would build its key otherwise.
+const QString s_rule = QStringLiteral("rule");
+const QString s_name = QStringLiteral("name");
+const QString s_enable = QStringLiteral("enable");
+const QString s_short_description = QStringLiteral("short_description");
+const QString s_description = QStringLiteral("description");
+const QString s_severity = QStringLiteral("severity");
+const QString s_category = QStringLiteral("category");
+const QString s_tags = QStringLiteral("tags");
+
+// Whether braces around `text` give back `text` unchanged: braces balanced
+// (a backslash-escaped brace does not count), no backslash at the end, no
+// backslash-newline (which Tcl replaces by a blank even inside braces).
+bool is_brace_safe(std::string const& text) {
+    int depth = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char const c = text[i];
+        if (c == '\\') {
+            if (i + 1 == text.size() || text[i + 1] == '\n') return false;
+            ++i;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth < 0) {
+            return false;
+        }
+    }
+    return depth == 0;
+}
+
+bool is_tcl_special(unsigned char c) {
+    return c <= ' ' || c == 0x7f || c == '{' || c == '}' || c == '[' || c == ']' || c == '$' || c == ';' || c == '"' ||
+           c == '\\';
+}
+
+std::string backslash_escaped(std::string const& text) {
+    std::string word;
+    word.reserve(text.size() * 2);
+    for (char const ch : text) {
+        auto const c = static_cast<unsigned char>(ch);
+        if (c == '\n') {
+            word += "\\n";
+        } else if (c == '\t') {
+            word += "\\t";
+        } else if (c == '\r') {
+            word += "\\r";
+        } else if (c < ' ' || c == 0x7f) {
+            // Three octal digits: Tcl reads no more, whatever follows.
+            char octal[5];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            word += octal;
+        } else {
+            if (is_tcl_special(c)) word += '\\';
+            word += ch;
+        }
+    }
+    return word;
+}
+
+std::string braced_word(std::string const& text) {
+    if (is_brace_safe(text)) return "{" + text + "}";
+    return backslash_escaped(text);
+}
+
+std::string bare_or_braced_word(std::string const& text) {
+    if (text.empty()) return "{}";
+    for (char const c : text)
+        if (is_tcl_special(static_cast<unsigned char>(c))) return braced_word(text);
+    return text;
+}
+
+// The text the command reads back: as shown, except reals, which keep every
+// digit needed to read back the same value.
+QString parameter_command_text(QVariant const& value) {
+    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    return MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(value);
+}
+
+bool get_property(DA::DRC_OBJECT_ID const& id, QString const& name, QVariant& value) {
+    return DA::DRC_SERVICE::get_property(id, name, value);
+}
+
+std::string parameter_settings(QString const& parameters, std::string const& prefix);
+std::string object_prefix(QString const& record);
+// The Parameter cell keeps the settings made from its text beside the text
+// they were made from; a cell whose text changed since is read again.
+constexpr int s_settings_role = Qt::UserRole + 1;
+
+// The text kept under `role` when the cell's source role (role + 1) still
+// holds `source`; a null array otherwise.
+QByteArray cell_settings(QStandardItem const* cell, int role, QString const& source) {
+    if (cell->data(role + 1).toString() != source) return QByteArray();
+    QVariant const kept = cell->data(role);
+    return kept.userType() == QMetaType::QByteArray ? kept.toByteArray() : QByteArray();
+}
+
+}  // namespace
+
+std::vector<MDB_DA_DRC_COLUMN_STRUCT> const mdb_da_drc_rules_column_info = {
+    {"Name", "This field specifies the name of the rule", "Specifies the name of the rule", "name", true},
+    {"Description", "This field specifies the description of the rule", "Specifies the description of the rule",
+     "description", true},
+    {"Parameter", "This field specifies the value of the parameters", "Specifies the value of the parameters",
+     "parameter", true},
+    {"Severity", "This field specifies the severity level of the rule", "Specifies the severity level of the rule",
+     "severity", true},
+    {"Category", "This field specifies the category of the rule", "Specifies the category of the rule", "category",
+     true},
+    {"Tags", "This field specifies the tags of the rule", "Specifies the tags of the rule", "Tags", true},
+    {"Stage", "This field specifies the stage of the rule", "Specifies the stage of the rule", "stage", false},
+};
+
+void capitalize_first_letter(QString& text, QString const& separator, bool lower) {
+    auto change = [lower](QString& part) {
+        if (part.isEmpty()) return;
+        part[0] = lower ? part[0].toLower() : part[0].toUpper();
+    };
+    if (separator.isEmpty()) {
+        change(text);
+        return;
+    }
+    // Without empty parts the text keeps its length: only the first letters change.
+    QString const doubled = separator + separator;
+    if (!text.startsWith(separator) && !text.endsWith(separator) && !text.contains(doubled)) {
+        int const step = separator.size();
+        for (int at = 0; at < text.size(); at = text.indexOf(separator, at) + step) {
+            text[at] = lower ? text[at].toLower() : text[at].toUpper();
+            if (text.indexOf(separator, at) < 0) break;
+        }
+        return;
+    }
+    QStringList parts = text.split(separator, Qt::SkipEmptyParts);
+    for (QString& part : parts) change(part);
+    text = parts.join(separator);
+}
+
+std::string mdb_da_drc_tcl_braced(QString const& text) { return braced_word(text.toUtf8().toStdString()); }
+
+std::string mdb_da_drc_tcl_word(QString const& text) { return bare_or_braced_word(text.toUtf8().toStdString()); }
+
+MDB_DA_DRC_RULES_TREEVIEW_MODEL::~MDB_DA_DRC_RULES_TREEVIEW_MODEL() = default;
+
+MDB_DA_DRC_RULES_ITEM::~MDB_DA_DRC_RULES_ITEM() = default;
+
+MDB_DA_DRC_MULTIPLE_FILTERS::~MDB_DA_DRC_MULTIPLE_FILTERS() = default;
+
+bool MDB_DA_DRC_MULTIPLE_FILTERS::filterAcceptsRow(int source_row, QModelIndex const& source_parent) const {
+    int const column = filterKeyColumn();
+    QString const text = sourceModel()->index(source_row, column, source_parent).data(Qt::DisplayRole).toString();
+    if (column == MDB_DA_DRC_RULES_SEVERITY || column == MDB_DA_DRC_RULES_CATEGORY) {
+        QRegularExpression const whole(QRegularExpression::anchoredPattern(m_list_filter_expression.pattern()),
+                                       m_list_filter_expression.patternOptions());
+        return whole.match(text).hasMatch();
+    }
+    if (column == MDB_DA_DRC_RULES_TAGS) {
+        if (m_list_filter_expression.pattern().isEmpty()) return true;
+        return QRegularExpression(m_list_filter_expression.pattern()).match(text).hasMatch();
+    }
+    if (m_text_filter_expression.pattern().isEmpty()) return true;
+    return m_text_filter_expression.match(text).hasMatch();
+}
+
+MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent) : AFCQ_TREE_VIEW(parent, 0) {
+    setup_header();
+    setItemDelegate(new MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE(this));
+    m_proxy = new MDB_DA_DRC_MULTIPLE_FILTERS;
+    m_proxy->setSourceModel(&m_model);
+    setModel(m_proxy);
+    setSortingEnabled(true);
+    set_style(1);
+    setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked);
+    setAlternatingRowColors(true);
+    setUniformRowHeights(false);
+    header()->setSectionsMovable(false);
+
+    Tcl_Interp* const tcl_interp = atcl_get_interpreter();
+    MDB_CHECK(tcl_interp != nullptr, "tcl_interp != 0");
+    if (atcl_package_require(tcl_interp, "drc", nullptr, true, true) == 1)
+        msg_vdebug_impl(MSG_D_LEVEL_2, "unable to load DRC Tcl Package");
+
+    afcq_safe_connect(this, SIGNAL(clicked(QModelIndex)), this, SLOT(treeview_is_clicked(QModelIndex)));
+}
+
+MDB_DA_DRC_RULES_TREEVIEW::~MDB_DA_DRC_RULES_TREEVIEW() {
+    setModel(nullptr);
+    delete m_proxy;
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::setup_header() {
+    m_model.setColumnCount(static_cast<int>(mdb_da_drc_rules_column_info.size()));
+    QStringList labels;
+    for (auto const& column : mdb_da_drc_rules_column_info) labels.append(column.header);
+    m_model.setHorizontalHeaderLabels(labels);
+    for (int i = 0; i < static_cast<int>(mdb_da_drc_rules_column_info.size()); ++i)
+        if (!mdb_da_drc_rules_column_info[i].visible) setColumnHidden(i, true);
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::reset_model() {
+    m_model.clear();
+    setup_header();
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::resize_all_columns_to_content() {
+    for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) resizeColumnToContents(i);
+}
+
+QString MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(QVariant const& value) {
+    switch (value.userType()) {
+        case QMetaType::Bool:
+            return value.toBool() ? "True" : "False";
+        case QMetaType::Int:
+            return QString::number(value.toInt());
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return QString::number(value.toDouble(), 'g', 6);
+        case QMetaType::QChar:
+        case QMetaType::QString:
+        case QMetaType::QStringList:
+            return value.toString();
+        default:
+            return QString();
+    }
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use_default) {
+    reset_model();
+    MDB_CHECK(m_apps.size() == 1 && !snapshot.isEmpty(), "m_apps.size() == 1 && !snapshot.isEmpty()");
+    QList<DA::DRC_OBJECT_ID> ids;
+    DA::DRC_SERVICE::get_rule_record_ids_by_filter(ids, m_apps, QStringList{snapshot}, QString(), true);
+    if (ids.isEmpty()) return;
+
+    QString const separator = DA::DRC_SERVICE::get_property_path_separator();
+    QString const enable_default = s_enable + separator + "default";
+    QString const stage = QString::fromUtf8(flow_get_stage_from_snapshot(snapshot.toLocal8Bit().toStdString()).c_str());
+    QList<QList<QStandardItem*>> rows;
+    rows.reserve(ids.size());
+    for (DA::DRC_OBJECT_ID const& record : ids) {
+        QVariant value;
+        if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
+        DA::DRC_OBJECT_ID const rule(value.toString());
+        QList<QStandardItem*> cells;
+        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(new MDB_DA_DRC_RULES_ITEM(QString()));
+
+        QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
+        name->setCheckable(true);
+        name->setCheckState(Qt::Unchecked);
+        if (get_property(rule, s_name, value)) {
+            name->setText(value.toString());
+            name->setData(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
+            name->setData(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
+            std::string const link =
+                DA::DRC_SERVICE::get_rule_html_doc_link(rule.get_name().toLower().toUtf8().toStdString());
+            name->setData(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
+        }
+        if (get_property(record, use_default ? enable_default : s_enable, value)) {
+            name->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
+            if (use_default) DA::DRC_SERVICE::set_property(record, s_enable, value.toBool());
+        }
+
+        if (get_property(rule, s_short_description, value)) {
+            cells[MDB_DA_DRC_RULES_DESCRIPTION]->setText(value.toString());
+            if (get_property(rule, s_description, value))
+                cells[MDB_DA_DRC_RULES_DESCRIPTION]->setToolTip("<p>" + value.toString() + "</p>");
+        }
+
+        QStringList shown, read_back;
+        if (get_property(record, s_parameters, value)) {
+            for (QString parameter : value.toStringList()) {
+                QString const path = s_parameters + separator + parameter;
+                QVariant parameter_value, is_user;
+                if (!get_property(record, use_default ? path + separator + "default" : path, parameter_value)) continue;
+                if (!get_property(record, path + separator + "is_user", is_user) || !is_user.toBool()) continue;
+                capitalize_first_letter(parameter, "_", false);
+                shown.append(parameter + separator + " " + convert_parameter_value_to_string(parameter_value));
+                read_back.append(parameter + separator + " " + parameter_command_text(parameter_value));
+                if (use_default) DA::DRC_SERVICE::set_property(record, path, parameter_value);
+            }
+        }
+        cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown.join(s_entry_separator));
+        QString const parameters = read_back.join(s_entry_separator);
+        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
+        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(
+            QByteArray::fromStdString(parameter_settings(parameters, object_prefix(record.get_full_name()))),
+            s_settings_role);
+        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, s_settings_role + 1);
+
+        if (use_default ? get_property(rule, s_severity, value) : get_property(record, s_severity, value)) {
+            QString severity = value.toString();
+            capitalize_first_letter(severity, QString(), false);
+            cells[MDB_DA_DRC_RULES_SEVERITY]->setText(severity);
+            if (use_default) DA::DRC_SERVICE::set_property(record, s_severity, value);
+        }
+
+        if (get_property(rule, s_category, value)) {
+            QString key, category, description;
+            if (DA::DRC_SERVICE::get_category_info(value.toString(), key, category, description)) {
+                cells[MDB_DA_DRC_RULES_CATEGORY]->setText(category);
+                cells[MDB_DA_DRC_RULES_CATEGORY]->setToolTip(description);
+            }
+        }
+
+        if (get_property(rule, s_tags, value) && value.userType() == QMetaType::QStringList) {
+            QString const tags = value.toStringList().join(", ");
+            cells[MDB_DA_DRC_RULES_TAGS]->setText(tags);
+            cells[MDB_DA_DRC_RULES_TAGS]->setToolTip(tags);
+        }
+
+        cells[MDB_DA_DRC_RULES_STAGE]->setText(stage);
+        rows.append(cells);
+    }
+    // The rows go in while the proxy is detached: it would map (and move)
+    // its rows once per inserted row otherwise.
+    m_proxy->setSourceModel(nullptr);
+    for (QList<QStandardItem*> const& cells : rows) m_model.appendRow(cells);
+    m_proxy->setSourceModel(&m_model);
+    for (int i = 0; i < static_cast<int>(mdb_da_drc_rules_column_info.size()); ++i)
+        setColumnHidden(i, !mdb_da_drc_rules_column_info[i].visible);
+
+    resize_all_columns_to_content();
+    emit rules_changed();
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::treeview_is_clicked(QModelIndex const& index) {
+    if (!index.isValid() || index.column() != MDB_DA_DRC_RULES_NAME) return;
+    DA::DRC_OBJECT_ID const record(index.data(MDB_DA_DRC_RECORD_ROLE).toString());
+    if (record.is_valid())
+        DA::DRC_SERVICE::set_property(record, s_enable, index.data(Qt::CheckStateRole).toInt() == Qt::Checked);
+    emit rules_changed();
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::select_deselect_all_rules(bool select) {
+    for (int row = 0; row < m_proxy->rowCount(); ++row) {
+        QModelIndex const source = m_proxy->mapToSource(m_proxy->index(row, 0));
+        QStandardItem* const item = m_model.itemFromIndex(source);
+        if (item == nullptr) continue;
+        DA::DRC_OBJECT_ID const record(item->data(MDB_DA_DRC_RECORD_ROLE).toString());
+        if (!record.is_valid()) continue;
+        item->setCheckState(select ? Qt::Checked : Qt::Unchecked);
+        DA::DRC_SERVICE::set_property(record, s_enable, select);
+    }
+    emit rules_changed();
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::set_rules_list(QStringList const& rule, int column) {
+    // Each value is matched as it is written: a category such as "Timing
+    // (setup)" holds characters a regular expression would read otherwise.
+    QStringList escaped;
+    for (QString const& value : rule) escaped.append(QRegularExpression::escape(value));
+    m_proxy->m_list_filter_expression.setPattern(escaped.join("|"));
+    m_proxy->setFilterKeyColumn(column);
+    m_proxy->invalidate();
+    resize_all_columns_to_content();
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::edit_filter(QString const& filter_string, int column) {
+    QString pattern = filter_string;
+    pattern.replace("*", ".*");
+    m_proxy->m_text_filter_expression.setPattern(pattern);
+    m_proxy->m_text_filter_expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+    m_proxy->setFilterKeyColumn(column);
+    m_proxy->invalidate();
+    resize_all_columns_to_content();
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::reset_filter() {
+    m_proxy->m_list_filter_expression.setPattern(QString());
+    m_proxy->m_text_filter_expression.setPattern(QString());
+    m_proxy->setFilterKeyColumn(0);
+    m_proxy->invalidate();
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::scroll_to(QString const& rule_name) {
+    QList<QStandardItem*> const items = m_model.findItems(rule_name, Qt::MatchExactly, MDB_DA_DRC_RULES_NAME);
+    if (items.isEmpty()) return;
+    QModelIndex const index = m_proxy->mapFromSource(items.first()->index());
+    if (index.isValid()) scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::emit_rule_changed() { emit rules_changed(); }
+
+namespace {
+
+// The parameter settings of one row, read from its Parameter cell's
+// user-role text: each entry is "Name: value", and a chunk without ": "
+// continues the value before it (a text value that held "; \n").
+std::string parameter_settings(QString const& parameters, std::string const& prefix) {
+    std::string settings;
+    if (parameters.isEmpty()) return settings;
+    QList<QPair<QString, QString>> entries;
+    for (QString const& chunk : parameters.split(s_entry_separator)) {
+        int const at = chunk.indexOf(s_value_separator);
+        if (at < 0 && !entries.isEmpty()) {
+            entries.last().second += s_entry_separator + chunk;
+            continue;
+        }
+        if (at < 0)
+            entries.append({chunk, QString()});
+        else
+            entries.append({chunk.left(at), chunk.mid(at + s_value_separator.size())});
+    }
+    QString const parameter_prefix = s_parameters + ":";
+    for (auto& [parameter, value] : entries) {
+        capitalize_first_letter(parameter, "_", true);
+        settings += prefix;
+        settings += "-name " + mdb_da_drc_tcl_word(parameter_prefix + parameter) + " -value " +
+                    mdb_da_drc_tcl_braced(value.isEmpty() ? QStringLiteral(" ") : value);
+        settings += "; ";
+    }
+    return settings;
+}
+
+std::string object_prefix(QString const& record) {
+    return "drc::set_property -object " + mdb_da_drc_tcl_word(record) + " ";
+}
+
+}  // namespace
+
+std::string MDB_DA_DRC_RULES_TREEVIEW::get_tcl_command() const {
+    std::string command;
+    command.reserve(static_cast<size_t>(m_model.rowCount()) * 256);
+    for (int row = 0; row < m_model.rowCount(); ++row) {
+        QStandardItem const* const name = m_model.item(row, MDB_DA_DRC_RULES_NAME);
+        if (name == nullptr) continue;
+        QString const record_text = name->data(MDB_DA_DRC_RECORD_ROLE).toString();
+        std::string const prefix = object_prefix(record_text);
+        command += prefix;
+        command += name->checkState() == Qt::Checked ? "-name enable -value true; " : "-name enable -value false; ";
+
+        DA::DRC_OBJECT_ID const rule(name->data(MDB_DA_DRC_RULE_ROLE).toString());
+        DA::DRC_OBJECT_ID const record(record_text);
+        QVariant rule_severity, record_severity;
+        if (get_property(rule, s_severity, rule_severity) && get_property(record, s_severity, record_severity)) {
+            QStandardItem const* const severity = m_model.item(row, MDB_DA_DRC_RULES_SEVERITY);
+            QString const shown = severity != nullptr ? severity->text().toLower() : QString();
+            if (shown != rule_severity.toString() || record_severity.toString() != shown) {
+                command += prefix;
+                command += "-name severity -value " + mdb_da_drc_tcl_word(shown) + "; ";
+            }
+        }
+
+        QStandardItem const* const cell = m_model.item(row, MDB_DA_DRC_RULES_PARAMETER);
+        if (cell == nullptr) continue;
+        QString const parameters = cell->data(Qt::UserRole).toString();
+        QByteArray const settings = cell_settings(cell, s_settings_role, parameters);
+        if (!settings.isNull())
+            command.append(settings.constData(), static_cast<size_t>(settings.size()));
+        else
+            command += parameter_settings(parameters, prefix);
+    }
+    return command;
+}
+
+// ---------------------------------------------------------------- delegate
+
+MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE(MDB_DA_DRC_RULES_TREEVIEW* parent)
+    : QItemDelegate(parent), m_treeview(parent) {
+    qRegisterMetaType<QComboBox*>("QComboBox*");
+}
+
+MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::~MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE() = default;
+
+QWidget* MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::createEditor(QWidget* parent, QStyleOptionViewItem const&,
+                                                               QModelIndex const& index) const {
+    if (index.column() == MDB_DA_DRC_RULES_DESCRIPTION) {
+        auto* const button = new QPushButton(parent);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+        button->setIcon(afcq_get_icon(529));
+        afcq_safe_connect(button, SIGNAL(pressed()), this, SLOT(open_help_document()));
+        return button;
+    }
+    if (index.column() == MDB_DA_DRC_RULES_SEVERITY) {
+        if (index.parent().isValid()) return nullptr;
+        auto* const combo_box = new QComboBox(parent);
+        fill_combobox_list(index, combo_box, MDB_DA_DRC_RULES_SEVERITY);
+        return combo_box;
+    }
+    return nullptr;
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::setEditorData(QWidget* editor, QModelIndex const& index) const {
+    QItemDelegate::setEditorData(editor, index);
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                                           QModelIndex const& index) const {
+    mdb_guard([&] {
+        QAbstractItemModel const* const data_model = index.model();
+        MDB_CHECK(data_model != nullptr, "data_model != nullptr");
+        auto const* const proxy = qobject_cast<QSortFilterProxyModel const*>(data_model);
+        QModelIndex const source = proxy != nullptr ? proxy->mapToSource(index) : index;
+        if (!source.isValid() || source.column() != MDB_DA_DRC_RULES_SEVERITY) return;
+        auto* const combobox = qobject_cast<QComboBox*>(editor);
+        MDB_CHECK(combobox != nullptr, "combobox != nullptr");
+        QString const chosen = combobox->currentText();
+        const_cast<QAbstractItemModel*>(source.model())->setData(source, chosen, Qt::EditRole);
+        (void)model;
+        m_treeview->emit_rule_changed();
+        QModelIndex const name = source.sibling(source.row(), MDB_DA_DRC_RULES_NAME);
+        if (!name.isValid()) return;
+        DA::DRC_OBJECT_ID const record(name.data(MDB_DA_DRC_RECORD_ROLE).toString());
+        if (!record.is_valid()) return;
+        std::string severity = chosen.toUtf8().toStdString();
+        gen_ascii_tolower(severity);
+        DA::DRC_SERVICE::set_property(record, s_severity, QString::fromUtf8(severity.c_str()));
+    });
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,
+                                                                   QModelIndex const& index) const {
+    if (index.column() != MDB_DA_DRC_RULES_DESCRIPTION) {
+        editor->setGeometry(option.rect);
+        return;
+    }
+    QRect rect = option.rect;
+    rect.setBottom(rect.top() + sizeHint(option, index).height() - 2);
+    rect.setLeft(rect.right() + 1 - editor->sizeHint().width());
+    editor->setGeometry(rect);
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::fill_combobox_list(QModelIndex const& index, QComboBox* combo_box,
+                                                                 int column_index) const {
+    MDB_CHECK(combo_box != nullptr, "combo_box != nullptr");
+    combo_box->clear();
+    if (column_index == MDB_DA_DRC_RULES_SEVERITY) {
+        QAbstractItemModel const* const data_model = index.model();
+        MDB_CHECK(data_model != nullptr, "data_model != nullptr");
+        QModelIndex const name = index.sibling(index.row(), MDB_DA_DRC_RULES_NAME);
+        DA::DRC_OBJECT_ID rule;
+        if (name.isValid()) rule = DA::DRC_OBJECT_ID(name.data(MDB_DA_DRC_RULE_ROLE).toString());
+        QVariant severity;
+        if (rule.is_valid() && get_property(rule, s_severity, severity)) {
+            QStringList names;
+            DA::DRC_SERVICE::get_upgrade_severity_names(severity.toString(), names);
+            names.prepend(severity.toString());
+            for (QString entry : names) {
+                capitalize_first_letter(entry, QString(), false);
+                combo_box->addItem(entry);
+            }
+        }
+    }
+    int const current = combo_box->findText(index.data(Qt::DisplayRole).toString(), Qt::MatchFixedString);
+    if (current >= 0) combo_box->setCurrentIndex(current);
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE::open_help_document() {
+    mdb_guard([&] {
+        QModelIndexList const selected = m_treeview->selectionModel()->selectedIndexes();
+        if (selected.isEmpty() || !selected.first().isValid()) return;
+        QModelIndex const first = selected.first();
+        QString const address = first.sibling(first.row(), MDB_DA_DRC_RULES_NAME).data(MDB_DA_DRC_HELP_ROLE).toString();
+        QUrl const url(address, QUrl::TolerantMode);
+        THR_DRL_LIBRARY* const library = thr_drl_load("web_page_service");
+        MDB_CHECK(library != nullptr, thr_drl_get_error());
+        auto const locate = reinterpret_cast<void (*)(const char*)>(
+            thr_drl_find_function(library, "ictq_dyn_locate_to_web_page_based_on_url"));
+        if (locate == nullptr) {
+            std::string const why = thr_drl_get_error();
+            thr_drl_unload(library);
+            MDB_FAIL(why.c_str());
+        }
+        locate(url.toString().toLocal8Bit().constData());
+        thr_drl_unload(library);
+    });
+}
