@@ -6,7 +6,9 @@
 // parallel lists (owning intent, name, custom flag, legal values, default,
 // width) and their child intents (owning intent, sub-block name, child
 // intent). Symbols go in their own stored form. Reading checks every list
-// against the others before the device is rebuilt through the builder.
+// against the others before the device is rebuilt through the builder; every
+// block, sub-block and setting name of a stored device is of the namespace
+// BCM.
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -152,7 +154,7 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_STORE::rebuild(std::string& reason) con
         return nullptr;
     }
     if (!all_bcm(m_node_types) || !all_bcm(m_node_names) || !all_bcm(m_intent_types) ||
-        !all_bcm(m_attribute_defaults)) {
+        !all_bcm(m_attribute_defaults) || !all_bcm(m_child_names)) {
         reason = "a block name outside the namespace BCM";
         return nullptr;
     }
