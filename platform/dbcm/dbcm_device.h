@@ -19,6 +19,12 @@
 // them (tests and benchmarks make devices so). A chip (dbcm_chip.h) holds
 // the settings of one device's instances.
 //
+// A built device also has intent tables (dbcm_intent.h): every intent by
+// its type's name, each with its attributes and its child intents (the
+// intents of its sub-blocks, which form no cycle). write_to_pdb and
+// read_from_pdb store a device's tree and intents in a persistence archive;
+// the devices read stay until the process exits.
+//
 //     DBCM_DEVICE_BUILDER b;
 //     int lab = b.add_node(-1, lab_type, lab_name);           // a root
 //     b.add_node(lab, cell_type, cell_name, {0, 1}, {-1});    // its child

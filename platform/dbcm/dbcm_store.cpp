@@ -222,8 +222,10 @@ void DBCM_DEVICE::write_to_pdb(const std::string& path) const {
     PDB_ARCHIVE archive;
     archive.open(path.c_str());
     const DBCM_DEVICE_STORE* root = &store;
+    // Stored plain: a device is read at every check of a description, and a
+    // compressed archive's read waits for its decoder thread.
     pdb_write_ptr(archive, "", "", &pdb_xfr_ptr_func<DBCM_SEGMENT, DBCM_DEVICE_STORE>, &root, 0, -1,
-                  CLW_COMPRESSION_DEFAULT);
+                  CLW_COMPRESSION_NONE);
     archive.close();
 }
 
