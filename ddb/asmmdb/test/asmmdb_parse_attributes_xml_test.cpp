@@ -241,13 +241,18 @@ namespace {
 TEST_F(AsmmdbParseAttributesXml, InstancesTraceAsText) {
     cfg_set_value("msg_debug_level_ASMMDB", "4");
     msg_debug_capture_clear();
-    const RESULT result = parse_xml(document(
-        instance({{"ref_name", "m20k"}, {"UID", "e"}, {"BADD", "1"}, {"BDATA", "2"}, {"BADD_ERAM", "3"},
-                  {"BDATA_ERAM", "4"}, {"IsSpareRow", "1"}}) +
-        instance({{"ref_name", "mcu"}, {"UID", "m"}, {"BINDEX1", "5"}, {"BCSRRAMINDEX0", "6"}}) +
-        instance({{"ref_name", "lab"}, {"UID", "c"}, {"BADD", "7"}, {"BDATA", "8"}}) +
-        instance({{"ref_name", "io"}, {"UID", "f"}, {"BINDEX0", "9"}}) + instance({{"ref_name", "cs_css"}, {"UID", "o"}}) +
-        instance({{"ref_name", "other"}, {"UID", "u"}})));
+    const RESULT result = parse_xml(
+        document(instance({{"ref_name", "m20k"},
+                           {"UID", "e"},
+                           {"BADD", "1"},
+                           {"BDATA", "2"},
+                           {"BADD_ERAM", "3"},
+                           {"BDATA_ERAM", "4"},
+                           {"IsSpareRow", "1"}}) +
+                 instance({{"ref_name", "mcu"}, {"UID", "m"}, {"BINDEX1", "5"}, {"BCSRRAMINDEX0", "6"}}) +
+                 instance({{"ref_name", "lab"}, {"UID", "c"}, {"BADD", "7"}, {"BDATA", "8"}}) +
+                 instance({{"ref_name", "io"}, {"UID", "f"}, {"BINDEX0", "9"}}) +
+                 instance({{"ref_name", "cs_css"}, {"UID", "o"}}) + instance({{"ref_name", "other"}, {"UID", "u"}})));
     cfg_clear_value("msg_debug_level_ASMMDB");
     EXPECT_TRUE(result.ok);
     LINES traces;
