@@ -222,15 +222,25 @@ const ASMMDB_ITYPE_PBLOCKS* ASMMDB_CONSISTENT::sector0_pblocks(const char* devic
     return &plan->get(0).get_pblocks();
 }
 
+namespace {
+// Ascending, without duplicates (one sort instead of a tree of names).
+std::vector<std::string> sorted_unique(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+}  // namespace
+
 std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
-    std::set<std::string> names;
+    std::vector<std::string> names;
     if (const ASMMDB_ITYPE_PBLOCKS* pblocks = sector0_pblocks(device)) {
+        names.reserve(std::size_t(pblocks->get_nindex()));
         for (int i = 0; i < pblocks->get_nindex(); ++i) {
             const ASMMDB_ITYPE_PBLOCK* pblock = pblocks->get(i);
-            if (!pblock->is_spare_row()) names.insert(m_symbols->get_name(pblock->get_name()));
+            if (!pblock->is_spare_row()) names.push_back(m_symbols->get_name(pblock->get_name()));
         }
     }
-    return std::vector<std::string>(names.begin(), names.end());
+    return sorted_unique(std::move(names));
 }
 
 std::vector<std::string> ASMMDB_CONSISTENT::get_blocks(const char* device) const {
