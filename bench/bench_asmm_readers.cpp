@@ -17,6 +17,18 @@
 //       instances) read from its file by the attributes XML reader into the builder type
 //       factory (after a devprog.json naming the device), against BM_asmm_attributes_xml_sax: the SAX2 parse of the
 //       same text with an empty handler (target 1.5x).
+//   BM_asmm_older_default_control   the older family's default control of a
+//       generated description (devprog.json, the functional RBA of lab, no
+//       block RBA, the attributes XML of BM_asmm_attributes_xml_read) run
+//       into the builder type factory, against BM_asmm_older_lower_bound: the
+//       SAX2 parse of the XML with an empty handler plus the RBA files read
+//       and split at white space (target 1.5x).
+//   BM_asmm_check_consistency   db_asmm_check_consistency over that model and
+//       a generated configuration device (one top-level block per CRAM and
+//       ERAM instance of the XML, every tenth renamed, and the flattened
+//       intents of the block types), against BM_asmm_check_set_difference:
+//       std::set_difference both ways on the same sorted UID lists
+//       (target 3x).
 #include <google/protobuf/text_format.h>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -33,7 +45,13 @@
 #include <string>
 #include <unistd.h>
 
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+#include <vector>
+
 #include "bench/dd_bench.h"
+#include "platform/dbcm/dbcm_device.h"
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/asmmdb_parse_attributes_xml.h"
 #include "ddb/asmmdb/asmmdb_parse_device_info.h"
@@ -301,6 +319,193 @@ void BM_asmm_attributes_xml_sax(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
 }
 
+// ---------------------------------------------------------------- the older family's default control
+
+// The block types of the generated XML that get a functional RBA of 64 CRAM
+// bits (8 data by 8 address positions); the others are placed without bits.
+const char* const s_older_blocks[] = {"lab"};
+
+void write_block_rba(const std::filesystem::path& path, const std::string& block) {
+    std::ofstream out(path, std::ios::binary);
+    out << "$CRAMSIZE\nDATA 8\nADD 8\n$FUNCTIONAL_HEADER\nKIND BLOCK LOGICAL D A P S PHYSICAL POL X Y\n"
+        << "$FUNCTIONAL_DATA\n";
+    for (int i = 0; i < 64; ++i)
+        out << "CRAM " << block << " b" << i << " " << i % 8 << " " << i / 8 << " - - " << block << "/c" << i
+            << " PLAIN x y\n";
+}
+
+struct OLDER {
+    std::filesystem::path dir;
+    std::vector<std::string> rbas;
+    std::string devprog, dbcm;
+    std::vector<std::string> dbcm_uids, model_uids;  // sorted
+    std::unique_ptr<ASMMDB_IPARSE_LOCATOR> locator;
+    ~OLDER() {
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
+    }
+};
+
+// The UIDs of the CRAM and ERAM instances of the generated XML, as the
+// model holds them.
+std::vector<std::string> xml_ram_uids(const std::string& text) {
+    std::vector<std::string> uids;
+    const std::string marker = "name=\"UID\" value=\"";
+    std::size_t at = 0;
+    while ((at = text.find(marker, at)) != std::string::npos) {
+        at += marker.size();
+        const std::size_t end = text.find('"', at);
+        const std::string uid = text.substr(at, end - at);
+        const std::string ref_marker = "name=\"ref_name\" value=\"";
+        const std::size_t ref = text.rfind(ref_marker, at) + ref_marker.size();
+        const std::string type = text.substr(ref, text.find('"', ref) - ref);
+        if (type == "lab" || type == "m20k") uids.push_back(uid);
+        at = end;
+    }
+    return uids;
+}
+
+void fill_older(OLDER& o) {
+    o.dir = std::filesystem::temp_directory_path() / ("bench_asmm_older_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(o.dir);
+    for (const char* block : s_older_blocks) {
+        o.rbas.push_back((o.dir / (std::string(block) + ".rba")).string());
+        write_block_rba(o.rbas.back(), block);
+    }
+    o.devprog = (o.dir / "devprog.json").string();
+    std::ofstream(o.devprog) << R"({"items": [{"kind": 2, "pair": [4104, 4104]}]})";
+    // The configuration device: every tenth RAM block under another name.
+    using BCM = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
+    DBCM_DEVICE_BUILDER b;
+    const int chip = b.add_node(-1, BCM("chip_t"), BCM("dev"));
+    std::vector<std::string> uids = xml_ram_uids(attributes_xml());
+    o.model_uids = uids;
+    for (std::size_t i = 0; i < uids.size(); ++i) {
+        if (i % 10 == 9) uids[i] += "_dbcm";
+        b.add_node(chip, BCM("lab"), BCM(uids[i]));
+    }
+    o.dbcm_uids = uids;
+    std::sort(o.dbcm_uids.begin(), o.dbcm_uids.end());
+    std::sort(o.model_uids.begin(), o.model_uids.end());
+    for (const char* block : s_older_blocks) {
+        const std::string intent = std::string(block) + "~flattened";
+        b.add_direct_attribute(BCM(intent), BCM("delay"), 4);
+        b.add_custom_attribute(BCM(intent), BCM("mode"), {BCM("MODE__OFF"), BCM("MODE__ON")}, BCM("MODE__OFF"));
+    }
+    o.dbcm = (o.dir / "device.dbcm").string();
+    b.build()->write_to_pdb(o.dbcm);
+
+    std::vector<std::string> words = {"asm",
+                                      "--device",
+                                      "dev",
+                                      "--family",
+                                      "fam",
+                                      "--icd_device_name",
+                                      "icd",
+                                      "--icd_version",
+                                      "v1",
+                                      "--bcm2bits_blocks",
+                                      "--dbcm_ddb",
+                                      o.dbcm,
+                                      "--devprog_json",
+                                      o.devprog,
+                                      "--functional_rbas"};
+    words.insert(words.end(), o.rbas.begin(), o.rbas.end());
+    for (const char* rest : {"--interblock_rbas", "NOT_AVAILABLE", "--block_rba", "NOT_AVAILABLE", "--borrow_rba",
+                             "NOT_AVAILABLE", "--attributes_xml"})
+        words.emplace_back(rest);
+    words.push_back(attributes_xml_file().string());
+    std::vector<const char*> argv;
+    for (const std::string& word : words) argv.push_back(word.c_str());
+    o.locator.reset(db_asmm_create_parse_locator(int(argv.size()), argv.data()));
+}
+
+const OLDER& older() {
+    static OLDER s_older;
+    static const bool s_filled = (fill_older(s_older), true);
+    (void)s_filled;
+    return s_older;
+}
+
+std::unique_ptr<ASMMDB_ITYPE_FACTORY> build_older() {
+    std::unique_ptr<ASMMDB_IPARSE_FACTORY> parsers(db_asmm_create_parse_factory());
+    std::unique_ptr<ASMMDB_IPARSE_CONTROL> control(parsers->get_default_control(*older().locator));
+    std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+    control->set_parse_listener(factory->get_parse_listener_cstr());
+    control->execute();
+    return factory;
+}
+
+void BM_asmm_older_default_control(benchmark::State& state) {
+    const OLDER& o = older();
+    for (auto _ : state) {
+        std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory = build_older();
+        state.PauseTiming();
+        factory.reset();
+        db_asmm_util_set_symbols(nullptr);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * attributes_xml().size()));
+    state.counters["rbas"] = double(o.rbas.size());
+}
+
+void BM_asmm_older_lower_bound(benchmark::State& state) {
+    const OLDER& o = older();
+    const std::string& text = attributes_xml();
+    xercesc::XMLPlatformUtils::Initialize();
+    for (auto _ : state) {
+        std::unique_ptr<xercesc::SAX2XMLReader> reader(xercesc::XMLReaderFactory::createXMLReader());
+        reader->setFeature(xercesc::XMLUni::fgSAX2CoreValidation, false);
+        reader->setFeature(xercesc::XMLUni::fgSAX2CoreNameSpaces, true);
+        xercesc::DefaultHandler handler;
+        reader->setContentHandler(&handler);
+        reader->setErrorHandler(&handler);
+        xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()), text.size(), "attributes");
+        reader->parse(source);
+        std::size_t words = 0;
+        for (const std::string& rba : o.rbas) {
+            std::ifstream in(rba, std::ios::binary);
+            std::string word;
+            while (in >> word) ++words;
+        }
+        benchmark::DoNotOptimize(words);
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * text.size()));
+}
+
+// The check's report goes to standard output: into a null stream here.
+struct NULL_COUT {
+    std::ofstream m_null{"/dev/null"};
+    std::streambuf* m_saved = std::cout.rdbuf(m_null.rdbuf());
+    ~NULL_COUT() { std::cout.rdbuf(m_saved); }
+};
+
+void BM_asmm_check_consistency(benchmark::State& state) {
+    const OLDER& o = older();
+    std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory = build_older();
+    for (auto _ : state) {
+        NULL_COUT quiet;
+        db_asmm_check_consistency(*factory, *o.locator);
+    }
+    factory.reset();
+    db_asmm_util_set_symbols(nullptr);
+    state.counters["uids"] = double(o.dbcm_uids.size());
+}
+
+void BM_asmm_check_set_difference(benchmark::State& state) {
+    const OLDER& o = older();
+    for (auto _ : state) {
+        std::vector<std::string> only_dbcm, only_model;
+        std::set_difference(o.dbcm_uids.begin(), o.dbcm_uids.end(), o.model_uids.begin(), o.model_uids.end(),
+                            std::back_inserter(only_dbcm));
+        std::set_difference(o.model_uids.begin(), o.model_uids.end(), o.dbcm_uids.begin(), o.dbcm_uids.end(),
+                            std::back_inserter(only_model));
+        benchmark::DoNotOptimize(only_dbcm.data());
+        benchmark::DoNotOptimize(only_model.data());
+    }
+    state.counters["uids"] = double(o.dbcm_uids.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_asmm_rba_functional_read)->Unit(benchmark::kMillisecond);
@@ -310,3 +515,7 @@ BENCHMARK(BM_asmm_floorplan_read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asmm_floorplan_text_format)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asmm_attributes_xml_read)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asmm_attributes_xml_sax)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_older_default_control)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_older_lower_bound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_check_consistency)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_asmm_check_set_difference)->Unit(benchmark::kMillisecond);

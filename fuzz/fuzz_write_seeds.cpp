@@ -1209,6 +1209,7 @@ void write_asmm_reader_seeds() {
         bytes("<!DOCTYPE f [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><f><instance>&e;</instance></f>"));
     put("asmm_inputs", "devprog", with_selector(0, file_bytes(data / "devprog.json")));
     put("asmm_inputs", "sof_description", with_selector(1, file_bytes(data / "newer_sof_description.json")));
+    put("asmm_inputs", "dbcm_device", with_selector(2, file_bytes(data / "dbcm_device.dbcm")));
 }
 
 int main(int argc, char** argv) {

@@ -41,7 +41,9 @@
 // (the factory that asmmdb_create_type_factory returns), asmmdb_parse_locator.h
 // (the locator that names a device's inputs), asmmdb_parse_factory.h (the
 // parser factories and the default control that assembles a device's
-// readers from its locator).
+// readers from its locator), asmmdb_dbcm_flat.h (the flat view of a
+// configuration device that the DBCM reader lists) and asmmdb_consistency.h
+// (the check of a device's inputs against its finished model).
 //
 // The readers of the description files, each an ASMMDB_IPARSE made by its
 // factory and run by a parse control: asmmdb_parse_rba.h (the RBA text
@@ -49,7 +51,8 @@
 // (the bcm2bits library's block databases), asmmdb_parse_sof_description.h
 // (the programming-file layer's SOF description), asmmdb_parse_attributes_xml.h
 // (the full-chip attributes XML), asmmdb_parse_device_info.h (the
-// programming-information library's devprog.json), asmmdb_parse_block_bits_info.h
+// programming-information library's devprog.json), asmmdb_parse_dbcm.h (a
+// configuration device's flattened intents), asmmdb_parse_block_bits_info.h
 // and asmmdb_parse_floorplan.h (protobuf text of asmmdb_bits_description.proto
 // and asmmdb_lsm.proto, with the floorplan enumeration maps), and
 // asmmdb_name_convert.h (hierarchical and flat attribute names). They are
@@ -69,6 +72,8 @@
 //     registry->get_registered_type_factory("chip");   // replayed on first request
 #pragma once
 
+#include "ddb/asmmdb/asmmdb_consistency.h"
+#include "ddb/asmmdb/asmmdb_dbcm_flat.h"
 #include "ddb/asmmdb/asmmdb_fwd.h"
 #include "ddb/asmmdb/asmmdb_listeners.h"
 #include "ddb/asmmdb/asmmdb_parse.h"

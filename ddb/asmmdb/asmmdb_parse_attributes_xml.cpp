@@ -26,10 +26,13 @@
 #include <istream>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_util.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_debug.h"
 
 #define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_parse_attributes_xml"
 
@@ -99,6 +102,9 @@ class MY_INSTANCE {
     }
 
     void set_name_value(const XMLCh* name, const XMLCh* value);
+    // Writes the instance as text: "INCOMPLETE" before its end tag, else its
+    // kind with its fields ("CRAM {\n  ref_name = lab\n ... }") or "UNKNOWN".
+    friend std::ostream& operator<<(std::ostream& os, const MY_INSTANCE& instance);
     // Builds the index lists and emits the instance's block event.
     void end(ASMMDB_IPARSE_LISTENER<const char*>& listener);
 
@@ -258,6 +264,43 @@ void MY_INSTANCE::end(ASMMDB_IPARSE_LISTENER<const char*>& listener) {
         listener.add_rba_block_option(type, uid);
 }
 
+std::ostream& operator<<(std::ostream& os, const MY_INSTANCE& instance) {
+    if (!instance.m_ended) return os << "INCOMPLETE";
+    const auto list = [&os](const char* name, const std::vector<int>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i) os << "  " << name << i << " = " << values[i] << "\n";
+    };
+    const auto header = [&](const char* kind) {
+        os << kind << " {\n"
+           << "  ref_name = " << instance.m_ref_name << "\n"
+           << "  UID      = " << instance.m_uid << "\n";
+    };
+    if (instance.has(instance.m_eram)) {
+        header("ERAM");
+        os << "  BADD     = " << instance.m_badd << "\n"
+           << "  BDATA    = " << instance.m_bdata << "\n"
+           << "  BADD_ERAM   = " << instance.m_badd_eram << "\n"
+           << "  BDATA_ERAM  = " << instance.m_bdata_eram << "\n"
+           << "  IS_SPARE_ROW = " << instance.m_is_spare_row << "\n";
+    } else if (instance.has(instance.m_mcu)) {
+        header("MCU");
+        list("BINDEX", instance.m_bindex);
+        list("BCSRRAMINDEX", instance.m_bcsrramindex);
+    } else if (instance.has(instance.m_cram)) {
+        header("CRAM");
+        os << "  BADD     = " << instance.m_badd << "\n"
+           << "  BDATA    = " << instance.m_bdata << "\n"
+           << "  IS_SPARE_ROW = " << instance.m_is_spare_row << "\n";
+    } else if (instance.has(instance.m_cff)) {
+        header("CFF");
+        list("BINDEX", instance.m_bindex);
+    } else if (instance.has(instance.m_option) && instance.m_predicate.is_block_type(instance.m_ref_name.c_str())) {
+        header("OPTION");
+    } else {
+        return os << "UNKNOWN";
+    }
+    return os << "}";
+}
+
 // What stopped the parse, to rethrow once the XML reader has returned.
 struct MY_PARSE_STATE {
     std::exception_ptr m_exception;
@@ -280,7 +323,11 @@ class MY_CONTENT_HANDLER final : public xercesc::DefaultHandler {
   public:
     MY_CONTENT_HANDLER(ASMMDB_IPARSE_LISTENER<const char*>* listener, std::string block_name,
                        const ASMMDB_IPARSE_FACTORY::BLOCK_TYPE_PREDICATE& predicate, MY_PARSE_STATE& state)
-        : m_listener(listener), m_block_name(std::move(block_name)), m_instance(predicate), m_state(state) {}
+        : m_listener(listener),
+          m_block_name(std::move(block_name)),
+          m_instance(predicate),
+          m_state(state),
+          m_trace(msg_local_debug_is_enabled(ASMMDB_MODULE_TAG, MSG_D_LEVEL_4)) {}
 
     void startDocument() override {
         guarded(m_state, [&] { m_listener->begin_context_rba_block(m_block_name.c_str()); });
@@ -305,7 +352,9 @@ class MY_CONTENT_HANDLER final : public xercesc::DefaultHandler {
     }
     void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) override {
         guarded(m_state, [&] {
-            if (XMLString::equals(localname, s_instance_xml)) m_instance.end(*m_listener);
+            if (!XMLString::equals(localname, s_instance_xml)) return;
+            m_instance.end(*m_listener);
+            if (m_trace) asmmdb_get_iasmmdb()->get_debug_max() << m_instance << "\n";
         });
     }
 
@@ -319,6 +368,8 @@ class MY_CONTENT_HANDLER final : public xercesc::DefaultHandler {
     std::string m_block_name;
     MY_INSTANCE m_instance;
     MY_PARSE_STATE& m_state;
+    // Each finished instance goes to the most verbose debug stream.
+    bool m_trace;
 };
 
 class MY_ERROR_HANDLER final : public xercesc::ErrorHandler {

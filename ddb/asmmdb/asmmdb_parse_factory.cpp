@@ -8,6 +8,7 @@
 #include "ddb/asmmdb/asmmdb_parse_attributes_xml.h"
 #include "ddb/asmmdb/asmmdb_parse_bcm2bits.h"
 #include "ddb/asmmdb/asmmdb_parse_block_bits_info.h"
+#include "ddb/asmmdb/asmmdb_parse_dbcm.h"
 #include "ddb/asmmdb/asmmdb_parse_device_info.h"
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
@@ -140,6 +141,10 @@ ASMMDB_IPARSE_CONTROL* ASMMDB_PARSE_STANDALONE_FACTORY::get_default_control_jade
     return control.release();
 }
 
+ASMMDB_IPARSE* ASMMDB_PARSE_FACTORY::create_parser_dbcm(std::string path) {
+    std::unique_ptr<ASMMDB_DBCM_IFLAT_DEVICE> flat(db_asmm_dbcm_create_flat_device(std::move(path)));
+    return new ASMMDB_PARSE_DBCM(std::move(flat));
+}
 ASMMDB_IPARSE* ASMMDB_PARSE_FACTORY::create_parser_bcm2bits(std::string family, std::string device,
                                                             const std::vector<std::string>& blocks) {
     return ASMMDB_PARSE_BCM2BITS_FACTORY().create_parser_bcm2bits(std::move(family), std::move(device), blocks);

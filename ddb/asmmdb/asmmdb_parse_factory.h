@@ -9,9 +9,9 @@
 // The standalone factory has no reader for the DBCM, bcm2bits and device
 // programming inputs (asking for one is the internal error "Should not
 // reach here"), so its get_default_control, which always adds a bcm2bits
-// source, ends the same way. The full factory adds the bcm2bits and device
-// programming readers; it has no DBCM reader yet, so its create_parser_dbcm
-// ends as the standalone factory's does.
+// source, ends the same way. The full factory adds the three: its DBCM
+// reader reads the stored device at the path it is given into a flat view,
+// which the reader owns.
 //
 // Default controls, by family (an input whose path is "NOT_AVAILABLE" is
 // absent):
@@ -97,6 +97,7 @@ class ASMMDB_PARSE_STANDALONE_FACTORY : public ASMMDB_IPARSE_FACTORY {
 
 class ASMMDB_PARSE_FACTORY final : public ASMMDB_PARSE_STANDALONE_FACTORY {
   public:
+    ASMMDB_IPARSE* create_parser_dbcm(std::string path) override;
     ASMMDB_IPARSE* create_parser_bcm2bits(std::string family, std::string device,
                                           const std::vector<std::string>& blocks) override;
     ASMMDB_IPARSE* create_parser_device_info(std::string family, std::string device, std::string icd_device,

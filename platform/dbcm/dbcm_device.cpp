@@ -10,6 +10,7 @@
 #include <map>
 
 #include "platform/cut/cut_dev_dygr_dbcm_util.h"
+#include "platform/dbcm/dbcm_intent.h"
 #include "platform/dev/dstr.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_check.h"
@@ -31,6 +32,42 @@ std::int32_t DBCM_TREE::get_parent(std::int32_t node) const {
 const std::vector<std::int32_t>& DBCM_TREE::get_child_ids(std::int32_t node) const {
     static const std::vector<std::int32_t> s_none;
     return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_children : s_none;
+}
+
+void DBCM_TREE::get_children(std::vector<std::int32_t>& ids) const {
+    const std::vector<std::int32_t>& top = get_child_ids(0);
+    ids.insert(ids.end(), top.begin(), top.end());
+}
+
+void DBCM_TREE::get_path(std::int32_t node, bool with_root, std::vector<KSYM>& path) const {
+    if (!contains(node)) return;
+    std::vector<KSYM> levels;
+    for (std::int32_t at = node; at != INVALID; at = m_nodes[static_cast<std::size_t>(at)].m_parent) {
+        if (at == 0 && !with_root) break;
+        const KSYM name = m_nodes[static_cast<std::size_t>(at)].m_symbol;
+        if (!name.is_null()) levels.push_back(name);
+    }
+    path.insert(path.end(), levels.rbegin(), levels.rend());
+}
+
+namespace {
+const DBCM_INTENT_TABLES& no_tables() {
+    static const DBCM_INTENT_TABLES s_none;
+    return s_none;
+}
+}  // namespace
+
+const DBCM_ATTRIBUTE_TABLE& DBCM_INTENT::get_attribute_table() const {
+    return m_tables != nullptr ? m_tables->m_attributes : no_tables().m_attributes;
+}
+
+const DBCM_CHILD_INTENT_TABLE& DBCM_INTENT::get_child_intent_table() const {
+    return m_tables != nullptr ? m_tables->m_children : no_tables().m_children;
+}
+
+const DBCM_INTENT_TABLE& DBCM_DEVICE::get_intent_table() const {
+    static const DBCM_INTENT_TABLE s_none;
+    return m_intent_table != nullptr ? *m_intent_table : s_none;
 }
 
 namespace {
@@ -193,6 +230,55 @@ std::string DBCM_DEVICE::get_path_str(std::int32_t instance_id, char separator) 
     return path;
 }
 
+void DBCM_DEVICE_BUILDER::add_intent(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type) {
+    m_device->m_intents[type].m_type = type;
+}
+
+void DBCM_DEVICE_BUILDER::add_child_intent(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
+                                           KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> child_type) {
+    add_intent(type);
+    add_intent(child_type);
+    auto& children = m_device->m_intents[type].m_child_types;
+    for (auto& child : children) {
+        if (child.first == name) {
+            child.second = child_type;
+            return;
+        }
+    }
+    children.emplace_back(name, child_type);
+}
+
+// Depth-first over the child-intent types with an explicit stack: a type met
+// again while it is still on the path closes a cycle.
+bool DBCM_DEVICE_BUILDER::has_child_intent_cycle() const {
+    enum class STATE { NEW, ON_PATH, DONE };
+    std::map<KSYM, STATE> state;
+    for (const auto& [type, intent] : m_device->m_intents) {
+        if (state[type] != STATE::NEW) continue;
+        // (intent type, next child position)
+        std::vector<std::pair<KSYM, std::size_t>> stack{{type, 0}};
+        state[type] = STATE::ON_PATH;
+        while (!stack.empty()) {
+            auto& [at, next] = stack.back();
+            const auto found = m_device->m_intents.find(at);
+            const auto& children = found->second.m_child_types;
+            if (next == children.size()) {
+                state[at] = STATE::DONE;
+                stack.pop_back();
+                continue;
+            }
+            const KSYM child = children[next++].second;
+            STATE& child_state = state[child];
+            if (child_state == STATE::ON_PATH) return true;
+            if (child_state == STATE::NEW) {
+                child_state = STATE::ON_PATH;
+                stack.emplace_back(child, 0);
+            }
+        }
+    }
+    return false;
+}
+
 // Instances find their intents here, whatever order they were added in.
 std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
     for (DBCM_INTENT_INSTANCE& instance : m_device->m_instances) {
@@ -200,6 +286,20 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
         intent.m_type = instance.m_type;
         instance.m_intent = &intent;
     }
+    MSG_CHECK(!has_child_intent_cycle(), "child intents form no cycle", "DBCM", DBCM_SOURCE_UNIT);
+    auto intent_table = std::make_shared<DBCM_INTENT_TABLE>();
+    for (auto& [type, intent] : m_device->m_intents) {
+        auto tables = std::make_shared<DBCM_INTENT_TABLES>();
+        for (const auto& [name, definition] : intent.m_attributes) {
+            tables->m_attribute_storage.push_back(std::make_unique<DBCM_ATTRIBUTE>(name, definition));
+            tables->m_attributes.insert_impl(name, tables->m_attribute_storage.back().get());
+        }
+        for (const auto& [name, child_type] : intent.m_child_types)
+            tables->m_children.insert_impl(name, &m_device->m_intents.find(child_type)->second);
+        intent.m_tables = std::move(tables);
+        intent_table->insert_impl(intent.m_type, &intent);
+    }
+    m_device->m_intent_table = std::move(intent_table);
     DBCM_TREE& tree = m_device->m_tree;
     tree.m_wide_children.clear();
     for (std::int32_t node = 0; node < tree.size(); ++node) {

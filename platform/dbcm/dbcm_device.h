@@ -19,6 +19,12 @@
 // them (tests and benchmarks make devices so). A chip (dbcm_chip.h) holds
 // the settings of one device's instances.
 //
+// A built device also has intent tables (dbcm_intent.h): every intent by
+// its type's name, each with its attributes and its child intents (the
+// intents of its sub-blocks, which form no cycle). write_to_pdb and
+// read_from_pdb store a device's tree and intents in a persistence archive;
+// the devices read stay until the process exits.
+//
 //     DBCM_DEVICE_BUILDER b;
 //     int lab = b.add_node(-1, lab_type, lab_name);           // a root
 //     b.add_node(lab, cell_type, cell_name, {0, 1}, {-1});    // its child
@@ -35,9 +41,20 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ktl/ktl_fwd.h"
 #include "platform/ksym/ksym.h"
 
+class DBCM_ATTRIBUTE;
+class DBCM_INTENT;
 class DBCM_TREE;
+struct DBCM_INTENT_TABLES;
+struct DBCM_SYMBOL_TEXT_OPS;
+// The intent tables (platform/dbcm/dbcm_intent.h): the device's intents by
+// name, an intent's attributes by name and its child intents by the name of
+// the sub-block that realises them.
+using DBCM_INTENT_TABLE = KTL_HASH_LITE<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>, const DBCM_INTENT*, DBCM_SYMBOL_TEXT_OPS>;
+using DBCM_ATTRIBUTE_TABLE = KTL_HASH_LITE<KSYM, const DBCM_ATTRIBUTE*, DBCM_SYMBOL_TEXT_OPS>;
+using DBCM_CHILD_INTENT_TABLE = KTL_HASH_LITE<KSYM, const DBCM_INTENT*, DBCM_SYMBOL_TEXT_OPS>;
 class DYGR_DIE_INFO;
 class DYGR_ROUTE_INFO;
 
@@ -68,12 +85,19 @@ class DBCM_TREE {
     void get_child_branches(const DBCM_BRANCH& branch, std::vector<DBCM_BRANCH>& children) const;
     // The child of `node` named `name`; INVALID when none.
     std::int32_t get_child(std::int32_t node, KSYM name) const;
+    // Appends the top-level instances (the children of node 0) in build order.
+    void get_children(std::vector<std::int32_t>& ids) const;
+    // Appends the names of the instance's path: node 0's first when
+    // `with_root` is set, then each level below it down to the node. A level
+    // without a name adds nothing; a node outside the tree adds nothing.
+    void get_path(std::int32_t node, bool with_root, std::vector<KSYM>& path) const;
     std::int32_t get_parent(std::int32_t node) const;
     // The children of `node` in build order; empty outside the tree.
     const std::vector<std::int32_t>& get_child_ids(std::int32_t node) const;
 
   private:
     friend class DBCM_DEVICE_BUILDER;
+    friend class DBCM_DEVICE_STORE;
     struct NODE {
         KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
         KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_symbol;
@@ -131,12 +155,20 @@ class DBCM_INTENT {
     // The block type's classification (TIMING_MOLECULE for a timing
     // molecule); null unless the builder set one.
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_classification() const { return m_classification; }
+    // The intent's attributes (one per definition) and child intents, by
+    // name; empty before the device is built.
+    const DBCM_ATTRIBUTE_TABLE& get_attribute_table() const;
+    const DBCM_CHILD_INTENT_TABLE& get_child_intent_table() const;
 
   private:
     friend class DBCM_DEVICE_BUILDER;
+    friend class DBCM_DEVICE_STORE;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_classification;
     std::map<KSYM, DBCM_ATTRIBUTE_DEFINITION> m_attributes;
+    // (sub-block name, child intent type) in the order given to the builder.
+    std::vector<std::pair<KSYM, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>>> m_child_types;
+    std::shared_ptr<const DBCM_INTENT_TABLES> m_tables;  // made by build
 };
 
 // One block instance of the device: its intent's type, its name and the
@@ -212,8 +244,25 @@ class DBCM_DEVICE {
     // ("" when none was given).
     const std::string& get_intent_version(std::int32_t instance_id) const;
 
+    // The device's intents by their type's name (every intent of the device,
+    // each once); empty before the device is built.
+    const DBCM_INTENT_TABLE& get_intent_table() const;
+
+    // The stored form (platform/dbcm/dbcm_store.cpp): the tree, the intents
+    // with their attribute definitions and child intents. Placements,
+    // versions and the builder's top-level block settings are not stored.
+    // Writing failures are the persistence service's (VELMORA_EXCEPTION).
+    void write_to_pdb(const std::string& path) const;
+    // Reads a device written by write_to_pdb. A missing, damaged or foreign
+    // file (child intents in a cycle included) answers null; unless `quiet`
+    // the persistence error is posted first. A device read stays until the
+    // process exits.
+    static const DBCM_DEVICE* read_from_pdb(const std::string& path, bool quiet);
+
   private:
     friend class DBCM_DEVICE_BUILDER;
+    friend class DBCM_DEVICE_STORE;
+    std::shared_ptr<const DBCM_INTENT_TABLE> m_intent_table;  // made by build
     std::map<std::int32_t, std::string> m_intent_versions;
     DBCM_TREE m_tree;
     std::vector<std::int32_t> m_top_level_blocks;
@@ -243,6 +292,14 @@ class DBCM_DEVICE_BUILDER {
     void set_attribute_type(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
                             KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> attribute_type);
     void set_classification(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> classification);
+    // Makes the intent of `type` (without attributes) when it has none yet.
+    void add_intent(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type);
+    // Gives the intent of `type` the child intent of `child_type` under the
+    // sub-block name `name` (any namespace); both intents are made on first
+    // use. A later child of the same name replaces the earlier one. Child
+    // intents in a cycle are an internal error of build.
+    void add_child_intent(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
+                          KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> child_type);
     // Top-level block queries (see DBCM_DEVICE).
     void exclude_top_level_block(KSYM name) { m_device->m_excluded_blocks.insert(name); }
     void set_emulator_block_name(KSYM name, const std::string& emulator_name) {
@@ -292,7 +349,9 @@ class DBCM_DEVICE_BUILDER {
     // muxes CLKIN0 .. CLKIN31), powerdown_mode TRUE / FALSE and powermode_dc
     // POWERDOWN / POWERUP. Returns the number of top-level blocks.
     std::int32_t add_generated_routing_mux_blocks(const DYGR_ROUTE_INFO& route_info);
-    // The device; the builder is empty afterwards.
+    // Whether the child intents given so far form a cycle.
+    bool has_child_intent_cycle() const;
+    // The device, with its intent tables; the builder is empty afterwards.
     std::unique_ptr<DBCM_DEVICE> build();
 
   private:

@@ -142,7 +142,9 @@ void read_pieces(int fd, const std::string& path, FILE_BYTES& file) {
 }
 
 FILE_BYTES read_file(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without O_NONBLOCK the open of a FIFO waits for a writer; the flag is
+    // dropped once the path is known to be a regular file.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int e = errno;
         if (path_errno(e)) invalid_path(path, std::strerror(e));
@@ -158,6 +160,7 @@ FILE_BYTES read_file(const std::string& path) {
         ::close(fd);
         invalid_path(path, "it is not a regular file");
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FILE_BYTES file;
     std::vector<std::uint8_t>& bytes = file.bytes;
     const auto size = static_cast<std::size_t>(st.st_size);

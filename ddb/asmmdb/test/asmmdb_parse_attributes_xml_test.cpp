@@ -11,7 +11,9 @@
 
 #include "ddb/asmmdb/asmmdb_parse_attributes_xml.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
+#include "platform/cfg/cfg.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -227,6 +229,69 @@ TEST_F(AsmmdbParseAttributesXml, ListenerExceptionsLeaveAfterTheReaderReturns) {
     EXPECT_EQ(listener.m_lines, (LINES{"begin_context_rba_block icd", "add_rba_block_option cs_css a"}));
 
     MSG_EXPECT_INTERNAL_ERROR(reader->parse(nullptr, &stream, nullptr), "ASMMDB", "l != NULL");
+}
+
+}  // namespace
+
+namespace {
+
+// With the most verbose tracing on, every finished instance is written to
+// the debug stream as its kind and fields ("UNKNOWN" for an instance of no
+// kind, an option block the predicate refuses included).
+TEST_F(AsmmdbParseAttributesXml, InstancesTraceAsText) {
+    cfg_set_value("msg_debug_level_ASMMDB", "4");
+    msg_debug_capture_clear();
+    const RESULT result = parse_xml(
+        document(instance({{"ref_name", "m20k"},
+                           {"UID", "e"},
+                           {"BADD", "1"},
+                           {"BDATA", "2"},
+                           {"BADD_ERAM", "3"},
+                           {"BDATA_ERAM", "4"},
+                           {"IsSpareRow", "1"}}) +
+                 instance({{"ref_name", "mcu"}, {"UID", "m"}, {"BINDEX1", "5"}, {"BCSRRAMINDEX0", "6"}}) +
+                 instance({{"ref_name", "lab"}, {"UID", "c"}, {"BADD", "7"}, {"BDATA", "8"}}) +
+                 instance({{"ref_name", "io"}, {"UID", "f"}, {"BINDEX0", "9"}}) +
+                 instance({{"ref_name", "cs_css"}, {"UID", "o"}}) + instance({{"ref_name", "other"}, {"UID", "u"}})));
+    cfg_clear_value("msg_debug_level_ASMMDB");
+    EXPECT_TRUE(result.ok);
+    LINES traces;
+    for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines())
+        if (line.module_tag == "ASMMDB") traces.push_back(line.text);
+    msg_debug_capture_clear();
+    EXPECT_EQ(traces, (LINES{"ERAM {",
+                             "  ref_name = m20k",
+                             "  UID      = e",
+                             "  BADD     = 1",
+                             "  BDATA    = 2",
+                             "  BADD_ERAM   = 3",
+                             "  BDATA_ERAM  = 4",
+                             "  IS_SPARE_ROW = 1",
+                             "}",
+                             "MCU {",
+                             "  ref_name = mcu",
+                             "  UID      = m",
+                             "  BINDEX0 = -1",
+                             "  BINDEX1 = 5",
+                             "  BCSRRAMINDEX0 = 6",
+                             "}",
+                             "CRAM {",
+                             "  ref_name = lab",
+                             "  UID      = c",
+                             "  BADD     = 7",
+                             "  BDATA    = 8",
+                             "  IS_SPARE_ROW = 0",
+                             "}",
+                             "CFF {",
+                             "  ref_name = io",
+                             "  UID      = f",
+                             "  BINDEX0 = 9",
+                             "}",
+                             "OPTION {",
+                             "  ref_name = cs_css",
+                             "  UID      = o",
+                             "}",
+                             "UNKNOWN"}));
 }
 
 }  // namespace

@@ -1,0 +1,427 @@
+// The consistency check of a device's description inputs against its model.
+#include "ddb/asmmdb/asmmdb_consistency.h"
+
+#include <algorithm>
+#include <iostream>
+#include <iterator>
+#include <memory>
+
+#include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_name_convert.h"
+#include "ddb/asmmdb/asmmdb_parse_factory.h"
+#include "ddb/asmmdb/asmmdb_symbols.h"
+#include "ddb/asmmdb/asmmdb_type_device.h"
+#include "platform/mem/mem_initializer.h"
+
+#define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_consistency"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("ASMMDB");
+
+const char* const s_not_available = "NOT_AVAILABLE";
+
+std::vector<std::string> difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+    std::vector<std::string> out;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
+    return out;
+}
+
+// The part of `name` before its first ":" less the character before it;
+// the whole name without a ":" or with ":" first.
+std::string group_key(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0) return name;
+    return name.substr(0, colon - 1);
+}
+
+std::string group_suffix(const std::string& name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string::npos ? name : name.substr(colon + 1);
+}
+
+// The part of `key` before its last "r" less the character before it; the
+// whole key without an "r" or with "r" first.
+std::string group_type(const std::string& key) {
+    const std::size_t r = key.rfind('r');
+    if (r == std::string::npos || r == 0) return key;
+    return key.substr(0, r - 1);
+}
+
+}  // namespace
+
+ASMMDB_CONSISTENT::ASMMDB_CONSISTENT(std::string source_name, std::string model_name, ASMMDB_ITYPE_FACTORY& factory)
+    : m_source_name(std::move(source_name)),
+      m_model_name(std::move(model_name)),
+      m_factory(factory),
+      m_name_convert(asmmdb_get_name_convert()),
+      m_symbols(factory.get_symbols()) {
+    ASMMDB_CHECK(m_symbols != nullptr, "m_symbols != NULL");
+}
+
+void ASMMDB_CONSISTENT::begin_parse() {
+    std::cout << "\n=============================================="
+              << "\nComparing " << m_source_name << " to " << m_model_name << "\n";
+}
+
+void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vector<std::string> model,
+                                     const std::string& context, PREDICATE similar_names) {
+    std::ostream& os = std::cout;
+    if (source.empty()) {
+        os << context << ":" << m_source_name << " has no names\n";
+        os << context << ":" << m_model_name << " has " << model.size() << " names\n";
+        return;
+    }
+    if (model.empty()) {
+        os << context << ":" << m_model_name << " has no names\n";
+        os << context << ":" << m_source_name << " has " << source.size() << " names\n";
+        return;
+    }
+    std::sort(source.begin(), source.end());
+    std::sort(model.begin(), model.end());
+    const auto print = [&](const std::vector<std::string>& names) {
+        bool eliding = false;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i > 0 && similar_names != nullptr && similar_names(names[i - 1], names[i])) {
+                if (!eliding) os << " ... ";
+                eliding = true;
+                continue;
+            }
+            os << context << ":" << names[i] << " ";
+            eliding = false;
+        }
+    };
+    const std::vector<std::string> only_source = difference(source, model);
+    const std::vector<std::string> only_model = difference(model, source);
+    if (!only_source.empty()) {
+        os << "\nIn " << m_source_name << " and not in " << m_model_name << " = {";
+        print(only_source);
+        os << "}\n";
+    }
+    if (!only_model.empty()) {
+        os << "\nIn " << m_model_name << " and not in " << m_source_name << " = {";
+        print(only_model);
+        os << "}\n";
+    }
+    if (!only_source.empty() || !only_model.empty())
+        os << " (" << source.size() << "," << model.size() << ") " << context << "\n";
+    else
+        os << "=(" << source.size() << ") " << context << "\n";
+}
+
+bool ASMMDB_CONSISTENT::similar(const std::string& a, const std::string& b) {
+    const std::size_t first = a.find('_');
+    if (first == std::string::npos) return false;
+    const std::size_t second = a.find('_', first + 1);
+    if (second == std::string::npos) return false;
+    const std::size_t b_first = b.find('_');
+    if (b_first == std::string::npos) return false;
+    if (b.find('_', b_first + 1) != second) return false;
+    return a.compare(0, second, b, 0, second) == 0;
+}
+
+std::string ASMMDB_CONSISTENT::attribute_to_string(const char* name, std::uint32_t width, NAME_TYPE type) const {
+    std::string text = type == NAME_AS_IS ? std::string(name) : m_name_convert->hier_to_flat_name(name);
+    text += " (";
+    text += std::to_string(width);
+    text += ") ";
+    return text;
+}
+
+std::string ASMMDB_CONSISTENT::attribute_to_string(const char* name, const std::vector<const char*>& values,
+                                                   NAME_TYPE type) const {
+    std::string text = type == NAME_AS_IS ? std::string(name) : m_name_convert->hier_to_flat_name(name);
+    std::vector<std::string> sorted(values.begin(), values.end());
+    std::sort(sorted.begin(), sorted.end());
+    text += " {";
+    for (const std::string& value : sorted) {
+        text += value;
+        text += " ";
+    }
+    text += "}";
+    return text;
+}
+
+void ASMMDB_CONSISTENT::check_block(const ASMMDB_ITYPE_BLOCK* block) {
+    if (block == nullptr) fail("Missing Block Type\n");
+}
+
+void ASMMDB_CONSISTENT::check_abit(const char* name) {
+    m_abit = m_symbols->find(name);
+    if (m_abit.is_null()) fail(std::string("Unknown Name: ") + name + "\n");
+    if (m_block != nullptr && m_block->get_abits_type().get_index(m_abit) == -1)
+        std::cout << "Block:" << m_block_name << " Unknown abit: " << name << "\n";
+}
+
+void ASMMDB_CONSISTENT::fail(const std::string& message) {
+    std::cout << message;
+    std::cout.flush();
+    ASMMDB_FAIL("Illegal Usage");
+}
+
+bool ASMMDB_CONSISTENT::resolve_block(const std::string& name) {
+    const ASMMDB_SYMBOL symbol = m_symbols->find(name);
+    if (symbol.is_null()) return false;
+    const ASMMDB_ITYPE_BLOCK* block = m_factory.get_block_types()->get_by_name(symbol);
+    if (block == nullptr) return false;
+    m_block_type = block->get_name();
+    ASMMDB_CHECK(!m_block_type.is_null(), "!m_block_type.is_null()");
+    m_block_name = m_symbols->get_name(m_block_type);
+    m_block = block;
+    return true;
+}
+
+void ASMMDB_CONSISTENT::clear_block() {
+    m_block = nullptr;
+    m_block_type = ASMMDB_SYMBOL();
+    m_block_name = "<NULL>";
+}
+
+std::vector<std::string> ASMMDB_CONSISTENT::expected_abits() const {
+    std::vector<std::string> names;
+    if (m_block == nullptr) return names;
+    const ASMMDB_ITYPE_ABITS& abits = m_block->get_abits_type();
+    for (int i = 0; i < abits.get_nindex(); ++i) names.push_back(m_symbols->get_name(abits.get(i).get_name()));
+    return names;
+}
+
+std::vector<std::string> ASMMDB_CONSISTENT::expected_attributes() const {
+    std::vector<std::string> strings;
+    if (m_block == nullptr) return strings;
+    const ASMMDB_ITYPE_ATTRIBUTES& attributes = m_block->get_attributes_type();
+    for (int i = 0; i < attributes.get_nindex(); ++i) {
+        const ASMMDB_ITYPE_ATTRIBUTE& attribute = attributes.get(i);
+        const std::string name = m_symbols->get_name(attribute.get_name());
+        const ASMMDB_ITYPE_AVALUE& avalue = attribute.get_avalue();
+        if (avalue.get_type() == ASMMDB_ITYPE_AVALUE::AVALUE_ENUM) {
+            std::vector<std::string> texts;
+            for (int v = 0; v < avalue.get_nvalues(); ++v) texts.push_back(m_symbols->get_name(avalue.get_value(v)));
+            std::vector<const char*> values;
+            for (const std::string& text : texts) values.push_back(text.c_str());
+            strings.push_back(attribute_to_string(name.c_str(), values, NAME_AS_IS));
+        } else if (avalue.get_type() == ASMMDB_ITYPE_AVALUE::AVALUE_BITS) {
+            strings.push_back(attribute_to_string(name.c_str(), std::uint32_t(avalue.get_width()), NAME_AS_IS));
+        } else {
+            ASMMDB_FAIL("Illegal Usage");
+        }
+    }
+    return strings;
+}
+
+const ASMMDB_ITYPE_PBLOCKS* ASMMDB_CONSISTENT::sector0_pblocks(const char* device) const {
+    ASMMDB_CHECK(device != nullptr, "device != NULL");
+    const ASMMDB_SYMBOL ds = m_symbols->find(device);
+    ASMMDB_CHECK(!ds.is_null(), "!ds.is_null()");
+    const ASMMDB_ITYPE_DEVICE* type = m_factory.get_device_types()->get_by_name(ds);
+    if (type == nullptr) {
+        std::cout << "Unknown device: " << device << "\n";
+        return nullptr;
+    }
+    const ASMMDB_TYPE_SECTOR_PLAN* plan = type->get_plan();
+    if (plan == nullptr || plan->get_sector_types().get_nindex() == 0) return nullptr;
+    return &plan->get(0).get_pblocks();
+}
+
+namespace {
+// Ascending, without duplicates (one sort instead of a tree of names).
+std::vector<std::string> sorted_unique(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+}  // namespace
+
+std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
+    std::vector<std::string> names;
+    if (const ASMMDB_ITYPE_PBLOCKS* pblocks = sector0_pblocks(device)) {
+        names.reserve(std::size_t(pblocks->get_nindex()));
+        for (int i = 0; i < pblocks->get_nindex(); ++i) {
+            const ASMMDB_ITYPE_PBLOCK* pblock = pblocks->get(i);
+            if (!pblock->is_spare_row()) names.push_back(m_symbols->get_name(pblock->get_name()));
+        }
+    }
+    return sorted_unique(std::move(names));
+}
+
+std::vector<std::string> ASMMDB_CONSISTENT::get_blocks(const char* device) const {
+    std::set<std::string> names;
+    if (const ASMMDB_ITYPE_PBLOCKS* pblocks = sector0_pblocks(device)) {
+        for (int i = 0; i < pblocks->get_nindex(); ++i) {
+            const std::string type = m_symbols->get_name(pblocks->get(i)->get_type());
+            const ASMMDB_SYMBOL symbol = m_symbols->find(type);
+            if (!symbol.is_null() && m_factory.get_block_types()->get_by_name(symbol) != nullptr) names.insert(type);
+        }
+    }
+    return std::vector<std::string>(names.begin(), names.end());
+}
+
+// ---------------------------------------------------------------- bcm2bits
+
+ASMMDB_CONSISTENT_BCM2BITS::ASMMDB_CONSISTENT_BCM2BITS(ASMMDB_ITYPE_FACTORY& factory)
+    : ASMMDB_CONSISTENT("bcm2bits bit names", "ITYPE_ABITS", factory) {}
+
+void ASMMDB_CONSISTENT_BCM2BITS::end_context() {
+    if (m_in_attribute)
+        m_in_attribute = false;
+    else
+        end_block();
+}
+
+void ASMMDB_CONSISTENT_BCM2BITS::add_bcm_bit(const char* bit, int) {
+    check_block(m_block);
+    check_abit(bit);
+    m_bits.emplace_back(bit);
+}
+
+void ASMMDB_CONSISTENT_BCM2BITS::begin_block(const char* name) {
+    if (!resolve_block(name)) clear_block();
+    m_bits.clear();
+}
+
+void ASMMDB_CONSISTENT_BCM2BITS::end_block() {
+    compare_sets(m_bits, expected_abits(), m_block_name, nullptr);
+    clear_block();
+}
+
+// ---------------------------------------------------------------- DBCM
+
+ASMMDB_CONSISTENT_DBCM::ASMMDB_CONSISTENT_DBCM(ASMMDB_ITYPE_FACTORY& factory, std::string device)
+    : ASMMDB_CONSISTENT("DBCM UIDS", "ITYPE_DEVICE", factory), m_device(std::move(device)) {}
+
+void ASMMDB_CONSISTENT_DBCM::add_bcm_attribute(const char* attribute, const std::vector<const char*>& values, int) {
+    if (m_block != nullptr) m_attributes.push_back(attribute_to_string(attribute, values, NAME_AS_IS));
+}
+
+void ASMMDB_CONSISTENT_DBCM::add_bcm_attribute(const char* attribute, int width, int) {
+    if (m_block != nullptr) m_attributes.push_back(attribute_to_string(attribute, std::uint32_t(width), NAME_AS_IS));
+}
+
+void ASMMDB_CONSISTENT_DBCM::add_rba_block_cram(const char*, const char* instance, int, int, int) {
+    m_uids.emplace_back(instance);
+}
+
+void ASMMDB_CONSISTENT_DBCM::add_rba_block_eram(const char*, const char* instance, int, int, int, int, int) {
+    m_uids.emplace_back(instance);
+}
+
+void ASMMDB_CONSISTENT_DBCM::add_rba_cram_rpi(const char*, const char* physical_bit, int, int) {
+    m_interblock_names.emplace_back(physical_bit);
+}
+
+void ASMMDB_CONSISTENT_DBCM::begin_block(const char* name) {
+    if (resolve_block(name)) {
+        m_attributes.clear();
+    } else {
+        m_unknown_blocks += " ";
+        m_unknown_blocks += name;
+    }
+}
+
+void ASMMDB_CONSISTENT_DBCM::end_block() {
+    if (m_block == nullptr) {
+        if (!m_interblock_names.empty()) end_interblock();
+        return;
+    }
+    compare_sets(m_attributes, expected_attributes(), m_block_name, nullptr);
+    clear_block();
+}
+
+void ASMMDB_CONSISTENT_DBCM::end_interblock() {
+    std::sort(m_interblock_names.begin(), m_interblock_names.end());
+    std::vector<std::string> group;
+    const auto start = [this](const std::string& key) {
+        if (!resolve_block(group_type(key))) clear_block();
+    };
+    const auto close = [this, &group] {
+        compare_sets(group, expected_abits(), m_block_name, nullptr);
+        group.clear();
+        clear_block();
+    };
+    std::string key = group_key(m_interblock_names.front());
+    start(key);
+    for (const std::string& name : m_interblock_names) {
+        std::string name_key = group_key(name);
+        if (name_key != key) {
+            close();
+            key = std::move(name_key);
+            start(key);
+        }
+        group.push_back(group_suffix(name));
+    }
+    close();
+}
+
+void ASMMDB_CONSISTENT_DBCM::end_parse() {
+    const std::vector<std::string> uids = get_uids(m_device.c_str());
+    std::cout << "Unknown DBCM Blocks = {" << m_unknown_blocks << "} \n";
+    compare_sets(m_uids, uids, std::string(), &ASMMDB_CONSISTENT::similar);
+}
+
+// ---------------------------------------------------------------- block RBA
+
+ASMMDB_CONSISTENT_BLOCK_RBA::ASMMDB_CONSISTENT_BLOCK_RBA(ASMMDB_ITYPE_FACTORY& factory, std::string device)
+    : ASMMDB_CONSISTENT("Fullchip block types", "ITYPE_ABITS", factory), m_device(std::move(device)) {}
+
+void ASMMDB_CONSISTENT_BLOCK_RBA::add_rba_block_cram(const char* type, const char*, int, int, int) {
+    ++m_nuids;
+    m_block_names.insert(type);
+}
+
+void ASMMDB_CONSISTENT_BLOCK_RBA::add_rba_block_cff(const char* type, const char*, const std::vector<int>&) {
+    ++m_nuids;
+    m_block_names.insert(type);
+}
+
+void ASMMDB_CONSISTENT_BLOCK_RBA::end_parse() {
+    const std::vector<std::string> blocks = get_blocks(m_device.c_str());
+    std::ostream& os = std::cout;
+    os << m_device << " has " << m_nuids << " uids, " << m_nmismatches << " block size mismatches\n";
+    os << "Block types = {";
+    for (const std::string& block : blocks) os << block << " ";
+    os << "}\n";
+    os << "Unknown Fullchip blocks = { ";
+    for (const std::string& name : m_block_names) {
+        const ASMMDB_SYMBOL symbol = m_symbols->find(name);
+        if (symbol.is_null() || m_factory.get_block_types()->get_by_name(symbol) == nullptr) os << name << " ";
+    }
+    os << "}\n";
+}
+
+// ---------------------------------------------------------------- the check
+
+namespace {
+
+// Runs one pass: a control of its own with one reader, released with it.
+void run_pass(ASMMDB_IPARSE_FACTORY& parsers, ASMMDB_CONSISTENT& listener, ASMMDB_IPARSE* reader, const char* source,
+              const std::string* path) {
+    const std::unique_ptr<ASMMDB_IPARSE> owned(reader);
+    const std::unique_ptr<ASMMDB_IPARSE_CONTROL> control(parsers.create_parse_control());
+    if (path != nullptr)
+        control->add_file_source(source, *path, reader);
+    else
+        control->add_source(source, reader);
+    control->set_parse_listener(&listener);
+    control->execute();
+}
+
+}  // namespace
+
+void db_asmm_check_consistency(ASMMDB_ITYPE_FACTORY& factory, const ASMMDB_IPARSE_LOCATOR& locator) {
+    const std::unique_ptr<ASMMDB_IPARSE_FACTORY> pf(db_asmm_create_parse_factory());
+    ASMMDB_CHECK(pf != nullptr, "pf != NULL");
+    {
+        ASMMDB_CONSISTENT_DBCM listener(factory, locator.get_device());
+        run_pass(*pf, listener, pf->create_parser_dbcm(locator.get_dbcm_ddb()), "dbcm", nullptr);
+    }
+    {
+        ASMMDB_CONSISTENT_BCM2BITS listener(factory);
+        run_pass(*pf, listener,
+                 pf->create_parser_bcm2bits(locator.get_family(), locator.get_device(), locator.get_bcm2bits_blocks()),
+                 "bcm2bits", nullptr);
+    }
+    const std::string block_rba = locator.get_block_rba();
+    if (locator.get_family() == "wyvernel" && block_rba != s_not_available) {
+        ASMMDB_CONSISTENT_BLOCK_RBA listener(factory, locator.get_device());
+        run_pass(*pf, listener, pf->create_parser_rba_fullchip(), "fullchip rba", &block_rba);
+    }
+}

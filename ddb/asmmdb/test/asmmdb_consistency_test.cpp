@@ -1,0 +1,212 @@
+// The consistency check's comparisons and its three listeners over a small
+// model (the scripted block type lab and the device dev9).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_description.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+
+namespace {
+
+using namespace asmmdb_test;
+using NAMES = std::vector<std::string>;
+
+// lab (mode {OFF ON}, width 4, its address bits) and dev9, whose sector 0
+// holds the CRAM blocks lab_x1_y1, lab_x1_y2, lab_x2_y1, the spare row
+// spare_0 and a block of the unknown type zz_t.
+const ASMMDB_TEST_EVENTS k_MODEL = bracket(join({k_ATTRIBUTES,
+                                                 k_BITS,
+                                                 k_ADDRESS_BITS,
+                                                 k_A2B,
+                                                 {
+                                                     [](L& l) { l.add_device_mapping("dev9", "fam", "icd9", "v1", 1); },
+                                                     [](L& l) { l.add_device_bound("icd9", CORE, 0, 0, CRAM, 10, 8); },
+                                                     [](L& l) { l.begin_context_rba_block("icd9"); },
+                                                     [](L& l) { l.add_rba_block_cram("lab", "lab_x1_y1", 0, 0, 0); },
+                                                     [](L& l) { l.add_rba_block_cram("lab", "lab_x1_y2", 1, 0, 0); },
+                                                     [](L& l) { l.add_rba_block_cram("lab", "lab_x2_y1", 2, 0, 0); },
+                                                     [](L& l) { l.add_rba_block_cram("lab", "spare_0", 3, 0, 1); },
+                                                     [](L& l) { l.add_rba_block_cram("zz_t", "z_0", 0, 1, 0); },
+                                                     [](L& l) { l.end_context(); },
+                                                 }}));
+
+struct AsmmdbConsistency : ::testing::Test {
+    void SetUp() override {
+        m_echo = msg_set_stderr_echo(false);
+        m_factory.reset(asmmdb_create_type_factory());
+        asmmdb_test_play(*m_factory->get_parse_listener_cstr(), k_MODEL);
+    }
+    void TearDown() override {
+        db_asmm_util_set_symbols(nullptr);
+        msg_set_stderr_echo(m_echo);
+    }
+    // What the events print through `listener`.
+    static std::string run(ASMMDB_CONSISTENT& listener, const ASMMDB_TEST_EVENTS& events) {
+        ::testing::internal::CaptureStdout();
+        asmmdb_test_play(listener, events);
+        return ::testing::internal::GetCapturedStdout();
+    }
+    std::unique_ptr<ASMMDB_ITYPE_FACTORY> m_factory;
+    bool m_echo = true;
+};
+
+TEST_F(AsmmdbConsistency, CompareSetsAsMultisets) {
+    struct CASE {
+        const char* what;
+        NAMES source, model;
+        bool similar;
+        const char* printed;
+    };
+    const CASE cases[] = {
+        {"both empty", {}, {}, false, "c:S has no names\nc:M has 0 names\n"},
+        {"the model's list empty", {"a"}, {}, false, "c:M has no names\nc:S has 1 names\n"},
+        {"equal multisets in any order", {"b", "a", "a"}, {"a", "b", "a"}, false, "=(3) c\n"},
+        {"a duplicate of the source", {"a", "a"}, {"a"}, false, "\nIn S and not in M = {c:a }\n (2,1) c\n"},
+        {"both differences, sorted",
+         {"c", "a"},
+         {"b"},
+         false,
+         "\nIn S and not in M = {c:a c:c }\n\nIn M and not in S = {c:b }\n (2,1) c\n"},
+        {"a run that agrees up to its second underscore",
+         {"ab_c_1", "ab_c_2", "ab_c_3", "ab_d_1", "x_1", "x_2"},
+         {"q"},
+         true,
+         "\nIn S and not in M = {c:ab_c_1  ... c:ab_d_1 c:x_1 c:x_2 }\n\nIn M and not in S = {c:q }\n (6,1) c\n"},
+        {"no elision without the predicate",
+         {"ab_c_1", "ab_c_2"},
+         {"q"},
+         false,
+         "\nIn S and not in M = {c:ab_c_1 c:ab_c_2 }\n\nIn M and not in S = {c:q }\n (2,1) c\n"},
+    };
+    ASMMDB_CONSISTENT_DBCM listener(*m_factory, "dev9");
+    for (const CASE& c : cases) {
+        ::testing::internal::CaptureStdout();
+        ASMMDB_CONSISTENT base("S", "M", *m_factory);
+        base.compare_sets(c.source, c.model, "c", c.similar ? &ASMMDB_CONSISTENT::similar : nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.printed) << c.what;
+    }
+    EXPECT_TRUE(ASMMDB_CONSISTENT::similar("lab_x1_y1", "lab_x1_y2"));
+    EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1_y1", "lab_x2_y1"));
+    EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1", "lab_x1"));
+    EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1_y1", "labx_1_y1"));
+    EXPECT_EQ(listener.attribute_to_string("d", 4u, ASMMDB_CONSISTENT::NAME_AS_IS), "d (4) ");
+    EXPECT_EQ(listener.attribute_to_string("m", {"ON", "OFF"}, ASMMDB_CONSISTENT::NAME_AS_IS), "m {OFF ON }");
+    EXPECT_EQ(listener.attribute_to_string("m", std::vector<const char*>{}, ASMMDB_CONSISTENT::NAME_AS_IS), "m {}");
+}
+
+// Attribute contexts compare where the name resolves; unresolved names line
+// up once per context; interblock groups compare with their type's bits;
+// spare rows are not among the model's UIDs.
+TEST_F(AsmmdbConsistency, TheDbcmListener) {
+    // Group labxr (type lab): extra and lab/c0; group plain: no block type.
+    const std::string k_INTERBLOCK =
+        "\nIn DBCM UIDS and not in ITYPE_DEVICE = {lab:extra }\n"
+        "\nIn ITYPE_DEVICE and not in DBCM UIDS = {lab:lab/c1 lab:lab/f0 lab:lab/f1 }\n (2,4) lab\n"
+        "<NULL>:ITYPE_DEVICE has no names\n<NULL>:DBCM UIDS has 1 names\n";
+    ASMMDB_CONSISTENT_DBCM listener(*m_factory, "dev9");
+    const std::string printed = run(listener, {
+                                                  [](L& l) { l.begin_parse(); },
+                                                  [](L& l) { l.begin_context_bcm_attribute("lab"); },
+                                                  [](L& l) {
+                                                      l.add_bcm_attribute("mode", {"ON", "OFF"}, -1);
+                                                  },
+                                                  [](L& l) { l.add_bcm_attribute("width", 4, -1); },
+                                                  [](L& l) { l.end_context(); },
+                                                  [](L& l) { l.begin_context_bcm_attribute("nope"); },
+                                                  [](L& l) { l.add_bcm_attribute("ignored", 1, -1); },
+                                                  [](L& l) { l.end_context(); },
+                                                  [](L& l) { l.begin_context_bcm_attribute("nope"); },
+                                                  [](L& l) { l.end_context(); },
+                                                  [](L& l) { l.begin_context_rba_interblock("ib", 1, 1); },
+                                                  [](L& l) { l.add_rba_cram_rpi("ib", "labxr0:lab/c0", 0, 0); },
+                                                  [](L& l) { l.add_rba_cram_rpi("ib", "labxr0:extra", 0, 0); },
+                                                  [](L& l) { l.add_rba_cram_rpi("ib", "plain", 0, 0); },
+                                                  [](L& l) { l.end_context(); },
+                                                  [](L& l) { l.begin_context_rba_block("icd_device_name"); },
+                                                  [](L& l) { l.add_rba_block_cram("lab", "lab_x1_y1", 0, 0, 0); },
+                                                  [](L& l) { l.add_rba_block_eram("ram", "lab_x3_y1", 0, 0, 0, 0, 0); },
+                                                  [](L& l) { l.add_rba_block_cram("lab", "lab_x3_y2", 0, 0, 0); },
+                                                  [](L& l) { l.add_rba_block_cram("lab", "u_9", 0, 0, 0); },
+                                                  [](L& l) { l.end_context(); },
+                                                  [](L& l) { l.end_parse(); },
+                                              });
+    EXPECT_EQ(printed,
+              "\n==============================================\nComparing DBCM UIDS to ITYPE_DEVICE\n"
+              "=(2) lab\n" +
+                  k_INTERBLOCK +
+                  // the interblock names stay: the block context's end runs the check again
+                  k_INTERBLOCK +
+                  "Unknown DBCM Blocks = { nope nope} \n"
+                  "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:lab_x3_y1  ... :u_9 }\n"
+                  "\nIn ITYPE_DEVICE and not in DBCM UIDS = {:lab_x1_y2 :lab_x2_y1 :z_0 }\n (4,4) \n");
+}
+
+TEST_F(AsmmdbConsistency, TheBcm2bitsListener) {
+    ASMMDB_CONSISTENT_BCM2BITS listener(*m_factory);
+    const std::string printed = run(listener, {
+                                                  [](L& l) { l.begin_parse(); },
+                                                  [](L& l) { l.begin_context_bcm_attribute("lab"); },
+                                                  [](L& l) { l.end_context(); },
+                                                  [](L& l) { l.begin_context_bcm_bit("lab"); },
+                                                  [](L& l) { l.add_bcm_bit("lab/c0", 0); },
+                                                  [](L& l) { l.add_bcm_bit("b0", 1); },
+                                                  [](L& l) { l.end_context(); },
+                                                  [](L& l) { l.begin_context_rba_bit(CRAM, "lab", 4, 2); },
+                                                  [](L& l) { l.end_context(); },
+                                                  [](L& l) { l.begin_context_bcm_bit("nope"); },
+                                                  [](L& l) { l.end_context(); },
+                                              });
+    EXPECT_EQ(printed,
+              "\n==============================================\nComparing bcm2bits bit names to ITYPE_ABITS\n"
+              "Block:lab Unknown abit: b0\n"
+              "\nIn bcm2bits bit names and not in ITYPE_ABITS = {lab:b0 }\n"
+              "\nIn ITYPE_ABITS and not in bcm2bits bit names = {lab:lab/c1 lab:lab/f0 lab:lab/f1 }\n (2,4) lab\n"
+              "lab:bcm2bits bit names has no names\nlab:ITYPE_ABITS has 4 names\n"
+              "<NULL>:bcm2bits bit names has no names\n<NULL>:ITYPE_ABITS has 0 names\n");
+
+    struct REFUSAL {
+        ASMMDB_TEST_EVENTS events;
+        const char* printed;
+    };
+    const REFUSAL refusals[] = {
+        {{[](L& l) { l.add_bcm_bit("b0", 0); }}, "Missing Block Type\n"},
+        {{[](L& l) { l.begin_context_bcm_bit("lab"); }, [](L& l) { l.add_bcm_bit("never_named", 0); }},
+         "Unknown Name: never_named\n"},
+    };
+    for (const REFUSAL& r : refusals) {
+        ASMMDB_CONSISTENT_BCM2BITS fresh(*m_factory);
+        ::testing::internal::CaptureStdout();
+        MSG_EXPECT_INTERNAL_ERROR(asmmdb_test_play(fresh, r.events), "ASMMDB", "Illegal Usage");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), r.printed);
+    }
+}
+
+TEST_F(AsmmdbConsistency, TheBlockRbaListenerAndTheDeviceLists) {
+    ASMMDB_CONSISTENT_BLOCK_RBA none(*m_factory, "dev9");
+    EXPECT_EQ(run(none, {[](L& l) { l.end_parse(); }}),
+              "dev9 has 0 uids, 0 block size mismatches\nBlock types = {lab }\nUnknown Fullchip blocks = { }\n");
+    ASMMDB_CONSISTENT_BLOCK_RBA some(*m_factory, "dev9");
+    EXPECT_EQ(run(some, {[](L& l) { l.add_rba_block_cram("zz_t", "a", 0, 0, 0); },
+                         [](L& l) { l.add_rba_block_cff("lab", "b", {}); },
+                         [](L& l) { l.add_rba_block_cram("yy_t", "c", 0, 0, 0); },
+                         [](L& l) { l.add_rba_block_eram("ww_t", "d", 0, 0, 0, 0, 0); }, [](L& l) { l.end_parse(); }}),
+              "dev9 has 3 uids, 0 block size mismatches\nBlock types = {lab }\n"
+              "Unknown Fullchip blocks = { yy_t zz_t }\n");
+
+    // The UIDs leave the spare row out; a name that is a symbol but no
+    // device gives empty lists after its line.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(none.get_uids("dev9"), (NAMES{"lab_x1_y1", "lab_x1_y2", "lab_x2_y1", "z_0"}));
+    EXPECT_EQ(none.get_uids("lab"), NAMES{});
+    EXPECT_EQ(none.get_blocks("lab"), NAMES{});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Unknown device: lab\nUnknown device: lab\n");
+    MSG_EXPECT_INTERNAL_ERROR(none.get_uids("never_named"), "ASMMDB", "!ds.is_null()");
+    MSG_EXPECT_INTERNAL_ERROR(none.get_blocks(nullptr), "ASMMDB", "device != NULL");
+}
+
+}  // namespace
