@@ -9,6 +9,8 @@
 #include "comp/asmdbg/asmdbg_debug_flow_server.h"
 #include "comp/asmdbg/asmdbg_fit_dump_flow.h"
 #include "comp/asmdbg/test/asmdbg_test_util.h"
+#include "platform/ksym/ksym.h"
+#include "platform/mem/mem_initializer.h"
 
 namespace {
 
@@ -86,6 +88,17 @@ TEST(AsmdbgFlowRegistry, RegistersAliasesAndOwnsEachFactoryOnce) {
                                  "Should not instanciate Abstract class ASMDBG_DEBUG_FLOW");
     ASMDBG_EXPECT_INTERNAL_ERROR(ABSTRACT_FACTORY().make_obj({"-x"}),
                                  "Should not instanciate Abstract class ASMDBG_DEBUG_FLOW");
+}
+
+// Each unit's load-time registrations: its memory scope and the pin-property symbols.
+TEST(AsmdbgRegistration, ScopesAndPinPropertySymbols) {
+    EXPECT_GE(mem_initializer_count("ASMDBG"), 8u);
+    KSYM const properties = KSYM::use_namespace("Properties");
+    for (const char* property : {"adc_noise_tolerant_non_user", "adc_pin_type", "lvds_rx_sw_pre", "lvds_tx_tj_nor"})
+        EXPECT_FALSE(KSYM::get(properties, property).is_null()) << property;
+    EXPECT_FALSE(KSYM::get(KSYM::use_namespace("adc_pin_type"), "pin_aux").is_null());
+    EXPECT_FALSE(KSYM::get(KSYM::use_namespace("lvds_max_ssn_total"), "iobank").is_null());
+    EXPECT_TRUE(KSYM::get(KSYM::use_namespace("lvds_rx_sw_pre"), "iobank").is_null());
 }
 
 TEST(AsmdbgDebugEnv, KeepsTheHistoryNewestFirst) {

@@ -121,6 +121,11 @@ TEST_F(KDBG_TCL_TEST, RunFlowChecksNameAndArgumentsFirst) {
     EXPECT_EQ(eval("asmdbg_dump_ffit out.ffit").code, TCL_OK);
     EXPECT_TRUE(std::filesystem::is_empty(m_dir));
     EXPECT_EQ(eval("asmdbg_dump_ffit").code, TCL_ERROR);  // the file name is required
+    // A help request (shortened too) answers the usage and does no work.
+    TCL_RESULT const help = eval("asmdbg_run_flow -long");
+    EXPECT_EQ(help.code, TCL_OK);
+    EXPECT_NE(help.text.find("asmdbg_run_flow"), std::string::npos) << help.text;
+    EXPECT_EQ(ASMDBG_DEBUG_ENV::get_instance()->get_flow_count(), 1u);
 }
 
 // An internal error inside a command ends the process (the layer's wrapper).
@@ -153,6 +158,12 @@ TEST(KdbgTclArgs, HelpWordsAndTheirShortForms) {
                                  "The calling function has passed an illegal KDBG_AUTO_ARGUMENT_ENUM");
     bool stop = false;
     ASMDBG_EXPECT_INTERNAL_ERROR(kdbg_init_dump_ffit(nullptr, &stop, 0, nullptr), "args != 0");
+    // Without an interpreter the package can be neither registered nor unregistered.
+    ASSERT_EQ(atcl_get_interpreter(), nullptr);
+    ASMDBG_EXPECT_INTERNAL_ERROR(kdbg_asmdbg_register_tcl(nullptr),
+                                 "A Tcl interpreter must exist before registering ::velmora::asmdbg!");
+    ASMDBG_EXPECT_INTERNAL_ERROR(kdbg_asmdbg_unregister_tcl(),
+                                 "A Tcl interpreter must exist before unregistering ::velmora::asmdbg!");
 }
 
 // ---------------------------------------------------------------- the program
@@ -188,6 +199,24 @@ TEST_F(KDBG_PROGRAM_TEST, DumpsTheProjectFromAScript) {
     EXPECT_EQ(ffit.substr(0, date + 16), expected.substr(0, date + 16));
     ASSERT_NE(ffit.find('\n', date), std::string::npos);
     EXPECT_EQ(ffit.substr(ffit.find('\n', date)), expected.substr(date_end));
+}
+
+TEST_F(KDBG_PROGRAM_TEST, OpensAProjectAndPrintsTheBanner) {
+    ASSERT_TRUE(asmdbg_test::write_fixture_project(m_dir));
+    reset_state();
+    int status = -1;
+    std::string out = run_program((m_dir / "top").string(), status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(" _____DBG_____ running asmDBG \n"), std::string::npos) << out;
+    // A project that was never compiled: the database line, and failure.
+    std::filesystem::create_directories(m_dir / "empty");
+    std::ofstream(m_dir / "empty" / "top.ksf") << "FAMILY=Jadeon\n";
+    out = run_program((m_dir / "empty" / "top").string(), status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(
+        out.find("ERROR: Fail to initialize KHD Database - ensure all earlier stages of the compiler have completed"),
+        std::string::npos)
+        << out;
 }
 
 TEST(KdbgProgram, HelpListsTheFourTablesOnly) {
