@@ -174,49 +174,48 @@ void khd_for_each_netlist(NETLIST* top, FN&& fn) {
     }
 }
 
-// The names the netlist's atoms and outputs carry (names are ids of this
-// process), by id: what a snapshot stores so that a later process can give
-// them back. Names with a control byte, which the stored form cannot hold,
-// are left out.
+// The names the netlist's atoms and outputs carry, by their position in the
+// walk below (each atom, then each of its outputs in slot order; child
+// netlists after their parent): what a snapshot stores so that a later
+// process, whose name ids are others, can give them back. Names with a
+// control byte, which the stored form cannot hold, are left out.
 std::map<std::uint32_t, std::string> khd_collect_names(CDB_ATOM_NETLIST const* top) {
     std::map<std::uint32_t, std::string> names;
-    auto add = [&names](std::uint32_t id, HDB_INSTANCE_NAME const* name) {
-        if (id == 0 || name == nullptr) return;
+    std::uint32_t position = 0;
+    auto add = [&names, &position](HDB_INSTANCE_NAME const* name) {
+        std::uint32_t const at = position++;
+        if (name == nullptr) return;
         std::string path = name->get_short_hpath(HDB_HPATH_FORMAT_SHORT);
         bool const plain = !path.empty() && std::none_of(path.begin(), path.end(), [](char c) {
             return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
         });
-        if (plain) names.emplace(id, std::move(path));
+        if (plain) names.emplace(at, std::move(path));
     };
     khd_for_each_netlist(top, [&](CDB_ATOM_NETLIST const* netlist) {
         for (CDB_ATOM_NODE const* atom : netlist->nodes(CDB_TRAVERSE::RAW)) {
-            add(atom->get_instance_name_id(), atom->get_instance_name());
-            for (CDB_ATOM_OTERM const* oterm : atom->coterms())
-                add(oterm->get_instance_name_id(), oterm->get_instance_name());
+            add(atom->get_instance_name());
+            for (CDB_ATOM_OTERM const* oterm : atom->coterms()) add(oterm->get_instance_name());
         }
     });
     return names;
 }
 
-// Gives the read netlist's atoms and outputs their stored names again, made
-// in `name_space` (the stored ids were another process's).
+// Gives the read netlist's atoms and outputs their stored names again (by
+// the positions of khd_collect_names), made in `name_space`.
 void khd_restore_names(CDB_ATOM_NETLIST* top, HDB_NAMESPACE* name_space,
                        std::map<std::uint32_t, std::string> const& names) {
-    std::map<std::uint32_t, HDB_INSTANCE_NAME*> made;
-    auto lookup = [&](std::uint32_t id) -> HDB_INSTANCE_NAME* {
-        auto const stored = names.find(id);
+    std::uint32_t position = 0;
+    auto lookup = [&]() -> HDB_INSTANCE_NAME* {
+        auto const stored = names.find(position++);
         if (stored == names.end()) return nullptr;
-        HDB_INSTANCE_NAME*& name = made[id];
-        if (name == nullptr)
-            name = HDB_INSTANCE_NAME::create_name(name_space->get_action_pt_tree(), stored->second.c_str(), 0, 0,
-                                                  name_space->get_source_components(), true);
-        return name;
+        return HDB_INSTANCE_NAME::create_name(name_space->get_action_pt_tree(), stored->second.c_str(), 0, 0,
+                                              name_space->get_source_components(), true);
     };
     khd_for_each_netlist(top, [&](CDB_ATOM_NETLIST* netlist) {
         for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::RAW)) {
-            if (HDB_INSTANCE_NAME* name = lookup(atom->get_instance_name_id())) atom->set_instance_name(name);
+            if (HDB_INSTANCE_NAME* name = lookup()) atom->set_instance_name(name);
             for (CDB_ATOM_OTERM* oterm : atom->oterms())
-                if (HDB_INSTANCE_NAME* name = lookup(oterm->get_instance_name_id())) oterm->set_instance_name(name);
+                if (HDB_INSTANCE_NAME* name = lookup()) oterm->set_instance_name(name);
         }
     });
 }
@@ -428,7 +427,7 @@ bool KHD_DATABASE::load_files(std::string const& base, std::string const& expect
     std::vector<int> statuses;
     std::vector<std::pair<std::string, std::string>> partitions;
     std::set<std::string> source_paths, archives;
-    // Names of each archive's atoms and outputs: stored id -> full path.
+    // Names of each archive's atoms and outputs: walk position -> full path.
     std::map<std::string, std::map<std::uint32_t, std::string>> names;
     DEV_PART_MANAGER const parts;
     std::string_view key, value;
@@ -498,11 +497,11 @@ bool KHD_DATABASE::load_files(std::string const& base, std::string const& expect
             }
         } else if (key == "name") {
             auto const f = khd_split_tabs(value, 3);
-            long long id = 0;
-            if (f.size() != 3 || !khd_parse_int(f[0], n) || n < 0 || n >= 1000000 || !khd_parse_int(f[1], id) ||
-                id <= 0 || id > 0xFFFFFFFFll || f[2].empty()) {
-                in.fail("name \"" + fio_text_excerpt(value, 120) + "\" is not <archive><tab><id><tab><path>");
-            } else if (!names[f[0]].emplace(std::uint32_t(id), f[2]).second) {
+            long long at = 0;
+            if (f.size() != 3 || !khd_parse_int(f[0], n) || n < 0 || n >= 1000000 || !khd_parse_int(f[1], at) ||
+                at < 0 || at > 0xFFFFFFFFll || f[2].empty()) {
+                in.fail("name \"" + fio_text_excerpt(value, 120) + "\" is not <archive><tab><position><tab><path>");
+            } else if (!names[f[0]].emplace(std::uint32_t(at), f[2]).second) {
                 in.fail("name " + f[1] + " of archive " + f[0] + " is given twice");
             }
         } else if (key == "partition") {

@@ -42,6 +42,10 @@
 //     compile_status=4                     one line per reached status
 //     option=<variable number>\t<value>    one line per revision option
 //     source_file=<type>\t<md5>\t<time>\t<path>
+//     name=<archive k>\t<position>\t<full path>   the names of the archive's atoms
+//                                          and outputs (position: the atom, then
+//                                          its outputs, in list order), given
+//                                          back when the snapshot is loaded
 //     partition=<path>\t<archive k, or - when the partition has no netlist>
 //
 // Loading a missing or malformed database posts an error and fails; it never
