@@ -26,14 +26,17 @@
 //      Tcl mode (the words after the script are the script's argv; an empty
 //      script name is the missing-value error);
 //    - "--help" prints the usage from the tables (kexe_print_usage);
+//    - "--read_settings_files[=on|off]" (kcu_get_ksf_options) sets is_read_ksf();
 //    - one other word is the project (get_project()); a second one, an
 //      unknown option, a missing or unexpected value are errors (posted);
 // 2. then calls post_check_arguments(); in Tcl mode it then runs the script
 //    in a Tcl interpreter of the Tcl layer (the program's packages are there
 //    as static packages: `load {} Dbm`) and ends; with a project it first
 //    calls create_facade() and initialize_databases() (either false ends the
-//    run), so that the script works on the opened design, and
-//    release_databases() at the end; otherwise it calls
+//    run), so that the script works on the opened design, makes the project
+//    (as the command line names it) the script's current project
+//    (PJC_PROJECT::get_current_project), and calls release_databases() at
+//    the end; otherwise it calls
 //    create_facade(), initialize_databases(), initialize_zizirizi() and
 //    execute(), each only when the earlier ones returned true, and at the end
 //    write_reports(), write_databases(), cleanup_zizirizi() and
