@@ -208,3 +208,42 @@ void pjc_check_for_simplified_pr_impl_rev_accessor(ACF_REVISION_MANAGER*, std::v
 
 std::vector<std::string> const& pjc_recorded_calls() { return pjc_calls(); }
 void pjc_clear_recorded_calls() { pjc_calls().clear(); }
+
+// ---------------------------------------------------------------- the current project
+namespace {
+
+struct PJC_CURRENT_PROJECT {
+    bool m_set = false;
+    std::string m_name;
+    std::string m_revision;
+};
+
+PJC_CURRENT_PROJECT& pjc_current_project() {
+    static auto* s_current = new PJC_CURRENT_PROJECT;
+    return *s_current;
+}
+
+}  // namespace
+
+MEM_MRC_HANDLE_TO<PJC_REVISION> PJC_PROJECT::get_active_revision() const {
+    if (m_active_revision.empty()) return MEM_MRC_HANDLE_TO<PJC_REVISION>();
+    return MEM_MRC_HANDLE_TO<PJC_REVISION>(new PJC_REVISION(m_active_revision));
+}
+
+MEM_MRC_HANDLE_TO<PJC_PROJECT> PJC_PROJECT::get_current_project() {
+    PJC_CURRENT_PROJECT const& current = pjc_current_project();
+    if (current.m_set) return MEM_MRC_HANDLE_TO<PJC_PROJECT>(new PJC_PROJECT(current.m_name, current.m_revision));
+    ACF_REVISION_MANAGER const* acf = ACF_MANAGER::get_acf_manager();
+    if (acf != nullptr && acf->is_project_open())
+        return MEM_MRC_HANDLE_TO<PJC_PROJECT>(new PJC_PROJECT(acf->get_project_name(), acf->get_revision_name()));
+    return MEM_MRC_HANDLE_TO<PJC_PROJECT>();
+}
+
+void PJC_PROJECT::set_current_project(std::string name, std::string revision) {
+    PJC_CURRENT_PROJECT& current = pjc_current_project();
+    current.m_set = true;
+    current.m_name = std::move(name);
+    current.m_revision = std::move(revision);
+}
+
+void PJC_PROJECT::clear_current_project() { pjc_current_project() = PJC_CURRENT_PROJECT(); }

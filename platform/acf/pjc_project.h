@@ -20,6 +20,8 @@
 //     PJC_PROJECT::set_description("top", "/p", {"one\ntwo"});  // stored as two lines
 #pragma once
 
+#include "platform/mem/mem_mrc_handle.h"
+
 #include <cstddef>
 #include <list>
 #include <string>
@@ -33,8 +35,41 @@ class ACF_REVISION_MANAGER;
 // The largest description store read, in bytes.
 inline constexpr std::size_t PJC_DESCRIPTION_MAX_BYTES = std::size_t(1) << 20;
 
+// A revision of an open project.
+class PJC_REVISION {
+  public:
+    explicit PJC_REVISION(std::string name) : m_name(std::move(name)) {}
+    const std::string& get_name() const { return m_name; }
+
+  private:
+    std::string m_name;
+};
+
+// The project objects: the open project (its name and active revision) and,
+// as statics, the description store of its revisions.
+//
+// The current project is the one a program's run made current (the standard
+// main does so for a script run on a project; tests set one), else the one
+// the project manager has open; none in a plain tclsh.
+//
+//     MEM_MRC_HANDLE_TO<PJC_PROJECT> project = PJC_PROJECT::get_current_project();
+//     MEM_MRC_HANDLE_TO<PJC_REVISION> revision = project->get_active_revision();
 class PJC_PROJECT {
   public:
+    // `active_revision` "" is a project without an active revision.
+    PJC_PROJECT(std::string name, std::string active_revision)
+        : m_name(std::move(name)), m_active_revision(std::move(active_revision)) {}
+    const std::string& get_name() const { return m_name; }
+    // The active revision; an empty handle when the project has none.
+    MEM_MRC_HANDLE_TO<PJC_REVISION> get_active_revision() const;
+
+    // The current project (see above); an empty handle when there is none.
+    static MEM_MRC_HANDLE_TO<PJC_PROJECT> get_current_project();
+    // Makes the project `name` with active revision `revision` ("" none)
+    // the current one, until cleared.
+    static void set_current_project(std::string name, std::string revision);
+    static void clear_current_project();
+
     // The store file of `revision` in `project_dir`; empty for a name that
     // cannot name a revision.
     static std::string get_description_path(std::string const& revision, std::string const& project_dir);
@@ -53,6 +88,10 @@ class PJC_PROJECT {
     // "copy_sdc_file <revision> <based_on>"). True when copied; false,
     // changing nothing, when the base has none or the copy fails.
     static bool copy_sdc_file(std::string const& revision, std::string const& based_on);
+
+  private:
+    std::string m_name;
+    std::string m_active_revision;
 };
 
 // The assignment filters a new revision takes from its base, one per

@@ -21,6 +21,8 @@
 #include "platform/dev/dev_fwd.h"
 
 class UDM_DB;
+class DEV_PAD_INFO;
+class DEV_PKG_INFO;
 
 #include <string>
 #include <vector>
@@ -38,6 +40,7 @@ enum DEV_BASIC_INFO_BOOL_DATA_ENUM : std::int32_t {
 enum DEV_DEVICE_TRAIT_ENUM : std::int32_t {
     DEV_DEVICE_TRAIT_USES_TIMING_ROUTING_DELAYS = 24,  // timing reads routing-delay tables (the Wyvernel II device)
     DEV_DEVICE_TRAIT_ROUTING_DELAY_AUTOFILL = 25,      // a missing routing delay is an internal error (no device)
+    DEV_DEVICE_TRAIT_NO_PIN_TABLE = 41,                // the package has no pin table (the Brambleridge device 2)
     DEV_DEVICE_TRAIT_UDM = 44,
     DEV_DEVICE_TRAIT_USES_DETAILED_REDTAX_WITH_DSPF_ROUTING_MODELS =
         49,                    // redundancy-tax data (the Wyvernel II device)
@@ -107,6 +110,8 @@ class DEV_DIE_INFO {
   public:
     // Loads part `part_number` of the die data (`name`: a named subset, "" for all).
     bool load(int part_number, const char* name);
+    // The same by the device database's data kind (kinds 4 and 2 among them).
+    bool load_data(int kind, const char* path) { return load(kind, path); }
     bool is_loaded(int part_number) const;
     // The part numbers in the order they were first loaded.
     const std::vector<int>& get_load_order() const { return m_loaded; }
@@ -135,6 +140,10 @@ class DEV_DEVICE {
     const UDM_DB* get_udm_db() const;
     // The die information; never null.
     DEV_DIE_INFO* get_die_info() const { return &m_die_info; }
+    // The pad and package information (platform/dev/dev_pad_info.h); null
+    // without basic information.
+    const DEV_PAD_INFO* get_pad_info() const;
+    const DEV_PKG_INFO* get_pkg_info() const;
 
   private:
     const DEV_BASIC_INFO* m_info;

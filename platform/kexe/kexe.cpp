@@ -2,6 +2,7 @@
 // and the standard main.
 #include "platform/kexe/kexe.h"
 
+#include "platform/acf/pjc_project.h"
 #include "platform/dev/dstr.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
@@ -63,12 +64,18 @@ constexpr KEXE_OPTION_DEFINITION s_common_options[] = {
 constexpr KEXE_OPTION_DEFINITION s_kcu_common_options[] = {
     {},
 };
+constexpr KEXE_OPTION_DEFINITION s_ksf_options[] = {
+    {nullptr, "read_settings_files", nullptr, nullptr, nullptr, KEXE_ARG_ON_OFF, 0, nullptr, "READ_SETTINGS_FILES",
+     "kexe.options.hlp", 0, 0, nullptr, nullptr},
+    {},
+};
 
 constexpr KEXE_OPTION_HELP s_kexe_help[] = {
     {"TCL_SCRIPT",
      "Runs the Tcl script (the words after it are its arguments); with a project\n"
      "first (<project> -t <script>), on the opened design"},
     {"HELP", "Prints this help"},
+    {"READ_SETTINGS_FILES", "Whether the revision's settings file is read (on by default)"},
     {"REVISION", "The revision to work on (-c <revision>); the project's name by default"},
 };
 struct KEXE_HELP_REGISTRATION {
@@ -99,6 +106,7 @@ size_t kexe_count_errors() {
 
 std::string kexe_exe_name(FSTR_EXECUTABLE_ENUM exe) {
     if (exe == FSTR_EXECUTABLE_DESIGN_DB_TOOL) return "design_db_tool";
+    if (exe == FSTR_EXECUTABLE_ASMDBG) return "kdbg";
     return "velmora_exe_" + std::to_string(int(exe));
 }
 
@@ -165,6 +173,7 @@ void KEXE_FRAMEWORK::reset_run_for_test() {
     m_tcl_mode = false;
     m_grunt_mode = false;
     m_kmsg_tcl_mode = false;
+    m_read_ksf = true;
     m_flow = FSTR_FLOW_NONE;
     m_project.clear();
     m_cap.clear();
@@ -190,6 +199,7 @@ void KCU_FRAMEWORK::clear_assignments_for_test() {
 KEXE_OPTION_DEFINITION const* kexe_get_tcl_options() { return s_tcl_options; }
 KEXE_OPTION_DEFINITION const* kexe_get_common_options() { return s_common_options; }
 KEXE_OPTION_DEFINITION const* kcu_get_common_options() { return s_kcu_common_options; }
+KEXE_OPTION_DEFINITION const* kcu_get_ksf_options() { return s_ksf_options; }
 
 static std::map<std::string, std::string>& kexe_help_texts() {
     static auto* s_texts = new std::map<std::string, std::string>;
@@ -332,6 +342,10 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, KEXE_OPTION_DEFINITION const* 
             help = true;
             continue;
         }
+        if (canonical == "read_settings_files") {
+            framework->set_read_ksf(value == "on");
+            continue;
+        }
         if (canonical == "rev") {
             framework->set_cap(value);
             continue;
@@ -379,8 +393,12 @@ int kexe_standard_main(KEXE_FRAMEWORK* framework, KEXE_OPTION_DEFINITION const* 
             kexe_tcl_release_interpreter();
             return 1;
         }
+        // The opened project is the script's current project.
+        if (!framework->get_project().empty() && framework->get_facade() != nullptr)
+            PJC_PROJECT::set_current_project(framework->get_project(), framework->get_facade()->get_revision_name());
         for (auto const& w : framework->get_tcl_script_words()) kexe_tcl_add_to_args_list(w.c_str());
         bool const ran = kexe_tcl_source_tcl_script_bypass_incompatible_args_check(framework->get_tcl_script().c_str());
+        PJC_PROJECT::clear_current_project();
         if (!framework->get_project().empty()) framework->release_databases();
         kexe_tcl_release_interpreter();
         return ran ? 0 : 1;

@@ -26,14 +26,17 @@
 //      Tcl mode (the words after the script are the script's argv; an empty
 //      script name is the missing-value error);
 //    - "--help" prints the usage from the tables (kexe_print_usage);
+//    - "--read_settings_files[=on|off]" (kcu_get_ksf_options) sets is_read_ksf();
 //    - one other word is the project (get_project()); a second one, an
 //      unknown option, a missing or unexpected value are errors (posted);
 // 2. then calls post_check_arguments(); in Tcl mode it then runs the script
 //    in a Tcl interpreter of the Tcl layer (the program's packages are there
 //    as static packages: `load {} Dbm`) and ends; with a project it first
 //    calls create_facade() and initialize_databases() (either false ends the
-//    run), so that the script works on the opened design, and
-//    release_databases() at the end; otherwise it calls
+//    run), so that the script works on the opened design, makes the project
+//    (as the command line names it) the script's current project
+//    (PJC_PROJECT::get_current_project), and calls release_databases() at
+//    the end; otherwise it calls
 //    create_facade(), initialize_databases(), initialize_zizirizi() and
 //    execute(), each only when the earlier ones returned true, and at the end
 //    write_reports(), write_databases(), cleanup_zizirizi() and
@@ -63,6 +66,7 @@
 // The suite's executable and flow numbers this system uses.
 enum FSTR_EXECUTABLE_ENUM : int {
     FSTR_EXECUTABLE_NONE = 0,
+    FSTR_EXECUTABLE_ASMDBG = 5,  // the assembler's debug command (kdbg)
     FSTR_EXECUTABLE_DESIGN_DB_TOOL = 31,
 };
 enum FSTR_FLOW_ENUM : int {
@@ -134,7 +138,13 @@ class KEXE_FRAMEWORK {
 
     // The project and revision as the command line gave them ("" when not given).
     const std::string& get_project() const { return m_project; }
+    // Replaces the project (a Tcl command opening one by name).
+    void set_project(std::string project) { m_project = std::move(project); }
     const std::string& get_cap() const { return m_cap; }
+    // Whether the run reads the revision's settings file: the settings-file
+    // option "--read_settings_files" (on by default).
+    bool is_read_ksf() const { return m_read_ksf; }
+    void set_read_ksf(bool read) { m_read_ksf = read; }
     void set_cap(std::string revision) { m_cap = std::move(revision); }
     // The facade; null before create_facade().
     CMP_FACADE* get_facade() const { return m_facade.get(); }
@@ -159,6 +169,7 @@ class KEXE_FRAMEWORK {
     bool m_tcl_mode = false;
     bool m_grunt_mode = false;
     bool m_kmsg_tcl_mode = false;
+    bool m_read_ksf = true;
     FSTR_FLOW_ENUM m_flow = FSTR_FLOW_NONE;
     std::string m_project;
     std::string m_cap;
@@ -175,6 +186,9 @@ class KCU_FRAMEWORK : public KEXE_FRAMEWORK {
     static void add_assignment(ACF_VARIABLE_TYPE_ENUM variable, const char* value);
     static std::vector<std::pair<ACF_VARIABLE_TYPE_ENUM, std::string>> get_assignments();
     static void clear_assignments_for_test();
+    // Applies the run's assignments to the open revision; true (the
+    // synthetic device needs none).
+    bool set_assignments() { return true; }
 };
 
 // ---------------------------------------------------------------- the standard main
@@ -206,6 +220,8 @@ void kexe_reset_found_errors();
 KEXE_OPTION_DEFINITION const* kexe_get_tcl_options();
 KEXE_OPTION_DEFINITION const* kexe_get_common_options();
 KEXE_OPTION_DEFINITION const* kcu_get_common_options();
+// The settings-file options: "--read_settings_files[=on|off]".
+KEXE_OPTION_DEFINITION const* kcu_get_ksf_options();
 
 // ---------------------------------------------------------------- Tcl scripts of option handlers
 // Appends one word to the argument list of the next script run.
@@ -235,3 +251,11 @@ CDB_CHIP_DB_ENTRY* kcu_get_chip_entry(CMP_FACADE* facade);
 // Whether the named family is supported by this build; posts an error naming
 // it when not.
 bool kcu_check_family_support(std::string const& family_name);
+// Steps of a program's run that the synthetic device needs nothing of:
+// the sub-state trigger and the memory-use report record nothing; the
+// report folder and the device check answer true.
+inline void kcu_trigger_substate_ie(const char* substate) {}
+inline void gen_meminfo_report_dll_usage(const char* name, const char* stage) {}
+inline bool kcu_prep_report_folder(KEXE_FRAMEWORK* framework) { return true; }
+inline bool check_for_legal_device(CMP_FACADE* facade) { return true; }
+inline void gen_disable_windows_cpu_time_hack() {}

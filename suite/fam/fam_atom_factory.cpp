@@ -8,6 +8,9 @@
 #include "platform/dev/cdb_atom_db_view.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_errc.h"
+
+#include <typeinfo>
 #include "suite/fam/fam_ram_atom.h"
 
 namespace {
@@ -41,6 +44,29 @@ FAM_ATOM::FAM_ATOM(CDB_ATOM_TYPE type)
                     CDB_ATOM_DB_CDB_VIEW_PORT_TABLE(type).get_num_ordered_oports()),
       m_type(type) {}
 
+FAM_ATOM::FAM_ATOM() : m_type(CDB_ATOM_MAX_ENUM) {}
+
+const PDB_CLASS_THUNK<FAM_ATOM> FAM_ATOM::s_thunk(&CDB_ATOM_NODE::s_thunk, 0xFA3A0002u, false, true, typeid(FAM_ATOM),
+                                                  sizeof(FAM_ATOM), "FAM", "suite/fam/fam_atom_factory", __LINE__);
+
+void FAM_ATOM::serialize(PDB_SEGMENT& segment) { *this << segment.as<PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>>(); }
+const PDB_VIRTUAL_THUNK_INFO* FAM_ATOM::pdb_thunk_info() const { return &s_thunk; }
+const void* FAM_ATOM::pdb_this_ptr() const { return this; }
+
+void FAM_ATOM::operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment) {
+    segment.begin_object(s_thunk, this);
+    segment.set_member("CDB_ATOM_NODE", __LINE__);
+    CDB_ATOM_NODE::operator<<(segment);
+    segment.set_member("m_type", __LINE__);
+    segment.xfr_enum32(&m_type);
+    if (segment.is_reading()) {
+        bool known = false;
+        for (const TYPE_ROW& row : s_types) known = known || (row.type == m_type && row.type != CDB_ATOM_MAX_ENUM);
+        if (!known) pdb_internal_error("atom type %d is no synthetic atom type", static_cast<int>(m_type));
+    }
+    segment.end_object();
+}
+
 void FAM_ATOM::clone_node(MEM_SEGMENT* segment, CDB_ATOM_NODE** result, CDB_NET_NODE::CLONE_TYPE clone_type) {
     auto* clone = new FAM_ATOM(m_type);
     clone_atom_info(clone);
@@ -67,6 +93,10 @@ CDB_WYSIWYG_TYPE FAM_ATOM::get_wysiwyg_type() const {
 }
 bool FAM_ATOM::is_lcell_comb() const { return get_basic_type() == CDB_ATOM_BASIC_LCELL_COMB_ENUM; }
 bool FAM_ATOM::is_ff() const { return get_basic_type() == CDB_ATOM_BASIC_FF_ENUM; }
+bool FAM_ATOM::is_pin() const {
+    CDB_ATOM_BASIC_TYPE const basic = get_basic_type();
+    return basic == CDB_ATOM_BASIC_IO_IBUF_ENUM || basic == CDB_ATOM_BASIC_IO_OBUF_ENUM;
+}
 
 const CDB_ATOM_NODE::ATOM_BITS& FAM_ATOM::get_legal_bits() const {
     static const ATOM_BITS s_bits = [] {

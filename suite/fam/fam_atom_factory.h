@@ -16,6 +16,8 @@
 #pragma once
 
 #include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_atom_pdb.h"
+#include "platform/pdb/pdb_thunk.h"
 #include "db/cdb_atom/cdb_lutmask.h"
 #include "platform/dev/dev_fwd.h"
 
@@ -23,6 +25,8 @@
 class FAM_ATOM : public CDB_ATOM_NODE {
   public:
     explicit FAM_ATOM(CDB_ATOM_TYPE type);
+    // An atom to read the stored form into.
+    FAM_ATOM();
 
     CDB_ATOM_NODE_USING_PORT_QUERIES_BY_SYMBOL
 
@@ -43,11 +47,22 @@ class FAM_ATOM : public CDB_ATOM_NODE {
     CDB_WYSIWYG_TYPE get_wysiwyg_type() const override;
     bool is_lcell_comb() const override;
     bool is_ff() const override;
+    // The I/O buffers (basic kinds IO_IBUF and IO_OBUF) stand for device pins.
+    bool is_pin() const override;
     // A register's outputs are registered, no other atom's.
     bool is_oterm_registered(const CDB_ATOM_OTERM*) const override { return is_ff(); }
     // A logic cell keeps its table.
     CDB_LUTMASK get_lutmask() const override { return m_lutmask; }
     void set_sum_lutmask(const CDB_LUTMASK& mask, bool) override { m_lutmask = mask; }
+
+    // ---- the stored form: the atom part, then the atom type (the table of a
+    // logic cell is not stored). A stored type that is no synthetic atom type
+    // is a corrupt archive.
+    void serialize(PDB_SEGMENT& segment) override;
+    const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const override;
+    const void* pdb_this_ptr() const override;
+    void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
+    static const PDB_CLASS_THUNK<FAM_ATOM> s_thunk;
 
   private:
     CDB_ATOM_TYPE m_type;

@@ -3,6 +3,8 @@
 
 #include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "platform/hdb/hdb_instance_name.h"
 #include "platform/acf/acf_manager.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
@@ -156,6 +158,68 @@ bool khd_write_file(std::string const& path, std::string const& text) {
 
 // Gives a read netlist, and the child netlists below its blackboxes, the
 // design name space (a name space is not part of a stored netlist).
+// The netlist and every child netlist below its blackboxes (explicit stack;
+// a netlist met twice is walked once).
+template <typename NETLIST, typename FN>
+void khd_for_each_netlist(NETLIST* top, FN&& fn) {
+    std::vector<NETLIST*> stack{top};
+    std::set<NETLIST const*> seen;
+    while (!stack.empty()) {
+        NETLIST* const netlist = stack.back();
+        stack.pop_back();
+        if (netlist == nullptr || !seen.insert(netlist).second) continue;
+        fn(netlist);
+        for (CDB_ATOM_NODE* node : netlist->get_blackboxes())
+            if (auto* blackbox = dynamic_cast<CDB_ATOM_BLACKBOX*>(node)) stack.push_back(blackbox->get_child_netlist());
+    }
+}
+
+// The names the netlist's atoms and outputs carry, by their position in the
+// walk below (each atom, then each of its outputs in slot order; child
+// netlists after their parent): what a snapshot stores so that a later
+// process, whose name ids are others, can give them back. Names with a
+// control byte, which the stored form cannot hold, are left out.
+std::map<std::uint32_t, std::string> khd_collect_names(CDB_ATOM_NETLIST const* top) {
+    std::map<std::uint32_t, std::string> names;
+    std::uint32_t position = 0;
+    auto add = [&names, &position](HDB_INSTANCE_NAME const* name) {
+        std::uint32_t const at = position++;
+        if (name == nullptr) return;
+        std::string path = name->get_short_hpath(HDB_HPATH_FORMAT_SHORT);
+        bool const plain = !path.empty() && std::none_of(path.begin(), path.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        });
+        if (plain) names.emplace(at, std::move(path));
+    };
+    khd_for_each_netlist(top, [&](CDB_ATOM_NETLIST const* netlist) {
+        for (CDB_ATOM_NODE const* atom : netlist->nodes(CDB_TRAVERSE::RAW)) {
+            add(atom->get_instance_name());
+            for (CDB_ATOM_OTERM const* oterm : atom->coterms()) add(oterm->get_instance_name());
+        }
+    });
+    return names;
+}
+
+// Gives the read netlist's atoms and outputs their stored names again (by
+// the positions of khd_collect_names), made in `name_space`.
+void khd_restore_names(CDB_ATOM_NETLIST* top, HDB_NAMESPACE* name_space,
+                       std::map<std::uint32_t, std::string> const& names) {
+    std::uint32_t position = 0;
+    auto lookup = [&]() -> HDB_INSTANCE_NAME* {
+        auto const stored = names.find(position++);
+        if (stored == names.end()) return nullptr;
+        return HDB_INSTANCE_NAME::create_name(name_space->get_action_pt_tree(), stored->second.c_str(), 0, 0,
+                                              name_space->get_source_components(), true);
+    };
+    khd_for_each_netlist(top, [&](CDB_ATOM_NETLIST* netlist) {
+        for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::RAW)) {
+            if (HDB_INSTANCE_NAME* name = lookup()) atom->set_instance_name(name);
+            for (CDB_ATOM_OTERM* oterm : atom->oterms())
+                if (HDB_INSTANCE_NAME* name = lookup()) oterm->set_instance_name(name);
+        }
+    });
+}
+
 void khd_attach_namespace(CDB_ATOM_NETLIST* netlist, HDB_NAMESPACE* name_space, int depth = 0) {
     if (netlist == nullptr || depth > 64) return;
     if (!netlist->uses_namespace()) netlist->set_namespace(name_space);
@@ -363,6 +427,8 @@ bool KHD_DATABASE::load_files(std::string const& base, std::string const& expect
     std::vector<int> statuses;
     std::vector<std::pair<std::string, std::string>> partitions;
     std::set<std::string> source_paths, archives;
+    // Names of each archive's atoms and outputs: walk position -> full path.
+    std::map<std::string, std::map<std::uint32_t, std::string>> names;
     DEV_PART_MANAGER const parts;
     std::string_view key, value;
     auto once = [&in](std::string& slot, std::string_view key, std::string_view value) {
@@ -429,6 +495,15 @@ bool KHD_DATABASE::load_files(std::string const& base, std::string const& expect
                 sf->set_md5_digest(f[1] == "-" ? std::string() : f[1]);
                 sf->set_time_stamp(std::time_t(stamp));
             }
+        } else if (key == "name") {
+            auto const f = khd_split_tabs(value, 3);
+            long long at = 0;
+            if (f.size() != 3 || !khd_parse_int(f[0], n) || n < 0 || n >= 1000000 || !khd_parse_int(f[1], at) ||
+                at < 0 || at > 0xFFFFFFFFll || f[2].empty()) {
+                in.fail("name \"" + fio_text_excerpt(value, 120) + "\" is not <archive><tab><position><tab><path>");
+            } else if (!names[f[0]].emplace(std::uint32_t(at), f[2]).second) {
+                in.fail("name " + f[1] + " of archive " + f[0] + " is given twice");
+            }
         } else if (key == "partition") {
             auto const f = khd_split_tabs(value, 2);
             if (f.size() != 2 || f[0].empty() || !(f[1] == "-" || (khd_parse_int(f[1], n) && n >= 0 && n < 1000000))) {
@@ -470,6 +545,8 @@ bool KHD_DATABASE::load_files(std::string const& base, std::string const& expect
             return false;
         }
         khd_attach_namespace(netlist.get(), m_namespace.get());
+        if (auto const found = names.find(archive); found != names.end())
+            khd_restore_names(netlist.get(), m_namespace.get(), found->second);
         partition->get_state(KHD_PARTITION::s_unspecified)->set_atom_netlist(std::move(netlist));
     }
     set_compiled_for(revision, family, device);
@@ -569,6 +646,8 @@ bool KHD_DATABASE::write_files(std::string const& base, std::string const& comme
             continue;
         }
         if (!khd_write_netlist(base + "_p" + std::to_string(k), *netlist)) return false;
+        for (auto const& [id, name] : khd_collect_names(netlist))
+            text << "name=" << k << "\t" << id << "\t" << name << "\n";
         text << "partition=" << path << "\t" << k << "\n";
         ++k;
     }
@@ -634,6 +713,7 @@ KHD_DESIGN::KHD_DESIGN(std::string name, std::string database_directory)
     : m_name(std::move(name)), m_database(std::make_unique<KHD_DATABASE>(this, std::move(database_directory))) {}
 
 KHD_DESIGN::~KHD_DESIGN() {
+    release_setup();
     m_state_holder.reset();
     m_kdb_service.reset();
 }
@@ -698,6 +778,14 @@ KHD_DESIGN* KHD_ROOT::get_current_design() const {
     return is_current_snapshot_available(name) ? m_design.get() : nullptr;
 }
 
+bool KHD_ROOT::remove_design(std::string const& name) {
+    if (!has_design(name)) return false;
+    if (m_facade != nullptr && m_facade->get_chip_entry() == m_design->get_database()->get_chip_entry())
+        m_facade->set_chip_entry(nullptr);
+    m_design.reset();
+    return true;
+}
+
 void KHD_ROOT::reset() {
     if (m_facade != nullptr && m_design && m_facade->get_chip_entry() == m_design->get_database()->get_chip_entry())
         m_facade->set_chip_entry(nullptr);
@@ -733,6 +821,51 @@ bool KHD_DATABASE_UTILS::set_current_snapshot(KHD_SNAPSHOT snapshot, bool load_i
                            : snapshot.m_number;
     if (wanted != 0 && wanted == db->get_current_snapshot()) return true;
     return load_if_needed && load_design(db, snapshot, 0, KHD_LOAD_SETTING());
+}
+
+bool KHD_DESIGN::run_setup_script(CMP_FACADE* facade, const char*) {
+    KHD_DESIGN_VIEW* const view = get_current_view();
+    if (view == nullptr) return false;
+    release_setup();
+    m_name_mgr = std::make_unique<HDB_NAME_MGR>(view->get_revision_namespace(),
+                                                view->get_revision_namespace()->get_option_interface());
+    HDB_NAME_MGR::set_current(m_name_mgr.get());
+    m_db_entries.set_chip_db_entry(view->get_chip_entry());
+    CDB_CMP_ENTRY::set_db_entries_of(view->get_revision_namespace(), &m_db_entries);
+    if (facade != nullptr && facade->get_cap_instance() != nullptr) {
+        facade->get_cap_instance()->set_db_entries(&m_db_entries);
+        m_setup_facade = facade;
+    }
+    return true;
+}
+
+void KHD_DESIGN::release_setup() {
+    if (!m_name_mgr) return;
+    CDB_CMP_ENTRY::set_db_entries_of(m_name_mgr->get_cap_namespace(), nullptr);
+    if (m_setup_facade != nullptr && KHD_ROOT::get().get_facade() == m_setup_facade &&
+        m_setup_facade->get_cap_instance() != nullptr &&
+        m_setup_facade->get_cap_instance()->get_db_entries() == &m_db_entries)
+        m_setup_facade->get_cap_instance()->set_db_entries(nullptr);
+    m_setup_facade = nullptr;
+    m_db_entries.set_chip_db_entry(nullptr);
+    m_name_mgr.reset();  // stops being current
+}
+
+void KHD_DATABASE::unload() {
+    clear_contents();
+    m_current_snapshot = 0;
+}
+
+bool KHD_DATABASE_UTILS::unload_design() {
+    if (m_design == nullptr) return false;
+    m_design->release_setup();
+    KHD_DATABASE* const db = m_design->get_database();
+    KHD_ROOT& root = KHD_ROOT::get();
+    if (root.get_facade() != nullptr && db->get_chip_entry() != nullptr &&
+        root.get_facade()->get_chip_entry() == db->get_chip_entry())
+        root.get_facade()->set_chip_entry(nullptr);
+    db->unload();
+    return true;
 }
 
 bool KHD_DATABASE_UTILS::commit_design(bool) { return m_design != nullptr && m_design->get_database()->commit(); }

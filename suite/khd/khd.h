@@ -42,6 +42,10 @@
 //     compile_status=4                     one line per reached status
 //     option=<variable number>\t<value>    one line per revision option
 //     source_file=<type>\t<md5>\t<time>\t<path>
+//     name=<archive k>\t<position>\t<full path>   the names of the archive's atoms
+//                                          and outputs (position: the atom, then
+//                                          its outputs, in list order), given
+//                                          back when the snapshot is loaded
 //     partition=<path>\t<archive k, or - when the partition has no netlist>
 //
 // Loading a missing or malformed database posts an error and fails; it never
@@ -64,6 +68,7 @@
 #pragma once
 
 #include "platform/cmp/cmp_facade.h"
+#include "platform/hdb/hdb_name_mgr.h"
 #include "platform/hdb/hdb_namespace.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/pdb/kdb_service.h"
@@ -205,6 +210,9 @@ class KHD_DATABASE {
     bool load(KHD_SNAPSHOT snapshot);
     // Writes the design as a new snapshot; posts an error and fails when it cannot.
     bool commit();
+    // Drops the loaded design (partitions, netlists, view, source files);
+    // nothing on disk changes. The current snapshot becomes 0.
+    void unload();
 
     // ---- the stored form at another place (exported designs and partitions)
     // Reads "<base>.khd" and its archives "<base>_p<k>.cdb" strictly, as a
@@ -271,6 +279,13 @@ class KHD_DESIGN {
     const std::string& get_name() const { return m_name; }
     KHD_DATABASE* get_database() const { return m_database.get(); }
     KHD_DESIGN_VIEW* get_current_view() const { return m_database->get_current_view(); }
+    // The design's set-up for a tool (`tool_name`, "asmdbg") on `facade`:
+    // the loaded revision's namespace becomes the current name manager's
+    // compiler namespace, with the chip entry as its database entries (so
+    // hdb_get_current_name_mgr() and CDB_CMP_ENTRY::get_db_entries_no_update
+    // lead to the chip), and the facade's cap instance gets the same
+    // entries. False when no design is loaded.
+    bool run_setup_script(CMP_FACADE* facade, const char* tool_name);
     KHD_PARTITION* get_partition(std::string const& path) { return m_database->get_partition(path); }
     // The project-database service of the design: models below the
     // database's folder. Made on first use.
@@ -278,8 +293,15 @@ class KHD_DESIGN {
     KHD_STATE_HOLDER* get_state_holder();
 
   private:
+    friend class KHD_DATABASE_UTILS;
+    void release_setup();
+
     std::string m_name;
     std::unique_ptr<KHD_DATABASE> m_database;
+    // What run_setup_script made current (released on unload and destruction).
+    std::unique_ptr<HDB_NAME_MGR> m_name_mgr;
+    CDB_DB_ENTRIES m_db_entries;
+    CMP_FACADE* m_setup_facade = nullptr;
     // The state's models go before the service whose handlers made them.
     std::unique_ptr<KDB_SERVICE> m_kdb_service;
     std::unique_ptr<KHD_STATE_HOLDER> m_state_holder;
@@ -302,6 +324,8 @@ class KHD_ROOT {
     bool is_current_snapshot_available(std::string& name) const;
     // The current design (see above); null when none.
     KHD_DESIGN* get_current_design() const;
+    // Removes the design of that name (destroying it); false when there is none.
+    bool remove_design(std::string const& name);
     // The project-database service of the bound design; null without one.
     KDB_SERVICE* get_kdb_service() const { return m_design ? m_design->get_kdb_service() : nullptr; }
     // Test API: forgets the facade and the design.
@@ -334,6 +358,9 @@ class KHD_DATABASE_UTILS {
     bool set_current_snapshot(KHD_SNAPSHOT snapshot, bool load_if_needed, bool read_only);
     // Commits the design as a new snapshot.
     bool commit_design(bool write_all);
+    // Unloads the design: its set-up is released and the root's facade
+    // forgets the chip entry; the current device stays. False without a design.
+    bool unload_design();
 
   private:
     KHD_DESIGN* m_design;

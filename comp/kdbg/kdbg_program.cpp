@@ -1,0 +1,1 @@
+// The debug command's program: its main is libcompile_debug's.

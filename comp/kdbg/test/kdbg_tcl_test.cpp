@@ -1,0 +1,234 @@
+// The Tcl package ::velmora::asmdbg in a Tcl layer interpreter, its argument
+// tables, and the debug command as users run it.
+#include <gtest/gtest.h>
+#include <tcl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+#include <string>
+
+#include "comp/asmdbg/test/asmdbg_test_project.h"
+#include "comp/asmdbg/test/asmdbg_test_util.h"
+#include "comp/kdbg/kdbg_tcl_args.h"
+#include "comp/kdbg/kdbg_tcl_args_auto.h"
+#include "platform/tcl/atcl.h"
+
+#ifndef KDBG_PROGRAM
+#error "KDBG_PROGRAM names the built debug command"
+#endif
+#ifndef ASMDBG_TEST_DIR
+#error "ASMDBG_TEST_DIR names the debug flows' test folder"
+#endif
+
+namespace {
+
+using asmdbg_test::read_file;
+
+struct TCL_RESULT {
+    int code;
+    std::string text;
+};
+
+class KDBG_TCL_TEST : public asmdbg_test::ASMDBG_TEMP_DIR_TEST {
+  public:
+    void SetUp() override {
+        ASMDBG_TEMP_DIR_TEST::SetUp();
+        m_interp = atcl_create_interpreter();
+        ASSERT_NE(m_interp, nullptr);
+        ASSERT_EQ(eval("load {} Asmdbg").code, TCL_OK) << Tcl_GetStringResult(m_interp);
+    }
+    void TearDown() override {
+        atcl_delete_interpreter(m_interp);
+        m_interp = nullptr;
+        ASMDBG_TEMP_DIR_TEST::TearDown();
+    }
+    TCL_RESULT eval(std::string const& script) {
+        int const code = Tcl_EvalEx(m_interp, script.c_str(), -1, TCL_EVAL_GLOBAL);
+        return TCL_RESULT{code, Tcl_GetStringResult(m_interp)};
+    }
+    Tcl_Interp* m_interp = nullptr;
+};
+
+TEST_F(KDBG_TCL_TEST, PackageAndInitializeDebugEnv) {
+    EXPECT_EQ(eval("package require ::velmora::asmdbg").text, "1.0");
+    struct CASE {
+        const char* what;
+        std::function<void(KDBG_TCL_TEST&)> arrange;
+        int code;
+        std::string text;
+    };
+    std::vector<CASE> const cases = {
+        {"no project", [](auto&) {}, TCL_ERROR, KDBG_AUTO_ASMDBG_ERROR_NO_OPEN_PROJECT_EXISTS},
+        {"no active revision", [](auto& t) { PJC_PROJECT::set_current_project((t.m_dir / "top").string(), ""); },
+         TCL_ERROR, KDBG_AUTO_ASMDBG_ERROR_CANNOT_FIND_DEFAULT_REVISION},
+        {"nothing compiled",
+         [](auto& t) {
+             std::ofstream(t.m_dir / "top.ksf") << "FAMILY=Jadeon\n";
+             PJC_PROJECT::set_current_project((t.m_dir / "top").string(), "top");
+         },
+         TCL_ERROR, KDBG_AUTO_ASMDBG_ERROR_FAIL_TO_INIT_DEBUG_ENV},
+        {"a compiled project",
+         [](auto& t) {
+             ASSERT_TRUE(asmdbg_test::write_fixture_project(t.m_dir));
+             PJC_PROJECT::set_current_project((t.m_dir / "top").string(), "top");
+         },
+         TCL_OK, ""},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_state();
+        c.arrange(*this);
+        testing::internal::CaptureStdout();
+        TCL_RESULT const r = eval("asmdbg_initialize_debug_env");
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(ASMDBG_DEBUG_ENV::get_instance()->m_atom_netlist != nullptr, c.code == TCL_OK);
+    }
+    // The open project's flows run from Tcl.
+    ASSERT_EQ(eval("asmdbg_run_flow fit_dump -fit").code, TCL_OK);
+    EXPECT_EQ(read_file(m_dir / "top.fit"), read_file(std::filesystem::path(ASMDBG_TEST_DIR) / "golden" / "top.fit"));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "top.ffit"));
+}
+
+// What the flow run would stop the process for is a Tcl error.
+TEST_F(KDBG_TCL_TEST, RunFlowChecksNameAndArgumentsFirst) {
+    struct CASE {
+        const char* script;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {"asmdbg_run_flow", "Missing the name of the debug flow to run !"},
+        {"asmdbg_run_flow fit_dumb -fit", "Could not find a debug flow with the name \"fit_dumb\""},
+        {"asmdbg_run_flow fit_dump fit",
+         "Value \"fit\" is not associated with any option/argument (did you forget "
+         "the \"-\" ? )"},
+        {"asmdbg_run_flow fit_dump -", "Unvalid Option \"-\""},
+        {"asmdbg_run_flow custom -3", "Value \"-3\" is not associated with any option/argument"},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.script);
+        TCL_RESULT const r = eval(c.script);
+        EXPECT_EQ(r.code, TCL_ERROR);
+        EXPECT_EQ(r.text, c.text);
+    }
+    EXPECT_EQ(ASMDBG_DEBUG_ENV::get_instance()->get_flow_count(), 0u);
+    EXPECT_EQ(eval("asmdbg_run_flow custom -a 1").code, TCL_OK);
+    ASSERT_EQ(ASMDBG_DEBUG_ENV::get_instance()->get_flow_count(), 1u);
+    EXPECT_EQ(ASMDBG_DEBUG_ENV::get_instance()->get_current_flow()->get_options().option_value("a"), "1");
+    EXPECT_EQ(eval("asmdbg_dump_ffit out.ffit").code, TCL_OK);
+    EXPECT_TRUE(std::filesystem::is_empty(m_dir));
+    EXPECT_EQ(eval("asmdbg_dump_ffit").code, TCL_ERROR);  // the file name is required
+    // A help request (shortened too) answers the usage and does no work.
+    TCL_RESULT const help = eval("asmdbg_run_flow -long");
+    EXPECT_EQ(help.code, TCL_OK);
+    EXPECT_NE(help.text.find("asmdbg_run_flow"), std::string::npos) << help.text;
+    EXPECT_EQ(ASMDBG_DEBUG_ENV::get_instance()->get_flow_count(), 1u);
+}
+
+// An internal error inside a command ends the process (the layer's wrapper).
+TEST_F(KDBG_TCL_TEST, InternalErrorInACommandEndsTheProcess) {
+    EXPECT_EXIT(eval("asmdbg_run_flow fit_dump -fit"), testing::ExitedWithCode(3), "");
+}
+
+TEST(KdbgTclArgs, HelpWordsAndTheirShortForms) {
+    using LOOKUP = int (*)(char const*);
+    const LOOKUP lookups[] = {kdbg_auto_get_dump_ffit_argument_enum_by_string,
+                              kdbg_auto_get_run_flow_argument_enum_by_string,
+                              kdbg_auto_get_initialize_debug_env_argument_enum_by_string};
+    struct ROW {
+        const char* word;
+        int value;
+    };
+    const ROW rows[] = {{"h", 1},    {"help", 2},      {"long_help", 3}, {"he", 2},    {"hel", 2},
+                        {"l", 3},    {"lo", 3},        {"long", 3},      {"long_", 3}, {"long_hel", 3},
+                        {"file", 0}, {"file name", 0}, {"flow", 0},      {"x", 0},     {"", 6}};
+    for (LOOKUP lookup : lookups)
+        for (ROW const& row : rows) EXPECT_EQ(lookup(row.word), row.value) << row.word;
+    EXPECT_EQ(kdbg_auto_get_argument_enum_by_string("file name"), 4);
+    EXPECT_EQ(kdbg_auto_get_argument_enum_by_string("flow name then arguments"), 5);
+    EXPECT_EQ(kdbg_auto_get_argument_enum_by_string("he"), 0);
+    EXPECT_EQ(kdbg_auto_get_argument_enum_by_string(nullptr), 6);
+    EXPECT_TRUE(kdbg_auto_exists_argument_enum_by_string("long_help"));
+    EXPECT_FALSE(kdbg_auto_exists_argument_enum_by_string("long"));
+    EXPECT_STREQ(kdbg_auto_get_string_by_argument_enum(5), "flow name then arguments");
+    ASMDBG_EXPECT_INTERNAL_ERROR(kdbg_auto_get_string_by_argument_enum(6),
+                                 "The calling function has passed an illegal KDBG_AUTO_ARGUMENT_ENUM");
+    bool stop = false;
+    ASMDBG_EXPECT_INTERNAL_ERROR(kdbg_init_dump_ffit(nullptr, &stop, 0, nullptr), "args != 0");
+    // Without an interpreter the package can be neither registered nor unregistered.
+    ASSERT_EQ(atcl_get_interpreter(), nullptr);
+    ASMDBG_EXPECT_INTERNAL_ERROR(kdbg_asmdbg_register_tcl(nullptr),
+                                 "A Tcl interpreter must exist before registering ::velmora::asmdbg!");
+    ASMDBG_EXPECT_INTERNAL_ERROR(kdbg_asmdbg_unregister_tcl(),
+                                 "A Tcl interpreter must exist before unregistering ::velmora::asmdbg!");
+}
+
+// ---------------------------------------------------------------- the program
+std::string run_program(std::string const& arguments, int& status) {
+    std::string const command = std::string(KDBG_PROGRAM) + " " + arguments + " 2>&1";
+    FILE* const pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    int const raw = ::pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+class KDBG_PROGRAM_TEST : public asmdbg_test::ASMDBG_TEMP_DIR_TEST {};
+
+TEST_F(KDBG_PROGRAM_TEST, DumpsTheProjectFromAScript) {
+    ASSERT_TRUE(asmdbg_test::write_fixture_project(m_dir));
+    reset_state();
+    std::ofstream(m_dir / "dump.tcl") << "load {} Asmdbg\n"
+                                         "asmdbg_initialize_debug_env\n"
+                                         "asmdbg_run_flow fit_dump -fit -ffit\n";
+    int status = -1;
+    std::string const out = run_program((m_dir / "top").string() + " -t " + (m_dir / "dump.tcl").string(), status);
+    EXPECT_EQ(status, 0) << out;
+    std::filesystem::path const golden = std::filesystem::path(ASMDBG_TEST_DIR) / "golden";
+    EXPECT_EQ(read_file(m_dir / "top.fit"), read_file(golden / "top.fit"));
+    std::string const ffit = read_file(m_dir / "top.ffit");
+    std::string const expected = read_file(golden / "top.ffit");
+    size_t const date = expected.find("// Generated on ");
+    ASSERT_NE(date, std::string::npos);
+    size_t const date_end = expected.find('\n', date);
+    EXPECT_EQ(ffit.substr(0, date + 16), expected.substr(0, date + 16));
+    ASSERT_NE(ffit.find('\n', date), std::string::npos);
+    EXPECT_EQ(ffit.substr(ffit.find('\n', date)), expected.substr(date_end));
+}
+
+TEST_F(KDBG_PROGRAM_TEST, OpensAProjectAndPrintsTheBanner) {
+    ASSERT_TRUE(asmdbg_test::write_fixture_project(m_dir));
+    reset_state();
+    int status = -1;
+    std::string out = run_program((m_dir / "top").string(), status);
+    EXPECT_EQ(status, 0) << out;
+    EXPECT_NE(out.find(" _____DBG_____ running asmDBG \n"), std::string::npos) << out;
+    // A project that was never compiled: the database line, and failure.
+    std::filesystem::create_directories(m_dir / "empty");
+    std::ofstream(m_dir / "empty" / "top.ksf") << "FAMILY=Jadeon\n";
+    out = run_program((m_dir / "empty" / "top").string(), status);
+    EXPECT_EQ(status, 1) << out;
+    EXPECT_NE(
+        out.find("ERROR: Fail to initialize KHD Database - ensure all earlier stages of the compiler have completed"),
+        std::string::npos)
+        << out;
+}
+
+TEST(KdbgProgram, HelpListsTheFourTablesOnly) {
+    int status = -1;
+    std::string const out = run_program("--help", status);
+    EXPECT_EQ(status, 0);
+    for (const char* option :
+         {"--script=<script>", "--help", "--rev=<revision name>", "--read_settings_files[=on|off]"})
+        EXPECT_NE(out.find(option), std::string::npos) << option << "\n" << out;
+    size_t options = 0;
+    for (size_t at = out.find("\n  --"); at != std::string::npos; at = out.find("\n  --", at + 1)) ++options;
+    EXPECT_EQ(options, 4u) << out;
+}
+
+}  // namespace
