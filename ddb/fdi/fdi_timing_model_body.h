@@ -113,6 +113,11 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<FDI_TIMING_MODEL_BODY> s_thunk;
 
+    // The project-database form into the device folder, as the loader reads
+    // it (fdi_serialization.cpp); a given file name replaces the folder's.
+    void write_to_device_folder(DEV_DEVICE_ENUM device, dat_timing_models kind, DEV_TIMING_MODEL_ENUM corner,
+                                const std::string& file_name) const override;
+
     // Member by member, with the tolerances of the delay and ratio tables;
     // every differing member prints its lines (debug level 2).
     bool operator==(const FDI_TIMING_MODEL& other) const override;
