@@ -219,6 +219,14 @@ class FDI_TIMING_MODEL : public PDB_VIRTUAL_OBJECT {
                                                   DEV_TIMING_MODEL_ENUM operating_conditions, bool ddb_load_only);
     static FDI_TIMING_MODEL* load_fake_timing_model(DEV_DEVICE_ENUM device, dat_timing_models kind,
                                                     DEV_TIMING_MODEL_ENUM corner);
+    // A model file named by the caller (fdi_serialization.cpp): a name ending
+    // in ".ddb" is the project-database form, any other the binary form.
+    // Null when the file cannot be used; `build` (may be null) receives the
+    // build text of a binary file.
+    static FDI_TIMING_MODEL* load_timing_model_from_file(const char* file_name, std::string* build);
+    // True; a key (41 bytes) other than this build's is an internal error
+    // unless fdi_ddb_bypass_key_check (default on) lets it pass.
+    bool check_fdi_ddb_key(const char* key) const;
 
     static const FDI_DELAY s_zero_delay;
     static const FDI_DELAY s_invalid_delay;

@@ -117,6 +117,9 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     // it (fdi_serialization.cpp); a given file name replaces the folder's.
     void write_to_device_folder(DEV_DEVICE_ENUM device, dat_timing_models kind, DEV_TIMING_MODEL_ENUM corner,
                                 const std::string& file_name) const override;
+    // The binary form (fdi_binary_archive.h); an empty name derives it from
+    // the current device: prefix + corner suffix + ".data".
+    bool write_to_file(const std::string& path) const override;
 
     // Member by member, with the tolerances of the delay and ratio tables;
     // every differing member prints its lines (debug level 2).

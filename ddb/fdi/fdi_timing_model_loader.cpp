@@ -20,6 +20,7 @@
 
 #include <tbb/task_group.h>
 
+#include "ddb/fdi/fdi_binary_archive.h"
 #include "ddb/fdi/fdi_delay_estimator_interface.h"
 #include "ddb/fdi/fdi_fake_timing_model.h"
 #include "ddb/fdi/fdi_timing_model.h"
@@ -152,16 +153,6 @@ bool readable_regular_file(const std::string& path) {
     if (fd < 0) return false;
     ::close(fd);
     return true;
-}
-
-// A fully sampled body whose gid map does not cover every routing element
-// of the die would be indexed past its end by the path queries.
-void check_gid_maps_cover_the_die(const FDI_TIMING_MODEL_BODY& body, const std::string& file) {
-    if (!body.is_ddb_fully_sampled() || body.m_route_info == nullptr) return;
-    const std::size_t n = body.m_route_info->get_num_elements();
-    const auto short_map = [n](const std::vector<int>& m) { return !m.empty() && m.size() < n; };
-    if (short_map(body.m_gid_index_to_wc_map) || short_map(body.m_gid_index_to_wf_wc_id_map))
-        pdb_throw(pdb_corrupt_archive_errc(), file, "its gid map does not cover the device's routing elements");
 }
 
 // ---------------------------------------------------------------- the asynchronous loader
@@ -396,7 +387,8 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model(DEV_DEVICE_ENUM device, da
         if (body == nullptr) pdb_throw(pdb_corrupt_archive_errc(), file, "the archive holds no timing model");
         body->init_device_ptrs(true);
         body->post_pdb_read_operations();
-        check_gid_maps_cover_the_die(*body, file);
+        if (!fdi_gid_maps_cover_the_die(*body))
+            pdb_throw(pdb_corrupt_archive_errc(), file, "its gid map does not cover the device's routing elements");
         is_fully_sampled = body->is_ddb_fully_sampled();
         is_real = !body->is_fake_model();
         model = std::move(body);
