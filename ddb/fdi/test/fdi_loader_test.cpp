@@ -4,16 +4,21 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 
+#include "ddb/dspf/dspf_delay_corner_manager.h"
+#include "ddb/dspf/dspf_route_info_manager.h"
+#include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/fdi/fdi_delay_estimator_interface.h"
 #include "ddb/fdi/fdi_fake_timing_model.h"
 #include "ddb/fdi/test/fdi_fake_pti_callback.h"
 #include "ddb/fdi/test/fdi_loader_test_util.h"
 #include "platform/cmp/cmp_facade.h"
+#include "platform/dev/dev_operating_conditions.h"
 #include "platform/fac/kcu_facade_util.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/msg/msg_internal_error.h"
@@ -281,6 +286,104 @@ TEST(FdiFakeModel, SettingsOfTheFixedDelays) {
     EXPECT_FLOAT_EQ(fake->get_typical_delay(wire, wire)[0], 75e-12f);
     wire.tap_position = 0;
     EXPECT_FLOAT_EQ(fake->get_typical_delay(wire, wire)[0], 300e-12f);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr const char* USER_PATH_VARIABLE = "FDI_TEST_USER_PATH";
+
+// The routing-delay data of the current (Wyvernel II) device's slow corner
+// in `dir`: a corner mapping naming one CLOCKS table that holds the first
+// routing element's fanouts.
+void write_routing_delay_corner(const FIO_TEMP_DIR& dir) {
+    const unsigned m = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(0));
+    DSPF_DELAY_TEST::PLAN plan;
+    plan.m_min_gid = m;
+    plan.m_max_gid = m + 5;
+    plan.m_mode = DSPF_DATA_MODE_CLOCKS;
+    plan.m_wires = {{m, "a", {DSPF_DELAY(50, 50, 50, 50)}}};
+    plan.m_physical_ids = {{m, 0}};
+    plan.m_common_db_filename = "ddb_syn_w930_timing_routing_delays_physrep_delays_vuz_ck_common";
+    DSPF_DELAY_INFO table;
+    DSPF_DELAY_TEST::build(table, plan);
+    table.set_corner("vuz_ck");
+    table.save_trd_common_db(dir.at(plan.m_common_db_filename), false);
+    DSPF_DELAY_INFO::save_dspf_delays(&table,
+                                      dir.at("ddb_syn_w930_timing_routing_delays_physrep_delays_vuz_ck").c_str());
+
+    DSPF_DELAY_CORNER_MANAGER compiler;
+    compiler.set_device_enum(DEV_DEVICE_SYN_W930);
+    DEV_VOLTAGE_ENUM voltage = DEV_VOLTAGE_INVALID;
+    int temperature = 0;
+    DEV_OPERATING_CONDITIONS().get_vt_from_timing_model_enum(DMGR_UTILITY::get_loaded_timing_model_enum(DAT_SLOW_MODEL),
+                                                             &voltage, &temperature);
+    const std::string corner = compiler.get_velmora_corner_string_from_enums(
+        DMGR_UTILITY::get_speed_enum_for_model(DAT_SLOW_MODEL), voltage, temperature,
+        DMGR_UTILITY::get_grade_revision_enum_for_model(DAT_SLOW_MODEL));
+    compiler.m_velmora_corner_to_ice_corners[corner][get_data_mode_string(DSPF_DATA_MODE_CLOCKS)] = "vuz_ck";
+    compiler.parse_velmora_corner_to_ice_corner_mappings_to_ddb(dir.write("map.txt", "# corners set above\n").c_str(),
+                                                                dir.at("ddb_wyvernel ii_trd_corner_mapping").c_str(),
+                                                                "Wyvernel II");
+}
+
+// One process finishes a fixture body and writes it to the device folder;
+// another, with the timing analyser installed, obtains it through the cache.
+TEST(FdiLoaderUserPath, ModelWrittenByOneProcessIsLoadedByAnother) {
+    FDI_LOADER_SETUP s(DEV_DEVICE_SYN_W930, DEV_FAMILY_BRAMBLERIDGE);
+    s.write_model();
+    write_routing_delay_corner(s.folder.dir);
+    ASSERT_TRUE(std::filesystem::exists(s.file()));
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const std::string log = s.folder.dir.at("log");
+    const std::string command = std::string(USER_PATH_VARIABLE) + "=1 DD_DDB_DATA_DIR='" + s.folder.dir.string() +
+                                "' '" + self + "' --gtest_filter=FdiLoaderUserPathFresh.* >'" + log + "' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << s.folder.dir.read("log");
+    EXPECT_NE(s.folder.dir.read("log").find("[  PASSED  ] 1 test"), std::string::npos) << s.folder.dir.read("log");
+}
+
+TEST(FdiLoaderUserPathFresh, GetsTheEstimatorThenTheFakeModel) {
+    if (std::getenv(USER_PATH_VARIABLE) == nullptr) GTEST_SKIP() << "run by FdiLoaderUserPath";
+    FDI_TEST_DEVICE test(DYGR_DIE_PARAMS(), DEV_DEVICE_SYN_W930, DEV_FAMILY_BRAMBLERIDGE);
+    FDI_FAKE_PTI_CALLBACK pti(test.route_info());
+    pti.set_callback_pointer(&pti);
+    const DEV_TIMING_MODEL_ENUM corner = DMGR_UTILITY::get_loaded_timing_model_enum(DAT_SLOW_MODEL);
+    const auto get = [corner](bool* real, bool* full) {
+        return FDI_TIMING_MODEL::get_timing_model(DEV_DEVICE_SYN_W930, DAT_SLOW_MODEL, corner, real, full, false, false,
+                                                  false);
+    };
+    bool real = false;
+    bool full = false;
+    MODEL_PTR model = get(&real, &full);
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(real);
+    EXPECT_TRUE(full);
+    EXPECT_TRUE(model->is_delay_estimator_loaded());
+    // The device has trait 24: the corner's routing-delay data is attached.
+    EXPECT_TRUE(model->m_trd_delays_enabled);
+    EXPECT_TRUE(model->m_dspf_delay_corner.is_data_mode_supported(DSPF_DATA_MODE_CLOCKS));
+    EXPECT_EQ(get(nullptr, nullptr), model);
+    FDI_PATH path;
+    path << dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(0));
+    static_cast<void>(model->get_delay(path));
+
+    // Without the file and with the fallback on: the fake model, unwrapped.
+    const auto details =
+        FDI_TIMING_MODEL::get_fdi_file_details(DEV_DEVICE_SYN_W930, DAT_SLOW_MODEL, corner, true, "_fdi");
+    model.reset();
+    std::filesystem::remove(details.first + details.second + ".ddb");
+    FDI_SETTING fake("fdi_fake_model_on_missing_file", "on");
+    model = get(&real, &full);
+    EXPECT_FALSE(real);
+    EXPECT_TRUE(full);
+    EXPECT_TRUE(model->is_fake_model());
+    EXPECT_FALSE(model->is_delay_estimator_loaded());
+    model.reset();
+    FDI_TIMING_MODEL::fdi_allow_timing_model_unload(DEV_DEVICE_INVALID, DAT_INVALID_MODEL, DEV_TIMING_MODEL_INVALID,
+                                                    false, false);
+    pti.set_callback_pointer(nullptr);
+    delete DSPF_DELAY_CORNER_MANAGER::get_dspf_delay_corner_manager();
 }
 
 }  // namespace
