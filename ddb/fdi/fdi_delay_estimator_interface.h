@@ -232,6 +232,12 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     void describe_wire_class_for_vpr(int wcid, DEV_ELEMENT_ENUM* wire_type, short* driver_type, short* length,
                                      float* rc, int* index) const override;
 
+    // Text dumps (fdi_debug_dump.cpp): the wire-class and element echo files
+    // in the working folder, one wire's report and the gids of a class.
+    void dump_data_to_debug_file(const std::string& name) const override;
+    void dump_wire_debug_details(std::stringstream& out, unsigned gid, bool show) const override;
+    void dump_wireclass_list_of_gid(std::stringstream& out, int wcid) const override;
+
     // Scaling factors (fdi_delay_estimator_scaling.cpp): the body's samples
     // when it has them, else one sample per wire class of the route type
     // with the class's linear delay. The sample classes of a route type are
