@@ -143,8 +143,10 @@ void BM_load_binary(benchmark::State& state) {
 void BM_read_bytes(benchmark::State& state) {
     const SETUP& s = SETUP::get();
     for (auto _ : state) {
-        std::ifstream in(s.binary, std::ios::binary);
-        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::ifstream in(s.binary, std::ios::binary | std::ios::ate);
+        std::vector<char> bytes(static_cast<std::size_t>(in.tellg()));
+        in.seekg(0);
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         benchmark::DoNotOptimize(bytes.data());
     }
 }

@@ -2,6 +2,7 @@
 // device folder (write_to_device_folder), and the binary form of the
 // serialization library (write_to_file, load_timing_model_from_file).
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // clang-format off
@@ -21,6 +22,7 @@
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/void_cast.hpp>
 // clang-format on
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -294,6 +296,55 @@ void load(A& ar, FDI_WIRE_FRAGGING_CLASSIFICATION& w, unsigned version) {
 }
 
 }  // namespace boost::serialization
+
+// The coordinate list of a class in the collection form of the library
+// (count, item version, the elements), the first element through the
+// archive, which writes the type's information on its first occurrence, and
+// the others, which carry none, as their raw 16-bit fields in one block:
+// the same bytes, without a call per element.
+template <class A>
+void save(A& ar, const std::vector<SERIALIZABLE_RE_COORD>& v, unsigned) {
+    const boost::serialization::collection_size_type count(v.size());
+    ar << count;
+    const boost::serialization::item_version_type item_version(
+        boost::serialization::version<SERIALIZABLE_RE_COORD>::value);
+    ar << item_version;
+    if (v.empty()) return;
+    ar << v.front();
+    std::vector<std::uint16_t> raw;
+    raw.reserve((v.size() - 1) * 4);
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        raw.push_back(v[i].x);
+        raw.push_back(v[i].y);
+        raw.push_back(v[i].z);
+        raw.push_back(v[i].index);
+    }
+    if (!raw.empty()) ar.save_binary(raw.data(), raw.size() * sizeof(std::uint16_t));
+}
+template <class A>
+void load(A& ar, std::vector<SERIALIZABLE_RE_COORD>& v, unsigned) {
+    boost::serialization::collection_size_type count;
+    ar >> count;
+    boost::serialization::item_version_type item_version(0);
+    ar >> item_version;
+    v.clear();
+    if (count == 0) return;
+    SERIALIZABLE_RE_COORD first;
+    ar >> first;
+    const std::size_t rest = static_cast<std::size_t>(count) - 1;
+    ar.require(static_cast<std::uint64_t>(rest) * 4 * sizeof(std::uint16_t));
+    std::vector<std::uint16_t> raw(rest * 4);
+    if (rest != 0) ar.load_binary(raw.data(), raw.size() * sizeof(std::uint16_t));
+    v.resize(static_cast<std::size_t>(count));
+    v[0] = first;
+    for (std::size_t i = 0; i < rest; ++i) {
+        SERIALIZABLE_RE_COORD& c = v[i + 1];
+        c.x = raw[4 * i];
+        c.y = raw[4 * i + 1];
+        c.z = raw[4 * i + 2];
+        c.index = raw[4 * i + 3];
+    }
+}
 
 BOOST_SERIALIZATION_SPLIT_FREE(FDI_WIRE_CLASSIFICATION)
 BOOST_SERIALIZATION_SPLIT_FREE(FDI_WIRE_FRAGGING_CLASSIFICATION)
@@ -647,15 +698,21 @@ std::vector<char> read_model_file(const char* name) {
     if (fd < 0)
         boost::serialization::throw_exception(
             boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+    // A regular file: read at its size in one buffer (a file that grows
+    // meanwhile is read to its end).
+    struct stat st {};
     std::vector<char> bytes;
-    char chunk[1 << 16];
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t have = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (have == bytes.size()) bytes.resize(bytes.size() + (1u << 16));
+        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        have += static_cast<std::size_t>(got);
     }
     ::close(fd);
+    bytes.resize(have);
     return bytes;
 }
 
