@@ -53,7 +53,11 @@ class SHARED_OBJECT_CACHE {
     pointer lookup(const key_type& key) const {
         LOCK lock(m_mutex);
         const auto it = m_map.find(key);
-        return it == m_map.end() ? pointer() : it->second.weak.lock();
+        if (it == m_map.end()) return pointer();
+        // A persistent object is live: copying its reference is cheaper
+        // than locking the weak one, and gives the same object.
+        if (it->second.persistent != nullptr) return it->second.persistent;
+        return it->second.weak.lock();
     }
 
     // Stores `object` under `key` with both references. Fails, changing
