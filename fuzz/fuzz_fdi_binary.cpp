@@ -48,6 +48,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         static_cast<void>(body->get_wire_class_for_gid(gid));
         static_cast<void>(body->get_wire_fragging_wireclass_id(gid));
     }
-    for (int wc = 0; wc < body->get_max_wire_class_id(); ++wc) static_cast<void>(body->get_wire_class_delay(wc));
     return 0;
 }

@@ -391,7 +391,14 @@ bool convert_agnostic_re_coords_to_gid_map(const FDI_TIMING_MODEL_BODY& body, co
         gid_map.clear();
         return true;
     }
-    FDI_CHECK(coords.size() == classes.size(), "wcid_map.size() == wire_class_info.size()");
+    // What the file says is checked like the routing elements it names: with
+    // fdi_do_not_ie_with_bad_data (default) a refusal of the file, else an
+    // internal error.
+    const auto bad_data = [](const char* check) {
+        if (s_no_ie) throw std::runtime_error(check);
+        FDI_FAIL(check);
+    };
+    if (coords.size() != classes.size()) bad_data("wcid_map.size() == wire_class_info.size()");
     msg_vdebug_impl(MSG_D_LEVEL_2, "Counting routing elements...");
     std::size_t count = 0;
     for (DEV_ELEMENT_ENUM kind : dsym_get_dev_element_enums())
@@ -417,7 +424,7 @@ bool convert_agnostic_re_coords_to_gid_map(const FDI_TIMING_MODEL_BODY& body, co
             }
             const unsigned index = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
             FDI_CHECK(index < count, ZOLTRA::fmt_sprintf("Index %u vs %u", index, static_cast<unsigned>(count)));
-            FDI_CHECK(gid_map[index] == FDI_INVALID_WIRE_CLASS_ID, "gid_map[index] == FDI_INVALID_WIRE_CLASS_ID");
+            if (gid_map[index] != FDI_INVALID_WIRE_CLASS_ID) bad_data("gid_map[index] == FDI_INVALID_WIRE_CLASS_ID");
             gid_map[index] = static_cast<int>(c);
             ++converted;
         }
