@@ -118,6 +118,19 @@ TEST(FdiLoader, PersistentModelsStayUntilUnloaded) {
     EXPECT_FALSE(FDI_TIMING_MODEL::is_fdi_loaded(nullptr));
 }
 
+// The preload keeps the slow corner's model loaded; without its file it
+// loads nothing.
+TEST(FdiLoader, PreloadOfTheDefaultModel) {
+    FDI_LOADER_SETUP s;
+    FDI_TIMING_MODEL::preload_persistant_default_timing_model();
+    EXPECT_FALSE(FDI_TIMING_MODEL::is_fdi_loaded(nullptr));
+    s.write_model();
+    FDI_TIMING_MODEL::preload_persistant_default_timing_model();
+    EXPECT_TRUE(FDI_TIMING_MODEL::is_fdi_loaded(nullptr));
+    std::filesystem::remove(s.file());
+    EXPECT_NE(s.get(), nullptr);  // the preloaded model, without a read
+}
+
 // The compiled design's default corner stays loaded without consumers and
 // is kept by an unload that asks to keep it.
 TEST(FdiLoader, DefaultCornerOfTheDesignIsAutoPersisted) {
