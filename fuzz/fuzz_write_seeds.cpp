@@ -837,6 +837,28 @@ void write_dspf_port_name_seeds() {
 
 // Family timing models in their project-database form: a body sampled over
 // the synthetic die and finished, the same body partly sampled (its gid maps
+// Family timing models in their binary form: the finished fixture body,
+// the same body partly sampled and a body with empty tables.
+void write_fdi_binary_seeds() {
+    FDI_TEST_DEVICE test;
+    const fs::path dir = fs::temp_directory_path() / "fdi_binary_seeds";
+    fs::create_directories(dir);
+    const auto store = [&dir](const char* name, const FDI_TIMING_MODEL_BODY& body) {
+        const std::string path = (dir / (std::string(name) + ".data")).string();
+        body.write_to_file(path);
+        put("fdi_binary", name, file_bytes(path));
+    };
+    FDI_SAMPLED_BODY finished;
+    finished.finish();
+    store("finished", *finished.body);
+    FDI_SAMPLED_BODY partly;
+    partly.body->finalize_data(false);
+    store("partly_sampled", *partly.body);
+    FDI_TIMING_MODEL_BODY empty;
+    store("empty", empty);
+    fs::remove_all(dir);
+}
+
 // emptied), and a body with empty tables.
 void write_fdi_ddb_seeds() {
     FDI_TEST_DEVICE test;
@@ -1245,6 +1267,7 @@ int main(int argc, char** argv) {
         write_dspf_delay_seeds();
         write_dspf_port_name_seeds();
         write_fdi_ddb_seeds();
+        write_fdi_binary_seeds();
         write_liberty_build_seeds();
         write_timing_netlist_text_seeds();
         write_tool_file_seeds();

@@ -25,8 +25,10 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,29 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     void describe_wire_class_for_vpr(int wcid, DEV_ELEMENT_ENUM* wire_type, short* driver_type, short* length,
                                      float* rc, int* index) const override;
 
+    // Text dumps (fdi_debug_dump.cpp): the wire-class and element echo files
+    // in the working folder, one wire's report and the gids of a class.
+    void dump_data_to_debug_file(const std::string& name) const override;
+    void dump_wire_debug_details(std::stringstream& out, unsigned gid, bool show) const override;
+    void dump_wireclass_list_of_gid(std::stringstream& out, int wcid) const override;
+
+    // Scaling factors (fdi_delay_estimator_scaling.cpp): the body's samples
+    // when it has them, else one sample per wire class of the route type
+    // with the class's linear delay. The sample classes of a route type are
+    // recorded once (m_scaling_type_wireclasses), under that route type's
+    // own once-flag, and read only after its ready flag says so: models are
+    // shared by threads.
+    int get_num_scaling_factor_delays(DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE route_type) const override;
+    const FDI_DELAY& get_scaling_factor_delay(DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE route_type,
+                                              int sample) const override;
+    FDI_TAPI_DELAY compute_scaling_factors(const FDI_TIMING_MODEL* scaled_model, FDI_DELAY::EDGE edge,
+                                           DYGR_FITTER_DELAY_INFO::SCALING_FACTOR_ROUTE_TYPE route_type,
+                                           CDB_PWR_TILE_SETTING_ENUM power) const override;
+    // The recorded sample classes of a route type (empty until recorded).
+    const std::vector<int>& get_scaling_type_wireclasses(int route_type) const {
+        return m_scaling_type_wireclasses[static_cast<std::size_t>(route_type)];
+    }
+
     static CFG_INI_BOOL m_use_delay_estimator_path_delay;
     static CFG_INI_BOOL m_use_fanin_knowledge_for_pti_wc;
     static CFG_INI_BOOL m_pass_thru_to_estimator;
@@ -250,7 +275,11 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     void* m_routing_annotator = nullptr;
     std::shared_ptr<FDI_FAMILY_INFO> m_fdi_family_info;
     WIRECLASS_HASH m_wireclass_hash;
-    std::array<std::vector<int>, 2> m_scaling_type_wireclasses;
+    mutable std::array<std::vector<int>, 2> m_scaling_type_wireclasses;
+    mutable std::array<std::once_flag, 2> m_scaling_type_once;
+    mutable std::array<std::atomic<bool>, 2> m_scaling_type_ready{};
+    // The sample classes of a route type in the hash's order.
+    std::vector<int> scaling_sample_classes(int route_type) const;
     KTL_HASH_LITE<DEV_ELEMENT_ENUM, FDI_DELAY> m_element_delay_hash;
     KTL_HASH_LITE<DEV_ELEMENT_ENUM, std::vector<float>> m_element_positional_delay_hash;
     std::vector<const WIRECLASS_KEY*> m_fdi_wireclass_keys;

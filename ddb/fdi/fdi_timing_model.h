@@ -35,9 +35,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ddb/dspf/dspf_delay_corner.h"
@@ -172,6 +174,59 @@ class FDI_TIMING_MODEL : public PDB_VIRTUAL_OBJECT {
     bool get_trd_switch_delays(unsigned gid, std::vector<FDI_DELAY>& result) const;
     FDI_DELAY get_fdi_delay_from_dspf_or_autofill(unsigned gid, int fanout_index, bool assert_on_missing,
                                                   DSPF_DATA_MODE mode) const;
+
+    // ---------------------------------------------------------------- the loader (fdi_timing_model_loader.cpp)
+    // The model of (device, kind, corner) from the process-wide cache, loaded
+    // from the device folder when no consumer holds it. `real_model` and
+    // `fully_sampled` (may be null) receive !is_fake_model() and
+    // is_ddb_fully_sampled(); `persist` keeps the model loaded without
+    // consumers; `ddb_load_only` asks for the plain body.
+    static std::shared_ptr<const FDI_TIMING_MODEL> get_timing_model(DEV_DEVICE_ENUM device,
+                                                                    dat_timing_models timing_model_type,
+                                                                    DEV_TIMING_MODEL_ENUM operating_conditions,
+                                                                    bool* real_model, bool* fully_sampled, bool persist,
+                                                                    bool async, bool ddb_load_only);
+    // One load from the device folder, owned by the caller.
+    static FDI_TIMING_MODEL* load_timing_model(DEV_DEVICE_ENUM device, dat_timing_models timing_model_type,
+                                               DEV_TIMING_MODEL_ENUM operating_conditions, bool* real_model,
+                                               bool* fully_sampled, bool ddb_load_only);
+    // Drops the cache's persistent reference of a model (all models for
+    // DEV_DEVICE_INVALID, kind -1 and DEV_TIMING_MODEL_INVALID).
+    static void fdi_allow_timing_model_unload(DEV_DEVICE_ENUM device, dat_timing_models timing_model_type,
+                                              DEV_TIMING_MODEL_ENUM operating_conditions, bool ddb_load_only,
+                                              bool keep_default_corner);
+    static bool is_fdi_loaded(bool* delay_estimator_loaded);
+    static void preload_persistant_default_timing_model();
+    // The device prefix and the corner suffix of a model file: the file is
+    // prefix + suffix + ".ddb".
+    static std::pair<std::string, std::string> get_fdi_file_details(DEV_DEVICE_ENUM device,
+                                                                    dat_timing_models timing_model_type,
+                                                                    DEV_TIMING_MODEL_ENUM timing_model, bool full_path,
+                                                                    const char* suffix);
+    static bool is_delay_estimator_enabled();
+    // The body itself, or a new estimator that owns it.
+    static FDI_TIMING_MODEL* wrap_in_delay_estimator_interface(FDI_TIMING_MODEL_BODY* body, DEV_FAMILY_ENUM family,
+                                                               DEV_SPEED_ENUM speed, dat_timing_models kind,
+                                                               DEV_TIMING_MODEL_ENUM corner, bool force_full);
+    static FDI_TIMING_MODEL_BODY* construct_timing_model(
+        const std::vector<FDI_WIRE_CLASSIFICATION>& wire_classes, const std::vector<int>& gid_to_wc,
+        const std::vector<FDI_WIRE_FRAGGING_CLASSIFICATION>& wire_fragging_classes,
+        const std::vector<int>& gid_to_wf_wc, dat_timing_models kind);
+    // Prefetch on a TBB task (setting fdi_allow_async_loading, read at load).
+    static void get_timing_model_async(DEV_DEVICE_ENUM device, dat_timing_models timing_model_type,
+                                       DEV_TIMING_MODEL_ENUM operating_conditions, bool ddb_load_only, bool persist);
+    static void wait_for_timing_model_async_loads(DEV_DEVICE_ENUM device, dat_timing_models timing_model_type,
+                                                  DEV_TIMING_MODEL_ENUM operating_conditions, bool ddb_load_only);
+    static FDI_TIMING_MODEL* load_fake_timing_model(DEV_DEVICE_ENUM device, dat_timing_models kind,
+                                                    DEV_TIMING_MODEL_ENUM corner);
+    // A model file named by the caller (fdi_serialization.cpp): a name ending
+    // in ".ddb" is the project-database form, any other the binary form.
+    // Null when the file cannot be used; `build` (may be null) receives the
+    // build text of a binary file.
+    static FDI_TIMING_MODEL* load_timing_model_from_file(const char* file_name, std::string* build);
+    // True; a key (41 bytes) other than this build's is an internal error
+    // unless fdi_ddb_bypass_key_check (default on) lets it pass.
+    bool check_fdi_ddb_key(const char* key) const;
 
     static const FDI_DELAY s_zero_delay;
     static const FDI_DELAY s_invalid_delay;

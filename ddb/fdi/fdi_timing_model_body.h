@@ -113,6 +113,23 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<FDI_TIMING_MODEL_BODY> s_thunk;
 
+    // The project-database form into the device folder, as the loader reads
+    // it (fdi_serialization.cpp); a given file name replaces the folder's.
+    void write_to_device_folder(DEV_DEVICE_ENUM device, dat_timing_models kind, DEV_TIMING_MODEL_ENUM corner,
+                                const std::string& file_name) const override;
+    // Text dumps (fdi_debug_dump.cpp): the echo files "<prefix><suffix>.echo"
+    // in the working folder, one wire's report and the gids of a class.
+    void dump_data_to_debug_file(const std::string& suffix) const override;
+    void dump_wire_debug_details(std::stringstream& out, unsigned gid, bool show) const override;
+    void dump_wireclass_list_of_gid(std::stringstream& out, int wcid) const override;
+    void dump_wire_fragging_wireclass_list_of_gid(std::stringstream& out, int wf_wcid) const override;
+    std::vector<unsigned> dump_wireclass_list_of_gid_into_vector(int wcid) const override;
+    std::string get_wc_string(int wcid) const override;
+
+    // The binary form (fdi_binary_archive.h); an empty name derives it from
+    // the current device: prefix + corner suffix + ".data".
+    bool write_to_file(const std::string& path) const override;
+
     // Member by member, with the tolerances of the delay and ratio tables;
     // every differing member prints its lines (debug level 2).
     bool operator==(const FDI_TIMING_MODEL& other) const override;

@@ -179,6 +179,8 @@ bool DEV_PART_MANAGER::test_device_trait_of(DEV_DEVICE_ENUM device, int trait) c
     if (trait == DEV_DEVICE_TRAIT_USES_DETAILED_REDTAX_WITH_DSPF_ROUTING_MODELS) return device == DEV_DEVICE_SYN_W930;
     if (trait == DEV_DEVICE_TRAIT_ROUTING_DELAY_AUTOFILL) return false;
     if (trait == DEV_DEVICE_TRAIT_NO_PIN_TABLE) return device == DEV_DEVICE_SYN_B200;
+    // 27: routing is modelled by parasitic (DSPF) data, as on the Wyvernel II device.
+    if (trait == 27) return device == DEV_DEVICE_SYN_W930;
     return trait == DEV_DEVICE_TRAIT_UDM && device == DEV_DEVICE_SYN_W930;
 }
 

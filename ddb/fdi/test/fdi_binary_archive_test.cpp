@@ -1,0 +1,204 @@
+// Model files by path: the binary form (round trip, format versions, the
+// element-name table, the build key, damaged and truncated files, counts the
+// file cannot hold) and the project-database form chosen by the ".ddb" name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/archive/binary_oarchive.hpp>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "ddb/fdi/fdi_timing_model_body.h"
+#include "ddb/fdi/test/fdi_loader_test_util.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/ver/ver.h"
+
+#define FDI_EXPECT_INTERNAL_ERROR(statement, text) MSG_EXPECT_INTERNAL_ERROR(statement, "FDI_DATA", text)
+
+namespace {
+
+using MODEL = std::unique_ptr<FDI_TIMING_MODEL>;
+using ARCHIVE_ERROR = boost::archive::archive_exception;
+
+MODEL load(const std::string& path, std::string* build = nullptr) {
+    return MODEL(FDI_TIMING_MODEL::load_timing_model_from_file(path.c_str(), build));
+}
+
+// The size of the serialization library's archive header.
+std::size_t header_size() {
+    std::ostringstream os;
+    { boost::archive::binary_oarchive ar(os); }
+    return os.str().size();
+}
+
+struct BINARY_SETUP {
+    FDI_TEST_DEVICE test;
+    FIO_TEMP_DIR dir{"fdi_binary"};
+    FDI_SAMPLED_BODY sampled;
+    std::string path = dir.at("model.data");
+    std::string bytes;
+    BINARY_SETUP() {
+        sampled.finish();
+        sampled.body->write_to_file(path);
+        bytes = dir.read("model.data");
+    }
+    // The offset of the format version, and of the build text's length.
+    std::size_t version_at() const { return header_size(); }
+    std::string rewrite(const std::string& b, const std::string& name = "patched.data") const {
+        return dir.write(name, b);
+    }
+};
+
+TEST(FdiBinaryModel, RoundTripGivesAnEqualBody) {
+    BINARY_SETUP s;
+    std::string build = "unchanged";
+    const MODEL read = load(s.path, &build);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(build, ver_get_full_version(true));
+    EXPECT_TRUE(read->operator==(*s.sampled.body));
+    EXPECT_STREQ(read->get_fdi_ddb_key(), FDI_TIMING_MODEL_BODY::get_build_key());
+    const auto* body = dynamic_cast<const FDI_TIMING_MODEL_BODY*>(read.get());
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->m_gid_index_to_wc_map, s.sampled.body->m_gid_index_to_wc_map);
+    EXPECT_EQ(body->m_gid_index_to_wf_wc_id_map, s.sampled.body->m_gid_index_to_wf_wc_id_map);
+
+    // A body without wire classes names kind 1 only, and its empty gid map
+    // reads back empty.
+    FDI_TIMING_MODEL_BODY empty;
+    empty.write_to_file(s.dir.at("empty.data"));
+    const MODEL read_empty = load(s.dir.at("empty.data"));
+    ASSERT_NE(read_empty, nullptr);
+    EXPECT_TRUE(dynamic_cast<const FDI_TIMING_MODEL_BODY&>(*read_empty).m_gid_index_to_wc_map.empty());
+}
+
+// Version 1 carries no build text; version 4 is refused unless the setting
+// asks to read it anyway.
+TEST(FdiBinaryModel, FormatVersions) {
+    BINARY_SETUP s;
+    const std::size_t at = s.version_at();
+    std::uint32_t version = 0;
+    std::memcpy(&version, s.bytes.data() + at, 4);
+    ASSERT_EQ(version, 3u);
+
+    std::string v4 = s.bytes;
+    v4[at] = 4;
+    const std::string v4_path = s.rewrite(v4, "v4.data");
+    EXPECT_EQ(load(v4_path), nullptr);
+    {
+        FDI_SETTING all("fdi_load_all_serialized_versions", "on");
+        EXPECT_NE(load(v4_path), nullptr);
+    }
+
+    std::uint64_t length = 0;
+    std::memcpy(&length, s.bytes.data() + at + 4, 8);
+    ASSERT_EQ(length, ver_get_full_version(true).size());
+    std::string v1 = s.bytes.substr(0, at) + std::string("\x01\0\0\0", 4) + s.bytes.substr(at + 4 + 8 + length);
+    std::string build = "unchanged";
+    const MODEL read = load(s.rewrite(v1, "v1.data"), &build);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(build, "unchanged");
+    EXPECT_TRUE(read->operator==(*s.sampled.body));
+}
+
+// A kind stored at another value than this build gives it: the error block,
+// no model.
+TEST(FdiBinaryModel, ElementNameTableOutOfOrder) {
+    BINARY_SETUP s;
+    std::string b = s.bytes;
+    const std::size_t at = b.find("H_WIRE");
+    ASSERT_NE(at, std::string::npos);
+    b.replace(at, 6, "V_WIRE");
+    testing::internal::CaptureStdout();
+    const MODEL read = load(s.rewrite(b));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read, nullptr);
+    EXPECT_NE(out.find("******** ERROR LOADING BOOST SERIALIZED FDI Datafile ********\n"
+                       "ENUM V_WIRE at index 5 maps to V_WIRE in current build.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Please see wiki: README.md#family-timing-model-files\nReturning no FDI timing model\n" +
+                       std::string(62, '*') + "\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST(FdiBinaryModel, BuildKeyMismatch) {
+    BINARY_SETUP s;
+    std::string b = s.bytes;
+    const std::string key = FDI_TIMING_MODEL_BODY::get_build_key();
+    const std::size_t at = b.find(key);
+    ASSERT_NE(at, std::string::npos);
+    b[at] = b[at] == '0' ? '1' : '0';
+    const std::string patched = s.rewrite(b);
+    EXPECT_NE(load(patched), nullptr);  // fdi_ddb_bypass_key_check is on by default
+    FDI_SETTING strict("fdi_ddb_bypass_key_check", "off");
+    MSG_EXPECT_INTERNAL_ERROR_IN(
+        load(patched), "FDI_DATA",
+        "FDI DDB file key does not match the key from this build. There is a chance the database is incompatible "
+        "with this build - halting for safety.\nCode key: " +
+            key + "\nDDB  key: " + b.substr(at, 40),
+        "ddb/fdi/fdi_timing_model");
+}
+
+// Missing, foreign, truncated or lying files: the archive's exception before
+// the body, no model after it; nothing is sized from a count the file cannot
+// hold.
+TEST(FdiBinaryModel, UnusableFiles) {
+    BINARY_SETUP s;
+    EXPECT_THROW(load(s.dir.at("missing.data")), ARCHIVE_ERROR);
+    std::filesystem::create_directory(s.dir.at("folder.data"));
+    EXPECT_THROW(load(s.dir.at("folder.data")), ARCHIVE_ERROR);
+    ASSERT_EQ(::mkfifo(s.dir.at("fifo.data").c_str(), 0600), 0);
+    EXPECT_THROW(load(s.dir.at("fifo.data")), ARCHIVE_ERROR);
+    EXPECT_THROW(load(s.rewrite("not an archive at all")), ARCHIVE_ERROR);
+    EXPECT_THROW(load(s.rewrite(s.bytes.substr(0, s.version_at() + 20))), ARCHIVE_ERROR);
+    EXPECT_EQ(load(s.rewrite(s.bytes.substr(0, s.bytes.size() - 7))), nullptr);
+
+    // The count of the element-name table, after the build text and the
+    // table's class information (tracking and version).
+    const std::size_t count_at = s.version_at() + 4 + 8 + ver_get_full_version(true).size() + 5;
+    std::uint64_t count = 0;
+    std::memcpy(&count, s.bytes.data() + count_at, 8);
+    ASSERT_GT(count, 1u);
+    ASSERT_LT(count, 100000u);
+    std::string lying = s.bytes;
+    const std::uint64_t huge = 0x0000FFFFFFFFFFFFull;
+    std::memcpy(lying.data() + count_at, &huge, 8);
+    EXPECT_THROW(load(s.rewrite(lying)), ARCHIVE_ERROR);
+    // A string length that runs past the end is refused the same way.
+    std::string long_text = s.bytes;
+    std::memcpy(long_text.data() + s.version_at() + 4, &huge, 8);
+    EXPECT_THROW(load(s.rewrite(long_text)), ARCHIVE_ERROR);
+}
+
+// The ".ddb" name rule and the project-database form read by path.
+TEST(FdiBinaryModel, DdbNamesReadTheProjectDatabaseForm) {
+    BINARY_SETUP s;
+    fdi_write_pdb_timing_model_body(s.dir.at("a"), *s.sampled.body);
+    const MODEL read = load(s.dir.at("a.ddb"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->operator==(*s.sampled.body));
+    EXPECT_EQ(load(s.dir.at("none.ddb")), nullptr);
+
+    // Five characters ending in ".ddb" are the project-database form; the
+    // four alone, or the upper-case extension, the binary form.
+    FIO_TEMP_WORKING_DIR cwd("fdi_names");
+    fdi_write_pdb_timing_model_body("x", *s.sampled.body);
+    EXPECT_NE(load("x.ddb"), nullptr);
+    EXPECT_THROW(load(".ddb"), ARCHIVE_ERROR);
+    std::filesystem::rename("x.ddb", "x.DDB");
+    EXPECT_THROW(load("x.DDB"), ARCHIVE_ERROR);
+
+    // A fully sampled body whose gid map misses routing elements is refused.
+    FDI_SAMPLED_BODY short_map;
+    short_map.finish();
+    short_map.body->m_gid_index_to_wc_map.resize(short_map.body->m_gid_index_to_wc_map.size() - 1);
+    fdi_write_pdb_timing_model_body(s.dir.at("short"), *short_map.body);
+    EXPECT_EQ(load(s.dir.at("short.ddb")), nullptr);
+}
+
+}  // namespace
