@@ -886,6 +886,8 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
         return false;
     const int e = tables->find_fanout_edge(from, to);
     if (e < 0) return false;
+    // A router asks next for the fanouts of `to` (see get_gid_to_gid_delta).
+    tables->prefetch_run(to);
     const FDI_QUERY_TABLES::EDGE& edge = tables->edge(from, e);
     const int s = classes[from_index];
     const int d = classes[to_index];
@@ -973,10 +975,7 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
     if (wc.directions.size() >= 2 && fanin != NO_GID)
         k = wc.get_direction_index(get_wire_direction_based_on_fanin(from, fanin));
     FDI_DELAY d;
-    if (tabled_gid_to_gid_delta(from, to, k, d)) {
-        if (tables != nullptr) tables->prefetch_run(to);
-        return d;
-    }
+    if (tabled_gid_to_gid_delta(from, to, k, d)) return d;
     return get_gid_to_gid_delta(from, to, k);
 }
 
@@ -1394,9 +1393,17 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
     for (int p = hops - 1; p >= 0; --p) {
         const FDI_WIRE_CLASSIFICATION& wc = m_wire_class_info[classes[p]];
         add_delay(hop, m_linear_delay_for_wire_class[classes[p]]);
-        if (p > 0)
-            add_delay(hop, get_gid_to_gid_delta(wires[p - 1].m_gid, wires[p].m_gid,
-                                                p - 2 < 0 ? NO_GID : wires[p - 2].m_gid, NO_GID, true));
+        if (p > 0) {
+            // get_gid_to_gid_delta(from, to, fanin, ...) of the hop, straight
+            // to the tables when the source has one direction.
+            const unsigned from = wires[p - 1].m_gid;
+            const unsigned fanin = p - 2 < 0 ? NO_GID : wires[p - 2].m_gid;
+            FDI_DELAY into;
+            if ((m_wire_class_info[classes[p - 1]].directions.size() >= 2 && fanin != NO_GID) ||
+                !tabled_gid_to_gid_delta(from, wires[p].m_gid, 0, into))
+                into = get_gid_to_gid_delta(from, wires[p].m_gid, fanin, NO_GID, true);
+            add_delay(hop, into);
+        }
         const float weight = static_cast<float>(wc.num_nodes);
         scale_delay(hop, weight);
         FDI_DELAY before = s_zero_delay;
