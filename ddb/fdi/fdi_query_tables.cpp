@@ -3,7 +3,10 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 
+#include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "ddb/fdi/fdi_family_info.h"
@@ -98,7 +101,10 @@ const FDI_QUERY_TABLES* FDI_QUERY_TABLES_CACHE::make(const DYGR_ROUTE_INFO& rout
     if (const FDI_QUERY_TABLES* tables = m_tables.load(std::memory_order_acquire); tables != nullptr)
         return tables->is_for(&route_info, &family) ? tables : nullptr;
     if (m_failed.load(std::memory_order_relaxed)) return nullptr;
-    m_owned = FDI_QUERY_TABLES::build(route_info, family);
+    // Isolated: while this thread waits for the build's tasks it must not
+    // pick up an outer task (a router's) that queries this body and would wait
+    // for the lock this thread holds.
+    tbb::this_task_arena::isolate([&] { m_owned = FDI_QUERY_TABLES::build(route_info, family); });
     if (m_owned == nullptr) {
         // The graph does not fit: every query reads the route information.
         m_failed.store(true, std::memory_order_relaxed);

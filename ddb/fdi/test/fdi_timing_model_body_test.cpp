@@ -4,12 +4,14 @@
 // the fixture gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <bit>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ddb/dspf/dspf_delay_corner_manager.h"
@@ -557,6 +559,42 @@ TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
         EXPECT_GT(found, 100) << what;
     }
     EXPECT_GT(b.get_query_table_bytes(), 0u);
+}
+
+// The first gid queries of a body come from many threads at once: one makes
+// the tables, the others wait for them, and every answer is the general one.
+TEST(FdiBody, FirstGidQueriesFromManyThreads) {
+    FDI_TEST_DEVICE test;
+    FDI_SAMPLED_BODY sampled;
+    sampled.finish();
+    const FDI_TIMING_MODEL& model = *sampled.body;
+    const DYGR_ROUTE_INFO& ri = test.route_info();
+    std::vector<std::pair<unsigned, unsigned>> edges;
+    std::vector<FDI_DELAY> expected;
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
+        for (unsigned i = 0; i < re->get_fanout_size(); ++i) {
+            const unsigned to = re->get_fanout_incl_purely_redundant_edges(i);
+            if (re->find_fanout_edge(to) != static_cast<int>(i)) continue;
+            edges.emplace_back(gid, to);
+            expected.push_back(model.get_switch_delay(gid, static_cast<int>(i), 0, -1, nullptr));
+        }
+    }
+    ASSERT_EQ(sampled.body->get_query_table_bytes(), 0u) << "no gid query yet";
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t k = 0; k < edges.size(); ++k) {
+                const std::size_t e = (k + static_cast<std::size_t>(t) * 97) % edges.size();
+                if (!(model.get_gid_to_gid_delta(edges[e].first, edges[e].second, 0) == expected[e])) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(sampled.body->get_query_table_bytes(), 0u);
 }
 
 // ---------------------------------------------------------------- switch, fanout and class queries
