@@ -921,30 +921,34 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
     }
     // switch_delay_to with the tables' driver. Rise values sit at the even
     // positions, fall values at the odd ones: each value is scaled by its
-    // edge's factor once, as adjust_edge_delays_by_ratio does.
+    // edge's factor once, as adjust_edge_delays_by_ratio does (a factor of 1
+    // where nothing is scaled leaves a value as it is).
     const FDI_DELAY& linear = m_linear_delay_for_wire_class[s];
-    float sum[FDI_DELAY::NUM_VALUES];
-    if (linear.is_missing()) {
-        for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) sum[i] = 0.0f;
-    } else {
-        const float factor[2] = {-(1.0f - ratios.rise), -(1.0f - ratios.fall)};
-        for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) sum[i] = linear[i] * factor[i & 1];
-    }
+    const bool has_linear = !linear.is_missing();
+    const float linear_rise = -(1.0f - ratios.rise);
+    const float linear_fall = -(1.0f - ratios.fall);
     const auto it = m_switch_delay.find(FDI_SWITCH_ID(s, d, edge.driver()));
-    if (it != m_switch_delay.end() && !it->second.is_missing()) {
-        const FDI_DELAY& raw = it->second;
-        const float exponent = m_switch_delay_wf_scale;
-        if (exponent != 0.0f) {
-            const bool plain = exponent >= 0.999f && exponent <= 1.001f;
-            const float factor[2] = {plain ? ratios.rise : std::pow(ratios.rise, exponent),
-                                     plain ? ratios.fall : std::pow(ratios.fall, exponent)};
-            for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) sum[i] += raw[i] * factor[i & 1];
-        } else {
-            for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) sum[i] += raw[i];
-        }
+    const bool has_switch = it != m_switch_delay.end() && !it->second.is_missing();
+    const FDI_DELAY& raw = has_switch ? it->second : s_zero_delay;
+    float raw_rise = 1.0f;
+    float raw_fall = 1.0f;
+    const float exponent = m_switch_delay_wf_scale;
+    if (has_switch && exponent != 0.0f) {
+        const bool plain = exponent >= 0.999f && exponent <= 1.001f;
+        raw_rise = plain ? ratios.rise : std::pow(ratios.rise, exponent);
+        raw_fall = plain ? ratios.fall : std::pow(ratios.fall, exponent);
     }
-    for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) out[i] = sum[i];
-    if (it == m_switch_delay.end() || it->second.is_missing()) return true;
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; i += 2) {
+        float rise = has_linear ? linear[i] * linear_rise : 0.0f;
+        float fall = has_linear ? linear[i + 1] * linear_fall : 0.0f;
+        if (has_switch) {
+            rise += raw[i] * raw_rise;
+            fall += raw[i + 1] * raw_fall;
+        }
+        out[i] = rise;
+        out[i + 1] = fall;
+    }
+    if (!has_switch) return true;
     if (m_shared_adjustments_enabled) {
         FDI_DELAY shared = s_zero_delay;
         if (get_shared_adjustments(shared, from, e)) add_delay(out, shared);
