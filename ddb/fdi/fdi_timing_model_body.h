@@ -19,7 +19,11 @@
 // marks the body fully sampled and stores it; programs then only read it,
 // from any number of threads, through the constant operations of
 // FDI_TIMING_MODEL. A body that is neither fake nor fully sampled answers
-// zero for every path.
+// zero for every path. The first gid query (a switch between two gids, a
+// path of gids) makes flat tables of the routing graph (fdi_query_tables.h:
+// fanout edges with their drivers and load positions, some 43 bytes per
+// routing element on the synthetic die, beside the 8 of the two gid maps)
+// that every later query reads instead of the route information.
 //
 //     FDI_FAKE_DIE_INFO die(false, false, false, false);
 //     FDI_TIMING_MODEL_BODY body(die.m_wire_classifications, die.m_gid_index_to_wc_map,
