@@ -8,7 +8,8 @@
 //   - get_gid_to_gid_delta for every edge of the paths, against reading the
 //     same switch records from a plain std::unordered_map.
 // The counter bytes_per_element is the memory of the two gid maps per
-// routing element.
+// routing element, query_table_bytes_per_element that of the routing-graph
+// tables the gid queries make on first use (made before the timing here).
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -95,6 +96,8 @@ struct SETUP {
             fdi_paths.push_back(fdi_path);
             paths.push_back(std::move(path));
         }
+        // The first gid query makes the body's routing-graph tables.
+        benchmark::DoNotOptimize(body->get_gid_to_gid_delta(paths[0][0], paths[0][1], 0xFFFFFFFFu, 0xFFFFFFFFu, true));
     }
 };
 
@@ -116,6 +119,8 @@ void BM_fdi_get_delay(benchmark::State& state) {
         static_cast<double>(
             (s.body->m_gid_index_to_wc_map.capacity() + s.body->m_gid_index_to_wf_wc_id_map.capacity()) * sizeof(int)) /
         static_cast<double>(s.num_elements);
+    state.counters["query_table_bytes_per_element"] =
+        static_cast<double>(s.body->get_query_table_bytes()) / static_cast<double>(s.num_elements);
 }
 BENCHMARK(BM_fdi_get_delay)->Unit(benchmark::kMillisecond);
 

@@ -40,6 +40,32 @@ float float_setting(const char* name, float default_value) {
     return text.empty() ? default_value : std::strtof(text.c_str(), nullptr);
 }
 
+// get_wire_class_for_gid and get_wire_fragging_wireclass_id of the body,
+// for the hot query paths.
+inline int class_in_map(const std::vector<int>& map, unsigned gid) {
+    const unsigned index = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+    FDI_CHECK(index < map.size(), "index < m_gid_index_to_wc_map.size()");
+    return map[index];
+}
+inline int fragging_class_in_map(const std::vector<int>& map, unsigned gid) {
+    const unsigned index = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+    FDI_CHECK(index < map.size(), "index < m_gid_index_to_wf_wc_id_map.size()");
+    return map[index];
+}
+
+// FDI_DELAY's arithmetic inline for the hot query paths: the same
+// operations in the same order, so the same values to the bit.
+inline void add_delay(FDI_DELAY& d, const FDI_DELAY& o) {
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) d[i] += o[i];
+}
+inline void scale_delay(FDI_DELAY& d, float factor) {
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) d[i] *= factor;
+}
+// `factor` is a class's node count, never 0 here.
+inline void divide_delay(FDI_DELAY& d, float factor) {
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) d[i] /= factor;
+}
+
 void check_power(CDB_PWR_TILE_SETTING_ENUM power, const char* setter) {
     // A delay has a high-power and a low-power half only.
     if (static_cast<std::uint32_t>(power) > 1u)
@@ -154,6 +180,7 @@ void FDI_TIMING_MODEL_BODY::init_device_ptrs(bool load_dspf) {
     msg_vdebug_impl(MSG_D_LEVEL_2, "FDI_TIMING_MODEL_BODY re-initializing device pointers");
     FDI_TIMING_MODEL::init_device_ptrs();
     m_fdi_family_info = FDI_FAMILY_INFO::get_instance(false, load_dspf);
+    m_query_tables.reset();
     FDI_CHECK(m_fdi_family_info != nullptr, "m_fdi_family_info");
     m_get_delay_debug = cfg_is_on("fdi_get_delay_debug", false);
     if (m_get_delay_debug)
@@ -575,9 +602,10 @@ POSITION_FRAGGING_RATIOS FDI_TIMING_MODEL_BODY::get_fragging_ratios(unsigned gid
 
 POSITION_FRAGGING_RATIOS FDI_TIMING_MODEL_BODY::fragging_ratios_to(unsigned gid, unsigned to, int fanout_index,
                                                                    int direction_index, int option,
-                                                                   const std::vector<short>* positions) const {
+                                                                   const std::vector<short>* positions,
+                                                                   int known_position) const {
     static const POSITION_FRAGGING_RATIOS s_full{1.0f, 1.0f};
-    const int c = get_wire_class_for_gid(gid);
+    const int c = class_in_map(m_gid_index_to_wc_map, gid);
     if (c == FDI_INVALID_WIRE_CLASS_ID) return s_full;
     if (m_is_fake_model) {
         FDI_HACK_BANNER(343081, "No DSPF data for FDI Timing model body so fake fragging ratios are being returned");
@@ -591,9 +619,10 @@ POSITION_FRAGGING_RATIOS FDI_TIMING_MODEL_BODY::fragging_ratios_to(unsigned gid,
                             gid_name(gid).c_str(), c, wc.length);
         return s_full;
     }
-    const int w = get_wire_fragging_wireclass_id(gid);
-    const int p =
-        m_fdi_family_info->get_load_position_phys_based(gid, to, fanout_index, true, option, positions, false);
+    const int w = fragging_class_in_map(m_gid_index_to_wf_wc_id_map, gid);
+    const int p = known_position >= 0 ? known_position
+                                      : m_fdi_family_info->get_load_position_phys_based(gid, to, fanout_index, true,
+                                                                                        option, positions, false);
     POSITION_FRAGGING_RATIOS r = s_full;
     // A negative load position (a load the family cannot place) has no
     // stored ratio, as a position beyond the data.
@@ -727,13 +756,16 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_switch_delay(unsigned gid, int fanout_index
 }
 
 FDI_DELAY FDI_TIMING_MODEL_BODY::switch_delay_to(unsigned gid, unsigned to, int fanout_index, int direction_index,
-                                                 int option, const std::vector<short>* positions) const {
-    const int s = get_wire_class_for_gid(gid);
-    const int d = to == DEV_ILLEGAL_GLOBAL_ID ? FDI_INVALID_WIRE_CLASS_ID : get_wire_class_for_gid(to);
+                                                 int option, const std::vector<short>* positions,
+                                                 const FDI_QUERY_TABLES::EDGE* edge) const {
+    const int s = class_in_map(m_gid_index_to_wc_map, gid);
+    const int d = to == DEV_ILLEGAL_GLOBAL_ID ? FDI_INVALID_WIRE_CLASS_ID : class_in_map(m_gid_index_to_wc_map, to);
     FDI_DELAY result = s_invalid_delay;
     if (s == FDI_INVALID_WIRE_CLASS_ID || d == FDI_INVALID_WIRE_CLASS_ID) return result;
-    const POSITION_FRAGGING_RATIOS ratios =
-        fragging_ratios_to(gid, to, fanout_index, direction_index, option, positions);
+    // The tables hold the load position the family gives without a list of positions.
+    const bool tabled = edge != nullptr && positions == nullptr;
+    const POSITION_FRAGGING_RATIOS ratios = fragging_ratios_to(gid, to, fanout_index, direction_index, option,
+                                                               positions, tabled ? edge->load_position() : -1);
     const FDI_DELAY& linear = m_linear_delay_for_wire_class[s];
     if (linear.is_missing()) {
         result = s_zero_delay;
@@ -753,7 +785,7 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::switch_delay_to(unsigned gid, unsigned to, int 
         FDI_HACK_BANNER(343081, "FDI Fake data flow in use");
         driver = FDI_DRIVER_TYPE_WRAPPER(0, false);
     } else if (!m_allow_invalid_wireclass_queries) {
-        driver = m_fdi_family_info->get_load_driver_type(gid, fanout_index, to);
+        driver = edge != nullptr ? edge->driver() : m_fdi_family_info->get_load_driver_type(gid, fanout_index, to);
     } else if (m_fdi_family_info->uses_dspf_data_only()) {
         const DSPF_NET net = m_fdi_family_info->get_dspf_net(gid);
         if (net.get_wrapper() != nullptr && net.get_circuit() != nullptr) {
@@ -787,6 +819,11 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::switch_delay_to(unsigned gid, unsigned to, int 
     FDI_DELAY shared = s_zero_delay;
     if (get_shared_adjustments(shared, gid, fanout_index)) result += shared;
     return result;
+}
+
+const FDI_QUERY_TABLES* FDI_TIMING_MODEL_BODY::query_tables() const {
+    if (m_route_info == nullptr || m_fdi_family_info == nullptr) return nullptr;
+    return m_query_tables.get(*m_route_info, *m_fdi_family_info);
 }
 
 void FDI_TIMING_MODEL_BODY::get_switch_delays(unsigned gid, std::vector<FDI_DELAY>& delays) const {
@@ -836,18 +873,124 @@ int FDI_TIMING_MODEL_BODY::get_switch_delays(unsigned gid, std::vector<std::vect
     return static_cast<int>(directions.size());
 }
 
+bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, int direction_index,
+                                                    FDI_DELAY& out) const {
+    if (m_get_delay_debug || m_is_fake_model || m_allow_invalid_wireclass_queries) return false;
+    const FDI_QUERY_TABLES* tables = query_tables();
+    if (tables == nullptr) return false;
+    const std::vector<int>& classes = m_gid_index_to_wc_map;
+    const unsigned from_index = gid_index(from);
+    const unsigned to_index = gid_index(to);
+    // Maps too short for the gids: the general form reports it.
+    if (from_index >= classes.size() || to_index >= classes.size() || from_index >= m_gid_index_to_wf_wc_id_map.size())
+        return false;
+    const int e = tables->find_fanout_edge(from, to);
+    if (e < 0) return false;
+    // A router asks next for the fanouts of `to` (see get_gid_to_gid_delta).
+    tables->prefetch_run(to);
+    const FDI_QUERY_TABLES::EDGE& edge = tables->edge(from, e);
+    const int s = classes[from_index];
+    const int d = classes[to_index];
+    if (s == FDI_INVALID_WIRE_CLASS_ID || d == FDI_INVALID_WIRE_CLASS_ID) {
+        out = s_invalid_delay;
+        return true;
+    }
+    // fragging_ratios_to with the tables' load position.
+    POSITION_FRAGGING_RATIOS ratios{1.0f, 1.0f};
+    const FDI_WIRE_CLASSIFICATION& wc = m_wire_class_info[s];
+    if (wc.length != 0 || (m_fdi_family_info->is_labline_fragging_supported() && wc.wire_type == LAB_LINE)) {
+        const int w = m_gid_index_to_wf_wc_id_map[from_index];
+        const std::size_t p = static_cast<std::size_t>(edge.load_position());
+        const auto pick = [&](const std::vector<POSITION_FRAGGING_RATIOS>& v) {
+            if (p < v.size()) ratios = v[p];
+        };
+        if (m_wire_fragging_per_wireclass && m_separate_wire_fragging_binning && w != FDI_INVALID_WIRE_CLASS_ID) {
+            if (static_cast<std::size_t>(w) >= m_positional_fragging_delays_by_wf_wc.size() || direction_index < 0 ||
+                m_positional_fragging_delays_by_wf_wc[w].size() <= static_cast<std::size_t>(direction_index))
+                return false;
+            const auto& v = m_positional_fragging_delays_by_wf_wc[w][direction_index];
+            if (p < v.size()) {
+                if (m_use_load_pos_based_fragging_ratios) return false;
+                ratios = v[p];
+            }
+        } else if (m_wire_fragging_per_wireclass) {
+            pick(m_positional_fragging_delays_by_wc[s]);
+        } else {
+            pick(m_positional_fragging_delays[wc.wire_type]);
+        }
+    }
+    // switch_delay_to with the tables' driver. Rise values sit at the even
+    // positions, fall values at the odd ones: each value is scaled by its
+    // edge's factor once, as adjust_edge_delays_by_ratio does (a factor of 1
+    // where nothing is scaled leaves a value as it is).
+    const FDI_DELAY& linear = m_linear_delay_for_wire_class[s];
+    const bool has_linear = !linear.is_missing();
+    const float linear_rise = -(1.0f - ratios.rise);
+    const float linear_fall = -(1.0f - ratios.fall);
+    const auto it = m_switch_delay.find(FDI_SWITCH_ID(s, d, edge.driver()));
+    const bool has_switch = it != m_switch_delay.end() && !it->second.is_missing();
+    const FDI_DELAY& raw = has_switch ? it->second : s_zero_delay;
+    float raw_rise = 1.0f;
+    float raw_fall = 1.0f;
+    const float exponent = m_switch_delay_wf_scale;
+    if (has_switch && exponent != 0.0f) {
+        const bool plain = exponent >= 0.999f && exponent <= 1.001f;
+        raw_rise = plain ? ratios.rise : std::pow(ratios.rise, exponent);
+        raw_fall = plain ? ratios.fall : std::pow(ratios.fall, exponent);
+    }
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; i += 2) {
+        float rise = has_linear ? linear[i] * linear_rise : 0.0f;
+        float fall = has_linear ? linear[i + 1] * linear_fall : 0.0f;
+        if (has_switch) {
+            rise += raw[i] * raw_rise;
+            fall += raw[i + 1] * raw_fall;
+        }
+        out[i] = rise;
+        out[i + 1] = fall;
+    }
+    if (!has_switch) return true;
+    if (m_shared_adjustments_enabled) {
+        FDI_DELAY shared = s_zero_delay;
+        if (get_shared_adjustments(shared, from, e)) add_delay(out, shared);
+    }
+    return true;
+}
+
 FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned,
                                                       bool) const {
-    const int c = get_wire_class_for_gid(from);
+    // The reads of the query, started together: they miss the caches on a
+    // large die. A router asks next for the fanouts of the element it just
+    // reached, so the reads of `to` as a source start too.
+    const FDI_QUERY_TABLES* tables = query_tables();
+    if (tables != nullptr) {
+        tables->prefetch_first(from);
+        tables->prefetch_first(to);
+        const unsigned from_index = gid_index(from);
+        const unsigned to_index = gid_index(to);
+        if (to_index < m_gid_index_to_wc_map.size()) __builtin_prefetch(&m_gid_index_to_wc_map[to_index]);
+        if (from_index < m_gid_index_to_wf_wc_id_map.size())
+            __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[from_index]);
+        if (to_index < m_gid_index_to_wf_wc_id_map.size()) __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[to_index]);
+    }
+    const int c = class_in_map(m_gid_index_to_wc_map, from);
     if (c == FDI_INVALID_WIRE_CLASS_ID) return s_invalid_delay;
     int k = 0;
     const FDI_WIRE_CLASSIFICATION& wc = m_wire_class_info[c];
     if (wc.directions.size() >= 2 && fanin != NO_GID)
         k = wc.get_direction_index(get_wire_direction_based_on_fanin(from, fanin));
+    FDI_DELAY d;
+    if (tabled_gid_to_gid_delta(from, to, k, d)) return d;
     return get_gid_to_gid_delta(from, to, k);
 }
 
 FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to, int direction_index) const {
+    FDI_DELAY tabled;
+    if (tabled_gid_to_gid_delta(from, to, direction_index, tabled)) return tabled;
+    // A regular fanout edge: its driver and load position from the tables.
+    if (const FDI_QUERY_TABLES* tables = query_tables(); tables != nullptr) {
+        const int e = tables->find_fanout_edge(from, to);
+        if (e >= 0) return switch_delay_to(from, to, e, direction_index, -1, nullptr, &tables->edge(from, e));
+    }
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(from);
     FDI_CHECK(re != nullptr, "re != NULL");
     const int e = re->find_fanout_edge(to);
@@ -1209,12 +1352,80 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::switch_into(const FDI_PATH_DATA* data, int p, i
     return contribution;
 }
 
+bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY& out) const {
+    constexpr int MAX_HOPS = 32;
+    const auto& wires = data->m_wires;
+    const int hops = static_cast<int>(wires.size());
+    if (hops > MAX_HOPS || m_get_delay_debug || m_allow_invalid_wireclass_queries || m_is_fake_model ||
+        use_correct_linear_delays)
+        return false;
+    const std::vector<int>& map = m_gid_index_to_wc_map;
+    const int num_classes = static_cast<int>(m_wire_class_info.size());
+    // The hops' reads started together, before any is needed: on a large die
+    // each misses the caches, and one after another they would add up.
+    if (const FDI_QUERY_TABLES* tables = query_tables(); tables != nullptr) {
+        for (int p = 0; p < hops; ++p) {
+            const unsigned index = gid_index(wires[p].m_gid);
+            if (index < map.size()) __builtin_prefetch(&map[index]);
+            if (index < m_gid_index_to_wf_wc_id_map.size()) __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[index]);
+            if (p + 1 < hops) tables->prefetch_first(wires[p].m_gid);
+        }
+        for (int p = 0; p + 1 < hops; ++p) tables->prefetch_run(wires[p].m_gid);
+    }
+    int classes[MAX_HOPS];
+    for (int p = 0; p < hops; ++p) {
+        const FDI_PATH_ELEMENT_DETAILS& w = wires[p];
+        if (!w.is_gid() || !w.is_valid()) return false;
+        const unsigned index = gid_index(w.m_gid);
+        if (index >= map.size()) return false;
+        const int c = map[index];
+        if (c < 0 || c >= num_classes || m_wire_class_info[c].wire_type == WIRE_MUX) return false;
+        classes[p] = c;
+    }
+    // A hop whose class the class before cannot drive: no path, as the walk finds.
+    FDI_SWITCH_ID key;
+    for (int p = 1; p < hops; ++p) {
+        if (!get_connecting_switch(classes[p - 1], classes[p], &key)) {
+            out = s_invalid_delay;
+            return true;
+        }
+    }
+    // From the last hop back: each hop adds its linear delay and the switch
+    // into it to what the hops after it gave, weights the sum by its class's
+    // nodes and hands the weighted average to the hop before.
+    FDI_DELAY hop = s_zero_delay;
+    for (int p = hops - 1; p >= 0; --p) {
+        const FDI_WIRE_CLASSIFICATION& wc = m_wire_class_info[classes[p]];
+        add_delay(hop, m_linear_delay_for_wire_class[classes[p]]);
+        if (p > 0) {
+            // get_gid_to_gid_delta(from, to, fanin, ...) of the hop, straight
+            // to the tables when the source has one direction.
+            const unsigned from = wires[p - 1].m_gid;
+            const unsigned fanin = p - 2 < 0 ? NO_GID : wires[p - 2].m_gid;
+            FDI_DELAY into;
+            if ((m_wire_class_info[classes[p - 1]].directions.size() >= 2 && fanin != NO_GID) ||
+                !tabled_gid_to_gid_delta(from, wires[p].m_gid, 0, into))
+                into = get_gid_to_gid_delta(from, wires[p].m_gid, fanin, NO_GID, true);
+            add_delay(hop, into);
+        }
+        const float weight = static_cast<float>(wc.num_nodes);
+        scale_delay(hop, weight);
+        FDI_DELAY before = s_zero_delay;
+        add_delay(before, hop);
+        if (weight != 0.0f) divide_delay(before, weight);
+        hop = before;
+    }
+    out = hop;
+    return true;
+}
+
 FDI_DELAY FDI_TIMING_MODEL_BODY::get_delay(const FDI_PATH& path) const {
     const FDI_PATH_DATA* data = path.m_data;
     FDI_CHECK(data != nullptr, "data != NULL");
     FDI_CHECK(!data->m_wires.empty(), "!data->m_wires.empty()");
     FDI_DELAY result = s_zero_delay;
     if (!is_fake_model() && !is_ddb_fully_sampled()) return result;
+    if (gid_path_delay(data, result)) return result;
     const bool found = get_delay_recursive(data, 0, -1, &result);
     if (use_correct_linear_delays) {
         msg_vdebug_impl(MSG_D_LEVEL_2,

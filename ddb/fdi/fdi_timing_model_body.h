@@ -19,7 +19,11 @@
 // marks the body fully sampled and stores it; programs then only read it,
 // from any number of threads, through the constant operations of
 // FDI_TIMING_MODEL. A body that is neither fake nor fully sampled answers
-// zero for every path.
+// zero for every path. The first gid query (a switch between two gids, a
+// path of gids) makes flat tables of the routing graph (fdi_query_tables.h:
+// fanout edges with their drivers and load positions, some 43 bytes per
+// routing element on the synthetic die, beside the 8 of the two gid maps)
+// that every later query reads instead of the route information.
 //
 //     FDI_FAKE_DIE_INFO die(false, false, false, false);
 //     FDI_TIMING_MODEL_BODY body(die.m_wire_classifications, die.m_gid_index_to_wc_map,
@@ -56,6 +60,7 @@
 #include <vector>
 
 #include "ddb/fdi/fdi_family_info.h"
+#include "ddb/fdi/fdi_query_tables.h"
 #include "ddb/fdi/fdi_timing_model.h"
 #include "ktl/ktl_hash.h"
 #include "ktl/ktl_hash_lite_sys.h"
@@ -261,6 +266,8 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     bool is_wire_type_bidirectional(DEV_ELEMENT_ENUM kind) const;
     const std::vector<int>& get_lookahead_local_map() const override { return m_lookahead_local_map; }
     const std::vector<float>& get_lookahead_local_data() const override { return m_lookahead_local_data; }
+    // The memory of the routing-graph tables the gid queries made (0 before the first).
+    std::size_t get_query_table_bytes() const { return m_query_tables.memory_bytes(); }
 
     // ---------------------------------------------------------------- typical and special-column delays
     FDI_DELAY get_typical_delay(const FDI_WIRE_DESCRIPTION& wire, const FDI_WIRE_DESCRIPTION& other) const override;
@@ -330,10 +337,27 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     std::string gid_name(unsigned gid) const;
     // get_fragging_ratios and get_switch_delay when the caller knows the
     // gid `to` of fanout number `fanout_index`.
+    // `known_position`, when not negative, is the load position of `to` (from the query tables).
     POSITION_FRAGGING_RATIOS fragging_ratios_to(unsigned gid, unsigned to, int fanout_index, int direction_index,
-                                                int option, const std::vector<short>* positions) const;
+                                                int option, const std::vector<short>* positions,
+                                                int known_position = -1) const;
+    // The routing-graph tables of the gid queries, made on first use; null:
+    // the queries read the route information.
+    const FDI_QUERY_TABLES* query_tables() const;
+    // get_gid_to_gid_delta(from, to, direction_index) for a regular fanout
+    // edge in the common setting (a sampled model, no debug output, no
+    // invalid queries allowed), from the tables; false: not that case, the
+    // general form answers.
+    bool tabled_gid_to_gid_delta(unsigned from, unsigned to, int direction_index, FDI_DELAY& out) const;
+    // get_delay of a path of gids without wire multiplexers, the walk of
+    // get_delay_recursive with one class per hop unrolled; false: not that
+    // case, the general walk answers.
+    bool gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY& out) const;
+    FDI_QUERY_TABLES_CACHE m_query_tables;
+    // `edge`, when given, is the edge's record in the query tables: its
+    // driver and load position stand for the family's.
     FDI_DELAY switch_delay_to(unsigned gid, unsigned to, int fanout_index, int direction_index, int option,
-                              const std::vector<short>* positions) const;
+                              const std::vector<short>* positions, const FDI_QUERY_TABLES::EDGE* edge = nullptr) const;
     void load_positions(unsigned gid, std::vector<short>& positions, bool labline_always) const;
     // The fragging ratio that scales one side of a switch record; false: no scaling.
     bool switch_side_ratio(const FDI_TEMPORARY_SWITCH_INFO& data, bool source, bool traced,

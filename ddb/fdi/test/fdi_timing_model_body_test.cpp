@@ -4,15 +4,21 @@
 // the fixture gives.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <bit>
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ddb/dspf/dspf_delay_corner_manager.h"
 #include "ddb/dspf/dspf_route_info_manager.h"
 #include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/fdi/fdi_timing_model_body.h"
+#include "ddb/fdi/test/fdi_sampled_body.h"
 #include "ddb/fdi/test/fdi_test_device.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_operating_conditions.h"
@@ -447,6 +453,148 @@ TEST(FdiBody, LongPathsRunOnExplicitStacks) {
     for (int i = 0; i < n; ++i) path << LISTED_DIE::e(i);
     const FDI_DELAY d = static_cast<const FDI_TIMING_MODEL&>(*body).get_delay(path);
     EXPECT_NEAR(d[0], n * PS, n * PS * 1e-3);
+}
+
+// The gid queries read fanout edges, drivers and load positions from the
+// body's routing-graph tables and walk gid paths unrolled: on the sampled
+// synthetic die they answer to the bit as the general forms do (the switch
+// delay of a fanout number, the walk of get_delay_recursive), under each
+// setting and after the delay tables change.
+TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
+    FDI_TEST_DEVICE test;
+    FDI_SAMPLED_BODY sampled;
+    sampled.finish();
+    FDI_TIMING_MODEL_BODY& b = *sampled.body;
+    const FDI_TIMING_MODEL& model = b;
+    const DYGR_ROUTE_INFO& ri = test.route_info();
+    const auto same_bits = [](const FDI_DELAY& x, const FDI_DELAY& y) {
+        for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) {
+            if (std::bit_cast<std::uint32_t>(x[i]) != std::bit_cast<std::uint32_t>(y[i])) return false;
+        }
+        return true;
+    };
+    const unsigned no_gid = 0xFFFFFFFFu;
+
+    // Random fanout paths of 1 to 10 elements and their reverses (whose
+    // classes mostly do not connect).
+    std::mt19937 random(62);
+    std::vector<FDI_PATH> paths;
+    for (int n = 0; n < 300; ++n) {
+        std::vector<unsigned> gids{
+            dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(random() % ri.get_num_elements()))};
+        const std::size_t want = 1 + random() % 10;
+        while (gids.size() < want) {
+            const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gids.back());
+            if (re->get_fanout_size() == 0) break;
+            gids.push_back(
+                re->get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(random() % re->get_fanout_size())));
+        }
+        FDI_PATH forward, reverse;
+        for (std::size_t i = 0; i < gids.size(); ++i) {
+            forward << gids[i];
+            reverse << gids[gids.size() - 1 - i];
+        }
+        paths.push_back(forward);
+        paths.push_back(reverse);
+    }
+
+    const std::pair<const char*, std::function<void()>> settings[] = {
+        {"as finished", [] {}},
+        // Ratios that differ by position and edge (the finished ones are 1.0
+        // at the wire's end, where the die's fanouts load it).
+        {"ratios by position and edge",
+         [&] {
+             for (auto* table : {&b.m_positional_fragging_delays_by_wc, &b.m_positional_fragging_delays}) {
+                 for (auto& v : *table) {
+                     for (std::size_t p = 0; p < v.size(); ++p) v[p] = {0.25f + 0.1f * p, 0.3f + 0.05f * p};
+                 }
+             }
+             for (auto& by_direction : b.m_positional_fragging_delays_by_wf_wc) {
+                 for (auto& v : by_direction) {
+                     for (std::size_t p = 0; p < v.size(); ++p) v[p] = {0.2f + 0.1f * p, 0.35f + 0.05f * p};
+                 }
+             }
+         }},
+        {"switch ratios to the power 0.5", [&] { b.m_switch_delay_wf_scale = 0.5f; }},
+        {"switch ratios not applied", [&] { b.m_switch_delay_wf_scale = 0.0f; }},
+        {"ratios per class", [&] { b.m_separate_wire_fragging_binning = false; }},
+        {"ratios per kind", [&] { b.m_wire_fragging_per_wireclass = false; }},
+        {"missing linear delays and switch records",
+         [&] {
+             b.m_wire_fragging_per_wireclass = true;
+             b.m_separate_wire_fragging_binning = true;
+             b.m_switch_delay_wf_scale = 1.0f;
+             for (std::size_t c = 0; c < b.m_linear_delay_for_wire_class.size(); c += 3)
+                 b.m_linear_delay_for_wire_class[c] = FDI_DELAY();
+             int n = 0;
+             for (auto& [key, delay] : b.m_switch_delay) {
+                 if (n++ % 4 == 0) delay = FDI_DELAY();
+             }
+         }},
+    };
+    for (const auto& [what, apply] : settings) {
+        apply();
+        std::size_t edges = 0;
+        for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+            const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+            const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
+            for (unsigned i = 0; i < re->get_fanout_size(); ++i) {
+                const unsigned to = re->get_fanout_incl_purely_redundant_edges(i);
+                if (re->find_fanout_edge(to) != static_cast<int>(i)) continue;
+                const FDI_DELAY general = model.get_switch_delay(gid, static_cast<int>(i), 0, -1, nullptr);
+                ASSERT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, 0), general))
+                    << what << ": " << gid << " to " << to << " " << general.to_string();
+                ASSERT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, no_gid, 0, true), general)) << what;
+                ++edges;
+            }
+        }
+        EXPECT_GT(edges, 100u) << what;
+        int found = 0;
+        for (const FDI_PATH& path : paths) {
+            FDI_DELAY general = FDI_TIMING_MODEL::s_zero_delay;
+            if (!b.get_delay_recursive(path.m_data, 0, -1, &general)) general = FDI_TIMING_MODEL::s_invalid_delay;
+            found += general.is_missing() ? 0 : 1;
+            ASSERT_TRUE(same_bits(model.get_delay(path), general)) << what << ": " << general.to_string();
+        }
+        EXPECT_GT(found, 100) << what;
+    }
+    EXPECT_GT(b.get_query_table_bytes(), 0u);
+}
+
+// The first gid queries of a body come from many threads at once: one makes
+// the tables, the others wait for them, and every answer is the general one.
+TEST(FdiBody, FirstGidQueriesFromManyThreads) {
+    FDI_TEST_DEVICE test;
+    FDI_SAMPLED_BODY sampled;
+    sampled.finish();
+    const FDI_TIMING_MODEL& model = *sampled.body;
+    const DYGR_ROUTE_INFO& ri = test.route_info();
+    std::vector<std::pair<unsigned, unsigned>> edges;
+    std::vector<FDI_DELAY> expected;
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
+        for (unsigned i = 0; i < re->get_fanout_size(); ++i) {
+            const unsigned to = re->get_fanout_incl_purely_redundant_edges(i);
+            if (re->find_fanout_edge(to) != static_cast<int>(i)) continue;
+            edges.emplace_back(gid, to);
+            expected.push_back(model.get_switch_delay(gid, static_cast<int>(i), 0, -1, nullptr));
+        }
+    }
+    ASSERT_EQ(sampled.body->get_query_table_bytes(), 0u) << "no gid query yet";
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t k = 0; k < edges.size(); ++k) {
+                const std::size_t e = (k + static_cast<std::size_t>(t) * 97) % edges.size();
+                if (!(model.get_gid_to_gid_delta(edges[e].first, edges[e].second, 0) == expected[e])) ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_GT(sampled.body->get_query_table_bytes(), 0u);
 }
 
 // ---------------------------------------------------------------- switch, fanout and class queries
