@@ -3,6 +3,7 @@
 #include "db/u2b2_routing/u2b2_jd_routing.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/concurrent_unordered_set.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 #include <tbb/partitioner.h>
@@ -1438,15 +1439,16 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
         U2B2_ROUTING_FAIL("Cannot find BCM instance " + block + config.m_rtl_path +
                           " but top level block exists.\nPossibly caused by a mismatch between KDL and DBCM\n");
     }
-    const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
-    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path.c_str());
+    // The path is built only for the debug line and the messages.
+    const auto path = [&] { return m_dbcm_device->get_path_str(instance.get_id(), '/'); };
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
     const U2B2_BCM_SYMBOL value = power_up ? HS::INIT_ONE : HS::INIT_ZERO;
     if (is_hipi_latch(instance, rt_hipi_latch, rt_hipi_latch_red)) {
         records.emplace_back(instance, U2B2_BCM_SYMBOL(a_hipi_init), value);
         return;
     }
     const std::uint32_t count = edge.num_sub_mux_configs();
-    U2B2_ROUTING_CHECK(count != 0, "Expected sub-bcms under instance " + path);
+    if (count == 0) U2B2_ROUTING_FAIL("Expected sub-bcms under instance " + path());
     int found = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         edge.get_sub_mux_config(i, config);
@@ -1456,8 +1458,10 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
             ++found;
         }
     }
-    U2B2_ROUTING_CHECK(found == 1, "Expected to find exactly 1 rt_hipi_latch under instance " + path + ", but found " +
-                                       std::to_string(found) + " instead");
+    if (found != 1) {
+        U2B2_ROUTING_FAIL("Expected to find exactly 1 rt_hipi_latch under instance " + path() + ", but found " +
+                          std::to_string(found) + " instead");
+    }
 }
 
 void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
@@ -1468,8 +1472,8 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
     const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
     U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
-    const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
-    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path.c_str());
+    const auto path = [&] { return m_dbcm_device->get_path_str(instance.get_id(), '/'); };
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
     DBCM_INSTANCE pg = get_child_instance_for_current_family(instance, HS::pg);
     DBCM_INSTANCE xin = get_child_instance_for_current_family(instance, HS::x_inmux);
     if (!pg.is_valid()) {
@@ -1479,11 +1483,11 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         xin = instance;
     }
     const auto missing = [&path](const char* name) {
-        return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path +
+        return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path() +
                " or its parent\n";
     };
     if (pulse_wanted) {
-        U2B2_ROUTING_CHECK(pg.is_valid(), missing("pg"));
+        if (!pg.is_valid()) U2B2_ROUTING_FAIL(missing("pg"));
         U2B2_BCM_SYMBOL value;
         switch (width) {
             case TDC_PULSE_WIDTH_MEDIUM:
@@ -1507,7 +1511,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         }
         records.emplace_back(pg, U2B2_BCM_SYMBOL(sel), value);
     }
-    U2B2_ROUTING_CHECK(xin.is_valid(), missing("x_inmux"));
+    if (!xin.is_valid()) U2B2_ROUTING_FAIL(missing("x_inmux"));
     // A record on a missing `rpi` would write nowhere; it is left out.
     const DBCM_INSTANCE rpi = xin.get_child_instance(HS::rpi);
     if (!rpi.is_valid()) {
@@ -1713,8 +1717,12 @@ TDC_PULSE_WIDTH_ENUM U2B2_JD_ROUTING::get_hipi_pulse_width(const CDB_ATOM_NODE* 
 }
 
 void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const {
-    std::string text =
-        "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
+    // The report is built only when it is printed.
+    const bool report = hipi_debug_lines(m_hipi_pulse_width_debug);
+    std::string text;
+    if (report) {
+        text = "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
+    }
     std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> widths;
     bool have_reference = false, consistent = true;
     TDC_PULSE_WIDTH_ENUM reference = TDC_PULSE_WIDTH_SHORT;
@@ -1732,8 +1740,10 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
         const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
         if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
         const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
-        text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
-                "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
+        if (report) {
+            text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
+                    "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
+        }
         widths[atom->get_id()] = width;
         if (!have_reference) {
             reference = width;
@@ -1757,7 +1767,7 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
         if (current == node) break;
         current = forest.get_next_sibling(current);
     }
-    if (hipi_debug_lines(m_hipi_pulse_width_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
+    if (report) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
     if (consistent) return;
     std::string error =
         "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
@@ -1937,8 +1947,8 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
                                            source_node, loc));
     const DYGR_KDL::EM_GID em_hipi = m_emulator->get_emulator_gid(loc, true);
     const DYGR_KDL::EM_GID em_source = m_emulator->get_emulator_gid(source, true);
-    const std::string no_emulator_ids = ZOLTRA::fmt_sprintf("Failed to find Plexicon GIDs for HiPI GID %u", loc);
-    U2B2_ROUTING_CHECK(em_hipi != DYGR_KDL::EM_GID_NONE && em_source != DYGR_KDL::EM_GID_NONE, no_emulator_ids);
+    U2B2_ROUTING_CHECK(em_hipi != DYGR_KDL::EM_GID_NONE && em_source != DYGR_KDL::EM_GID_NONE,
+                       ZOLTRA::fmt_sprintf("Failed to find Plexicon GIDs for HiPI GID %u", loc));
     edge.update_edge(em_source, em_hipi);
     append_hipi_ff_attribute(chip, edge, config, atom->powers_up(), settings);
 
@@ -2000,7 +2010,11 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
                            ZOLTRA::fmt_sprintf("Failed to find Plexicon GID for P-mux driver GID %u", driver));
         edge.update_edge(em_driver, em_pmux);
         append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX);
-        check_pmux_pulse_width(routing, path.m_pmux_node, pmux);
+        // The registers behind one P-mux node agree or not whichever of them
+        // asks: each node is checked once per call.
+        if (context.m_checked_pmux_nodes == nullptr || context.m_checked_pmux_nodes->insert(path.m_pmux_node).second) {
+            check_pmux_pulse_width(routing, path.m_pmux_node, pmux);
+        }
     } else if (pmux_kind != LAB_CLOCK_WIRE) {
         U2B2_ROUTING_FAIL(ZOLTRA::fmt_sprintf("P mux at gid %u is of unexpected element type %s", pmux,
                                               dstr_get_debug_string(pmux_kind)));
@@ -2072,6 +2086,8 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     context.m_timing = timing.get();
     context.m_a2c = a2c;
     context.m_port_map_db = port_maps;
+    tbb::concurrent_unordered_set<int> checked_pmux_nodes;
+    context.m_checked_pmux_nodes = &checked_pmux_nodes;
     context.m_hipiclk0 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK0");
     context.m_hipiclk1 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK1");
 

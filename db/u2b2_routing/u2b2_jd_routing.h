@@ -7,6 +7,7 @@
 // clear_translation (called by load_translation and the destructor).
 #pragma once
 
+#include <tbb/concurrent_unordered_set.h>
 #include <tbb/enumerable_thread_specific.h>
 
 #include <cstddef>
@@ -188,6 +189,8 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
         const U2B2_TIMING_UTIL* m_timing = nullptr;
         const A2C_INTERFACE* m_a2c = nullptr;
         const U2B2_PORT_MAP_DB* m_port_map_db = nullptr;
+        // The P-mux forest nodes whose registers' pulse widths were checked.
+        tbb::concurrent_unordered_set<int>* m_checked_pmux_nodes = nullptr;
         int m_hipiclk0 = -1;
         int m_hipiclk1 = -1;
     };

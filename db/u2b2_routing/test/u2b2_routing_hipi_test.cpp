@@ -1,9 +1,12 @@
 // The JD translator's hyper-register builders and the removal of
 // hyper-register settings after a routing change.
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -54,6 +57,7 @@ std::int32_t add_hipi_blocks(DBCM_DEVICE_BUILDER& b, std::map<std::string, std::
     b.add_custom_attribute(rpi, HS::rpi_sel, {HS::INV, HS::NON_INV}, HS::NON_INV);
     const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
     const std::int32_t hb = b.add_node(root, bcm("tile"), bcm("hb"));
+    ids["hb"] = hb;
     ids["latch"] = b.add_node(hb, latch_red, bcm("latch"));
     const std::int32_t sub = b.add_node(hb, bcm("rt_mux"), bcm("sub"));
     b.add_node(sub, bcm("stage"), bcm("st0"));
@@ -933,6 +937,188 @@ TEST_F(HIPI_SET_TEST, Failures) {
                                      std::to_string(h3->get_id()) + ", pulse width 2\n",
                                  UNIT);
     m_cga.erase_atom(h3);
+}
+
+// The global pulse width is read at load: each case runs the test program
+// again with a settings file, restricted to the child test below, which
+// reads the expected width of h1's pulse generator (or "!" and the internal
+// error) from HIPI_PHASE_CHILD_EXPECT.
+constexpr const char* s_phase_child = "HIPI_PHASE_CHILD_EXPECT";
+
+TEST_F(HIPI_SET_TEST, GlobalPulseWidthReplacesThePerAtomOne) {
+    if (std::getenv(s_phase_child) != nullptr) GTEST_SKIP() << "run by the parent only";
+    struct CASE {
+        const char* settings;
+        std::string expect;
+    };
+    const std::vector<CASE> cases = {
+        {"use_long_pulse_width_for_pmux = on\n", "PW2"},
+        {"use_short_pulse_width_for_pmux = on\nuse_long_pulse_width_for_pmux = on\n",
+         "!!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux"},
+    };
+    const FIO_TEMP_DIR dir("u2b2_routing_hipi_phase");
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].settings);
+        const std::string ini = dir.at("s" + std::to_string(i) + ".ini");
+        std::ofstream(ini) << cases[i].settings;
+        const std::string out = dir.at("child" + std::to_string(i) + ".txt");
+        const std::string command = std::string(s_phase_child) + "='" + cases[i].expect + "' DD_SETTINGS_FILE='" + ini +
+                                    "' '" + exe + "' --gtest_filter=HIPI_SET_TEST.GlobalPulseWidthChild > '" + out +
+                                    "' 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string output = FIO_TEMP_DIR::read_file(out);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    }
+}
+
+TEST_F(HIPI_SET_TEST, GlobalPulseWidthChild) {
+    const char* expect = std::getenv(s_phase_child);
+    if (expect == nullptr) GTEST_SKIP() << "runs in its own process (GlobalPulseWidthReplacesThePerAtomOne)";
+    U2B2_PORT_MAP_DB db;
+    // h1 alone: the LAB builder of h2 checks the same settings first.
+    const std::map<std::uint32_t, CDB_ATOM_NODE*> only_h1 = {{m_h1->get_id(), m_h1}};
+    const auto call = [&] { m_t->set_hipi(*m_chip, &m_netlist, &m_routing, &db, only_h1, true, true); };
+    if (expect[0] == '!') {
+        MSG_EXPECT_INTERNAL_ERROR_IN(call(), "U2B2_ROUTING", std::string(expect + 1), UNIT);
+    } else {
+        call();
+        EXPECT_EQ(value("pmux/pg", "sel"), expect);
+        EXPECT_EQ(value("sub/lat", "a_hipi_init"), "INIT_ONE");
+    }
+}
+
+// Many hyper-registers, ten per P-mux, each tile with its own power-up
+// value, clock polarity and pulse width: the chip and the port maps are the
+// same at one thread and at all cores.
+TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
+    constexpr int TILES = 24, PER_TILE = 10;
+    const auto gid = [](std::uint32_t id) {
+        return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+    };
+    DYGR_DIE_PARAMS params;
+    const auto add = [&](DEV_ELEMENT_ENUM kind, int x, int index) {
+        params.m_test_elements.push_back({kind, x, 0, index});
+        return static_cast<std::uint32_t>(params.m_test_elements.size() - 1);
+    };
+    struct TILE {
+        std::uint32_t d, p, c;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> regs;  // (source, location)
+    };
+    std::vector<TILE> tiles(TILES);
+    for (int t = 0; t < TILES; ++t) {
+        TILE& tile = tiles[static_cast<std::size_t>(t)];
+        tile.d = add(DEV_ELEMENT_H_WIRE, t, 0);
+        tile.p = add(static_cast<DEV_ELEMENT_ENUM>(1929), t, 0);
+        tile.c = add(DEV_ELEMENT_H_WIRE, t, 1);
+        params.m_test_edges.push_back({tile.d, tile.p});
+        params.m_test_edges.push_back({tile.p, tile.c});
+        for (int i = 0; i < PER_TILE; ++i) {
+            const std::uint32_t src = add(DEV_ELEMENT_H_WIRE, t, 2 + 2 * i),
+                                loc = add(DEV_ELEMENT_H_WIRE, t, 3 + 2 * i);
+            params.m_test_edges.push_back({src, loc});
+            tile.regs.emplace_back(src, loc);
+        }
+    }
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    const DYGR_ROUTE_INFO* ri = device.get_die().get_route_info();
+    // The mapped port names exist in the configuration model before the runs.
+    for (int i = 0; i < PER_TILE; ++i) {
+        for (const char* suffix : {"_i0", "_o"}) (void)bcm("h_wire_" + std::to_string(3 + 2 * i) + suffix);
+    }
+    std::string pmux_port = ri->get_element_name(gid(tiles[0].p));
+    pmux_port = pmux_port.substr(0, pmux_port.find(':'));
+    for (char& c : pmux_port) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    (void)bcm(pmux_port + "_0_i0");
+    DBCM_DEVICE_BUILDER b;
+    std::map<std::string, std::int32_t> ids;
+    const std::int32_t root = add_hipi_blocks(b, ids);
+    const std::int32_t hb = ids.at("hb");
+    const std::int32_t top = b.add_node(root, bcm("top_t"), bcm("top"));
+    auto emulator = DYGR_KDL::EMULATOR::obtain(device.get_device(), false);
+    CGA_PARAMETER_STORE cga;
+    CGA_INTERFACE* const previous = cga_set_current_interface(&cga);
+    CDB_ATOM_NETLIST netlist;
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const auto make = [&](DEV_GLOBAL_ID location) {
+        CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
+        CDB_ATOM_ITERM* clk = ff->create_input_term(DB_IPORT_CLK);
+        clk->set_usage_as(DB_IPORT_CLK);
+        ff->set_input_term_by_type(clk, DB_IPORT_CLK, 0);
+        netlist.add_node(ff);
+        if (location != 0) ff->set_location(ff->get_location_element(), location);
+        return ff;
+    };
+    std::vector<CDB_ATOM_NODE*> hipis;
+    const BCM latch("rt_hipi_latch"), pg("rt_p_mux_pulse_gen"), rpi("rt_p_mux_rpi");
+    for (int t = 0; t < TILES; ++t) {
+        const TILE& tile = tiles[static_cast<std::size_t>(t)];
+        b.add_node(top, bcm("tile_t"), bcm("x" + std::to_string(t) + "y0"));
+        const std::string p_name = "p" + std::to_string(t);
+        const std::int32_t pmux = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm(p_name));
+        b.add_node(pmux, pg, HS::pg);
+        b.add_node(b.add_node(pmux, bcm("inmux"), HS::x_inmux), rpi, HS::rpi);
+        emulator->get_model().set_mux_config(gid(tile.d), gid(tile.p), DYGR_KDL::CONFIG_DATA{bcm("hb"), p_name, "x"});
+        int data = routing.insert_source(make(0)->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        int clock = routing.insert_source(make(0)->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        for (const std::uint32_t e : {tile.d, tile.p, tile.c})
+            clock = routing.append_child(clock, static_cast<int>(gid(e)));
+        for (const auto& [src, loc] : tile.regs) {
+            const std::string l_name = "l" + std::to_string(hipis.size());
+            b.add_node(hb, latch, bcm(l_name));
+            emulator->get_model().set_mux_config(gid(src), gid(loc), DYGR_KDL::CONFIG_DATA{bcm("hb"), l_name, "x"});
+            CDB_ATOM_NODE* h = make(gid(loc));
+            h->set_powers_up(hipis.size() % 3 == 0);
+            if (t % 2 == 1) h->get_input_term_by_type(DB_IPORT_CLK, 0)->set_invert();
+            ASSERT_TRUE(cga.set_enum_data(h, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(t % 3)));
+            const int s = routing.append_child(data, static_cast<int>(gid(src)));
+            routing.split_at_routing_register(h, routing.append_child(s, static_cast<int>(gid(loc))));
+            routing.insert_sink(clock, h->get_input_term_by_type(DB_IPORT_CLK, 0));
+            hipis.push_back(h);
+        }
+    }
+    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
+    U2B2_JD_ROUTING t(ri, *dbcm);
+    t.load_translation();
+    const auto run = [&](bool one_thread) {
+        std::unique_ptr<tbb::global_control> limit;
+        if (one_thread) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+        DBCM_CHIP chip(dbcm.get());
+        U2B2_PORT_MAP_DB db;
+        t.set_hipi(chip, &netlist, &routing, &db, {}, true, true);
+        std::vector<std::string> state;
+        for (std::int32_t id = 0; id < dbcm->get_num_instances(); ++id) {
+            const DBCM_INSTANCE instance = chip.get_instance(id);
+            for (const KSYM attribute : {KSYM(bcm("a_hipi_init")), KSYM(bcm("sel")), KSYM(HS::rpi_sel)}) {
+                const KSYM v = instance.get_symbol(attribute);
+                if (!v.is_null()) state.push_back(std::to_string(id) + " " + attribute.cname() + "=" + v.cname());
+            }
+        }
+        for (const CDB_ATOM_NODE* h : hipis) {
+            for (const U2B2_LOGICAL_PORT& port :
+                 {U2B2_LOGICAL_PORT_FACTORY::create(h->get_input_term_by_type(DB_IPORT_DATAIN, 0)),
+                  U2B2_LOGICAL_PORT_FACTORY::create(h->get_output_term_by_type(DB_OPORT_REGOUT, 0)),
+                  U2B2_LOGICAL_PORT_FACTORY::create(h->get_input_term_by_type(DB_IPORT_CLK, 0)),
+                  U2B2_LOGICAL_PORT_FACTORY::create_register_port(h->get_id(), "", 0)}) {
+                std::string line = std::to_string(port.m_atom_id) + ":" + std::to_string(port.m_port_id.get_id()) +
+                                   (port.m_is_register ? "r" : "") + " ->";
+                for (const U2B2_PORT_MAP_CONTAINER& c : db.get(port, 0)) {
+                    for (const auto stored : c) line += " " + std::to_string(c.storage_to_value(stored));
+                }
+                state.push_back(line);
+            }
+        }
+        std::sort(state.begin(), state.end());
+        return state;
+    };
+    const std::vector<std::string> one = run(true);
+    EXPECT_EQ(one.size(), static_cast<std::size_t>(TILES * PER_TILE * 5 + TILES * 2));
+    EXPECT_EQ(run(false), one);
+    for (const CDB_ATOM_NODE* h : hipis) cga.erase_atom(h);
+    cga_set_current_interface(previous);
 }
 
 }  // namespace
