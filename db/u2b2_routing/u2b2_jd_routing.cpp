@@ -3,6 +3,7 @@
 #include "db/u2b2_routing/u2b2_jd_routing.h"
 
 #include <tbb/blocked_range.h>
+#include <tbb/concurrent_unordered_set.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 #include <tbb/partitioner.h>
@@ -26,6 +27,11 @@
 #include "platform/cfg/cfg.h"
 #include "platform/cga/cga_interface.h"
 #include "suite/cut/cut_atom_util.h"
+#include "suite/u2b2/u2b2_timing_util.h"
+#include "platform/cmp/a2c_interface.h"
+#include "platform/cut/cut_dev_dygr_dbcm_util.h"
+#include "platform/dev/dstr.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/dbcm/dbcm_device.h"
@@ -250,19 +256,6 @@ U2B2_ROUTING_THREAD_LOCAL_DATA* U2B2_JD_ROUTING::create_routing_thread_local_dat
         data = new U2B2_ROUTING_THREAD_LOCAL_DATA(m_emulator.get());
     }
     return data;
-}
-
-// --- Operations built in later steps of this library ---------------------
-
-namespace {
-[[noreturn]] void not_available(const char* operation) {
-    U2B2_ROUTING_FAIL(std::string(operation) + " is not available in this build of the routing translator");
-}
-}  // namespace
-
-void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP&, const CDB_ATOM_NETLIST*, const CDB_RE_ROUTING*, U2B2_PORT_MAP_DB*,
-                               const std::map<std::uint32_t, CDB_ATOM_NODE*>&, bool, bool) {
-    not_available("set_hipi");
 }
 
 // --- Name conversion and instance lookup ---------------------------------
@@ -1446,15 +1439,16 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
         U2B2_ROUTING_FAIL("Cannot find BCM instance " + block + config.m_rtl_path +
                           " but top level block exists.\nPossibly caused by a mismatch between KDL and DBCM\n");
     }
-    const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
-    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path.c_str());
+    // The path is built only for the debug line and the messages.
+    const auto path = [&] { return m_dbcm_device->get_path_str(instance.get_id(), '/'); };
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
     const U2B2_BCM_SYMBOL value = power_up ? HS::INIT_ONE : HS::INIT_ZERO;
     if (is_hipi_latch(instance, rt_hipi_latch, rt_hipi_latch_red)) {
         records.emplace_back(instance, U2B2_BCM_SYMBOL(a_hipi_init), value);
         return;
     }
     const std::uint32_t count = edge.num_sub_mux_configs();
-    U2B2_ROUTING_CHECK(count != 0, "Expected sub-bcms under instance " + path);
+    if (count == 0) U2B2_ROUTING_FAIL("Expected sub-bcms under instance " + path());
     int found = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         edge.get_sub_mux_config(i, config);
@@ -1464,8 +1458,10 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
             ++found;
         }
     }
-    U2B2_ROUTING_CHECK(found == 1, "Expected to find exactly 1 rt_hipi_latch under instance " + path + ", but found " +
-                                       std::to_string(found) + " instead");
+    if (found != 1) {
+        U2B2_ROUTING_FAIL("Expected to find exactly 1 rt_hipi_latch under instance " + path() + ", but found " +
+                          std::to_string(found) + " instead");
+    }
 }
 
 void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
@@ -1476,8 +1472,8 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
     const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
     U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
-    const std::string path = m_dbcm_device->get_path_str(instance.get_id(), '/');
-    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path.c_str());
+    const auto path = [&] { return m_dbcm_device->get_path_str(instance.get_id(), '/'); };
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
     DBCM_INSTANCE pg = get_child_instance_for_current_family(instance, HS::pg);
     DBCM_INSTANCE xin = get_child_instance_for_current_family(instance, HS::x_inmux);
     if (!pg.is_valid()) {
@@ -1487,11 +1483,11 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         xin = instance;
     }
     const auto missing = [&path](const char* name) {
-        return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path +
+        return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path() +
                " or its parent\n";
     };
     if (pulse_wanted) {
-        U2B2_ROUTING_CHECK(pg.is_valid(), missing("pg"));
+        if (!pg.is_valid()) U2B2_ROUTING_FAIL(missing("pg"));
         U2B2_BCM_SYMBOL value;
         switch (width) {
             case TDC_PULSE_WIDTH_MEDIUM:
@@ -1515,7 +1511,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         }
         records.emplace_back(pg, U2B2_BCM_SYMBOL(sel), value);
     }
-    U2B2_ROUTING_CHECK(xin.is_valid(), missing("x_inmux"));
+    if (!xin.is_valid()) U2B2_ROUTING_FAIL(missing("x_inmux"));
     // A record on a missing `rpi` would write nowhere; it is left out.
     const DBCM_INSTANCE rpi = xin.get_child_instance(HS::rpi);
     if (!rpi.is_valid()) {
@@ -1721,8 +1717,12 @@ TDC_PULSE_WIDTH_ENUM U2B2_JD_ROUTING::get_hipi_pulse_width(const CDB_ATOM_NODE* 
 }
 
 void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const {
-    std::string text =
-        "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
+    // The report is built only when it is printed.
+    const bool report = hipi_debug_lines(m_hipi_pulse_width_debug);
+    std::string text;
+    if (report) {
+        text = "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
+    }
     std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> widths;
     bool have_reference = false, consistent = true;
     TDC_PULSE_WIDTH_ENUM reference = TDC_PULSE_WIDTH_SHORT;
@@ -1740,8 +1740,10 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
         const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
         if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
         const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
-        text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
-                "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
+        if (report) {
+            text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
+                    "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
+        }
         widths[atom->get_id()] = width;
         if (!have_reference) {
             reference = width;
@@ -1765,7 +1767,7 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
         if (current == node) break;
         current = forest.get_next_sibling(current);
     }
-    if (hipi_debug_lines(m_hipi_pulse_width_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
+    if (report) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
     if (consistent) return;
     std::string error =
         "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
@@ -1837,4 +1839,297 @@ U2B2_JD_ROUTING::HIPI_CLOCK_PATH U2B2_JD_ROUTING::find_hipi_clock_path(const CDB
     path.m_pmux_node = current;
     path.m_pmux_gid = routing.get_payload(current).get_gid();
     return path;
+}
+
+// --- Hyper-register settings -------------------------------------------------
+
+namespace {
+
+constexpr auto HIPI_CLOCK_PORT = static_cast<DB_INPUT_PORT_TYPE>(7);
+constexpr auto HIPI_DATA_PORT = static_cast<DB_INPUT_PORT_TYPE>(20);
+constexpr auto HIPI_OUTPUT_PORT = static_cast<DB_OUTPUT_PORT_TYPE>(10);
+constexpr auto PG_PMUX = static_cast<DEV_ELEMENT_ENUM>(1929);
+constexpr auto PLAIN_PMUX = static_cast<DEV_ELEMENT_ENUM>(3120);
+constexpr auto LAB_CLOCK_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+
+// The instance of a configuration-tree path ("/a/b", empty segments
+// skipped); -1 when a segment names no child.
+std::int32_t instance_id_of_path(const DBCM_DEVICE& device, const std::string& path) {
+    const DBCM_TREE& tree = *device.get_tree();
+    std::int32_t node = 0;
+    std::string::size_type begin = 0;
+    while (begin < path.size()) {
+        std::string::size_type end = path.find('/', begin);
+        if (end == std::string::npos) end = path.size();
+        if (end > begin) {
+            const KSYM name = lookup_bcm(std::string_view(path).substr(begin, end - begin));
+            if (name.is_null()) return -1;
+            node = tree.get_child(node, name);
+            if (node == -1 || node == DBCM_TREE::INVALID) return -1;
+        }
+        begin = end + 1;
+    }
+    return node;
+}
+
+// The routing-element gid of a forest node; DEV_ILLEGAL_GLOBAL_ID for no
+// node or a node of another payload.
+DEV_GLOBAL_ID gid_of_node(const CDB_RE_ROUTING& routing, int node) {
+    if (node == KGL::INVALID_ID) return DEV_ILLEGAL_GLOBAL_ID;
+    const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(node);
+    return payload.is_routing_element() ? payload.get_gid() : DEV_ILLEGAL_GLOBAL_ID;
+}
+
+bool is_routing_element_gid(std::int32_t location) { return location < 0 && location != -1; }
+
+}  // namespace
+
+void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type,
+                                                 const std::string& instance_path, KSYM port,
+                                                 std::vector<HIPI_PORT_MAPPING>& records) const {
+    const std::int32_t instance = instance_id_of_path(*m_dbcm_device, instance_path);
+    U2B2_ROUTING_CHECK(instance != -1, "Instance " + instance_path + " does not exist");
+    const std::int64_t port_id = m_dbcm_device->get_port_id(instance, port);
+    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(atom->get_input_term_by_type(type, 0)), port_id);
+    if (type == HIPI_CLOCK_PORT) {
+        records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create_register_port(atom->get_id(), "", 0), port_id);
+    }
+}
+
+void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
+                                                 const std::string& instance_path, KSYM port,
+                                                 std::vector<HIPI_PORT_MAPPING>& records) const {
+    const std::int32_t instance = instance_id_of_path(*m_dbcm_device, instance_path);
+    U2B2_ROUTING_CHECK(instance != -1, "Instance " + instance_path + " does not exist");
+    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(atom->get_output_term_by_type(type, 0)),
+                         m_dbcm_device->get_port_id(instance, port));
+}
+
+void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& context, const CDB_ATOM_NODE* atom,
+                                       U2B2_ROUTING_THREAD_LOCAL_DATA& data, std::vector<HIPI_BCM_ATTRIBUTE>& settings,
+                                       std::vector<HIPI_PORT_MAPPING>& port_maps) const {
+    const CDB_RE_ROUTING& routing = *context.m_routing;
+    const CDB_RE_ROUTING_HIPI_SPLIT split;
+    DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
+    DYGR_KDL::CONFIG_DATA& config = *data.get_config_data();
+    const auto location = static_cast<std::int32_t>(atom->get_location_index());
+    const auto loc = static_cast<DEV_GLOBAL_ID>(location);
+    if (m_debug) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Translating HIPI [%u] %s\n", loc, m_route_info->get_element_name(loc).c_str());
+    }
+    const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
+    const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(HIPI_CLOCK_PORT, 0);
+    U2B2_ROUTING_CHECK(clock != nullptr, ZOLTRA::fmt_sprintf("Couldn't find clock ITERM for HiPI atom at GID %u", loc));
+    const bool inverted = clock->is_inverted();
+    bool lab_handled = false;
+    if (context.m_a2c->get_atom_metadata(atom, HS::PMUX) != 0) {
+        const DEV_GLOBAL_ID wire = find_lab_clock_wire(routing, clock);
+        if (wire != DEV_ILLEGAL_GLOBAL_ID) {
+            append_lab_hipi_settings(chip, atom, wire, width, inverted, context.m_hipiclk0, context.m_hipiclk1,
+                                     settings);
+            lab_handled = true;
+        }
+    }
+    if (!is_routing_element_gid(location)) return;
+
+    // The routing element that feeds the register.
+    const CDB_ATOM_ITERM* data_in = atom->get_input_term_by_type(HIPI_DATA_PORT, 0);
+    const int data_node = data_in == nullptr
+                              ? KGL::INVALID_ID
+                              : routing.get_first_iterm_mapping(data_in, CDB_ATOM_LOGICAL_PORT(data_in), split);
+    const int source_node = data_node == KGL::INVALID_ID ? KGL::INVALID_ID : routing.get_parent(data_node, split);
+    U2B2_ROUTING_CHECK(source_node != KGL::INVALID_ID,
+                       ZOLTRA::fmt_sprintf("Could not find GID upstream of source node for HiPI GID %u", loc));
+    const DEV_GLOBAL_ID source = gid_of_node(routing, source_node);
+    U2B2_ROUTING_CHECK(source != DEV_ILLEGAL_GLOBAL_ID,
+                       ZOLTRA::fmt_sprintf("Expecting routing element node with CDB_RE_ROUTING_ID %d as the GID "
+                                           "upstream of HiPI GID %u",
+                                           source_node, loc));
+    const DYGR_KDL::EM_GID em_hipi = m_emulator->get_emulator_gid(loc, true);
+    const DYGR_KDL::EM_GID em_source = m_emulator->get_emulator_gid(source, true);
+    U2B2_ROUTING_CHECK(em_hipi != DYGR_KDL::EM_GID_NONE && em_source != DYGR_KDL::EM_GID_NONE,
+                       ZOLTRA::fmt_sprintf("Failed to find Plexicon GIDs for HiPI GID %u", loc));
+    edge.update_edge(em_source, em_hipi);
+    append_hipi_ff_attribute(chip, edge, config, atom->powers_up(), settings);
+
+    // The sister: the other routing element the register's output drives
+    // when it feeds one LUT input that reaches a configuration port.
+    if (lab_handled) {
+        const CDB_ATOM_OTERM* q = atom->get_output_term_by_type(HIPI_OUTPUT_PORT, 0);
+        if (q != nullptr && cdb_is_connected(q, CDB_TRAVERSE::FLATTEN) &&
+            q->has_fanout_exactly(1, CDB_TRAVERSE::FLATTEN)) {
+            const CDB_ATOM_ITERM* dest_iterm = q->get_first_fanout(CDB_TRAVERSE::FLATTEN);
+            U2B2_ROUTING_CHECK(dest_iterm != nullptr && dest_iterm->is_connected(false),
+                               "::cdb_is_connected(dest_iterm)");
+            if (context.m_timing->get_ihc_port_id(dest_iterm) != -1) {
+                const int q_node = routing.get_oterm_mapping(q, CDB_ATOM_LOGICAL_PORT(q), split);
+                U2B2_ROUTING_CHECK(q_node != KGL::INVALID_ID,
+                                   ZOLTRA::fmt_sprintf("HiPI atom %u has no routing", atom->get_id()));
+                DEV_GLOBAL_ID sister = DEV_ILLEGAL_GLOBAL_ID;
+                for (int child = routing.get_first_child(q_node, split); child != KGL::INVALID_ID;
+                     child = routing.get_next_sibling(child, split)) {
+                    const DEV_GLOBAL_ID gid = gid_of_node(routing, child);
+                    if (gid != DEV_ILLEGAL_GLOBAL_ID && gid != loc) {
+                        sister = gid;
+                        break;
+                    }
+                }
+                U2B2_ROUTING_CHECK(
+                    sister != DEV_ILLEGAL_GLOBAL_ID,
+                    ZOLTRA::fmt_sprintf("Could not find other 6-lut gid for HiPI atom %u", atom->get_id()));
+                const DYGR_KDL::EM_GID em_sister = m_emulator->get_emulator_gid(sister, true);
+                U2B2_ROUTING_CHECK(em_sister != DYGR_KDL::EM_GID_NONE,
+                                   ZOLTRA::fmt_sprintf("Failed to find Plexicon GIDs for HiPI GID %u", sister));
+                edge.update_edge(em_source, em_sister);
+                append_hipi_ff_attribute(chip, edge, config, atom->powers_up(), settings);
+            }
+        }
+    }
+    if (m_debug) {
+        std::cout << "U2B2_ROUTING: translating HiPI GID " << m_route_info->get_element_name(loc) << '\n'
+                  << "U2B2_ROUTING: translating HiPI src GID " << m_route_info->get_element_name(source) << std::endl;
+    }
+
+    // The clock path and the P-mux (or LAB wire) that clocks the register.
+    const HIPI_CLOCK_PATH path = find_hipi_clock_path(routing, clock, loc);
+    const DEV_GLOBAL_ID pmux = path.m_pmux_gid;
+    const DYGR_KDL::EM_GID em_pmux = m_emulator->get_emulator_gid(pmux, true);
+    U2B2_ROUTING_CHECK(em_pmux != DYGR_KDL::EM_GID_NONE,
+                       ZOLTRA::fmt_sprintf("Failed to find Plexicon GID for P-mux GID %u", pmux));
+    const DEV_ELEMENT_ENUM pmux_kind = m_route_info->get_dev_element_from_gid(pmux);
+    DYGR_KDL::EM_GID em_driver = DYGR_KDL::EM_GID_NONE;
+    if (pmux_kind == PG_PMUX || pmux_kind == PLAIN_PMUX) {
+        const int driver_node = routing.get_parent(path.m_pmux_node, split);
+        const DEV_GLOBAL_ID driver = gid_of_node(routing, driver_node);
+        U2B2_ROUTING_CHECK(driver != DEV_ILLEGAL_GLOBAL_ID,
+                           ZOLTRA::fmt_sprintf("Routing id %d is invalid or is not a routing node, could not find "
+                                               "GID of P-mux's driver for HiPI GID %u",
+                                               driver_node, loc));
+        em_driver = m_emulator->get_emulator_gid(driver, true);
+        U2B2_ROUTING_CHECK(em_driver != DYGR_KDL::EM_GID_NONE,
+                           ZOLTRA::fmt_sprintf("Failed to find Plexicon GID for P-mux driver GID %u", driver));
+        edge.update_edge(em_driver, em_pmux);
+        append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX);
+        // The registers behind one P-mux node agree or not whichever of them
+        // asks: each node is checked once per call.
+        if (context.m_checked_pmux_nodes == nullptr || context.m_checked_pmux_nodes->insert(path.m_pmux_node).second) {
+            check_pmux_pulse_width(routing, path.m_pmux_node, pmux);
+        }
+    } else if (pmux_kind != LAB_CLOCK_WIRE) {
+        U2B2_ROUTING_FAIL(ZOLTRA::fmt_sprintf("P mux at gid %u is of unexpected element type %s", pmux,
+                                              dstr_get_debug_string(pmux_kind)));
+    }
+
+    // Port maps: data input, data output and clock.
+    U2B2_ROUTING_CHECK(context.m_port_map_db != nullptr, "port_map_db != nullptr");
+    DYGR_KDL::NODE_API& nodes = *data.get_node_api();
+    edge.update_edge(em_source, em_hipi);
+    auto [output, input] = find_input_output_portmaps_for_mux(edge, nodes, false);
+    U2B2_ROUTING_CHECK(output.valid(), ZOLTRA::fmt_sprintf("No output port found for HiPI GID %u", loc));
+    if (!input.valid()) {
+        const int driver_node = routing.get_parent(source_node, split);
+        const DEV_GLOBAL_ID driver = gid_of_node(routing, driver_node);
+        U2B2_ROUTING_CHECK(driver != DEV_ILLEGAL_GLOBAL_ID,
+                           ZOLTRA::fmt_sprintf("Routing id %d is invalid or is not a routing node, could not find "
+                                               "driver of HiPI source gid %u",
+                                               driver_node, source));
+        edge.update_edge(m_emulator->get_emulator_gid(driver, true), em_source);
+        input = find_input_output_portmaps_for_mux(edge, nodes, false).second;
+        U2B2_ROUTING_CHECK(input.valid(), ZOLTRA::fmt_sprintf("No input port found for HiPI GID %u", loc));
+    }
+    DYGR_KDL::EM_HIER_NODE clock_port;
+    if (pmux_kind == LAB_CLOCK_WIRE) {
+        edge.update_edge(em_pmux, m_emulator->get_emulator_gid(path.m_clock_gid, true));
+        clock_port = find_input_output_portmaps_for_mux(edge, nodes, s_use_leim_top_level_clk_port).second;
+    } else {
+        edge.update_edge(em_driver, em_pmux);
+        clock_port = find_input_output_portmaps_for_mux(edge, nodes, false).second;
+    }
+    U2B2_ROUTING_CHECK(clock_port.valid(), ZOLTRA::fmt_sprintf("No clock port found for HiPI GID %u", loc));
+    const auto instance_and_port = [&](DYGR_KDL::EM_HIER_NODE node, std::string& instance) {
+        const auto [path_text, port_name] = nodes.get_inst_port_pair(node);
+        get_valid_attribute("/" + path_text, instance);
+        return lookup_bcm(port_name);
+    };
+    std::string instance;
+    KSYM port = instance_and_port(input, instance);
+    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps);
+    port = instance_and_port(output, instance);
+    append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
+    port = instance_and_port(clock_port, instance);
+    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps);
+}
+
+void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist, const CDB_RE_ROUTING* routing,
+                               U2B2_PORT_MAP_DB* port_maps, const std::map<std::uint32_t, CDB_ATOM_NODE*>& atoms_by_id,
+                               bool strict_port_maps, bool strict_instances) {
+    GEN_PROFILE_BIN_SCOPE bin("U2B2_ROUTING::set_hipi", "U2B2_ROUTING");
+    U2B2_ROUTING_CHECK(strict_port_maps && strict_instances, "Jadeon does not support no error mode!");
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    U2B2_ROUTING_CHECK(device != nullptr, "device != nullptr");
+    const DEV_DIE_INFO* die_info = device->get_die_info();
+    U2B2_ROUTING_CHECK(die_info != nullptr, "dev_die_info != nullptr");
+    const DYGR_DIE_INFO* dygr_die_info = die_info->get_dygr_die_info();
+    U2B2_ROUTING_CHECK(dygr_die_info != nullptr, "dygr_die_info != nullptr");
+    U2B2_ROUTING_CHECK(m_route_info != nullptr, "route_graph");
+    const DEV_BASIC_INFO* basic = device->get_basic_info();
+    const std::unique_ptr<U2B2_TIMING_UTIL> timing =
+        U2B2_TIMING_UTIL::create_util(basic != nullptr ? basic->get_family_enum() : DEV_FAMILY_ENUM{});
+    const std::shared_ptr<CUT_DEV_DYGR_DBCM_UTIL> dbcm_util =
+        cut_dev_obtain_dygr_dbcm_util(dygr_die_info, m_dbcm_device);
+    const A2C_INTERFACE* a2c = A2C_INTERFACE::get_or_create_instance();
+    U2B2_ROUTING_CHECK(a2c != nullptr, "a2c_instance");
+    U2B2_ROUTING_CHECK(cga_current_interface() != nullptr, "cga_interface");
+
+    HIPI_CONTEXT context;
+    context.m_routing = routing;
+    context.m_timing = timing.get();
+    context.m_a2c = a2c;
+    context.m_port_map_db = port_maps;
+    tbb::concurrent_unordered_set<int> checked_pmux_nodes;
+    context.m_checked_pmux_nodes = &checked_pmux_nodes;
+    context.m_hipiclk0 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK0");
+    context.m_hipiclk1 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK1");
+
+    std::vector<const CDB_ATOM_NODE*> atoms;
+    if (!atoms_by_id.empty()) {
+        for (const auto& [id, atom] : atoms_by_id) {
+            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
+        }
+    } else if (netlist != nullptr) {
+        for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
+            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
+        }
+    }
+    if (!atoms.empty()) {
+        U2B2_ROUTING_CHECK(routing != nullptr, "routing != nullptr");
+        U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+        tbb::task_group_context loop_context;
+        LOOP_ERROR error(loop_context);
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                error.run([&] {
+                    U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
+                    std::vector<HIPI_BCM_ATTRIBUTE> settings;
+                    std::vector<HIPI_PORT_MAPPING> records;
+                    for (std::size_t i = range.begin(); i != range.end(); ++i) {
+                        append_hipi_atom(chip, context, atoms[i], data, settings, records);
+                    }
+                    {
+                        std::lock_guard<std::mutex> lock(m_mutex);
+                        for (HIPI_BCM_ATTRIBUTE& setting : settings) {
+                            setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
+                        }
+                    }
+                    for (const HIPI_PORT_MAPPING& record : records) port_maps->map(record.m_port, record.m_port_id, 0);
+                });
+            },
+            tbb::auto_partitioner(), loop_context);
+        error.rethrow();
+    }
+
+    const U2B2_BCM_SYMBOL width = select_global_pmux_pulse_width(
+        s_use_short_pulse_width_for_pmux, s_use_medium_pulse_width_for_pmux, s_use_long_pulse_width_for_pmux);
+    if (!width.is_null()) set_global_pmux_pulse_width(chip, width);
 }

@@ -7,6 +7,7 @@
 // clear_translation (called by load_translation and the destructor).
 #pragma once
 
+#include <tbb/concurrent_unordered_set.h>
 #include <tbb/enumerable_thread_specific.h>
 
 #include <cstddef>
@@ -29,9 +30,12 @@
 #include "platform/dygr/dygr_kdl.h"
 #include "platform/ksym/ksym.h"
 #include "platform/ksym/ksym_path.h"
+#include "platform/u2b2/u2b2_port_map_db.h"
 #include "suite/tdc/tdc_pulse_width.h"
 
+class A2C_INTERFACE;
 class CDB_ATOM_ITERM;
+class U2B2_TIMING_UTIL;
 
 using U2B2_BCM_SYMBOL = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>;
 
@@ -62,6 +66,14 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
         DBCM_INSTANCE m_instance;
         U2B2_BCM_SYMBOL m_attribute;
         U2B2_BCM_SYMBOL m_value;
+    };
+
+    // One pending port-map entry: a logical atom port and the configuration
+    // port that realises it.
+    struct HIPI_PORT_MAPPING {
+        HIPI_PORT_MAPPING(const U2B2_LOGICAL_PORT& port, std::int64_t port_id) : m_port(port), m_port_id(port_id) {}
+        U2B2_LOGICAL_PORT m_port;
+        std::int64_t m_port_id;
     };
 
     U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_DEVICE& dbcm_device);
@@ -160,6 +172,32 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     void append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* atom, std::uint32_t clock_gid,
                                   TDC_PULSE_WIDTH_ENUM width, bool inverted, int hipiclk0_index, int hipiclk1_index,
                                   std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
+
+    // --- Hyper-register settings --------------------------------------------
+    // The port-map records of an atom terminal realised by port `port` of the
+    // configuration instance at `instance_path`: the terminal's logical port,
+    // and for the clock (type 7) also the atom's register port.
+    void append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type,
+                                    const std::string& instance_path, KSYM port,
+                                    std::vector<HIPI_PORT_MAPPING>& records) const;
+    void append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
+                                    const std::string& instance_path, KSYM port,
+                                    std::vector<HIPI_PORT_MAPPING>& records) const;
+    // What set_hipi needs of the device for every atom.
+    struct HIPI_CONTEXT {
+        const CDB_RE_ROUTING* m_routing = nullptr;
+        const U2B2_TIMING_UTIL* m_timing = nullptr;
+        const A2C_INTERFACE* m_a2c = nullptr;
+        const U2B2_PORT_MAP_DB* m_port_map_db = nullptr;
+        // The P-mux forest nodes whose registers' pulse widths were checked.
+        tbb::concurrent_unordered_set<int>* m_checked_pmux_nodes = nullptr;
+        int m_hipiclk0 = -1;
+        int m_hipiclk1 = -1;
+    };
+    // The settings and port-map records of one hyper-register atom.
+    void append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& context, const CDB_ATOM_NODE* atom,
+                          U2B2_ROUTING_THREAD_LOCAL_DATA& data, std::vector<HIPI_BCM_ATTRIBUTE>& settings,
+                          std::vector<HIPI_PORT_MAPPING>& port_maps) const;
 
     // The pulse width a hyper-register needs: TDC_PULSE_WIDTH_LATCH when it
     // is marked as used as a latch, else its PULSE_WIDTH parameter.

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <shared_mutex>
 
 namespace {
 std::atomic<A2C_INTERFACE*> s_instance{nullptr};
@@ -14,3 +15,18 @@ A2C_INTERFACE* A2C_INTERFACE::get_or_create_instance() {
 }
 
 bool A2C_INTERFACE::exists() { return s_instance.load() != nullptr; }
+
+std::uint64_t A2C_INTERFACE::get_atom_metadata(const CDB_ATOM_NODE* atom, KSYM key) const {
+    const std::shared_lock<std::shared_mutex> lock(m_mutex);
+    const auto it = m_metadata.find({atom, key.get_id()});
+    return it == m_metadata.end() ? 0 : it->second;
+}
+
+void A2C_INTERFACE::set_atom_metadata(const CDB_ATOM_NODE* atom, KSYM key, std::uint64_t value) {
+    const std::unique_lock<std::shared_mutex> lock(m_mutex);
+    if (value == 0) {
+        m_metadata.erase({atom, key.get_id()});
+    } else {
+        m_metadata[{atom, key.get_id()}] = value;
+    }
+}

@@ -390,6 +390,13 @@ void DYGR_ROUTE_INFO::set_driver_info(DEV_ELEMENT_ENUM kind, int index, std::uin
                                       const std::string& driver_name) {
     m_drivers[{int(kind), index}] = DRIVER{number, name, driver_name};
 }
+int DYGR_ROUTE_INFO::get_port_index(DEV_ELEMENT_ENUM kind, int /*arg*/, const std::string& name) const {
+    for (const auto& [key, text] : m_port_names) {
+        if (key.first == static_cast<int>(kind) && text == name) return key.second;
+    }
+    return -1;
+}
+
 void DYGR_ROUTE_INFO::set_port_name(DEV_ELEMENT_ENUM kind, int index, const std::string& name) {
     m_port_names[{int(kind), index}] = name;
 }

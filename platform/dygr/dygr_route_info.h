@@ -428,6 +428,10 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // The port name of element (kind, index); `arg1` and `arg2` are the
     // query's options (0, 0). False, *name untouched, when the table lacks it.
     virtual bool get_port_name(DEV_ELEMENT_ENUM kind, int index, int arg1, int arg2, std::string* name) const;
+    // The index of the element of kind `kind` whose port is named `name` (the
+    // inverse of get_port_name; `arg` is the query's option); -1 when the
+    // table has none.
+    int get_port_index(DEV_ELEMENT_ENUM kind, int arg, const std::string& name) const;
     // Test API: entries of the port table (a later entry replaces one of the same key).
     void set_input_port(DEV_GLOBAL_ID gid, std::uint32_t id, const std::string& name, std::uint16_t number);
     void set_output_port(DEV_GLOBAL_ID gid, std::uint32_t id, const std::string& name, std::uint16_t number);

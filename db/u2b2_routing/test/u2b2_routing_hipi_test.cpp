@@ -1,9 +1,12 @@
 // The JD translator's hyper-register builders and the removal of
 // hyper-register settings after a routing change.
 #include <gtest/gtest.h>
+#include <tbb/global_control.h>
 
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +23,8 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_routing/u2b2_jd_routing.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "platform/cmp/a2c_interface.h"
+#include "platform/u2b2/u2b2_port_map_db.h"
 #include "suite/cut/cut_atom_util.h"
 #include "platform/cga/cga_interface.h"
 #include "platform/dbcm/dbcm_chip.h"
@@ -40,9 +45,9 @@ constexpr const char* UNIT = "db/u2b2_routing/u2b2_jd_routing";
 
 BCM bcm(const std::string& text) { return BCM(text); }
 
-// Top-level block "hb" of hand-made hyper-register muxes (see HIPI_TEST).
-std::unique_ptr<DBCM_DEVICE> build_hipi_blocks(std::map<std::string, std::int32_t>& ids) {
-    DBCM_DEVICE_BUILDER b;
+// Top-level block "hb" of hand-made hyper-register muxes (see HIPI_TEST);
+// the root node.
+std::int32_t add_hipi_blocks(DBCM_DEVICE_BUILDER& b, std::map<std::string, std::int32_t>& ids) {
     const BCM latch("rt_hipi_latch"), latch_red("rt_hipi_latch_red"), pg("rt_p_mux_pulse_gen"), rpi("rt_p_mux_rpi");
     for (const BCM& type : {latch, latch_red}) {
         b.add_custom_attribute(type, bcm("a_hipi_init"), {HS::INIT_ONE, HS::INIT_ZERO}, HS::INIT_ZERO);
@@ -52,6 +57,7 @@ std::unique_ptr<DBCM_DEVICE> build_hipi_blocks(std::map<std::string, std::int32_
     b.add_custom_attribute(rpi, HS::rpi_sel, {HS::INV, HS::NON_INV}, HS::NON_INV);
     const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
     const std::int32_t hb = b.add_node(root, bcm("tile"), bcm("hb"));
+    ids["hb"] = hb;
     ids["latch"] = b.add_node(hb, latch_red, bcm("latch"));
     const std::int32_t sub = b.add_node(hb, bcm("rt_mux"), bcm("sub"));
     b.add_node(sub, bcm("stage"), bcm("st0"));
@@ -71,6 +77,13 @@ std::unique_ptr<DBCM_DEVICE> build_hipi_blocks(std::map<std::string, std::int32_
     const std::int32_t pm3 = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm("pm3"));
     ids["pm3/pg"] = b.add_node(pm3, pg, HS::pg);
     b.add_node(pm3, bcm("inmux"), HS::x_inmux);
+    ids["sis"] = b.add_node(hb, latch, bcm("sis"));
+    return root;
+}
+
+std::unique_ptr<DBCM_DEVICE> build_hipi_blocks(std::map<std::string, std::int32_t>& ids) {
+    DBCM_DEVICE_BUILDER b;
+    add_hipi_blocks(b, ids);
     return b.build();
 }
 
@@ -705,6 +718,407 @@ TEST_F(HIPI_LAB_TEST, PulseSettingsChild) {
         call();
         EXPECT_EQ(texts(records), std::vector<std::string>{std::to_string(id0) + " pulgen_del_setting=" + expect});
     }
+}
+
+// Two hyper-registers on a listed die (list positions in brackets):
+//   h1 at [2], fed by [1] (mux "hb/sub", its latch sub-block "lat"),
+//      clocked [3] -> [4] P-mux -> [5] clock-path element -> [6] -> h1.clk;
+//      it powers up to 1, its clock is inverted, it needs pulse width 1;
+//   h2 at [8] and its sister [9], both fed by [7] (muxes "hb/latch" and
+//      "hb/sis"), clocked [14] -> [10] LAB wire -> [12] (two fan-ins) ->
+//      h2.clk; it carries the PMUX mark, drives one LUT input and needs
+//      pulse width 2.
+// The port maps go to the tile instances "/top/x<x>y0".
+class HIPI_SET_TEST : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        constexpr auto PG_MUX = static_cast<DEV_ELEMENT_ENUM>(1929);
+        constexpr auto PASS = static_cast<DEV_ELEMENT_ENUM>(2909);
+        constexpr auto LAB_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
+        const DEV_ELEMENT_ENUM W = DEV_ELEMENT_H_WIRE;
+        DYGR_DIE_PARAMS params;
+        params.m_test_elements = {{W, 0, 0, 0},      {W, 0, 0, 1},    {W, 0, 0, 2},        {W, 1, 0, 0},
+                                  {PG_MUX, 1, 0, 0}, {PASS, 1, 0, 0}, {W, 1, 0, 1},        {W, 0, 0, 3},
+                                  {W, 0, 0, 4},      {W, 0, 0, 5},    {LAB_WIRE, 2, 0, 5}, {LAB_WIRE, 2, 0, 6},
+                                  {W, 2, 0, 0},      {W, 2, 0, 1},    {W, 2, 0, 2}};
+        params.m_test_edges = {{0, 1}, {1, 2}, {3, 4}, {4, 5}, {5, 6}, {7, 8}, {7, 9}, {14, 10}, {10, 12}, {13, 12}};
+        m_device = std::make_unique<DYGR_SCOPED_DEVICE>(params, DEV_DEVICE_SYN_J300);
+        DYGR_ROUTE_INFO& ri = *m_device->get_die().get_route_info();
+        ri.set_port_name(DYGR_ELEMENT_LOGIC_GROUP, 5, "HIPICLK0");
+        ri.set_port_name(DYGR_ELEMENT_LOGIC_GROUP, 6, "HIPICLK1");
+        ri.set_iport_gid(LUT_LOCATION, DB_IPORT_DATAIN, 0, gid(13));
+
+        DBCM_DEVICE_BUILDER b;
+        const std::int32_t root = add_hipi_blocks(b, m_ids);
+        const BCM clk_type("lab_hipi_clk");
+        b.add_custom_attribute(clk_type, HS::pulgen_del_setting,
+                               {HS::SMALL_PULSE, HS::MEDIUM_PULSE, HS::LONG_PULSE, HS::NO_DELAY}, HS::NO_DELAY);
+        const std::int32_t lab = b.add_node(root, bcm("lab_t"), bcm("lab"));
+        b.place_instance_at(lab, 2, 0, 0);
+        const std::int32_t xlabclk =
+            b.add_node(b.add_node(lab, bcm("secmux"), HS::xsecmux), bcm("labclk"), HS::xlabclk);
+        m_ids["clk0"] = b.add_node(xlabclk, clk_type, HS::xhipi_clk0);
+        b.add_node(xlabclk, clk_type, HS::xhipi_clk1);
+        const std::int32_t top = b.add_node(root, bcm("top_t"), bcm("top"));
+        for (const char* tile : {"x0y0", "x1y0", "x2y0"}) m_ids[tile] = b.add_node(top, bcm("tile_t"), bcm(tile));
+        m_dbcm = b.build();
+
+        auto emulator = DYGR_KDL::EMULATOR::obtain(m_device->get_device(), false);
+        const auto config = [](const char* path) { return DYGR_KDL::CONFIG_DATA{bcm("hb"), path, "x"}; };
+        const auto sub = [](const char* path) { return DYGR_KDL::CONFIG_DATA{bcm("hb"), path, "y"}; };
+        DYGR_KDL::MODEL& model = emulator->get_model();
+        model.set_mux_config(gid(1), gid(2), config("sub"), {sub("st0"), sub("lat")});
+        model.set_mux_config(gid(3), gid(4), config("pmux"));
+        model.set_mux_config(gid(7), gid(8), config("latch"));
+        model.set_mux_config(gid(7), gid(9), config("sis"));
+        m_t = std::make_unique<U2B2_JD_ROUTING>(&ri, *m_dbcm);
+        m_t->load_translation();
+        m_chip = std::make_unique<DBCM_CHIP>(m_dbcm.get());
+        build_design();
+    }
+    void TearDown() override {
+        for (CDB_ATOM_NODE* h : {m_h1, m_h2}) m_cga.erase_atom(h);
+        A2C_INTERFACE::get_or_create_instance()->set_atom_metadata(m_h2, HS::PMUX, 0);
+        cga_set_current_interface(m_previous_cga);
+    }
+
+    static DEV_GLOBAL_ID gid(std::uint32_t id) {
+        return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+    }
+
+    CDB_ATOM_NODE* add_register(DEV_GLOBAL_ID location) {
+        CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
+        CDB_ATOM_ITERM* clk = ff->create_input_term(DB_IPORT_CLK);
+        clk->set_usage_as(DB_IPORT_CLK);
+        ff->set_input_term_by_type(clk, DB_IPORT_CLK, 0);
+        m_netlist.add_node(ff);
+        if (location != 0) ff->set_location(ff->get_location_element(), location);
+        return ff;
+    }
+    // The nodes of the listed path below a new source atom; the last one's node.
+    int add_path(const std::vector<std::uint32_t>& path, std::vector<int>* nodes = nullptr) {
+        CDB_ATOM_NODE* src = add_register(0);
+        int node = m_routing.insert_source(src->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        for (const std::uint32_t id : path) {
+            node = m_routing.append_child(node, static_cast<int>(gid(id)));
+            if (nodes != nullptr) nodes->push_back(node);
+        }
+        return node;
+    }
+
+    void build_design() {
+        m_previous_cga = cga_set_current_interface(&m_cga);
+        m_routing.attach_atom_netlist(&m_netlist, CDB_TRAVERSE::LOCAL);
+        m_h1 = add_register(gid(2));
+        m_h2 = add_register(gid(8));
+        m_h1->set_powers_up(true);
+        m_h1->get_input_term_by_type(DB_IPORT_CLK, 0)->set_invert();
+        ASSERT_TRUE(m_cga.set_enum_data(m_h1, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(1)));
+        ASSERT_TRUE(m_cga.set_enum_data(m_h2, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(2)));
+        A2C_INTERFACE::get_or_create_instance()->set_atom_metadata(m_h2, HS::PMUX, 1);
+        m_lut = add_register(0);
+        m_lut->set_location(m_lut->get_location_element(), LUT_LOCATION);
+        m_lut->get_input_term_by_type(DB_IPORT_DATAIN, 0)
+            ->insert_fanin(m_h2->get_output_term_by_type(DB_OPORT_REGOUT, 0));
+
+        const int l1 = add_path({0, 1, 2});
+        m_routing.split_at_routing_register(m_h1, l1);
+        m_routing.insert_sink(add_path({3, 4, 5, 6}, &m_clock_nodes), m_h1->get_input_term_by_type(DB_IPORT_CLK, 0));
+        std::vector<int> nodes;
+        add_path({7, 8}, &nodes);
+        const int m2 = m_routing.append_child(nodes[0], static_cast<int>(gid(9)));
+        m_routing.split_at_routing_register(m_h2, nodes[1]);
+        m_routing.split_at_routing_register(m_h2, m2);
+        m_routing.insert_sink(add_path({14, 10, 12}), m_h2->get_input_term_by_type(DB_IPORT_CLK, 0));
+    }
+
+    std::string value(const char* instance, const char* attribute) const {
+        const KSYM v = m_chip->get_instance(m_ids.at(instance)).get_symbol(bcm(attribute));
+        return v.is_null() ? "-" : v.cname();
+    }
+    // The emulator's name of element [id] in its tile's port names.
+    std::string port(std::uint32_t id, const char* suffix) const {
+        std::string name = m_device->get_die().get_route_info()->get_element_name(gid(id));
+        name = name.substr(0, name.find(':'));
+        for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const DYGR_ROUTE_ELEMENT* re = m_device->get_die().get_route_info()->get_route_element(gid(id));
+        return name + "_" + std::to_string(re->get_index()) + suffix;
+    }
+    // The configuration ports a logical port was mapped to (type 0).
+    static std::vector<std::int64_t> mapped(const U2B2_PORT_MAP_DB& db, const U2B2_LOGICAL_PORT& port) {
+        std::vector<std::int64_t> out;
+        for (const U2B2_PORT_MAP_CONTAINER& c : db.get(port, 0)) {
+            for (const auto stored : c) out.push_back(static_cast<std::int64_t>(c.storage_to_value(stored)));
+        }
+        return out;
+    }
+    std::int64_t port_id(const char* tile, const std::string& name) const {
+        return m_dbcm->get_port_id(m_ids.at(tile), bcm(name));
+    }
+
+    static constexpr std::int32_t LUT_LOCATION = 3;
+    std::unique_ptr<DYGR_SCOPED_DEVICE> m_device;
+    std::map<std::string, std::int32_t> m_ids;
+    std::unique_ptr<DBCM_DEVICE> m_dbcm;
+    std::unique_ptr<U2B2_JD_ROUTING> m_t;
+    std::unique_ptr<DBCM_CHIP> m_chip;
+    CDB_ATOM_NETLIST m_netlist;
+    CDB_RE_ROUTING m_routing;
+    CGA_PARAMETER_STORE m_cga;
+    CGA_INTERFACE* m_previous_cga = nullptr;
+    CDB_ATOM_NODE* m_h1 = nullptr;
+    CDB_ATOM_NODE* m_h2 = nullptr;
+    CDB_ATOM_NODE* m_lut = nullptr;
+    std::vector<int> m_clock_nodes;  // of h1: [3] [4] [5] [6]
+};
+
+TEST_F(HIPI_SET_TEST, SettingsAndPortMaps) {
+    // The port names exist in the configuration model before the run.
+    const std::int64_t h1_d = port_id("x0y0", port(2, "_i0")), h1_q = port_id("x0y0", port(2, "_o")),
+                       h1_clk = port_id("x1y0", port(4, "_i0")), h2_d = port_id("x0y0", port(8, "_i0")),
+                       h2_q = port_id("x0y0", port(8, "_o")), h2_clk = port_id("x2y0", port(12, "_i0"));
+    U2B2_PORT_MAP_DB db;
+    m_t->set_hipi(*m_chip, &m_netlist, &m_routing, &db, {}, true, true);
+    EXPECT_EQ(value("sub/lat", "a_hipi_init"), "INIT_ONE");
+    EXPECT_EQ(value("pmux/pg", "sel"), "PW1");
+    EXPECT_EQ(value("pmux/rpi", "rpi_sel"), "INV");
+    EXPECT_EQ(value("latch", "a_hipi_init"), "INIT_ZERO");
+    EXPECT_EQ(value("sis", "a_hipi_init"), "INIT_ZERO");  // the sister
+    EXPECT_EQ(value("clk0", "pulgen_del_setting"), "LONG_PULSE");
+    const auto logical = [](CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type) {
+        return U2B2_LOGICAL_PORT_FACTORY::create(atom->get_input_term_by_type(type, 0));
+    };
+    const auto q = [](CDB_ATOM_NODE* atom) {
+        return U2B2_LOGICAL_PORT_FACTORY::create(atom->get_output_term_by_type(DB_OPORT_REGOUT, 0));
+    };
+    const auto reg = [](CDB_ATOM_NODE* atom) {
+        return U2B2_LOGICAL_PORT_FACTORY::create_register_port(atom->get_id(), "", 0);
+    };
+    using IDS = std::vector<std::int64_t>;
+    EXPECT_EQ(mapped(db, logical(m_h1, DB_IPORT_DATAIN)), IDS{h1_d});
+    EXPECT_EQ(mapped(db, q(m_h1)), IDS{h1_q});
+    EXPECT_EQ(mapped(db, logical(m_h1, DB_IPORT_CLK)), IDS{h1_clk});
+    EXPECT_EQ(mapped(db, reg(m_h1)), IDS{h1_clk});
+    EXPECT_EQ(mapped(db, logical(m_h2, DB_IPORT_DATAIN)), IDS{h2_d});
+    EXPECT_EQ(mapped(db, q(m_h2)), IDS{h2_q});
+    EXPECT_EQ(mapped(db, logical(m_h2, DB_IPORT_CLK)), IDS{h2_clk});
+    EXPECT_EQ(mapped(db, reg(m_h2)), IDS{h2_clk});
+}
+
+TEST_F(HIPI_SET_TEST, AtomsByIdRestrictTheWork) {
+    U2B2_PORT_MAP_DB db;
+    const std::map<std::uint32_t, CDB_ATOM_NODE*> only_h2 = {{m_h2->get_id(), m_h2}, {m_lut->get_id(), m_lut}};
+    m_t->set_hipi(*m_chip, &m_netlist, &m_routing, &db, only_h2, true, true);
+    EXPECT_EQ(value("latch", "a_hipi_init"), "INIT_ZERO");
+    EXPECT_EQ(value("sub/lat", "a_hipi_init"), "-");
+    EXPECT_EQ(value("pmux/pg", "sel"), "-");
+    EXPECT_TRUE(mapped(db, U2B2_LOGICAL_PORT_FACTORY::create_register_port(m_h1->get_id(), "", 0)).empty());
+}
+
+TEST_F(HIPI_SET_TEST, Failures) {
+    U2B2_PORT_MAP_DB db;
+    for (const auto& [strict_ports, strict_instances] : {std::pair{false, true}, std::pair{true, false}}) {
+        MSG_EXPECT_INTERNAL_ERROR_IN(
+            m_t->set_hipi(*m_chip, &m_netlist, &m_routing, &db, {}, strict_ports, strict_instances), "U2B2_ROUTING",
+            "Jadeon does not support no error mode!", UNIT);
+    }
+    MSG_EXPECT_INTERNAL_ERROR_IN(m_t->set_hipi(*m_chip, &m_netlist, &m_routing, nullptr, {}, true, true),
+                                 "U2B2_ROUTING", "port_map_db != nullptr", UNIT);
+    // The two registers behind one P-mux need different widths.
+    CDB_ATOM_NODE* h3 = add_register(gid(6));
+    ASSERT_TRUE(m_cga.set_enum_data(h3, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(2)));
+    m_routing.insert_sink(m_clock_nodes[2], h3->get_input_term_by_type(DB_IPORT_CLK, 0));
+    const std::map<std::uint32_t, CDB_ATOM_NODE*> only_h1 = {{m_h1->get_id(), m_h1}};
+    MSG_EXPECT_INTERNAL_ERROR_IN(m_t->set_hipi(*m_chip, &m_netlist, &m_routing, &db, only_h1, true, true),
+                                 "U2B2_ROUTING",
+                                 "P mux " + std::to_string(gid(4)) +
+                                     " drives hipi registers with different pulse width requirements:\n\thipi atom " +
+                                     std::to_string(m_h1->get_id()) + ", pulse width 1\n\thipi atom " +
+                                     std::to_string(h3->get_id()) + ", pulse width 2\n",
+                                 UNIT);
+    m_cga.erase_atom(h3);
+}
+
+// The global pulse width is read at load: each case runs the test program
+// again with a settings file, restricted to the child test below, which
+// reads the expected width of h1's pulse generator (or "!" and the internal
+// error) from HIPI_PHASE_CHILD_EXPECT.
+constexpr const char* s_phase_child = "HIPI_PHASE_CHILD_EXPECT";
+
+TEST_F(HIPI_SET_TEST, GlobalPulseWidthReplacesThePerAtomOne) {
+    if (std::getenv(s_phase_child) != nullptr) GTEST_SKIP() << "run by the parent only";
+    struct CASE {
+        const char* settings;
+        std::string expect;
+    };
+    const std::vector<CASE> cases = {
+        {"use_long_pulse_width_for_pmux = on\n", "PW2"},
+        {"use_short_pulse_width_for_pmux = on\nuse_long_pulse_width_for_pmux = on\n",
+         "!!s_use_medium_pulse_width_for_pmux && !s_use_long_pulse_width_for_pmux"},
+    };
+    const FIO_TEMP_DIR dir("u2b2_routing_hipi_phase");
+    const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].settings);
+        const std::string ini = dir.at("s" + std::to_string(i) + ".ini");
+        std::ofstream(ini) << cases[i].settings;
+        const std::string out = dir.at("child" + std::to_string(i) + ".txt");
+        const std::string command = std::string(s_phase_child) + "='" + cases[i].expect + "' DD_SETTINGS_FILE='" + ini +
+                                    "' '" + exe + "' --gtest_filter=HIPI_SET_TEST.GlobalPulseWidthChild > '" + out +
+                                    "' 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string output = FIO_TEMP_DIR::read_file(out);
+        ASSERT_TRUE(WIFEXITED(status)) << output;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    }
+}
+
+TEST_F(HIPI_SET_TEST, GlobalPulseWidthChild) {
+    const char* expect = std::getenv(s_phase_child);
+    if (expect == nullptr) GTEST_SKIP() << "runs in its own process (GlobalPulseWidthReplacesThePerAtomOne)";
+    U2B2_PORT_MAP_DB db;
+    // h1 alone: the LAB builder of h2 checks the same settings first.
+    const std::map<std::uint32_t, CDB_ATOM_NODE*> only_h1 = {{m_h1->get_id(), m_h1}};
+    const auto call = [&] { m_t->set_hipi(*m_chip, &m_netlist, &m_routing, &db, only_h1, true, true); };
+    if (expect[0] == '!') {
+        MSG_EXPECT_INTERNAL_ERROR_IN(call(), "U2B2_ROUTING", std::string(expect + 1), UNIT);
+    } else {
+        call();
+        EXPECT_EQ(value("pmux/pg", "sel"), expect);
+        EXPECT_EQ(value("sub/lat", "a_hipi_init"), "INIT_ONE");
+    }
+}
+
+// Many hyper-registers, ten per P-mux, each tile with its own power-up
+// value, clock polarity and pulse width: the chip and the port maps are the
+// same at one thread and at all cores.
+TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
+    constexpr int TILES = 24, PER_TILE = 10;
+    const auto gid = [](std::uint32_t id) {
+        return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+    };
+    DYGR_DIE_PARAMS params;
+    const auto add = [&](DEV_ELEMENT_ENUM kind, int x, int index) {
+        params.m_test_elements.push_back({kind, x, 0, index});
+        return static_cast<std::uint32_t>(params.m_test_elements.size() - 1);
+    };
+    struct TILE {
+        std::uint32_t d, p, c;
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> regs;  // (source, location)
+    };
+    std::vector<TILE> tiles(TILES);
+    for (int t = 0; t < TILES; ++t) {
+        TILE& tile = tiles[static_cast<std::size_t>(t)];
+        tile.d = add(DEV_ELEMENT_H_WIRE, t, 0);
+        tile.p = add(static_cast<DEV_ELEMENT_ENUM>(1929), t, 0);
+        tile.c = add(DEV_ELEMENT_H_WIRE, t, 1);
+        params.m_test_edges.push_back({tile.d, tile.p});
+        params.m_test_edges.push_back({tile.p, tile.c});
+        for (int i = 0; i < PER_TILE; ++i) {
+            const std::uint32_t src = add(DEV_ELEMENT_H_WIRE, t, 2 + 2 * i),
+                                loc = add(DEV_ELEMENT_H_WIRE, t, 3 + 2 * i);
+            params.m_test_edges.push_back({src, loc});
+            tile.regs.emplace_back(src, loc);
+        }
+    }
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    const DYGR_ROUTE_INFO* ri = device.get_die().get_route_info();
+    // The mapped port names exist in the configuration model before the runs.
+    for (int i = 0; i < PER_TILE; ++i) {
+        for (const char* suffix : {"_i0", "_o"}) (void)bcm("h_wire_" + std::to_string(3 + 2 * i) + suffix);
+    }
+    std::string pmux_port = ri->get_element_name(gid(tiles[0].p));
+    pmux_port = pmux_port.substr(0, pmux_port.find(':'));
+    for (char& c : pmux_port) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    (void)bcm(pmux_port + "_0_i0");
+    DBCM_DEVICE_BUILDER b;
+    std::map<std::string, std::int32_t> ids;
+    const std::int32_t root = add_hipi_blocks(b, ids);
+    const std::int32_t hb = ids.at("hb");
+    const std::int32_t top = b.add_node(root, bcm("top_t"), bcm("top"));
+    auto emulator = DYGR_KDL::EMULATOR::obtain(device.get_device(), false);
+    CGA_PARAMETER_STORE cga;
+    CGA_INTERFACE* const previous = cga_set_current_interface(&cga);
+    CDB_ATOM_NETLIST netlist;
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&netlist, CDB_TRAVERSE::LOCAL);
+    const auto make = [&](DEV_GLOBAL_ID location) {
+        CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
+        CDB_ATOM_ITERM* clk = ff->create_input_term(DB_IPORT_CLK);
+        clk->set_usage_as(DB_IPORT_CLK);
+        ff->set_input_term_by_type(clk, DB_IPORT_CLK, 0);
+        netlist.add_node(ff);
+        if (location != 0) ff->set_location(ff->get_location_element(), location);
+        return ff;
+    };
+    std::vector<CDB_ATOM_NODE*> hipis;
+    const BCM latch("rt_hipi_latch"), pg("rt_p_mux_pulse_gen"), rpi("rt_p_mux_rpi");
+    for (int t = 0; t < TILES; ++t) {
+        const TILE& tile = tiles[static_cast<std::size_t>(t)];
+        b.add_node(top, bcm("tile_t"), bcm("x" + std::to_string(t) + "y0"));
+        const std::string p_name = "p" + std::to_string(t);
+        const std::int32_t pmux = b.add_node(hb, bcm("rt_p_mux_cmos_inmux"), bcm(p_name));
+        b.add_node(pmux, pg, HS::pg);
+        b.add_node(b.add_node(pmux, bcm("inmux"), HS::x_inmux), rpi, HS::rpi);
+        emulator->get_model().set_mux_config(gid(tile.d), gid(tile.p), DYGR_KDL::CONFIG_DATA{bcm("hb"), p_name, "x"});
+        int data = routing.insert_source(make(0)->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        int clock = routing.insert_source(make(0)->get_output_term_by_type(DB_OPORT_REGOUT, 0)).first;
+        for (const std::uint32_t e : {tile.d, tile.p, tile.c})
+            clock = routing.append_child(clock, static_cast<int>(gid(e)));
+        for (const auto& [src, loc] : tile.regs) {
+            const std::string l_name = "l" + std::to_string(hipis.size());
+            b.add_node(hb, latch, bcm(l_name));
+            emulator->get_model().set_mux_config(gid(src), gid(loc), DYGR_KDL::CONFIG_DATA{bcm("hb"), l_name, "x"});
+            CDB_ATOM_NODE* h = make(gid(loc));
+            h->set_powers_up(hipis.size() % 3 == 0);
+            if (t % 2 == 1) h->get_input_term_by_type(DB_IPORT_CLK, 0)->set_invert();
+            ASSERT_TRUE(cga.set_enum_data(h, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(t % 3)));
+            const int s = routing.append_child(data, static_cast<int>(gid(src)));
+            routing.split_at_routing_register(h, routing.append_child(s, static_cast<int>(gid(loc))));
+            routing.insert_sink(clock, h->get_input_term_by_type(DB_IPORT_CLK, 0));
+            hipis.push_back(h);
+        }
+    }
+    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
+    U2B2_JD_ROUTING t(ri, *dbcm);
+    t.load_translation();
+    const auto run = [&](bool one_thread) {
+        std::unique_ptr<tbb::global_control> limit;
+        if (one_thread) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+        DBCM_CHIP chip(dbcm.get());
+        U2B2_PORT_MAP_DB db;
+        t.set_hipi(chip, &netlist, &routing, &db, {}, true, true);
+        std::vector<std::string> state;
+        for (std::int32_t id = 0; id < dbcm->get_num_instances(); ++id) {
+            const DBCM_INSTANCE instance = chip.get_instance(id);
+            for (const KSYM attribute : {KSYM(bcm("a_hipi_init")), KSYM(bcm("sel")), KSYM(HS::rpi_sel)}) {
+                const KSYM v = instance.get_symbol(attribute);
+                if (!v.is_null()) state.push_back(std::to_string(id) + " " + attribute.cname() + "=" + v.cname());
+            }
+        }
+        for (const CDB_ATOM_NODE* h : hipis) {
+            for (const U2B2_LOGICAL_PORT& port :
+                 {U2B2_LOGICAL_PORT_FACTORY::create(h->get_input_term_by_type(DB_IPORT_DATAIN, 0)),
+                  U2B2_LOGICAL_PORT_FACTORY::create(h->get_output_term_by_type(DB_OPORT_REGOUT, 0)),
+                  U2B2_LOGICAL_PORT_FACTORY::create(h->get_input_term_by_type(DB_IPORT_CLK, 0)),
+                  U2B2_LOGICAL_PORT_FACTORY::create_register_port(h->get_id(), "", 0)}) {
+                std::string line = std::to_string(port.m_atom_id) + ":" + std::to_string(port.m_port_id.get_id()) +
+                                   (port.m_is_register ? "r" : "") + " ->";
+                for (const U2B2_PORT_MAP_CONTAINER& c : db.get(port, 0)) {
+                    for (const auto stored : c) line += " " + std::to_string(c.storage_to_value(stored));
+                }
+                state.push_back(line);
+            }
+        }
+        std::sort(state.begin(), state.end());
+        return state;
+    };
+    const std::vector<std::string> one = run(true);
+    EXPECT_EQ(one.size(), static_cast<std::size_t>(TILES * PER_TILE * 5 + TILES * 2));
+    EXPECT_EQ(run(false), one);
+    for (const CDB_ATOM_NODE* h : hipis) cga.erase_atom(h);
+    cga_set_current_interface(previous);
 }
 
 }  // namespace
