@@ -392,6 +392,12 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
                              std::string* port_name) const;
     // The placement block whose port `gid` is; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID get_blc_place_block_gid(DEV_GLOBAL_ID gid) const;
+    // The placement block that a block port or resource `gid` belongs to:
+    // the synthetic die's block resources are its block ports
+    // (get_blc_place_block_gid). `mapped` is the query's option (false).
+    DEV_GLOBAL_ID get_place_block_for_blc_ports_and_res(DEV_GLOBAL_ID gid, bool /*mapped*/) const {
+        return get_blc_place_block_gid(gid);
+    }
     bool is_top_level_port(DEV_GLOBAL_ID gid) const;
     // The names of block `block_gid`'s ports of type `type`, in template
     // order; empty for none.
@@ -602,6 +608,8 @@ class DYGR_PLACE_BLOCK {
     bool is_composite() const { return m_composite; }
     // Depth in the placement hierarchy: 0 for a top block.
     int get_level() const { return m_level; }
+    // Whether another block contains this one (it has a hierarchy parent).
+    bool is_contained() const { return m_parent != DEV_ILLEGAL_GLOBAL_ID; }
     // "X<x>Y<y>Z<z>".
     std::string get_debug_string() const;
     const DYGR_PLACE_PHYSICAL_IMPL* get_physical_implementation() const { return &m_impl; }
