@@ -188,6 +188,7 @@ struct BR_FIXTURE {
             ASSERT_EQ(sqlite3_open(m_data_dir->at(block.m_database).c_str(), &db), SQLITE_OK);
             const std::string kind = table_kind_name(block.m_kind);
             const std::string script =
+                "pragma synchronous = off; pragma journal_mode = off;"
                 "create table path_bcm_table (blk_type text, src_blk text, src_port text, dst_blk text, "
                 "  dst_port text, bcm_path text, bcm_name text, bcm_value text);"
                 "insert into path_bcm_table values ('" +
