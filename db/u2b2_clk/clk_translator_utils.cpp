@@ -4,6 +4,7 @@
 #include <cctype>
 #include <deque>
 #include <fstream>
+#include <unordered_map>
 
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/u2b2/u2b2_cfg_db.h"
@@ -45,20 +46,29 @@ bool is_routing_element(std::int32_t payload) { return CDB_RE_ROUTING_PAYLOAD(pa
 
 // Visits the subtree of `root` in pre-order (no explicit stack: the walk
 // climbs through the parents), calling visit(node, parent) where the node
-// has a parent.
+// has a parent. The parent is carried down, and asked for only on the way up.
 template <typename VIEW, typename VISIT>
 void walk_pre_order(const VIEW& view, int root, VISIT&& visit) {
     int node = root;
+    int parent = view.parent(root);
     while (true) {
-        const int parent = view.parent(node);
         if (parent != KGL::INVALID_ID) visit(node, parent);
-        int next = view.first_child(node);
-        while (next == KGL::INVALID_ID && node != root) {
-            next = view.next_sibling(node);
-            if (next == KGL::INVALID_ID) node = view.parent(node);
+        const int child = view.first_child(node);
+        if (child != KGL::INVALID_ID) {
+            parent = node;
+            node = child;
+            continue;
         }
-        if (next == KGL::INVALID_ID) return;
-        node = next;
+        while (true) {
+            if (node == root) return;
+            const int sibling = view.next_sibling(node);
+            if (sibling != KGL::INVALID_ID) {
+                node = sibling;
+                break;
+            }
+            node = parent;
+            parent = view.parent(node);
+        }
     }
 }
 
@@ -118,21 +128,26 @@ void CLK_TRANSLATOR_UTILS::dump_bcm_data(std::string base_name, DBCM_CHIP* chip,
     chip->write_heir_debug_file(out, instance_id);
 }
 
-void CLK_TRANSLATOR_UTILS::trigger_config_for_gid(const DBCM_DEVICE* device, const U2B2_CFG_DB* cfg_db,
-                                                  const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
-                                                  const DYGR_PLACE_HIERARCHY* hier_info, DEV_ELEMENT_ENUM block_kind,
-                                                  unsigned int gid, int node_id) {
-    const DEV_GLOBAL_ID place_gid = route_info->get_place_block_for_blc_ports_and_res(gid, false);
+namespace {
+
+// The configuration of the block of `block_kind` that place block
+// `place_gid` lies in; null for a block of another kind or no block.
+U2B2_CONFIG* config_of_place_block(const DBCM_DEVICE* device, const U2B2_CFG_DB* cfg_db,
+                                   const DYGR_PLACE_INFO* place_info, const DYGR_PLACE_HIERARCHY* hier_info,
+                                   DEV_ELEMENT_ENUM block_kind, DEV_GLOBAL_ID place_gid) {
     const DYGR_PLACE_BLOCK* block = place_info->get_place_block(hier_info->get_footprint_block_id(place_gid));
-    if (block == nullptr || block->get_element_enum() != block_kind) return;
+    if (block == nullptr || block->get_element_enum() != block_kind) return nullptr;
     const DBCM_INTENT_INSTANCE* instance =
         device->get_intent_instance(device->get_instance_id_at(block->get_x(), block->get_y(), block->get_z()));
     U2B2_CLK_CHECK(instance != nullptr && instance->get_id() != DBCM_TREE::INVALID,
                    "instance.get_instance_id() != DBCM_TREE::INVALID");
-    U2B2_CONFIG* config = cfg_db->get_config(instance->get_name());
-    // An element the cache does not hold (removed routing) has no node of
-    // the current routing: storing -1 would let the configuration's
-    // destructor clear the manager's entry of another configuration.
+    return cfg_db->get_config(instance->get_name());
+}
+
+// An element the cache does not hold (removed routing) has no node of the
+// current routing: storing -1 would let the configuration's destructor clear
+// the manager's entry of another configuration, so it only marks it.
+void trigger(U2B2_CONFIG* config, int node_id) {
     if (node_id == KGL::INVALID_ID) {
         config->mark_used();
     } else {
@@ -140,17 +155,43 @@ void CLK_TRANSLATOR_UTILS::trigger_config_for_gid(const DBCM_DEVICE* device, con
     }
 }
 
+}  // namespace
+
+void CLK_TRANSLATOR_UTILS::trigger_config_for_gid(const DBCM_DEVICE* device, const U2B2_CFG_DB* cfg_db,
+                                                  const DYGR_PLACE_INFO* place_info, const DYGR_ROUTE_INFO* route_info,
+                                                  const DYGR_PLACE_HIERARCHY* hier_info, DEV_ELEMENT_ENUM block_kind,
+                                                  unsigned int gid, int node_id) {
+    U2B2_CONFIG* config = config_of_place_block(device, cfg_db, place_info, hier_info, block_kind,
+                                                route_info->get_place_block_for_blc_ports_and_res(gid, false));
+    if (config != nullptr) trigger(config, node_id);
+}
+
 void CLK_TRANSLATOR_UTILS::detect_blc_routing(const U2B2_RE_TO_TREE_ID_CACHE* cache,
                                               const CDB_RE_ROUTING_INCREMENTAL_DB* diff, const DBCM_DEVICE* device,
                                               const U2B2_CFG_DB* cfg_db, const DYGR_PLACE_INFO* place_info,
                                               const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_HIERARCHY* hier_info,
                                               DEV_ELEMENT_ENUM block_kind) {
-    const auto trigger = [&](unsigned int gid, int node_id) {
-        trigger_config_for_gid(device, cfg_db, place_info, route_info, hier_info, block_kind, gid, node_id);
+    // Triggering a gid: the configuration of the element's place block,
+    // found once per place block of the walk.
+    // Nodes of one tree mostly lie in one block: the last block is kept apart.
+    std::unordered_map<DEV_GLOBAL_ID, U2B2_CONFIG*> config_of_block;
+    bool has_last = false;
+    DEV_GLOBAL_ID last_place = DEV_ILLEGAL_GLOBAL_ID;
+    U2B2_CONFIG* last_config = nullptr;
+    const auto trigger_gid = [&](unsigned int gid, int node_id) {
+        const DEV_GLOBAL_ID place_gid = route_info->get_place_block_for_blc_ports_and_res(gid, false);
+        if (!has_last || place_gid != last_place) {
+            auto [it, added] = config_of_block.try_emplace(place_gid, nullptr);
+            if (added) it->second = config_of_place_block(device, cfg_db, place_info, hier_info, block_kind, place_gid);
+            has_last = true;
+            last_place = place_gid;
+            last_config = it->second;
+        }
+        if (last_config != nullptr) trigger(last_config, node_id);
     };
     if (diff == nullptr) {
         if (cache == nullptr) return;
-        for (auto it = cache->cbegin(); it != cache->cend(); ++it) trigger(it->first, it->second);
+        for (auto it = cache->cbegin(); it != cache->cend(); ++it) trigger_gid(it->first, it->second);
         return;
     }
     U2B2_CLK_CHECK(cache != nullptr, "routing");
@@ -162,7 +203,7 @@ void CLK_TRANSLATOR_UTILS::detect_blc_routing(const U2B2_RE_TO_TREE_ID_CACHE* ca
         const auto gid = static_cast<std::uint32_t>(node);
         if (kept.contains(gid)) return;
         if (route_info->get_top_level_graph_from_edge(static_cast<std::uint32_t>(parent), gid, 0) != 1) return;
-        trigger(gid, cache->get_cdb_re_routing_id(gid));
+        trigger_gid(gid, cache->get_cdb_re_routing_id(gid));
     };
     const SNAPSHOT_VIEW before{&diff->get_pre_diff_routing()};
     for (const int root : removed) {
