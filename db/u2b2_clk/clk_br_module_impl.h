@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_iterm.h"
+#include "db/cdb_atom/cdb_atom_netlist_sys.h"
 #include "db/cdb_atom/cdb_atom_node.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
 #include "db/u2b2/u2b2_cfg_db.h"

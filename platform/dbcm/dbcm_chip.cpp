@@ -139,6 +139,14 @@ KSYM DBCM_INSTANCE::get_symbol_if_valid(KSYM name) const {
     return get_symbol(name);
 }
 
+void DBCM_INSTANCE::populate_with_default_values(bool overwrite) {
+    if (!is_valid()) return;
+    for (const auto& [attribute, definition] : m_intent->get_attribute_definitions()) {
+        if (!definition.is_custom()) continue;
+        if (overwrite || !custom_attr_exists_and_set(attribute)) set_symbol(attribute, definition.get_default());
+    }
+}
+
 bool DBCM_INSTANCE::set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);

@@ -72,6 +72,9 @@ class DBCM_INSTANCE {
     bool set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value);
     // Clears every setting of this instance (not of its descendants).
     void reset_all();
+    // Gives every custom attribute of the intent its default: those without
+    // a value, or, with `overwrite`, all of them.
+    void populate_with_default_values(bool overwrite);
 
   private:
     friend class DBCM_CHIP;
