@@ -18,6 +18,7 @@
 
 #include "db/u2b2_clk/clk_bcm_settings_config.h"
 #include "db/u2b2_clk/test/u2b2_clk_jd_fixture.h"
+#include "suite/u2b2/u2b2_cdb_netlist.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -76,11 +77,13 @@ struct TREE {
         a.m_sub_blocks = 1;
         a.m_sub_block_kind = static_cast<DEV_ELEMENT_ENUM>(1850);
         p.m_composite_blocks.push_back(a);
-        for (int i = 0; i < 6; ++i) p.m_test_elements.push_back({k_kind, 0, 0, i});
+        for (int i = 0; i < 7; ++i) p.m_test_elements.push_back({k_kind, 0, 0, i});
         p.m_test_edges = {{0, 1, false, DYGR_GRAPH_TYPE_BLC}, {3, 4, false, DYGR_GRAPH_TYPE_BLC}};
         auto ta = std::make_shared<DYGR_BLOCK_TEMPLATE>();
         ta->m_block_kind = a.m_kind;
-        ta->m_ports = {{"clk_in", BLC_PORT_TYPE_IN, k_kind, 0, true}, {"clk_out", BLC_PORT_TYPE_OUT, k_kind, 4, true}};
+        ta->m_ports = {{"clk_in", BLC_PORT_TYPE_IN, k_kind, 0, true},
+                       {"clk_out", BLC_PORT_TYPE_OUT, k_kind, 4, true},
+                       {"atom_out", BLC_PORT_TYPE_OUT, k_kind, 6, true}};
         auto tb = std::make_shared<DYGR_BLOCK_TEMPLATE>();
         tb->m_block_kind = a.m_sub_block_kind;
         tb->m_ports = {{"CLKIN2", BLC_PORT_TYPE_IN, k_kind, 1, false},
@@ -127,12 +130,26 @@ struct TREE {
     DYGR_ROUTE_INFO* route() { return m_dygr.get_die().get_route_info(); }
     DYGR_PLACE_INFO* place() { return const_cast<DYGR_PLACE_INFO*>(m_dygr.get_die().get_place_info()); }
     static DEV_GLOBAL_ID gid(int i) { return dygr_make_gid_from_router_id(i); }
-    void walk(const std::vector<int>& roots, const std::unordered_set<unsigned>& skip = {}) {
+    void walk(const std::vector<int>& roots, const std::unordered_set<unsigned>& skip = {},
+              const std::unordered_map<unsigned, unsigned>& atoms = {}) {
         DBCM_INSTANCE top = m_chip->get_instance(m_top);
         const CLK_BCM_TRANSLATOR::VIEW view(
             m_routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1});
-        CLK_BCM_TRANSLATOR::translate_muxes(&m_config, m_chip.get(), view, roots, top, skip, m_muxes, m_power, {},
-                                            nullptr, route(), place());
+        CLK_BCM_TRANSLATOR::translate_muxes(&m_config, m_chip.get(), view, roots, top, skip, m_muxes, m_power, atoms,
+                                            m_cache, route(), place());
+    }
+    // An atom in block A whose output reaches e6 ("atom_out"), routed on its
+    // own tree; returns the atoms-by-block map.
+    std::unordered_map<unsigned, unsigned> add_atom() {
+        auto* atom = new cdb_atom_test::TEST_ATOM(CDB_ATOM_JADEON_CLK_GATE_ENUM);
+        m_atoms.add_node(atom);
+        CDB_ATOM_OTERM* out = atom->create_output_term(k_outclk);
+        atom->set_output_term_by_type(out, k_outclk, 0);
+        route()->set_oport_gid(0, k_outclk, 0, gid(6));
+        const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+        m_cache->add(gid(6), m_routing.append_child(m_routing.insert_source(2, port, 0), 6));
+        m_config.set_netlist_abstraction(&m_abstraction);
+        return {{0u, static_cast<unsigned>(atom->get_id())}};
     }
     KSYM get(std::int32_t id, KSYM name) { return m_chip->get_instance(id).get_symbol(name); }
 
@@ -142,6 +159,9 @@ struct TREE {
     std::int32_t m_top = -1, m_mux = -1, m_stage = -1, m_other = -1;
     CDB_RE_ROUTING m_routing;
     std::vector<int> m_nodes;  // e0 .. e4
+    CDB_ATOM_NETLIST m_atoms;
+    U2B2_NETLIST::CDB_NETLIST_ABSTRACTION m_abstraction{&m_atoms};
+    std::shared_ptr<U2B2_RE_TO_TREE_ID_CACHE> m_cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
     U2B2_CONFIG m_config;
     CLK_BCM_SETTINGS_CONFIG::MUX_INPUT_TO_BCM_SETTINGS_MAP m_muxes;
     std::vector<CLK_BCM_SETTINGS_CONFIG::BCM_POWER_SETTING> m_power;
@@ -205,6 +225,25 @@ TEST(U2B2ClkBcmTranslator, SkippedMuxAndUnmatchedBlockName) {
         CLK_BCM_TRANSLATOR::configure_mux(mux, TREE::gid(5), few, t.route());
         EXPECT_EQ(t.get(t.m_mux, B::sel), B::CLKIN0);
     }
+}
+
+// At the leaf e4 in block A, which holds an atom, the walk goes on from the
+// routing of the atom's output e6: leaving the block there moves the
+// instance up before the node is queued, so from the top instance it stops;
+// an element of the block itself changes nothing and the walk ends.
+TEST(U2B2ClkBcmTranslator, WalkCrossesAnAtomsOutputs) {
+    {
+        TREE t;
+        const auto atoms = t.add_atom();
+        MSG_EXPECT_INTERNAL_ERROR_IN(t.walk({t.m_nodes[0]}, {}, atoms), "U2B2_CLK", "bcm_info.second.is_valid()",
+                                     k_unit);
+    }
+    TREE t;
+    const auto atoms = t.add_atom();
+    t.route()->set_blc_element(TREE::gid(6), true);
+    t.walk({t.m_nodes[0]}, {}, atoms);
+    EXPECT_EQ(t.get(t.m_mux, B::sel), B::CLKIN2);
+    t.m_config.set_netlist_abstraction(nullptr);
 }
 
 // The power pass keeps present values and gives the AC modes one value
