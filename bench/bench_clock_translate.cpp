@@ -27,9 +27,15 @@
 //     edge triggering the tile's configuration), against a plain pre-order
 //     walk of the same trees with one cache lookup per node;
 //     ratio_detect_to_walk is their ratio (target 2 at most).
+//   - BM_translate_muxes_against_bfs: CLK_BCM_TRANSLATOR::translate_muxes
+//     over a routed clock tree of --size (default 100000) nodes (per tile a
+//     binary tree of its 24 block ports in graph 1, entered through its
+//     first port), against a plain breadth-first walk of the same view;
+//     ratio_translate_to_bfs is their ratio (target 3 at most).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -41,6 +47,8 @@
 #include "bench/dd_bench.h"
 #include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/u2b2_clk/clk_bcm_settings_config.h"
+#include "db/u2b2_clk/clk_bcm_translator.h"
 #include "db/u2b2_clk/clk_br_spine_config_creator_module.h"
 #include "db/u2b2_clk/clk_br_spine_translator_module.h"
 #include "db/u2b2_clk/clk_translator_utils.h"
@@ -517,8 +525,100 @@ void BM_detect_blc_routing_against_walk(benchmark::State& state) {
     U2B2_CFG_DB_MANAGER::destroy_instance();
 }
 
+// ---------------------------------------------------------------- clock BCM translator
+
+void BM_translate_muxes_against_bfs(benchmark::State& state) {
+    const std::size_t n = std::max<std::size_t>(k_ports, dd_bench_size(100000));
+    const std::size_t tiles = (n + k_ports - 1) / k_ports;
+    int side = 1;
+    while (static_cast<std::size_t>(side) * static_cast<std::size_t>(side) < tiles) ++side;
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = side;
+    params.m_y_extent = side;
+    auto block = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    block->m_block_kind = DEV_ELEMENT_LCELL;
+    // Position k of the tree is pin index_of(k): the root an output pin (no
+    // fan-in: an input port that is no mux), the others muxes (input pins
+    // have the grid's fan-ins besides the tree's).
+    const auto index_of = [](int k) { return k == 0 ? 20 : k <= 20 ? k - 1 : k; };
+    for (int k = 0; k < k_ports; ++k) {
+        block->m_ports.push_back({"n[" + std::to_string(k) + "]",
+                                  k == 0 ? BLC_PORT_TYPE_IN : static_cast<BLC_PORT_TYPE>(3), DEV_ELEMENT_LCELL,
+                                  index_of(k), true});
+        if (k > 0) block->m_edges.emplace_back(static_cast<std::uint32_t>((k - 1) / 2), static_cast<std::uint32_t>(k));
+    }
+    for (std::size_t t = 0; t < tiles; ++t) {
+        params.m_block_instances.push_back({block, static_cast<DEV_GLOBAL_ID>(t * params.m_lcells_per_tile)});
+    }
+    DYGR_SCOPED_DEVICE dygr(params);
+    const DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
+    const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
+    CDB_RE_ROUTING routing;
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    std::vector<int> roots;
+    std::vector<int> nodes(k_ports);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        const int x = static_cast<int>(t % static_cast<std::size_t>(side));
+        const int y = static_cast<int>(t / static_cast<std::size_t>(side));
+        const int source = routing.insert_source(static_cast<int>(t + 1), port, 0);
+        for (int k = 0; k < k_ports; ++k) {
+            const DEV_GLOBAL_ID gid = ri->get_gid(DEV_ELEMENT_LCELL, x, y, 0, index_of(k));
+            nodes[k] = routing.append_child(k == 0 ? source : nodes[(k - 1) / 2], gid & 0x7FFFFFFFu);
+        }
+        roots.push_back(nodes[0]);
+    }
+    DBCM_DEVICE_BUILDER builder;
+    const std::int32_t top_id = builder.add_node(-1, bcm("top_t"), bcm("top"));
+    builder.add_custom_attribute(bcm("top_t"), B::powermode_dc, {BCM_SYMBOL(B::POWERUP), BCM_SYMBOL(B::POWERDOWN)},
+                                 BCM_SYMBOL(B::POWERDOWN));
+    builder.add_custom_attribute(bcm("top_t"), B::sel, {BCM_SYMBOL(B::CLKIN0), BCM_SYMBOL(B::CLKIN1)},
+                                 BCM_SYMBOL(B::CLKIN0));
+    const std::unique_ptr<DBCM_DEVICE> device = builder.build();
+    // The caller's mux table: every tree port selects CLKIN1 of the top instance.
+    CLK_BCM_SETTINGS_CONFIG::MUX_INPUT_TO_BCM_SETTINGS_MAP muxes;
+    CLK_BCM_SETTINGS_CONFIG::populate_bcm_settings(muxes);
+    muxes.mux_select_attribute[bcm("top_t").get_symbol()] = B::sel;
+    for (int k = 0; k < k_ports; ++k) {
+        muxes.input_to_mux_select_settings[bcm("top_t").get_symbol()]["n[" + std::to_string(k) + "]"] = B::CLKIN1;
+    }
+    std::vector<CLK_BCM_SETTINGS_CONFIG::BCM_POWER_SETTING> power;
+    CLK_BCM_SETTINGS_CONFIG::populate_power_settings(power);
+    U2B2_CONFIG config;
+    using VIEW = CLK_BCM_TRANSLATOR::VIEW;
+    const VIEW view(routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1});
+    double translate_s = 0, bfs_s = 0;
+    for (auto _ : state) {
+        DBCM_CHIP chip(device.get());
+        DBCM_INSTANCE top = chip.get_instance(top_id);
+        auto t0 = std::chrono::steady_clock::now();
+        CLK_BCM_TRANSLATOR::translate_muxes(&config, &chip, view, roots, top, {}, muxes, power, {}, nullptr, ri, place);
+        translate_s += seconds_of(t0);
+        if (top.get_symbol(B::powermode_dc) != B::POWERUP || top.get_symbol(B::sel) != B::CLKIN1) {
+            state.SkipWithError("the walk set no mux");
+        }
+        t0 = std::chrono::steady_clock::now();
+        std::deque<int> queue(roots.begin(), roots.end());
+        std::size_t visited = 0;
+        while (!queue.empty()) {
+            const int node = queue.front();
+            queue.pop_front();
+            ++visited;
+            for (int c = view.get_first_child(node); c != KGL::INVALID_ID; c = view.get_next_sibling(c)) {
+                queue.push_back(c);
+            }
+        }
+        bfs_s += seconds_of(t0);
+        if (visited != tiles * k_ports) state.SkipWithError("the walk missed nodes");
+    }
+    state.counters["nodes"] = static_cast<double>(tiles * k_ports);
+    state.counters["translate_ms"] = 1000 * translate_s / static_cast<double>(state.iterations());
+    state.counters["bfs_ms"] = 1000 * bfs_s / static_cast<double>(state.iterations());
+    state.counters["ratio_translate_to_bfs"] = bfs_s > 0 ? translate_s / bfs_s : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_translate_muxes_against_bfs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_br_spine_translate_against_sql)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_detect_blc_routing_against_walk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_spine_translate_against_set_symbol)->Unit(benchmark::kMillisecond)->Iterations(3);
