@@ -56,7 +56,24 @@ struct DYGR_ROUTE_INFO::BLOCK_PORTS {
     std::vector<DEV_GLOBAL_ID> m_port_block;
     std::vector<std::uint32_t> m_edge_offsets;
     std::vector<DEV_GLOBAL_ID> m_edge_targets;
+    // The extra fan-ins and fan-outs in the same layout (route-graph ids).
+    std::vector<std::uint32_t> m_extra_offsets[2];  // [0] fan-outs, [1] fan-ins
+    std::vector<std::uint32_t> m_extra_targets[2];
 };
+
+namespace {
+
+// Lists by route-graph id in one array: targets[offsets[id] .. offsets[id + 1]].
+void make_dense(const std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>& lists, std::size_t count,
+                std::vector<std::uint32_t>& offsets, std::vector<std::uint32_t>& targets) {
+    offsets.assign(count + 1, 0);
+    for (const auto& [id, list] : lists) offsets[id + 1] = static_cast<std::uint32_t>(list.size());
+    for (std::size_t i = 0; i < count; ++i) offsets[i + 1] += offsets[i];
+    targets.resize(offsets[count]);
+    for (const auto& [id, list] : lists) std::copy(list.begin(), list.end(), targets.begin() + offsets[id]);
+}
+
+}  // namespace
 
 void DYGR_ROUTE_INFO::add_block_instances(const DYGR_PLACE_INFO& place) {
     DYGR_BLOCK_CHECK(m_block_ports == nullptr, "block instances are added once");
@@ -133,21 +150,24 @@ void DYGR_ROUTE_INFO::add_block_instances(const DYGR_PLACE_INFO& place) {
     ports->m_edge_targets.resize(ports->m_edges.size());
     std::vector<std::uint32_t> next(ports->m_edge_offsets.begin(), ports->m_edge_offsets.end() - 1);
     for (const auto& edge : ports->m_edges) ports->m_edge_targets[next[edge.first & 0x7fffffffu]++] = edge.second;
+    make_dense(ports->m_extra_fanouts, count, ports->m_extra_offsets[0], ports->m_extra_targets[0]);
+    make_dense(ports->m_extra_fanins, count, ports->m_extra_offsets[1], ports->m_extra_targets[1]);
+    ports->m_extra_fanouts.clear();
+    ports->m_extra_fanins.clear();
     m_block_ports = std::move(ports);
 }
 
 std::uint32_t DYGR_ROUTE_INFO::extra_count(std::uint32_t id, bool fanin) const {
     if (m_block_ports == nullptr) return 0;
-    const auto& extra = fanin ? m_block_ports->m_extra_fanins : m_block_ports->m_extra_fanouts;
-    const auto it = extra.find(id);
-    return it == extra.end() ? 0 : static_cast<std::uint32_t>(it->second.size());
+    const std::vector<std::uint32_t>& offsets = m_block_ports->m_extra_offsets[fanin ? 1 : 0];
+    return id + 1 < offsets.size() ? offsets[id + 1] - offsets[id] : 0;
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::extra_candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const {
-    const auto& extra = fanin ? m_block_ports->m_extra_fanins : m_block_ports->m_extra_fanouts;
-    const auto it = extra.find(id);
-    if (it == extra.end() || pos >= it->second.size()) return DEV_ILLEGAL_GLOBAL_ID;
-    return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(it->second[pos]));
+    if (pos >= extra_count(id, fanin)) return DEV_ILLEGAL_GLOBAL_ID;
+    const std::uint32_t target =
+        m_block_ports->m_extra_targets[fanin ? 1 : 0][m_block_ports->m_extra_offsets[fanin ? 1 : 0][id] + pos];
+    return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(target));
 }
 
 bool DYGR_ROUTE_INFO::is_block_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const {
