@@ -14,15 +14,49 @@
 //     ports in graph 1, against the view's post-order walk of the same trees
 //     alone; ratio_map_to_walk is their ratio (target 2 at most). Both visit
 //     every node; every leaf is a block port and is mapped.
+//   - BM_br_spine_translate_against_sql: CLK_BR_SPINE_TRANSLATOR_MODULE::
+//     translate of --size (default 1000) spine taps, each routed in0 -> mid
+//     -> out, with a mapping file of about 1 MB that every translation copies
+//     into memory anew, against one copy of the file and the same
+//     U2B2_GENERIC_TRANSLATOR_SQL::translate calls; per_block_us and
+//     copy_per_block_us are the cost of one block and the part of it that
+//     the copy and the module's own steps add.
+//   - BM_detect_blc_routing_against_walk: CLK_TRANSLATOR_UTILS::
+//     detect_blc_routing over a difference of --size (default 1000000) added
+//     nodes (per tile a binary tree of its 24 block ports in graph 1, every
+//     edge triggering the tile's configuration), against a plain pre-order
+//     walk of the same trees with one cache lookup per node;
+//     ratio_detect_to_walk is their ratio (target 2 at most).
+//   - BM_translate_muxes_against_bfs: CLK_BCM_TRANSLATOR::translate_muxes
+//     over a routed clock tree of --size (default 100000) nodes (per tile a
+//     binary tree of its 24 block ports in graph 1, entered through its
+//     first port), against a plain breadth-first walk of the same view;
+//     ratio_translate_to_bfs is their ratio (target 3 at most).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <sqlite3.h>
+#include <stdlib.h>
+
 #include "bench/dd_bench.h"
+#include "db/cdb_atom/test/cdb_atom_test_atoms.h"
+#include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/u2b2_clk/clk_bcm_settings_config.h"
+#include "db/u2b2_clk/clk_bcm_translator.h"
+#include "db/u2b2_clk/clk_br_spine_config_creator_module.h"
+#include "db/u2b2_clk/clk_br_spine_translator_module.h"
+#include "db/u2b2_clk/clk_translator_utils.h"
+#include "db/u2b2_generic/u2b2_generic_sql_database.h"
+#include "db/u2b2_generic/u2b2_generic_translator_sql.h"
+#include "platform/dev/dev_element_desc.h"
+#include "platform/dev/dmgr_utility.h"
+#include "platform/fio/test/fio_temp_dir.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/cdb_atom_oterm.h"
@@ -257,8 +291,336 @@ void BM_port_map_oterm_against_walk(benchmark::State& state) {
     u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
 }
 
+// ---------------------------------------------------------------- BR spine taps
+
+void BM_br_spine_translate_against_sql(benchmark::State& state) {
+    const int taps = static_cast<int>(std::max<std::size_t>(1, dd_bench_size(1000)));
+    int side = 1;
+    while (side * side < taps) ++side;
+    const auto spine_kind = static_cast<DEV_ELEMENT_ENUM>(1853);
+    const auto input_kind = static_cast<DEV_ELEMENT_ENUM>(318);
+    DYGR_DIE_PARAMS params;
+    params.m_lcells_per_tile = 0;
+    params.m_x_extent = side;
+    params.m_y_extent = side;
+    auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    t->m_block_kind = spine_kind;
+    t->m_ports = {{"in0", BLC_PORT_TYPE_IN, input_kind, 0, true},
+                  {"mid", static_cast<BLC_PORT_TYPE>(3), input_kind, 1, true},
+                  {"out", BLC_PORT_TYPE_OUT, input_kind, 2, true}};
+    t->m_edges = {{0, 1}, {1, 2}};
+    for (int k = 0; k < taps; ++k) {
+        DYGR_COMPOSITE_BLOCK tap;
+        tap.m_kind = spine_kind;
+        tap.m_x = k % side;
+        tap.m_y = k / side;
+        params.m_composite_blocks.push_back(tap);
+        for (int i = 0; i < 3; ++i) params.m_test_elements.push_back({input_kind, k % side, k / side, i});
+        params.m_block_instances.push_back({t, static_cast<DEV_GLOBAL_ID>(k)});
+    }
+    DYGR_SCOPED_DEVICE dygr(params, DEV_DEVICE_SYN_B200);
+    const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
+    const DYGR_ROUTE_INFO* route = dygr.get_die().get_route_info();
+
+    // The mapping file: the hop in0 -> in0 sets "same", a filler table makes it about 1 MB.
+    FIO_TEMP_DIR data("bench_clock_translate_data");
+    ::setenv("DD_DDB_DATA_DIR", data.path().c_str(), 1);
+    const std::string file = data.at("u2b2_generic_spinetap_sql.db");
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.c_str(), &db);
+        const DEV_ELEMENT_DESC* desc =
+            DMGR_UTILITY::get_current_device()->get_basic_info()->get_element_by_enum(spine_kind);
+        const auto one = static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(1);
+        const std::string kind = desc->get_string_data(
+            desc->is_valid_string_enum(one) ? one : static_cast<DEV_ELEMENT_DESC_STRING_DATA_ENUM>(0));
+        std::string script =
+            "pragma synchronous = off; pragma journal_mode = off; begin;"
+            "create table path_bcm_table (blk_type text, src_blk text, src_port text, dst_blk text, "
+            "  dst_port text, bcm_path text, bcm_name text, bcm_value text);"
+            "insert into path_bcm_table values ('" +
+            kind +
+            "', '', 'in0', '', 'in0', '', 'same', 'q');"
+            "create table atom_bcm_table (atom_type text, param_name text, param_type text, param_value text,"
+            "  bcm_name text, bcm_type text, bcm_value text);"
+            "create table blk_bcm_table (blk_type text, bcm_name text, bcm_type text, bcm_value text);"
+            "create table blc_bcm_alignment_table (top_level_bcm text, blc_path text, bcm_path text);"
+            "create table filler (x text);";
+        const std::string row = "insert into filler values ('" + std::string(1000, 'f') + "');";
+        for (int k = 0; k < 1000; ++k) script += row;
+        script += "commit;";
+        sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+
+    DBCM_DEVICE_BUILDER b;
+    const BCM_SYMBOL leaf_t = bcm("br_leaf_t"), tap_t(B::cw_cc_tap_cs_bf);
+    std::vector<std::int32_t> roots;
+    for (int k = 0; k < taps; ++k) {
+        const std::int32_t root = b.add_node(-1, tap_t, bcm("tap" + std::to_string(k)));
+        b.add_node(root, leaf_t, bcm("leaf0"));
+        b.add_node(root, leaf_t, bcm("leaf1"));
+        b.place_instance_at(root, k % side, k / side, 0);
+        roots.push_back(root);
+    }
+    for (const BCM_SYMBOL type : {leaf_t, tap_t}) {
+        b.add_custom_attribute(type, bcm("powerdown_mode").get_symbol(), {bcm("TRUE"), bcm("FALSE")}, bcm("FALSE"));
+        b.add_custom_attribute(type, bcm("same").get_symbol(), {bcm("p"), bcm("q")}, bcm("p"));
+    }
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+
+    U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    CDB_ATOM_NETLIST atoms;
+    U2B2_NETLIST::CDB_NETLIST_ABSTRACTION abstraction(&atoms);
+    CDB_RE_ROUTING routing;
+    auto cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    std::vector<std::vector<int>> starts;
+    for (int k = 0; k < taps; ++k) {
+        int parent = routing.insert_source(k + 1, port, 0);
+        for (int i = 0; i < 3; ++i) {
+            const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(3 * k + i);
+            parent = routing.append_child(parent, gid & 0x7FFFFFFFu);
+            cache->add(gid, parent);
+            if (i == 0) starts.push_back({parent});
+        }
+    }
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(cache);
+    U2B2_CFG_DB cfg_db;
+    CLK_BR_SPINE_CONFIG_CREATOR_MODULE creator(DEV_FAMILY_BRAMBLERIDGE, DEV_DEVICE_SYN_B200);
+    std::vector<U2B2_CONFIG*> configs;
+    for (int k = 0; k < taps; ++k) {
+        creator.create_configs(device.get(), roots[static_cast<std::size_t>(k)], &cfg_db);
+        U2B2_CONFIG* config = cfg_db.get_config(bcm("tap" + std::to_string(k)));
+        config->set_netlist_abstraction(&abstraction);
+        config->set_routing(&routing);
+        configs.push_back(config);
+    }
+    CLK_BR_SPINE_TRANSLATOR_MODULE translator;
+    translator.initialize_serial_data();
+    double translate_s = 0, sql_s = 0;
+    for (auto _ : state) {
+        DBCM_CHIP chip(device.get());
+        auto t0 = std::chrono::steady_clock::now();
+        for (U2B2_CONFIG* config : configs) translator.translate(config, &chip);
+        translate_s += seconds_of(t0);
+        if (chip.get_instance(roots.back()).get_symbol(bcm("same").get_symbol()) != bcm("q").get_symbol()) {
+            state.SkipWithError("the walk root missed its hop");
+        }
+        DBCM_CHIP plain(device.get());
+        t0 = std::chrono::steady_clock::now();
+        const U2B2_GENERIC::SQL_DATABASE db(file, true, 100000);
+        for (int k = 0; k < taps; ++k) {
+            DBCM_INSTANCE instance = plain.get_instance(roots[static_cast<std::size_t>(k)]);
+            U2B2_GENERIC_TRANSLATOR_SQL::translate(configs[static_cast<std::size_t>(k)],
+                                                   starts[static_cast<std::size_t>(k)], instance,
+                                                   static_cast<unsigned>(k), place, route, db);
+        }
+        sql_s += seconds_of(t0);
+    }
+    const double n = static_cast<double>(state.iterations()) * taps;
+    state.counters["taps"] = taps;
+    state.counters["translate_ms"] = 1000 * translate_s / static_cast<double>(state.iterations());
+    state.counters["sql_ms"] = 1000 * sql_s / static_cast<double>(state.iterations());
+    state.counters["per_block_us"] = 1e6 * translate_s / n;
+    state.counters["copy_per_block_us"] = 1e6 * (translate_s - sql_s) / n;
+    state.counters["ratio_translate_to_sql"] = sql_s > 0 ? translate_s / sql_s : 0;
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
+    for (U2B2_CONFIG* config : configs) config->set_netlist_abstraction(nullptr);
+    ::unsetenv("DD_DDB_DATA_DIR");
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+}
+
+// ---------------------------------------------------------------- BLC routing detection
+
+void BM_detect_blc_routing_against_walk(benchmark::State& state) {
+    const std::size_t n = std::max<std::size_t>(k_ports, dd_bench_size(1000000));
+    const std::size_t tiles = (n + k_ports - 1) / k_ports;
+    int side = 1;
+    while (static_cast<std::size_t>(side) * static_cast<std::size_t>(side) < tiles) ++side;
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = side;
+    params.m_y_extent = side;
+    auto block = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    block->m_block_kind = DEV_ELEMENT_LCELL;
+    for (int k = 0; k < k_ports; ++k) {
+        block->m_ports.push_back({"n[" + std::to_string(k) + "]", k == 0 ? BLC_PORT_TYPE_IN : BLC_PORT_TYPE_OUT,
+                                  DEV_ELEMENT_LCELL, k, true});
+        if (k > 0) block->m_edges.emplace_back(static_cast<std::uint32_t>((k - 1) / 2), static_cast<std::uint32_t>(k));
+    }
+    for (std::size_t t = 0; t < tiles; ++t) {
+        params.m_block_instances.push_back({block, static_cast<DEV_GLOBAL_ID>(t * params.m_lcells_per_tile)});
+    }
+    DYGR_SCOPED_DEVICE dygr(params);
+    const DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
+    const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
+
+    DBCM_DEVICE_BUILDER builder;
+    for (std::size_t t = 0; t < tiles; ++t) {
+        const int x = static_cast<int>(t % static_cast<std::size_t>(side));
+        const int y = static_cast<int>(t / static_cast<std::size_t>(side));
+        const std::int32_t id =
+            builder.add_node(-1, bcm("lab"), bcm("X" + std::to_string(x) + "Y" + std::to_string(y)));
+        builder.place_instance_at(id, x, y, 0);
+    }
+    const std::unique_ptr<DBCM_DEVICE> device = builder.build();
+    U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    U2B2_CFG_DB cfg_db;
+    for (std::int32_t id = 0; id < device->get_tree()->size(); ++id) {
+        cfg_db.add_config(device->get_tree()->get_symbol(id), new U2B2_CONFIG(bcm("lab"), bcm("lab"), device.get()),
+                          false);
+    }
+
+    CDB_ATOM_NETLIST atoms;
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&atoms, CDB_TRAVERSE::LOCAL);
+    std::vector<const CDB_ATOM_OTERM*> sources;
+    for (std::size_t t = 0; t < tiles; ++t) {
+        CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
+        atoms.add_node(ff);
+        sources.push_back(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0));
+    }
+    CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
+    for (const CDB_ATOM_OTERM* q : sources) diff.mark_oterm_with_changing_routing(q);
+    U2B2_RE_TO_TREE_ID_CACHE cache;
+    std::vector<int> nodes(k_ports);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        const int x = static_cast<int>(t % static_cast<std::size_t>(side));
+        const int y = static_cast<int>(t / static_cast<std::size_t>(side));
+        const int source = routing.insert_source(sources[t]).first;
+        for (int k = 0; k < k_ports; ++k) {
+            const DEV_GLOBAL_ID gid = ri->get_gid(DEV_ELEMENT_LCELL, x, y, 0, k);
+            nodes[k] = routing.append_child(k == 0 ? source : nodes[(k - 1) / 2], gid & 0x7FFFFFFFu);
+            cache.add(gid, nodes[k]);
+        }
+    }
+    diff.perform_diff();
+    const DYGR_PLACE_HIERARCHY* hier = place->get_place_hierarchy();
+    double detect_s = 0, walk_s = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        CLK_TRANSLATOR_UTILS::detect_blc_routing(&cache, &diff, device.get(), &cfg_db, place, ri, hier,
+                                                 DEV_ELEMENT_LCELL);
+        detect_s += seconds_of(t0);
+        t0 = std::chrono::steady_clock::now();
+        long long sum = 0;
+        for (const int root : diff.get_added_subtree_roots()) {
+            for (auto it = routing.begin_pre_order_ids(root, CDB_RE_ROUTING_HIPI_SKIP());
+                 it != routing.end_pre_order_ids(root, CDB_RE_ROUTING_HIPI_SKIP()); ++it) {
+                sum += cache.get_cdb_re_routing_id(routing.get_payload(*it).get_gid());
+            }
+        }
+        walk_s += seconds_of(t0);
+        benchmark::DoNotOptimize(sum);
+    }
+    // Every edge below a tile's first port triggers: k_ports - 1 ids per tile.
+    const U2B2_CONFIG* first = cfg_db.get_config(device->get_tree()->get_symbol(0));
+    if (first->get_blc_re_ids().size() != static_cast<std::size_t>(k_ports - 1)) {
+        state.SkipWithError("detection missed an edge");
+    }
+    state.counters["nodes"] = static_cast<double>(tiles * k_ports);
+    state.counters["detect_ms"] = 1000 * detect_s / static_cast<double>(state.iterations());
+    state.counters["walk_ms"] = 1000 * walk_s / static_cast<double>(state.iterations());
+    state.counters["ratio_detect_to_walk"] = walk_s > 0 ? detect_s / walk_s : 0;
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+}
+
+// ---------------------------------------------------------------- clock BCM translator
+
+void BM_translate_muxes_against_bfs(benchmark::State& state) {
+    const std::size_t n = std::max<std::size_t>(k_ports, dd_bench_size(100000));
+    const std::size_t tiles = (n + k_ports - 1) / k_ports;
+    int side = 1;
+    while (static_cast<std::size_t>(side) * static_cast<std::size_t>(side) < tiles) ++side;
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = side;
+    params.m_y_extent = side;
+    auto block = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    block->m_block_kind = DEV_ELEMENT_LCELL;
+    // Position k of the tree is pin index_of(k): the root an output pin (no
+    // fan-in: an input port that is no mux), the others muxes (input pins
+    // have the grid's fan-ins besides the tree's).
+    const auto index_of = [](int k) { return k == 0 ? 20 : k <= 20 ? k - 1 : k; };
+    for (int k = 0; k < k_ports; ++k) {
+        block->m_ports.push_back({"n[" + std::to_string(k) + "]",
+                                  k == 0 ? BLC_PORT_TYPE_IN : static_cast<BLC_PORT_TYPE>(3), DEV_ELEMENT_LCELL,
+                                  index_of(k), true});
+        if (k > 0) block->m_edges.emplace_back(static_cast<std::uint32_t>((k - 1) / 2), static_cast<std::uint32_t>(k));
+    }
+    for (std::size_t t = 0; t < tiles; ++t) {
+        params.m_block_instances.push_back({block, static_cast<DEV_GLOBAL_ID>(t * params.m_lcells_per_tile)});
+    }
+    DYGR_SCOPED_DEVICE dygr(params);
+    const DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
+    const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
+    CDB_RE_ROUTING routing;
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    std::vector<int> roots;
+    std::vector<int> nodes(k_ports);
+    for (std::size_t t = 0; t < tiles; ++t) {
+        const int x = static_cast<int>(t % static_cast<std::size_t>(side));
+        const int y = static_cast<int>(t / static_cast<std::size_t>(side));
+        const int source = routing.insert_source(static_cast<int>(t + 1), port, 0);
+        for (int k = 0; k < k_ports; ++k) {
+            const DEV_GLOBAL_ID gid = ri->get_gid(DEV_ELEMENT_LCELL, x, y, 0, index_of(k));
+            nodes[k] = routing.append_child(k == 0 ? source : nodes[(k - 1) / 2], gid & 0x7FFFFFFFu);
+        }
+        roots.push_back(nodes[0]);
+    }
+    DBCM_DEVICE_BUILDER builder;
+    const std::int32_t top_id = builder.add_node(-1, bcm("top_t"), bcm("top"));
+    builder.add_custom_attribute(bcm("top_t"), B::powermode_dc, {BCM_SYMBOL(B::POWERUP), BCM_SYMBOL(B::POWERDOWN)},
+                                 BCM_SYMBOL(B::POWERDOWN));
+    builder.add_custom_attribute(bcm("top_t"), B::sel, {BCM_SYMBOL(B::CLKIN0), BCM_SYMBOL(B::CLKIN1)},
+                                 BCM_SYMBOL(B::CLKIN0));
+    const std::unique_ptr<DBCM_DEVICE> device = builder.build();
+    // The caller's mux table: every tree port selects CLKIN1 of the top instance.
+    CLK_BCM_SETTINGS_CONFIG::MUX_INPUT_TO_BCM_SETTINGS_MAP muxes;
+    CLK_BCM_SETTINGS_CONFIG::populate_bcm_settings(muxes);
+    muxes.mux_select_attribute[bcm("top_t").get_symbol()] = B::sel;
+    for (int k = 0; k < k_ports; ++k) {
+        muxes.input_to_mux_select_settings[bcm("top_t").get_symbol()]["n[" + std::to_string(k) + "]"] = B::CLKIN1;
+    }
+    std::vector<CLK_BCM_SETTINGS_CONFIG::BCM_POWER_SETTING> power;
+    CLK_BCM_SETTINGS_CONFIG::populate_power_settings(power);
+    U2B2_CONFIG config;
+    using VIEW = CLK_BCM_TRANSLATOR::VIEW;
+    const VIEW view(routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1});
+    double translate_s = 0, bfs_s = 0;
+    for (auto _ : state) {
+        DBCM_CHIP chip(device.get());
+        DBCM_INSTANCE top = chip.get_instance(top_id);
+        auto t0 = std::chrono::steady_clock::now();
+        CLK_BCM_TRANSLATOR::translate_muxes(&config, &chip, view, roots, top, {}, muxes, power, {}, nullptr, ri, place);
+        translate_s += seconds_of(t0);
+        if (top.get_symbol(B::powermode_dc) != B::POWERUP || top.get_symbol(B::sel) != B::CLKIN1) {
+            state.SkipWithError("the walk set no mux");
+        }
+        t0 = std::chrono::steady_clock::now();
+        std::deque<int> queue(roots.begin(), roots.end());
+        std::size_t visited = 0;
+        while (!queue.empty()) {
+            const int node = queue.front();
+            queue.pop_front();
+            ++visited;
+            for (int c = view.get_first_child(node); c != KGL::INVALID_ID; c = view.get_next_sibling(c)) {
+                queue.push_back(c);
+            }
+        }
+        bfs_s += seconds_of(t0);
+        if (visited != tiles * k_ports) state.SkipWithError("the walk missed nodes");
+    }
+    state.counters["nodes"] = static_cast<double>(tiles * k_ports);
+    state.counters["translate_ms"] = 1000 * translate_s / static_cast<double>(state.iterations());
+    state.counters["bfs_ms"] = 1000 * bfs_s / static_cast<double>(state.iterations());
+    state.counters["ratio_translate_to_bfs"] = bfs_s > 0 ? translate_s / bfs_s : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_translate_muxes_against_bfs)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_br_spine_translate_against_sql)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_detect_blc_routing_against_walk)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_spine_translate_against_set_symbol)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_port_map_oterm_against_walk)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -121,6 +121,9 @@ class U2B2_CONFIG {
 
     // ---- BLC routing-element ids (the manager's map is the caller's)
     void add_blc_re_id(int id);
+    // Gives the node the mark of having content that add_atom and
+    // add_blc_re_id give, without recording an atom or an id.
+    void mark_used() { m_is_used = true; }
     void add_blc_re_id_to_descendants(int id);
     bool has_blc_re_id(int id) const { return m_blc_re_ids.find(id) != m_blc_re_ids.end(); }
     void get_all_blc_re_ids(std::unordered_set<int>& out) const;

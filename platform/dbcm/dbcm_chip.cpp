@@ -2,6 +2,7 @@
 #include "platform/dbcm/dbcm_chip.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <ostream>
 #include <utility>
@@ -138,6 +139,14 @@ KSYM DBCM_INSTANCE::get_symbol_if_valid(KSYM name) const {
     return get_symbol(name);
 }
 
+void DBCM_INSTANCE::populate_with_default_values(bool overwrite) {
+    if (!is_valid()) return;
+    for (const auto& [attribute, definition] : m_intent->get_attribute_definitions()) {
+        if (!definition.is_custom()) continue;
+        if (overwrite || !custom_attr_exists_and_set(attribute)) set_symbol(attribute, definition.get_default());
+    }
+}
+
 bool DBCM_INSTANCE::set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
@@ -185,4 +194,73 @@ void DBCM_CONSTRA_SOLVER::script_failure(const std::string& error) {
 std::unique_ptr<DBCM_CONSTRA_SOLVER> constra_create_s3_solver(const DBCM_DEVICE* device) {
     if (device == nullptr) return nullptr;
     return std::make_unique<DBCM_CONSTRA_SOLVER>();
+}
+
+namespace {
+
+struct RBC_SCRIPT {
+    std::mutex m_mutex;
+    std::map<KSYM, std::string> m_failures;  // by instance name
+};
+
+RBC_SCRIPT& rbc_script() {
+    static RBC_SCRIPT s_script;
+    return s_script;
+}
+
+}  // namespace
+
+bool DBCM_RBC_SOLVER::solve(DBCM_INSTANCE instance, std::string& error, std::ostream* trace) const {
+    if (!instance.is_valid()) {
+        error = "invalid instance";
+        return false;
+    }
+    const DBCM_TREE* tree = instance.get_chip()->get_device()->get_tree();
+    const KSYM name = tree->get_symbol(instance.get_id()).get_symbol();
+    {
+        RBC_SCRIPT& script = rbc_script();
+        std::lock_guard<std::mutex> lock(script.m_mutex);
+        const auto it = script.m_failures.find(name);
+        if (it != script.m_failures.end()) {
+            error = it->second;
+            if (trace != nullptr) *trace << "solve " << name.cname() << ": failed\n";
+            return false;
+        }
+    }
+    // The instance, then its descendants, each completed with the defaults.
+    std::vector<DBCM_INSTANCE> stack{instance};
+    while (!stack.empty()) {
+        DBCM_INSTANCE current = stack.back();
+        stack.pop_back();
+        const std::int32_t id = current.get_id();
+        if (trace != nullptr) *trace << "complete " << tree->get_symbol(id).cname() << '\n';
+        for (const auto& [attribute, definition] : current.get_intent()->get_attribute_definitions()) {
+            if (definition.is_custom() && !current.custom_attr_exists_and_set(attribute)) {
+                current.set_symbol(attribute, definition.get_default());
+            }
+        }
+        for (const std::int32_t child : tree->get_child_ids(id)) {
+            DBCM_INSTANCE handle = current.get_child_instance(tree->get_symbol(child));
+            if (handle.is_valid()) stack.push_back(handle);
+        }
+    }
+    if (trace != nullptr) *trace << "solve " << name.cname() << ": done\n";
+    return true;
+}
+
+void DBCM_RBC_SOLVER::script_failure(KSYM name, const std::string& error) {
+    RBC_SCRIPT& script = rbc_script();
+    std::lock_guard<std::mutex> lock(script.m_mutex);
+    script.m_failures[name] = error;
+}
+
+void DBCM_RBC_SOLVER::clear_script() {
+    RBC_SCRIPT& script = rbc_script();
+    std::lock_guard<std::mutex> lock(script.m_mutex);
+    script.m_failures.clear();
+}
+
+const DBCM_RBC_SOLVER* get_s3_rbc_solver(const DBCM_DEVICE* device) {
+    static const DBCM_RBC_SOLVER s_solver;
+    return device == nullptr ? nullptr : &s_solver;
 }

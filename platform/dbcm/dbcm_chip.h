@@ -72,6 +72,9 @@ class DBCM_INSTANCE {
     bool set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value);
     // Clears every setting of this instance (not of its descendants).
     void reset_all();
+    // Gives every custom attribute of the intent its default: those without
+    // a value, or, with `overwrite`, all of them.
+    void populate_with_default_values(bool overwrite);
 
   private:
     friend class DBCM_CHIP;
@@ -124,3 +127,26 @@ class DBCM_CONSTRA_SOLVER {
 
 // A new solver of `device` (the caller owns it); null without a device.
 std::unique_ptr<DBCM_CONSTRA_SOLVER> constra_create_s3_solver(const DBCM_DEVICE* device);
+
+// The rule-based solver of a device. The stand-in completes an instance and
+// its descendants by giving every custom attribute without a value its
+// default, unless a test scripted the instance (by name) to fail.
+//
+//     DBCM_RBC_SOLVER::script_failure(name, "no rule");   // that instance fails
+//     std::string error;
+//     bool ok = get_s3_rbc_solver(device)->solve(instance, error, &trace);
+class DBCM_RBC_SOLVER {
+  public:
+    // True with the settings completed; false with `error` set and nothing
+    // changed. With a trace stream, writes a line per instance it completes
+    // and the outcome.
+    bool solve(DBCM_INSTANCE instance, std::string& error, std::ostream* trace) const;
+
+    // Test API: the instance named `name` fails with `error` from now on;
+    // clear_script makes every instance pass again.
+    static void script_failure(KSYM name, const std::string& error);
+    static void clear_script();
+};
+
+// The solver of `device`, owned by the configuration model; null without a device.
+const DBCM_RBC_SOLVER* get_s3_rbc_solver(const DBCM_DEVICE* device);

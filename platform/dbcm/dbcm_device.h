@@ -243,6 +243,11 @@ class DBCM_DEVICE {
     // The configuration-model intent version of instance `instance_id`
     // ("" when none was given).
     const std::string& get_intent_version(std::int32_t instance_id) const;
+    // Whether the instance named `name` is one the device realises (every
+    // name unless the builder said otherwise).
+    bool is_valid_instance(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name) const {
+        return m_invalid_instances.count(name.get_symbol()) == 0;
+    }
 
     // The device's intents by their type's name (every intent of the device,
     // each once); empty before the device is built.
@@ -267,6 +272,7 @@ class DBCM_DEVICE {
     DBCM_TREE m_tree;
     std::vector<std::int32_t> m_top_level_blocks;
     std::unordered_set<KSYM> m_excluded_blocks;
+    std::unordered_set<KSYM> m_invalid_instances;
     std::unordered_map<KSYM, std::string> m_emulator_block_names;
     std::vector<DBCM_INTENT_INSTANCE> m_instances;  // by instance id (tree node)
     std::map<KSYM, DBCM_INTENT> m_intents;          // by type
@@ -302,6 +308,8 @@ class DBCM_DEVICE_BUILDER {
                           KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> child_type);
     // Top-level block queries (see DBCM_DEVICE).
     void exclude_top_level_block(KSYM name) { m_device->m_excluded_blocks.insert(name); }
+    // The device answers no to is_valid_instance for `name`.
+    void set_invalid_instance(KSYM name) { m_device->m_invalid_instances.insert(name); }
     void set_emulator_block_name(KSYM name, const std::string& emulator_name) {
         m_device->m_emulator_block_names[name] = emulator_name;
     }

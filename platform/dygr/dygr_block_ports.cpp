@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -36,15 +37,43 @@ struct DYGR_ROUTE_INFO::BLOCK_PORTS {
     // Per port type, the block's ports in template order.
     using BLOCK = std::array<std::vector<std::pair<std::string, DEV_GLOBAL_ID>>, BLC_PORT_TYPE_COUNT>;
 
-    std::map<std::pair<int, int>, IDENTIFIERS> m_identifiers;   // by (element kind, index)
-    std::unordered_map<DEV_GLOBAL_ID, PORT> m_ports;            // by element gid
-    std::unordered_map<DEV_GLOBAL_ID, BLOCK> m_blocks;          // by placement gid
-    std::set<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> m_edges;  // every template edge, graph 1
+    std::map<std::pair<int, int>, IDENTIFIERS> m_identifiers;  // by (element kind, index)
+    std::unordered_map<DEV_GLOBAL_ID, PORT> m_ports;           // by element gid
+    std::unordered_map<DEV_GLOBAL_ID, BLOCK> m_blocks;         // by placement gid
+    struct EDGE_HASH {
+        std::size_t operator()(const std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>& e) const noexcept {
+            return std::hash<std::uint64_t>()((static_cast<std::uint64_t>(e.first) << 32) | e.second);
+        }
+    };
+    std::unordered_set<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, EDGE_HASH> m_edges;  // every template edge, graph 1
     // Template edges that the grid's rules do not make, as route-graph ids
     // (a listed die takes them into its own edge lists instead).
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> m_extra_fanouts;
     std::unordered_map<std::uint32_t, std::vector<std::uint32_t>> m_extra_fanins;
+    // Dense copies for the per-element queries, by route-graph id: the block
+    // of each port (DEV_ILLEGAL_GLOBAL_ID for none) and the template edges
+    // from each element (m_edge_targets[m_edge_offsets[id] .. m_edge_offsets[id + 1]]).
+    std::vector<DEV_GLOBAL_ID> m_port_block;
+    std::vector<std::uint32_t> m_edge_offsets;
+    std::vector<DEV_GLOBAL_ID> m_edge_targets;
+    // The extra fan-ins and fan-outs in the same layout (route-graph ids).
+    std::vector<std::uint32_t> m_extra_offsets[2];  // [0] fan-outs, [1] fan-ins
+    std::vector<std::uint32_t> m_extra_targets[2];
 };
+
+namespace {
+
+// Lists by route-graph id in one array: targets[offsets[id] .. offsets[id + 1]].
+void make_dense(const std::unordered_map<std::uint32_t, std::vector<std::uint32_t>>& lists, std::size_t count,
+                std::vector<std::uint32_t>& offsets, std::vector<std::uint32_t>& targets) {
+    offsets.assign(count + 1, 0);
+    for (const auto& [id, list] : lists) offsets[id + 1] = static_cast<std::uint32_t>(list.size());
+    for (std::size_t i = 0; i < count; ++i) offsets[i + 1] += offsets[i];
+    targets.resize(offsets[count]);
+    for (const auto& [id, list] : lists) std::copy(list.begin(), list.end(), targets.begin() + offsets[id]);
+}
+
+}  // namespace
 
 void DYGR_ROUTE_INFO::add_block_instances(const DYGR_PLACE_INFO& place) {
     DYGR_BLOCK_CHECK(m_block_ports == nullptr, "block instances are added once");
@@ -112,25 +141,43 @@ void DYGR_ROUTE_INFO::add_block_instances(const DYGR_PLACE_INFO& place) {
             }
         }
     }
+    const std::size_t count = m_num_elements;
+    ports->m_port_block.assign(count, DEV_ILLEGAL_GLOBAL_ID);
+    for (const auto& [gid, port] : ports->m_ports) ports->m_port_block[gid & 0x7fffffffu] = port.m_block;
+    ports->m_edge_offsets.assign(count + 1, 0);
+    for (const auto& edge : ports->m_edges) ++ports->m_edge_offsets[(edge.first & 0x7fffffffu) + 1];
+    for (std::size_t i = 0; i < count; ++i) ports->m_edge_offsets[i + 1] += ports->m_edge_offsets[i];
+    ports->m_edge_targets.resize(ports->m_edges.size());
+    std::vector<std::uint32_t> next(ports->m_edge_offsets.begin(), ports->m_edge_offsets.end() - 1);
+    for (const auto& edge : ports->m_edges) ports->m_edge_targets[next[edge.first & 0x7fffffffu]++] = edge.second;
+    make_dense(ports->m_extra_fanouts, count, ports->m_extra_offsets[0], ports->m_extra_targets[0]);
+    make_dense(ports->m_extra_fanins, count, ports->m_extra_offsets[1], ports->m_extra_targets[1]);
+    ports->m_extra_fanouts.clear();
+    ports->m_extra_fanins.clear();
     m_block_ports = std::move(ports);
 }
 
 std::uint32_t DYGR_ROUTE_INFO::extra_count(std::uint32_t id, bool fanin) const {
     if (m_block_ports == nullptr) return 0;
-    const auto& extra = fanin ? m_block_ports->m_extra_fanins : m_block_ports->m_extra_fanouts;
-    const auto it = extra.find(id);
-    return it == extra.end() ? 0 : static_cast<std::uint32_t>(it->second.size());
+    const std::vector<std::uint32_t>& offsets = m_block_ports->m_extra_offsets[fanin ? 1 : 0];
+    return id + 1 < offsets.size() ? offsets[id + 1] - offsets[id] : 0;
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::extra_candidate(std::uint32_t id, std::uint32_t pos, bool fanin) const {
-    const auto& extra = fanin ? m_block_ports->m_extra_fanins : m_block_ports->m_extra_fanouts;
-    const auto it = extra.find(id);
-    if (it == extra.end() || pos >= it->second.size()) return DEV_ILLEGAL_GLOBAL_ID;
-    return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(it->second[pos]));
+    if (pos >= extra_count(id, fanin)) return DEV_ILLEGAL_GLOBAL_ID;
+    const std::uint32_t target =
+        m_block_ports->m_extra_targets[fanin ? 1 : 0][m_block_ports->m_extra_offsets[fanin ? 1 : 0][id] + pos];
+    return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(target));
 }
 
 bool DYGR_ROUTE_INFO::is_block_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to) const {
-    return m_block_ports != nullptr && m_block_ports->m_edges.count(std::make_pair(from, to)) != 0;
+    if (m_block_ports == nullptr) return false;
+    const std::uint32_t id = from & 0x7fffffffu;
+    const std::vector<std::uint32_t>& offsets = m_block_ports->m_edge_offsets;
+    if (!dygr_is_router_id(from) || id + 1 >= offsets.size()) return false;
+    const auto first = m_block_ports->m_edge_targets.begin() + offsets[id];
+    const auto last = m_block_ports->m_edge_targets.begin() + offsets[id + 1];
+    return std::find(first, last, to) != last;
 }
 
 bool DYGR_ROUTE_INFO::get_blc_identifiers(DEV_ELEMENT_ENUM kind, int index, DEV_ELEMENT_ENUM* block_kind,
@@ -145,9 +192,9 @@ bool DYGR_ROUTE_INFO::get_blc_identifiers(DEV_ELEMENT_ENUM kind, int index, DEV_
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_blc_place_block_gid(DEV_GLOBAL_ID gid) const {
-    if (m_block_ports == nullptr) return DEV_ILLEGAL_GLOBAL_ID;
-    const auto it = m_block_ports->m_ports.find(gid);
-    return it == m_block_ports->m_ports.end() ? DEV_ILLEGAL_GLOBAL_ID : it->second.m_block;
+    if (m_block_ports == nullptr || !dygr_is_router_id(gid)) return DEV_ILLEGAL_GLOBAL_ID;
+    const std::uint32_t id = gid & 0x7fffffffu;
+    return id < m_block_ports->m_port_block.size() ? m_block_ports->m_port_block[id] : DEV_ILLEGAL_GLOBAL_ID;
 }
 
 bool DYGR_ROUTE_INFO::is_source_blc_wire(DEV_GLOBAL_ID gid) const {

@@ -765,10 +765,11 @@ DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanout_gids(DEV_GLOBAL_ID gid) const {
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanout_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, false, true); }
 
 DYGR_GRAPH_TYPE DYGR_ROUTE_INFO::get_top_level_graph_from_edge(DEV_GLOBAL_ID from, DEV_GLOBAL_ID to, int) const {
+    // A template edge is always an edge of the die (added where the grid lacks it).
+    if (is_block_edge(from, to)) return DYGR_GRAPH_TYPE_BLC;
     bool edge = false;
     for (auto it = begin_fanout_gids(from), end = end_fanout_gids(from); it != end && !edge; ++it) edge = *it == to;
     if (!edge) return DYGR_GRAPH_TYPE_NONE;
-    if (is_block_edge(from, to)) return DYGR_GRAPH_TYPE_BLC;
     if (!m_listed_graphs.empty()) {
         const auto it = m_listed_graphs.find({from & 0x7fffffffu, to & 0x7fffffffu});
         if (it != m_listed_graphs.end()) return it->second;

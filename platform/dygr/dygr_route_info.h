@@ -74,6 +74,7 @@
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -392,7 +393,25 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
                              std::string* port_name) const;
     // The placement block whose port `gid` is; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID get_blc_place_block_gid(DEV_GLOBAL_ID gid) const;
+    // The placement block that a block port or resource `gid` belongs to:
+    // the synthetic die's block resources are its block ports
+    // (get_blc_place_block_gid). `mapped` is the query's option (false).
+    DEV_GLOBAL_ID get_place_block_for_blc_ports_and_res(DEV_GLOBAL_ID gid, bool /*mapped*/) const {
+        return get_blc_place_block_gid(gid);
+    }
     bool is_top_level_port(DEV_GLOBAL_ID gid) const;
+    // The BLC-element test: whether element `gid` belongs to the block
+    // itself rather than leading into a sub-block (no element does unless a
+    // test said so with set_blc_element).
+    bool is_blc_element(DEV_GLOBAL_ID gid) const { return m_blc_elements.count(gid) != 0; }
+    // Test API; not for use while other threads query the graph.
+    void set_blc_element(DEV_GLOBAL_ID gid, bool blc) {
+        if (blc) {
+            m_blc_elements.insert(gid);
+        } else {
+            m_blc_elements.erase(gid);
+        }
+    }
     // The names of block `block_gid`'s ports of type `type`, in template
     // order; empty for none.
     std::vector<std::string> get_block_port_names(DEV_GLOBAL_ID block_gid, int type) const;
@@ -539,6 +558,7 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::map<DEV_GLOBAL_ID, bool> m_top_level_override;
     // (location index, 0 input / 1 output, port type, literal index) -> element.
     std::map<std::tuple<std::int32_t, int, int, std::uint16_t>, DEV_GLOBAL_ID> m_port_gids;
+    std::unordered_set<DEV_GLOBAL_ID> m_blc_elements;
     std::map<DEV_GLOBAL_ID, PORT> m_input_ports;
     std::map<DEV_GLOBAL_ID, PORT> m_output_ports;
     std::map<std::pair<int, int>, DRIVER> m_drivers;
@@ -606,6 +626,8 @@ class DYGR_PLACE_BLOCK {
     bool is_composite() const { return m_composite; }
     // Depth in the placement hierarchy: 0 for a top block.
     int get_level() const { return m_level; }
+    // Whether another block contains this one (it has a hierarchy parent).
+    bool is_contained() const { return m_parent != DEV_ILLEGAL_GLOBAL_ID; }
     // "X<x>Y<y>Z<z>".
     std::string get_debug_string() const;
     const DYGR_PLACE_PHYSICAL_IMPL* get_physical_implementation() const { return &m_impl; }

@@ -137,6 +137,13 @@ class NETLIST {
         const CDB_ATOM_NODE* atom = m_atoms->get_atom_by_id(id);
         return atom == nullptr ? ~std::uint32_t{0} : atom->get_location_index();
     }
+    // The element's location kind: the location-element symbol of the
+    // atom's placement location; the null symbol for an id of no atom.
+    KSYM_SCOPED_SYMBOL<DEV_LOCATION_ELEMENT_NAMESPACE> get_location_type(unsigned id, bool /*atoms_only*/) const {
+        const CDB_ATOM_NODE* atom = m_atoms->get_atom_by_id(id);
+        return atom == nullptr ? KSYM_SCOPED_SYMBOL<DEV_LOCATION_ELEMENT_NAMESPACE>()
+                               : dsym_enum_to_symbol(atom->get_location_element());
+    }
     const CDB_ATOM_NETLIST* get_cdb_netlist() const { return m_atoms; }
 
   private:

@@ -11,6 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "db/u2b2_clk/clk_br_hssi_p2c_config_creator_module.h"
+#include "db/u2b2_clk/clk_br_hssi_p2c_translator_module.h"
+#include "db/u2b2_clk/clk_br_io_p2c_config_creator_module.h"
+#include "db/u2b2_clk/clk_br_io_p2c_translator_module.h"
+#include "db/u2b2_clk/clk_br_sclkmux_config_creator_module.h"
+#include "db/u2b2_clk/clk_br_sclkmux_translator_module.h"
+#include "db/u2b2_clk/clk_br_spine_config_creator_module.h"
+#include "db/u2b2_clk/clk_br_spine_translator_module.h"
 #include "db/u2b2_clk/clk_jd_common_translator.h"
 #include "db/u2b2_clk/clk_jd_hssi_p2c_config_creator_module.h"
 #include "db/u2b2_clk/clk_jd_hssi_p2c_translator_module.h"
@@ -52,6 +60,9 @@ struct REGISTRATION_ROW {
     const char* m_block_type_text;
     std::function<bool(U2B2_CONFIG_CREATOR_MODULE*, DEV_DEVICE_ENUM)> m_creator_is;
     std::function<bool(U2B2_TRANSLATOR_MODULE*)> m_translator_is;
+    // A device of the family the registrar refuses (DEV_DEVICE_INVALID: none).
+    DEV_DEVICE_ENUM m_refused = DEV_DEVICE_INVALID;
+    bool m_runs_on_empty_blocks = true;
 };
 
 template <typename C>
@@ -71,8 +82,32 @@ REGISTRATION_ROW jd_row(const char* name, const KSYM* block_type, const char* te
             [](U2B2_TRANSLATOR_MODULE* t) { return dynamic_cast<T*>(t) != nullptr; }};
 }
 
+// The BR creators keep neither family nor device.
+template <typename R, typename C, typename T>
+REGISTRATION_ROW br_row(const char* name, const KSYM* block_type, const char* text, DEV_DEVICE_ENUM refused,
+                        bool runs_on_empty_blocks) {
+    return {name,
+            [] { return find_registrar<R>(); },
+            DEV_FAMILY_BRAMBLERIDGE,
+            block_type,
+            text,
+            [](U2B2_CONFIG_CREATOR_MODULE* c, DEV_DEVICE_ENUM) { return dynamic_cast<C*>(c) != nullptr; },
+            [](U2B2_TRANSLATOR_MODULE* t) { return dynamic_cast<T*>(t) != nullptr; },
+            refused,
+            runs_on_empty_blocks};
+}
+
 std::vector<REGISTRATION_ROW> registration_rows() {
+    namespace B = U2B2_CLK_SYMBOLS::BCM;
     return {
+        br_row<CLK_BR_SPINE_MODULE_REGISTRAR, CLK_BR_SPINE_CONFIG_CREATOR_MODULE, CLK_BR_SPINE_TRANSLATOR_MODULE>(
+            "BR spine", &B::SPINE_TAP, "SPINE_TAP", DEV_DEVICE_INVALID, false),
+        br_row<CLK_BR_SCLKMUX_MODULE_REGISTRAR, CLK_BR_SCLKMUX_CONFIG_CREATOR_MODULE, CLK_BR_SCLKMUX_TRANSLATOR_MODULE>(
+            "BR sector clock mux", &B::SCLKMUX, "SCLKMUX", DEV_DEVICE_INVALID, false),
+        br_row<CLK_BR_IO_P2C_MODULE_REGISTRAR, CLK_BR_IO_P2C_CONFIG_CREATOR_MODULE, CLK_BR_IO_P2C_TRANSLATOR_MODULE>(
+            "BR I/O p2c", &B::IO_P2C, "IO_P2C", DEV_DEVICE_SYN_B327, true),
+        br_row<CLK_BR_HSSI_P2C_MODULE_REGISTRAR, CLK_BR_HSSI_P2C_CONFIG_CREATOR_MODULE,
+               CLK_BR_HSSI_P2C_TRANSLATOR_MODULE>("BR HSSI p2c", &B::HSSI_P2C, "HSSI_P2C", DEV_DEVICE_SYN_B327, true),
         jd_row<CLK_JD_SPINE_MODULE_REGISTRAR, CLK_JD_SPINE_CONFIG_CREATOR_MODULE, CLK_JD_SPINE_TRANSLATOR_MODULE>(
             "JD spine", &U2B2_CLK_SYMBOLS::BCM::SPINE_TAP, "SPINE_TAP"),
         jd_row<CLK_JD_IO_P2C_MODULE_REGISTRAR, CLK_JD_IO_P2C_CONFIG_CREATOR_MODULE, CLK_JD_IO_P2C_TRANSLATOR_MODULE>(
@@ -85,7 +120,7 @@ std::vector<REGISTRATION_ROW> registration_rows() {
 const DEV_FAMILY_ENUM k_families[] = {DEV_FAMILY_INVALID, DEV_FAMILY_WYVERNEL,    DEV_FAMILY_BRAMBLERIDGE,
                                       DEV_FAMILY_JADEON,  DEV_FAMILY_WYVERNEL_II, DEV_FAMILY_GENERIC};
 const DEV_DEVICE_ENUM k_devices[] = {static_cast<DEV_DEVICE_ENUM>(0), static_cast<DEV_DEVICE_ENUM>(7),
-                                     static_cast<DEV_DEVICE_ENUM>(327)};
+                                     DEV_DEVICE_SYN_B327};
 
 TEST(U2B2ClkRegistration, EachRegistrarAcceptsItsFamilyOnly) {
     for (const REGISTRATION_ROW& row : registration_rows()) {
@@ -99,7 +134,7 @@ TEST(U2B2ClkRegistration, EachRegistrarAcceptsItsFamilyOnly) {
                 SCOPED_TRACE(testing::Message() << "family " << family << " device " << device);
                 const std::size_t before = U2B2_MODULE::get_modules().size();
                 U2B2_MODULE* module = registrar->register_module(family, device);
-                if (family != row.m_family) {
+                if (family != row.m_family || (device == row.m_refused && device != DEV_DEVICE_INVALID)) {
                     EXPECT_EQ(module, nullptr);
                     EXPECT_EQ(U2B2_MODULE::get_modules().size(), before);
                     continue;
@@ -124,7 +159,7 @@ TEST(U2B2ClkRegistration, ModulesKeepTheFrameworkDefaults) {
         ASSERT_NE(module, nullptr);
         U2B2_CONFIG_CREATOR_MODULE* creator = module->get_creator();
         U2B2_TRANSLATOR_MODULE* translator = module->get_translator();
-        EXPECT_TRUE(creator->run_on_empty_blocks());
+        EXPECT_EQ(creator->run_on_empty_blocks(), row.m_runs_on_empty_blocks);
         const U2B2_TRANSLATOR_MODULE& query = *translator;
         translator->set_lax_mode(true);
         EXPECT_FALSE(query.set_lax_mode());
@@ -134,7 +169,7 @@ TEST(U2B2ClkRegistration, ModulesKeepTheFrameworkDefaults) {
         creator->port_map_power(nullptr, nullptr, nullptr);
         creator->rpi_map(nullptr, nullptr, nullptr, nullptr);
         creator->cleanup_serial_data();
-        translator->detect_blc_routing(nullptr, nullptr, nullptr, nullptr);
+        translator->detect_blc_routing(nullptr, nullptr, nullptr, nullptr);  // no cache, no difference: nothing
         translator->postfit_work(nullptr, nullptr);
         translator->cleanup_serial_data();
     }

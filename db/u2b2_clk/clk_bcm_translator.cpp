@@ -1,0 +1,218 @@
+// The clock BCM translator (see the header).
+#include "db/u2b2_clk/clk_bcm_translator.h"
+
+#include <string>
+
+#include "db/cdb_atom/cdb_atom_netlist_sys.h"
+#include "db/cdb_atom/cdb_atom_node.h"
+#include "db/cdb_atom/cdb_atom_oterm.h"
+#include "db/u2b2/u2b2_config.h"
+#include "db/u2b2_clk/clk_translator_utils.h"
+#include "db/u2b2_clk/u2b2_clk_check.h"
+#include "platform/dygr/dygr_route_info.h"
+#include "platform/mem/mem_initializer.h"
+#include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
+#include "suite/u2b2/u2b2_netlist.h"
+
+#define U2B2_CLK_SOURCE_UNIT "db/u2b2_clk/clk_bcm_translator"
+
+namespace {
+
+MEM_INITIALIZER s_mem_initializer("U2B2_CLK");
+
+constexpr int k_input_port = 1;
+constexpr int k_output_port = 2;
+
+// A name of namespace 1 (the BCM names) from a placement instance name.
+KSYM bcm_name(const std::string& text) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), text); }
+
+// Whether the routing graph lists two fan-ins or more for element `gid`.
+bool is_mux(const DYGR_ROUTE_INFO* route_info, unsigned int gid) {
+    auto it = route_info->begin_fanin_gids(gid);
+    const auto end = route_info->end_fanin_gids(gid);
+    if (it == end) return false;
+    ++it;
+    return !(it == end);
+}
+
+// Breadth first over `root` and its descendants, a parent before its children.
+template <typename ACTION>
+void for_each_instance(DBCM_INSTANCE& root, ACTION&& action) {
+    std::deque<DBCM_INSTANCE> queue{root};
+    while (!queue.empty()) {
+        DBCM_INSTANCE bcm_instance = queue.front();
+        queue.pop_front();
+        if (bcm_instance.is_valid()) {
+            const DBCM_TREE* tree = bcm_instance.get_chip()->get_device()->get_tree();
+            for (const std::int32_t child : tree->get_child_ids(bcm_instance.get_id())) {
+                const KSYM name = tree->get_symbol(child).get_symbol();
+                U2B2_CLK_CHECK(bcm_instance.has_child_instance(name), "bcm_instance.has_child_instance(itr->first)");
+                queue.push_back(bcm_instance.get_child_instance(name));
+            }
+        }
+        action(bcm_instance);
+    }
+}
+
+}  // namespace
+
+void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*/, VIEW view,
+                                         const std::vector<int>& roots, DBCM_INSTANCE& top,
+                                         const std::unordered_set<unsigned int>& skip,
+                                         const CLK_BCM_SETTINGS_CONFIG::MUX_INPUT_TO_BCM_SETTINGS_MAP& muxes,
+                                         const POWER_TABLE& power,
+                                         const std::unordered_map<unsigned int, unsigned int>& atoms,
+                                         std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE> cache,
+                                         const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_INFO* place_info) {
+    const CDB_RE_ROUTING& routing = view.get_routing();
+    WALK_QUEUE queue;
+    std::unordered_set<unsigned int> visited;
+    for (const int root : roots) queue.emplace(root, root, BCM_INFO(0, top));
+    while (!queue.empty()) {
+        const auto& [from, node, info] = queue.front();
+        const auto id = static_cast<unsigned int>(routing.get_payload(node).m_id);
+        if (!visited.insert(id).second) {
+            queue.pop();
+            continue;
+        }
+        const DEV_GLOBAL_ID block = route_info->get_blc_place_block_gid(id);
+        const int port_type = CLK_TRANSLATOR_UTILS::get_port_type(id, route_info);
+        const bool node_is_mux = is_mux(route_info, dygr_make_gid_from_router_id(dygr_get_router_id_from_gid(id)));
+        const bool is_input_port = port_type == k_input_port;
+        U2B2_CLK_CHECK(!(is_input_port && node_is_mux), "!(is_input_port && node_is_mux)");
+        BCM_INFO curr_bcm_info = info;
+        if (is_input_port) {
+            if (!route_info->is_blc_element(id)) {
+                const KSYM child = bcm_name(CLK_TRANSLATOR_UTILS::get_instance_name(block, place_info));
+                if (curr_bcm_info.second.has_child_instance(child)) {
+                    curr_bcm_info.second = curr_bcm_info.second.get_child_instance(child);
+                } else {
+                    ++curr_bcm_info.first;
+                }
+            }
+            set_bcm_power(curr_bcm_info.second, power, true);
+        } else {
+            if (node_is_mux && skip.count(id) == 0) {
+                const auto driver = static_cast<unsigned int>(routing.get_payload(from).m_id) | 0x80000000u;
+                configure_mux(curr_bcm_info.second, driver, muxes, route_info);
+                set_power_settings_for_bcms(curr_bcm_info.second, power, true);
+            }
+            if (port_type == k_output_port && !route_info->is_blc_element(id)) {
+                if (curr_bcm_info.first > 0) {
+                    --curr_bcm_info.first;
+                } else {
+                    curr_bcm_info.second = curr_bcm_info.second.get_parent_instance();
+                    U2B2_CLK_CHECK(curr_bcm_info.second.is_valid(), "curr_bcm_info.second.is_valid()");
+                }
+            }
+        }
+        const int current = node;
+        queue.pop();
+        populate_queue(queue, current, block, curr_bcm_info, view, atoms, cache, config, route_info);
+    }
+}
+
+void CLK_BCM_TRANSLATOR::populate_queue(WALK_QUEUE& queue, int node, unsigned int block, BCM_INFO info,
+                                        const VIEW& view, const std::unordered_map<unsigned int, unsigned int>& atoms,
+                                        std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE> cache, U2B2_CONFIG* config,
+                                        const DYGR_ROUTE_INFO* route_info) {
+    const int first_child = view.get_first_child(node);
+    if (first_child != KGL::INVALID_ID) {
+        for (int child = first_child; child != KGL::INVALID_ID; child = view.get_next_sibling(child)) {
+            queue.emplace(node, child, info);
+        }
+        return;
+    }
+    const auto located = atoms.find(block);
+    if (located == atoms.end()) return;
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = config->get_netlist_abstraction();
+    U2B2_CLK_CHECK(netlist != nullptr, "atom_netlist");
+    const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> atom_node = netlist->get_node(located->second);
+    const CDB_ATOM_NODE* atom = atom_node->get_atom();
+    U2B2_CLK_CHECK(atom != nullptr, "atom");
+    for (const CDB_ATOM_OTERM* oterm : atom->coterms()) {
+        if (oterm == nullptr) continue;
+        const DEV_GLOBAL_ID gid =
+            route_info->get_oport_gid(static_cast<std::int32_t>(block), oterm->get_port_type(),
+                                      static_cast<std::uint16_t>(static_cast<std::int16_t>(oterm->get_port_index())));
+        if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
+        U2B2_CLK_CHECK(CLK_TRANSLATOR_UTILS::get_port_type(gid, route_info) == k_output_port,
+                       "port_type == BLC_PORT_TYPE::BLC_PORT_TYPE_OUT");
+        if (!route_info->is_blc_element(gid)) {
+            if (info.first > 0) {
+                --info.first;
+            } else {
+                info.second = info.second.get_parent_instance();
+                U2B2_CLK_CHECK(info.second.is_valid(), "bcm_info.second.is_valid()");
+            }
+        }
+        const int id = cache != nullptr ? cache->get_cdb_re_routing_id(gid) : -1;
+        if (id != -1) queue.emplace(node, id, info);
+    }
+}
+
+void CLK_BCM_TRANSLATOR::configure_mux(DBCM_INSTANCE& mux, unsigned int driver,
+                                       const CLK_BCM_SETTINGS_CONFIG::MUX_INPUT_TO_BCM_SETTINGS_MAP& muxes,
+                                       const DYGR_ROUTE_INFO* route_info) {
+    const DYGR_ROUTE_ELEMENT* re = route_info->get_route_element(driver);
+    U2B2_CLK_CHECK(re != nullptr, "re");
+    const DEV_ELEMENT_ENUM input_port_re_type = re->get_element_enum();
+    const int input_port_re_index = re->get_index();
+    DEV_ELEMENT_ENUM input_port_blc_block{};
+    BLC_PORT_TYPE input_port_re_dir = BLC_PORT_TYPE_UNKNOWN;
+    std::string input_port_re_name;
+    U2B2_CLK_CHECK(route_info->get_blc_identifiers(input_port_re_type, input_port_re_index, &input_port_blc_block,
+                                                   &input_port_re_dir, &input_port_re_name),
+                   "route_info->get_blc_identifiers(input_port_re_type, input_port_re_index, &input_port_blc_block, "
+                   "&input_port_re_dir, &input_port_re_name)");
+    U2B2_CLK_CHECK(mux.is_valid(), "intent");
+    const KSYM type = mux.get_chip()->get_device()->get_tree()->get_type(mux.get_id()).get_symbol();
+    const auto itr_mux_select = muxes.mux_select_attribute.find(type);
+    U2B2_CLK_CHECK(itr_mux_select != muxes.mux_select_attribute.end(),
+                   "itr_mux_select != bcm_settings_map.mux_select_attribute.end()");
+    const auto in_to_mux_itr = muxes.input_to_mux_select_settings.find(type);
+    U2B2_CLK_CHECK(in_to_mux_itr != muxes.input_to_mux_select_settings.end(),
+                   "in_to_mux_itr != bcm_settings_map.input_to_mux_select_settings.end()");
+    const auto in_to_setting_itr = in_to_mux_itr->second.find(input_port_re_name);
+    U2B2_CLK_CHECK(in_to_setting_itr != in_to_mux_itr->second.end(),
+                   "in_to_setting_itr != input_to_attribute_value_map.end()");
+    mux.set_symbol(itr_mux_select->second, in_to_setting_itr->second);
+}
+
+void CLK_BCM_TRANSLATOR::set_bcm_power(DBCM_INSTANCE& instance, const POWER_TABLE& power, bool power_up) {
+    U2B2_CLK_CHECK(instance.get_intent() != nullptr, "intent");
+    for (const CLK_BCM_SETTINGS_CONFIG::BCM_POWER_SETTING& row : power) {
+        const DBCM_ATTRIBUTE_DEFINITION* definition =
+            instance.get_intent()->get_attribute_definition(row.attribute.get_symbol());
+        if (definition == nullptr || !definition->is_custom()) continue;
+        instance.set_symbol_if_valid_and_missing(row.attribute.get_symbol(),
+                                                 (power_up ? row.power_up_value : row.power_down_value).get_symbol());
+    }
+}
+
+void CLK_BCM_TRANSLATOR::set_power_settings_for_bcms(DBCM_INSTANCE& root, const POWER_TABLE& power, bool power_up) {
+    for_each_instance(root, [&](DBCM_INSTANCE& instance) { set_bcm_power(instance, power, power_up); });
+}
+
+void CLK_BCM_TRANSLATOR::initialize_bcm_settings(DBCM_INSTANCE& root, bool overwrite) {
+    for_each_instance(root, [&](DBCM_INSTANCE& instance) { instance.populate_with_default_values(overwrite); });
+}
+
+void CLK_BCM_TRANSLATOR::get_blc_bcm_pairs_of_interests(PAIRS& pairs, unsigned int gid, DBCM_INSTANCE instance,
+                                                        const std::unordered_set<DEV_ELEMENT_ENUM>& kinds,
+                                                        const DYGR_PLACE_HIERARCHY* hier_info,
+                                                        const DYGR_PLACE_INFO* place_info) {
+    std::deque<std::pair<unsigned int, DBCM_INSTANCE>> queue{{gid, instance}};
+    while (!queue.empty()) {
+        const auto [g, j] = queue.front();
+        queue.pop_front();
+        const DYGR_PLACE_BLOCK* block = place_info->get_place_block(g);
+        U2B2_CLK_CHECK(block != nullptr, "place_block");
+        if (kinds.count(block->get_element_enum()) != 0) pairs[block->get_element_enum()].emplace_back(g, j);
+        for (DEV_GLOBAL_ID h = hier_info->get_first_child_block(g); h != DEV_ILLEGAL_GLOBAL_ID;
+             h = hier_info->get_next_sibling_block(h)) {
+            const KSYM child = bcm_name(CLK_TRANSLATOR_UTILS::get_instance_name(h, place_info));
+            if (j.has_child_instance(child)) queue.emplace_back(h, j.get_child_instance(child));
+        }
+    }
+}
