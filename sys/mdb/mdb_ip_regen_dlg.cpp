@@ -22,6 +22,7 @@
 #include "sys/mdb/mdb_check.h"
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_ip_upgrade_dlg.h"
+#include "sys/mdb/mdb_ip_tree_filter.h"
 #include "sys/mdb/mdb_msgs.h"
 
 #include <QAction>
@@ -221,32 +222,14 @@ bool MDB_IP_REGEN_MODEL::filter_accepts_row_itself(int row, const QModelIndex& p
 }
 
 bool MDB_IP_REGEN_MODEL::children_is_accepted(int row, const QModelIndex& parent) const {
-    // An explicit stack of (parent index, next child row) keeps deep trees
-    // off the call stack.
-    const QModelIndex start = sourceModel()->index(row, 0, parent);
-    if (!start.isValid()) return false;
-    std::vector<std::pair<QModelIndex, int>> stack{{start, 0}};
-    while (!stack.empty()) {
-        auto& [node, next] = stack.back();
-        if (next >= sourceModel()->rowCount(node)) {
-            stack.pop_back();
-            continue;
-        }
-        const int child = next++;
-        const QModelIndex node_copy = node;
-        if (filter_accepts_row_itself(child, node_copy)) return true;
-        const QModelIndex child_index = sourceModel()->index(child, 0, node_copy);
-        if (child_index.isValid()) stack.emplace_back(child_index, 0);
-    }
-    return false;
+    return mdb_ip_descendant_accepted(*sourceModel(), row, parent,
+                                      [this](int r, const QModelIndex& p) { return filter_accepts_row_itself(r, p); });
 }
 
 bool MDB_IP_REGEN_MODEL::filterAcceptsRow(int row, const QModelIndex& parent) const {
-    if (filter_accepts_row_itself(row, parent)) return true;
-    for (QModelIndex ancestor = parent; ancestor.isValid(); ancestor = ancestor.parent())
-        if (filter_accepts_row_itself(ancestor.row(), ancestor.parent())) return true;
-    if (children_is_accepted(row, parent)) return is_match_filter_enum(row, parent);
-    return false;
+    return mdb_ip_tree_row_shown(
+        *sourceModel(), row, parent, [this](int r, const QModelIndex& p) { return filter_accepts_row_itself(r, p); },
+        [this](int r, const QModelIndex& p) { return is_match_filter_enum(r, p); });
 }
 
 // ============================================================================
