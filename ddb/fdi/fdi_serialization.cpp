@@ -469,7 +469,21 @@ void debug(const char* what, const char* member) { msg_vdebug_impl(MSG_D_LEVEL_2
 
 }  // namespace
 
+namespace {
+// The body the archive is reading on this thread. A read that fails part-way
+// leaves the body it made neither freed nor handed out: the reader frees it.
+thread_local FDI_TIMING_MODEL_BODY* t_body_in_construction = nullptr;
+}  // namespace
+
 namespace boost::serialization {
+
+// The archive's construction of a body read through a pointer, noted so a
+// failed read can free it.
+template <class A>
+void load_construct_data(A&, FDI_TIMING_MODEL_BODY* body, const unsigned int) {
+    ::new (body) FDI_TIMING_MODEL_BODY();
+    t_body_in_construction = body;
+}
 
 template <class A>
 void save(A& ar, const FDI_TIMING_MODEL_BODY& b, unsigned) {
@@ -803,26 +817,44 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model_from_file(const char* file
     ar >> key;
     fdi_check_ddb_key(key);
 
-    std::unique_ptr<FDI_TIMING_MODEL_BODY> body;
+    auto refuse = [](const char* why) {
+        msg_vdebug_impl(MSG_D_LEVEL_2,
+                        "FDI_TIMING_MODEL_BODY load failed with exception \"%s\" - not loading this body", why);
+        return nullptr;
+    };
+    FDI_TIMING_MODEL_BODY* read = nullptr;
+    // The archive allocates the body with operator new, hands its address
+    // out at once and constructs it in place; a body it made before the read
+    // failed is freed here, whatever the failure.
+    auto free_unfinished = [&read] {
+        read = nullptr;
+        if (t_body_in_construction != nullptr) {
+            t_body_in_construction->~FDI_TIMING_MODEL_BODY();
+            ::operator delete(t_body_in_construction);
+        }
+        t_body_in_construction = nullptr;
+    };
+    t_body_in_construction = nullptr;
     try {
         ar.register_type<FDI_TIMING_MODEL_BODY>();
-        FDI_TIMING_MODEL_BODY* read = nullptr;
         ar >> read;
-        body.reset(read);
-        if (body == nullptr) return nullptr;
+    } catch (const std::exception& e) {
+        free_unfinished();
+        return refuse(e.what());
+    } catch (...) {
+        free_unfinished();
+        throw;
+    }
+    t_body_in_construction = nullptr;
+    std::unique_ptr<FDI_TIMING_MODEL_BODY> body(read);
+    if (body == nullptr) return nullptr;
+    try {
         body->init_device_ptrs(true);
         body->post_pdb_read_operations();
     } catch (const std::exception& e) {
-        msg_vdebug_impl(MSG_D_LEVEL_2,
-                        "FDI_TIMING_MODEL_BODY load failed with exception \"%s\" - not loading this body", e.what());
-        return nullptr;
+        return refuse(e.what());
     }
-    if (!fdi_gid_maps_cover_the_die(*body)) {
-        msg_vdebug_impl(MSG_D_LEVEL_2,
-                        "FDI_TIMING_MODEL_BODY load failed with exception \"%s\" - not loading this body",
-                        "the gid map does not cover the device's routing elements");
-        return nullptr;
-    }
+    if (!fdi_gid_maps_cover_the_die(*body)) return refuse("the gid map does not cover the device's routing elements");
     static const bool s_create_rde = cfg_is_on("fdi_create_rde_on_file_load", false);
     if (s_create_rde)
         return wrap_in_delay_estimator_interface(body.release(), DEV_FAMILY_INVALID, DEV_SPEED_INVALID,

@@ -192,7 +192,9 @@ bool MDB_DA_DRC_MULTIPLE_FILTERS::filterAcceptsRow(int source_row, QModelIndex c
 MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent) : AFCQ_TREE_VIEW(parent, 0) {
     setup_header();
     setItemDelegate(new MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE(this));
+    // A child of the view: a constructor that stops below still frees it.
     m_proxy = new MDB_DA_DRC_MULTIPLE_FILTERS;
+    m_proxy->setParent(this);
     m_proxy->setSourceModel(&m_model);
     setModel(m_proxy);
     setSortingEnabled(true);
