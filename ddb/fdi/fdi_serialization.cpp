@@ -124,6 +124,16 @@ class FDI_BINARY_IARCHIVE
     }
 
     using BASE::load;
+    // A stored truth value is one byte, 0 or 1; any other byte is damage,
+    // not a value to read into a bool.
+    void load(bool& t) {
+        unsigned char byte = 0;
+        this->load_binary(&byte, 1);
+        if (byte > 1)
+            boost::serialization::throw_exception(
+                boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+        t = byte != 0;
+    }
     void load(std::string& s) {
         std::size_t length = 0;
         this->load(length);
@@ -133,9 +143,20 @@ class FDI_BINARY_IARCHIVE
     }
 
   protected:
+    static constexpr int k_MAX_CLASS_ID = 64;
     template <class T>
     void load_override(T& t) {
         BASE::load_override(t);
+    }
+    // A model file stores a handful of class records, numbered from 0 in the
+    // order they first appear: a number past them is damage (the base archive
+    // would index its class table with it).
+    void load_override(boost::archive::class_id_type& t) {
+        BASE::load_override(t);
+        const int id = static_cast<int>(t);
+        if (id < -1 || id > k_MAX_CLASS_ID)
+            boost::serialization::throw_exception(
+                boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
     }
     void load_override(boost::serialization::collection_size_type& t) {
         BASE::load_override(t);
@@ -844,6 +865,12 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model_from_file(const char* file
     } catch (...) {
         free_unfinished();
         throw;
+    }
+    // A damaged file can make the pointer name an object read before it (the
+    // archive's references to tracked objects) instead of a new body.
+    if (read != nullptr && read != t_body_in_construction) {
+        free_unfinished();
+        return refuse("the stored body refers to another stored object");
     }
     t_body_in_construction = nullptr;
     std::unique_ptr<FDI_TIMING_MODEL_BODY> body(read);
