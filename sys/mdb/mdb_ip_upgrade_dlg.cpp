@@ -268,17 +268,7 @@ const NTFQ_NOTIFY_MAP MDB_IP_UPGRADE_DLG::m_notify_map = {NTFQ_NOTIFY_TARGET::ge
 
 struct MDB_IP_UPGRADE_NOTIFY_IDS {
     MDB_IP_UPGRADE_NOTIFY_IDS() {
-        using D = MDB_IP_UPGRADE_DLG;
-        auto* entries = D::m_notify_map_entries;
-        entries[0] = {ntfq_get_message("NTFQ_MSG_ACF_ASSIGNMENTS_CHANGED"),
-                      &ntfq_member_handler<D, &D::ntfq_msg_acf_assignments_changed>};
-        entries[1] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_PROJECT_CLOSE"),
-                      &ntfq_member_handler<D, &D::ntfq_msg_post_notify_project_close>};
-        entries[2] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_FLOW_START"),
-                      &ntfq_member_handler<D, &D::ntfq_msg_post_notify_flow_start>};
-        entries[3] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_FLOW_FINISH"),
-                      &ntfq_member_handler<D, &D::ntfq_msg_post_notify_flow_finish>};
-        entries[4] = {0, nullptr};
+        mdb_fill_ip_dialog_notify_map<MDB_IP_UPGRADE_DLG>(MDB_IP_UPGRADE_DLG::m_notify_map_entries);
     }
 };
 

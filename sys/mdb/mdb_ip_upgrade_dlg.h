@@ -324,3 +324,20 @@ extern "C" {
 // the design-space explorer it shows UPGRADE_IP_IN_VELMORA instead.
 MDB_EXPORT void mdb_dyn_ip_upgrade_dlg(QWidget* parent);
 }
+
+// The notification map of an IP dialog: the assignments, project-close and
+// flow start and finish messages, each to the dialog's handler of that name,
+// then the end of the map. Filled when the library loads, as the message ids
+// are the shell's.
+template <typename DLG>
+void mdb_fill_ip_dialog_notify_map(NTFQ_NOTIFY_MAP_ENTRY (&entries)[5]) {
+    entries[0] = {ntfq_get_message("NTFQ_MSG_ACF_ASSIGNMENTS_CHANGED"),
+                  &ntfq_member_handler<DLG, &DLG::ntfq_msg_acf_assignments_changed>};
+    entries[1] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_PROJECT_CLOSE"),
+                  &ntfq_member_handler<DLG, &DLG::ntfq_msg_post_notify_project_close>};
+    entries[2] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_FLOW_START"),
+                  &ntfq_member_handler<DLG, &DLG::ntfq_msg_post_notify_flow_start>};
+    entries[3] = {ntfq_get_message("NTFQ_MSG_POST_NOTIFY_FLOW_FINISH"),
+                  &ntfq_member_handler<DLG, &DLG::ntfq_msg_post_notify_flow_finish>};
+    entries[4] = {0, nullptr};
+}
