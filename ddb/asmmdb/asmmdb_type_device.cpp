@@ -250,6 +250,140 @@ namespace {
     return cram_bit_dpos(sector, abit, m_cram, m_hipi);
 }
 
+namespace {
+
+// One bit of get_bit_dposes by the general path, kept out of its loop.
+[[gnu::noinline]] ASMMDB_TYPE_DPOS general_bit_dpos(const ASMMDB_TYPE_PBLOCK_CRAM& pblock,
+                                                    const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                                    int index) {
+    return pblock.get_bit_dpos(sector, abit, index);
+}
+
+// The CRAM (0) and HIPI (1) places of a block and the sector's SOF widths
+// of those spaces, for get_bit_dposes. A width is 0 when close copied none
+// (no place is inside it then) and at most 2^31, so the one unsigned
+// compare also refuses a place negative as an int, as get_dpos_2D does.
+struct CRAM_BIT_SPACES {
+    std::uint32_t m_data_start[2];
+    std::uint32_t m_add_start[2];
+    std::uint32_t m_data_width[2];
+    std::uint32_t m_add_width[2];
+};
+
+template <bool BADD_MAJOR>
+void cram_bit_dposes(const ASMMDB_TYPE_PBLOCK_CRAM& pblock, const ASMMDB_TYPE_SECTOR& sector,
+                     const ASMMDB_TYPE_ABIT* bits, int count, const CRAM_BIT_SPACES& spaces,
+                     ASMMDB_TYPE_DPOS* positions) {
+    // In registers for the loop: the space picks by selects, not by loads.
+    std::uint32_t const cram_ds = spaces.m_data_start[0], hipi_ds = spaces.m_data_start[1];
+    std::uint32_t const cram_as = spaces.m_add_start[0], hipi_as = spaces.m_add_start[1];
+    std::uint32_t const cram_dw = spaces.m_data_width[0], hipi_dw = spaces.m_data_width[1];
+    std::uint32_t const cram_aw = spaces.m_add_width[0], hipi_aw = spaces.m_add_width[1];
+    for (int k = 0; k < count; ++k) {
+        const ASMMDB_TYPE_ABIT& abit = bits[k];
+        IASMMDB::NSPACE_TYPE const nspace = abit.m_nspace;
+        const ASMMDB_TYPE_BPOS& pos = abit.m_bpos;
+        bool const hipi = nspace == IASMMDB::HIPI;
+        std::uint32_t const data = std::uint32_t(pos.m_a) + (hipi ? hipi_ds : cram_ds);
+        std::uint32_t const add = std::uint32_t(pos.m_b) + (hipi ? hipi_as : cram_as);
+        std::uint32_t const dw = hipi ? hipi_dw : cram_dw, aw = hipi ? hipi_aw : cram_aw;
+        bool const quick = (nspace == IASMMDB::CRAM) | hipi;
+        if (__builtin_expect(quick & (pos.m_size == 2) & (data < dw) & (add < aw), 1))
+            positions[k] = ASMMDB_TYPE_DPOS::make(nspace, BADD_MAJOR ? data + add * dw : data * aw + add);
+        else
+            positions[k] = general_bit_dpos(pblock, sector, abit, k);
+    }
+}
+
+}  // namespace
+
+ASMMDB_TYPE_ABIT_PLACES::ASMMDB_TYPE_ABIT_PLACES(const ASMMDB_TYPE_ABITS& abits)
+    : m_abits(&abits), m_size(std::size_t(abits.get_nindex())) {
+    if (m_size == 0) return;
+    IASMMDB::NSPACE_TYPE const nspace = abits.get(0).m_nspace;
+    if (nspace != IASMMDB::CRAM && nspace != IASMMDB::HIPI) return;
+    m_data.reserve(m_size);
+    m_add.reserve(m_size);
+    m_min_data = m_min_add = INT64_MAX;
+    m_max_data = m_max_add = INT64_MIN;
+    for (std::size_t k = 0; k < m_size; ++k) {
+        const ASMMDB_TYPE_ABIT& abit = abits.get(int(k));
+        if (abit.m_nspace != nspace || abit.m_bpos.m_size != 2) {
+            m_data.clear();
+            m_add.clear();
+            return;
+        }
+        m_data.push_back(std::uint32_t(abit.m_bpos.m_a));
+        m_add.push_back(std::uint32_t(abit.m_bpos.m_b));
+        m_min_data = std::min<std::int64_t>(m_min_data, abit.m_bpos.m_a);
+        m_max_data = std::max<std::int64_t>(m_max_data, abit.m_bpos.m_a);
+        m_min_add = std::min<std::int64_t>(m_min_add, abit.m_bpos.m_b);
+        m_max_add = std::max<std::int64_t>(m_max_add, abit.m_bpos.m_b);
+    }
+    m_nspace = nspace;
+}
+
+namespace {
+
+// Every bit of a flat copy at a place whose whole range the sector's widths
+// hold: the arithmetic alone, side by side.
+template <bool BADD_MAJOR>
+void flat_bit_dposes(IASMMDB::NSPACE_TYPE nspace, const std::uint32_t* __restrict data,
+                     const std::uint32_t* __restrict add, std::size_t count, std::uint32_t data_start,
+                     std::uint32_t add_start, std::uint32_t dw, std::uint32_t aw,
+                     ASMMDB_TYPE_DPOS* __restrict positions) {
+    std::uint64_t const space = std::uint64_t(nspace) & 31u;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::uint32_t const d = data[k] + data_start, a = add[k] + add_start;
+        std::uint32_t const offset = BADD_MAJOR ? d + a * dw : d * aw + a;
+        positions[k].m_value = (std::uint64_t(offset) << 5) | space;
+    }
+}
+
+}  // namespace
+
+void ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dposes(const ASMMDB_TYPE_SECTOR& sector, const ASMMDB_TYPE_ABIT_PLACES& bits,
+                                             ASMMDB_TYPE_DPOS* positions) const {
+    if (bits.m_size == 0) return;
+    const ASMMDB_TYPE_ABITS& abits = *bits.m_abits;
+    CRAM_BIT_SPACES spaces{{m_cram.get_data_start(), m_hipi.get_data_start()},
+                           {m_cram.get_add_start(), m_hipi.get_add_start()},
+                           {0, 0},
+                           {0, 0}};
+    IASMMDB::NSPACE_TYPE const nspaces[2] = {IASMMDB::CRAM, IASMMDB::HIPI};
+    for (int s = 0; s < 2; ++s) {
+        std::uint32_t dw = 0, aw = 0;
+        if (sector.get_sof_array_widths(nspaces[s], dw, aw)) {
+            spaces.m_data_width[s] = std::min<std::uint32_t>(dw, 0x80000000u);
+            spaces.m_add_width[s] = std::min<std::uint32_t>(aw, 0x80000000u);
+        }
+    }
+    bool const badd_major = sector.is_badd_major();
+    if (bits.m_nspace == IASMMDB::CRAM || bits.m_nspace == IASMMDB::HIPI) {
+        // The whole range inside the widths (so no sum wraps and none is
+        // negative as an int): every bit passes get_dpos_2D's checks.
+        int const s = bits.m_nspace == IASMMDB::HIPI ? 1 : 0;
+        std::int64_t const ds = spaces.m_data_start[s], as = spaces.m_add_start[s];
+        std::uint32_t const dw = spaces.m_data_width[s], aw = spaces.m_add_width[s];
+        if (ds + bits.m_min_data >= 0 && ds + bits.m_max_data < std::int64_t(dw) && as + bits.m_min_add >= 0 &&
+            as + bits.m_max_add < std::int64_t(aw)) {
+            if (badd_major)
+                flat_bit_dposes<true>(bits.m_nspace, bits.m_data.data(), bits.m_add.data(), bits.m_size,
+                                      std::uint32_t(ds), std::uint32_t(as), dw, aw, positions);
+            else
+                flat_bit_dposes<false>(bits.m_nspace, bits.m_data.data(), bits.m_add.data(), bits.m_size,
+                                       std::uint32_t(ds), std::uint32_t(as), dw, aw, positions);
+            return;
+        }
+    }
+    int const count = abits.get_nindex();
+    if (count == 0) return;
+    if (badd_major)
+        cram_bit_dposes<true>(*this, sector, &abits.get(0), count, spaces, positions);
+    else
+        cram_bit_dposes<false>(*this, sector, &abits.get(0), count, spaces, positions);
+}
+
 bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
     switch (pos.get_nspace()) {
         case IASMMDB::CRAM:
