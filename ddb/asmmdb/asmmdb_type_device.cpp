@@ -761,6 +761,72 @@ std::ostream& ASMMDB_TYPE_PBLOCKS_STATISTICS::write_debug(std::ostream& os) cons
     return os;
 }
 
+// ---------------------------------------------------------------- the tables' room
+
+namespace {
+
+// The room this thread's ended tables gave back, most recent last.
+struct PBLOCKS_ROOM_CACHE {
+    // Pieces below a page come from the heap's own free lists anyway.
+    static constexpr std::size_t k_MIN_BYTES = 4096;
+    static constexpr std::size_t k_MAX_BYTES = std::size_t(32) << 20;
+    struct ROOM {
+        void* m_room;
+        std::size_t m_bytes;
+    };
+    ~PBLOCKS_ROOM_CACHE();
+    std::vector<ROOM> m_rooms;
+    std::size_t m_bytes = 0;
+};
+
+// Set when the thread's cache has ended: tables ended later (those of
+// thread-local or static objects) free their room directly.
+thread_local bool t_room_cache_ended = false;
+
+PBLOCKS_ROOM_CACHE::~PBLOCKS_ROOM_CACHE() {
+    t_room_cache_ended = true;
+    for (const ROOM& room : m_rooms) ::operator delete(room.m_room);
+}
+
+PBLOCKS_ROOM_CACHE& room_cache() {
+    thread_local PBLOCKS_ROOM_CACHE t_cache;
+    return t_cache;
+}
+
+}  // namespace
+
+void* asmmdb_pblocks_room_take(std::size_t bytes) {
+    if (bytes >= PBLOCKS_ROOM_CACHE::k_MIN_BYTES && !t_room_cache_ended) {
+        PBLOCKS_ROOM_CACHE& cache = room_cache();
+        // A table grows its arrays through the same sizes as the one before it.
+        for (std::size_t i = cache.m_rooms.size(); i-- > 0;) {
+            if (cache.m_rooms[i].m_bytes != bytes) continue;
+            void* const room = cache.m_rooms[i].m_room;
+            cache.m_rooms.erase(cache.m_rooms.begin() + std::ptrdiff_t(i));
+            cache.m_bytes -= bytes;
+            return room;
+        }
+    }
+    return ::operator new(bytes);
+}
+
+void asmmdb_pblocks_room_give(void* room, std::size_t bytes) noexcept {
+    if (room == nullptr) return;
+    if (bytes >= PBLOCKS_ROOM_CACHE::k_MIN_BYTES && !t_room_cache_ended) {
+        PBLOCKS_ROOM_CACHE& cache = room_cache();
+        if (bytes <= PBLOCKS_ROOM_CACHE::k_MAX_BYTES - cache.m_bytes) {
+            try {
+                cache.m_rooms.push_back(PBLOCKS_ROOM_CACHE::ROOM{room, bytes});
+                cache.m_bytes += bytes;
+                return;
+            } catch (const std::bad_alloc&) {
+                // No room to note it in: freed below.
+            }
+        }
+    }
+    ::operator delete(room);
+}
+
 // ---------------------------------------------------------------- the table
 
 namespace {
@@ -982,7 +1048,9 @@ ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(ASMMDB_SYMBOL uid, ASMMD
                                                         std::uint32_t hipi_add_width, bool spare_row) {
     if (m_cram_chunks.empty() || m_cram_chunk_used == m_cram_chunk_size) {
         std::size_t const size = m_cram_chunk_size == 0 ? 16 : std::min<std::size_t>(2 * m_cram_chunk_size, 4096);
-        m_cram_chunks.emplace_back(new CRAM_ROOM[size]);
+        m_cram_chunks.reserve(m_cram_chunks.size() + 1);
+        m_cram_chunks.emplace_back(static_cast<CRAM_ROOM*>(asmmdb_pblocks_room_take(size * sizeof(CRAM_ROOM))),
+                                   CHUNK_GIVER{size});
         m_cram_chunk_size = size;
         m_cram_chunk_used = 0;
     }

@@ -26,6 +26,7 @@
 #include <iosfwd>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <unordered_map>
@@ -156,12 +157,43 @@ struct ASMMDB_PBLOCK_PLACE {
     std::uint32_t m_add_end = 0;
 };
 
+// Room for the block tables' arrays and pools, from the room this thread's
+// ended tables gave back (up to a bound, in pieces of at least a page): a
+// plan built again and again reuses pages it has already touched instead of
+// taking fresh ones from the system and faulting each one in.
+void* asmmdb_pblocks_room_take(std::size_t bytes);
+void asmmdb_pblocks_room_give(void* room, std::size_t bytes) noexcept;
+
+template <typename T>
+struct ASMMDB_PBLOCKS_ALLOCATOR {
+    using value_type = T;
+    ASMMDB_PBLOCKS_ALLOCATOR() = default;
+    template <typename U>
+    ASMMDB_PBLOCKS_ALLOCATOR(const ASMMDB_PBLOCKS_ALLOCATOR<U>&)
+    noexcept {}
+    T* allocate(std::size_t count) {
+        if (count > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        return static_cast<T*>(asmmdb_pblocks_room_take(count * sizeof(T)));
+    }
+    void deallocate(T* room, std::size_t count) noexcept { asmmdb_pblocks_room_give(room, count * sizeof(T)); }
+    template <typename U>
+    bool operator==(const ASMMDB_PBLOCKS_ALLOCATOR<U>&) const noexcept {
+        return true;
+    }
+    template <typename U>
+    bool operator!=(const ASMMDB_PBLOCKS_ALLOCATOR<U>&) const noexcept {
+        return false;
+    }
+};
+template <typename T>
+using ASMMDB_PBLOCKS_VECTOR = std::vector<T, ASMMDB_PBLOCKS_ALLOCATOR<T>>;
+
 // A table's copy of its CRAM blocks' CRAM and HIPI places, one entry per
 // block of the table (empty for the other kinds), read by its scans by
 // position. The blocks keep it up to date.
 struct ASMMDB_PBLOCK_PLACES {
-    std::vector<ASMMDB_PBLOCK_PLACE> m_cram;
-    std::vector<ASMMDB_PBLOCK_PLACE> m_hipi;
+    ASMMDB_PBLOCKS_VECTOR<ASMMDB_PBLOCK_PLACE> m_cram;
+    ASMMDB_PBLOCKS_VECTOR<ASMMDB_PBLOCK_PLACE> m_hipi;
 };
 
 // A flat copy of a bit table's array coordinates, for walks that place
@@ -524,11 +556,18 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
 
     // Block index by uid's symbol index: only looked up, never walked.
     KTL::DENSE_HASH<std::uint32_t, int> m_index;
-    std::vector<std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>> m_pblocks;
+    ASMMDB_PBLOCKS_VECTOR<std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>> m_pblocks;
+    // Gives a chunk of `m_count` rooms back.
+    struct CHUNK_GIVER {
+        std::size_t m_count = 0;
+        void operator()(CRAM_ROOM* rooms) const noexcept {
+            asmmdb_pblocks_room_give(rooms, m_count * sizeof(CRAM_ROOM));
+        }
+    };
     // The pool's chunks, each twice its predecessor's size, and the rooms
     // used in the last. Declared after the blocks: a move assignment ends the
     // old blocks before it frees their room.
-    std::vector<std::unique_ptr<CRAM_ROOM[]>> m_cram_chunks;
+    ASMMDB_PBLOCKS_VECTOR<std::unique_ptr<CRAM_ROOM[], CHUNK_GIVER>> m_cram_chunks;
     // The CRAM blocks' places side by side (on the heap: the blocks point
     // at it, and a move of the table keeps it where it is).
     std::unique_ptr<ASMMDB_PBLOCK_PLACES> m_places;
@@ -536,13 +575,13 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     std::size_t m_cram_chunk_used = 0;
     // Each block's is_cram_kind, beside the blocks: a scan reads only the
     // CRAM blocks' bounds, not a mark inside every block.
-    std::vector<char> m_cram_kinds;
+    ASMMDB_PBLOCKS_VECTOR<char> m_cram_kinds;
     // The indexes of the blocks of the other kinds, ascending: the scans
     // test the CRAM blocks between two of them in one run.
-    std::vector<std::uint32_t> m_other_kinds;
+    ASMMDB_PBLOCKS_VECTOR<std::uint32_t> m_other_kinds;
     // The types the adds found, and the factory they came from (types are
     // never replaced in a factory, so the pointers stay valid).
-    std::vector<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
+    ASMMDB_PBLOCKS_VECTOR<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
     const ASMMDB_ITYPE_FACTORY* m_kept_types_factory = nullptr;
     // The type find_type found last, its name and its factory.
     mutable ASMMDB_SYMBOL m_found_type_name;
