@@ -1381,6 +1381,18 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
     ASMMDB_TYPE_DBOUNDS bounds;
     for (int i = 0; i < pblocks.get_nindex(); ++i) {
         const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
+        const ASMMDB_PBLOCK_PLACE* hipi_place = nullptr;
+        if (pblocks.get_cram_places(i, hipi_place) != nullptr) {
+            // A CRAM block, read through its own class: what the general
+            // steps below do with its spaces (CRAM, then HIPI when it has
+            // HIPI bits), without a call through the interface each.
+            const auto& cram = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock);
+            if (cram.is_empty() || (sof && cram.m_spare_row)) continue;
+            cram.get_cram().add_to(IASMMDB::CRAM, bounds, sof);
+            const ASMMDB_TYPE_BBOUND_2D& hipi = cram.get_hipi();
+            if (hipi.m_data_width != 0 || hipi.m_add_width != 0) hipi.add_to(IASMMDB::HIPI, bounds, sof);
+            continue;
+        }
         if (pblock.is_empty()) continue;
         // A block's spaces and spare mark hold for all of its name spaces.
         ASMMDB_NSPACE_SET const nspaces = pblock.get_nspaces();
