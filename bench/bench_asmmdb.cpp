@@ -1,7 +1,8 @@
 // The sector benchmarks: a sector of 10,000 CRAM blocks of one
 // 1,000-bit block type (100 data by 10 addresses; 10M positions): every
-// address bit's get_bit_dpos against the same arithmetic on plain start
-// arrays; 10,000 get_bitname_dpos (a linear scan by design) against a plain
+// address bit's get_bit_dpos (a walk per block over the type's flat copy
+// of its bits, and beside it a call through the interface per bit) against
+// the same arithmetic on plain start arrays; 10,000 get_bitname_dpos (a linear scan by design) against a plain
 // scan of the same records; 10,000 get_dpos_bitname against a uid hash
 // lookup plus the arithmetic; the 10,000 adds and the close against filling
 // a std::vector of the records; bytes per CRAM block.
