@@ -769,7 +769,7 @@ namespace {
 struct PBLOCKS_ROOM_CACHE {
     // Pieces below a page come from the heap's own free lists anyway.
     static constexpr std::size_t k_MIN_BYTES = 4096;
-    static constexpr std::size_t k_MAX_BYTES = std::size_t(32) << 20;
+    static constexpr std::size_t k_MAX_BYTES = std::size_t(8) << 20;
     struct ROOM {
         void* m_room;
         std::size_t m_bytes;
