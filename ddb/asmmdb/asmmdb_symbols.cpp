@@ -428,6 +428,23 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& d
         if (cutter.at_end()) break;
         deep.insert(deep.end(), window, window + count);
     }
+    // The entries of the name's prefixes lie in the chains of their own
+    // hashes, which follow from the name alone: the buckets, then the chains'
+    // first entries, of the last window's segments are requested together,
+    // so the walk up the parents finds them at hand instead of waiting for
+    // one miss after another.
+    for (std::size_t i = 0; i < count; ++i) prefetch(&m_buckets[window[i].m_hash & m_bucket_mask]);
+    std::uint32_t heads[k_CUT_WINDOW];
+    for (std::size_t i = 0; i < count; ++i) {
+        heads[i] = m_buckets[window[i].m_hash & m_bucket_mask];
+        prefetch_entry(heads[i]);
+    }
+    // An older entry lies behind the newer ones of its chain: where a head's
+    // hash shows it is not the segment's, the entry after it is asked for.
+    for (std::size_t i = 0; i < count; ++i) {
+        const ASMMDB_SEGMENT& head = m_symbols[heads[i]];
+        if (head.m_hash != window[i].m_hash) prefetch_entry(head.m_next);
+    }
     std::uint32_t const hash = window[count - 1].m_hash;
     for (std::uint32_t index = m_buckets[hash & m_bucket_mask]; index != 0;) {
         const ASMMDB_SEGMENT& entry = m_symbols[index];
