@@ -440,10 +440,14 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& d
         prefetch_entry(heads[i]);
     }
     // An older entry lies behind the newer ones of its chain: where a head's
-    // hash shows it is not the segment's, the entry after it is asked for.
+    // hash shows it is not the segment's, the entry after it is asked for;
+    // where it is, its text, which the walk compares last.
     for (std::size_t i = 0; i < count; ++i) {
         const ASMMDB_SEGMENT& head = m_symbols[heads[i]];
-        if (head.m_hash != window[i].m_hash) prefetch_entry(head.m_next);
+        if (head.m_hash != window[i].m_hash)
+            prefetch_entry(head.m_next);
+        else
+            prefetch(head.m_name.data());
     }
     std::uint32_t const hash = window[count - 1].m_hash;
     for (std::uint32_t index = m_buckets[hash & m_bucket_mask]; index != 0;) {
