@@ -1,8 +1,7 @@
 // The sector benchmarks: a sector of 10,000 CRAM blocks of one
 // 1,000-bit block type (100 data by 10 addresses; 10M positions): every
-// address bit's get_bit_dpos (a walk per block over the type's flat copy
-// of its bits, and beside it a call through the interface per bit) against
-// the same arithmetic on plain start arrays; 10,000 get_bitname_dpos (a linear scan by design) against a plain
+// address bit's get_bit_dpos against the same arithmetic on plain start
+// arrays; 10,000 get_bitname_dpos (a linear scan by design) against a plain
 // scan of the same records; 10,000 get_dpos_bitname against a uid hash
 // lookup plus the arithmetic; the 10,000 adds and the close against filling
 // a std::vector of the records; bytes per CRAM block.
@@ -173,36 +172,7 @@ inline std::uint64_t plain_dpos(std::uint32_t data, std::uint32_t add) {
     return (std::uint64_t(data * k_ADD_WIDTH + add) << 5) | IASMMDB::CRAM;
 }
 
-// A walk over every bit of every block as a caller holding the model's
-// classes makes it: the type's flat copy of its bits taken once, then a
-// CRAM block's bits in one get_bit_dposes, any other block's by
-// get_bit_dpos through the interface.
 void BM_asmmdb_get_bit_dpos(benchmark::State& state) {
-    SECTOR_BENCH& b = sector_bench();
-    ASMMDB_TYPE_SECTOR& sector = b.fill();
-    const ASMMDB_TYPE_PBLOCKS& pblocks = sector.get_settable_pblocks();
-    const auto& abits = dynamic_cast<const ASMMDB_TYPE_ABITS&>(*b.abits);
-    std::vector<ASMMDB_TYPE_DPOS> positions(std::size_t(abits.get_nindex()));
-    for (auto _ : state) {
-        ASMMDB_TYPE_ABIT_PLACES const places(abits);
-        std::uint64_t sum = 0;
-        for (int i = 0; i < k_BLOCKS; ++i) {
-            const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
-            if (const auto* cram = dynamic_cast<const ASMMDB_TYPE_PBLOCK_CRAM*>(&pblock)) {
-                cram->get_bit_dposes(sector, places, positions.data());
-                for (ASMMDB_TYPE_DPOS pos : positions) sum += pos.m_value;
-            } else {
-                for (int k = 0; k < abits.get_nindex(); ++k)
-                    sum += pblock.get_bit_dpos(sector, abits.get(k), k).m_value;
-            }
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(std::int64_t(state.iterations()) * k_BLOCKS * std::int64_t(k_DATA * k_ADD));
-}
-
-// The same walk through the interfaces alone: a virtual call per bit.
-void BM_asmmdb_get_bit_dpos_interface(benchmark::State& state) {
     SECTOR_BENCH& b = sector_bench();
     ASMMDB_TYPE_SECTOR& sector = b.fill();
     const ASMMDB_TYPE_PBLOCKS& pblocks = sector.get_settable_pblocks();
@@ -369,7 +339,6 @@ void BM_plain_vector_fill(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_asmmdb_get_bit_dpos)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_asmmdb_get_bit_dpos_interface)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_bit_dpos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_asmmdb_get_bitname_dpos)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_plain_bitname_scan)->Unit(benchmark::kMillisecond);

@@ -36,9 +36,6 @@
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
 #include "ktl/ktl_dense_hash.h"
 
-class ASMMDB_TYPE_SECTOR;
-class ASMMDB_TYPE_ABITS;
-
 class ASMMDB_TYPE_SECTOR_ID final : public ASMMDB_ITYPE_SECTOR_ID {
   public:
     // The default id: (MAX_TYPE, -1, -1, null).
@@ -196,30 +193,6 @@ struct ASMMDB_PBLOCK_PLACES {
     ASMMDB_PBLOCKS_VECTOR<ASMMDB_PBLOCK_PLACE> m_hipi;
 };
 
-// A flat copy of a bit table's array coordinates, for walks that place
-// every bit of many blocks of the table's type (get_bit_dposes): when every
-// bit lies in one of the CRAM block's spaces, the coordinates side by side
-// and their ranges, so a block whose place keeps the whole range inside the
-// sector is worked out without a test per bit. A snapshot: a table changed
-// after it was taken needs a new one.
-class ASMMDB_TYPE_ABIT_PLACES {
-  public:
-    explicit ASMMDB_TYPE_ABIT_PLACES(const ASMMDB_TYPE_ABITS& abits);
-
-    const ASMMDB_TYPE_ABITS& get_abits() const { return *m_abits; }
-    std::size_t size() const { return m_size; }
-
-  private:
-    friend class ASMMDB_TYPE_PBLOCK_CRAM;
-    const ASMMDB_TYPE_ABITS* m_abits;
-    std::size_t m_size = 0;
-    // CRAM or HIPI when every bit is a 2-D bit of that space (then the
-    // coordinates and their ranges are filled), else OPTION.
-    IASMMDB::NSPACE_TYPE m_nspace = IASMMDB::OPTION;
-    std::vector<std::uint32_t> m_data, m_add;
-    std::int64_t m_min_data = 0, m_max_data = 0, m_min_add = 0, m_max_add = 0;
-};
-
 // A block of the CRAM array, with the HIPI bits of the same place.
 class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
   public:
@@ -233,13 +206,6 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
     const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
     ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
                                   int abit_index) const override;
-    // get_bit_dpos of every bit of `bits`' table in `sector`, into
-    // positions[0 .. bits.size()): what a call per bit gives, with the
-    // block's places and the sector's widths read once for the whole walk.
-    // A bit the arithmetic does not take goes the general way, with its
-    // refusals.
-    void get_bit_dposes(const ASMMDB_TYPE_SECTOR& sector, const ASMMDB_TYPE_ABIT_PLACES& bits,
-                        ASMMDB_TYPE_DPOS* positions) const;
     bool is_spare_row() const override { return m_spare_row; }
     bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     // Moves the CRAM place by SOF offsets (and the table's copy with it).
@@ -700,15 +666,6 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     void set_compute_bounds(ASMMDB_TYPE_COMPUTE_BOUNDS* compute_bounds) { m_compute_bounds.reset(compute_bounds); }
     bool is_badd_major() const { return m_badd_major; }
     const ASMMDB_ITYPE_DEVICE* get_device() const { return m_device; }
-    // The SOF widths close copied for array space `nspace`; false (and
-    // the widths untouched) when it copied none, which leaves get_dpos_2D
-    // to read the bounds themselves.
-    bool get_sof_array_widths(IASMMDB::NSPACE_TYPE nspace, std::uint32_t& data_width, std::uint32_t& add_width) const {
-        if (std::uint32_t(nspace) >= k_SOF_SPACES || (m_sof_arrays >> nspace & 1u) == 0) return false;
-        data_width = m_sof_widths[nspace];
-        add_width = m_sof_add_widths[nspace];
-        return true;
-    }
 
   private:
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;

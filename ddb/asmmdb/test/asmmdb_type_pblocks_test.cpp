@@ -582,62 +582,6 @@ TEST(ASMMDB_PBLOCKS_STATISTICS, KeepsTheFirstExtremeAndPrints) {
 
 }  // namespace
 
-// A CRAM block's bits placed in one walk are those a call per bit places,
-// in either order of the sector: by the flat arithmetic (a table of CRAM
-// bits only, placed inside the sector, up to its last place), by the walk
-// over the records (a table of CRAM and HIPI bits), and by the general path
-// for a place reaching past the sector, which refuses as the call does.
-TEST_F(WARNINGS_FIXTURE, WholeBlockBitPositionsInOneWalk) {
-    for (bool badd_major : {false, true}) {
-        SCOPED_TRACE(badd_major);
-        ASMMDB_ITYPE_FACTORY_REGISTRY& registry = *asmmdb_get_type_factory_registry();
-        registry.release_registered_devices();
-        registry.set_device_layout(badd_major, false);
-        PBLOCK_MODEL m;
-        registry.release_registered_devices();  // back to the default layout
-        ASMMDB_TYPE_BLOCK& flat = m.model.block("flat");
-        flat.m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 4, 3);
-        for (int a = 0; a < 3; ++a)
-            for (int d = 0; d < 4; ++d)
-                m.model.add_abit(flat, "flat/" + std::to_string(d) + "_" + std::to_string(a), IASMMDB::CRAM,
-                                 BPOS{2, d, a}, {});
-        ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
-        t.add_cram(m.sym("f0"), m.sym("flat"), 0, 0, 0);
-        t.add_cram(m.sym("f1"), m.sym("flat"), 96, 37, 0);  // its last bit at (99, 39), the sector's last place
-        t.add_cram(m.sym("l0"), m.sym("lab"), 20, 8, 0);
-        t.add_cram(m.sym("out"), m.sym("flat"), 90, 0, 0);
-        m.sector().close();
-        // Moved by SOF offsets to two columns past the sector.
-        static_cast<ASMMDB_TYPE_PBLOCK_CRAM&>(t.get_settable(3)).addto_sof_offset(8, 0);
-        ASSERT_EQ(m.sector().is_badd_major(), badd_major);
-        auto abits_of = [&m](const ASMMDB_ITYPE_PBLOCK& pblock) -> const ASMMDB_TYPE_ABITS& {
-            return static_cast<const ASMMDB_TYPE_ABITS&>(
-                m.model.m_factory.get_block_types()->get_by_name(pblock.get_type())->get_abits_type());
-        };
-        for (int i = 0; i < 3; ++i) {
-            SCOPED_TRACE(i);
-            const auto& cram = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(*t.get(i));
-            const ASMMDB_TYPE_ABITS& abits = abits_of(cram);
-            ASMMDB_TYPE_ABIT_PLACES const places(abits);
-            ASSERT_EQ(places.size(), std::size_t(abits.get_nindex()));
-            std::vector<ASMMDB_TYPE_DPOS> positions(places.size());
-            cram.get_bit_dposes(m.sector(), places, positions.data());
-            for (int k = 0; k < abits.get_nindex(); ++k)
-                EXPECT_EQ(positions[std::size_t(k)].m_value, cram.get_bit_dpos(m.sector(), abits.get(k), k).m_value)
-                    << k;
-        }
-        const auto& out = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(*t.get(3));
-        ASMMDB_TYPE_ABIT_PLACES const places(abits_of(out));
-        std::vector<ASMMDB_TYPE_DPOS> positions(places.size());
-        MSG_EXPECT_INTERNAL_ERROR(out.get_bit_dpos(m.sector(), m.abit("flat", "flat/2_0"), 2), "ASMMDB",
-                                  "((int)data) < data_width");
-        MSG_EXPECT_INTERNAL_ERROR(out.get_bit_dposes(m.sector(), places, positions.data()), "ASMMDB",
-                                  "((int)data) < data_width");
-        // The bits before the first refused one were placed as the calls place them.
-        EXPECT_EQ(positions[1].m_value, out.get_bit_dpos(m.sector(), m.abit("flat", "flat/1_0"), 1).m_value);
-    }
-}
-
 // CRAM blocks made across several of the table's chunks keep their places
 // through a move of the table and a move onto a filled table; a type
 // undefined at one add and defined before the next is found by the next.
