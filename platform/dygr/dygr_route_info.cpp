@@ -57,6 +57,12 @@ void check_params(const DYGR_DIE_PARAMS& p) {
     }
 }
 
+// The key of a block place in DYGR_PLACE_INFO::m_extra_by_place (x and y
+// below 32768, z not negative).
+std::uint64_t place_key(int x, int y, int z) {
+    return static_cast<std::uint64_t>(x) << 48 | static_cast<std::uint64_t>(y) << 32 | static_cast<std::uint32_t>(z);
+}
+
 const char* kind_text(DEV_ELEMENT_ENUM kind) {
     const char* text = dsym_enum_to_symbol(kind).cname();
     return text != nullptr ? text : "<unknown>";
@@ -875,7 +881,11 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
         DYGR_CHECK(c.m_x >= 0 && c.m_y >= 0 && c.m_width >= 1 && c.m_height >= 1 && c.m_z >= 0 && c.m_sub_blocks >= 0 &&
                        c.m_x + c.m_width <= m_x_extent && c.m_y + c.m_height <= m_y_extent,
                    "composite block lies on the die");
-        extra += 1 + static_cast<std::uint64_t>(c.m_sub_blocks);
+        for (std::size_t i = 0; i < c.m_nested.size(); ++i) {
+            DYGR_CHECK(c.m_nested[i].m_parent >= -1 && c.m_nested[i].m_parent < static_cast<std::int64_t>(i),
+                       "nested block's parent comes before it");
+        }
+        extra += 1 + static_cast<std::uint64_t>(c.m_sub_blocks) + c.m_nested.size();
     }
     DYGR_CHECK(n + extra < 0x80000000u, "number of blocks < 0x80000000");
     m_extra.reserve(static_cast<std::size_t>(extra));
@@ -917,6 +927,30 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
             sub.m_parent = composite;
             m_extra.push_back(sub);
         }
+        const DEV_GLOBAL_ID first_nested = composite + 1 + static_cast<std::uint32_t>(c.m_sub_blocks);
+        for (std::size_t i = 0; i < c.m_nested.size(); ++i) {
+            const DYGR_NESTED_BLOCK& n = c.m_nested[i];
+            DYGR_PLACE_BLOCK nested;
+            nested.m_kind = n.m_kind;
+            nested.m_x = c.m_x;
+            nested.m_y = c.m_y;
+            nested.m_z = c.m_z + 1 + c.m_sub_blocks + static_cast<int>(i);
+            nested.m_parent = n.m_parent < 0 ? composite : first_nested + static_cast<std::uint32_t>(n.m_parent);
+            nested.m_level = m_extra[nested.m_parent - m_num_blocks].m_level + 1;
+            nested.m_composite =
+                std::any_of(c.m_nested.begin() + static_cast<std::ptrdiff_t>(i) + 1, c.m_nested.end(),
+                            [i](const DYGR_NESTED_BLOCK& d) { return d.m_parent == static_cast<int>(i); });
+            const DEV_GLOBAL_ID gid = m_num_blocks + static_cast<std::uint32_t>(m_extra.size());
+            if (!n.m_name.empty()) m_names[gid] = n.m_name;
+            m_extra.push_back(nested);
+        }
+    }
+    // The first block at a place answers for it.
+    const std::size_t first = m_tile_blocks ? static_cast<std::size_t>(m_x_extent) * m_y_extent : 0;
+    m_extra_by_place.reserve(m_extra.size() - first);
+    for (std::size_t i = first; i < m_extra.size(); ++i) {
+        const DYGR_PLACE_BLOCK& b = m_extra[i];
+        m_extra_by_place.emplace(place_key(b.m_x, b.m_y, b.m_z), m_num_blocks + static_cast<std::uint32_t>(i));
     }
 }
 
@@ -933,15 +967,9 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::get_block_id(std::uint32_t x, std::uint32_t y, st
     }
     const std::uint32_t tile = y * static_cast<std::uint32_t>(m_x_extent) + x;
     if (m_tile_blocks && z == static_cast<std::uint32_t>(m_per_tile)) return m_num_blocks + tile;
-    const std::size_t first = m_tile_blocks ? static_cast<std::size_t>(m_x_extent) * m_y_extent : 0;
-    for (std::size_t i = first; i < m_extra.size(); ++i) {
-        const DYGR_PLACE_BLOCK& b = m_extra[i];
-        if (static_cast<std::uint32_t>(b.m_x) == x && static_cast<std::uint32_t>(b.m_y) == y &&
-            static_cast<std::uint32_t>(b.m_z) == z) {
-            return m_num_blocks + static_cast<std::uint32_t>(i);
-        }
-    }
-    return DEV_ILLEGAL_GLOBAL_ID;
+    if (z > 0x7fffffffu) return DEV_ILLEGAL_GLOBAL_ID;
+    const auto it = m_extra_by_place.find(place_key(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z)));
+    return it != m_extra_by_place.end() ? it->second : DEV_ILLEGAL_GLOBAL_ID;
 }
 
 bool DYGR_PLACE_INFO::get_block_location(DEV_GLOBAL_ID id, int* x, int* y, int* z) const {

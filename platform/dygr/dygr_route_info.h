@@ -127,11 +127,21 @@ struct DYGR_WIRE_TYPE {
 // database's number of that kind; the synthetic kind table has no row for it.
 inline constexpr DEV_ELEMENT_ENUM DYGR_ELEMENT_LOGIC_GROUP = static_cast<DEV_ELEMENT_ENUM>(226);
 
+// A block nested in a composite block (DYGR_COMPOSITE_BLOCK::m_nested): its
+// kind, its parent (an earlier position of m_nested; -1 the composite block)
+// and the instance name of its sub-block record (empty: its place text).
+struct DYGR_NESTED_BLOCK {
+    DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_LCELL;
+    int m_parent = -1;
+    std::string m_name;
+};
+
 // A composite placement block of the die: it covers m_width x m_height tiles
 // from its origin tile (m_x, m_y), sits at z m_z there, and holds
 // m_sub_blocks simple blocks at z m_z + 1, m_z + 2, ... of the origin tile
 // (their hierarchy parent is the composite block), of kind m_sub_block_kind
-// or, when that is 0, of the composite's own kind.
+// or, when that is 0, of the composite's own kind. The nested blocks follow
+// them, block i at z m_z + 1 + m_sub_blocks + i, each below its parent.
 struct DYGR_COMPOSITE_BLOCK {
     DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_RAM_BLOCK;
     int m_x = 0;
@@ -144,6 +154,7 @@ struct DYGR_COMPOSITE_BLOCK {
     // its origin tile, so its sub-blocks sit two levels down.
     bool m_in_tile_block = false;
     DEV_ELEMENT_ENUM m_sub_block_kind = static_cast<DEV_ELEMENT_ENUM>(0);
+    std::vector<DYGR_NESTED_BLOCK> m_nested;
 };
 
 // An element of a listed die: kind, tile and index among the elements of its
@@ -749,6 +760,8 @@ class DYGR_PLACE_INFO : public PDB_VIRTUAL_OBJECT {
     bool m_tile_blocks;
     std::uint32_t m_num_blocks;
     std::vector<DYGR_PLACE_BLOCK> m_extra;  // blocks from id m_num_blocks on
+    // The composite blocks and their sub-blocks by place: x << 48 | y << 32 | z.
+    std::unordered_map<std::uint64_t, DEV_GLOBAL_ID> m_extra_by_place;
     DYGR_PLACE_HIERARCHY m_hierarchy;
     mutable std::once_flag m_blocks_once;
     mutable std::vector<DYGR_PLACE_BLOCK> m_blocks;  // every block, by id
