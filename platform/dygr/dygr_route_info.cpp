@@ -47,7 +47,8 @@ void check_params(const DYGR_DIE_PARAMS& p) {
     }
     for (const DYGR_TEST_ELEMENT& e : p.m_test_elements) {
         DYGR_CHECK(e.m_kind > DEV_ELEMENT_INVALID && e.m_kind < DEV_ELEMENT_GENERIC, "listed element of a real kind");
-        DYGR_CHECK(e.m_x >= 0 && e.m_x <= 32766 && e.m_y >= 0 && e.m_y <= 32766 && e.m_index >= 0 && e.m_index <= 65535,
+        DYGR_CHECK(e.m_x >= 0 && e.m_x <= 32766 && e.m_y >= 0 && e.m_y <= 32766 && e.m_index >= 0 &&
+                       e.m_index <= 65535 && e.m_z >= 0 && e.m_z <= 65535,
                    "listed element place and index in range");
     }
     DYGR_CHECK(p.m_test_elements.size() < 0x7fffffffu, "listed elements < 0x7fffffff");
@@ -235,6 +236,7 @@ void DYGR_ROUTE_INFO::build_listed() {
         r.m_index = static_cast<std::uint16_t>(e.m_index);
         r.m_x = r.m_node_x = static_cast<std::uint16_t>(e.m_x);
         r.m_y = r.m_node_y = static_cast<std::uint16_t>(e.m_y);
+        r.m_z = static_cast<std::uint16_t>(e.m_z);
         r.m_node_length = 1;
     }
     m_listed_fanouts.resize(m_num_elements);
@@ -502,10 +504,10 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, s
                                        std::uint32_t index) const {
     if (is_listed()) {
         const std::vector<DYGR_TEST_ELEMENT>& listed = m_params.m_test_elements;
-        for (std::size_t i = 0; i < listed.size() && z == 0; ++i) {
+        for (std::size_t i = 0; i < listed.size(); ++i) {
             const DYGR_TEST_ELEMENT& e = listed[i];
             if (e.m_kind == kind && std::uint32_t(e.m_x) == x && std::uint32_t(e.m_y) == y &&
-                std::uint32_t(e.m_index) == index) {
+                std::uint32_t(e.m_index) == index && std::uint32_t(e.m_z) == z) {
                 return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(i));
             }
         }
@@ -530,8 +532,8 @@ std::string DYGR_ROUTE_INFO::get_element_name(DEV_GLOBAL_ID gid) const {
     if (!decode(gid, id)) return std::string();
     if (is_listed()) {
         const DYGR_TEST_ELEMENT& e = m_params.m_test_elements[id];
-        return std::string(kind_text(e.m_kind)) + ":X" + std::to_string(e.m_x) + "Y" + std::to_string(e.m_y) + "Z0I" +
-               std::to_string(e.m_index);
+        return std::string(kind_text(e.m_kind)) + ":X" + std::to_string(e.m_x) + "Y" + std::to_string(e.m_y) + "Z" +
+               std::to_string(e.m_z) + "I" + std::to_string(e.m_index);
     }
     const SLOT& slot = m_slots[id % m_slots_per_tile];
     const std::uint32_t tile = id / m_slots_per_tile;

@@ -154,16 +154,18 @@ struct DYGR_COMPOSITE_BLOCK {
     // its origin tile, so its sub-blocks sit two levels down.
     bool m_in_tile_block = false;
     DEV_ELEMENT_ENUM m_sub_block_kind = static_cast<DEV_ELEMENT_ENUM>(0);
-    std::vector<DYGR_NESTED_BLOCK> m_nested;
+    std::vector<DYGR_NESTED_BLOCK> m_nested{};
 };
 
 // An element of a listed die: kind, tile and index among the elements of its
-// kind in that tile (z is 0).
+// kind in that tile, and its z there (0 but for the elements of a block at
+// another z, which the block's configuration-block template may name).
 struct DYGR_TEST_ELEMENT {
     DEV_ELEMENT_ENUM m_kind;
     int m_x = 0;
     int m_y = 0;
     int m_index = 0;
+    int m_z = 0;
 };
 // An edge of a listed die between list positions.
 struct DYGR_TEST_EDGE {

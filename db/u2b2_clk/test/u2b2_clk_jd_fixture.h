@@ -93,8 +93,42 @@ class PARAM_NETLIST final : public U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION,
 struct JD_SPINE_FIXTURE {
     static constexpr int k_tap_x = 1, k_tap_y = 1, k_tap_z = 39;
 
-    static DYGR_DIE_PARAMS die_params(bool with_tap, int gate_blocks) {
+    // The die: the default grid, or a listed die whose tap has its spine
+    // multiplexer elements (kind 318, index 128 + p, at the tap's z) and
+    // their drivers, first side "S3__<name>[p]" (wire p) driving plane p and
+    // second side "S2__<name>[p]" (wire 32 + p) driving plane p + 1 (mod 32),
+    // <name> "CLK_32" or, as on family 28, "TCLK"; the elements are ports of
+    // the tap's configuration-block template, the drives edges of graph 1.
+    enum DIE { GRID, DRIVERS_CLK_32, DRIVERS_TCLK };
+    static constexpr std::uint32_t spine_mux(int plane) { return static_cast<std::uint32_t>(plane); }
+    static constexpr std::uint32_t first_side(int plane) { return static_cast<std::uint32_t>(32 + plane); }
+    static constexpr std::uint32_t second_side(int plane) { return static_cast<std::uint32_t>(64 + plane); }
+
+    static DYGR_DIE_PARAMS die_params(bool with_tap, int gate_blocks, DIE die = GRID) {
         DYGR_DIE_PARAMS p;
+        if (die != GRID) {
+            const std::string name = die == DRIVERS_TCLK ? "TCLK[" : "CLK_32[";
+            auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+            t->m_block_kind = k_spine_tap_block;
+            for (int plane = 0; plane < 32; ++plane) {
+                p.m_test_elements.push_back({DEV_ELEMENT_SPINE_CLKIN, k_tap_x, k_tap_y, 128 + plane, k_tap_z});
+                t->m_ports.push_back({"SPINE_MUX[" + std::to_string(plane) + "]", BLC_PORT_TYPE_IN,
+                                      DEV_ELEMENT_SPINE_CLKIN, 128 + plane, false});
+            }
+            for (const char* side : {"S3__", "S2__"}) {
+                for (int plane = 0; plane < 32; ++plane) {
+                    const int wire = static_cast<int>(p.m_test_elements.size()) - 32;
+                    p.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, k_tap_x, k_tap_y, wire});
+                    t->m_ports.push_back(
+                        {side + name + std::to_string(plane) + "]", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, wire, true});
+                }
+            }
+            for (int plane = 0; plane < 32; ++plane) {
+                t->m_edges.emplace_back(first_side(plane), spine_mux(plane));
+                t->m_edges.emplace_back(second_side(plane), spine_mux((plane + 1) % 32));
+            }
+            p.m_block_instances.push_back({t, DEV_ILLEGAL_GLOBAL_ID});  // placed below
+        }
         if (with_tap) {
             DYGR_COMPOSITE_BLOCK tap;
             tap.m_kind = k_spine_tap_block;
@@ -105,6 +139,10 @@ struct JD_SPINE_FIXTURE {
             tap.m_sub_block_kind = k_clock_gate_block;
             p.m_composite_blocks.push_back(tap);
         }
+        if (!p.m_block_instances.empty()) {
+            p.m_block_instances[0].m_place_block =
+                DYGR_PLACE_INFO(p).get_block_id(k_tap_x, k_tap_y, static_cast<std::uint32_t>(k_tap_z));
+        }
         return p;
     }
 
@@ -114,8 +152,9 @@ struct JD_SPINE_FIXTURE {
         ~MANAGER_GUARD() { U2B2_CFG_DB_MANAGER::destroy_instance(); }
     };
 
-    explicit JD_SPINE_FIXTURE(bool with_tap = true, int gate_blocks = 32)
-        : m_dygr(die_params(with_tap, gate_blocks)), m_netlist(&m_atoms) {
+    explicit JD_SPINE_FIXTURE(bool with_tap = true, int gate_blocks = 32, DIE die = GRID,
+                              DEV_DEVICE_ENUM device = DEV_DEVICE_SYN_J300)
+        : m_dygr(die_params(with_tap, gate_blocks, die), device), m_netlist(&m_atoms) {
         namespace B = U2B2_CLK_SYMBOLS::BCM;
         DBCM_DEVICE_BUILDER b;
         m_tap = b.add_node(-1, BCM_SYMBOL(B::cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap0")));
