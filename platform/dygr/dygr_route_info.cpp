@@ -223,12 +223,12 @@ void DYGR_ROUTE_INFO::build_listed() {
     m_num_elements = listed.size();
     m_params.m_x_extent = 1;
     m_params.m_y_extent = 1;
-    std::map<std::tuple<int, int, int, int>, std::uint32_t> seen;
+    std::map<std::tuple<int, int, int, int, int>, std::uint32_t> seen;
     std::unique_ptr<DYGR_ROUTE_ELEMENT[]> records(new DYGR_ROUTE_ELEMENT[m_num_elements]);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const DYGR_TEST_ELEMENT& e = listed[i];
-        DYGR_CHECK(seen.emplace(std::make_tuple(int(e.m_kind), e.m_x, e.m_y, e.m_index), 0u).second,
-                   "listed element (kind, x, y, index) is unique");
+        DYGR_CHECK(seen.emplace(std::make_tuple(int(e.m_kind), e.m_x, e.m_y, e.m_z, e.m_index), 0u).second,
+                   "listed element (kind, x, y, z, index) is unique");
         m_params.m_x_extent = std::max(m_params.m_x_extent, e.m_x + 1);
         m_params.m_y_extent = std::max(m_params.m_y_extent, e.m_y + 1);
         DYGR_ROUTE_ELEMENT& r = records[i];

@@ -193,7 +193,7 @@ struct DYGR_DIE_PARAMS {
     // logic cell's or the tile block's z.
     std::vector<DYGR_COMPOSITE_BLOCK> m_composite_blocks;
     // Non-empty: the die is these elements and edges, not the grid (see
-    // "Listed dies" above). Kinds are real kinds; (kind, x, y, index) is
+    // "Listed dies" above). Kinds are real kinds; (kind, x, y, z, index) is
     // unique; edges join listed positions and are not repeated.
     std::vector<DYGR_TEST_ELEMENT> m_test_elements;
     std::vector<DYGR_TEST_EDGE> m_test_edges;

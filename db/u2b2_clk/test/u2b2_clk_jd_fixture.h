@@ -274,6 +274,8 @@ struct JD_SPINE_FIXTURE {
 //   hssi0  row muxes "MUX41" (a 4:1 mux) and "mux51" (a 5:1 mux), clock
 //          sub-block > gate and burst counter, divider
 //
+// A row mux block's elements (kind 1860, at its z): its output at index 5
+// and the inputs "CLKIN<k>" at index k driving it (mux_element, graph 1).
 // The model's row muxes: clock_int0 a cc_rowclkmux41 with its own select,
 // clock_int1 and rowmux2 of stages alone; below hssi0 mux41 another
 // cc_rowclkmux41, mux51 of another type with its four 5:1 children. The gate, burst and divider blocks have INCLK
@@ -313,6 +315,31 @@ struct JD_P2C_FIXTURE {
             b.m_z = k_z;
             b.m_nested = nested;
             p.m_composite_blocks.push_back(b);
+        }
+        // The elements: wires 0 to 5 at z 0 of both tiles, and at each row
+        // mux block's z its output (index 5) and inputs "CLKIN0" to "CLKIN3"
+        // (indexes 0 to 3), kind 1860, ports of the row mux template.
+        auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+        t->m_block_kind = k_row_mux;
+        for (int k = 0; k < 4; ++k) {
+            t->m_ports.push_back(
+                {"CLKIN" + std::to_string(k), BLC_PORT_TYPE_IN, DEV_ELEMENT_CC_ROWCLKMUX41_RE, k, true});
+            t->m_edges.emplace_back(static_cast<std::uint32_t>(k), 4u);
+        }
+        t->m_ports.push_back({"rowclk_out", BLC_PORT_TYPE_OUT, DEV_ELEMENT_CC_ROWCLKMUX41_RE, 5, false});
+        const DYGR_PLACE_INFO place(p);
+        for (const auto& [x, y] : {std::pair{2, 1}, std::pair{3, 2}}) {
+            for (int w = 0; w < 6; ++w) p.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, x, y, w});
+            for (auto z = static_cast<std::uint32_t>(k_z + 1);; ++z) {
+                const DEV_GLOBAL_ID at =
+                    place.get_block_id(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), z);
+                if (at == DEV_ILLEGAL_GLOBAL_ID) break;
+                if (place.get_block(at)->get_element_enum() != k_row_mux) continue;
+                for (const int index : {0, 1, 2, 3, 5}) {
+                    p.m_test_elements.push_back({DEV_ELEMENT_CC_ROWCLKMUX41_RE, x, y, index, static_cast<int>(z)});
+                }
+                p.m_block_instances.push_back({t, at});
+            }
         }
         return p;
     }
@@ -411,6 +438,14 @@ struct JD_P2C_FIXTURE {
     JD_P2C_FIXTURE& operator=(const JD_P2C_FIXTURE&) = delete;
 
     U2B2_CONFIG* config(const char* name) { return m_cfg_db.get_config(bcm_sym(name)); }
+    // Element `index` (5: the output, k: input CLKIN<k>) of row mux block `mux`.
+    DEV_GLOBAL_ID mux_element(DEV_GLOBAL_ID mux, int index) const {
+        const DYGR_PLACE_BLOCK* b = m_dygr.get_die().get_place_info()->get_block(mux);
+        return m_dygr.get_die().get_route_info()->get_gid(
+            DEV_ELEMENT_CC_ROWCLKMUX41_RE, static_cast<std::uint32_t>(b->get_x()),
+            static_cast<std::uint32_t>(b->get_y()), static_cast<std::uint32_t>(b->get_z()),
+            static_cast<std::uint32_t>(index));
+    }
     // The placement block of kind `kind` nested in the block at (x, y), the
     // first one from z 11 up; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID nested(int x, int y, DEV_ELEMENT_ENUM kind) const {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_clk/clk_jd_hssi_p2c_config_creator_module.h"
 #include "db/u2b2_clk/clk_jd_hssi_p2c_translator_module.h"
 #include "db/u2b2_clk/clk_jd_io_p2c_config_creator_module.h"
@@ -315,6 +316,45 @@ TEST(U2B2ClkJdP2cTranslator, TransceiverMuxesOfOtherTypesAreFiveToOne) {
     EXPECT_EQ(f.get(mux41, B::sel), B::CLKIN0);
     for (const std::int32_t s : f.m_stages[mux41]) EXPECT_EQ(f.get(s, B::powermode_dc), B::POWERDOWN);
     EXPECT_EQ(f.get(f.m_hssi.m_block, B::powermode_dc), B::POWERDOWN);
+}
+
+// Row muxes routed on their elements: "CLOCK_INT0" (below the top block)
+// from CLKIN2 selects that input and powers the block and its top mux block
+// up; the transceiver's 5:1 mux from CLKIN3 selects it.
+TEST(U2B2ClkJdP2cTranslator, RoutedRowMuxesSelectTheirInput) {
+    JD_P2C_FIXTURE f;
+    const DYGR_PLACE_INFO* place = f.m_dygr.get_die().get_place_info();
+    const DEV_GLOBAL_ID io_mux = f.nested(2, 1, JD_P2C_FIXTURE::k_row_mux);
+    const DEV_GLOBAL_ID hssi_mux51 = place->get_block_id(3, 2, JD_P2C_FIXTURE::k_z + 2);
+    CDB_RE_ROUTING routing;
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    auto cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
+    int source = 1;
+    for (const auto& [mux, input] : {std::pair{io_mux, 2}, std::pair{hssi_mux51, 3}}) {
+        const auto router_id = [&f](DEV_GLOBAL_ID m, int index) {
+            return static_cast<int>(dygr_get_router_id_from_gid(f.mux_element(m, index)));
+        };
+        const int in = routing.append_child(routing.insert_source(source++, port, 0), router_id(mux, input));
+        cache->add(f.mux_element(mux, 5), routing.append_child(in, router_id(mux, 5)));
+    }
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(cache);
+    CLK_JD_IO_P2C_TRANSLATOR_MODULE io;
+    CLK_JD_HSSI_P2C_TRANSLATOR_MODULE hssi;
+    io.initialize_serial_data();
+    hssi.initialize_serial_data();
+    f.config("io0")->set_routing(&routing);
+    f.config("hssi0")->set_routing(&routing);
+    io.translate(f.config("io0"), f.m_chip.get());
+    hssi.translate(f.config("hssi0"), f.m_chip.get());
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
+    EXPECT_EQ(f.get(f.m_io.m_muxes[0], B::sel), B::CLKIN2);
+    EXPECT_EQ(f.get(f.m_io.m_muxes[0], B::powermode_dc), B::POWERUP);
+    for (const std::int32_t id : {f.m_io.m_block, f.m_io.m_top}) EXPECT_EQ(f.get(id, B::powermode_dc), B::POWERUP);
+    EXPECT_EQ(f.get(f.m_io.m_bottom, B::powermode_dc), B::POWERDOWN) << "its mux is unrouted";
+    const std::int32_t mux51 = f.m_hssi.m_muxes[1];
+    EXPECT_EQ(f.get(mux51, B::sel), B::CLKIN3);
+    for (const std::int32_t c : f.m_stages[mux51]) EXPECT_EQ(f.get(c, B::powermode_dc), B::POWERUP);
+    EXPECT_EQ(f.get(f.m_hssi.m_block, B::powermode_dc), B::POWERUP);
 }
 
 TEST(U2B2ClkJdP2cTranslator, BadBlockHierarchiesStopWithTheirTexts) {

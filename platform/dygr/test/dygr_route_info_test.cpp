@@ -552,7 +552,7 @@ TEST(DygrListedDie, RefusesAListThatNamesNoGraph) {
         DYGR_DIE_PARAMS generic;
         generic.m_test_elements = {{DEV_ELEMENT_GENERIC}};
         return std::vector<std::pair<DYGR_DIE_PARAMS, const char*>>{
-            {twice, "listed element (kind, x, y, index) is unique"},
+            {twice, "listed element (kind, x, y, z, index) is unique"},
             {dangling, "listed edge joins listed elements"},
             {repeated, "listed edge is not repeated"},
             {generic, "listed element of a real kind"}};
