@@ -58,6 +58,15 @@ void check_params(const DYGR_DIE_PARAMS& p) {
     }
 }
 
+// The key of a listed element's place (x and y below 32768, index and z
+// below 65536) in DYGR_ROUTE_INFO::m_listed_by_place.
+std::pair<std::uint64_t, std::uint32_t> listed_place_key(std::uint32_t kind, std::uint32_t x, std::uint32_t y,
+                                                         std::uint32_t z, std::uint32_t index) {
+    return {static_cast<std::uint64_t>(kind) << 48 | static_cast<std::uint64_t>(x) << 32 |
+                static_cast<std::uint64_t>(y) << 16 | index,
+            z};
+}
+
 // The key of a block place in DYGR_PLACE_INFO::m_extra_by_place (x and y
 // below 32768, z not negative).
 std::uint64_t place_key(int x, int y, int z) {
@@ -223,11 +232,17 @@ void DYGR_ROUTE_INFO::build_listed() {
     m_num_elements = listed.size();
     m_params.m_x_extent = 1;
     m_params.m_y_extent = 1;
-    std::map<std::tuple<int, int, int, int, int>, std::uint32_t> seen;
+    m_listed_by_place.clear();
+    m_listed_by_place.reserve(listed.size());
     std::unique_ptr<DYGR_ROUTE_ELEMENT[]> records(new DYGR_ROUTE_ELEMENT[m_num_elements]);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const DYGR_TEST_ELEMENT& e = listed[i];
-        DYGR_CHECK(seen.emplace(std::make_tuple(int(e.m_kind), e.m_x, e.m_y, e.m_z, e.m_index), 0u).second,
+        DYGR_CHECK(m_listed_by_place
+                       .emplace(listed_place_key(e.m_kind, static_cast<std::uint32_t>(e.m_x),
+                                                 static_cast<std::uint32_t>(e.m_y), static_cast<std::uint32_t>(e.m_z),
+                                                 static_cast<std::uint32_t>(e.m_index)),
+                                static_cast<std::uint32_t>(i))
+                       .second,
                    "listed element (kind, x, y, z, index) is unique");
         m_params.m_x_extent = std::max(m_params.m_x_extent, e.m_x + 1);
         m_params.m_y_extent = std::max(m_params.m_y_extent, e.m_y + 1);
@@ -503,15 +518,11 @@ DYGR_ELEMENT_ROLE DYGR_ROUTE_INFO::get_role(DEV_GLOBAL_ID gid) const {
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, std::uint32_t y, std::uint32_t z,
                                        std::uint32_t index) const {
     if (is_listed()) {
-        const std::vector<DYGR_TEST_ELEMENT>& listed = m_params.m_test_elements;
-        for (std::size_t i = 0; i < listed.size(); ++i) {
-            const DYGR_TEST_ELEMENT& e = listed[i];
-            if (e.m_kind == kind && std::uint32_t(e.m_x) == x && std::uint32_t(e.m_y) == y &&
-                std::uint32_t(e.m_index) == index && std::uint32_t(e.m_z) == z) {
-                return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(i));
-            }
-        }
-        return DEV_ILLEGAL_GLOBAL_ID;
+        if (x > 32766 || y > 32766 || z > 65535 || index > 65535) return DEV_ILLEGAL_GLOBAL_ID;
+        const auto it = m_listed_by_place.find(listed_place_key(kind, x, y, z, index));
+        return it == m_listed_by_place.end()
+                   ? DEV_ILLEGAL_GLOBAL_ID
+                   : dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(it->second));
     }
     if (kind >= m_kind_slots.size() || z != 0) return DEV_ILLEGAL_GLOBAL_ID;
     const std::vector<std::uint16_t>& of_kind = m_kind_slots[kind];

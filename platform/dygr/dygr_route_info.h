@@ -566,6 +566,14 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::vector<std::vector<std::uint32_t>> m_listed_fanouts;
     std::vector<std::uint32_t> m_listed_regular;
     std::vector<std::vector<std::uint32_t>> m_listed_fanins;
+    // The position of each listed element by place: (kind << 48 | x << 32 |
+    // y << 16 | index) and z (listed_place_key).
+    struct LISTED_PLACE_HASH {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint32_t>& k) const {
+            return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+        }
+    };
+    std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, std::uint32_t, LISTED_PLACE_HASH> m_listed_by_place;
     // Listed edges given a component network of their own, by (from, to) route-graph ids.
     std::map<std::pair<std::uint32_t, std::uint32_t>, DYGR_GRAPH_TYPE> m_listed_graphs;
     std::map<DEV_GLOBAL_ID, bool> m_top_level_override;

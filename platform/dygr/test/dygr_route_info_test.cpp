@@ -539,6 +539,20 @@ TEST(DygrListedDie, ListsItsElementsAndEdges) {
     EXPECT_EQ(std::make_tuple(first.get_x(), first.get_y(), first.get_index()), std::make_tuple(0, 0, 0));
 }
 
+// An element listed at a block's z is found at that z only, and the same
+// (kind, tile, index) may be listed again at another z.
+TEST(DygrListedDie, ElementsAtABlocksZ) {
+    DYGR_DIE_PARAMS p;
+    p.m_test_elements = {{DEV_ELEMENT_V4, 1, 2, 5, 40}, {DEV_ELEMENT_V4, 1, 2, 5}};
+    DYGR_SCOPED_DEVICE device(p);
+    const DYGR_ROUTE_INFO& ri = *device.get_die().get_route_info();
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_V4, 1, 2, 40, 5), gid_of(0));
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_V4, 1, 2, 0, 5), gid_of(1));
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_V4, 1, 2, 39, 5), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(ri.get_route_element(gid_of(0))->get_z(), 40);
+    EXPECT_EQ(ri.get_element_name(gid_of(0)), "V4:X1Y2Z40I5");
+}
+
 TEST(DygrListedDie, RefusesAListThatNamesNoGraph) {
     const std::vector<std::pair<DYGR_DIE_PARAMS, const char*>> cases = [] {
         DYGR_DIE_PARAMS twice;
