@@ -6,8 +6,10 @@
 //     per tap, against the same number of DBCM_INSTANCE::set_symbol calls
 //     alone on the same chip, in the same iteration; the counter
 //     ratio_translate_to_set_symbol is their ratio (target 3 at most). The
-//     planes are unrouted: the stand-in die has no spine multiplexer
-//     elements at a tap's z.
+//     even planes of every tap are routed, each from its first-side driver
+//     ("S3__CLK_32[p]") into its spine multiplexer element (kind 318 at the
+//     tap's z, index 128 + p), the elements of a listed die and ports of
+//     the tap's configuration-block template.
 //   - BM_port_map_oterm_against_walk: CLK_JD_COMMON_TRANSLATOR::port_map_oterm
 //     of one clock output per tile over routing trees of --size (default
 //     1000000) nodes in all, every tile's tree a binary tree of its 24 block
@@ -100,6 +102,23 @@ void BM_spine_translate_against_set_symbol(benchmark::State& state) {
     DYGR_DIE_PARAMS params;
     params.m_x_extent = side;
     params.m_y_extent = side;
+    auto tap_template = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    tap_template->m_block_kind = static_cast<DEV_ELEMENT_ENUM>(1853);
+    for (int p = 0; p < 32; ++p) {
+        tap_template->m_ports.push_back(
+            {"SPINE_MUX[" + std::to_string(p) + "]", BLC_PORT_TYPE_IN, DEV_ELEMENT_SPINE_CLKIN, 128 + p, false});
+    }
+    for (int p = 0; p < 32; ++p) {
+        tap_template->m_ports.push_back(
+            {"S3__CLK_32[" + std::to_string(p) + "]", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, p, true});
+        tap_template->m_edges.emplace_back(static_cast<std::uint32_t>(32 + p), static_cast<std::uint32_t>(p));
+    }
+    for (int t = 0; t < taps; ++t) {
+        for (int p = 0; p < 32; ++p) {
+            params.m_test_elements.push_back({DEV_ELEMENT_SPINE_CLKIN, t % side, t / side, 128 + p, k_z});
+            params.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, t % side, t / side, p});
+        }
+    }
     for (int t = 0; t < taps; ++t) {
         DYGR_COMPOSITE_BLOCK tap;
         tap.m_kind = static_cast<DEV_ELEMENT_ENUM>(1853);
@@ -110,8 +129,31 @@ void BM_spine_translate_against_set_symbol(benchmark::State& state) {
         tap.m_sub_block_kind = static_cast<DEV_ELEMENT_ENUM>(1850);
         params.m_composite_blocks.push_back(tap);
     }
+    {
+        const DYGR_PLACE_INFO tap_place(params);
+        for (int t = 0; t < taps; ++t) {
+            params.m_block_instances.push_back(
+                {tap_template, tap_place.get_block_id(static_cast<std::uint32_t>(t % side),
+                                                      static_cast<std::uint32_t>(t / side), k_z)});
+        }
+    }
     DYGR_SCOPED_DEVICE dygr(params);
     const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
+    // The even planes' nets: a source, the first-side driver, the spine element.
+    CDB_RE_ROUTING routing;
+    auto cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
+    {
+        const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+        for (int t = 0; t < taps; ++t) {
+            for (int p = 0; p < 32; p += 2) {
+                const int spine = 2 * (32 * t + p);  // list positions: spine element, then its driver
+                const int node = routing.append_child(
+                    routing.append_child(routing.insert_source(32 * t + p + 1, port, 0), spine + 1), spine);
+                cache->add(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(spine)), node);
+            }
+        }
+    }
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(cache);
 
     DBCM_DEVICE_BUILDER b;
     const BCM_SYMBOL mux_t = bcm("sclkmux_t"), gate_t = bcm("clkgate_t"), stage_t = bcm("stage_t");
@@ -148,6 +190,7 @@ void BM_spine_translate_against_set_symbol(benchmark::State& state) {
         creator.create_configs(device.get(), roots[static_cast<std::size_t>(t)], &cfg_db);
         U2B2_CONFIG* config = cfg_db.get_config(bcm("tap" + std::to_string(t)));
         config->set_netlist_bridge(&abstraction);
+        config->set_routing(&routing);
         auto* gate = new cdb_atom_test::TEST_ATOM(CDB_ATOM_JADEON_CLK_GATE_ENUM);
         atoms.add_node(gate);
         gate->set_location(static_cast<DEV_ELEMENT_ENUM>(1850),
@@ -160,9 +203,10 @@ void BM_spine_translate_against_set_symbol(benchmark::State& state) {
     }
     CLK_JD_SPINE_TRANSLATOR_MODULE translator;
     translator.initialize_serial_data();
-    // Per tap: the tap's power, then per plane the gate's three writes, the
-    // multiplexer's power and the four stages' select and power.
-    const std::size_t per_tap = 1 + 32 * (3 + 1 + 8);
+    // Per tap: the tap's power, then per plane the gate's three writes and
+    // the multiplexer's power and the four stages' select and power; a routed
+    // plane powers the tap and its multiplexer once more.
+    const std::size_t per_tap = 1 + 32 * (3 + 1 + 8) + 16 * 2;
     double translate_s = 0, set_s = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -183,6 +227,7 @@ void BM_spine_translate_against_set_symbol(benchmark::State& state) {
     state.counters["set_symbol_ms"] = 1000 * set_s / static_cast<double>(state.iterations());
     state.counters["ratio_translate_to_set_symbol"] = set_s > 0 ? translate_s / set_s : 0;
     for (U2B2_CONFIG* config : configs) config->set_netlist_bridge(nullptr);
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
     U2B2_CFG_DB_MANAGER::destroy_instance();
 }
 

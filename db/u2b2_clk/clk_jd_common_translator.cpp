@@ -105,10 +105,10 @@ using VIEW = CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_P
 
 // Top-level graph of the clock network's block connections.
 constexpr std::uint32_t k_blc_graph = 1;
-constexpr DEV_ELEMENT_ENUM k_clock_gate_block = static_cast<DEV_ELEMENT_ENUM>(1850);
+constexpr DEV_ELEMENT_ENUM k_clock_gate_block = DEV_ELEMENT_CLK_GATE;
 constexpr DEV_ELEMENT_ENUM k_clock_burst_block = static_cast<DEV_ELEMENT_ENUM>(1073);
 constexpr DEV_ELEMENT_ENUM k_clock_divider_block = static_cast<DEV_ELEMENT_ENUM>(1078);
-constexpr DEV_ELEMENT_ENUM k_rowclkmux41_re = static_cast<DEV_ELEMENT_ENUM>(1860);
+constexpr DEV_ELEMENT_ENUM k_rowclkmux41_re = DEV_ELEMENT_CC_ROWCLKMUX41_RE;
 
 constexpr auto k_inclk = static_cast<DB_INPUT_PORT_TYPE>(3614);
 constexpr auto k_enable = static_cast<DB_INPUT_PORT_TYPE>(179);

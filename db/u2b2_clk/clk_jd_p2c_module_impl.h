@@ -44,10 +44,10 @@ inline constexpr auto k_enable = static_cast<DB_INPUT_PORT_TYPE>(179);
 inline constexpr auto k_outclk = static_cast<DB_OUTPUT_PORT_TYPE>(4546);
 inline constexpr DEV_ELEMENT_ENUM k_row_mux_block = static_cast<DEV_ELEMENT_ENUM>(1859);
 inline constexpr DEV_ELEMENT_ENUM k_clock_sub_block = static_cast<DEV_ELEMENT_ENUM>(1074);
-inline constexpr DEV_ELEMENT_ENUM k_gate_block = static_cast<DEV_ELEMENT_ENUM>(1850);
+inline constexpr DEV_ELEMENT_ENUM k_gate_block = DEV_ELEMENT_CLK_GATE;
 inline constexpr DEV_ELEMENT_ENUM k_burst_block = static_cast<DEV_ELEMENT_ENUM>(1073);
 inline constexpr DEV_ELEMENT_ENUM k_divider_block = static_cast<DEV_ELEMENT_ENUM>(1078);
-inline constexpr DEV_ELEMENT_ENUM k_row_mux_re = static_cast<DEV_ELEMENT_ENUM>(1860);
+inline constexpr DEV_ELEMENT_ENUM k_row_mux_re = DEV_ELEMENT_CC_ROWCLKMUX41_RE;
 
 #define U2B2_CLK_P2C_CHECK(condition, text) MSG_CHECK(condition, text, "U2B2_CLK", TRAITS::k_translator_unit)
 

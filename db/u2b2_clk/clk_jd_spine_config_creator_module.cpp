@@ -30,7 +30,7 @@ namespace {
 MEM_INITIALIZER s_mem_initializer("U2B2_CLK");
 
 constexpr DEV_ELEMENT_ENUM k_spine_tap_block = static_cast<DEV_ELEMENT_ENUM>(1853);
-constexpr DEV_ELEMENT_ENUM k_clock_gate_block = static_cast<DEV_ELEMENT_ENUM>(1850);
+constexpr DEV_ELEMENT_ENUM k_clock_gate_block = DEV_ELEMENT_CLK_GATE;
 constexpr std::int32_t k_unknown_z = 2147483647;
 constexpr int k_planes = 32;
 constexpr auto k_inclk = static_cast<DB_INPUT_PORT_TYPE>(3614);

@@ -37,8 +37,8 @@ CLK_JD_SPINE_TRANSLATOR_MODULE::~CLK_JD_SPINE_TRANSLATOR_MODULE() = default;
 namespace {
 
 constexpr DEV_ELEMENT_ENUM k_spine_tap_block = static_cast<DEV_ELEMENT_ENUM>(1853);
-constexpr DEV_ELEMENT_ENUM k_clock_gate_block = static_cast<DEV_ELEMENT_ENUM>(1850);
-constexpr DEV_ELEMENT_ENUM k_spine_mux_re = static_cast<DEV_ELEMENT_ENUM>(318);
+constexpr DEV_ELEMENT_ENUM k_clock_gate_block = DEV_ELEMENT_CLK_GATE;
+constexpr DEV_ELEMENT_ENUM k_spine_mux_re = DEV_ELEMENT_SPINE_CLKIN;
 constexpr int k_planes = 32;
 
 const DYGR_DIE_INFO* current_die() {

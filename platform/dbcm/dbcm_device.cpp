@@ -310,6 +310,9 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
             tree.m_wide_children.emplace(child_key(node, tree.m_nodes[static_cast<std::size_t>(child)].m_symbol),
                                          child);
     }
+    m_device->m_xyz_by_name.clear();
+    for (const auto& [xyz, id] : m_device->m_xyz_placements)
+        m_device->m_xyz_by_name.emplace(tree.get_symbol(id).get_symbol(), xyz);
     m_device->m_top_level_blocks.clear();
     if (tree.size() > 0) m_device->m_top_level_blocks = tree.m_nodes[0].m_children;
     std::unique_ptr<DBCM_DEVICE> device = std::move(m_device);
@@ -457,10 +460,8 @@ bool DBCM::intent_version_matches(const DBCM_DEVICE* device, std::int32_t instan
 }
 
 bool DBCM_DEVICE::get_instance_location(KSYM name, std::int32_t* x, std::int32_t* y, std::int32_t* z) const {
-    for (const auto& [xyz, id] : m_xyz_placements) {
-        if (m_tree.get_symbol(id).get_symbol() != name) continue;
-        std::tie(*x, *y, *z) = xyz;
-        return true;
-    }
-    return false;
+    const auto it = m_xyz_by_name.find(name);
+    if (it == m_xyz_by_name.end()) return false;
+    std::tie(*x, *y, *z) = it->second;
+    return true;
 }

@@ -278,6 +278,8 @@ class DBCM_DEVICE {
     std::map<KSYM, DBCM_INTENT> m_intents;          // by type
     std::map<std::uint32_t, std::int32_t> m_placements;
     std::map<std::tuple<std::int32_t, std::int32_t, std::int32_t>, std::int32_t> m_xyz_placements;
+    // Made by build: the first (x, y, z) in m_xyz_placements of each instance name.
+    std::unordered_map<KSYM, std::tuple<std::int32_t, std::int32_t, std::int32_t>> m_xyz_by_name;
 };
 
 // Builds a device node by node (parents before children).

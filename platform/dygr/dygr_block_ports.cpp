@@ -94,11 +94,14 @@ void DYGR_ROUTE_INFO::add_block_instances(const DYGR_PLACE_INFO& place) {
         for (const DYGR_BLOCK_PORT_ELEMENT& port : tmpl.m_ports) {
             DYGR_BLOCK_CHECK(port.m_port_type >= 0 && port.m_port_type < BLC_PORT_TYPE_COUNT,
                              "block port type is 0 to 4");
-            const DEV_GLOBAL_ID gid = port.m_element_index < 0
-                                          ? DEV_ILLEGAL_GLOBAL_ID
-                                          : get_gid(port.m_element_kind, static_cast<std::uint32_t>(block->get_x()),
-                                                    static_cast<std::uint32_t>(block->get_y()), 0,
-                                                    static_cast<std::uint32_t>(port.m_element_index));
+            // The element at z 0 of the block's tile, else one at the block's own z.
+            DEV_GLOBAL_ID gid = DEV_ILLEGAL_GLOBAL_ID;
+            for (const int z : {0, block->get_z()}) {
+                if (port.m_element_index < 0 || gid != DEV_ILLEGAL_GLOBAL_ID) break;
+                gid = get_gid(port.m_element_kind, static_cast<std::uint32_t>(block->get_x()),
+                              static_cast<std::uint32_t>(block->get_y()), static_cast<std::uint32_t>(z),
+                              static_cast<std::uint32_t>(port.m_element_index));
+            }
             DYGR_BLOCK_CHECK(gid != DEV_ILLEGAL_GLOBAL_ID, "block port element is an element of the block's tile");
             DYGR_BLOCK_CHECK(
                 ports->m_ports.emplace(gid, BLOCK_PORTS::PORT{instance.m_place_block, port.m_top_level}).second,

@@ -7,7 +7,8 @@
 // of block: its element kind, its named port elements and the edges between
 // them. A port element is a routing element of the block's tile, named by its
 // kind and its index among the elements of that kind in the tile (the same
-// (kind, index) that DYGR_ROUTE_INFO::get_gid takes with z 0); each port has
+// (kind, index) that DYGR_ROUTE_INFO::get_gid takes with z 0, or with the
+// block's z when the tile has no such element at z 0); each port has
 // a port type (BLC_PORT_TYPE, 0 to 4) and may be a top-level port of the
 // configuration block. An edge joins two ports of the template (positions in
 // its port list) and belongs to the top-level routing graph, graph 1

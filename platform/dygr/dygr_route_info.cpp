@@ -47,7 +47,8 @@ void check_params(const DYGR_DIE_PARAMS& p) {
     }
     for (const DYGR_TEST_ELEMENT& e : p.m_test_elements) {
         DYGR_CHECK(e.m_kind > DEV_ELEMENT_INVALID && e.m_kind < DEV_ELEMENT_GENERIC, "listed element of a real kind");
-        DYGR_CHECK(e.m_x >= 0 && e.m_x <= 32766 && e.m_y >= 0 && e.m_y <= 32766 && e.m_index >= 0 && e.m_index <= 65535,
+        DYGR_CHECK(e.m_x >= 0 && e.m_x <= 32766 && e.m_y >= 0 && e.m_y <= 32766 && e.m_index >= 0 &&
+                       e.m_index <= 65535 && e.m_z >= 0 && e.m_z <= 65535,
                    "listed element place and index in range");
     }
     DYGR_CHECK(p.m_test_elements.size() < 0x7fffffffu, "listed elements < 0x7fffffff");
@@ -55,6 +56,21 @@ void check_params(const DYGR_DIE_PARAMS& p) {
         DYGR_CHECK(e.m_from < p.m_test_elements.size() && e.m_to < p.m_test_elements.size(),
                    "listed edge joins listed elements");
     }
+}
+
+// The key of a listed element's place (x and y below 32768, index and z
+// below 65536) in DYGR_ROUTE_INFO::m_listed_by_place.
+std::pair<std::uint64_t, std::uint32_t> listed_place_key(std::uint32_t kind, std::uint32_t x, std::uint32_t y,
+                                                         std::uint32_t z, std::uint32_t index) {
+    return {static_cast<std::uint64_t>(kind) << 48 | static_cast<std::uint64_t>(x) << 32 |
+                static_cast<std::uint64_t>(y) << 16 | index,
+            z};
+}
+
+// The key of a block place in DYGR_PLACE_INFO::m_extra_by_place (x and y
+// below 32768, z not negative).
+std::uint64_t place_key(int x, int y, int z) {
+    return static_cast<std::uint64_t>(x) << 48 | static_cast<std::uint64_t>(y) << 32 | static_cast<std::uint32_t>(z);
 }
 
 const char* kind_text(DEV_ELEMENT_ENUM kind) {
@@ -216,12 +232,18 @@ void DYGR_ROUTE_INFO::build_listed() {
     m_num_elements = listed.size();
     m_params.m_x_extent = 1;
     m_params.m_y_extent = 1;
-    std::map<std::tuple<int, int, int, int>, std::uint32_t> seen;
+    m_listed_by_place.clear();
+    m_listed_by_place.reserve(listed.size());
     std::unique_ptr<DYGR_ROUTE_ELEMENT[]> records(new DYGR_ROUTE_ELEMENT[m_num_elements]);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const DYGR_TEST_ELEMENT& e = listed[i];
-        DYGR_CHECK(seen.emplace(std::make_tuple(int(e.m_kind), e.m_x, e.m_y, e.m_index), 0u).second,
-                   "listed element (kind, x, y, index) is unique");
+        DYGR_CHECK(m_listed_by_place
+                       .emplace(listed_place_key(e.m_kind, static_cast<std::uint32_t>(e.m_x),
+                                                 static_cast<std::uint32_t>(e.m_y), static_cast<std::uint32_t>(e.m_z),
+                                                 static_cast<std::uint32_t>(e.m_index)),
+                                static_cast<std::uint32_t>(i))
+                       .second,
+                   "listed element (kind, x, y, z, index) is unique");
         m_params.m_x_extent = std::max(m_params.m_x_extent, e.m_x + 1);
         m_params.m_y_extent = std::max(m_params.m_y_extent, e.m_y + 1);
         DYGR_ROUTE_ELEMENT& r = records[i];
@@ -229,6 +251,7 @@ void DYGR_ROUTE_INFO::build_listed() {
         r.m_index = static_cast<std::uint16_t>(e.m_index);
         r.m_x = r.m_node_x = static_cast<std::uint16_t>(e.m_x);
         r.m_y = r.m_node_y = static_cast<std::uint16_t>(e.m_y);
+        r.m_z = static_cast<std::uint16_t>(e.m_z);
         r.m_node_length = 1;
     }
     m_listed_fanouts.resize(m_num_elements);
@@ -495,15 +518,11 @@ DYGR_ELEMENT_ROLE DYGR_ROUTE_INFO::get_role(DEV_GLOBAL_ID gid) const {
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, std::uint32_t y, std::uint32_t z,
                                        std::uint32_t index) const {
     if (is_listed()) {
-        const std::vector<DYGR_TEST_ELEMENT>& listed = m_params.m_test_elements;
-        for (std::size_t i = 0; i < listed.size() && z == 0; ++i) {
-            const DYGR_TEST_ELEMENT& e = listed[i];
-            if (e.m_kind == kind && std::uint32_t(e.m_x) == x && std::uint32_t(e.m_y) == y &&
-                std::uint32_t(e.m_index) == index) {
-                return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(i));
-            }
-        }
-        return DEV_ILLEGAL_GLOBAL_ID;
+        if (x > 32766 || y > 32766 || z > 65535 || index > 65535) return DEV_ILLEGAL_GLOBAL_ID;
+        const auto it = m_listed_by_place.find(listed_place_key(kind, x, y, z, index));
+        return it == m_listed_by_place.end()
+                   ? DEV_ILLEGAL_GLOBAL_ID
+                   : dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(it->second));
     }
     if (kind >= m_kind_slots.size() || z != 0) return DEV_ILLEGAL_GLOBAL_ID;
     const std::vector<std::uint16_t>& of_kind = m_kind_slots[kind];
@@ -524,8 +543,8 @@ std::string DYGR_ROUTE_INFO::get_element_name(DEV_GLOBAL_ID gid) const {
     if (!decode(gid, id)) return std::string();
     if (is_listed()) {
         const DYGR_TEST_ELEMENT& e = m_params.m_test_elements[id];
-        return std::string(kind_text(e.m_kind)) + ":X" + std::to_string(e.m_x) + "Y" + std::to_string(e.m_y) + "Z0I" +
-               std::to_string(e.m_index);
+        return std::string(kind_text(e.m_kind)) + ":X" + std::to_string(e.m_x) + "Y" + std::to_string(e.m_y) + "Z" +
+               std::to_string(e.m_z) + "I" + std::to_string(e.m_index);
     }
     const SLOT& slot = m_slots[id % m_slots_per_tile];
     const std::uint32_t tile = id / m_slots_per_tile;
@@ -875,7 +894,11 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
         DYGR_CHECK(c.m_x >= 0 && c.m_y >= 0 && c.m_width >= 1 && c.m_height >= 1 && c.m_z >= 0 && c.m_sub_blocks >= 0 &&
                        c.m_x + c.m_width <= m_x_extent && c.m_y + c.m_height <= m_y_extent,
                    "composite block lies on the die");
-        extra += 1 + static_cast<std::uint64_t>(c.m_sub_blocks);
+        for (std::size_t i = 0; i < c.m_nested.size(); ++i) {
+            DYGR_CHECK(c.m_nested[i].m_parent >= -1 && c.m_nested[i].m_parent < static_cast<std::int64_t>(i),
+                       "nested block's parent comes before it");
+        }
+        extra += 1 + static_cast<std::uint64_t>(c.m_sub_blocks) + c.m_nested.size();
     }
     DYGR_CHECK(n + extra < 0x80000000u, "number of blocks < 0x80000000");
     m_extra.reserve(static_cast<std::size_t>(extra));
@@ -917,6 +940,30 @@ DYGR_PLACE_INFO::DYGR_PLACE_INFO(const DYGR_DIE_PARAMS& params)
             sub.m_parent = composite;
             m_extra.push_back(sub);
         }
+        const DEV_GLOBAL_ID first_nested = composite + 1 + static_cast<std::uint32_t>(c.m_sub_blocks);
+        for (std::size_t i = 0; i < c.m_nested.size(); ++i) {
+            const DYGR_NESTED_BLOCK& n = c.m_nested[i];
+            DYGR_PLACE_BLOCK nested;
+            nested.m_kind = n.m_kind;
+            nested.m_x = c.m_x;
+            nested.m_y = c.m_y;
+            nested.m_z = c.m_z + 1 + c.m_sub_blocks + static_cast<int>(i);
+            nested.m_parent = n.m_parent < 0 ? composite : first_nested + static_cast<std::uint32_t>(n.m_parent);
+            nested.m_level = m_extra[nested.m_parent - m_num_blocks].m_level + 1;
+            nested.m_composite =
+                std::any_of(c.m_nested.begin() + static_cast<std::ptrdiff_t>(i) + 1, c.m_nested.end(),
+                            [i](const DYGR_NESTED_BLOCK& d) { return d.m_parent == static_cast<int>(i); });
+            const DEV_GLOBAL_ID gid = m_num_blocks + static_cast<std::uint32_t>(m_extra.size());
+            if (!n.m_name.empty()) m_names[gid] = n.m_name;
+            m_extra.push_back(nested);
+        }
+    }
+    // The first block at a place answers for it.
+    const std::size_t first = m_tile_blocks ? static_cast<std::size_t>(m_x_extent) * m_y_extent : 0;
+    m_extra_by_place.reserve(m_extra.size() - first);
+    for (std::size_t i = first; i < m_extra.size(); ++i) {
+        const DYGR_PLACE_BLOCK& b = m_extra[i];
+        m_extra_by_place.emplace(place_key(b.m_x, b.m_y, b.m_z), m_num_blocks + static_cast<std::uint32_t>(i));
     }
 }
 
@@ -933,15 +980,9 @@ DEV_GLOBAL_ID DYGR_PLACE_INFO::get_block_id(std::uint32_t x, std::uint32_t y, st
     }
     const std::uint32_t tile = y * static_cast<std::uint32_t>(m_x_extent) + x;
     if (m_tile_blocks && z == static_cast<std::uint32_t>(m_per_tile)) return m_num_blocks + tile;
-    const std::size_t first = m_tile_blocks ? static_cast<std::size_t>(m_x_extent) * m_y_extent : 0;
-    for (std::size_t i = first; i < m_extra.size(); ++i) {
-        const DYGR_PLACE_BLOCK& b = m_extra[i];
-        if (static_cast<std::uint32_t>(b.m_x) == x && static_cast<std::uint32_t>(b.m_y) == y &&
-            static_cast<std::uint32_t>(b.m_z) == z) {
-            return m_num_blocks + static_cast<std::uint32_t>(i);
-        }
-    }
-    return DEV_ILLEGAL_GLOBAL_ID;
+    if (z > 0x7fffffffu) return DEV_ILLEGAL_GLOBAL_ID;
+    const auto it = m_extra_by_place.find(place_key(static_cast<int>(x), static_cast<int>(y), static_cast<int>(z)));
+    return it != m_extra_by_place.end() ? it->second : DEV_ILLEGAL_GLOBAL_ID;
 }
 
 bool DYGR_PLACE_INFO::get_block_location(DEV_GLOBAL_ID id, int* x, int* y, int* z) const {

@@ -127,11 +127,21 @@ struct DYGR_WIRE_TYPE {
 // database's number of that kind; the synthetic kind table has no row for it.
 inline constexpr DEV_ELEMENT_ENUM DYGR_ELEMENT_LOGIC_GROUP = static_cast<DEV_ELEMENT_ENUM>(226);
 
+// A block nested in a composite block (DYGR_COMPOSITE_BLOCK::m_nested): its
+// kind, its parent (an earlier position of m_nested; -1 the composite block)
+// and the instance name of its sub-block record (empty: its place text).
+struct DYGR_NESTED_BLOCK {
+    DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_LCELL;
+    int m_parent = -1;
+    std::string m_name;
+};
+
 // A composite placement block of the die: it covers m_width x m_height tiles
 // from its origin tile (m_x, m_y), sits at z m_z there, and holds
 // m_sub_blocks simple blocks at z m_z + 1, m_z + 2, ... of the origin tile
 // (their hierarchy parent is the composite block), of kind m_sub_block_kind
-// or, when that is 0, of the composite's own kind.
+// or, when that is 0, of the composite's own kind. The nested blocks follow
+// them, block i at z m_z + 1 + m_sub_blocks + i, each below its parent.
 struct DYGR_COMPOSITE_BLOCK {
     DEV_ELEMENT_ENUM m_kind = DEV_ELEMENT_RAM_BLOCK;
     int m_x = 0;
@@ -144,15 +154,18 @@ struct DYGR_COMPOSITE_BLOCK {
     // its origin tile, so its sub-blocks sit two levels down.
     bool m_in_tile_block = false;
     DEV_ELEMENT_ENUM m_sub_block_kind = static_cast<DEV_ELEMENT_ENUM>(0);
+    std::vector<DYGR_NESTED_BLOCK> m_nested{};
 };
 
 // An element of a listed die: kind, tile and index among the elements of its
-// kind in that tile (z is 0).
+// kind in that tile, and its z there (0 but for the elements of a block at
+// another z, which the block's configuration-block template may name).
 struct DYGR_TEST_ELEMENT {
     DEV_ELEMENT_ENUM m_kind;
     int m_x = 0;
     int m_y = 0;
     int m_index = 0;
+    int m_z = 0;
 };
 // An edge of a listed die between list positions.
 struct DYGR_TEST_EDGE {
@@ -180,7 +193,7 @@ struct DYGR_DIE_PARAMS {
     // logic cell's or the tile block's z.
     std::vector<DYGR_COMPOSITE_BLOCK> m_composite_blocks;
     // Non-empty: the die is these elements and edges, not the grid (see
-    // "Listed dies" above). Kinds are real kinds; (kind, x, y, index) is
+    // "Listed dies" above). Kinds are real kinds; (kind, x, y, z, index) is
     // unique; edges join listed positions and are not repeated.
     std::vector<DYGR_TEST_ELEMENT> m_test_elements;
     std::vector<DYGR_TEST_EDGE> m_test_edges;
@@ -553,6 +566,14 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::vector<std::vector<std::uint32_t>> m_listed_fanouts;
     std::vector<std::uint32_t> m_listed_regular;
     std::vector<std::vector<std::uint32_t>> m_listed_fanins;
+    // The position of each listed element by place: (kind << 48 | x << 32 |
+    // y << 16 | index) and z (listed_place_key).
+    struct LISTED_PLACE_HASH {
+        std::size_t operator()(const std::pair<std::uint64_t, std::uint32_t>& k) const {
+            return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+        }
+    };
+    std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, std::uint32_t, LISTED_PLACE_HASH> m_listed_by_place;
     // Listed edges given a component network of their own, by (from, to) route-graph ids.
     std::map<std::pair<std::uint32_t, std::uint32_t>, DYGR_GRAPH_TYPE> m_listed_graphs;
     std::map<DEV_GLOBAL_ID, bool> m_top_level_override;
@@ -749,6 +770,8 @@ class DYGR_PLACE_INFO : public PDB_VIRTUAL_OBJECT {
     bool m_tile_blocks;
     std::uint32_t m_num_blocks;
     std::vector<DYGR_PLACE_BLOCK> m_extra;  // blocks from id m_num_blocks on
+    // The composite blocks and their sub-blocks by place: x << 48 | y << 32 | z.
+    std::unordered_map<std::uint64_t, DEV_GLOBAL_ID> m_extra_by_place;
     DYGR_PLACE_HIERARCHY m_hierarchy;
     mutable std::once_flag m_blocks_once;
     mutable std::vector<DYGR_PLACE_BLOCK> m_blocks;  // every block, by id

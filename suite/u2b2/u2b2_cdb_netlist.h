@@ -22,6 +22,7 @@
 #include <map>
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
+#include "platform/cga/cga_interface.h"
 #include "platform/dev/dbs_translator.h"
 #include "platform/dev/dsym.h"
 #include "platform/ksym/ksym.h"
@@ -71,6 +72,19 @@ class CDB_NODE final : public NODE {
     }
     const CDB_ATOM_NODE* get_atom() const override { return m_atom; }
     KSYM get_type() const override { return get_atom_type_map_name(m_atom->get_atom_type()); }
+    // The atom's parameters through the current parameter accessor; false
+    // and 0 for a parameter the atom does not carry.
+    bool get_bool_parameter(int param_id) const override {
+        bool value = false;
+        return cga_current_interface()->get_bool_data(m_atom, static_cast<CGA_BOOL_DATA_ENUM>(param_id), &value) &&
+               value;
+    }
+    int get_enum_parameter(int param_id) const override {
+        KTL_ENUM_BASE value(0);
+        if (!cga_current_interface()->get_enum_data(m_atom, static_cast<CGA_ENUM_DATA_ENUM>(param_id), &value))
+            return 0;
+        return value.get_value();
+    }
 
   private:
     const CDB_ATOM_NODE* m_atom;

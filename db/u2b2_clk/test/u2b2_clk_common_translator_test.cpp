@@ -17,6 +17,7 @@
 #include "db/u2b2_clk/test/u2b2_clk_jd_fixture.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
 #include "platform/dbcm/dbcm_chip.h"
+#include "platform/cga/cga_interface.h"
 #include "platform/dbcm/dbcm_device.h"
 #include "platform/dev/dev_clk_burst_conf.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -379,6 +380,33 @@ TEST(U2B2ClkCommonElements, BurstFollowsItsAtomAndRouting) {
             EXPECT_EQ(f.get(f.m_burst_out, B::powermode_dc), B::POWERUP);
         }
     }
+}
+
+// On the core's own netlist abstraction the gate mode and the burst bits
+// are the atoms' parameters in the parameter accessor, not defaults.
+TEST(U2B2ClkCommonElements, GateModeAndBurstBitsComeFromTheAtomsParameters) {
+    ELEMENT_FIXTURE f;
+    U2B2_NETLIST::CDB_NETLIST_ABSTRACTION netlist(&f.m_atoms);
+    f.m_config.set_netlist_bridge(&netlist);
+    CGA_PARAMETER_STORE store;
+    CGA_INTERFACE* const previous = cga_set_current_interface(&store);
+    CDB_ATOM_NODE* const gate = f.m_atoms.get_atom_by_id(f.add_atom(CDB_ATOM_JADEON_CLK_GATE_ENUM, 0));
+    CDB_ATOM_NODE* const burst = f.m_atoms.get_atom_by_id(f.add_atom(CDB_ATOM_JADEON_CLK_BURST_ENUM, 0));
+    store.set_enum_data(gate, CGA_ENUM_CLK_GATE_MODE, KTL_ENUM_BASE(4));
+    store.set_bool_data(burst, CGA_BOOL_CLK_BURST_INV, true);
+    store.set_enum_data(burst, CGA_ENUM_CLK_BURST_CONF5, KTL_ENUM_BASE(CDB_CLK_BURST_CNT_BURSTCONF_HIGH));
+    const SCOPED_CACHE cache(f.m_routing);
+    DBCM_INSTANCE gate_instance = f.instance(f.m_gate_inst);
+    DBCM_INSTANCE block = f.instance(f.m_block);
+    EXPECT_TRUE(f.m_common.translate_clkgate(&f.m_config, 0, gate_instance));
+    f.m_common.translate_clkburst(&f.m_config, 0, block);
+    cga_set_current_interface(previous);
+    f.m_config.set_netlist_bridge(&f.m_netlist);
+    EXPECT_EQ(f.get(f.m_gate_inst, B::clkgate_cfg), B::LATCH);
+    EXPECT_EQ(f.get(f.m_cnt, B::burst_inv), B::BURST_INV_ON);
+    EXPECT_EQ(f.get(f.m_cnt, B::burstconf5), B::BURST_CONF5_H);
+    EXPECT_EQ(f.get(f.m_cnt, B::burstconf4), B::BURST_CONF4_L);
+    EXPECT_EQ(ktl_get_translator<CGA_ENUM_DATA_ENUM>().get_string(CGA_ENUM_CLK_BURST_CONF7), "CLK_BURST_CONF7");
 }
 
 TEST(U2B2ClkCommonElements, DividerFollowsItsClockRoutingAlone) {

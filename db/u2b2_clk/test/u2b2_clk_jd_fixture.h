@@ -1,5 +1,6 @@
-// A JD device for the clock translator tests: one spine tap on the die and
-// in the configuration model.
+// JD devices for the clock translator tests: one spine tap on the die and in
+// the configuration model (JD_SPINE_FIXTURE), and the two periphery-to-core
+// blocks (JD_P2C_FIXTURE, below).
 //
 //   die     the default synthetic grid with a spine-tap block (kind 1853)
 //           at (1, 1, 39) holding 32 clock-gate blocks (kind 1850) at
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "db/cdb_atom/cdb_atom_netlist.h"
@@ -29,6 +31,8 @@
 #include "db/u2b2/u2b2_cfg_db.h"
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
+#include "db/u2b2_clk/clk_jd_hssi_p2c_config_creator_module.h"
+#include "db/u2b2_clk/clk_jd_io_p2c_config_creator_module.h"
 #include "db/u2b2_clk/clk_jd_spine_config_creator_module.h"
 #include "db/u2b2_clk/clk_jd_spine_translator_module.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
@@ -89,8 +93,42 @@ class PARAM_NETLIST final : public U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION,
 struct JD_SPINE_FIXTURE {
     static constexpr int k_tap_x = 1, k_tap_y = 1, k_tap_z = 39;
 
-    static DYGR_DIE_PARAMS die_params(bool with_tap, int gate_blocks) {
+    // The die: the default grid, or a listed die whose tap has its spine
+    // multiplexer elements (kind 318, index 128 + p, at the tap's z) and
+    // their drivers, first side "S3__<name>[p]" (wire p) driving plane p and
+    // second side "S2__<name>[p]" (wire 32 + p) driving plane p + 1 (mod 32),
+    // <name> "CLK_32" or, as on family 28, "TCLK"; the elements are ports of
+    // the tap's configuration-block template, the drives edges of graph 1.
+    enum DIE { GRID, DRIVERS_CLK_32, DRIVERS_TCLK };
+    static constexpr std::uint32_t spine_mux(int plane) { return static_cast<std::uint32_t>(plane); }
+    static constexpr std::uint32_t first_side(int plane) { return static_cast<std::uint32_t>(32 + plane); }
+    static constexpr std::uint32_t second_side(int plane) { return static_cast<std::uint32_t>(64 + plane); }
+
+    static DYGR_DIE_PARAMS die_params(bool with_tap, int gate_blocks, DIE die = GRID) {
         DYGR_DIE_PARAMS p;
+        if (die != GRID) {
+            const std::string name = die == DRIVERS_TCLK ? "TCLK[" : "CLK_32[";
+            auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+            t->m_block_kind = k_spine_tap_block;
+            for (int plane = 0; plane < 32; ++plane) {
+                p.m_test_elements.push_back({DEV_ELEMENT_SPINE_CLKIN, k_tap_x, k_tap_y, 128 + plane, k_tap_z});
+                t->m_ports.push_back({"SPINE_MUX[" + std::to_string(plane) + "]", BLC_PORT_TYPE_IN,
+                                      DEV_ELEMENT_SPINE_CLKIN, 128 + plane, false});
+            }
+            for (const char* side : {"S3__", "S2__"}) {
+                for (int plane = 0; plane < 32; ++plane) {
+                    const int wire = static_cast<int>(p.m_test_elements.size()) - 32;
+                    p.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, k_tap_x, k_tap_y, wire});
+                    t->m_ports.push_back(
+                        {side + name + std::to_string(plane) + "]", BLC_PORT_TYPE_IN, DEV_ELEMENT_H_WIRE, wire, true});
+                }
+            }
+            for (int plane = 0; plane < 32; ++plane) {
+                t->m_edges.emplace_back(first_side(plane), spine_mux(plane));
+                t->m_edges.emplace_back(second_side(plane), spine_mux((plane + 1) % 32));
+            }
+            p.m_block_instances.push_back({t, DEV_ILLEGAL_GLOBAL_ID});  // placed below
+        }
         if (with_tap) {
             DYGR_COMPOSITE_BLOCK tap;
             tap.m_kind = k_spine_tap_block;
@@ -101,6 +139,10 @@ struct JD_SPINE_FIXTURE {
             tap.m_sub_block_kind = k_clock_gate_block;
             p.m_composite_blocks.push_back(tap);
         }
+        if (!p.m_block_instances.empty()) {
+            p.m_block_instances[0].m_place_block =
+                DYGR_PLACE_INFO(p).get_block_id(k_tap_x, k_tap_y, static_cast<std::uint32_t>(k_tap_z));
+        }
         return p;
     }
 
@@ -110,8 +152,9 @@ struct JD_SPINE_FIXTURE {
         ~MANAGER_GUARD() { U2B2_CFG_DB_MANAGER::destroy_instance(); }
     };
 
-    explicit JD_SPINE_FIXTURE(bool with_tap = true, int gate_blocks = 32)
-        : m_dygr(die_params(with_tap, gate_blocks)), m_netlist(&m_atoms) {
+    explicit JD_SPINE_FIXTURE(bool with_tap = true, int gate_blocks = 32, DIE die = GRID,
+                              DEV_DEVICE_ENUM device = DEV_DEVICE_SYN_J300)
+        : m_dygr(die_params(with_tap, gate_blocks, die), device), m_netlist(&m_atoms) {
         namespace B = U2B2_CLK_SYMBOLS::BCM;
         DBCM_DEVICE_BUILDER b;
         m_tap = b.add_node(-1, BCM_SYMBOL(B::cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap0")));
@@ -218,6 +261,227 @@ struct JD_SPINE_FIXTURE {
     std::unique_ptr<DBCM_CHIP> m_chip;
     U2B2_CFG_DB m_cfg_db;
     CLK_JD_SPINE_CONFIG_CREATOR_MODULE m_creator{DEV_FAMILY_JADEON, static_cast<DEV_DEVICE_ENUM>(0)};
+};
+
+// A JD die with an I/O periphery-to-core block (kind 1858) at (2, 1, 10) and
+// a transceiver one (kind 1869) at (3, 2, 10), their block hierarchies
+// nested below them, and the configuration model's blocks "io0" and
+// "hssi0" placed there.
+//
+//   io0    top mux block > row mux "CLOCK_INT0", bottom mux block > row
+//          mux "clock_int1", row mux "rowmux2", clock sub-block > gate and
+//          burst counter, divider (io_nested(); a test may pass others)
+//   hssi0  row muxes "MUX41" (a 4:1 mux) and "mux51" (a 5:1 mux), clock
+//          sub-block > gate and burst counter, divider
+//
+// A row mux block's elements (kind 1860, at its z): its output at index 5
+// and the inputs "CLKIN<k>" at index k driving it (mux_element, graph 1).
+// The model's row muxes: clock_int0 a cc_rowclkmux41 with its own select,
+// clock_int1 and rowmux2 of stages alone; below hssi0 mux41 another
+// cc_rowclkmux41, mux51 of another type with its four 5:1 children. The gate, burst and divider blocks have INCLK
+// elements (wires of their tile), routed when the test publishes a cache.
+struct JD_P2C_FIXTURE {
+    static constexpr int k_z = 10;
+    static constexpr auto k_io_block = static_cast<DEV_ELEMENT_ENUM>(1858);
+    static constexpr auto k_hssi_block = static_cast<DEV_ELEMENT_ENUM>(1869);
+    static constexpr auto k_row_mux = static_cast<DEV_ELEMENT_ENUM>(1859);
+    static constexpr auto k_clock = static_cast<DEV_ELEMENT_ENUM>(1074);
+    static constexpr auto k_burst = static_cast<DEV_ELEMENT_ENUM>(1073);
+    static constexpr auto k_divider = static_cast<DEV_ELEMENT_ENUM>(1078);
+
+    static std::vector<DYGR_NESTED_BLOCK> io_nested() {
+        return {{static_cast<DEV_ELEMENT_ENUM>(1861), -1, ""},
+                {k_row_mux, 0, "CLOCK_INT0"},
+                {static_cast<DEV_ELEMENT_ENUM>(1863), -1, ""},
+                {k_row_mux, 2, "clock_int1"},
+                {k_row_mux, -1, "rowmux2"},
+                {k_clock, -1, ""},
+                {k_clock_gate_block, 5, ""},
+                {k_burst, 5, ""},
+                {k_divider, -1, ""}};
+    }
+    static std::vector<DYGR_NESTED_BLOCK> hssi_nested() {
+        return {{k_row_mux, -1, "MUX41"},    {k_row_mux, -1, "mux51"}, {k_clock, -1, ""},
+                {k_clock_gate_block, 2, ""}, {k_burst, 2, ""},         {k_divider, -1, ""}};
+    }
+    static DYGR_DIE_PARAMS die_params(std::vector<DYGR_NESTED_BLOCK> io) {
+        DYGR_DIE_PARAMS p;
+        for (const auto& [kind, x, y, nested] :
+             {std::tuple{k_io_block, 2, 1, std::move(io)}, std::tuple{k_hssi_block, 3, 2, hssi_nested()}}) {
+            DYGR_COMPOSITE_BLOCK b;
+            b.m_kind = kind;
+            b.m_x = x;
+            b.m_y = y;
+            b.m_z = k_z;
+            b.m_nested = nested;
+            p.m_composite_blocks.push_back(b);
+        }
+        // The elements: wires 0 to 5 at z 0 of both tiles, and at each row
+        // mux block's z its output (index 5) and inputs "CLKIN0" to "CLKIN3"
+        // (indexes 0 to 3), kind 1860, ports of the row mux template.
+        auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+        t->m_block_kind = k_row_mux;
+        for (int k = 0; k < 4; ++k) {
+            t->m_ports.push_back(
+                {"CLKIN" + std::to_string(k), BLC_PORT_TYPE_IN, DEV_ELEMENT_CC_ROWCLKMUX41_RE, k, true});
+            t->m_edges.emplace_back(static_cast<std::uint32_t>(k), 4u);
+        }
+        t->m_ports.push_back({"rowclk_out", BLC_PORT_TYPE_OUT, DEV_ELEMENT_CC_ROWCLKMUX41_RE, 5, false});
+        const DYGR_PLACE_INFO place(p);
+        for (const auto& [x, y] : {std::pair{2, 1}, std::pair{3, 2}}) {
+            for (int w = 0; w < 6; ++w) p.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, x, y, w});
+            for (auto z = static_cast<std::uint32_t>(k_z + 1);; ++z) {
+                const DEV_GLOBAL_ID at =
+                    place.get_block_id(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), z);
+                if (at == DEV_ILLEGAL_GLOBAL_ID) break;
+                if (place.get_block(at)->get_element_enum() != k_row_mux) continue;
+                for (const int index : {0, 1, 2, 3, 5}) {
+                    p.m_test_elements.push_back({DEV_ELEMENT_CC_ROWCLKMUX41_RE, x, y, index, static_cast<int>(z)});
+                }
+                p.m_block_instances.push_back({t, at});
+            }
+        }
+        return p;
+    }
+
+    explicit JD_P2C_FIXTURE(std::vector<DYGR_NESTED_BLOCK> io = io_nested())
+        : m_dygr(die_params(std::move(io))), m_netlist(&m_atoms) {
+        namespace B = U2B2_CLK_SYMBOLS::BCM;
+        DBCM_DEVICE_BUILDER b;
+        const auto node = [&b](std::int32_t parent, const char* type, KSYM name) {
+            return b.add_node(parent, BCM_SYMBOL(bcm_sym(type)), BCM_SYMBOL(name));
+        };
+        const auto attr = [&b](const char* type, KSYM name, std::vector<KSYM> values) {
+            std::vector<BCM_SYMBOL> legal;
+            for (const KSYM v : values) legal.push_back(BCM_SYMBOL(v));
+            b.add_custom_attribute(BCM_SYMBOL(bcm_sym(type)), name, legal, legal.front());
+        };
+        const auto row_mux = [&](std::int32_t parent, const char* type, const char* name) {
+            const std::int32_t mux = node(parent, type, bcm_sym(name));
+            std::vector<std::int32_t> stages;
+            for (const KSYM s :
+                 {B::mux0_dolsgn_dcm_dolsgn_1, B::mux1_dolsgn_dcm_dolsgn_1, B::outmux_dolsgn_dcm_dolsgn_0}) {
+                stages.push_back(node(mux, "stage_t", s));
+            }
+            m_stages[mux] = stages;
+            return mux;
+        };
+        const auto clock_parts = [&](std::int32_t block, BLOCK& out) {
+            out.m_test = node(block, "test_t", B::cc_dcm_test);
+            out.m_gate = node(out.m_test, "gate_t", B::cc_clk_gate);
+            out.m_burst = node(out.m_test, "cnt_t", B::cc_burst_cnt);
+            node(block, "fc_t", B::mtest_fc);
+            out.m_divider = node(block, "div_t", B::mdcm_clkdiv);
+        };
+        m_io.m_block = node(-1, "cc_dcm_io_p2c_bf", bcm_sym("io0"));
+        m_io.m_top = node(m_io.m_block, "muxblk_t", B::mp2c_mux_top);
+        m_io.m_muxes.push_back(row_mux(m_io.m_top, "cc_rowclkmux41", "clock_int0"));
+        m_io.m_bottom = node(m_io.m_block, "muxblk_t", B::mp2c_mux_bot);
+        m_io.m_muxes.push_back(row_mux(m_io.m_bottom, "rowmux_t", "clock_int1"));
+        m_io.m_muxes.push_back(row_mux(m_io.m_block, "rowmux_t", "rowmux2"));
+        clock_parts(m_io.m_block, m_io);
+        m_hssi.m_block = node(-1, "cc_dcm_hssi_p2c_bf", bcm_sym("hssi0"));
+        m_hssi.m_muxes.push_back(row_mux(m_hssi.m_block, "cc_rowclkmux41", "mux41"));
+        m_hssi.m_muxes.push_back(node(m_hssi.m_block, "mux51_t", bcm_sym("mux51")));
+        for (const KSYM c : {B::mux_001_dolsgn_dcm_dolsgn_2, B::mux_010_dolsgn_dcm_dolsgn_2,
+                             B::mux_011_dolsgn_dcm_dolsgn_1, B::mux_111_dolsgn_dcm_dolsgn_0}) {
+            m_stages[m_hssi.m_muxes[1]].push_back(node(m_hssi.m_muxes[1], "stage51_t", c));
+        }
+        clock_parts(m_hssi.m_block, m_hssi);
+        for (const char* t : {"cc_dcm_io_p2c_bf", "cc_dcm_hssi_p2c_bf", "muxblk_t", "cc_rowclkmux41", "rowmux_t",
+                              "stage_t", "mux51_t", "stage51_t", "test_t", "gate_t", "cnt_t", "div_t"}) {
+            attr(t, B::powermode_dc, {B::POWERUP, B::POWERDOWN});
+        }
+        attr("cc_rowclkmux41", B::sel, {B::CLKIN0, B::CLKIN1, B::CLKIN2, B::CLKIN3});
+        attr("stage_t", B::sel, {B::CLK1, B::CLK2});
+        attr("mux51_t", B::sel, {B::CLKIN0, B::CLKIN1, B::CLKIN2, B::CLKIN3, B::CLKIN4});
+        attr("test_t", B::clkmux_dft, {B::CLKOFF, B::CLKGATE, B::CLKBURST});
+        attr("gate_t", B::clkgate_dft, {B::TEST_OFF});
+        attr("gate_t", B::clkgate_cfg, {B::COMB, B::NOGATING, B::LATCH});
+        attr("cnt_t", B::burst_on, {B::BURST_ON, B::BURST_OFF});
+        attr("cnt_t", B::burst_inv, {B::BURST_INV_ON, B::BURST_INV_OFF});
+        attr("div_t", B::test_mode, {B::TEST_OFF});
+        b.place_instance_at(m_io.m_block, 2, 1, k_z);
+        b.place_instance_at(m_hssi.m_block, 3, 2, k_z);
+        const DYGR_PLACE_INFO* place = m_dygr.get_die().get_place_info();
+        DYGR_ROUTE_INFO* ri = m_dygr.get_die().get_route_info();
+        for (const auto& [block, x, y] : {std::tuple{m_io.m_block, 2, 1}, std::tuple{m_hssi.m_block, 3, 2}}) {
+            // The block and every block nested in it hold the instance; the
+            // clock elements' INCLK inputs are wires 0, 1, 2 of the tile.
+            int wire = 0;
+            for (auto z = static_cast<std::uint32_t>(k_z);; ++z) {
+                const DEV_GLOBAL_ID at =
+                    place->get_block_id(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), z);
+                if (at == DEV_ILLEGAL_GLOBAL_ID) break;
+                b.place_instance(block, at);
+                const DEV_ELEMENT_ENUM kind = place->get_block(at)->get_element_enum();
+                if (kind == k_clock_gate_block || kind == k_burst || kind == k_divider) {
+                    const DEV_GLOBAL_ID in =
+                        ri->get_gid(DEV_ELEMENT_H_WIRE, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), 0,
+                                    static_cast<std::uint32_t>(wire++));
+                    ri->set_iport_gid(static_cast<std::int32_t>(at), k_inclk, 0, in);
+                    m_inclk[at] = in;
+                }
+            }
+        }
+        m_device = b.build();
+        m_chip = std::make_unique<DBCM_CHIP>(m_device.get());
+        m_io_creator.create_configs(m_device.get(), m_io.m_block, &m_cfg_db);
+        m_hssi_creator.create_configs(m_device.get(), m_hssi.m_block, &m_cfg_db);
+        for (const char* name : {"io0", "hssi0"}) {
+            U2B2_CONFIG* c = m_cfg_db.get_config(bcm_sym(name));
+            c->set_netlist_abstraction(&m_netlist);
+            c->set_netlist_bridge(&m_netlist);
+        }
+    }
+    JD_P2C_FIXTURE(const JD_P2C_FIXTURE&) = delete;
+    JD_P2C_FIXTURE& operator=(const JD_P2C_FIXTURE&) = delete;
+
+    U2B2_CONFIG* config(const char* name) { return m_cfg_db.get_config(bcm_sym(name)); }
+    // Element `index` (5: the output, k: input CLKIN<k>) of row mux block `mux`.
+    DEV_GLOBAL_ID mux_element(DEV_GLOBAL_ID mux, int index) const {
+        const DYGR_PLACE_BLOCK* b = m_dygr.get_die().get_place_info()->get_block(mux);
+        return m_dygr.get_die().get_route_info()->get_gid(
+            DEV_ELEMENT_CC_ROWCLKMUX41_RE, static_cast<std::uint32_t>(b->get_x()),
+            static_cast<std::uint32_t>(b->get_y()), static_cast<std::uint32_t>(b->get_z()),
+            static_cast<std::uint32_t>(index));
+    }
+    // The placement block of kind `kind` nested in the block at (x, y), the
+    // first one from z 11 up; DEV_ILLEGAL_GLOBAL_ID for none.
+    DEV_GLOBAL_ID nested(int x, int y, DEV_ELEMENT_ENUM kind) const {
+        const DYGR_PLACE_INFO* place = m_dygr.get_die().get_place_info();
+        for (auto z = static_cast<std::uint32_t>(k_z + 1);; ++z) {
+            const DEV_GLOBAL_ID at =
+                place->get_block_id(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), z);
+            if (at == DEV_ILLEGAL_GLOBAL_ID || place->get_block(at)->get_element_enum() == kind) return at;
+        }
+    }
+    // A new atom of `type` placed on placement block `block`, in no configuration.
+    unsigned add_atom(CDB_ATOM_TYPE type, DEV_GLOBAL_ID block) {
+        auto* atom = new cdb_atom_test::TEST_ATOM(type);
+        m_atoms.add_node(atom);
+        atom->set_location(m_dygr.get_die().get_place_info()->get_block(block)->get_element_enum(), block);
+        return static_cast<unsigned>(atom->get_id());
+    }
+    KSYM get(std::int32_t id, KSYM name) const { return m_chip->get_instance(id).get_symbol(name); }
+
+    struct BLOCK {
+        std::int32_t m_block = -1, m_top = -1, m_bottom = -1, m_test = -1, m_gate = -1, m_burst = -1, m_divider = -1;
+        std::vector<std::int32_t> m_muxes;
+    };
+
+    JD_SPINE_FIXTURE::MANAGER_GUARD m_manager;
+    DYGR_SCOPED_DEVICE m_dygr;
+    CDB_ATOM_NETLIST m_atoms;
+    PARAM_NETLIST m_netlist;
+    BLOCK m_io, m_hssi;
+    std::map<std::int32_t, std::vector<std::int32_t>> m_stages;  // of each row mux
+    std::map<DEV_GLOBAL_ID, DEV_GLOBAL_ID> m_inclk;              // INCLK element of each clock block
+    std::unique_ptr<DBCM_DEVICE> m_device;
+    std::unique_ptr<DBCM_CHIP> m_chip;
+    U2B2_CFG_DB m_cfg_db;
+    CLK_JD_IO_P2C_CONFIG_CREATOR_MODULE m_io_creator{DEV_FAMILY_JADEON, static_cast<DEV_DEVICE_ENUM>(0)};
+    CLK_JD_HSSI_P2C_CONFIG_CREATOR_MODULE m_hssi_creator{DEV_FAMILY_JADEON, static_cast<DEV_DEVICE_ENUM>(0)};
 };
 
 }  // namespace u2b2_clk_test

@@ -1,5 +1,7 @@
-// The JD periphery-to-core creators: configurations per branch and the
-// timing and register maps of a block's gate, divider and burst atoms.
+// The JD periphery-to-core modules: the creators' configurations per branch
+// and timing and register maps of a block's gate, divider and burst atoms;
+// the translators' atom grouping and block translation over the blocks'
+// placement hierarchy.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_clk/clk_jd_hssi_p2c_config_creator_module.h"
+#include "db/u2b2_clk/clk_jd_hssi_p2c_translator_module.h"
 #include "db/u2b2_clk/clk_jd_io_p2c_config_creator_module.h"
+#include "db/u2b2_clk/clk_jd_io_p2c_translator_module.h"
 #include "db/u2b2_clk/test/u2b2_clk_jd_fixture.h"
 #include "platform/ksym/ksym_property_table.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
+#include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
+#include "suite/u2b2/u2b2_cdb_netlist.h"
 
 namespace {
 
@@ -195,6 +202,209 @@ TEST(U2B2ClkJdP2cCreator, TimingMapsOfGateDividerAndBurst) {
             f.m_creator.port_map_timing(&f.m_db, f.m_config, f.m_chip.get()), "U2B2_CLK",
             "Unexpected atom type detected for atom " + std::to_string(id) + ":JADEON_LCELL_COMB",
             "db/u2b2_clk/clk_jd_io_p2c_config_creator_module");
+    }
+    msg_set_stderr_echo(echo);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace u2b2_clk_test;
+namespace B = U2B2_CLK_SYMBOLS::BCM;
+
+constexpr const char* k_io_unit = "db/u2b2_clk/clk_jd_io_p2c_translator_module";
+
+// Publishes a cache holding `gids` as routed (nodes 0, 1, ...); clears it on
+// destruction.
+class SCOPED_ROUTED {
+  public:
+    explicit SCOPED_ROUTED(const std::vector<DEV_GLOBAL_ID>& gids) {
+        auto cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
+        int node = 0;
+        for (const DEV_GLOBAL_ID g : gids) cache->add(g, node++);
+        u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(cache);
+    }
+    ~SCOPED_ROUTED() { u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr); }
+    SCOPED_ROUTED(const SCOPED_ROUTED&) = delete;
+    SCOPED_ROUTED& operator=(const SCOPED_ROUTED&) = delete;
+};
+
+TEST(U2B2ClkJdP2cTranslator, AtomsJoinTheBlockThatHoldsTheirNestedLocation) {
+    JD_P2C_FIXTURE f;
+    const unsigned io_gate = f.add_atom(CDB_ATOM_JADEON_CLK_GATE_ENUM, f.nested(2, 1, k_clock_gate_block));
+    const unsigned hssi_div = f.add_atom(CDB_ATOM_JADEON_CLK_DIVIDER_ENUM, f.nested(3, 2, JD_P2C_FIXTURE::k_divider));
+    const unsigned lcell = f.add_atom(CDB_ATOM_JADEON_CLK_GATE_ENUM, 0);
+    U2B2_NETLIST::NETLIST netlist(&f.m_atoms);
+    CLK_JD_IO_P2C_TRANSLATOR_MODULE io;
+    CLK_JD_HSSI_P2C_TRANSLATOR_MODULE hssi;
+    io.initialize_serial_data();
+    hssi.initialize_serial_data();
+    for (U2B2_TRANSLATOR_MODULE* t :
+         {static_cast<U2B2_TRANSLATOR_MODULE*>(&io), static_cast<U2B2_TRANSLATOR_MODULE*>(&hssi)}) {
+        U2B2_ATOM_SET atoms;
+        for (const unsigned a : {io_gate, hssi_div, lcell}) atoms.insert(a);
+        t->group_atoms(&atoms, &netlist, f.m_device.get(), &f.m_cfg_db);
+    }
+    EXPECT_TRUE(f.config("io0")->has_atom(io_gate));
+    EXPECT_FALSE(f.config("io0")->has_atom(hssi_div));
+    EXPECT_TRUE(f.config("hssi0")->has_atom(hssi_div));
+    EXPECT_FALSE(f.config("hssi0")->has_atom(io_gate));
+    EXPECT_FALSE(f.config("io0")->has_atom(lcell));
+}
+
+// Nothing used: every element powered down with its idle values; each row
+// mux found by its lowered placement name, below its top or bottom block.
+TEST(U2B2ClkJdP2cTranslator, AnUnusedIoBlockIsPoweredDownThroughItsNamedMuxes) {
+    JD_P2C_FIXTURE f;
+    CLK_JD_IO_P2C_TRANSLATOR_MODULE translator;
+    translator.initialize_serial_data();
+    translator.translate(f.config("io0"), f.m_chip.get());
+    const JD_P2C_FIXTURE::BLOCK& io = f.m_io;
+    for (const std::int32_t id : {io.m_block, io.m_top, io.m_bottom, io.m_test, io.m_gate, io.m_burst, io.m_divider}) {
+        EXPECT_EQ(f.get(id, B::powermode_dc), B::POWERDOWN) << id;
+    }
+    EXPECT_EQ(f.get(io.m_test, B::clkmux_dft), B::CLKOFF);
+    EXPECT_EQ(f.get(io.m_gate, B::clkgate_cfg), B::NOGATING);
+    EXPECT_EQ(f.get(io.m_burst, B::burst_on), B::BURST_OFF);
+    EXPECT_EQ(f.get(io.m_divider, B::test_mode), B::TEST_OFF);
+    // "CLOCK_INT0" below the top block: its own select; the other two by stages.
+    EXPECT_EQ(f.get(io.m_muxes[0], B::sel), B::CLKIN0);
+    for (const std::int32_t mux : {io.m_muxes[1], io.m_muxes[2]}) {
+        EXPECT_EQ(f.get(mux, B::powermode_dc), B::POWERDOWN);
+        for (const std::int32_t s : f.m_stages[mux]) EXPECT_EQ(f.get(s, B::sel), B::CLK2) << mux;
+    }
+    for (const std::int32_t s : f.m_stages[io.m_muxes[0]]) EXPECT_TRUE(f.get(s, B::sel).is_null());
+}
+
+TEST(U2B2ClkJdP2cTranslator, UsedGateBurstAndDividerPowerTheBlockUp) {
+    JD_P2C_FIXTURE f;
+    const unsigned gate = f.add_atom(CDB_ATOM_JADEON_CLK_GATE_ENUM, f.nested(2, 1, k_clock_gate_block));
+    const unsigned burst = f.add_atom(CDB_ATOM_JADEON_CLK_BURST_ENUM, f.nested(2, 1, JD_P2C_FIXTURE::k_burst));
+    f.m_netlist.set(gate, 42, 4);
+    f.config("io0")->add_atom(gate);
+    f.config("io0")->add_atom(burst);
+    const SCOPED_ROUTED routed(
+        {f.m_inclk[f.nested(2, 1, JD_P2C_FIXTURE::k_burst)], f.m_inclk[f.nested(2, 1, JD_P2C_FIXTURE::k_divider)]});
+    CLK_JD_IO_P2C_TRANSLATOR_MODULE translator;
+    translator.initialize_serial_data();
+    translator.translate(f.config("io0"), f.m_chip.get());
+    const JD_P2C_FIXTURE::BLOCK& io = f.m_io;
+    for (const std::int32_t id : {io.m_block, io.m_test, io.m_gate, io.m_burst, io.m_divider}) {
+        EXPECT_EQ(f.get(id, B::powermode_dc), B::POWERUP) << id;
+    }
+    EXPECT_EQ(f.get(io.m_gate, B::clkgate_cfg), B::LATCH);
+    EXPECT_EQ(f.get(io.m_burst, B::burst_on), B::BURST_ON);
+    EXPECT_EQ(f.get(io.m_test, B::clkmux_dft), B::CLKBURST) << "the burst counter is translated after the gate";
+    EXPECT_EQ(f.get(io.m_top, B::powermode_dc), B::POWERDOWN) << "no row mux is used";
+}
+
+// The transceiver block picks the 5:1 translation for a mux that is no 4:1
+// row clock mux (the I/O block's muxes of that kind take the 4:1 stages).
+TEST(U2B2ClkJdP2cTranslator, TransceiverMuxesOfOtherTypesAreFiveToOne) {
+    JD_P2C_FIXTURE f;
+    CLK_JD_HSSI_P2C_TRANSLATOR_MODULE translator;
+    translator.initialize_serial_data();
+    translator.translate(f.config("hssi0"), f.m_chip.get());
+    const std::int32_t mux41 = f.m_hssi.m_muxes[0], mux51 = f.m_hssi.m_muxes[1];
+    EXPECT_EQ(f.get(mux51, B::sel), B::CLKIN4);
+    for (const std::int32_t c : f.m_stages[mux51]) {
+        EXPECT_EQ(f.get(c, B::powermode_dc), B::POWERDOWN);
+        EXPECT_TRUE(f.get(c, B::sel).is_null());
+    }
+    // The cc_rowclkmux41 is translated as a 4:1 mux: its own select, stages powered down.
+    EXPECT_EQ(f.get(mux41, B::sel), B::CLKIN0);
+    for (const std::int32_t s : f.m_stages[mux41]) EXPECT_EQ(f.get(s, B::powermode_dc), B::POWERDOWN);
+    EXPECT_EQ(f.get(f.m_hssi.m_block, B::powermode_dc), B::POWERDOWN);
+}
+
+// Row muxes routed on their elements: "CLOCK_INT0" (below the top block)
+// from CLKIN2 selects that input and powers the block and its top mux block
+// up; the transceiver's 5:1 mux from CLKIN3 selects it.
+TEST(U2B2ClkJdP2cTranslator, RoutedRowMuxesSelectTheirInput) {
+    JD_P2C_FIXTURE f;
+    const DYGR_PLACE_INFO* place = f.m_dygr.get_die().get_place_info();
+    const DEV_GLOBAL_ID io_mux = f.nested(2, 1, JD_P2C_FIXTURE::k_row_mux);
+    const DEV_GLOBAL_ID hssi_mux51 = place->get_block_id(3, 2, JD_P2C_FIXTURE::k_z + 2);
+    CDB_RE_ROUTING routing;
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    auto cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
+    int source = 1;
+    for (const auto& [mux, input] : {std::pair{io_mux, 2}, std::pair{hssi_mux51, 3}}) {
+        const auto router_id = [&f](DEV_GLOBAL_ID m, int index) {
+            return static_cast<int>(dygr_get_router_id_from_gid(f.mux_element(m, index)));
+        };
+        const int in = routing.append_child(routing.insert_source(source++, port, 0), router_id(mux, input));
+        cache->add(f.mux_element(mux, 5), routing.append_child(in, router_id(mux, 5)));
+    }
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(cache);
+    CLK_JD_IO_P2C_TRANSLATOR_MODULE io;
+    CLK_JD_HSSI_P2C_TRANSLATOR_MODULE hssi;
+    io.initialize_serial_data();
+    hssi.initialize_serial_data();
+    f.config("io0")->set_routing(&routing);
+    f.config("hssi0")->set_routing(&routing);
+    io.translate(f.config("io0"), f.m_chip.get());
+    hssi.translate(f.config("hssi0"), f.m_chip.get());
+    u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
+    EXPECT_EQ(f.get(f.m_io.m_muxes[0], B::sel), B::CLKIN2);
+    EXPECT_EQ(f.get(f.m_io.m_muxes[0], B::powermode_dc), B::POWERUP);
+    for (const std::int32_t id : {f.m_io.m_block, f.m_io.m_top}) EXPECT_EQ(f.get(id, B::powermode_dc), B::POWERUP);
+    EXPECT_EQ(f.get(f.m_io.m_bottom, B::powermode_dc), B::POWERDOWN) << "its mux is unrouted";
+    const std::int32_t mux51 = f.m_hssi.m_muxes[1];
+    EXPECT_EQ(f.get(mux51, B::sel), B::CLKIN3);
+    for (const std::int32_t c : f.m_stages[mux51]) EXPECT_EQ(f.get(c, B::powermode_dc), B::POWERUP);
+    EXPECT_EQ(f.get(f.m_hssi.m_block, B::powermode_dc), B::POWERUP);
+}
+
+TEST(U2B2ClkJdP2cTranslator, BadBlockHierarchiesStopWithTheirTexts) {
+    const auto without = [](DEV_ELEMENT_ENUM kind) {
+        std::vector<DYGR_NESTED_BLOCK> n = JD_P2C_FIXTURE::io_nested();
+        for (DYGR_NESTED_BLOCK& b : n) {
+            if (b.m_kind == kind) b.m_kind = DEV_ELEMENT_FF;
+        }
+        return n;
+    };
+    const auto with = [](DYGR_NESTED_BLOCK extra) {
+        std::vector<DYGR_NESTED_BLOCK> n = JD_P2C_FIXTURE::io_nested();
+        n.push_back(std::move(extra));
+        return n;
+    };
+    std::vector<DYGR_NESTED_BLOCK> unnamed = JD_P2C_FIXTURE::io_nested();
+    unnamed[3].m_name = "rowmux1";
+    struct CASE {
+        const char* name;
+        std::vector<DYGR_NESTED_BLOCK> nested;
+        const char* text;
+    };
+    const CASE cases[] = {
+        {"no row mux", without(JD_P2C_FIXTURE::k_row_mux),
+         "hier_info->get_child_blocks(gid, mux_place_block_type, &mux_gids) > 0"},
+        {"row mux below the clock sub-block", with({JD_P2C_FIXTURE::k_row_mux, 5, "clock_int9"}),
+         "mux_parent_block_type == DEV_ELEMENT_IO_P2C"},
+        {"bottom mux without the prefix", unnamed,
+         "mux_place_block_name.find(top_bot_mux_name_prefix) != STL_STRING::npos"},
+        {"no clock sub-block", without(JD_P2C_FIXTURE::k_clock), "num_blocks == 1"},
+        {"two gates", with({k_clock_gate_block, 5, ""}), "num_blocks == 1"},
+        {"no burst counter", without(JD_P2C_FIXTURE::k_burst), "num_blocks == 1"},
+        {"no divider", without(JD_P2C_FIXTURE::k_divider), "num_blocks == 1"},
+    };
+    const bool echo = msg_set_stderr_echo(false);
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        JD_P2C_FIXTURE f(c.nested);
+        CLK_JD_IO_P2C_TRANSLATOR_MODULE translator;
+        translator.initialize_serial_data();
+        MSG_EXPECT_INTERNAL_ERROR_IN(translator.translate(f.config("io0"), f.m_chip.get()), "U2B2_CLK", c.text,
+                                     k_io_unit);
+    }
+    {
+        SCOPED_TRACE("a block the die does not have there");
+        JD_P2C_FIXTURE f;
+        CLK_JD_IO_P2C_TRANSLATOR_MODULE translator;
+        translator.initialize_serial_data();
+        MSG_EXPECT_INTERNAL_ERROR_IN(translator.translate(f.config("hssi0"), f.m_chip.get()), "U2B2_CLK",
+                                     "gid != DEV_ILLEGAL_GLOBAL_ID", k_io_unit);
     }
     msg_set_stderr_echo(echo);
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/cdb_re/cdb_re_routing_sys.h"
@@ -12,6 +14,7 @@
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
+#include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
 #include "suite/u2b2/u2b2_cdb_netlist.h"
 
 namespace {
@@ -185,6 +188,75 @@ TEST(U2B2ClkJdSpineTranslator, UnroutedTapIsPoweredDown) {
     EXPECT_EQ(f.get(f.m_dft_inner, B::sel), B::CLK2);
     EXPECT_EQ(f.get(f.m_dft_inner, B::powermode_dc), B::POWERDOWN);
     EXPECT_EQ(f.get(f.m_dft_outer, B::powermode_dc), B::POWERDOWN);
+}
+
+// On a die with the tap's drivers: plane 7 routed from its first-side
+// driver, plane 0 from the second-side driver of plane 31; family 28 names
+// its drivers "TCLK", the others "CLK_32".
+TEST(U2B2ClkJdSpineTranslator, RoutedPlanesSelectTheirDriversSide) {
+    struct CASE {
+        const char* name;
+        JD_SPINE_FIXTURE::DIE die;
+        DEV_DEVICE_ENUM device;
+        const char* stop;  // the internal error, or null
+    };
+    const CASE cases[] = {
+        {"JD device, CLK_32 drivers", JD_SPINE_FIXTURE::DRIVERS_CLK_32, DEV_DEVICE_SYN_J300, nullptr},
+        {"family 28, TCLK drivers", JD_SPINE_FIXTURE::DRIVERS_TCLK, DEV_DEVICE_SYN_B200, nullptr},
+        {"family 28, CLK_32 drivers", JD_SPINE_FIXTURE::DRIVERS_CLK_32, DEV_DEVICE_SYN_B200,
+         "parent_re_name.find(right_input_prefix) != std::string::npos"},
+        {"JD device, TCLK drivers", JD_SPINE_FIXTURE::DRIVERS_TCLK, DEV_DEVICE_SYN_J300,
+         "parent_re_name.find(right_input_prefix) != std::string::npos"},
+    };
+    const bool echo = msg_set_stderr_echo(false);
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        JD_SPINE_FIXTURE f(true, 32, c.die, c.device);
+        const DYGR_ROUTE_INFO* ri = f.m_dygr.get_die().get_route_info();
+        const auto element = [ri](std::uint32_t position) {
+            const DEV_GLOBAL_ID g = dygr_make_gid_from_router_id(position);
+            return ri->get_route_element(g) != nullptr ? g : DEV_ILLEGAL_GLOBAL_ID;
+        };
+        // Two nets: first side of plane 7 into plane 7, second side of plane 31 into plane 0.
+        CDB_RE_ROUTING routing;
+        const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+        auto cache = std::make_shared<U2B2_RE_TO_TREE_ID_CACHE>();
+        int source = 1;
+        for (const auto& [driver, spine] :
+             {std::pair{JD_SPINE_FIXTURE::first_side(7), JD_SPINE_FIXTURE::spine_mux(7)},
+              std::pair{JD_SPINE_FIXTURE::second_side(31), JD_SPINE_FIXTURE::spine_mux(0)}}) {
+            const int node =
+                routing.append_child(routing.append_child(routing.insert_source(source++, port, 0), driver), spine);
+            cache->add(element(spine), node);
+        }
+        u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(cache);
+        U2B2_CONFIG* config = f.config();
+        config->set_routing(&routing);
+        CLK_JD_SPINE_TRANSLATOR_MODULE translator;
+        translator.initialize_serial_data();
+        if (c.stop != nullptr) {
+            MSG_EXPECT_INTERNAL_ERROR_IN(translator.translate(config, f.m_chip.get()), "U2B2_CLK", c.stop,
+                                         k_translator_unit);
+        } else {
+            translator.translate(config, f.m_chip.get());
+            EXPECT_EQ(f.get(f.m_tap, B::powermode_dc), B::POWERUP);
+            // Stages mux0, mux1, outmx41, outmx51.
+            const std::vector<KSYM> plane7{B::CLK2, B::CLK2, B::CLK2, B::CLK1},
+                plane0{B::CLK1, B::CLK1, B::CLK1, B::CLK1};
+            for (const auto& [plane, sels] : {std::pair{7, plane7}, std::pair{0, plane0}}) {
+                SCOPED_TRACE(plane);
+                EXPECT_EQ(f.get(f.m_muxes[plane], B::powermode_dc), B::POWERUP);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    EXPECT_EQ(f.get(f.m_stages[plane][k], B::sel), sels[k]) << k;
+                    EXPECT_EQ(f.get(f.m_stages[plane][k], B::powermode_dc), B::POWERUP) << k;
+                }
+            }
+            EXPECT_EQ(f.get(f.m_dft_inner, B::powermode_dc), B::POWERUP);
+            EXPECT_EQ(f.get(f.m_muxes[5], B::powermode_dc), B::POWERDOWN) << "an unrouted plane";
+        }
+        u2b2_set_blc_re_gid_to_cdb_re_routing_id_cache(nullptr);
+    }
+    msg_set_stderr_echo(echo);
 }
 
 TEST(U2B2ClkJdSpineTranslator, GroupsTheAtomsPlacedInSpineTaps) {

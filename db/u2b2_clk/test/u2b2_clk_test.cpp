@@ -9,6 +9,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "db/u2b2_clk/clk_br_hssi_p2c_config_creator_module.h"
@@ -34,6 +35,7 @@
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/u2b2/u2b2_thread_local_data.h"
 
 namespace {
 
@@ -371,6 +373,29 @@ TEST(U2B2ClkCommonPower, SetUpNeedsTheCurrentDevicesDie) {
         common.initialize_serial_data();
         EXPECT_EQ(common.get_route_info(), bound);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The translators' per-thread data: set on one thread, another sees none.
+TEST(U2B2ClkCore, ThreadLocalDataBelongsToItsThread) {
+    EXPECT_EQ(u2b2_get_thread_local_data(), nullptr);
+    DBCM_DEVICE_BUILDER b;
+    b.add_node(-1, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(U2B2_CLK_SYMBOLS::BCM::SPINE_TAP),
+               KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(U2B2_CLK_SYMBOLS::BCM::SPINE_TAP));
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    DBCM_CHIP chip(device.get());
+    U2B2_THREAD_LOCAL_DATA data{&chip};
+    u2b2_set_thread_local_data(&data);
+    const U2B2_THREAD_LOCAL_DATA* seen = &data;
+    std::thread([&seen] { seen = u2b2_get_thread_local_data(); }).join();
+    EXPECT_EQ(seen, nullptr);
+    ASSERT_EQ(u2b2_get_thread_local_data(), &data);
+    EXPECT_EQ(u2b2_get_thread_local_data()->m_chip, &chip);
+    u2b2_set_thread_local_data(nullptr);
+    EXPECT_EQ(u2b2_get_thread_local_data(), nullptr);
 }
 
 }  // namespace

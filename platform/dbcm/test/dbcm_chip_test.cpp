@@ -60,6 +60,22 @@ TEST(DbcmChip, device_intents_and_locations) {
               (std::int64_t{3} << 32) | static_cast<std::int64_t>(sym("mode").get_id()));
 }
 
+// An instance name's (x, y, z): its first place in (x, y, z) order.
+TEST(DbcmChip, instance_locations_by_name) {
+    DBCM_DEVICE_BUILDER b;
+    const std::int32_t tap = b.add_node(-1, sym("tap"), sym("T0"));
+    b.add_node(-1, sym("tap"), sym("T1"));
+    b.place_instance_at(tap, 3, 2, 9);
+    b.place_instance_at(tap, 1, 5, 0);
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    std::int32_t x = -1, y = -1, z = -1;
+    EXPECT_TRUE(device->get_instance_location(sym("T0").get_symbol(), &x, &y, &z));
+    EXPECT_EQ(std::vector<std::int32_t>({x, y, z}), std::vector<std::int32_t>({1, 5, 0}));
+    EXPECT_FALSE(device->get_instance_location(sym("T1").get_symbol(), &x, &y, &z)) << "never placed";
+    EXPECT_EQ(x, 1) << "outputs untouched";
+    EXPECT_EQ(device->get_instance_id_at(3, 2, 9), tap);
+}
+
 TEST(DbcmChip, settings_through_handles) {
     DEVICE d;
     DBCM_CHIP chip(d.device.get());

@@ -365,6 +365,8 @@ TEST(DygrPlaceInfo, block_hierarchy_names_and_the_gid_map) {
     ram.m_y = 1;
     ram.m_z = 5;
     ram.m_sub_blocks = 2;
+    // Below the sub-blocks: a nested block holding two more, one named.
+    ram.m_nested = {{DEV_ELEMENT_FF, -1, ""}, {DEV_ELEMENT_LCELL, 0, "Inner"}, {DEV_ELEMENT_LCELL, 0, ""}};
     p.m_composite_blocks.push_back(ram);
     DYGR_PLACE_INFO place(p);
     const DYGR_HIERARCHY_INFO* h = place.get_hierarchy_info();
@@ -386,6 +388,16 @@ TEST(DygrPlaceInfo, block_hierarchy_names_and_the_gid_map) {
     subs.clear();
     h->get_children_of_kind(r, DEV_ELEMENT_LCELL, subs);
     EXPECT_TRUE(subs.empty());
+    const DEV_GLOBAL_ID n0 = place.get_block_id(1, 1, 8), n1 = place.get_block_id(1, 1, 9);
+    ASSERT_NE(n0, DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(h->get_parent_block(n0), r);
+    EXPECT_EQ(h->get_parent_block(n1), n0);
+    EXPECT_EQ(h->get_next_sibling_block(n1), place.get_block_id(1, 1, 10));
+    EXPECT_EQ(place.get_block(n1)->get_level(), 2);
+    EXPECT_TRUE(place.get_block(n0)->is_composite());
+    EXPECT_FALSE(place.get_block(n1)->is_composite());
+    EXPECT_EQ(place.get_subblock_info(n1)->get_instance_name(), "Inner");
+    EXPECT_EQ(place.get_block_id(1, 1, 11), DEV_ILLEGAL_GLOBAL_ID);
 
     EXPECT_TRUE(place.is_data_loaded());
     EXPECT_EQ(place.get_subblock_info(c1)->get_instance_name(), "X2Y1Z1");
@@ -527,6 +539,20 @@ TEST(DygrListedDie, ListsItsElementsAndEdges) {
     EXPECT_EQ(std::make_tuple(first.get_x(), first.get_y(), first.get_index()), std::make_tuple(0, 0, 0));
 }
 
+// An element listed at a block's z is found at that z only, and the same
+// (kind, tile, index) may be listed again at another z.
+TEST(DygrListedDie, ElementsAtABlocksZ) {
+    DYGR_DIE_PARAMS p;
+    p.m_test_elements = {{DEV_ELEMENT_V4, 1, 2, 5, 40}, {DEV_ELEMENT_V4, 1, 2, 5}};
+    DYGR_SCOPED_DEVICE device(p);
+    const DYGR_ROUTE_INFO& ri = *device.get_die().get_route_info();
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_V4, 1, 2, 40, 5), gid_of(0));
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_V4, 1, 2, 0, 5), gid_of(1));
+    EXPECT_EQ(ri.get_gid(DEV_ELEMENT_V4, 1, 2, 39, 5), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(ri.get_route_element(gid_of(0))->get_z(), 40);
+    EXPECT_EQ(ri.get_element_name(gid_of(0)), "V4:X1Y2Z40I5");
+}
+
 TEST(DygrListedDie, RefusesAListThatNamesNoGraph) {
     const std::vector<std::pair<DYGR_DIE_PARAMS, const char*>> cases = [] {
         DYGR_DIE_PARAMS twice;
@@ -540,7 +566,7 @@ TEST(DygrListedDie, RefusesAListThatNamesNoGraph) {
         DYGR_DIE_PARAMS generic;
         generic.m_test_elements = {{DEV_ELEMENT_GENERIC}};
         return std::vector<std::pair<DYGR_DIE_PARAMS, const char*>>{
-            {twice, "listed element (kind, x, y, index) is unique"},
+            {twice, "listed element (kind, x, y, z, index) is unique"},
             {dangling, "listed edge joins listed elements"},
             {repeated, "listed edge is not repeated"},
             {generic, "listed element of a real kind"}};
