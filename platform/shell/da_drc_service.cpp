@@ -36,10 +36,15 @@ DRC_REPOSITORY& repository() {
     return s_repository;
 }
 
-DRC_OBJECT* find_object(DA::DRC_OBJECT_ID const& id) {
-    auto it = repository().objects.find(id.get_full_name());
-    return it == repository().objects.end() ? nullptr : &it.value();
+// Counts every change of the set of objects (an object added or replaced, the
+// repository cleared); never 0. The repository's hash is never copied, so an
+// object stays where it is until such a change.
+unsigned long long& objects_version() {
+    static unsigned long long s_version = 1;
+    return s_version;
 }
+
+DRC_OBJECT* find_object(DA::DRC_OBJECT_ID const& id);
 
 QString value_text(QVariant const& value) {
     if (value.type() == QVariant::Bool) return value.toBool() ? "true" : "false";
@@ -61,6 +66,7 @@ bool glob_match(QString const& pattern, QString const& text) {
 }
 
 void add_object(QString const& full_name, DRC_OBJECT object) {
+    ++objects_version();
     DRC_REPOSITORY& repo = repository();
     if (!repo.objects.contains(full_name)) repo.order.append(full_name);
     repo.objects.insert(full_name, std::move(object));
@@ -74,7 +80,29 @@ void drop_working_settings() {
 
 namespace DA {
 
-bool DRC_OBJECT_ID::is_valid() const { return !m_full_name.isEmpty() && repository().objects.contains(m_full_name); }
+struct DRC_OBJECT_LOOKUP {
+    static DRC_OBJECT* find(DRC_OBJECT_ID const& id) {
+        if (id.m_objects_version != objects_version()) {
+            DRC_REPOSITORY& repo = repository();
+            auto const it = repo.objects.find(id.m_full_name);
+            id.m_object = it == repo.objects.end() ? nullptr : &it.value();
+            id.m_objects_version = objects_version();
+        }
+        return static_cast<DRC_OBJECT*>(id.m_object);
+    }
+};
+
+bool DRC_OBJECT_ID::is_valid() const { return !m_full_name.isEmpty() && DRC_OBJECT_LOOKUP::find(*this) != nullptr; }
+
+}  // namespace DA
+
+namespace {
+
+DRC_OBJECT* find_object(DA::DRC_OBJECT_ID const& id) { return DA::DRC_OBJECT_LOOKUP::find(id); }
+
+}  // namespace
+
+namespace DA {
 
 QString DRC_OBJECT_ID::get_name() const { return m_full_name.section(':', -1); }
 
@@ -86,7 +114,7 @@ bool DRC_SERVICE::get_rule_record_ids_by_filter(QList<DRC_OBJECT_ID>& ids, QStri
     if (apps.size() != 1 || snapshots.size() != 1) return false;
     DRC_REPOSITORY const& repo = repository();
     for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects[name];
+        DRC_OBJECT const& object = repo.objects.constFind(name).value();
         if (object.type == DRC_OBJECT_RULE_RECORD && object.application == apps[0] && object.snapshot == snapshots[0])
             ids.append(DRC_OBJECT_ID(name));
     }
@@ -99,7 +127,7 @@ bool DRC_SERVICE::get_objects(QList<DRC_OBJECT_ID>& ids, int type, QString const
     ids.clear();
     DRC_REPOSITORY const& repo = repository();
     for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects[name];
+        DRC_OBJECT const& object = repo.objects.constFind(name).value();
         if (object.type != type) continue;
         if (type == DRC_OBJECT_RULE_SET) {
             if (glob_match(pattern, name)) ids.append(DRC_OBJECT_ID(name));
@@ -160,7 +188,7 @@ bool DRC_SERVICE::get_bulk_edit_rules_by_parameter(QList<DRC_OBJECT_ID>& ids, DR
     DRC_REPOSITORY const& repo = repository();
     QStringList rules;
     for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects[name];
+        DRC_OBJECT const& object = repo.objects.constFind(name).value();
         if (object.type != DRC_OBJECT_RULE_RECORD ||
             !object.working.value("check_operation_parameters").toStringList().contains(parameter))
             continue;
@@ -199,7 +227,10 @@ bool DRC_SERVICE::save_settings(QString const& first, QString const& second, boo
 
 }  // namespace DA
 
-void drc_service_clear() { repository() = DRC_REPOSITORY(); }
+void drc_service_clear() {
+    ++objects_version();
+    repository() = DRC_REPOSITORY();
+}
 
 void drc_service_add_rule(QString const& full_name, DRC_PROPERTIES const& properties) {
     DRC_OBJECT object;

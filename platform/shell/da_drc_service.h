@@ -47,7 +47,13 @@ class DRC_OBJECT_ID {
     bool operator!=(DRC_OBJECT_ID const& other) const { return !(*this == other); }
 
   private:
+    friend struct DRC_OBJECT_LOOKUP;
     QString m_full_name;
+    // The object found for this name, as long as the service's set of
+    // objects is the one it was found in (m_objects_version): an id kept
+    // and read again costs no lookup by name.
+    mutable void* m_object = nullptr;
+    mutable unsigned long long m_objects_version = 0;
 };
 
 enum DRC_OBJECT_TYPE { DRC_OBJECT_RULE = 1, DRC_OBJECT_RULE_RECORD = 6, DRC_OBJECT_RULE_SET = 8 };

@@ -34,6 +34,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,17 @@ class MDB_DA_DRC_RULES_TREEVIEW : public AFCQ_TREE_VIEW {
     void scroll_to(QString const& rule_name);
     void emit_rule_changed();
 
+  private slots:
+    void row_cells_changed(QModelIndex const& top_left, QModelIndex const& bottom_right);
+    void rows_changed();
+
   private:
+    // The command pieces of each row, made with the rows and made again for
+    // a row whose cells changed since (see get_tcl_command).
+    struct ROW_COMMANDS;
+
+    // Before the model: it outlives the model's last signal.
+    std::unique_ptr<ROW_COMMANDS> m_commands;
     MDB_DA_DRC_RULES_TREEVIEW_MODEL m_model;
     MDB_DA_DRC_MULTIPLE_FILTERS* m_proxy = nullptr;
 };
