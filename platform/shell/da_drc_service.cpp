@@ -36,9 +36,10 @@ DRC_REPOSITORY& repository() {
     return s_repository;
 }
 
-// Counts every change of the set of objects (an object added or replaced, the
-// repository cleared); never 0. The repository's hash is never copied, so an
-// object stays where it is until such a change.
+// Counts every change of the repository (an object added or replaced, a
+// setting written, saved or dropped, the repository cleared); never 0. The
+// objects' hash is never copied, so an object and the value of each of its
+// settings stay where they are until such a change.
 unsigned long long& objects_version() {
     static unsigned long long s_version = 1;
     return s_version;
@@ -73,6 +74,7 @@ void add_object(QString const& full_name, DRC_OBJECT object) {
 }
 
 void drop_working_settings() {
+    ++objects_version();
     for (DRC_OBJECT& object : repository().objects) object.working = object.saved;
 }
 
@@ -87,6 +89,7 @@ struct DRC_OBJECT_LOOKUP {
             auto const it = repo.objects.find(id.m_full_name);
             id.m_object = it == repo.objects.end() ? nullptr : &it.value();
             id.m_objects_version = objects_version();
+            id.m_property = nullptr;
         }
         return static_cast<DRC_OBJECT*>(id.m_object);
     }
@@ -144,8 +147,15 @@ bool DRC_SERVICE::get_objects(QList<DRC_OBJECT_ID>& ids, int type, QString const
 bool DRC_SERVICE::get_property(DRC_OBJECT_ID const& id, QString const& name, QVariant& value) {
     DRC_OBJECT const* const object = find_object(id);
     if (object == nullptr) return false;
-    auto it = object->working.find(name);
-    if (it == object->working.end()) return false;
+    if (id.m_property != nullptr && id.m_property_name == name) {
+        value = *static_cast<QVariant const*>(id.m_property);
+        return true;
+    }
+    // Read without detaching: the working settings may share the saved ones.
+    auto const it = object->working.constFind(name);
+    if (it == object->working.constEnd()) return false;
+    id.m_property = &it.value();
+    id.m_property_name = name;
     value = it.value();
     return true;
 }
@@ -154,6 +164,7 @@ bool DRC_SERVICE::set_property(DRC_OBJECT_ID const& id, QString const& name, QVa
     record(QString("set_property %1 %2 %3").arg(id.get_full_name(), name, value_text(value)));
     DRC_OBJECT* const object = find_object(id);
     if (object == nullptr || name.isEmpty()) return false;
+    ++objects_version();
     object->working.insert(name, value);
     return true;
 }
@@ -221,6 +232,7 @@ bool DRC_SERVICE::reset_repository() {
 bool DRC_SERVICE::save_settings(QString const& first, QString const& second, bool third, bool fourth) {
     record(
         QString("save_settings %1 %2 %3 %4").arg(first, second, third ? "true" : "false", fourth ? "true" : "false"));
+    ++objects_version();
     for (DRC_OBJECT& object : repository().objects) object.saved = object.working;
     return true;
 }
