@@ -316,6 +316,30 @@ TEST_F(MdbDaDrcRules, WritesTheCommandOfEveryRowWithValuesAsOneWordEach) {
     }
 }
 
+TEST_F(MdbDaDrcRules, AKeptIdReadsEveryLaterWriteSaveAndReset) {
+    DA::DRC_OBJECT_ID const kept("rec:final:1");
+    QVariant value;
+    auto read = [&] {
+        EXPECT_TRUE(DA::DRC_SERVICE::get_property(kept, "severity", value));
+        return value.toString();
+    };
+    EXPECT_EQ(read(), "critical");
+    EXPECT_EQ(read(), "critical");
+    DA::DRC_SERVICE::set_property(DA::DRC_OBJECT_ID("rec:final:1"), "severity", "low");
+    EXPECT_EQ(read(), "low");
+    DA::DRC_SERVICE::save_settings("", "", false, false);
+    DA::DRC_SERVICE::set_property(kept, "severity", "high");
+    EXPECT_EQ(read(), "high");
+    DA::DRC_SERVICE::reset_rule_set();
+    EXPECT_EQ(read(), "low");
+    EXPECT_FALSE(DA::DRC_SERVICE::get_property(kept, "no_such_setting", value));
+    drc_service_add_rule_record("rec:final:1", "sets:final_kacv", "velmora", "final", {{"severity", "medium"}});
+    EXPECT_EQ(read(), "medium");
+    drc_service_clear();
+    EXPECT_FALSE(kept.is_valid());
+    EXPECT_FALSE(DA::DRC_SERVICE::get_property(kept, "severity", value));
+}
+
 TEST_F(MdbDaDrcRules, CommandFollowsCellsAndRowsChangedAfterItWasWritten) {
     auto view = make_view();
     QStandardItemModel* const model = view->get_model();
