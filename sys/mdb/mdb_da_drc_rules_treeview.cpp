@@ -130,6 +130,17 @@ std::vector<MDB_DA_DRC_COLUMN_STRUCT> const mdb_da_drc_rules_column_info = {
     {"Stage", "This field specifies the stage of the rule", "Specifies the stage of the rule", "stage", false},
 };
 
+namespace {
+
+// The text of `value` without a copy when it holds one, else made in `made`.
+QString const& text_of(QVariant const& value, QString& made) {
+    if (value.userType() == QMetaType::QString) return *static_cast<QString const*>(value.constData());
+    made = value.toString();
+    return made;
+}
+
+}  // namespace
+
 // What get_tcl_command writes for one row, taken from its cells: the Tcl
 // words are made once, and the severities are read from the service each
 // time (they may change there).
@@ -181,7 +192,9 @@ struct MDB_DA_DRC_RULES_TREEVIEW::ROW_COMMANDS {
         QVariant rule_severity, record_severity;
         if (get_property(row.rule, s_severity, rule_severity) &&
             get_property(row.record, s_severity, record_severity)) {
-            if (row.severity != rule_severity.toString() || record_severity.toString() != row.severity) {
+            QString rule_text, record_text;
+            if (row.severity != text_of(rule_severity, rule_text) ||
+                text_of(record_severity, record_text) != row.severity) {
                 if (row.severity_setting.empty())
                     row.severity_setting =
                         row.prefix + "-name severity -value " + mdb_da_drc_tcl_word(row.severity) + "; ";
@@ -332,15 +345,23 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     rows.reserve(ids.size());
     std::vector<ROW_COMMANDS::ROW> commands;
     commands.reserve(static_cast<size_t>(ids.size()));
+    // The cells share their flags with these; each keeps the roles it sets
+    // most (the name cell's rule and help address go with the flags).
+    QStandardItem name_prototype;
+    name_prototype.setCheckable(true);
+    QStandardItem const cell_prototype;
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
         DA::DRC_OBJECT_ID const rule(value.toString());
         QList<QStandardItem*> cells;
-        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(new MDB_DA_DRC_RULES_ITEM(QString()));
+        cells.append(
+            new MDB_DA_DRC_RULES_ITEM(name_prototype, {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE}));
+        for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
+            cells.append(new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));
+        for (QStandardItem* const cell : cells) cell->setText(QString());
 
         QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
-        name->setCheckable(true);
         name->setCheckState(Qt::Unchecked);
         ROW_COMMANDS::ROW command;
         command.named = true;
@@ -390,7 +411,9 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             QString severity = value.toString();
             capitalize_first_letter(severity, QString(), false);
             cells[MDB_DA_DRC_RULES_SEVERITY]->setText(severity);
+            // The service's own text when it is that, sharing its data.
             command.severity = severity.toLower();
+            if (QString const read = value.toString(); read == command.severity) command.severity = read;
             if (use_default) DA::DRC_SERVICE::set_property(record, s_severity, value);
         }
 

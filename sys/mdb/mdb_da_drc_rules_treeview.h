@@ -25,6 +25,7 @@
 
 #include "platform/shell/afcq_tree_filter_model.h"
 #include "platform/shell/afcq_widgets.h"
+#include "sys/mdb/mdb_own_roles_item.h"
 
 #include <QItemDelegate>
 #include <QRegularExpression>
@@ -88,9 +89,12 @@ class MDB_DA_DRC_RULES_TREEVIEW_MODEL : public AFCQ_TREE_FILTER_MODEL {
     ~MDB_DA_DRC_RULES_TREEVIEW_MODEL() override;
 };
 
-class MDB_DA_DRC_RULES_ITEM : public QStandardItem {
+class MDB_DA_DRC_RULES_ITEM : public MDB_OWN_ROLES_ITEM {
   public:
-    explicit MDB_DA_DRC_RULES_ITEM(QString const& text) : QStandardItem(text) {}
+    explicit MDB_DA_DRC_RULES_ITEM(QString const& text) : MDB_OWN_ROLES_ITEM(QStandardItem(), {}) { setText(text); }
+    // A copy of `prototype` keeping `roles` itself (see MDB_OWN_ROLES_ITEM).
+    MDB_DA_DRC_RULES_ITEM(QStandardItem const& prototype, std::initializer_list<int> roles)
+        : MDB_OWN_ROLES_ITEM(prototype, roles) {}
     ~MDB_DA_DRC_RULES_ITEM() override;
 };
 
