@@ -15,6 +15,8 @@
 // `setData`), which see one item: an own role answers from the item, any
 // other from the shared list, and a change of an own role notifies the
 // model as QStandardItem does. The Display and Edit roles are one role.
+// The model's `itemData`, `mimeData` and the item's `write` read the shared
+// list only: the views these items serve use none of them.
 //
 //     QStandardItem prototype;
 //     prototype.setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
