@@ -350,6 +350,30 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     QStandardItem name_prototype;
     name_prototype.setCheckable(true);
     QStandardItem const cell_prototype;
+    // The texts of each parameter name, made once for all records.
+    struct PARAMETER_TEXTS {
+        QString path, default_path, is_user_path;
+        QString shown_name;     // as the Parameter cell shows it
+        std::string name_word;  // the setting's name as the command writes it
+        bool direct = false;    // an entry of this name reads back as written
+    };
+    QHash<QString, PARAMETER_TEXTS> parameter_texts;
+    auto parameter_texts_of = [&](QString const& parameter) -> PARAMETER_TEXTS const& {
+        auto it = parameter_texts.constFind(parameter);
+        if (it != parameter_texts.constEnd()) return it.value();
+        PARAMETER_TEXTS texts;
+        texts.path = s_parameters + separator + parameter;
+        texts.default_path = texts.path + separator + "default";
+        texts.is_user_path = texts.path + separator + "is_user";
+        texts.shown_name = parameter;
+        capitalize_first_letter(texts.shown_name, "_", false);
+        QString written = texts.shown_name;
+        capitalize_first_letter(written, "_", true);
+        texts.name_word = mdb_da_drc_tcl_word(s_parameters + ":" + written);
+        texts.direct = separator == QLatin1String(":") && !texts.shown_name.contains(s_value_separator) &&
+                       !texts.shown_name.contains(s_entry_separator);
+        return parameter_texts.insert(parameter, texts).value();
+    };
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
@@ -375,7 +399,8 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 DA::DRC_SERVICE::get_rule_html_doc_link(rule.get_name().toLower().toUtf8().toStdString());
             name->setData(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
         }
-        command.prefix = object_prefix(command.record.get_full_name());
+        std::string const record_prefix = object_prefix(record.get_full_name());
+        command.prefix = command.record == record ? record_prefix : object_prefix(command.record.get_full_name());
         if (get_property(record, use_default ? enable_default : s_enable, value)) {
             command.checked = value.toBool();
             name->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
@@ -389,23 +414,37 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         }
 
         QStringList shown, read_back;
+        // The settings made straight from the values, while reading the
+        // joined text back would give the same entries.
+        std::string direct;
+        bool direct_ok = true;
         if (get_property(record, s_parameters, value)) {
-            for (QString parameter : value.toStringList()) {
-                QString const path = s_parameters + separator + parameter;
+            for (QString const& parameter : value.toStringList()) {
+                PARAMETER_TEXTS const& texts = parameter_texts_of(parameter);
                 QVariant parameter_value, is_user;
-                if (!get_property(record, use_default ? path + separator + "default" : path, parameter_value)) continue;
-                if (!get_property(record, path + separator + "is_user", is_user) || !is_user.toBool()) continue;
-                capitalize_first_letter(parameter, "_", false);
-                shown.append(parameter + separator + " " + convert_parameter_value_to_string(parameter_value));
-                read_back.append(parameter + separator + " " + parameter_command_text(parameter_value));
-                if (use_default) DA::DRC_SERVICE::set_property(record, path, parameter_value);
+                if (!get_property(record, use_default ? texts.default_path : texts.path, parameter_value)) continue;
+                if (!get_property(record, texts.is_user_path, is_user) || !is_user.toBool()) continue;
+                shown.append(texts.shown_name + separator + " " + convert_parameter_value_to_string(parameter_value));
+                QString const read_value = parameter_command_text(parameter_value);
+                read_back.append(texts.shown_name + separator + " " + read_value);
+                if (direct_ok && texts.direct && !read_value.contains(s_entry_separator)) {
+                    direct += record_prefix;
+                    direct += "-name ";
+                    direct += texts.name_word;
+                    direct += " -value ";
+                    direct += mdb_da_drc_tcl_braced(read_value.isEmpty() ? QStringLiteral(" ") : read_value);
+                    direct += "; ";
+                } else {
+                    direct_ok = false;
+                }
+                if (use_default) DA::DRC_SERVICE::set_property(record, texts.path, parameter_value);
             }
         }
         cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown.join(s_entry_separator));
         QString const parameters = read_back.join(s_entry_separator);
         cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
         command.parameters_source = parameters;
-        command.parameters = parameter_settings(parameters, object_prefix(record.get_full_name()));
+        command.parameters = direct_ok ? std::move(direct) : parameter_settings(parameters, record_prefix);
 
         if (use_default ? get_property(rule, s_severity, value) : get_property(record, s_severity, value)) {
             QString severity = value.toString();
