@@ -36,10 +36,16 @@ DRC_REPOSITORY& repository() {
     return s_repository;
 }
 
-DRC_OBJECT* find_object(DA::DRC_OBJECT_ID const& id) {
-    auto it = repository().objects.find(id.get_full_name());
-    return it == repository().objects.end() ? nullptr : &it.value();
+// Counts every change of the repository (an object added or replaced, a
+// setting written, saved or dropped, the repository cleared); never 0. The
+// objects' hash is never copied, so an object and the value of each of its
+// settings stay where they are until such a change.
+unsigned long long& objects_version() {
+    static unsigned long long s_version = 1;
+    return s_version;
 }
+
+DRC_OBJECT* find_object(DA::DRC_OBJECT_ID const& id);
 
 QString value_text(QVariant const& value) {
     if (value.type() == QVariant::Bool) return value.toBool() ? "true" : "false";
@@ -61,12 +67,14 @@ bool glob_match(QString const& pattern, QString const& text) {
 }
 
 void add_object(QString const& full_name, DRC_OBJECT object) {
+    ++objects_version();
     DRC_REPOSITORY& repo = repository();
     if (!repo.objects.contains(full_name)) repo.order.append(full_name);
     repo.objects.insert(full_name, std::move(object));
 }
 
 void drop_working_settings() {
+    ++objects_version();
     for (DRC_OBJECT& object : repository().objects) object.working = object.saved;
 }
 
@@ -74,7 +82,30 @@ void drop_working_settings() {
 
 namespace DA {
 
-bool DRC_OBJECT_ID::is_valid() const { return !m_full_name.isEmpty() && repository().objects.contains(m_full_name); }
+struct DRC_OBJECT_LOOKUP {
+    static DRC_OBJECT* find(DRC_OBJECT_ID const& id) {
+        if (id.m_objects_version != objects_version()) {
+            DRC_REPOSITORY& repo = repository();
+            auto const it = repo.objects.find(id.m_full_name);
+            id.m_object = it == repo.objects.end() ? nullptr : &it.value();
+            id.m_objects_version = objects_version();
+            id.m_property = nullptr;
+        }
+        return static_cast<DRC_OBJECT*>(id.m_object);
+    }
+};
+
+bool DRC_OBJECT_ID::is_valid() const { return !m_full_name.isEmpty() && DRC_OBJECT_LOOKUP::find(*this) != nullptr; }
+
+}  // namespace DA
+
+namespace {
+
+DRC_OBJECT* find_object(DA::DRC_OBJECT_ID const& id) { return DA::DRC_OBJECT_LOOKUP::find(id); }
+
+}  // namespace
+
+namespace DA {
 
 QString DRC_OBJECT_ID::get_name() const { return m_full_name.section(':', -1); }
 
@@ -86,7 +117,7 @@ bool DRC_SERVICE::get_rule_record_ids_by_filter(QList<DRC_OBJECT_ID>& ids, QStri
     if (apps.size() != 1 || snapshots.size() != 1) return false;
     DRC_REPOSITORY const& repo = repository();
     for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects[name];
+        DRC_OBJECT const& object = repo.objects.constFind(name).value();
         if (object.type == DRC_OBJECT_RULE_RECORD && object.application == apps[0] && object.snapshot == snapshots[0])
             ids.append(DRC_OBJECT_ID(name));
     }
@@ -99,7 +130,7 @@ bool DRC_SERVICE::get_objects(QList<DRC_OBJECT_ID>& ids, int type, QString const
     ids.clear();
     DRC_REPOSITORY const& repo = repository();
     for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects[name];
+        DRC_OBJECT const& object = repo.objects.constFind(name).value();
         if (object.type != type) continue;
         if (type == DRC_OBJECT_RULE_SET) {
             if (glob_match(pattern, name)) ids.append(DRC_OBJECT_ID(name));
@@ -116,8 +147,15 @@ bool DRC_SERVICE::get_objects(QList<DRC_OBJECT_ID>& ids, int type, QString const
 bool DRC_SERVICE::get_property(DRC_OBJECT_ID const& id, QString const& name, QVariant& value) {
     DRC_OBJECT const* const object = find_object(id);
     if (object == nullptr) return false;
-    auto it = object->working.find(name);
-    if (it == object->working.end()) return false;
+    if (id.m_property != nullptr && id.m_property_name == name) {
+        value = *static_cast<QVariant const*>(id.m_property);
+        return true;
+    }
+    // Read without detaching: the working settings may share the saved ones.
+    auto const it = object->working.constFind(name);
+    if (it == object->working.constEnd()) return false;
+    id.m_property = &it.value();
+    id.m_property_name = name;
     value = it.value();
     return true;
 }
@@ -126,6 +164,7 @@ bool DRC_SERVICE::set_property(DRC_OBJECT_ID const& id, QString const& name, QVa
     record(QString("set_property %1 %2 %3").arg(id.get_full_name(), name, value_text(value)));
     DRC_OBJECT* const object = find_object(id);
     if (object == nullptr || name.isEmpty()) return false;
+    ++objects_version();
     object->working.insert(name, value);
     return true;
 }
@@ -160,7 +199,7 @@ bool DRC_SERVICE::get_bulk_edit_rules_by_parameter(QList<DRC_OBJECT_ID>& ids, DR
     DRC_REPOSITORY const& repo = repository();
     QStringList rules;
     for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects[name];
+        DRC_OBJECT const& object = repo.objects.constFind(name).value();
         if (object.type != DRC_OBJECT_RULE_RECORD ||
             !object.working.value("check_operation_parameters").toStringList().contains(parameter))
             continue;
@@ -193,13 +232,17 @@ bool DRC_SERVICE::reset_repository() {
 bool DRC_SERVICE::save_settings(QString const& first, QString const& second, bool third, bool fourth) {
     record(
         QString("save_settings %1 %2 %3 %4").arg(first, second, third ? "true" : "false", fourth ? "true" : "false"));
+    ++objects_version();
     for (DRC_OBJECT& object : repository().objects) object.saved = object.working;
     return true;
 }
 
 }  // namespace DA
 
-void drc_service_clear() { repository() = DRC_REPOSITORY(); }
+void drc_service_clear() {
+    ++objects_version();
+    repository() = DRC_REPOSITORY();
+}
 
 void drc_service_add_rule(QString const& full_name, DRC_PROPERTIES const& properties) {
     DRC_OBJECT object;

@@ -47,7 +47,16 @@ class DRC_OBJECT_ID {
     bool operator!=(DRC_OBJECT_ID const& other) const { return !(*this == other); }
 
   private:
+    friend struct DRC_OBJECT_LOOKUP;
+    friend class DRC_SERVICE;
     QString m_full_name;
+    // The object found for this name and the last setting read through this
+    // id, as long as the service's repository is the one they were found in
+    // (m_objects_version): an id kept and read again costs no lookup.
+    mutable void* m_object = nullptr;
+    mutable unsigned long long m_objects_version = 0;
+    mutable void const* m_property = nullptr;
+    mutable QString m_property_name;
 };
 
 enum DRC_OBJECT_TYPE { DRC_OBJECT_RULE = 1, DRC_OBJECT_RULE_RECORD = 6, DRC_OBJECT_RULE_SET = 8 };

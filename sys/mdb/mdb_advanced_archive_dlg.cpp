@@ -14,6 +14,7 @@
 #include "sys/mdb/mdb_file_sizes.h"
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_msgs.h"
+#include "sys/mdb/mdb_own_roles_item.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -269,18 +270,14 @@ void MDB_ADVANCED_ARCHIVE_DLG::add_file_row(QString const& name) {
     m_listed.add(name);
 }
 
-// A prototype holds each role a row sets, as an int: a copy then shares the
-// prototype's values until its first change, and each change replaces a
-// value in place without comparing texts.
+// A prototype holds the roles the rows of one file type share (icon, flags);
+// each row's name item keeps its text, tool tip and size beside them.
 QStandardItem const& MDB_ADVANCED_ARCHIVE_DLG::name_prototype(std::string const& local) {
     FIO_FILE_TYPE const type = FIO_FILE_TYPE_INFO::get_file_type(local);
     std::unique_ptr<QStandardItem>& prototype = m_name_prototypes[type];
     if (!prototype) {
         prototype = std::make_unique<QStandardItem>();
-        prototype->setData(0, Qt::DisplayRole);
         prototype->setIcon(afcq_get_file_type_icon(fio_get_file_type_extension(type)));
-        prototype->setData(0, Qt::ToolTipRole);
-        prototype->setData(0, MDB_ARCHIVE_SIZE_ROLE);
         prototype->setEditable(false);
     }
     return *prototype;
@@ -298,16 +295,16 @@ QString MDB_ADVANCED_ARCHIVE_DLG::kb_text(std::uint64_t kb) {
 void MDB_ADVANCED_ARCHIVE_DLG::add_row(QString const& name, std::string const& local, std::uint64_t size) {
     std::uint64_t const counted = std::max<std::uint64_t>(size, M_DEFAULT_1_KB_SIZE);
     QString const kb = kb_text(counted / M_DEFAULT_1_KB_SIZE);
-    QStandardItem* const name_item = name_prototype(local).clone();
+    auto* const name_item =
+        new MDB_OWN_ROLES_ITEM(name_prototype(local), {Qt::DisplayRole, Qt::ToolTipRole, MDB_ARCHIVE_SIZE_ROLE});
     name_item->setText(name);
     name_item->setToolTip(name % QLatin1String("  ") % kb % QLatin1String("KB"));
     name_item->setData(QVariant::fromValue<qulonglong>(counted), MDB_ARCHIVE_SIZE_ROLE);
     if (!m_size_prototype) {
         m_size_prototype = std::make_unique<QStandardItem>();
-        m_size_prototype->setData(0, Qt::DisplayRole);
         m_size_prototype->setEditable(false);
     }
-    QStandardItem* const size_item = m_size_prototype->clone();
+    auto* const size_item = new MDB_OWN_ROLES_ITEM(*m_size_prototype, {Qt::DisplayRole});
     size_item->setText(kb);
     m_file_list_model->appendRow({name_item, size_item});
     m_total_size += counted;

@@ -41,7 +41,13 @@ QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), 
 
 }  // namespace
 
-MDB_COMPARE_REV_TREE_MODEL::MDB_COMPARE_REV_TREE_MODEL(QObject* parent) : AFCQ_TREE_MODEL(parent) {}
+MDB_COMPARE_REV_TREE_MODEL::MDB_COMPARE_REV_TREE_MODEL(QObject* parent)
+    : AFCQ_TREE_MODEL(parent), m_cell_prototype(std::make_unique<QStandardItem>()) {
+    // A copy shares the prototype's roles until its text is set, which then
+    // replaces the number in place: one store per cell, no growing.
+    m_cell_prototype->setData(0, Qt::DisplayRole);
+    m_cell_prototype->setFlags(ROW_FLAGS);
+}
 
 MDB_COMPARE_REV_TREE_MODEL::~MDB_COMPARE_REV_TREE_MODEL() = default;
 
@@ -71,8 +77,8 @@ void MDB_COMPARE_REV_TREE_MODEL::index_child(QStandardItem* parent, QStandardIte
 
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, QString const& title, bool with_icon) {
     QStandardItem* const owner = parent_or_root(parent);
-    auto* const item = new QStandardItem(title);
-    item->setFlags(ROW_FLAGS);
+    QStandardItem* const item = m_cell_prototype->clone();
+    item->setText(title);
     if (with_icon) item->setIcon(afcq_get_icon(MDB_EXPANDED_ROW_ICON));
     if (with_icon && m_reserved_columns > 1) item->setColumnCount(m_reserved_columns);
     m_rows[item] = owner->rowCount();
@@ -93,8 +99,8 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const&
 }
 
 void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QString const& value) {
-    auto* const cell = new QStandardItem(value);
-    cell->setFlags(ROW_FLAGS);
+    QStandardItem* const cell = m_cell_prototype->clone();
+    cell->setText(value);
     QStandardItem* const owner = row->parent() != nullptr ? row->parent() : invisibleRootItem();
     owner->setChild(row_of(row), columnCount() - 1, cell);
 }

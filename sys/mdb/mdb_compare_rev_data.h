@@ -26,6 +26,7 @@
 #include <QtCore/QTextStream>
 #include <QtGui/QStandardItem>
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -86,6 +87,8 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
     // each key row for its row would cost a scan per key and revision.
     std::unordered_map<QStandardItem const*, int> m_rows;
     int m_reserved_columns = 0;
+    // Every appended row and cell starts as a copy of this item.
+    std::unique_ptr<QStandardItem> m_cell_prototype;
 };
 
 // Reads one "syn.summary", "merge.summary" or "fit.summary" file into the

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <algorithm>
+
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_da_drc_rules_treeview"
 
 namespace {
@@ -111,17 +113,6 @@ bool get_property(DA::DRC_OBJECT_ID const& id, QString const& name, QVariant& va
 
 std::string parameter_settings(QString const& parameters, std::string const& prefix);
 std::string object_prefix(QString const& record);
-// The Parameter cell keeps the settings made from its text beside the text
-// they were made from; a cell whose text changed since is read again.
-constexpr int s_settings_role = Qt::UserRole + 1;
-
-// The text kept under `role` when the cell's source role (role + 1) still
-// holds `source`; a null array otherwise.
-QByteArray cell_settings(QStandardItem const* cell, int role, QString const& source) {
-    if (cell->data(role + 1).toString() != source) return QByteArray();
-    QVariant const kept = cell->data(role);
-    return kept.userType() == QMetaType::QByteArray ? kept.toByteArray() : QByteArray();
-}
 
 }  // namespace
 
@@ -137,6 +128,81 @@ std::vector<MDB_DA_DRC_COLUMN_STRUCT> const mdb_da_drc_rules_column_info = {
      true},
     {"Tags", "This field specifies the tags of the rule", "Specifies the tags of the rule", "Tags", true},
     {"Stage", "This field specifies the stage of the rule", "Specifies the stage of the rule", "stage", false},
+};
+
+namespace {
+
+// The text of `value` without a copy when it holds one, else made in `made`.
+QString const& text_of(QVariant const& value, QString& made) {
+    if (value.userType() == QMetaType::QString) return *static_cast<QString const*>(value.constData());
+    made = value.toString();
+    return made;
+}
+
+}  // namespace
+
+// What get_tcl_command writes for one row, taken from its cells: the Tcl
+// words are made once, and the severities are read from the service each
+// time (they may change there).
+struct MDB_DA_DRC_RULES_TREEVIEW::ROW_COMMANDS {
+    struct ROW {
+        bool named = false;  // a row without a Name cell writes nothing
+        bool checked = false;
+        bool stale = false;  // a cell changed since: made again before use
+        DA::DRC_OBJECT_ID rule;
+        DA::DRC_OBJECT_ID record;
+        QString severity;              // the Severity cell's text in lower case
+        std::string prefix;            // "drc::set_property -object <record> "
+        std::string severity_setting;  // made when first written
+        QString parameters_source;     // the Parameter cell's user-role text
+        std::string parameters;        // its settings
+    };
+    std::vector<ROW> rows;
+    // Whether `rows` stands for the model's rows, one for one.
+    bool valid = false;
+
+    // Row `row` of `model` as its cells give it; `kept` keeps its parameter
+    // settings when the Parameter cell still holds their text.
+    static ROW make(QStandardItemModel const& model, int row, ROW const* kept) {
+        ROW made;
+        QStandardItem const* const name = model.item(row, MDB_DA_DRC_RULES_NAME);
+        if (name == nullptr) return made;
+        made.named = true;
+        QString const record_text = name->data(MDB_DA_DRC_RECORD_ROLE).toString();
+        made.prefix = object_prefix(record_text);
+        made.checked = name->checkState() == Qt::Checked;
+        made.rule = DA::DRC_OBJECT_ID(name->data(MDB_DA_DRC_RULE_ROLE).toString());
+        made.record = DA::DRC_OBJECT_ID(record_text);
+        QStandardItem const* const severity = model.item(row, MDB_DA_DRC_RULES_SEVERITY);
+        made.severity = severity != nullptr ? severity->text().toLower() : QString();
+        QStandardItem const* const cell = model.item(row, MDB_DA_DRC_RULES_PARAMETER);
+        if (cell == nullptr) return made;
+        made.parameters_source = cell->data(Qt::UserRole).toString();
+        if (kept != nullptr && kept->named && kept->parameters_source == made.parameters_source)
+            made.parameters = kept->parameters;
+        else
+            made.parameters = parameter_settings(made.parameters_source, made.prefix);
+        return made;
+    }
+
+    static void append(std::string& command, ROW& row) {
+        if (!row.named) return;
+        command += row.prefix;
+        command += row.checked ? "-name enable -value true; " : "-name enable -value false; ";
+        QVariant rule_severity, record_severity;
+        if (get_property(row.rule, s_severity, rule_severity) &&
+            get_property(row.record, s_severity, record_severity)) {
+            QString rule_text, record_text;
+            if (row.severity != text_of(rule_severity, rule_text) ||
+                text_of(record_severity, record_text) != row.severity) {
+                if (row.severity_setting.empty())
+                    row.severity_setting =
+                        row.prefix + "-name severity -value " + mdb_da_drc_tcl_word(row.severity) + "; ";
+                command += row.severity_setting;
+            }
+        }
+        command += row.parameters;
+    }
 };
 
 void capitalize_first_letter(QString& text, QString const& separator, bool lower) {
@@ -189,7 +255,19 @@ bool MDB_DA_DRC_MULTIPLE_FILTERS::filterAcceptsRow(int source_row, QModelIndex c
     return m_text_filter_expression.match(text).hasMatch();
 }
 
-MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent) : AFCQ_TREE_VIEW(parent, 0) {
+MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent)
+    : AFCQ_TREE_VIEW(parent, 0), m_commands(std::make_unique<ROW_COMMANDS>()) {
+    // A changed cell makes its row's command again; any other change of the
+    // rows drops them all.
+    afcq_safe_connect(&m_model, SIGNAL(dataChanged(QModelIndex, QModelIndex, QVector<int>)), this,
+                      SLOT(row_cells_changed(QModelIndex, QModelIndex)));
+    for (char const* signal :
+         {SIGNAL(rowsInserted(QModelIndex, int, int)), SIGNAL(rowsRemoved(QModelIndex, int, int)),
+          SIGNAL(rowsMoved(QModelIndex, int, int, QModelIndex, int)), SIGNAL(columnsInserted(QModelIndex, int, int)),
+          SIGNAL(columnsRemoved(QModelIndex, int, int)), SIGNAL(columnsMoved(QModelIndex, int, int, QModelIndex, int)),
+          SIGNAL(layoutChanged(QList<QPersistentModelIndex>, QAbstractItemModel::LayoutChangeHint)),
+          SIGNAL(modelReset())})
+        afcq_safe_connect(&m_model, signal, this, SLOT(rows_changed()));
     setup_header();
     setItemDelegate(new MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE(this));
     // A child of the view: a constructor that stops below still frees it.
@@ -265,17 +343,55 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     QString const stage = QString::fromUtf8(flow_get_stage_from_snapshot(snapshot.toLocal8Bit().toStdString()).c_str());
     QList<QList<QStandardItem*>> rows;
     rows.reserve(ids.size());
+    std::vector<ROW_COMMANDS::ROW> commands;
+    commands.reserve(static_cast<size_t>(ids.size()));
+    // The cells share their flags with these; each keeps the roles it sets
+    // most (the name cell's rule and help address go with the flags).
+    QStandardItem name_prototype;
+    name_prototype.setCheckable(true);
+    QStandardItem const cell_prototype;
+    // The texts of each parameter name, made once for all records.
+    struct PARAMETER_TEXTS {
+        QString path, default_path, is_user_path;
+        QString shown_name;     // as the Parameter cell shows it
+        std::string name_word;  // the setting's name as the command writes it
+        bool direct = false;    // an entry of this name reads back as written
+    };
+    QHash<QString, PARAMETER_TEXTS> parameter_texts;
+    auto parameter_texts_of = [&](QString const& parameter) -> PARAMETER_TEXTS const& {
+        auto it = parameter_texts.constFind(parameter);
+        if (it != parameter_texts.constEnd()) return it.value();
+        PARAMETER_TEXTS texts;
+        texts.path = s_parameters + separator + parameter;
+        texts.default_path = texts.path + separator + "default";
+        texts.is_user_path = texts.path + separator + "is_user";
+        texts.shown_name = parameter;
+        capitalize_first_letter(texts.shown_name, "_", false);
+        QString written = texts.shown_name;
+        capitalize_first_letter(written, "_", true);
+        texts.name_word = mdb_da_drc_tcl_word(s_parameters + ":" + written);
+        texts.direct = separator == QLatin1String(":") && !texts.shown_name.contains(s_value_separator) &&
+                       !texts.shown_name.contains(s_entry_separator);
+        return parameter_texts.insert(parameter, texts).value();
+    };
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
         DA::DRC_OBJECT_ID const rule(value.toString());
         QList<QStandardItem*> cells;
-        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(new MDB_DA_DRC_RULES_ITEM(QString()));
+        cells.append(
+            new MDB_DA_DRC_RULES_ITEM(name_prototype, {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE}));
+        for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
+            cells.append(new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));
+        for (QStandardItem* const cell : cells) cell->setText(QString());
 
         QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
-        name->setCheckable(true);
         name->setCheckState(Qt::Unchecked);
+        ROW_COMMANDS::ROW command;
+        command.named = true;
         if (get_property(rule, s_name, value)) {
+            command.rule = rule;
+            command.record = record;
             name->setText(value.toString());
             name->setData(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
             name->setData(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
@@ -283,7 +399,10 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 DA::DRC_SERVICE::get_rule_html_doc_link(rule.get_name().toLower().toUtf8().toStdString());
             name->setData(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
         }
+        std::string const record_prefix = object_prefix(record.get_full_name());
+        command.prefix = command.record == record ? record_prefix : object_prefix(command.record.get_full_name());
         if (get_property(record, use_default ? enable_default : s_enable, value)) {
+            command.checked = value.toBool();
             name->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
             if (use_default) DA::DRC_SERVICE::set_property(record, s_enable, value.toBool());
         }
@@ -295,30 +414,45 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         }
 
         QStringList shown, read_back;
+        // The settings made straight from the values, while reading the
+        // joined text back would give the same entries.
+        std::string direct;
+        bool direct_ok = true;
         if (get_property(record, s_parameters, value)) {
-            for (QString parameter : value.toStringList()) {
-                QString const path = s_parameters + separator + parameter;
+            for (QString const& parameter : value.toStringList()) {
+                PARAMETER_TEXTS const& texts = parameter_texts_of(parameter);
                 QVariant parameter_value, is_user;
-                if (!get_property(record, use_default ? path + separator + "default" : path, parameter_value)) continue;
-                if (!get_property(record, path + separator + "is_user", is_user) || !is_user.toBool()) continue;
-                capitalize_first_letter(parameter, "_", false);
-                shown.append(parameter + separator + " " + convert_parameter_value_to_string(parameter_value));
-                read_back.append(parameter + separator + " " + parameter_command_text(parameter_value));
-                if (use_default) DA::DRC_SERVICE::set_property(record, path, parameter_value);
+                if (!get_property(record, use_default ? texts.default_path : texts.path, parameter_value)) continue;
+                if (!get_property(record, texts.is_user_path, is_user) || !is_user.toBool()) continue;
+                shown.append(texts.shown_name + separator + " " + convert_parameter_value_to_string(parameter_value));
+                QString const read_value = parameter_command_text(parameter_value);
+                read_back.append(texts.shown_name + separator + " " + read_value);
+                if (direct_ok && texts.direct && !read_value.contains(s_entry_separator)) {
+                    direct += record_prefix;
+                    direct += "-name ";
+                    direct += texts.name_word;
+                    direct += " -value ";
+                    direct += mdb_da_drc_tcl_braced(read_value.isEmpty() ? QStringLiteral(" ") : read_value);
+                    direct += "; ";
+                } else {
+                    direct_ok = false;
+                }
+                if (use_default) DA::DRC_SERVICE::set_property(record, texts.path, parameter_value);
             }
         }
         cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown.join(s_entry_separator));
         QString const parameters = read_back.join(s_entry_separator);
         cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
-        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(
-            QByteArray::fromStdString(parameter_settings(parameters, object_prefix(record.get_full_name()))),
-            s_settings_role);
-        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, s_settings_role + 1);
+        command.parameters_source = parameters;
+        command.parameters = direct_ok ? std::move(direct) : parameter_settings(parameters, record_prefix);
 
         if (use_default ? get_property(rule, s_severity, value) : get_property(record, s_severity, value)) {
             QString severity = value.toString();
             capitalize_first_letter(severity, QString(), false);
             cells[MDB_DA_DRC_RULES_SEVERITY]->setText(severity);
+            // The service's own text when it is that, sharing its data.
+            command.severity = severity.toLower();
+            if (QString const read = value.toString(); read == command.severity) command.severity = read;
             if (use_default) DA::DRC_SERVICE::set_property(record, s_severity, value);
         }
 
@@ -338,11 +472,15 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
 
         cells[MDB_DA_DRC_RULES_STAGE]->setText(stage);
         rows.append(cells);
+        commands.push_back(std::move(command));
     }
     // The rows go in while the proxy is detached: it would map (and move)
     // its rows once per inserted row otherwise.
     m_proxy->setSourceModel(nullptr);
     for (QList<QStandardItem*> const& cells : rows) m_model.appendRow(cells);
+    // Inserting dropped the rows' commands: these are theirs.
+    m_commands->rows = std::move(commands);
+    m_commands->valid = true;
     m_proxy->setSourceModel(&m_model);
     for (int i = 0; i < static_cast<int>(mdb_da_drc_rules_column_info.size()); ++i)
         setColumnHidden(i, !mdb_da_drc_rules_column_info[i].visible);
@@ -409,6 +547,19 @@ void MDB_DA_DRC_RULES_TREEVIEW::scroll_to(QString const& rule_name) {
 
 void MDB_DA_DRC_RULES_TREEVIEW::emit_rule_changed() { emit rules_changed(); }
 
+void MDB_DA_DRC_RULES_TREEVIEW::row_cells_changed(QModelIndex const& top_left, QModelIndex const& bottom_right) {
+    // Only the top-level rows are written.
+    if (!m_commands->valid || top_left.parent().isValid()) return;
+    int const last = std::min(bottom_right.row(), static_cast<int>(m_commands->rows.size()) - 1);
+    for (int row = std::max(top_left.row(), 0); row <= last; ++row)
+        m_commands->rows[static_cast<size_t>(row)].stale = true;
+}
+
+void MDB_DA_DRC_RULES_TREEVIEW::rows_changed() {
+    m_commands->valid = false;
+    m_commands->rows.clear();
+}
+
 namespace {
 
 // The parameter settings of one row, read from its Parameter cell's
@@ -448,35 +599,23 @@ std::string object_prefix(QString const& record) {
 
 std::string MDB_DA_DRC_RULES_TREEVIEW::get_tcl_command() const {
     std::string command;
+    std::vector<ROW_COMMANDS::ROW>& rows = m_commands->rows;
+    if (m_commands->valid && rows.size() == static_cast<size_t>(m_model.rowCount())) {
+        // Room for every row's text with its severity: one allocation.
+        size_t size = 0;
+        for (size_t row = 0; row < rows.size(); ++row) {
+            ROW_COMMANDS::ROW& made = rows[row];
+            if (made.stale) made = ROW_COMMANDS::make(m_model, static_cast<int>(row), &made);
+            size += 2 * made.prefix.size() + made.parameters.size() + 64 + static_cast<size_t>(made.severity.size());
+        }
+        command.reserve(size);
+        for (ROW_COMMANDS::ROW& made : rows) ROW_COMMANDS::append(command, made);
+        return command;
+    }
     command.reserve(static_cast<size_t>(m_model.rowCount()) * 256);
     for (int row = 0; row < m_model.rowCount(); ++row) {
-        QStandardItem const* const name = m_model.item(row, MDB_DA_DRC_RULES_NAME);
-        if (name == nullptr) continue;
-        QString const record_text = name->data(MDB_DA_DRC_RECORD_ROLE).toString();
-        std::string const prefix = object_prefix(record_text);
-        command += prefix;
-        command += name->checkState() == Qt::Checked ? "-name enable -value true; " : "-name enable -value false; ";
-
-        DA::DRC_OBJECT_ID const rule(name->data(MDB_DA_DRC_RULE_ROLE).toString());
-        DA::DRC_OBJECT_ID const record(record_text);
-        QVariant rule_severity, record_severity;
-        if (get_property(rule, s_severity, rule_severity) && get_property(record, s_severity, record_severity)) {
-            QStandardItem const* const severity = m_model.item(row, MDB_DA_DRC_RULES_SEVERITY);
-            QString const shown = severity != nullptr ? severity->text().toLower() : QString();
-            if (shown != rule_severity.toString() || record_severity.toString() != shown) {
-                command += prefix;
-                command += "-name severity -value " + mdb_da_drc_tcl_word(shown) + "; ";
-            }
-        }
-
-        QStandardItem const* const cell = m_model.item(row, MDB_DA_DRC_RULES_PARAMETER);
-        if (cell == nullptr) continue;
-        QString const parameters = cell->data(Qt::UserRole).toString();
-        QByteArray const settings = cell_settings(cell, s_settings_role, parameters);
-        if (!settings.isNull())
-            command.append(settings.constData(), static_cast<size_t>(settings.size()));
-        else
-            command += parameter_settings(parameters, prefix);
+        ROW_COMMANDS::ROW made = ROW_COMMANDS::make(m_model, row, nullptr);
+        ROW_COMMANDS::append(command, made);
     }
     return command;
 }

@@ -25,6 +25,7 @@
 
 #include "platform/shell/afcq_tree_filter_model.h"
 #include "platform/shell/afcq_widgets.h"
+#include "sys/mdb/mdb_own_roles_item.h"
 
 #include <QItemDelegate>
 #include <QRegularExpression>
@@ -34,6 +35,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -87,9 +89,12 @@ class MDB_DA_DRC_RULES_TREEVIEW_MODEL : public AFCQ_TREE_FILTER_MODEL {
     ~MDB_DA_DRC_RULES_TREEVIEW_MODEL() override;
 };
 
-class MDB_DA_DRC_RULES_ITEM : public QStandardItem {
+class MDB_DA_DRC_RULES_ITEM : public MDB_OWN_ROLES_ITEM {
   public:
-    explicit MDB_DA_DRC_RULES_ITEM(QString const& text) : QStandardItem(text) {}
+    explicit MDB_DA_DRC_RULES_ITEM(QString const& text) : MDB_OWN_ROLES_ITEM(QStandardItem(), {}) { setText(text); }
+    // A copy of `prototype` keeping `roles` itself (see MDB_OWN_ROLES_ITEM).
+    MDB_DA_DRC_RULES_ITEM(QStandardItem const& prototype, std::initializer_list<int> roles)
+        : MDB_OWN_ROLES_ITEM(prototype, roles) {}
     ~MDB_DA_DRC_RULES_ITEM() override;
 };
 
@@ -138,7 +143,17 @@ class MDB_DA_DRC_RULES_TREEVIEW : public AFCQ_TREE_VIEW {
     void scroll_to(QString const& rule_name);
     void emit_rule_changed();
 
+  private slots:
+    void row_cells_changed(QModelIndex const& top_left, QModelIndex const& bottom_right);
+    void rows_changed();
+
   private:
+    // The command pieces of each row, made with the rows and made again for
+    // a row whose cells changed since (see get_tcl_command).
+    struct ROW_COMMANDS;
+
+    // Before the model: it outlives the model's last signal.
+    std::unique_ptr<ROW_COMMANDS> m_commands;
     MDB_DA_DRC_RULES_TREEVIEW_MODEL m_model;
     MDB_DA_DRC_MULTIPLE_FILTERS* m_proxy = nullptr;
 };

@@ -316,6 +316,53 @@ TEST_F(MdbDaDrcRules, WritesTheCommandOfEveryRowWithValuesAsOneWordEach) {
     }
 }
 
+TEST_F(MdbDaDrcRules, AKeptIdReadsEveryLaterWriteSaveAndReset) {
+    DA::DRC_OBJECT_ID const kept("rec:final:1");
+    QVariant value;
+    auto read = [&] {
+        EXPECT_TRUE(DA::DRC_SERVICE::get_property(kept, "severity", value));
+        return value.toString();
+    };
+    EXPECT_EQ(read(), "critical");
+    EXPECT_EQ(read(), "critical");
+    DA::DRC_SERVICE::set_property(DA::DRC_OBJECT_ID("rec:final:1"), "severity", "low");
+    EXPECT_EQ(read(), "low");
+    DA::DRC_SERVICE::save_settings("", "", false, false);
+    DA::DRC_SERVICE::set_property(kept, "severity", "high");
+    EXPECT_EQ(read(), "high");
+    DA::DRC_SERVICE::reset_rule_set();
+    EXPECT_EQ(read(), "low");
+    EXPECT_FALSE(DA::DRC_SERVICE::get_property(kept, "no_such_setting", value));
+    drc_service_add_rule_record("rec:final:1", "sets:final_kacv", "velmora", "final", {{"severity", "medium"}});
+    EXPECT_EQ(read(), "medium");
+    drc_service_clear();
+    EXPECT_FALSE(kept.is_valid());
+    EXPECT_FALSE(DA::DRC_SERVICE::get_property(kept, "severity", value));
+}
+
+TEST_F(MdbDaDrcRules, CommandFollowsCellsAndRowsChangedAfterItWasWritten) {
+    auto view = make_view();
+    QStandardItemModel* const model = view->get_model();
+    std::string const first = view->get_tcl_command();
+    ASSERT_NE(first.find("rec:final:2 -name enable -value false; "), std::string::npos);
+    model->item(1, MDB_DA_DRC_RULES_NAME)->setCheckState(Qt::Checked);
+    model->item(1, MDB_DA_DRC_RULES_SEVERITY)->setText("Critical");
+    std::string const changed = view->get_tcl_command();
+    EXPECT_NE(changed.find("rec:final:2 -name enable -value true; "
+                           "drc::set_property -object rec:final:2 -name severity -value critical; "),
+              std::string::npos)
+        << changed;
+    // A removed row writes nothing, a row put back writes again, and the
+    // other rows keep their text.
+    QList<QStandardItem*> const taken = model->takeRow(0);
+    std::string const without = view->get_tcl_command();
+    EXPECT_EQ(without.find("rec:final:1 "), std::string::npos);
+    EXPECT_EQ(changed.substr(changed.find("drc::set_property -object rec:final:2 ")), without);
+    model->appendRow(taken);
+    EXPECT_EQ(view->get_tcl_command(),
+              without + changed.substr(0, changed.find("drc::set_property -object rec:final:2 ")));
+}
+
 TEST_F(MdbDaDrcRules, WritesTheSeverityOnlyWhenItDiffersFromTheRuleOrTheRecord) {
     struct CASE {
         QString shown, record;

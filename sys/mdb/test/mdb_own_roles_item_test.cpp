@@ -1,0 +1,50 @@
+// MDB_OWN_ROLES_ITEM: own roles beside roles shared with a prototype, seen
+// as one item by readers, writers and the model.
+#include "sys/mdb/mdb_own_roles_item.h"
+
+#include <QSignalSpy>
+#include <QStandardItemModel>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+TEST(MdbOwnRolesItem, ReadsAndWritesOwnRolesInItselfAndTheRestAsAStandardItem) {
+    QStandardItem prototype;
+    prototype.setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    prototype.setData(7, Qt::UserRole);
+    QStandardItemModel model;
+    auto* const item = new MDB_OWN_ROLES_ITEM(prototype, {Qt::DisplayRole, Qt::ToolTipRole});
+    model.appendRow(item);
+    QSignalSpy changed(&model, &QStandardItemModel::dataChanged);
+
+    // Unset own roles read as unset; shared ones come from the prototype.
+    EXPECT_FALSE(item->data(Qt::DisplayRole).isValid());
+    EXPECT_EQ(item->flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    EXPECT_EQ(item->data(Qt::UserRole), QVariant(7));
+
+    item->setText("a");
+    EXPECT_EQ(model.data(model.index(0, 0), Qt::EditRole), QVariant("a"));  // Edit is Display
+    EXPECT_EQ(changed.count(), 1);
+    item->setText("a");  // the same value of the same type: no change, no signal
+    EXPECT_EQ(changed.count(), 1);
+    item->setData(1, Qt::DisplayRole);  // another type is a change
+    EXPECT_EQ(item->data(Qt::DisplayRole).userType(), QMetaType::Int);
+    EXPECT_TRUE(model.setData(model.index(0, 0), "tip", Qt::ToolTipRole));
+    EXPECT_EQ(item->toolTip(), "tip");
+    item->setData(8, Qt::UserRole);  // not own: the item's own copy of the shared roles
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_EQ(prototype.data(Qt::UserRole), QVariant(7));
+    EXPECT_FALSE(prototype.data(Qt::DisplayRole).isValid());
+
+    std::unique_ptr<QStandardItem> const copy(item->clone());
+    EXPECT_EQ(copy->data(Qt::DisplayRole), QVariant(1));
+    EXPECT_EQ(copy->toolTip(), "tip");
+    EXPECT_EQ(copy->data(Qt::UserRole), QVariant(8));
+    copy->setToolTip("other");
+    EXPECT_EQ(item->toolTip(), "tip");
+}
+
+}  // namespace
