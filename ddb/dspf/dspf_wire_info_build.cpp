@@ -138,10 +138,13 @@ namespace {
 bool same_template(DSPF_CIRCUIT_TEMPLATE const& stored, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& temp) {
     auto const& words = stored.m_circuit_node_and_kspc_switch_model_ids;
     auto const& heap = temp.m_circuit_node_and_kspc_switch_model_ids;
+    // The pairs are two 16-bit integers without padding: equal bytes are
+    // equal pairs.
+    static_assert(sizeof(DSPF_NODE_AND_MODEL) == 2 * sizeof(std::int16_t));
     return stored.m_num_dygr_matched_loads == temp.m_num_dygr_matched_loads &&
            stored.m_num_internal_loads == temp.m_num_internal_loads &&
-           stored.m_total_num_physical_loads == temp.m_total_num_physical_loads &&
-           std::equal(words.begin(), words.end(), heap.begin(), heap.end());
+           stored.m_total_num_physical_loads == temp.m_total_num_physical_loads && words.size() == heap.size() &&
+           (heap.empty() || std::memcmp(&*words.begin(), heap.data(), heap.size() * sizeof(DSPF_NODE_AND_MODEL)) == 0);
 }
 
 }  // namespace
@@ -153,18 +156,15 @@ bool DSPF_TEMPLATE_CONTENT_OPS::equal(DSPF_CIRCUIT_TEMPLATE const* a, DSPF_CIRCU
 DSPF_CIRCUIT_TEMPLATE const* DSPF_WIRE_INFO::find_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
                                                            DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& temp,
                                                            unsigned rc_data_index) {
-    size_rc_data_lists(builder, m_rc_data_vector.size());
-    unsigned const first = builder.m_first_template_link_by_rc_data_index.at(rc_data_index);
-    for (unsigned k = first; k != DSPF_BUILDER_TRANSIENT_DATA::NONE; k = builder.m_template_links[k].m_next) {
-        if (same_template(*builder.m_template_links[k].m_template, temp)) return builder.m_template_links[k].m_template;
-    }
+    DSPF_CHECK(rc_data_index < m_rc_data_vector.size(), "DSPF_CIRCUIT has an invalid RC data index.");
     // The full list through an index of its templates, the first of equal
     // ones kept; templates listed since the last look are indexed first.
+    // The templates a search of the RC data found are the index's answers
+    // too (the first of equal ones), so the index alone answers.
     for (; builder.m_templates_indexed < m_dspf_circuit_templates.size(); ++builder.m_templates_indexed)
         builder.m_template_index.insert_impl(m_dspf_circuit_templates[builder.m_templates_indexed].get(), 0);
     auto const found = builder.m_template_index.find_as(temp);
     if (found == builder.m_template_index.end()) return nullptr;
-    link_template(builder, rc_data_index, found->first);
     return found->first;
 }
 
@@ -212,6 +212,9 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
     // The routing graph's fanouts of the element, in the graph's order.
     std::vector<unsigned> const& fanouts = fanouts_of(builder, dygr_route_element);
     pairs.reserve(fanouts.size() + transient_circuit.m_internal_loads_hash.size() + transient_circuit.m_drivers.size());
+    // The gids whose last load record this loop takes: when that is every
+    // gid of the record, no record is left for the other loads below.
+    std::size_t exhausted = 0;
     for (std::size_t position = 0; position < fanouts.size(); ++position) {
         unsigned const gid = fanouts[position];
         DSPF_NODE_AND_MODEL pair(-1, -1);
@@ -222,6 +225,7 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
             for (auto& info : found->second) {
                 if (info.m_used) continue;
                 info.m_used = true;
+                if (&info == &found->second.back()) ++exhausted;
                 pair = DSPF_NODE_AND_MODEL(info.m_circuit_node, info.m_switch_model);
                 indices = info.m_sram_indices;
                 claims.claim(position, gid);
@@ -245,14 +249,16 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
 
     // Its other loads, which are no fanouts of the element.
     std::size_t num_other = 0;
-    for (auto& [gid, list] : transient_circuit.m_fanouts_hash) {
-        for (auto& info : list) {
-            if (info.m_used) continue;
-            non_dygr_matched_fanout_gids.push_back(gid);
-            pairs.emplace_back(info.m_circuit_node, info.m_switch_model);
-            store_sram_indices(sram, pairs.size() - 1, info.m_sram_indices);
-            info.m_used = true;
-            ++num_other;
+    if (exhausted != transient_circuit.m_fanouts_hash.size()) {
+        for (auto& [gid, list] : transient_circuit.m_fanouts_hash) {
+            for (auto& info : list) {
+                if (info.m_used) continue;
+                non_dygr_matched_fanout_gids.push_back(gid);
+                pairs.emplace_back(info.m_circuit_node, info.m_switch_model);
+                store_sram_indices(sram, pairs.size() - 1, info.m_sram_indices);
+                info.m_used = true;
+                ++num_other;
+            }
         }
     }
 
