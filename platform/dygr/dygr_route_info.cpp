@@ -354,9 +354,15 @@ void DYGR_ROUTE_ELEMENT::get_fanouts_incl_purely_redundant_edges(std::vector<DEV
     std::uint32_t target_tile = 0;
     const std::uint32_t n = info->rule_fanout_count(id, target_tile);
     const std::uint32_t extra = info->extra_count(id, false);
-    gids.reserve(n + extra);
-    for (std::uint32_t i = 0; i < n; ++i) gids.push_back(info->rule_fanout(id, target_tile, i));
-    for (std::uint32_t i = 0; i < extra; ++i) gids.push_back(info->extra_candidate(id, i, false));
+    gids.resize(n + extra);
+    // rule_fanout for every i, the slot's rule and the target tile taken once.
+    const std::uint32_t slots_per_tile = info->m_slots_per_tile;
+    const std::uint32_t first_id = target_tile * slots_per_tile;
+    const std::uint16_t* rule = info->m_fanout_slots.data() + info->m_fanout_first[id % slots_per_tile];
+    DEV_GLOBAL_ID* out = gids.data();
+    for (std::uint32_t i = 0; i < n; ++i)
+        out[i] = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(first_id + rule[i]));
+    for (std::uint32_t i = 0; i < extra; ++i) out[n + i] = info->extra_candidate(id, i, false);
 }
 
 // ---------------------------------------------------------------- port table
