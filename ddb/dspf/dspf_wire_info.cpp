@@ -165,8 +165,15 @@ void DSPF_WIRE_INFO::set_base_sram_index_vector(std::vector<int> const& table) {
 
 std::vector<KSPC_RESISTOR> DSPF_WIRE_INFO::get_resistors(DSPF_RC_DATA const& rc_data, int temperature) const {
     std::vector<KSPC_RESISTOR> result;
+    get_resistors(rc_data, temperature, result);
+    return result;
+}
+
+void DSPF_WIRE_INFO::get_resistors(DSPF_RC_DATA const& rc_data, int temperature,
+                                   std::vector<KSPC_RESISTOR>& result) const {
+    result.clear();
     unsigned const n = rc_data.m_number_of_resistors;
-    if (n == 0) return result;
+    if (n == 0) return;
     result.reserve(n);
     float const dt = static_cast<float>(temperature - 25);
     DSPF_RESISTOR const* resistors = rc_data.resistors();
@@ -182,7 +189,6 @@ std::vector<KSPC_RESISTOR> DSPF_WIRE_INFO::get_resistors(DSPF_RC_DATA const& rc_
         float const factor = (dt * tc.m_tc1 + 1.0f) + dt * dt * tc.m_tc2;
         result.push_back(KSPC_RESISTOR{r.m_node_1, r.m_node_2, factor * r.m_res_value});
     }
-    return result;
 }
 
 double DSPF_WIRE_INFO::get_default_load_cap() const { return s_dspf_rc_compression_default_load_cap_pf * 1e-12; }

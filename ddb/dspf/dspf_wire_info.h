@@ -68,29 +68,52 @@ inline constexpr std::uint32_t DSPF_MDB_SCHEMA = 4100;
 // The free block left at the end of a finished database.
 inline constexpr std::uint64_t DSPF_MDB_SLACK_BYTES = 1024;
 
+// The template index of the builder: stored templates by content (the
+// hash and equality of their loads, drivers and counts), found with the
+// heap form of a template as well.
+struct DSPF_TEMPLATE_CONTENT_OPS {
+    static std::uint32_t hash(DSPF_CIRCUIT_TEMPLATE const* t);
+    static std::uint32_t hash(DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& t);
+    static bool equal(DSPF_CIRCUIT_TEMPLATE const* a, DSPF_CIRCUIT_TEMPLATE const* b);
+    static bool equal(DSPF_CIRCUIT_TEMPLATE const* a, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& b);
+};
+
 // The builder's memory between the calls of one build (owned by the caller,
-// discarded afterwards; nothing of it is stored). The two per-RC-data lists
-// have one entry per RC data of the database being built.
+// discarded afterwards; nothing of it is stored). The per-RC-data lists have
+// one head per RC data of the database being built.
 struct DSPF_BUILDER_TRANSIENT_DATA {
+    static constexpr unsigned NONE = 0xFFFFFFFFu;
     // (tc1, tc2) as the bit patterns of the two floats (tc1 high), zeros of
     // either sign as +0 -> position in m_resistor_temperature_coefficients.
     KTL_HASH_LITE<std::uint64_t, unsigned> m_temperature_coefficient_indices;
     std::map<std::vector<DSPF_SRAM_INDICES>, unsigned> m_sram_indices_to_index;
-    // The stored circuits of each RC data, in creation order.
-    std::vector<std::vector<DSPF_CIRCUIT_ID>> m_circuit_ids_by_rc_data_index;
-    // The stored templates already found to match a circuit of each RC data.
-    std::vector<std::vector<DSPF_CIRCUIT_TEMPLATE const*>> m_templates_by_rc_data_index;
+    // The stored circuits of each RC data: the first circuit id per RC data
+    // (NONE for none), the next of the same RC data per circuit id.
+    std::vector<unsigned> m_first_circuit_by_rc_data_index;
+    std::vector<unsigned> m_next_circuit_of_same_rc_data;
+    // The stored templates already found to match a circuit of each RC data:
+    // the first link per RC data (NONE for none) into m_template_links.
+    struct TEMPLATE_LINK {
+        DSPF_CIRCUIT_TEMPLATE const* m_template;
+        unsigned m_next;
+    };
+    std::vector<unsigned> m_first_template_link_by_rc_data_index;
+    std::vector<TEMPLATE_LINK> m_template_links;
     // The templates of m_dspf_circuit_templates by content (the first of
     // equal ones), its first m_templates_indexed entries indexed.
-    std::map<DSPF_CIRCUIT_TEMPLATE::TEMPORARY, DSPF_CIRCUIT_TEMPLATE const*> m_template_index;
+    KTL_HASH_LITE<DSPF_CIRCUIT_TEMPLATE const*, char, DSPF_TEMPLATE_CONTENT_OPS> m_template_index;
     std::size_t m_templates_indexed = 0;
     // The fanout gids (purely redundant edges included) of the element last
     // asked for, so that the circuits of one element ask the routing graph once.
     DYGR_ROUTE_ELEMENT const* m_fanouts_of = nullptr;
     std::vector<unsigned> m_fanout_gids;
-    // The fanouts of the element being added that no load has claimed yet;
-    // kept between calls so that its buckets and nodes are reused.
-    KTL_HASH_SET_LITE<unsigned> m_remaining_fanouts;
+    // Per position of m_fanout_gids, whether a load of the element being
+    // added has claimed that fanout.
+    std::vector<char> m_claimed_fanouts;
+    // Working records of one circuit, kept so that their storage is reused.
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY m_template;
+    std::vector<DSPF_SRAM_INDICES> m_sram_indices;
+    std::vector<std::uint32_t> m_non_dygr_matched_fanout_gids;
 };
 
 // The fingerprint of one circuit of a topology group, of all corner
@@ -154,6 +177,8 @@ class DSPF_WIRE_INFO {
     void set_base_sram_index_vector(std::vector<int> const& table);
     // The resistors of `rc_data` (of this database) at `temperature` degrees.
     std::vector<KSPC_RESISTOR> get_resistors(DSPF_RC_DATA const& rc_data, int temperature) const;
+    // The same into `result` (cleared first), reusing its storage.
+    void get_resistors(DSPF_RC_DATA const& rc_data, int temperature, std::vector<KSPC_RESISTOR>& result) const;
     double get_default_load_cap() const;
     void get_internal_buffer_string_representation(unsigned gid, std::string& name) const;
 

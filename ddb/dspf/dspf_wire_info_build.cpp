@@ -32,17 +32,44 @@ void check_element(DYGR_ROUTE_ELEMENT const* element) {
     DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
 }
 
-// The element's fanout gids in the graph's order, asked once per element.
+// The element's fanout gids in the graph's order, asked once per element
+// and read from the graph in one pass.
 std::vector<unsigned> const& fanouts_of(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* element) {
     if (builder.m_fanouts_of != element) {
         builder.m_fanouts_of = nullptr;
-        builder.m_fanout_gids.clear();
-        unsigned const count = element->get_fanout_size_incl_purely_redundant_edges();
-        for (unsigned i = 0; i < count; ++i)
-            builder.m_fanout_gids.push_back(element->get_fanout_incl_purely_redundant_edges(i));
+        element->get_fanouts_incl_purely_redundant_edges(builder.m_fanout_gids);
         builder.m_fanouts_of = element;
     }
     return builder.m_fanout_gids;
+}
+
+// The per-RC-data list heads, one per RC data of the database.
+void size_rc_data_lists(DSPF_BUILDER_TRANSIENT_DATA& builder, std::size_t count) {
+    if (builder.m_first_circuit_by_rc_data_index.size() < count) {
+        builder.m_first_circuit_by_rc_data_index.resize(count, DSPF_BUILDER_TRANSIENT_DATA::NONE);
+        builder.m_first_template_link_by_rc_data_index.resize(count, DSPF_BUILDER_TRANSIENT_DATA::NONE);
+    }
+}
+
+// Records that `t` matched a circuit of the RC data.
+void link_template(DSPF_BUILDER_TRANSIENT_DATA& builder, unsigned rc_data_index, DSPF_CIRCUIT_TEMPLATE const* t) {
+    unsigned& first = builder.m_first_template_link_by_rc_data_index[rc_data_index];
+    builder.m_template_links.push_back({t, first});
+    first = static_cast<unsigned>(builder.m_template_links.size() - 1);
+}
+
+std::uint32_t mix(std::uint32_t h, std::uint32_t v) {
+    h ^= v + 0x9e3779b9u + (h << 6) + (h >> 2);
+    return h;
+}
+
+template <class PAIRS>
+std::uint32_t template_hash(PAIRS const& pairs, std::uint16_t matched, std::uint16_t internal, std::uint16_t total) {
+    std::uint32_t h = mix(mix(mix(0, matched), internal), total);
+    for (DSPF_NODE_AND_MODEL const& p : pairs)
+        h = mix(h, (static_cast<std::uint32_t>(static_cast<std::uint16_t>(p.first)) << 16) |
+                       static_cast<std::uint16_t>(p.second));
+    return h;
 }
 
 // Appends a load's SRAM indices at position `position` of the list, padding
@@ -55,11 +82,24 @@ void store_sram_indices(std::vector<DSPF_SRAM_INDICES>& list, std::size_t positi
 
 }  // namespace
 
+std::uint32_t DSPF_TEMPLATE_CONTENT_OPS::hash(DSPF_CIRCUIT_TEMPLATE const* t) {
+    return template_hash(t->m_circuit_node_and_kspc_switch_model_ids, t->m_num_dygr_matched_loads,
+                         t->m_num_internal_loads, t->m_total_num_physical_loads);
+}
+
+std::uint32_t DSPF_TEMPLATE_CONTENT_OPS::hash(DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& t) {
+    return template_hash(t.m_circuit_node_and_kspc_switch_model_ids, t.m_num_dygr_matched_loads, t.m_num_internal_loads,
+                         t.m_total_num_physical_loads);
+}
+
+bool DSPF_TEMPLATE_CONTENT_OPS::equal(DSPF_CIRCUIT_TEMPLATE const* a, DSPF_CIRCUIT_TEMPLATE const* b) {
+    return DSPF_CIRCUIT_TEMPLATE::equal(a, b);
+}
+
 unsigned DSPF_WIRE_INFO::add_dspf_rc_data(DSPF_BUILDER_TRANSIENT_DATA& builder, DSPF_TRANSIENT_RC_DATA const& rc_data) {
     unsigned const index = static_cast<unsigned>(m_rc_data_vector.size());
     m_rc_data_vector.emplace_back(get_allocator(), rc_data);
-    builder.m_circuit_ids_by_rc_data_index.resize(m_rc_data_vector.size());
-    builder.m_templates_by_rc_data_index.resize(m_rc_data_vector.size());
+    size_rc_data_lists(builder, m_rc_data_vector.size());
     return index;
 }
 
@@ -77,14 +117,16 @@ unsigned DSPF_WIRE_INFO::map_res_temperature_coefficients_to_index(DSPF_BUILDER_
 DSPF_CIRCUIT_TEMPLATE const* DSPF_WIRE_INFO::search_for_matching_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
                                                                           DSPF_CIRCUIT_TEMPLATE const* temp,
                                                                           unsigned rc_data_index) {
-    auto& seen = builder.m_templates_by_rc_data_index.at(rc_data_index);
-    for (DSPF_CIRCUIT_TEMPLATE const* t : seen) {
-        if (DSPF_CIRCUIT_TEMPLATE::equal(t, temp)) return t;
+    size_rc_data_lists(builder, m_rc_data_vector.size());
+    unsigned const first = builder.m_first_template_link_by_rc_data_index.at(rc_data_index);
+    for (unsigned k = first; k != DSPF_BUILDER_TRANSIENT_DATA::NONE; k = builder.m_template_links[k].m_next) {
+        if (DSPF_CIRCUIT_TEMPLATE::equal(builder.m_template_links[k].m_template, temp))
+            return builder.m_template_links[k].m_template;
     }
     for (auto const& stored : m_dspf_circuit_templates) {
         DSPF_CIRCUIT_TEMPLATE const* t = stored.get();
         if (DSPF_CIRCUIT_TEMPLATE::equal(t, temp)) {
-            seen.push_back(t);
+            link_template(builder, rc_data_index, t);
             return t;
         }
     }
@@ -96,33 +138,34 @@ namespace {
 bool same_template(DSPF_CIRCUIT_TEMPLATE const& stored, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& temp) {
     auto const& words = stored.m_circuit_node_and_kspc_switch_model_ids;
     auto const& heap = temp.m_circuit_node_and_kspc_switch_model_ids;
+    // The pairs are two 16-bit integers without padding: equal bytes are
+    // equal pairs.
+    static_assert(sizeof(DSPF_NODE_AND_MODEL) == 2 * sizeof(std::int16_t));
     return stored.m_num_dygr_matched_loads == temp.m_num_dygr_matched_loads &&
            stored.m_num_internal_loads == temp.m_num_internal_loads &&
-           stored.m_total_num_physical_loads == temp.m_total_num_physical_loads &&
-           std::equal(words.begin(), words.end(), heap.begin(), heap.end());
+           stored.m_total_num_physical_loads == temp.m_total_num_physical_loads && words.size() == heap.size() &&
+           (heap.empty() || std::memcmp(&*words.begin(), heap.data(), heap.size() * sizeof(DSPF_NODE_AND_MODEL)) == 0);
 }
 
 }  // namespace
 
+bool DSPF_TEMPLATE_CONTENT_OPS::equal(DSPF_CIRCUIT_TEMPLATE const* a, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& b) {
+    return same_template(*a, b);
+}
+
 DSPF_CIRCUIT_TEMPLATE const* DSPF_WIRE_INFO::find_template(DSPF_BUILDER_TRANSIENT_DATA& builder,
                                                            DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& temp,
                                                            unsigned rc_data_index) {
-    auto& seen = builder.m_templates_by_rc_data_index.at(rc_data_index);
-    for (DSPF_CIRCUIT_TEMPLATE const* t : seen) {
-        if (same_template(*t, temp)) return t;
-    }
+    DSPF_CHECK(rc_data_index < m_rc_data_vector.size(), "DSPF_CIRCUIT has an invalid RC data index.");
     // The full list through an index of its templates, the first of equal
     // ones kept; templates listed since the last look are indexed first.
-    for (; builder.m_templates_indexed < m_dspf_circuit_templates.size(); ++builder.m_templates_indexed) {
-        DSPF_CIRCUIT_TEMPLATE const* t = m_dspf_circuit_templates[builder.m_templates_indexed].get();
-        DSPF_CIRCUIT_TEMPLATE::TEMPORARY key;
-        t->get_temp(key);
-        builder.m_template_index.emplace(std::move(key), t);
-    }
-    auto const found = builder.m_template_index.find(temp);
+    // The templates a search of the RC data found are the index's answers
+    // too (the first of equal ones), so the index alone answers.
+    for (; builder.m_templates_indexed < m_dspf_circuit_templates.size(); ++builder.m_templates_indexed)
+        builder.m_template_index.insert_impl(m_dspf_circuit_templates[builder.m_templates_indexed].get(), 0);
+    auto const found = builder.m_template_index.find_as(temp);
     if (found == builder.m_template_index.end()) return nullptr;
-    seen.push_back(found->second);
-    return found->second;
+    return found->first;
 }
 
 DSPF_CIRCUIT_TEMPLATE* DSPF_WIRE_INFO::process_transient_driver_and_load_information(
@@ -136,19 +179,44 @@ DSPF_CIRCUIT_TEMPLATE* DSPF_WIRE_INFO::process_transient_driver_and_load_informa
         get_allocator(), temp);
 }
 
-void DSPF_WIRE_INFO::make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
-                                   DSPF_TRANSIENT_CIRCUIT& transient_circuit,
-                                   std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
-                                   KTL_HASH_SET_LITE<unsigned>& remaining_fanouts,
-                                   DSPF_CIRCUIT_TEMPLATE::TEMPORARY& temp) {
+namespace {
+
+// How a template records the element's fanouts that its loads claim: by
+// erasing them from a set of the unclaimed ones, or by flagging their
+// positions in the element's fanout list (one flag per position).
+struct CLAIMS_IN_SET {
+    KTL_HASH_SET_LITE<unsigned>& m_unclaimed;
+    void claim(std::size_t, unsigned gid) const { m_unclaimed.erase(gid); }
+};
+struct CLAIMS_BY_POSITION {
+    std::vector<char>& m_claimed;
+    void claim(std::size_t position, unsigned) const { m_claimed[position] = 1; }
+};
+
+template <class CLAIMS>
+void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
+                   DYGR_ROUTE_ELEMENT const* dygr_route_element, DSPF_TRANSIENT_CIRCUIT& transient_circuit,
+                   std::vector<std::uint32_t>& non_dygr_matched_fanout_gids, CLAIMS const& claims,
+                   DSPF_CIRCUIT_TEMPLATE::TEMPORARY& temp) {
     check_element(dygr_route_element);
     non_dygr_matched_fanout_gids.clear();
-    temp = DSPF_CIRCUIT_TEMPLATE::TEMPORARY();
+    // The output's storage is reused: it is emptied, not replaced.
     auto& pairs = temp.m_circuit_node_and_kspc_switch_model_ids;
-    std::vector<DSPF_SRAM_INDICES> sram;
+    pairs.clear();
+    temp.m_num_dygr_matched_loads = 0;
+    temp.m_num_internal_loads = 0;
+    temp.m_total_num_physical_loads = 0;
+    std::vector<DSPF_SRAM_INDICES>& sram = builder.m_sram_indices;
+    sram.clear();
 
     // The routing graph's fanouts of the element, in the graph's order.
-    for (unsigned const gid : fanouts_of(builder, dygr_route_element)) {
+    std::vector<unsigned> const& fanouts = fanouts_of(builder, dygr_route_element);
+    pairs.reserve(fanouts.size() + transient_circuit.m_internal_loads_hash.size() + transient_circuit.m_drivers.size());
+    // The gids whose last load record this loop takes: when that is every
+    // gid of the record, no record is left for the other loads below.
+    std::size_t exhausted = 0;
+    for (std::size_t position = 0; position < fanouts.size(); ++position) {
+        unsigned const gid = fanouts[position];
         DSPF_NODE_AND_MODEL pair(-1, -1);
         DSPF_SRAM_INDICES indices(-1, -1);
         // One lookup: the first load record of the gid not yet used.
@@ -157,9 +225,10 @@ void DSPF_WIRE_INFO::make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_RO
             for (auto& info : found->second) {
                 if (info.m_used) continue;
                 info.m_used = true;
+                if (&info == &found->second.back()) ++exhausted;
                 pair = DSPF_NODE_AND_MODEL(info.m_circuit_node, info.m_switch_model);
                 indices = info.m_sram_indices;
-                remaining_fanouts.erase(gid);
+                claims.claim(position, gid);
                 break;
             }
         }
@@ -180,14 +249,16 @@ void DSPF_WIRE_INFO::make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_RO
 
     // Its other loads, which are no fanouts of the element.
     std::size_t num_other = 0;
-    for (auto& [gid, list] : transient_circuit.m_fanouts_hash) {
-        for (auto& info : list) {
-            if (info.m_used) continue;
-            non_dygr_matched_fanout_gids.push_back(gid);
-            pairs.emplace_back(info.m_circuit_node, info.m_switch_model);
-            store_sram_indices(sram, pairs.size() - 1, info.m_sram_indices);
-            info.m_used = true;
-            ++num_other;
+    if (exhausted != transient_circuit.m_fanouts_hash.size()) {
+        for (auto& [gid, list] : transient_circuit.m_fanouts_hash) {
+            for (auto& info : list) {
+                if (info.m_used) continue;
+                non_dygr_matched_fanout_gids.push_back(gid);
+                pairs.emplace_back(info.m_circuit_node, info.m_switch_model);
+                store_sram_indices(sram, pairs.size() - 1, info.m_sram_indices);
+                info.m_used = true;
+                ++num_other;
+            }
         }
     }
 
@@ -198,10 +269,10 @@ void DSPF_WIRE_INFO::make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_RO
         if (found != builder.m_sram_indices_to_index.end()) {
             transient_circuit.m_sram_indices_index = found->second;
         } else {
-            unsigned const index = static_cast<unsigned>(m_unique_sram_indices.size());
-            SHM_MMAP_VECTOR<DSPF_SRAM_INDICES> stored(get_allocator());
+            unsigned const index = static_cast<unsigned>(db.m_unique_sram_indices.size());
+            SHM_MMAP_VECTOR<DSPF_SRAM_INDICES> stored(db.get_allocator());
             stored = sram;
-            m_unique_sram_indices.push_back(stored);
+            db.m_unique_sram_indices.push_back(stored);
             builder.m_sram_indices_to_index.emplace(sram, index);
             transient_circuit.m_sram_indices_index = index;
         }
@@ -222,23 +293,32 @@ void DSPF_WIRE_INFO::make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_RO
                "non_dygr_matched_fanout_gids.size()");
 }
 
+}  // namespace
+
+void DSPF_WIRE_INFO::make_template(DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* dygr_route_element,
+                                   DSPF_TRANSIENT_CIRCUIT& transient_circuit,
+                                   std::vector<std::uint32_t>& non_dygr_matched_fanout_gids,
+                                   KTL_HASH_SET_LITE<unsigned>& remaining_fanouts,
+                                   DSPF_CIRCUIT_TEMPLATE::TEMPORARY& temp) {
+    fill_template(*this, builder, dygr_route_element, transient_circuit, non_dygr_matched_fanout_gids,
+                  CLAIMS_IN_SET{remaining_fanouts}, temp);
+}
+
 namespace {
 
 // Steps shared by the main and the internal circuits: the template, shared
 // when an equal one is stored, then the circuit, shared when an equal one
 // of the same RC data is stored. Answers the circuit id.
+template <class CLAIMS>
 DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
                                 DYGR_ROUTE_ELEMENT const* element, DSPF_TRANSIENT_CIRCUIT& record,
-                                KTL_HASH_SET_LITE<unsigned>& remaining_fanouts) {
+                                CLAIMS const& claims) {
     DSPF_CHECK(record.m_rc_data_index < db.m_rc_data_vector.size(), "DSPF_CIRCUIT has an invalid RC data index.");
     // RC data stored without add_dspf_rc_data have their lists made here.
-    if (builder.m_circuit_ids_by_rc_data_index.size() < db.m_rc_data_vector.size()) {
-        builder.m_circuit_ids_by_rc_data_index.resize(db.m_rc_data_vector.size());
-        builder.m_templates_by_rc_data_index.resize(db.m_rc_data_vector.size());
-    }
-    std::vector<std::uint32_t> gids;
-    DSPF_CIRCUIT_TEMPLATE::TEMPORARY temp;
-    db.make_template(builder, element, record, gids, remaining_fanouts, temp);
+    size_rc_data_lists(builder, db.m_rc_data_vector.size());
+    std::vector<std::uint32_t>& gids = builder.m_non_dygr_matched_fanout_gids;
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY& temp = builder.m_template;
+    fill_template(db, builder, element, record, gids, claims, temp);
     // The stored template equal to the new one, else the new one stored: as
     // search_for_matching_template answers, without making the new one in
     // the segment first.
@@ -257,14 +337,14 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
         used = fresh;
     }
 
-    auto& candidates = builder.m_circuit_ids_by_rc_data_index[record.m_rc_data_index];
-    for (DSPF_CIRCUIT_ID id : candidates) {
-        DSPF_CIRCUIT const& stored = db.m_unique_dspf_circuits[id.value()];
+    unsigned& first = builder.m_first_circuit_by_rc_data_index[record.m_rc_data_index];
+    for (unsigned c = first; c != DSPF_BUILDER_TRANSIENT_DATA::NONE; c = builder.m_next_circuit_of_same_rc_data[c]) {
+        DSPF_CIRCUIT const& stored = db.m_unique_dspf_circuits[c];
         if (stored.m_sram_indices_index == record.m_sram_indices_index &&
             DSPF_CIRCUIT_TEMPLATE::equal(stored.m_template.get(), used) &&
             std::equal(stored.m_non_dygr_matched_load_gids.begin(), stored.m_non_dygr_matched_load_gids.end(),
                        gids.begin(), gids.end()))
-            return id;
+            return DSPF_CIRCUIT_ID(c);
     }
     DSPF_CIRCUIT::TEMPORARY key;
     key.m_template = used;
@@ -274,8 +354,23 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
     DSPF_CIRCUIT_ID const id(static_cast<unsigned>(db.m_unique_dspf_circuits.size()));
     DSPF_CHECK(id.valid(), "m_unique_dspf_circuits.size() < DSPF_CIRCUIT_ID::INVALID_VALUE");
     db.m_unique_dspf_circuits.emplace_back(db.get_allocator(), key);
-    candidates.push_back(id);
+    if (builder.m_next_circuit_of_same_rc_data.size() <= id.value())
+        builder.m_next_circuit_of_same_rc_data.resize(static_cast<std::size_t>(id.value()) + 1,
+                                                      DSPF_BUILDER_TRANSIENT_DATA::NONE);
+    builder.m_next_circuit_of_same_rc_data[id.value()] = first;
+    first = id.value();
     return id;
+}
+
+// A circuit behind an internal buffer of the element, under the buffer's gid.
+template <class CLAIMS>
+void add_internal_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder, DYGR_ROUTE_ELEMENT const* element,
+                          DSPF_TRANSIENT_CIRCUIT& record, CLAIMS const& claims) {
+    unsigned const gid = record.m_gid;
+    if (gid >= db.m_internal_gid_to_dspf_circuit_index_vector.size())
+        db.m_internal_gid_to_dspf_circuit_index_vector.resize(static_cast<std::size_t>(gid) + 1, DSPF_CIRCUIT_ID());
+    DSPF_CIRCUIT_ID const id = add_one_circuit(db, builder, element, record, claims);
+    db.m_internal_gid_to_dspf_circuit_index_vector[gid] = id;
 }
 
 }  // namespace
@@ -290,27 +385,31 @@ void DSPF_WIRE_INFO::add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder,
     DSPF_CHECK(main.m_rc_data_index < m_rc_data_vector.size(), "DSPF_CIRCUIT has an invalid RC data index.");
     check_element(dygr_route_element);
 
-    KTL_HASH_SET_LITE<unsigned>& remaining_fanouts = builder.m_remaining_fanouts;
-    remaining_fanouts.clear(true, true);
     // A new build of the same element object asks the graph again.
     builder.m_fanouts_of = nullptr;
-    for (unsigned const gid : fanouts_of(builder, dygr_route_element)) remaining_fanouts.insert(gid);
+    std::vector<unsigned> const& fanouts = fanouts_of(builder, dygr_route_element);
+    std::vector<char>& claimed = builder.m_claimed_fanouts;
+    claimed.assign(fanouts.size(), 0);
+    CLAIMS_BY_POSITION const claims{claimed};
 
-    DSPF_CIRCUIT_ID const id = add_one_circuit(*this, builder, dygr_route_element, main, remaining_fanouts);
+    DSPF_CIRCUIT_ID const id = add_one_circuit(*this, builder, dygr_route_element, main, claims);
     m_gidmap.set_physical_id(main.m_gid, DSPF_PHYSICAL_ID(id.value()));
     for (std::size_t k = 1; k < vector_of_transient_circuits.size(); ++k)
-        add_internal_dspf_circuit(builder, dygr_route_element, vector_of_transient_circuits[k], remaining_fanouts);
-    DSPF_CHECK(remaining_fanouts.empty(), "Missing connectivity information.");
+        add_internal_circuit(*this, builder, dygr_route_element, vector_of_transient_circuits[k], claims);
+    // Every fanout gid is claimed by a load of one of the circuits (at any
+    // of its positions, should the graph list a gid twice).
+    for (std::size_t p = 0; p < fanouts.size(); ++p) {
+        if (claimed[p] != 0) continue;
+        bool elsewhere = false;
+        for (std::size_t q = 0; q < fanouts.size() && !elsewhere; ++q)
+            elsewhere = claimed[q] != 0 && fanouts[q] == fanouts[p];
+        DSPF_CHECK(elsewhere, "Missing connectivity information.");
+    }
 }
 
 void DSPF_WIRE_INFO::add_internal_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder,
                                                DYGR_ROUTE_ELEMENT const* dygr_route_element,
                                                DSPF_TRANSIENT_CIRCUIT& transient_circuit,
                                                KTL_HASH_SET_LITE<unsigned>& remaining_fanouts) {
-    unsigned const gid = transient_circuit.m_gid;
-    if (gid >= m_internal_gid_to_dspf_circuit_index_vector.size())
-        m_internal_gid_to_dspf_circuit_index_vector.resize(static_cast<std::size_t>(gid) + 1, DSPF_CIRCUIT_ID());
-    DSPF_CIRCUIT_ID const id =
-        add_one_circuit(*this, builder, dygr_route_element, transient_circuit, remaining_fanouts);
-    m_internal_gid_to_dspf_circuit_index_vector[gid] = id;
+    add_internal_circuit(*this, builder, dygr_route_element, transient_circuit, CLAIMS_IN_SET{remaining_fanouts});
 }

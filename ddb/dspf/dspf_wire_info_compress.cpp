@@ -2,6 +2,7 @@
 // delays of its loads from each driver at 0 and 100 degrees and the pi model
 // each driver sees, computed with the RC circuit engine.
 #include <tbb/parallel_for.h>
+#include <tbb/enumerable_thread_specific.h>
 #include <tbb/parallel_for_each.h>
 
 #include <algorithm>
@@ -31,46 +32,89 @@ MEM_INITIALIZER s_mem_initializer("DSPF");
 // The engine numbers nodes from 1; RC-data node k is engine node k + 1.
 int engine_node(int node) { return node + 1; }
 
+// The settings the fingerprints read, taken once per compression rather
+// than once per circuit: the settings service locks for every read.
+struct FANOUT_DELAY_SETTINGS {
+    int m_order = 1;
+    double m_default_load_cap = 0.0;
+    double m_ratio_tolerance = 0.1;
+
+    static FANOUT_DELAY_SETTINGS read() {
+        FANOUT_DELAY_SETTINGS settings;
+        settings.m_order = dspf_rc_compression_order();
+        settings.m_default_load_cap = 1e-12 * cfg_get_double_value("dspf_rc_compression_default_load_cap_pf", 0.005);
+        settings.m_ratio_tolerance = cfg_get_double_value("dspf_rc_ratio_tolerance", 0.1);
+        return settings;
+    }
+};
+
+// The working lists of the fingerprints, kept from circuit to circuit (one
+// per thread) so that a circuit reuses their storage.
+struct FANOUT_DELAY_SCRATCH {
+    std::vector<int> m_load_nodes;
+    std::vector<KSPC_RESISTOR> m_resistors;
+    // The resistor graph as adjacency lists: node k's neighbours are
+    // m_adjacent[m_first[k] .. m_first[k + 1]).
+    std::vector<int> m_first;
+    std::vector<int> m_adjacent;
+    std::vector<char> m_reached;
+    std::vector<int> m_stack;
+    std::vector<iriceELEMENT*> m_elems;
+    std::vector<double> m_lc;
+    std::vector<double> m_one;
+    std::vector<double> m_all;
+};
+
 // The nodes joined to `driver` by resistors (an infinite resistance is an
-// open and joins nothing). Only these go to the engine, which refuses a
-// node it cannot reach from the driving node; the others follow no signal.
-std::vector<char> nodes_reached_from(int driver, std::vector<KSPC_RESISTOR> const& resistors, int n) {
-    std::vector<std::vector<int>> adjacent(static_cast<std::size_t>(n));
+// open and joins nothing), as flags in scratch.m_reached. Only these go to
+// the engine, which refuses a node it cannot reach from the driving node;
+// the others follow no signal.
+void nodes_reached_from(int driver, std::vector<KSPC_RESISTOR> const& resistors, int n, FANOUT_DELAY_SCRATCH& scratch) {
+    std::size_t const nodes = static_cast<std::size_t>(n);
+    std::vector<int>& first = scratch.m_first;
+    std::vector<int>& adjacent = scratch.m_adjacent;
+    first.assign(nodes + 1, 0);
     for (KSPC_RESISTOR const& r : resistors) {
         if (!std::isfinite(r.m_value)) continue;
-        adjacent[static_cast<std::size_t>(r.m_node_1)].push_back(r.m_node_2);
-        adjacent[static_cast<std::size_t>(r.m_node_2)].push_back(r.m_node_1);
+        ++first[static_cast<std::size_t>(r.m_node_1) + 1];
+        ++first[static_cast<std::size_t>(r.m_node_2) + 1];
     }
-    std::vector<char> reached(static_cast<std::size_t>(n), 0);
-    std::vector<int> stack{driver};
+    for (std::size_t k = 0; k < nodes; ++k) first[k + 1] += first[k];
+    adjacent.resize(static_cast<std::size_t>(first[nodes]));
+    // Filled from the back of each node's run, so that first[k] ends at its start.
+    for (std::size_t k = 0; k < nodes; ++k) first[k] = first[k + 1];
+    for (KSPC_RESISTOR const& r : resistors) {
+        if (!std::isfinite(r.m_value)) continue;
+        adjacent[static_cast<std::size_t>(--first[static_cast<std::size_t>(r.m_node_1)])] = r.m_node_2;
+        adjacent[static_cast<std::size_t>(--first[static_cast<std::size_t>(r.m_node_2)])] = r.m_node_1;
+    }
+    std::vector<char>& reached = scratch.m_reached;
+    reached.assign(nodes, 0);
+    std::vector<int>& stack = scratch.m_stack;
+    stack.assign(1, driver);
     reached[static_cast<std::size_t>(driver)] = 1;
     while (!stack.empty()) {
         int const at = stack.back();
         stack.pop_back();
-        for (int next : adjacent[static_cast<std::size_t>(at)]) {
+        for (int e = first[static_cast<std::size_t>(at)]; e < first[static_cast<std::size_t>(at) + 1]; ++e) {
+            int const next = adjacent[static_cast<std::size_t>(e)];
             if (reached[static_cast<std::size_t>(next)] != 0) continue;
             reached[static_cast<std::size_t>(next)] = 1;
             stack.push_back(next);
         }
     }
-    return reached;
 }
 
-}  // namespace
-
-int dspf_rc_compression_order() {
-    return std::clamp(cfg_get_int_value("dspf_rc_compression_order", 1), 1, IRICE_MAX_ORDER);
-}
-
-void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const& circuit, DSPF_RC_DATA const& rc_data,
-                                   DSPF_WIRE_INFO const& db, std::vector<double> const& load_caps,
-                                   std::vector<double> const& extra_caps, double tolerance) {
+void fanout_delays(std::vector<double>& out, DSPF_CIRCUIT const& circuit, DSPF_RC_DATA const& rc_data,
+                   DSPF_WIRE_INFO const& db, std::vector<double> const& load_caps,
+                   std::vector<double> const& extra_caps, double tolerance, FANOUT_DELAY_SETTINGS const& settings,
+                   FANOUT_DELAY_SCRATCH& scratch) {
     out.clear();
     int const num_drivers = static_cast<int>(circuit.get_num_drivers());
     if (num_drivers <= 0) return;
-    int const order = dspf_rc_compression_order();
-    double const default_load_cap = 1e-12 * cfg_get_double_value("dspf_rc_compression_default_load_cap_pf", 0.005);
-    double const scale = tolerance / cfg_get_double_value("dspf_rc_ratio_tolerance", 0.1);
+    int const order = settings.m_order;
+    double const default_load_cap = settings.m_default_load_cap;
+    double const scale = tolerance / settings.m_ratio_tolerance;
     int const n = rc_data.m_number_of_nodes;
     int const num_loads =
         static_cast<int>(circuit.get_num_dygr_matched_loads() + circuit.get_num_non_dygr_matched_loads());
@@ -81,22 +125,27 @@ void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const&
     float const* capacitors = rc_data.capacitors();
     auto check_node = [n](int node) { DSPF_CHECK(node >= 0 && node < n, "node < elems.size()"); };
 
-    std::vector<int> load_nodes(static_cast<std::size_t>(num_loads));
+    std::vector<int>& load_nodes = scratch.m_load_nodes;
+    load_nodes.resize(static_cast<std::size_t>(num_loads));
     for (int i = 0; i < num_loads; ++i) {
         load_nodes[static_cast<std::size_t>(i)] = circuit.get_load_circuit_node_and_switch_model(i).first;
         if (load_nodes[static_cast<std::size_t>(i)] != -1) check_node(load_nodes[static_cast<std::size_t>(i)]);
     }
 
+    std::vector<KSPC_RESISTOR>& resistors = scratch.m_resistors;
+    std::vector<char> const& reached = scratch.m_reached;
+    std::vector<iriceELEMENT*>& elems = scratch.m_elems;
+    std::vector<double>& lc = scratch.m_lc;
     for (int d = 0; d < num_drivers; ++d) {
         int const driver = circuit.get_driver_circuit_node_and_switch_model(d).first;
         check_node(driver);
         for (int temperature : {0, 100}) {
-            std::vector<KSPC_RESISTOR> const resistors = db.get_resistors(rc_data, temperature);
+            db.get_resistors(rc_data, temperature, resistors);
             for (KSPC_RESISTOR const& r : resistors) {
                 check_node(r.m_node_1);
                 check_node(r.m_node_2);
             }
-            std::vector<char> const reached = nodes_reached_from(driver, resistors, n);
+            nodes_reached_from(driver, resistors, n, scratch);
             std::unique_ptr<IRICE_CIRCUIT> engine(IRICE_CIRCUIT::create_circuit());
             engine->set_driving_node(engine_node(driver));
             for (KSPC_RESISTOR const& r : resistors) {
@@ -106,8 +155,8 @@ void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const&
             for (int k = 1; k < n; ++k) {
                 if (reached[static_cast<std::size_t>(k)] != 0) engine->add_capacitor(engine_node(k), capacitors[k]);
             }
-            std::vector<iriceELEMENT*> elems(static_cast<std::size_t>(n), nullptr);
-            std::vector<double> lc(static_cast<std::size_t>(n), 0.0);
+            elems.assign(static_cast<std::size_t>(n), nullptr);
+            lc.assign(static_cast<std::size_t>(n), 0.0);
             for (int i = 0; i < num_loads; ++i) {
                 int const node = load_nodes[static_cast<std::size_t>(i)];
                 // A load the driver cannot reach is measured as no delay.
@@ -153,6 +202,19 @@ void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const&
             out.push_back(std::log(std::max(r, 0.1)) * scale);
         }
     }
+}
+
+}  // namespace
+
+int dspf_rc_compression_order() {
+    return std::clamp(cfg_get_int_value("dspf_rc_compression_order", 1), 1, IRICE_MAX_ORDER);
+}
+
+void get_fanout_delays_for_circuit(std::vector<double>& out, DSPF_CIRCUIT const& circuit, DSPF_RC_DATA const& rc_data,
+                                   DSPF_WIRE_INFO const& db, std::vector<double> const& load_caps,
+                                   std::vector<double> const& extra_caps, double tolerance) {
+    FANOUT_DELAY_SCRATCH scratch;
+    fanout_delays(out, circuit, rc_data, db, load_caps, extra_caps, tolerance, FANOUT_DELAY_SETTINGS::read(), scratch);
 }
 
 // ---------------------------------------------------------------- clustering
@@ -283,16 +345,22 @@ void DSPF_WIRE_INFO::partition_circuits_by_delay(std::vector<PARTITION>& partiti
     if (engine != nullptr) get_load_caps_for_group(load_caps, extra_caps, circuit_indices, base, *engine);
     std::size_t const n = circuit_indices.size();
     std::vector<CIRCUIT_DELAYS> records(n);
+    FANOUT_DELAY_SETTINGS const settings = FANOUT_DELAY_SETTINGS::read();
+    tbb::enumerable_thread_specific<FANOUT_DELAY_SCRATCH> scratches;
     auto fill = [&](std::size_t i) {
         unsigned const c = circuit_indices[i];
         DSPF_CIRCUIT const& circuit = base.m_unique_dspf_circuits[c];
-        records[i].circuit_index = c;
-        std::vector<double> one;
+        FANOUT_DELAY_SCRATCH& scratch = scratches.local();
+        std::vector<double>& all = scratch.m_all;
+        all.clear();
         for (DSPF_WIRE_INFO const* corner : corners) {
-            get_fanout_delays_for_circuit(one, circuit, corner->m_rc_data_vector.at(circuit.m_rc_data_index), *corner,
-                                          load_caps, extra_caps, t);
-            records[i].delays.insert(records[i].delays.end(), one.begin(), one.end());
+            fanout_delays(scratch.m_one, circuit, corner->m_rc_data_vector.at(circuit.m_rc_data_index), *corner,
+                          load_caps, extra_caps, t, settings, scratch);
+            all.insert(all.end(), scratch.m_one.begin(), scratch.m_one.end());
         }
+        // The record is written once, at the end.
+        records[i].circuit_index = c;
+        records[i].delays.assign(all.begin(), all.end());
     };
     if (cfg_is_on("dspf_rc_compression_parallel", false)) {
         tbb::parallel_for(std::size_t{0}, n, fill, tbb::auto_partitioner());

@@ -364,6 +364,30 @@ DEV_GLOBAL_ID DYGR_ROUTE_ELEMENT::get_fanout_incl_purely_redundant_edges(unsigne
     return info->fanout_at(id, i);
 }
 
+void DYGR_ROUTE_ELEMENT::get_fanouts_incl_purely_redundant_edges(std::vector<DEV_GLOBAL_ID>& gids) const {
+    DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+    const DYGR_ROUTE_INFO* info = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active().get();
+    const std::uint32_t id = info->id_of(this);
+    gids.clear();
+    if (info->is_listed()) {
+        for (const std::uint32_t to : info->m_listed_fanouts[id])
+            gids.push_back(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(to)));
+        return;
+    }
+    std::uint32_t target_tile = 0;
+    const std::uint32_t n = info->rule_fanout_count(id, target_tile);
+    const std::uint32_t extra = info->extra_count(id, false);
+    gids.resize(n + extra);
+    // rule_fanout for every i, the slot's rule and the target tile taken once.
+    const std::uint32_t slots_per_tile = info->m_slots_per_tile;
+    const std::uint32_t first_id = target_tile * slots_per_tile;
+    const std::uint16_t* rule = info->m_fanout_slots.data() + info->m_fanout_first[id % slots_per_tile];
+    DEV_GLOBAL_ID* out = gids.data();
+    for (std::uint32_t i = 0; i < n; ++i)
+        out[i] = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(first_id + rule[i]));
+    for (std::uint32_t i = 0; i < extra; ++i) out[n + i] = info->extra_candidate(id, i, false);
+}
+
 // ---------------------------------------------------------------- port table
 
 std::uint32_t DYGR_ROUTE_INFO::get_input_port_of_gid(DEV_GLOBAL_ID gid, std::string* name,

@@ -237,6 +237,8 @@ class DYGR_ROUTE_ELEMENT {
     unsigned get_fanout_size() const;
     unsigned get_fanout_size_incl_purely_redundant_edges() const;
     DEV_GLOBAL_ID get_fanout_incl_purely_redundant_edges(unsigned i) const;
+    // All of those in one pass, in the same order, into `gids` (cleared first).
+    void get_fanouts_incl_purely_redundant_edges(std::vector<DEV_GLOBAL_ID>& gids) const;
     // The position of `fanout_gid` among the regular fanouts, in the order
     // of begin_fanout_gids; -1 when it is not one of them.
     int find_fanout_edge(DEV_GLOBAL_ID fanout_gid) const;

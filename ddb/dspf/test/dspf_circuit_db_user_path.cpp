@@ -6,11 +6,15 @@
 //                                     extracted circuits, its compression (the
 //                                     common database with the compressed
 //                                     circuits and the corners 100c and 0c)
-//                                     and a database of switch-model circuits
-//                                     (corner "mcf"), and prints what each
-//                                     holds for the die's gids;
+//                                     and the device's switch-model build (its
+//                                     100c database, in the data folder
+//                                     "switch_models" beside the device's),
+//                                     and prints what each holds for the
+//                                     die's gids;
 //   dspf_circuit_db_user_path load    reads them through DSPF_WRAPPER by
-//                                     device and corner and prints the same;
+//                                     device and corner (the switch-model
+//                                     build with "dspf_override_ddb_path"
+//                                     naming its folder) and prints the same;
 //   dspf_circuit_db_user_path         runs both and compares.
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +27,7 @@
 #include "ddb/dspf/dspf_transient_circuit.h"
 #include "ddb/dspf/dspf_wire_info.h"
 #include "ddb/dspf/test/dspf_two_runs.h"
+#include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dstr.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -50,9 +55,16 @@ DYGR_DIE_PARAMS die() {
 }
 unsigned num_gids() { return 3 * GROUPS + 1; }
 
-std::string prefix() {
+std::string device_folder() {
     std::string folder;
     DEV_FAMILY_MANAGER::get_ddb_fullpath_of(DEVICE, folder);
+    return folder;
+}
+
+// The data folder of the device's switch-model build.
+std::string switch_model_folder() { return device_folder() + "/switch_models"; }
+
+std::string prefix(std::string const& folder) {
     std::string name = dstr_get_debug_string(DEVICE);
     gen_tolower(name);
     return folder + "/ddb_" + name + "_dspf_routing_models_";
@@ -113,8 +125,9 @@ DSPF_TRANSIENT_RC_DATA extracted(float level, float scale, unsigned tc) {
 int build() {
     DYGR_SCOPED_DEVICE device(die(), DEVICE);
     DYGR_ROUTE_INFO const& ri = *device.get_die().get_route_info();
-    std::string const base_path = prefix();
-    std::filesystem::create_directories(std::filesystem::path(base_path).parent_path());
+    std::string const base_path = prefix(device_folder());
+    std::filesystem::create_directories(device_folder());
+    std::filesystem::create_directories(switch_model_folder());
     FIO_TEMP_DIR scratch("dspf_circuit_db_user_path");
 
     std::vector<unsigned> gids;
@@ -157,7 +170,7 @@ int build() {
     {
         DSPF_MCF_BUILDER mcf_builder;
         DSPF_WIRE_INFO* mcf = nullptr;
-        auto mcf_file = DSPF_WIRE_INFO::create_database(base_path + "mcf", mcf, {}, 4 << 20);
+        auto mcf_file = DSPF_WIRE_INFO::create_database(prefix(switch_model_folder()) + "100c", mcf, {}, 4 << 20);
         auto* out = mcf_file->construct<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS")(mcf->get_allocator());
         mcf_builder.add_mcf_circuits(*mcf, *base, *out);
         for (unsigned i = 0; i < num_gids(); ++i) {
@@ -195,7 +208,14 @@ int load() {
         for (unsigned i = 0; i < num_gids(); ++i) print_read("0c", M + i, cool);
     }
     {
-        DSPF_WRAPPER mcf(DEVICE, "mcf");
+        // The switch-model build is the device's 100c database in its own
+        // data folder: a database with circuits, RC data and the compressed
+        // circuits' switch-model marks and rpi circuits.
+        cfg_set_value("dspf_override_ddb_path", switch_model_folder());
+        cfg_refresh_all();
+        DSPF_WRAPPER mcf(DEVICE, "100c");
+        cfg_clear_value("dspf_override_ddb_path");
+        cfg_refresh_all();
         for (unsigned i = 0; i < num_gids(); ++i) {
             unsigned const gid = M + i;
             print_mcf(gid, mcf.get_dspf_net(gid).get_circuit_id(), mcf.is_from_mcf(gid),

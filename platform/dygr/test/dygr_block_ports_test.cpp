@@ -119,6 +119,9 @@ TEST(DygrBlockPorts, template_edges_follow_the_fanouts_of_the_rules) {
                 ASSERT_EQ(e.find_fanout_edge(want), static_cast<int>(i));
             }
         }
+        std::vector<DEV_GLOBAL_ID> batch;
+        e.get_fanouts_incl_purely_redundant_edges(batch);
+        ASSERT_EQ(batch, walk) << ri.get_element_name(gid);
     }
 }
 

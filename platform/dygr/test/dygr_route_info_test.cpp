@@ -110,6 +110,9 @@ TEST(DygrRouteInfo, element_fanout_queries_answer_the_fanout_walk) {
             }
             ASSERT_EQ(e.get_fanout_incl_purely_redundant_edges(static_cast<unsigned>(walk.size())),
                       DEV_ILLEGAL_GLOBAL_ID);
+            std::vector<DEV_GLOBAL_ID> batch = {DEV_ILLEGAL_GLOBAL_ID};  // cleared first
+            e.get_fanouts_incl_purely_redundant_edges(batch);
+            ASSERT_EQ(batch, walk) << ri.get_element_name(gid);
             ASSERT_EQ(e.find_fanout_edge(gid), -1);  // no self loops
             ASSERT_EQ(e.find_fanout_edge(DEV_ILLEGAL_GLOBAL_ID), -1);
         }
@@ -529,6 +532,9 @@ TEST(DygrListedDie, ListsItsElementsAndEdges) {
     EXPECT_EQ(first.get_fanout_size_incl_purely_redundant_edges(), 3u);
     const std::vector<DEV_GLOBAL_ID> all = {gid_of(1), gid_of(2), gid_of(3), DEV_ILLEGAL_GLOBAL_ID};
     for (unsigned i = 0; i < all.size(); ++i) EXPECT_EQ(first.get_fanout_incl_purely_redundant_edges(i), all[i]);
+    std::vector<DEV_GLOBAL_ID> batch;
+    first.get_fanouts_incl_purely_redundant_edges(batch);
+    EXPECT_EQ(batch, (std::vector<DEV_GLOBAL_ID>{gid_of(1), gid_of(2), gid_of(3)}));
     EXPECT_EQ(ri.gids(mux), (std::vector<DEV_GLOBAL_ID>{gid_of(1), gid_of(2)}));
     EXPECT_TRUE(ri.gids(DEV_ELEMENT_LCELL).empty());
     EXPECT_EQ(ri.get_dev_element_from_gid(gid_of(3)), DEV_ELEMENT_V4);
