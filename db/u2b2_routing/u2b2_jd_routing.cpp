@@ -22,6 +22,7 @@
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "db/u2b2_routing/u2b2_routing_check.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "db/u2b2_routing/u2b2_routing_loop_error.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
@@ -567,31 +568,6 @@ void U2B2_JD_ROUTING::write_bcm_attributes(std::vector<BCM_ATTRIBUTE>& attribute
 // --- Parallel loops ---------------------------------------------------------
 
 namespace {
-
-// Keeps the first exception that a task body throws, so that none leaves a
-// task: the loop's context is cancelled and the caller rethrows afterwards.
-class LOOP_ERROR {
-  public:
-    explicit LOOP_ERROR(tbb::task_group_context& context) : m_context(context) {}
-    template <typename BODY>
-    void run(const BODY& body) {
-        try {
-            body();
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_error) m_error = std::current_exception();
-            m_context.cancel_group_execution();
-        }
-    }
-    void rethrow() const {
-        if (m_error) std::rethrow_exception(m_error);
-    }
-
-  private:
-    tbb::task_group_context& m_context;
-    std::mutex m_mutex;
-    std::exception_ptr m_error;
-};
 
 const DYGR_ROUTE_INFO* current_die_route_info() {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
