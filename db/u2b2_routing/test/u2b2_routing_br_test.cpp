@@ -49,12 +49,13 @@ DEV_GLOBAL_ID gid(std::uint32_t id) { return dygr_make_gid_from_router_id(static
 //     [11] and [19]; h4 [17] under ip1, fed by [1]; the clock mux [3] with
 //     the inputs clk ([4], the RPI, fed by [6]), nclk [7], clk_delayed ([5],
 //     the delay chain) and xclk [8]; spare registers [20] and [22] fed by
-//     [21] and [23];
+//     [21] and [23]; h7 [26] of kind 281 fed by [27]; the LUT pins [24]
+//     (two fan-ins) and [25] (none);
 //   tile (1, 0): h3 [14] fed by [15], clocked by the mux [12] behind the LAB
 //     element [13]; the LAB location [16].
 class BR_TEST : public ::testing::Test {
   protected:
-    static constexpr std::int32_t LUT1 = 3, LUT2 = 4;
+    static constexpr std::int32_t LUT1 = 3, LUT2 = 4, LUT_TWO_FANINS = 5, LUT_NO_FANIN = 6;
 
     void SetUp() override {
         const DEV_ELEMENT_ENUM W = DEV_ELEMENT_H_WIRE, FF = DEV_ELEMENT_FF;
@@ -65,29 +66,19 @@ class BR_TEST : public ::testing::Test {
                                   {W, 0, 0, 4},      {K(281), 0, 0, 1}, {W, 0, 0, 6},      {W, 0, 0, 7},
                                   {FF, 1, 0, 0},     {K(282), 1, 0, 0}, {W, 1, 0, 0},      {W, 1, 0, 1},
                                   {K(282), 1, 0, 1}, {W, 0, 0, 8},      {W, 0, 0, 10},     {W, 0, 0, 11},
-                                  {W, 0, 0, 12},     {W, 0, 0, 13},     {W, 0, 0, 14},     {W, 0, 0, 15}};
-        params.m_test_edges = {{4, 3},
-                               {7, 3},
-                               {5, 3},
-                               {8, 3},
-                               {0, 2},
-                               {1, 9},
-                               {6, 4},
-                               {0, 10},
-                               {10, 11},
-                               {13, 12},
-                               {15, 14},
-                               {1, 17},
-                               {1, 18},
-                               {18, 19},
-                               {21, 20},
-                               {23, 22},
-                               {1, 16, false, DYGR_GRAPH_TYPE_BLC}};
+                                  {W, 0, 0, 12},     {W, 0, 0, 13},     {W, 0, 0, 14},     {W, 0, 0, 15},
+                                  {W, 0, 0, 16},     {W, 0, 0, 17},     {K(281), 0, 0, 2}, {W, 0, 0, 18}};
+        params.m_test_edges = {{4, 3},   {7, 3},   {5, 3},   {8, 3},   {0, 2},  {1, 9},  {6, 4},
+                               {0, 10},  {10, 11}, {13, 12}, {15, 14}, {1, 17}, {1, 18}, {18, 19},
+                               {21, 20}, {23, 22}, {10, 24}, {0, 24},  {27, 26}};
+        params.m_test_edges.push_back({1, 16, false, DYGR_GRAPH_TYPE_BLC});
         m_device = std::make_unique<DYGR_SCOPED_DEVICE>(params, DEV_DEVICE_SYN_B340);
         DYGR_ROUTE_INFO& ri = *m_device->get_die().get_route_info();
         m_ri = &ri;
         ri.set_iport_gid(LUT1, DB_IPORT_DATAIN, 0, gid(11));
         ri.set_iport_gid(LUT2, DB_IPORT_DATAIN, 0, gid(19));
+        ri.set_iport_gid(LUT_TWO_FANINS, DB_IPORT_DATAIN, 0, gid(24));
+        ri.set_iport_gid(LUT_NO_FANIN, DB_IPORT_DATAIN, 0, gid(25));
         DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().set_active_kind_for_test(2);
 
         const UDM_UNFOLDED_INSTANCE ip0 = UDM_UNFOLDED_INSTANCE::make_root("top/ip", "ip0");
@@ -99,7 +90,7 @@ class BR_TEST : public ::testing::Test {
                        "out");
         };
         for (const auto& [id, name] : std::vector<std::pair<std::uint32_t, const char*>>{
-                 {2, "h1"}, {9, "h2"}, {10, "sis1"}, {18, "sis2"}, {14, "h3"}, {20, "h5"}, {22, "h6"}}) {
+                 {2, "h1"}, {9, "h2"}, {10, "sis1"}, {18, "sis2"}, {14, "h3"}, {20, "h5"}, {22, "h6"}, {26, "h7"}}) {
             mux(id, name, {"in0"}, ip0);
         }
         mux(3, "cmux", {"clk", "nclk", "clk_delayed", "xclk"}, ip0);
@@ -117,7 +108,7 @@ class BR_TEST : public ::testing::Test {
         const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
         m_ids["ip0"] = b.add_node(root, bcm("ip_t"), bcm("ip0"));
         m_ids["ip1"] = b.add_node(root, bcm("ip_t"), bcm("ip1"));
-        for (const char* h : {"h1", "h2", "sis1", "sis2", "h3", "h5", "h6"}) {
+        for (const char* h : {"h1", "h2", "sis1", "sis2", "h3", "h5", "h6", "h7"}) {
             m_ids[h] = b.add_node(m_ids["ip0"], hipi_t, bcm(h));
         }
         m_ids["h4"] = b.add_node(m_ids["ip1"], hipi_t, bcm("h4"));
@@ -135,13 +126,16 @@ class BR_TEST : public ::testing::Test {
         m_h2->get_input_term_by_type(DB_IPORT_CLK, 0)->set_invert();
         m_h3 = add_hipi(14, {15}, {13, 12});
         m_lab = add_hipi(16, {}, {});
-        for (const auto& [lut, location, h] : {std::tuple{&m_lut1, LUT1, m_h1}, std::tuple{&m_lut2, LUT2, m_h2}}) {
-            *lut = add_register(0);
-            (*lut)->set_location((*lut)->get_location_element(), static_cast<unsigned>(location));
-            (*lut)
-                ->get_input_term_by_type(DB_IPORT_DATAIN, 0)
-                ->insert_fanin(h->get_output_term_by_type(DB_OPORT_REGOUT, 0));
-        }
+        m_lut1 = add_lut(LUT1, m_h1);
+        m_lut2 = add_lut(LUT2, m_h2);
+    }
+    // A LUT at `location` whose data input the register drives.
+    CDB_ATOM_NODE* add_lut(std::int32_t location, CDB_ATOM_NODE* driver) {
+        CDB_ATOM_NODE* lut = add_register(0);
+        lut->set_location(lut->get_location_element(), static_cast<unsigned>(location));
+        lut->get_input_term_by_type(DB_IPORT_DATAIN, 0)
+            ->insert_fanin(driver->get_output_term_by_type(DB_OPORT_REGOUT, 0));
+        return lut;
     }
     void TearDown() override {
         for (CDB_ATOM_NODE* atom : m_registers) m_cga.erase_atom(atom);
@@ -342,6 +336,29 @@ TEST_F(BR_TEST, StrictAndLenientPortChecks) {
     run(only({unclocked}), false, true);
     EXPECT_EQ(mapped(U2B2_LOGICAL_PORT_FACTORY::create_register_port(unclocked->get_id(), "", 0)),
               std::vector<std::int64_t>{port_id("h6", "clk")});
+}
+
+// The sister is looked for behind kind 281 only, and its LUT pin must have
+// exactly one fan-in.
+TEST_F(BR_TEST, SisterOfKind281Only) {
+    CDB_ATOM_NODE* plain = add_hipi(20, {21}, {6, 4, 3});
+    add_lut(LUT1, plain);
+    run(only({plain}));
+    EXPECT_EQ(value("h5", HS::flop_mode), "FLOP");
+    EXPECT_EQ(value("sis1", HS::flop_mode), "-");
+    struct CASE {
+        std::int32_t lut;
+        std::string error;
+    };
+    CDB_ATOM_NODE* h7 = add_hipi(26, {27}, {6, 4, 3});
+    for (const CASE& c : {CASE{LUT_TWO_FANINS, "sister_hipi_gid == DEV_ILLEGAL_GLOBAL_ID"},
+                          CASE{LUT_NO_FANIN, "The sister 6-LUT HiPI for atom with ID " + std::to_string(h7->get_id()) +
+                                                 " has an illegal GID"}}) {
+        SCOPED_TRACE(c.error);
+        CDB_ATOM_NODE* lut = add_lut(c.lut, h7);
+        MSG_EXPECT_INTERNAL_ERROR_IN(run(only({h7})), "U2B2_ROUTING", c.error, UNIT);
+        lut->get_input_term_by_type(DB_IPORT_DATAIN, 0)->remove_fanin();
+    }
 }
 
 // A sparse chip of ip0 does not hold h4 (under ip1): fatal with the strict
