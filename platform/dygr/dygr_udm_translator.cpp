@@ -1,5 +1,6 @@
 #include "platform/dygr/dygr_udm_translator.h"
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -10,6 +11,7 @@ namespace {
 
 // The test instances of each die that has some.
 struct TEST_REGISTRY {
+    std::atomic<int> m_count{0};  // dies with test instances; none: obtain takes no lock
     std::mutex m_mutex;
     std::map<const DYGR_ROUTE_INFO*, std::shared_ptr<const DYGR_UDM_INSTANCE_TABLE>> m_tables;
 };
@@ -21,6 +23,7 @@ TEST_REGISTRY& test_registry() {
 
 std::shared_ptr<const DYGR_UDM_INSTANCE_TABLE> test_instances_of(const DYGR_ROUTE_INFO* die) {
     TEST_REGISTRY& registry = test_registry();
+    if (registry.m_count.load(std::memory_order_acquire) == 0) return nullptr;
     std::lock_guard<std::mutex> lock(registry.m_mutex);
     const auto it = registry.m_tables.find(die);
     return it != registry.m_tables.end() ? it->second : nullptr;
@@ -77,12 +80,14 @@ DYGR_UDM_TEST_INSTANCES::DYGR_UDM_TEST_INSTANCES(const DYGR_ROUTE_INFO* route_in
     TEST_REGISTRY& registry = test_registry();
     std::lock_guard<std::mutex> lock(registry.m_mutex);
     registry.m_tables[m_route_info] = m_table;
+    registry.m_count.store(static_cast<int>(registry.m_tables.size()), std::memory_order_release);
 }
 
 DYGR_UDM_TEST_INSTANCES::~DYGR_UDM_TEST_INSTANCES() {
     TEST_REGISTRY& registry = test_registry();
     std::lock_guard<std::mutex> lock(registry.m_mutex);
     registry.m_tables.erase(m_route_info);
+    registry.m_count.store(static_cast<int>(registry.m_tables.size()), std::memory_order_release);
 }
 
 void DYGR_UDM_TEST_INSTANCES::set(DEV_GLOBAL_ID gid, const UDM_UNFOLDED_INSTANCE& instance,
