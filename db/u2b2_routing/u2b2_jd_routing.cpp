@@ -22,6 +22,7 @@
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "db/u2b2_routing/u2b2_routing_check.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "db/u2b2_routing/u2b2_routing_loop_error.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "platform/cfg/cfg.h"
@@ -394,9 +395,15 @@ DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE
 }
 
 void U2B2_JD_ROUTING::get_valid_attribute(const std::string& attribute, std::string& result) const {
+    walk_valid_attribute(attribute, &result);
+}
+
+std::int32_t U2B2_JD_ROUTING::walk_valid_attribute(const std::string& attribute, std::string* result) const {
     U2B2_ROUTING_CHECK(!(attribute.empty()) && attribute[0] == '/', "!(attribute.empty()) && attribute[0] == '/'");
-    result = "/";
-    result.reserve(256);
+    if (result != nullptr) {
+        *result = "/";
+        result->reserve(256);
+    }
     const DBCM_TREE& tree = *m_dbcm_device->get_tree();
     std::int32_t parent = 0;
     std::string::size_type begin = 1;
@@ -407,8 +414,10 @@ void U2B2_JD_ROUTING::get_valid_attribute(const std::string& attribute, std::str
         if (slash == std::string::npos) {
             // The last segment: empty when the attribute ends with '/'.
             if (!segment.empty()) {
-                if (get_and_convert_name_to_dbcm_tree_child(&segment, tree, parent) != -1) {
-                    result += segment;
+                const std::int32_t child = get_and_convert_name_to_dbcm_tree_child(&segment, tree, parent);
+                if (child != -1) {
+                    if (result != nullptr) *result += segment;
+                    parent = child;
                 } else {
                     ok = false;
                 }
@@ -420,14 +429,17 @@ void U2B2_JD_ROUTING::get_valid_attribute(const std::string& attribute, std::str
             ok = false;
             break;
         }
-        result += segment;
-        result += '/';
+        if (result != nullptr) {
+            *result += segment;
+            *result += '/';
+        }
         parent = child;
         begin = slash + 1;
     }
     if (!ok && m_debug) {
         std::cout << "WARNING: RTL Path " << attribute << " is not legal in DBCM" << std::endl;
     }
+    return parent;
 }
 
 U2B2_BCM_SYMBOL U2B2_JD_ROUTING::get_bcm_attribute_value(const std::string& setting,
@@ -567,31 +579,6 @@ void U2B2_JD_ROUTING::write_bcm_attributes(std::vector<BCM_ATTRIBUTE>& attribute
 // --- Parallel loops ---------------------------------------------------------
 
 namespace {
-
-// Keeps the first exception that a task body throws, so that none leaves a
-// task: the loop's context is cancelled and the caller rethrows afterwards.
-class LOOP_ERROR {
-  public:
-    explicit LOOP_ERROR(tbb::task_group_context& context) : m_context(context) {}
-    template <typename BODY>
-    void run(const BODY& body) {
-        try {
-            body();
-        } catch (...) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_error) m_error = std::current_exception();
-            m_context.cancel_group_execution();
-        }
-    }
-    void rethrow() const {
-        if (m_error) std::rethrow_exception(m_error);
-    }
-
-  private:
-    tbb::task_group_context& m_context;
-    std::mutex m_mutex;
-    std::exception_ptr m_error;
-};
 
 const DYGR_ROUTE_INFO* current_die_route_info() {
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
@@ -1889,6 +1876,12 @@ void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_I
                                                  std::vector<HIPI_PORT_MAPPING>& records) const {
     const std::int32_t instance = instance_id_of_path(*m_dbcm_device, instance_path);
     U2B2_ROUTING_CHECK(instance != -1, "Instance " + instance_path + " does not exist");
+    append_port_map_hipi_iterm(atom, type, instance, port, records);
+}
+
+void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type,
+                                                 std::int32_t instance, KSYM port,
+                                                 std::vector<HIPI_PORT_MAPPING>& records) const {
     const std::int64_t port_id = m_dbcm_device->get_port_id(instance, port);
     records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(atom->get_input_term_by_type(type, 0)), port_id);
     if (type == HIPI_CLOCK_PORT) {
@@ -1901,6 +1894,12 @@ void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_O
                                                  std::vector<HIPI_PORT_MAPPING>& records) const {
     const std::int32_t instance = instance_id_of_path(*m_dbcm_device, instance_path);
     U2B2_ROUTING_CHECK(instance != -1, "Instance " + instance_path + " does not exist");
+    append_port_map_hipi_oterm(atom, type, instance, port, records);
+}
+
+void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
+                                                 std::int32_t instance, KSYM port,
+                                                 std::vector<HIPI_PORT_MAPPING>& records) const {
     records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(atom->get_output_term_by_type(type, 0)),
                          m_dbcm_device->get_port_id(instance, port));
 }
@@ -2046,12 +2045,13 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         clock_port = find_input_output_portmaps_for_mux(edge, nodes, false).second;
     }
     U2B2_ROUTING_CHECK(clock_port.valid(), ZOLTRA::fmt_sprintf("No clock port found for HiPI GID %u", loc));
-    const auto instance_and_port = [&](DYGR_KDL::EM_HIER_NODE node, std::string& instance) {
+    // The instance that the legal form of the port's path names, and the port.
+    const auto instance_and_port = [&](DYGR_KDL::EM_HIER_NODE node, std::int32_t& instance) {
         const auto [path_text, port_name] = nodes.get_inst_port_pair(node);
-        get_valid_attribute("/" + path_text, instance);
+        instance = walk_valid_attribute("/" + path_text, nullptr);
         return lookup_bcm(port_name);
     };
-    std::string instance;
+    std::int32_t instance = -1;
     KSYM port = instance_and_port(input, instance);
     append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps);
     port = instance_and_port(output, instance);

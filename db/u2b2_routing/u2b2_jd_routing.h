@@ -115,6 +115,9 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // configuration device: each segment unconverted when it is a child, else
     // converted; on a miss `result` holds the legal prefix (ending with '/').
     void get_valid_attribute(const std::string& attribute, std::string& result) const;
+    // The same walk: the tree node that the legal path names (the deepest
+    // segment found, node 0 for none), the path itself into *result unless null.
+    std::int32_t walk_valid_attribute(const std::string& attribute, std::string* result) const;
     // The value to give the instance's `sel` attribute for a multiplexer
     // setting text of the routing graph; the null symbol when there is none.
     U2B2_BCM_SYMBOL get_bcm_attribute_value(const std::string& setting, const DBCM_INSTANCE& instance) const;
@@ -183,6 +186,11 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     void append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
                                     const std::string& instance_path, KSYM port,
                                     std::vector<HIPI_PORT_MAPPING>& records) const;
+    // The same for the configuration instance `instance` (an id of the tree).
+    void append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type, std::int32_t instance,
+                                    KSYM port, std::vector<HIPI_PORT_MAPPING>& records) const;
+    void append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type, std::int32_t instance,
+                                    KSYM port, std::vector<HIPI_PORT_MAPPING>& records) const;
     // What set_hipi needs of the device for every atom.
     struct HIPI_CONTEXT {
         const CDB_RE_ROUTING* m_routing = nullptr;

@@ -9,7 +9,9 @@
 //     t->disable_unused_routing_muxes(chip);
 //
 // Model:
-// - A translator (U2B2_JD_ROUTING for the jadeon family) belongs to the caller
+// - A translator (U2B2_JD_ROUTING for the jadeon family, U2B2_BR_ROUTING for
+//   brambleridge, which forwards the routing work to a JD translator of its
+//   own and does the hyper-register settings itself) belongs to the caller
 //   of create_routing. It reads the device's routing graph through the
 //   emulator obtained by load_translation and writes configuration-block
 //   attributes of the chip (DBCM_CHIP) that select each used multiplexer input.
@@ -53,7 +55,8 @@ class U2B2_IROUTING {
     virtual void disable_unused_routing_muxes(DBCM_CHIP& chip) = 0;
     virtual bool disable_unused_routing_muxes_for_instance(DBCM_INSTANCE& instance) const = 0;
 
-    // The translator of the current device's family (jadeon: U2B2_JD_ROUTING);
+    // The translator of the current device's family (jadeon: U2B2_JD_ROUTING,
+    // brambleridge: U2B2_BR_ROUTING);
     // any other family is an internal error naming it. The BCM namespace
     // accepts the translator's new symbols while it is built, finalized or not.
     static std::unique_ptr<U2B2_IROUTING> create_routing(const DYGR_ROUTE_INFO& route_info,

@@ -14,6 +14,10 @@
 //     cell.set_symbol(mode, value);                         // custom attribute
 //     cell.set_bitvec(mask, KTL_BOOL_VECTOR(4, true));      // direct attribute
 //     chip.write_heir_debug_file(out, lab_id);
+//
+// A sparse chip (DBCM_CHIP_KIND_SPARSE) holds a part of the device: the
+// instances whose ids it was made with, in that order (get_instance_ids).
+// Its handles reach every instance of the device as a full chip's do.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +74,8 @@ class DBCM_INSTANCE {
     }
     // Sets a direct attribute to a vector of its width; false (nothing set) otherwise.
     bool set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value);
+    // The instance's name in its parent; the null symbol for an invalid handle.
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_name_symbol() const;
     // Clears every setting of this instance (not of its descendants).
     void reset_all();
     // Gives every custom attribute of the intent its default: those without
@@ -84,14 +90,25 @@ class DBCM_INSTANCE {
     const DBCM_INTENT* m_intent = nullptr;
 };
 
+enum DBCM_CHIP_KIND : int { DBCM_CHIP_KIND_FULL = 0, DBCM_CHIP_KIND_SPARSE = 1 };
+
 class DBCM_CHIP {
   public:
     // `device` must not be null (not owned).
     explicit DBCM_CHIP(const DBCM_DEVICE* device);
+    // A sparse chip of the instances `instance_ids` of `device`.
+    DBCM_CHIP(const DBCM_DEVICE* device, std::vector<std::int32_t> instance_ids);
     DBCM_CHIP(const DBCM_CHIP&) = delete;
     DBCM_CHIP& operator=(const DBCM_CHIP&) = delete;
 
     const DBCM_DEVICE* get_device() const { return m_device; }
+    DBCM_CHIP_KIND get_kind() const { return m_kind; }
+    // The instances a sparse chip was made with, in that order; empty for a full chip.
+    const std::vector<std::int32_t>& get_instance_ids() const { return m_instance_ids; }
+    // The instance at hierarchy path `path` ("/a/b" as DBCM_DEVICE::get_path_str
+    // writes it, the root left out); all ones when a name is no child.
+    // Creates no symbol, so concurrent callers are safe.
+    std::int32_t get_instance_id(const std::string& path) const;
     // The handle of `instance_id`; invalid outside the device.
     DBCM_INSTANCE get_instance(std::int32_t instance_id);
     // Writes the instance and its descendants, depth-first in build order,
@@ -109,6 +126,8 @@ class DBCM_CHIP {
     const SETTINGS& settings(std::int32_t id) const { return m_settings[static_cast<std::size_t>(id)]; }
 
     const DBCM_DEVICE* m_device;
+    DBCM_CHIP_KIND m_kind = DBCM_CHIP_KIND_FULL;
+    std::vector<std::int32_t> m_instance_ids;
     std::vector<SETTINGS> m_settings;  // by instance id, made with the chip
 };
 

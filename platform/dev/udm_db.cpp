@@ -117,6 +117,37 @@ UDM_PORT UDM_UNFOLDED_INST_PORT::get_unfolded_port(UDM_VIEW_TYPE_RANK rank) cons
 
 std::string UDM_MODULE::get_name(const UDM_NAME_STYLE&) const { return m_name; }
 
+UDM_UNFOLDED_INSTANCE::UDM_UNFOLDED_INSTANCE(std::string name, const UDM_UNFOLDED_INSTANCE& root,
+                                             std::vector<std::string> port_names)
+    : m_data(std::make_shared<const DATA>(DATA{std::move(name), std::string(), root.m_data, std::move(port_names)})) {}
+
+UDM_UNFOLDED_INSTANCE UDM_UNFOLDED_INSTANCE::make_root(std::string name, std::string uid) {
+    return UDM_UNFOLDED_INSTANCE(std::make_shared<const DATA>(DATA{std::move(name), std::move(uid), nullptr, {}}));
+}
+
+std::string UDM_UNFOLDED_INSTANCE::get_name(const UDM_NAME_STYLE&) const {
+    return m_data != nullptr ? m_data->m_name : std::string();
+}
+
+UDM_UNFOLDED_INSTANCE UDM_UNFOLDED_INSTANCE::get_ip_root_instance() const {
+    if (m_data == nullptr) return UDM_UNFOLDED_INSTANCE();
+    return UDM_UNFOLDED_INSTANCE(m_data->m_root != nullptr ? m_data->m_root : m_data);
+}
+
+UDM_INST_PORT UDM_UNFOLDED_INSTANCE::get_unfolded_inst_port_by_index(unsigned index) const {
+    if (m_data == nullptr || index >= m_data->m_ports.size()) return UDM_INST_PORT();
+    return UDM_INST_PORT(UDM_PORT(nullptr, index, m_data->m_ports[index]));
+}
+
+UDM_UNFOLDED_INSTANCE_ATTRIBUTES UDM_LEGACY_API::get_attributes(const UDM_UNFOLDED_INSTANCE& instance) const {
+    return UDM_UNFOLDED_INSTANCE_ATTRIBUTES(instance.m_data != nullptr ? instance.m_data->m_uid : std::string());
+}
+
+const UDM_LEGACY_API* UDM_DB::get_legacy_api() const {
+    static const UDM_LEGACY_API s_legacy_api;
+    return &s_legacy_api;
+}
+
 const std::vector<UDM_MODULE>& UDM_DB::iter_modules(bool) const { return m_modules; }
 
 const UDM_DB* udm_get_device_model(DEV_DEVICE_ENUM device) {
@@ -181,7 +212,7 @@ bool DEV_PART_MANAGER::test_device_trait_of(DEV_DEVICE_ENUM device, int trait) c
     if (trait == DEV_DEVICE_TRAIT_NO_PIN_TABLE) return device == DEV_DEVICE_SYN_B200;
     // 27: routing is modelled by parasitic (DSPF) data, as on the Wyvernel II device.
     if (trait == 27) return device == DEV_DEVICE_SYN_W930;
-    return trait == DEV_DEVICE_TRAIT_UDM && device == DEV_DEVICE_SYN_W930;
+    return trait == DEV_DEVICE_TRAIT_UDM && (device == DEV_DEVICE_SYN_W930 || device == DEV_DEVICE_SYN_B340);
 }
 
 void DEV_FAMILY_MANAGER::get_ddb_fullpath_of(DEV_DEVICE_ENUM, std::string& out) { out = gen_get_ddb_data_fullpath(); }

@@ -73,17 +73,89 @@ struct UDM_VIEW_TYPE_RANK {
     std::int32_t m_rank;
 };
 
+struct UDM_NAME_STYLE;
+
 // A port of the model: its parent port (null for a module's own port, whose
-// index is the module's template key) and its index under the parent.
+// index is the module's template key), its index under the parent and its
+// name (empty for the ports of the routing template's modules).
 class UDM_PORT {
   public:
-    UDM_PORT(const UDM_PORT* parent, unsigned index) : m_parent(parent), m_index(index) {}
+    UDM_PORT(const UDM_PORT* parent, unsigned index, std::string name = std::string())
+        : m_parent(parent), m_index(index), m_name(std::move(name)) {}
     const UDM_PORT* get_parent() const { return m_parent; }
     unsigned get_index() const { return m_index; }
+    // Port names are plain: every style writes the name.
+    const std::string& get_name(const UDM_NAME_STYLE& /*style*/) const { return m_name; }
 
   private:
     const UDM_PORT* m_parent;
     unsigned m_index;
+    std::string m_name;
+};
+
+// A port of an unfolded instance; an invalid one stands for no port.
+class UDM_INST_PORT {
+  public:
+    UDM_INST_PORT() : m_port(nullptr, 0) {}
+    explicit UDM_INST_PORT(UDM_PORT port) : m_valid(true), m_port(std::move(port)) {}
+    bool is_valid() const { return m_valid; }
+    const UDM_PORT& get_port() const { return m_port; }
+
+  private:
+    bool m_valid = false;
+    UDM_PORT m_port;
+};
+
+// An instance of the unfolded model: a block with its name in the model's
+// hierarchy ("/"-separated from the top), the IP root instance it lies in
+// and its input ports by index. A root is made with the identifier the
+// legacy model gives it (its uid) and is its own root. Instances are shared
+// values: copies name the same instance.
+//
+//     const UDM_UNFOLDED_INSTANCE root = UDM_UNFOLDED_INSTANCE::make_root("top/ip", "/chip/ip0");
+//     const UDM_UNFOLDED_INSTANCE mux("top/ip/mux3", root, {"in0", "in1"});
+class UDM_UNFOLDED_INSTANCE {
+  public:
+    UDM_UNFOLDED_INSTANCE() = default;
+    UDM_UNFOLDED_INSTANCE(std::string name, const UDM_UNFOLDED_INSTANCE& root, std::vector<std::string> port_names);
+    static UDM_UNFOLDED_INSTANCE make_root(std::string name, std::string uid);
+
+    bool is_valid() const { return m_data != nullptr; }
+    // The hierarchical name; empty for an invalid instance.
+    std::string get_name(const UDM_NAME_STYLE& style) const;
+    // The IP root; an invalid instance for an invalid one.
+    UDM_UNFOLDED_INSTANCE get_ip_root_instance() const;
+    // The input port at `index`; an invalid port when there is none.
+    UDM_INST_PORT get_unfolded_inst_port_by_index(unsigned index) const;
+    bool operator==(const UDM_UNFOLDED_INSTANCE& other) const { return m_data == other.m_data; }
+
+  private:
+    friend class UDM_LEGACY_API;
+    struct DATA {
+        std::string m_name;
+        std::string m_uid;
+        std::shared_ptr<const DATA> m_root;  // null for a root
+        std::vector<std::string> m_ports;
+    };
+    explicit UDM_UNFOLDED_INSTANCE(std::shared_ptr<const DATA> data) : m_data(std::move(data)) {}
+    std::shared_ptr<const DATA> m_data;
+};
+
+// The legacy model's attributes of an unfolded instance.
+class UDM_UNFOLDED_INSTANCE_ATTRIBUTES {
+  public:
+    explicit UDM_UNFOLDED_INSTANCE_ATTRIBUTES(std::string uid) : m_uid(std::move(uid)) {}
+    // The instance's identifier: a root's uid, empty for other instances.
+    const std::string& get_uid() const { return m_uid; }
+
+  private:
+    std::string m_uid;
+};
+
+// The model's interface to the legacy model's data.
+class UDM_LEGACY_API {
+  public:
+    UDM_UNFOLDED_INSTANCE_ATTRIBUTES get_attributes(const UDM_UNFOLDED_INSTANCE& instance) const;
 };
 
 // The instance port of a routing node, unfolded into the views of the model.
@@ -91,14 +163,24 @@ class UDM_PORT {
 // kind (one parent per template key, owned by the graph) whose index is the
 // element's graph gid; a gid that names no node has no parent. Other views
 // are an internal error ("Unhandled").
+// An instance port of the unfolded model (made with an instance and the
+// port's name) also gives its instance and its port.
 class UDM_UNFOLDED_INST_PORT {
   public:
     UDM_UNFOLDED_INST_PORT(const UDM_PORT* module, std::uint32_t gid) : m_module(module), m_gid(gid) {}
+    UDM_UNFOLDED_INST_PORT(UDM_UNFOLDED_INSTANCE instance, std::string port_name, std::uint32_t gid)
+        : m_module(nullptr), m_gid(gid), m_instance(std::move(instance)), m_port_name(std::move(port_name)) {}
     UDM_PORT get_unfolded_port(UDM_VIEW_TYPE_RANK rank) const;
+    // The instance; an invalid one for the ports of the template graph.
+    const UDM_UNFOLDED_INSTANCE& get_unfolded_instance() const { return m_instance; }
+    // The port of the instance that this is (named, index 0).
+    UDM_INST_PORT get_inst_port() const { return UDM_INST_PORT(UDM_PORT(nullptr, 0, m_port_name)); }
 
   private:
     const UDM_PORT* m_module;
     std::uint32_t m_gid;
+    UDM_UNFOLDED_INSTANCE m_instance;
+    std::string m_port_name;
 };
 
 namespace UDM_ROUTING {
@@ -301,6 +383,8 @@ class UDM_DB {
     // The routing template graph of the device's die; null when the model
     // has none. Valid until the process exits.
     const UDM_ROUTING::GRAPH* get_routing_template_graph() const { return m_routing_graph; }
+    // The interface to the legacy model; every model has one.
+    const UDM_LEGACY_API* get_legacy_api() const;
 
   private:
     std::vector<UDM_MODULE> m_modules;

@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 #include <ostream>
+#include <shared_mutex>
 
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dev/dsym.h"
 #include "platform/dev/dstr.h"
 #include "platform/dev/udm_db.h"
 #include "platform/dygr/dygr_route_info.h"
@@ -82,7 +85,11 @@ SYM SYM::use(std::string_view name) {
 namespace DYGR_KDL {
 
 MODEL::MODEL(const DYGR_ROUTE_INFO* route_info)
-    : m_route_info(route_info), m_num_elements(static_cast<std::uint32_t>(route_info->get_num_elements())) {}
+    : m_route_info(route_info),
+      m_num_elements(static_cast<std::uint32_t>(route_info->get_num_elements())),
+      m_fanin_counts(new std::atomic<std::uint32_t>[m_num_elements]) {
+    for (std::uint32_t e = 0; e < m_num_elements; ++e) m_fanin_counts[e].store(UNCOUNTED, std::memory_order_relaxed);
+}
 
 DEV_GLOBAL_ID MODEL::gid_of(std::uint32_t element) {
     return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(element));
@@ -112,9 +119,15 @@ EM_GID MODEL::em_gid_of(std::uint32_t element) const { return EM_GID_BASE + elem
 UTIL::GID64 MODEL::kdl_gid_of(std::uint32_t element) const { return KDL_GID_BASE + element; }
 
 std::uint32_t MODEL::fanin_count(std::uint32_t element) const {
+    // Counted once per element; racing first callers store the same number.
+    std::atomic<std::uint32_t>& cached = m_fanin_counts[element];
+    std::uint32_t count = cached.load(std::memory_order_relaxed);
+    if (count != UNCOUNTED) return count;
     const DEV_GLOBAL_ID gid = gid_of(element);
-    return static_cast<std::uint32_t>(
+    count = static_cast<std::uint32_t>(
         std::distance(m_route_info->begin_fanin_gids(gid), m_route_info->end_fanin_gids(gid)));
+    cached.store(count, std::memory_order_relaxed);
+    return count;
 }
 
 bool MODEL::fanin_position(std::uint32_t driver, std::uint32_t fanout, std::uint32_t* position) const {
@@ -132,19 +145,32 @@ bool MODEL::fanin_position(std::uint32_t driver, std::uint32_t fanout, std::uint
 
 ELEMENT_ROW MODEL::generated_row(std::uint32_t element) const {
     const DEV_GLOBAL_ID gid = gid_of(element);
-    const std::string name = m_route_info->get_element_name(gid);
-    const std::string kind = name.substr(0, name.find(':'));
-    std::string lower = kind;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
-    ELEMENT_ROW row;
+    // The kind as the element's name begins (its text before ':'), taken
+    // from the element itself rather than from its formatted name.
+    std::string kind;
+    if (re != nullptr) {
+        const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
+        kind = text != nullptr ? text : "<unknown>";
+    } else {
+        const std::string name = m_route_info->get_element_name(gid);
+        kind = name.substr(0, name.find(':'));
+    }
     const std::uint32_t fanins = fanin_count(element);
+    ELEMENT_ROW row;
     row.m_mux = fanins > 0;
     row.m_mapping = row.m_mux ? PORT_MAPPING::BACK : PORT_MAPPING::NONE;
-    row.m_port_path = "top/x" + std::to_string(re != nullptr ? re->get_x() : 0) + "y" +
-                      std::to_string(re != nullptr ? re->get_y() : 0) + "/" + lower + "_" +
-                      std::to_string(re != nullptr ? re->get_index() : 0) + "/o";
+    std::string& path = row.m_port_path;
+    path.reserve(24 + kind.size());
+    path += "top/x";
+    path += std::to_string(re != nullptr ? re->get_x() : 0);
+    path += 'y';
+    path += std::to_string(re != nullptr ? re->get_y() : 0);
+    path += '/';
+    for (const char c : kind) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    path += '_';
+    path += std::to_string(re != nullptr ? re->get_index() : 0);
+    path += "/o";
     row.m_module_name = row.m_mux ? kind + "_MUX(" + std::to_string(fanins) + ")" : kind + "_DRIVER";
     row.m_port_name = "o";
     row.m_direction = m_route_info->get_role(gid) == DYGR_ROLE_LCELL_INPUT ? 0 : 1;
@@ -160,7 +186,7 @@ ELEMENT_ROW MODEL::get_element(DEV_GLOBAL_ID gid) const {
         return none;
     }
     if (m_has_rows.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::shared_lock<std::shared_mutex> lock(m_mutex);
         if (auto it = m_rows.find(element); it != m_rows.end()) return it->second;
     }
     return generated_row(element);
@@ -168,21 +194,20 @@ ELEMENT_ROW MODEL::get_element(DEV_GLOBAL_ID gid) const {
 
 ELEMENT_FLAGS MODEL::get_flags(std::uint32_t element) const {
     if (m_has_rows.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::shared_lock<std::shared_mutex> lock(m_mutex);
         if (auto it = m_rows.find(element); it != m_rows.end()) {
             const ELEMENT_ROW& row = it->second;
             return ELEMENT_FLAGS{row.m_in_model, row.m_has_port, row.m_mux, row.m_mapping};
         }
     }
-    const DEV_GLOBAL_ID gid = gid_of(element);
-    const bool mux = m_route_info->begin_fanin_gids(gid) != m_route_info->end_fanin_gids(gid);
+    const bool mux = fanin_count(element) > 0;
     return ELEMENT_FLAGS{true, true, mux, mux ? PORT_MAPPING::BACK : PORT_MAPPING::NONE};
 }
 
 void MODEL::set_element(DEV_GLOBAL_ID gid, const ELEMENT_ROW& row) {
     std::uint32_t element = 0;
     if (!element_of_gid(gid, &element)) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     m_rows[element] = row;
     m_has_rows.store(true, std::memory_order_release);
     m_path_index_built = false;
@@ -194,7 +219,7 @@ std::vector<std::uint32_t> MODEL::get_select_indices(DEV_GLOBAL_ID driver, DEV_G
         return {};
     }
     if (m_has_select_indices.load(std::memory_order_acquire)) {
-        std::lock_guard<std::mutex> lock(m_mutex);
+        std::shared_lock<std::shared_mutex> lock(m_mutex);
         if (auto it = m_select_indices.find({driver, fanout}); it != m_select_indices.end()) return it->second;
     }
     return {position / 4 + 1, position % 4 + 1};
@@ -203,13 +228,13 @@ std::vector<std::uint32_t> MODEL::get_select_indices(DEV_GLOBAL_ID driver, DEV_G
 bool MODEL::has_select_indices(std::uint32_t driver, std::uint32_t fanout) const {
     // Generated indices are never empty; only a test's setting can be.
     if (!m_has_select_indices.load(std::memory_order_acquire)) return true;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
     auto it = m_select_indices.find({gid_of(driver), gid_of(fanout)});
     return it == m_select_indices.end() || !it->second.empty();
 }
 
 void MODEL::set_select_indices(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, std::vector<std::uint32_t> indices) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     m_select_indices[{driver, fanout}] = std::move(indices);
     m_has_select_indices.store(true, std::memory_order_release);
 }
@@ -236,7 +261,7 @@ KSYM MODEL::tile_block(int x, int y) const {
 
 const MODEL::MUX_CONFIGS* MODEL::set_configs(std::uint32_t driver, std::uint32_t fanout) const {
     if (!m_has_mux_configs.load(std::memory_order_acquire)) return nullptr;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::shared_lock<std::shared_mutex> lock(m_mutex);
     auto it = m_mux_configs.find((std::uint64_t{driver} << 32) | fanout);
     return it == m_mux_configs.end() ? nullptr : &it->second;
 }
@@ -245,7 +270,7 @@ void MODEL::set_mux_config(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, const CON
                            std::vector<CONFIG_DATA> sub_configs) {
     std::uint32_t from = 0, to = 0;
     if (!element_of_gid(driver, &from) || !element_of_gid(fanout, &to)) return;
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     m_mux_configs[(std::uint64_t{from} << 32) | to] = MUX_CONFIGS{config, std::move(sub_configs)};
     m_has_mux_configs.store(true, std::memory_order_release);
 }
@@ -301,35 +326,35 @@ void MODEL::get_sub_mux_config(std::uint32_t driver, std::uint32_t fanout, std::
 }
 
 void MODEL::set_molecule(std::uint64_t port_id, TIMING_MOLECULE molecule) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     m_molecules[port_id] = std::move(molecule);
 }
 void MODEL::set_subnode_offsets(std::uint32_t instance, std::uint32_t index, std::vector<std::uint64_t> offsets) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     m_subnode_offsets[{instance, index}] = std::move(offsets);
 }
 void MODEL::set_instance_info(std::uint32_t instance, int number, bool flag) {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     m_instance_info[instance] = {number, flag};
 }
 std::optional<TIMING_MOLECULE> MODEL::get_molecule(std::uint64_t port_id) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     auto it = m_molecules.find(port_id);
     return it == m_molecules.end() ? std::nullopt : std::optional<TIMING_MOLECULE>(it->second);
 }
 std::optional<std::vector<std::uint64_t>> MODEL::get_subnode_offsets(std::uint32_t instance,
                                                                      std::uint32_t index) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     auto it = m_subnode_offsets.find({instance, index});
     return it == m_subnode_offsets.end() ? std::nullopt : std::optional<std::vector<std::uint64_t>>(it->second);
 }
 int MODEL::get_instance_number(std::uint32_t instance) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     auto it = m_instance_info.find(instance);
     return it == m_instance_info.end() ? 0 : it->second.first;
 }
 bool MODEL::get_instance_flag(std::uint32_t instance) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     auto it = m_instance_info.find(instance);
     return it != m_instance_info.end() && it->second.second;
 }
@@ -391,7 +416,7 @@ void MODEL::build_path_index() const {
 }
 
 bool MODEL::find_port(const std::string& path, PORT_REF* port) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     if (!m_path_index_built) build_path_index();
     auto it = m_path_index.find(path);
     if (it == m_path_index.end()) return false;
@@ -400,14 +425,14 @@ bool MODEL::find_port(const std::string& path, PORT_REF* port) const {
 }
 
 int MODEL::module_index(const std::string& module_name) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     auto [it, added] = m_module_indices.emplace(module_name, static_cast<int>(m_modules.size()));
     if (added) m_modules.push_back(NS_SYMBOL::SYM::use(module_name));
     return it->second;
 }
 
 NS_SYMBOL::SYM MODEL::module_at(int index) const {
-    std::lock_guard<std::mutex> lock(m_mutex);
+    std::lock_guard<std::shared_mutex> lock(m_mutex);
     if (index < 0 || static_cast<std::size_t>(index) >= m_modules.size()) return NS_SYMBOL::SYM();
     return m_modules[static_cast<std::size_t>(index)];
 }

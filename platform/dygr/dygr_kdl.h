@@ -63,6 +63,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -279,8 +280,12 @@ class MODEL {
 
     const DYGR_ROUTE_INFO* m_route_info;
     std::uint32_t m_num_elements;
-    mutable std::mutex m_mutex;
-    std::atomic<bool> m_has_rows{false};                    // whether m_rows holds any
+    // Each element's number of fan-ins, UNCOUNTED until first asked (the
+    // routing graph does not change under a model).
+    static constexpr std::uint32_t UNCOUNTED = 0xFFFFFFFFu;
+    std::unique_ptr<std::atomic<std::uint32_t>[]> m_fanin_counts;
+    mutable std::shared_mutex m_mutex;    // readers share it; setters and the lazy path index take it alone
+    std::atomic<bool> m_has_rows{false};  // whether m_rows holds any
     std::unordered_map<std::uint32_t, ELEMENT_ROW> m_rows;  // rows set by tests
     std::atomic<bool> m_has_select_indices{false};
     std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, std::vector<std::uint32_t>> m_select_indices;

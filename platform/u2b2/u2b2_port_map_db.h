@@ -21,6 +21,7 @@
 // configuration model's logical ports.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -164,8 +165,9 @@ class U2B2_PORT_MAP_DB {
     // Maps `port` to configuration setting `handle` under port-map type `type`
     // (a later map of the same port and type adds to the earlier ones).
     void map(const U2B2_LOGICAL_PORT& port, std::int64_t handle, int type) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_maps[port].emplace_back(type, handle);
+        MAP_SHARD& shard = shard_of(port);
+        const std::lock_guard<std::mutex> lock(shard.m_mutex);
+        shard.m_maps[port].emplace_back(type, handle);
     }
     // Records that `port` is not mapped.
     void unmap(const U2B2_LOGICAL_PORT& port) {
@@ -197,9 +199,10 @@ class U2B2_PORT_MAP_DB {
     U2B2_PORT_MAP_RANGE get(const U2B2_LOGICAL_PORT& port, int type) const {
         U2B2_PORT_MAP_RANGE range(type);
         {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            const auto it = m_maps.find(port);
-            if (it != m_maps.end()) {
+            const MAP_SHARD& shard = shard_of(port);
+            const std::lock_guard<std::mutex> lock(shard.m_mutex);
+            const auto it = shard.m_maps.find(port);
+            if (it != shard.m_maps.end()) {
                 for (const auto& [t, handle] : it->second) {
                     if (t == type) range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(handle)}));
                 }
@@ -216,9 +219,22 @@ class U2B2_PORT_MAP_DB {
     }
 
   private:
+    // The maps live in shards by atom, each with its own lock, so that
+    // concurrent map callers of different atoms rarely wait on each other.
+    struct MAP_SHARD {
+        mutable std::mutex m_mutex;
+        std::map<U2B2_LOGICAL_PORT, std::vector<std::pair<int, std::int64_t>>> m_maps;
+    };
+    static constexpr std::size_t NUM_MAP_SHARDS = 64;
+    static std::size_t shard_index(const U2B2_LOGICAL_PORT& port) noexcept {
+        return (port.m_atom_id * 0x9E3779B1u >> 16) % NUM_MAP_SHARDS;
+    }
+    MAP_SHARD& shard_of(const U2B2_LOGICAL_PORT& port) { return m_shards[shard_index(port)]; }
+    const MAP_SHARD& shard_of(const U2B2_LOGICAL_PORT& port) const { return m_shards[shard_index(port)]; }
+
     const U2B2_PORT_MAP_INTERFACE* m_source = nullptr;
-    mutable std::mutex m_mutex;
-    std::map<U2B2_LOGICAL_PORT, std::vector<std::pair<int, std::int64_t>>> m_maps;
+    mutable std::mutex m_mutex;  // the unmapped ports and the register maps
+    MAP_SHARD m_shards[NUM_MAP_SHARDS];
     std::set<U2B2_LOGICAL_PORT> m_unmapped;
     std::vector<REGISTER_MAP> m_register_maps;
 };

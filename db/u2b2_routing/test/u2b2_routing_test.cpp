@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "db/u2b2_routing/u2b2_br_routing.h"
 #include "db/u2b2_routing/u2b2_jd_routing.h"
 #include "db/u2b2_routing/u2b2_routing.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
@@ -93,7 +94,7 @@ class ROUTING_TEST : public ::testing::Test {
                  m_edim = -1;
 };
 
-TEST_F(ROUTING_TEST, FactoryGivesJdForJadeonAndNamesAnUnsupportedFamily) {
+TEST_F(ROUTING_TEST, FactoryGivesTheFamilysTranslatorAndNamesAnUnsupportedFamily) {
     // The namespace's finalized state is the same after the call as before.
     for (const bool finalized : {false, true}) {
         KSYM::finalize_namespace(bcm_ns(), finalized);
@@ -105,10 +106,12 @@ TEST_F(ROUTING_TEST, FactoryGivesJdForJadeonAndNamesAnUnsupportedFamily) {
     ASSERT_NE(DMGR_UTILITY::create_typical_device(DEV_FAMILY_WYVERNEL), nullptr);
     MSG_EXPECT_INTERNAL_ERROR_IN(U2B2_IROUTING::create_routing(*m_route_info, *m_dbcm), "U2B2_ROUTING",
                                  "Family Wyvernel does not have U2B2 Routing support.", "db/u2b2_routing/u2b2_routing");
-    // Brambleridge waits for its own translator; until then it is unsupported too.
+    // Brambleridge gets its own translator, with a JD translator inside.
     ASSERT_NE(DMGR_UTILITY::create_typical_device(DEV_FAMILY_BRAMBLERIDGE), nullptr);
-    MSG_EXPECT_INTERNAL_ERROR_IN(U2B2_IROUTING::create_routing(*m_route_info, *m_dbcm), "U2B2_ROUTING",
-                                 "Family Brambleridge does not have U2B2 Routing support.", nullptr);
+    std::unique_ptr<U2B2_IROUTING> br = U2B2_IROUTING::create_routing(*m_route_info, *m_dbcm);
+    const auto* br_routing = dynamic_cast<U2B2_BR_ROUTING*>(br.get());
+    ASSERT_NE(br_routing, nullptr);
+    EXPECT_EQ(br_routing->get_jd_routing().get_dbcm_device(), m_dbcm.get());
     DMGR_UTILITY::set_current_device(m_device);
 }
 
