@@ -170,3 +170,7 @@ FDI_DELAY FDI_FAKE_TIMING_MODEL::get_re_to_re_switch_delay(DEV_ELEMENT_ENUM, DEV
 const FDI_DELAY& FDI_FAKE_TIMING_MODEL::get_element_delay(DEV_ELEMENT_ENUM kind) const {
     return m_use_fake_wiretype_delays ? get_fake_delay_for_wire_type(kind) : s_fake_delay;
 }
+
+std::vector<int>* FDI_FAKE_TIMING_MODEL::get_lookahead_local_map() { return nullptr; }
+
+std::vector<float>* FDI_FAKE_TIMING_MODEL::get_lookahead_local_data() { return nullptr; }

@@ -48,6 +48,13 @@ class FDI_FAKE_TIMING_MODEL : public FDI_TIMING_MODEL {
     FDI_DELAY get_re_to_re_switch_delay(DEV_ELEMENT_ENUM src, DEV_ELEMENT_ENUM dst) const override;
     const FDI_DELAY& get_element_delay(DEV_ELEMENT_ENUM kind) const override;
 
+    // A fake model has no lookahead data: its own (non-constant) forms
+    // answer null; the constant ones of the interface stay undefined.
+    using FDI_TIMING_MODEL::get_lookahead_local_data;
+    using FDI_TIMING_MODEL::get_lookahead_local_map;
+    virtual std::vector<int>* get_lookahead_local_map();
+    virtual std::vector<float>* get_lookahead_local_data();
+
     // 123 ps in every value, set when the library is loaded.
     static FDI_DELAY s_fake_delay;
 

@@ -22,6 +22,11 @@
 #include <boost/serialization/assume_abstract.hpp>
 #include <boost/serialization/void_cast.hpp>
 // clang-format on
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -94,10 +99,21 @@ void FDI_TIMING_MODEL_BODY::write_to_device_folder(DEV_DEVICE_ENUM device, dat_t
 // ---------------------------------------------------------------- the binary form
 // The bytes of a whole file, read through an in-memory stream buffer so
 // that the archive always knows how many bytes are left.
+struct FDI_FILE_BYTES {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+};
+
 class FDI_MEMORY_STREAMBUF : public std::streambuf {
   public:
-    explicit FDI_MEMORY_STREAMBUF(std::vector<char>& bytes) {
-        setg(bytes.data(), bytes.data(), bytes.data() + bytes.size());
+    explicit FDI_MEMORY_STREAMBUF(FDI_FILE_BYTES& bytes) {
+        setg(bytes.data.get(), bytes.data.get(), bytes.data.get() + bytes.size);
+    }
+    // The next `n` bytes where they lie, consumed; at most in_avail().
+    const char* take(std::size_t n) {
+        char* at = gptr();
+        setg(eback(), at + n, egptr());
+        return at;
     }
 };
 
@@ -112,7 +128,9 @@ class FDI_BINARY_IARCHIVE
     friend class boost::archive::load_access;
 
   public:
-    explicit FDI_BINARY_IARCHIVE(std::streambuf& sb, unsigned flags = 0) : BASE(sb, flags) { init(flags); }
+    explicit FDI_BINARY_IARCHIVE(FDI_MEMORY_STREAMBUF& sb, unsigned flags = 0) : BASE(sb, flags), m_bytes(sb) {
+        init(flags);
+    }
 
     // Bytes not yet read.
     std::size_t remaining() { return static_cast<std::size_t>(this->m_sb.in_avail()); }
@@ -121,6 +139,12 @@ class FDI_BINARY_IARCHIVE
         if (count > remaining())
             boost::serialization::throw_exception(
                 boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+    }
+    // The next `n` bytes in place in the file's bytes, which outlive the
+    // archive, instead of a copy; a short stream is the archive exception.
+    const unsigned char* take(std::uint64_t n) {
+        require(n);
+        return reinterpret_cast<const unsigned char*>(m_bytes.take(static_cast<std::size_t>(n)));
     }
 
     using BASE::load;
@@ -143,6 +167,7 @@ class FDI_BINARY_IARCHIVE
     }
 
   protected:
+    FDI_MEMORY_STREAMBUF& m_bytes;
     static constexpr int k_MAX_CLASS_ID = 64;
     template <class T>
     void load_override(T& t) {
@@ -342,30 +367,38 @@ void save(A& ar, const std::vector<SERIALIZABLE_RE_COORD>& v, unsigned) {
     }
     if (!raw.empty()) ar.save_binary(raw.data(), raw.size() * sizeof(std::uint16_t));
 }
+
+// What the reader makes of the same stored form: the first element, and the
+// others' (x, y, z, index) quadruples where they lie in the file's bytes,
+// which the routing graph resolves to gids a block at a time
+// (DYGR_ROUTE_INFO::get_gids). It is a class of the archive as the vector
+// is, with the same class information, so it reads the bytes written for a
+// std::vector<SERIALIZABLE_RE_COORD>; it is used while the file's bytes live.
+struct FDI_STORED_RE_COORDS {
+    std::size_t count = 0;
+    unsigned char first[8] = {};          // the first element's quadruple
+    const unsigned char* rest = nullptr;  // count - 1 quadruples of 8 bytes
+};
+
+namespace boost::serialization {
 template <class A>
-void load(A& ar, std::vector<SERIALIZABLE_RE_COORD>& v, unsigned) {
-    boost::serialization::collection_size_type count;
+void serialize(A& ar, FDI_STORED_RE_COORDS& v, unsigned) {
+    static_assert(A::is_loading::value, "the stored coordinates are only read");
+    collection_size_type count;
     ar >> count;
-    boost::serialization::item_version_type item_version(0);
+    item_version_type item_version(0);
     ar >> item_version;
-    v.clear();
+    v = FDI_STORED_RE_COORDS();
     if (count == 0) return;
     SERIALIZABLE_RE_COORD first;
     ar >> first;
-    const std::size_t rest = static_cast<std::size_t>(count) - 1;
-    ar.require(static_cast<std::uint64_t>(rest) * 4 * sizeof(std::uint16_t));
-    std::vector<std::uint16_t> raw(rest * 4);
-    if (rest != 0) ar.load_binary(raw.data(), raw.size() * sizeof(std::uint16_t));
-    v.resize(static_cast<std::size_t>(count));
-    v[0] = first;
-    for (std::size_t i = 0; i < rest; ++i) {
-        SERIALIZABLE_RE_COORD& c = v[i + 1];
-        c.x = raw[4 * i];
-        c.y = raw[4 * i + 1];
-        c.z = raw[4 * i + 2];
-        c.index = raw[4 * i + 3];
-    }
+    const std::uint16_t xyzi[4] = {first.x, first.y, first.z, first.index};
+    std::memcpy(v.first, xyzi, sizeof v.first);
+    const std::uint64_t rest = static_cast<std::uint64_t>(count) - 1;
+    v.rest = ar.take(rest * 4 * sizeof(std::uint16_t));
+    v.count = static_cast<std::size_t>(count);
 }
+}  // namespace boost::serialization
 
 BOOST_SERIALIZATION_SPLIT_FREE(FDI_WIRE_CLASSIFICATION)
 BOOST_SERIALIZATION_SPLIT_FREE(FDI_WIRE_FRAGGING_CLASSIFICATION)
@@ -402,10 +435,66 @@ void convert_gid_map_to_agnostic_re_coord(const FDI_TIMING_MODEL_BODY& body, con
                     converted);
 }
 
+// The gid map of a file's coordinate lists, filled on all threads: true when
+// every element names an element of the die and no element is named twice
+// (the map then holds as many entries as the lists hold elements).
+// Otherwise false, with the map in any state: the caller then fills it
+// element by element, which reports the first fault in file order (a fault
+// the threads meet in another order would name another element).
+template <class CLASS>
+bool fill_gid_map_in_parallel(const FDI_TIMING_MODEL_BODY& body, const std::vector<CLASS>& classes,
+                              const std::vector<FDI_STORED_RE_COORDS>& coords, std::vector<int>& gid_map) {
+    constexpr std::size_t k_BLOCK = 4096;
+    struct BLOCK {
+        std::size_t c;
+        const unsigned char* xyzi;
+        std::size_t n;
+    };
+    std::vector<BLOCK> blocks;
+    for (std::size_t c = 0; c < classes.size(); ++c) {
+        if (coords[c].count == 0) continue;
+        blocks.push_back({c, coords[c].first, 1});
+        for (std::size_t first = 0; first + 1 < coords[c].count; first += k_BLOCK)
+            blocks.push_back({c, coords[c].rest + 8 * first, std::min(k_BLOCK, coords[c].count - 1 - first)});
+    }
+    const std::size_t count = gid_map.size();
+    int* const map = gid_map.data();
+    const DYGR_ROUTE_INFO& route_info = *body.m_route_info;
+    std::atomic<bool> sound{true};
+    // Isolated: loads run under the loader's lock, and a thread waiting here
+    // must not take up an outer task that asks the loader for a model.
+    tbb::this_task_arena::isolate([&] {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, blocks.size()), [&](const tbb::blocked_range<std::size_t>& r) {
+                DEV_GLOBAL_ID gids[k_BLOCK];
+                for (std::size_t b = r.begin(); b != r.end() && sound.load(std::memory_order_relaxed); ++b) {
+                    const BLOCK& block = blocks[b];
+                    route_info.get_gids(classes[block.c].wire_type, block.xyzi, block.n, gids);
+                    const int c = static_cast<int>(block.c);
+                    for (std::size_t j = 0; j < block.n; ++j) {
+                        const unsigned index = gids[j] & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+                        if (gids[j] == DEV_ILLEGAL_GLOBAL_ID || index >= count) {
+                            sound.store(false, std::memory_order_relaxed);
+                            break;
+                        }
+                        // Plain stores: an element named twice shows in the count below.
+                        std::atomic_ref<int>(map[index]).store(c, std::memory_order_relaxed);
+                    }
+                }
+            });
+    });
+    if (!sound.load()) return false;
+    // Every element named once fills as many entries as there are elements.
+    std::size_t elements = 0;
+    for (const FDI_STORED_RE_COORDS& of_class : coords) elements += of_class.count;
+    std::size_t filled = 0;
+    for (std::size_t i = 0; i < count; ++i) filled += map[i] != FDI_INVALID_WIRE_CLASS_ID ? 1 : 0;
+    return filled == elements;
+}
+
 template <class CLASS>
 bool convert_agnostic_re_coords_to_gid_map(const FDI_TIMING_MODEL_BODY& body, const std::vector<CLASS>& classes,
-                                           const std::vector<std::vector<SERIALIZABLE_RE_COORD>>& coords,
-                                           std::vector<int>& gid_map) {
+                                           const std::vector<FDI_STORED_RE_COORDS>& coords, std::vector<int>& gid_map) {
     static const bool s_no_ie = cfg_is_on("fdi_do_not_ie_with_bad_data", true);
     FDI_CHECK(body.m_route_info != nullptr, "m_route_info");
     if (coords.empty()) {
@@ -428,26 +517,59 @@ bool convert_agnostic_re_coords_to_gid_map(const FDI_TIMING_MODEL_BODY& body, co
     FDI_CHECK(count != 0, "count != 0");
     gid_map.assign(count, FDI_INVALID_WIRE_CLASS_ID);
     int converted = 0;
-    for (std::size_t c = 0; c < classes.size(); ++c) {
+    // The gids of a class come from the routing graph a block at a time.
+    constexpr std::size_t k_BLOCK = 4096;
+    DEV_GLOBAL_ID gids[k_BLOCK];
+    int* const map = gid_map.data();
+    const auto apply = [&](std::size_t c, const unsigned char* xyzi, std::size_t n) {
         const DEV_ELEMENT_ENUM k = classes[c].wire_type;
-        for (const SERIALIZABLE_RE_COORD& rc : coords[c]) {
-            const unsigned gid = body.m_route_info->get_gid(k, rc.x, rc.y, rc.z, rc.index);
-            if (gid == 0xFFFFFFFFu) {
-                const std::string text = ZOLTRA::fmt_sprintf(
-                    "Unable to import routing element %s:X%dY%dZ%dI%d WCID %d - this datafile is not compatible with "
-                    "the current device or build! It may be necessary to rebuild the cached datafile from scratch.",
-                    k == DEV_ELEMENT_INVALID || k >= dsym_get_generic_dev_element_enum() ? "Invalid"
-                                                                                         : dstr_get_debug_string(k),
-                    rc.x, rc.y, rc.z, rc.index, static_cast<int>(c));
-                msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
-                if (s_no_ie) throw std::runtime_error("Unable to reload GID's");
-                FDI_FAIL(text);
+        for (std::size_t first = 0; first < n; first += k_BLOCK) {
+            const std::size_t m = std::min(k_BLOCK, n - first);
+            body.m_route_info->get_gids(k, xyzi + 8 * first, m, gids);
+            // The map entries of a class lie all over the die: their reads start ahead.
+            constexpr std::size_t k_AHEAD = 16;
+            for (std::size_t j = 0; j < std::min(k_AHEAD, m); ++j) {
+                const unsigned ahead = gids[j] & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+                if (ahead < count) __builtin_prefetch(map + ahead, 1);
             }
-            const unsigned index = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
-            FDI_CHECK(index < count, ZOLTRA::fmt_sprintf("Index %u vs %u", index, static_cast<unsigned>(count)));
-            if (gid_map[index] != FDI_INVALID_WIRE_CLASS_ID) bad_data("gid_map[index] == FDI_INVALID_WIRE_CLASS_ID");
-            gid_map[index] = static_cast<int>(c);
-            ++converted;
+            for (std::size_t j = 0; j < m; ++j) {
+                if (j + k_AHEAD < m) {
+                    const unsigned ahead = gids[j + k_AHEAD] & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+                    if (ahead < count) __builtin_prefetch(map + ahead, 1);
+                }
+                const unsigned gid = gids[j];
+                if (gid == 0xFFFFFFFFu) {
+                    std::uint16_t rc[4];
+                    std::memcpy(rc, xyzi + 8 * (first + j), sizeof rc);
+                    const std::string text = ZOLTRA::fmt_sprintf(
+                        "Unable to import routing element %s:X%dY%dZ%dI%d WCID %d - this datafile is not compatible "
+                        "with the current device or build! It may be necessary to rebuild the cached datafile from "
+                        "scratch.",
+                        k == DEV_ELEMENT_INVALID || k >= dsym_get_generic_dev_element_enum() ? "Invalid"
+                                                                                             : dstr_get_debug_string(k),
+                        rc[0], rc[1], rc[2], rc[3], static_cast<int>(c));
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
+                    if (s_no_ie) throw std::runtime_error("Unable to reload GID's");
+                    FDI_FAIL(text);
+                }
+                const unsigned index = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+                FDI_CHECK(index < count, ZOLTRA::fmt_sprintf("Index %u vs %u", index, static_cast<unsigned>(count)));
+                if (map[index] != FDI_INVALID_WIRE_CLASS_ID) bad_data("gid_map[index] == FDI_INVALID_WIRE_CLASS_ID");
+                map[index] = static_cast<int>(c);
+                ++converted;
+            }
+        }
+    };
+    if (fill_gid_map_in_parallel(body, classes, coords, gid_map)) {
+        for (const FDI_STORED_RE_COORDS& of_class : coords) converted += static_cast<int>(of_class.count);
+    } else {
+        // A file the parallel fill refused: the element-by-element fill, in
+        // file order, finds the same first fault and reports it.
+        std::fill(gid_map.begin(), gid_map.end(), FDI_INVALID_WIRE_CLASS_ID);
+        for (std::size_t c = 0; c < classes.size(); ++c) {
+            if (coords[c].count == 0) continue;
+            apply(c, coords[c].first, 1);
+            apply(c, coords[c].rest, coords[c].count - 1);
         }
     }
     msg_vdebug_impl(MSG_D_LEVEL_2, "[convert_agnostic_re_coords_to_gid_map] Converted %d nodes from disk", converted);
@@ -594,7 +716,7 @@ void load(A& ar, FDI_TIMING_MODEL_BODY& b, unsigned version) {
     ar >> b.m_is_ddb_fully_sampled;
     debug(s, "m_is_fake_model");
     ar >> b.m_is_fake_model;
-    std::vector<std::vector<SERIALIZABLE_RE_COORD>> coords;
+    std::vector<FDI_STORED_RE_COORDS> coords;
     if (version < 3) {
         debug(s, "m_gid_index_to_wc_map");
         ar >> b.m_gid_index_to_wc_map;
@@ -735,26 +857,41 @@ bool fdi_check_ddb_key(const char* key) {
 namespace {
 // The bytes of a regular file; a missing file, a folder, a FIFO or a device
 // is the archive's stream error, and nothing waits on it.
-std::vector<char> read_model_file(const char* name) {
+FDI_FILE_BYTES read_model_file(const char* name) {
     const int fd = osi_open(name, 0, 0);
     if (fd < 0)
         boost::serialization::throw_exception(
             boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
-    // A regular file: read at its size in one buffer (a file that grows
-    // meanwhile is read to its end).
+    // A regular file: read at its size into one buffer, which is not cleared
+    // first (every byte kept is read); a file that grows meanwhile is read
+    // to its end, the buffer growing only when more bytes come.
     struct stat st {};
-    std::vector<char> bytes;
-    if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t have = 0;
+    FDI_FILE_BYTES bytes;
+    std::size_t capacity = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+    bytes.data.reset(new char[capacity]);
     for (;;) {
-        if (have == bytes.size()) bytes.resize(bytes.size() + (1u << 16));
-        const ssize_t got = ::read(fd, bytes.data() + have, bytes.size() - have);
+        if (bytes.size == capacity) {
+            char probe[1u << 12];
+            ssize_t got = 0;
+            do {
+                got = ::read(fd, probe, sizeof probe);
+            } while (got < 0 && errno == EINTR);
+            if (got <= 0) break;
+            const std::size_t grown = capacity + std::max<std::size_t>(capacity / 2, 1u << 16);
+            std::unique_ptr<char[]> larger(new char[grown]);
+            std::memcpy(larger.get(), bytes.data.get(), bytes.size);
+            std::memcpy(larger.get() + bytes.size, probe, static_cast<std::size_t>(got));
+            bytes.data = std::move(larger);
+            bytes.size += static_cast<std::size_t>(got);
+            capacity = grown;
+            continue;
+        }
+        const ssize_t got = ::read(fd, bytes.data.get() + bytes.size, capacity - bytes.size);
         if (got < 0 && errno == EINTR) continue;
         if (got <= 0) break;
-        have += static_cast<std::size_t>(got);
+        bytes.size += static_cast<std::size_t>(got);
     }
     ::close(fd);
-    bytes.resize(have);
     return bytes;
 }
 
@@ -798,7 +935,7 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model_from_file(const char* file
     if (ends_with_ddb(name)) return load_pdb_form(name);
 
     msg_vdebug_impl(MSG_D_LEVEL_2, "Reading boost serialized FDI file...");
-    std::vector<char> bytes = read_model_file(name.c_str());
+    FDI_FILE_BYTES bytes = read_model_file(name.c_str());
     FDI_MEMORY_STREAMBUF buffer(bytes);
     FDI_BINARY_IARCHIVE ar(buffer);
     std::uint32_t format = 0;

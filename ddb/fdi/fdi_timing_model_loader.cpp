@@ -296,7 +296,7 @@ std::pair<std::string, std::string> FDI_TIMING_MODEL::get_fdi_file_details(DEV_D
     gen_tolower(corner_text);
     result.second = corner_text + (suffix != nullptr ? suffix : "");
     const DEV_SPEED_ENUM speed = DMGR_UTILITY::get_speed_enum_for_model(timing_model_type);
-    std::string speed_text = speed != DEV_SPEED_INVALID ? dstr_get_debug_string(speed) : "";
+    std::string speed_text = dstr_get_user_string(speed);
     gen_tolower(speed_text);
     if (fdi_speed_grade_has_hssi_speed_grade(speed_text)) fdi_remove_hssi_speed_grade_from_string(&result.second);
     msg_vdebug_impl(MSG_D_LEVEL_2,

@@ -108,6 +108,9 @@ std::string dstr_get_user_string(DEV_FAMILY_ENUM family);
 std::string dstr_get_user_string(DEV_DEVICE_ENUM device);
 // The name a user reads for a part: its part name; "" for a value that is no part.
 std::string dstr_get_user_string(DEV_PART_ENUM part);
+// The name a user reads for a speed grade: its debug name without a leading
+// '-'; "" for a value that is no speed grade.
+std::string dstr_get_user_string(DEV_SPEED_ENUM speed);
 // The name of a part ("SYN_J300_C1"); "" for a value that is no part.
 std::string dstr_get_part_string(DEV_PART_ENUM part);
 // The family of a device; DEV_FAMILY_INVALID for a value that is no device.

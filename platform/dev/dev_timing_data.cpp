@@ -167,6 +167,12 @@ bool dstr_exists_dev_voltage_enum_by_string(const std::string& name) {
 
 std::string dstr_get_user_string(DEV_PART_ENUM part) { return dstr_get_part_string(part); }
 
+std::string dstr_get_user_string(DEV_SPEED_ENUM speed) {
+    for (const auto& row : s_speeds)
+        if (row.speed == speed && speed != DEV_SPEED_INVALID) return row.name[0] == '-' ? row.name + 1 : row.name;
+    return "";
+}
+
 // ---------------------------------------------------------------- operating conditions
 DEV_VOLTAGE_ENUM DEV_OPERATING_CONDITIONS::voltage_mv_to_enum(int mv) const {
     for (const auto& row : s_voltages)

@@ -92,6 +92,8 @@ class DEV_BASIC_INFO {
         m_internal_family = family;
         m_has_internal_family = true;
     }
+    // Test API: the device is sold as `part` from now on.
+    void set_part_for_test(DEV_PART_ENUM part) { m_part = part; }
 
   private:
     friend class DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW;

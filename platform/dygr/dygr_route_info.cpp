@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <tuple>
@@ -552,6 +553,36 @@ DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, s
     const std::vector<std::uint16_t>& of_kind = m_kind_slots[kind];
     if (index >= of_kind.size()) return DEV_ILLEGAL_GLOBAL_ID;
     return gid_at(static_cast<long>(x), static_cast<long>(y), of_kind[index]);
+}
+
+void DYGR_ROUTE_INFO::get_gids(DEV_ELEMENT_ENUM kind, const unsigned char* xyzi, std::size_t count,
+                               DEV_GLOBAL_ID* gids) const {
+    const auto element = [xyzi](std::size_t i, std::uint16_t(&v)[4]) { std::memcpy(v, xyzi + 8 * i, sizeof v); };
+    std::uint16_t v[4];
+    if (is_listed() || kind >= m_kind_slots.size()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            element(i, v);
+            gids[i] = get_gid(kind, v[0], v[1], v[2], v[3]);
+        }
+        return;
+    }
+    // The grid's rule of get_gid and gid_at, without a call per element.
+    const std::vector<std::uint16_t>& of_kind = m_kind_slots[kind];
+    const auto slots = static_cast<std::uint32_t>(of_kind.size());
+    const auto x_extent = static_cast<std::uint32_t>(m_params.m_x_extent);
+    const auto y_extent = static_cast<std::uint32_t>(m_params.m_y_extent);
+    for (std::size_t i = 0; i < count; ++i) {
+        element(i, v);
+        const std::uint32_t x = v[0];
+        const std::uint32_t y = v[1];
+        const std::uint32_t slot = v[3] < slots ? of_kind[v[3]] : m_slots_per_tile;
+        if (v[2] != 0 || x >= x_extent || y >= y_extent || slot >= m_slots_per_tile) {
+            gids[i] = DEV_ILLEGAL_GLOBAL_ID;
+            continue;
+        }
+        const std::uint64_t tile = static_cast<std::uint64_t>(y) * x_extent + x;
+        gids[i] = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(tile * m_slots_per_tile + slot));
+    }
 }
 
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::gid_at(long x, long y, std::uint32_t slot) const {

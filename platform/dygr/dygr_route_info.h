@@ -362,6 +362,11 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // or DEV_ILLEGAL_GLOBAL_ID.
     virtual DEV_GLOBAL_ID get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, std::uint32_t y, std::uint32_t z,
                                   std::uint32_t index) const;
+    // The gids of `count` elements of kind `kind` at once, for readers of
+    // stored element lists: element i is (x, y, z, index), four 16-bit
+    // values in the machine's byte order at xyzi + 8 i (any alignment), and
+    // gids[i] is get_gid's answer for it.
+    void get_gids(DEV_ELEMENT_ENUM kind, const unsigned char* xyzi, std::size_t count, DEV_GLOBAL_ID* gids) const;
     // "<kind>:X<x>Y<y>Z<z>I<index>"; "" for a gid that names no element.
     virtual std::string get_element_name(DEV_GLOBAL_ID gid) const;
     // The gid of the element of that name (get_element_name's form, exact

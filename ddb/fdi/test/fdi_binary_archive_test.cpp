@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ddb/fdi/fdi_timing_model_body.h"
 #include "ddb/fdi/test/fdi_loader_test_util.h"
@@ -173,6 +174,39 @@ TEST(FdiBinaryModel, UnusableFiles) {
     std::string long_text = s.bytes;
     std::memcpy(long_text.data() + s.version_at() + 4, &huge, 8);
     EXPECT_THROW(load(s.rewrite(long_text)), ARCHIVE_ERROR);
+}
+
+// Stored elements that the die does not have, or that name one element
+// twice, are refused: no model, whether the reader meets them on one thread
+// or several.
+TEST(FdiBinaryModel, StoredElementsMustNameEachElementOnce) {
+    BINARY_SETUP s;
+    // The last elements of class 0 in gid order (far across the die): the
+    // file holds their (x, y, z, index) quadruples one after another.
+    const FDI_TIMING_MODEL_BODY& body = *s.sampled.body;
+    std::vector<std::string> quads;
+    for (std::size_t i = body.m_gid_index_to_wc_map.size(); i-- > 0 && quads.size() < 3;) {
+        if (body.m_gid_index_to_wc_map[i] != 0) continue;
+        const DYGR_ROUTE_ELEMENT* re =
+            body.m_route_info->get_route_element(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(i)));
+        const std::uint16_t v[4] = {static_cast<std::uint16_t>(re->get_x()), static_cast<std::uint16_t>(re->get_y()),
+                                    static_cast<std::uint16_t>(re->get_z()),
+                                    static_cast<std::uint16_t>(re->get_index())};
+        quads.emplace_back(reinterpret_cast<const char*>(v), sizeof v);
+    }
+    ASSERT_EQ(quads.size(), 3u);
+    // The first occurrence is in the wire-class map's lists.
+    const std::size_t at = s.bytes.find(quads[2] + quads[1]);
+    ASSERT_NE(at, std::string::npos);
+    std::string twice = s.bytes;
+    twice.replace(at + 8, 8, quads[2]);
+    EXPECT_EQ(load(s.rewrite(twice)), nullptr);
+    std::string outside = s.bytes;
+    const std::uint16_t x = 0x7FFF;
+    std::memcpy(outside.data() + at + 8, &x, sizeof x);
+    EXPECT_EQ(load(s.rewrite(outside)), nullptr);
+    // The file itself still reads.
+    EXPECT_NE(load(s.path), nullptr);
 }
 
 // The ".ddb" name rule and the project-database form read by path.

@@ -51,6 +51,23 @@ TEST(FdiLoader, FileDetailsNameTheModelFileInTheDeviceFolder) {
                                   "timing_model_type >= DAT_MODEL_BEGIN && timing_model_type < DAT_MODEL_END");
 }
 
+// A part whose speed grade carries a transceiver grade ("-2_H3", user string
+// "2_H3") names its model file without it: the writer and the loader agree.
+TEST(FdiLoader, TransceiverGradeLeavesTheCornerSuffix) {
+    FDI_LOADER_SETUP s;
+    s.test.device.get_basic_info()->set_part_for_test(DEV_PART_SYN_W100_H1);
+    EXPECT_EQ(DMGR_UTILITY::get_speed_grade_timing_model_string(DAT_SLOW_MODEL, s.corner, false), "-2_H3_VIDL_100");
+    const auto details = FDI_TIMING_MODEL::get_fdi_file_details(s.device, DAT_SLOW_MODEL, s.corner, true, "_fdi");
+    EXPECT_EQ(details.first, s.prefix);
+    EXPECT_EQ(details.second, "-2_vidl_100_fdi");
+    s.write_model();
+    EXPECT_TRUE(std::filesystem::is_regular_file(details.first + "-2_vidl_100_fdi.ddb"));
+    EXPECT_FALSE(std::filesystem::exists(s.file()));
+    bool real = false;
+    EXPECT_NE(s.get(false, false, &real), nullptr);
+    EXPECT_TRUE(real);
+}
+
 // One key, one object, one read; a new read once the last consumer lets go.
 TEST(FdiLoader, SameKeySharesOneModelUntilTheLastConsumerLetsGo) {
     FDI_LOADER_SETUP s;
@@ -174,6 +191,25 @@ TEST(FdiLoader, EstimatorAppliesByFamily) {
     }
 }
 
+// With fdi_require_dspf_for_rde on (the settings file's process) the
+// estimator also needs the base device's trait 27, which only the Wyvernel II
+// device has: it applies there once its family is one of the estimator's.
+TEST(FdiLoadSettings, EstimatorNeedsTheRoutingModelTrait) {
+    if (!cfg_is_on("fdi_require_dspf_for_rde", false)) GTEST_SKIP() << "run without the settings file";
+    struct ROW {
+        DEV_DEVICE_ENUM device;
+        DEV_FAMILY_ENUM internal_family;
+        bool enabled;
+    };
+    for (const ROW& r : {ROW{DEV_DEVICE_SYN_B200, DEV_FAMILY_INVALID, false},  // family 28 without the trait
+                         ROW{DEV_DEVICE_SYN_J300, DEV_FAMILY_INVALID, false},  // by the setting, without the trait
+                         ROW{DEV_DEVICE_SYN_W930, DEV_FAMILY_INVALID, false},  // the trait, but family 50
+                         ROW{DEV_DEVICE_SYN_W930, static_cast<DEV_FAMILY_ENUM>(28), true}}) {
+        FDI_TEST_DEVICE test(DYGR_DIE_PARAMS(), r.device, r.internal_family);
+        EXPECT_EQ(FDI_TIMING_MODEL::is_delay_estimator_enabled(), r.enabled) << r.device << " " << r.internal_family;
+    }
+}
+
 // A family-28 device gets its body wrapped in the estimator; a partly
 // sampled body is not wrapped and gets no routing-delay data.
 TEST(FdiLoader, EstimatorWrapsFullySampledBodies) {
@@ -277,6 +313,17 @@ TEST(FdiFakeModel, FixedDelays) {
                               "m_wire_classifications.size() > id");
     ASSERT_GT(fake->get_max_wire_class_id(), 0);
     EXPECT_NE(fake->get_wire_class_for_gid(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(0))), -2);
+
+    // No lookahead data: the fake model's own forms answer null, the
+    // interface's constant forms stay undefined.
+    FDI_FAKE_TIMING_MODEL& own = dynamic_cast<FDI_FAKE_TIMING_MODEL&>(*fake);
+    EXPECT_EQ(own.get_lookahead_local_map(), nullptr);
+    EXPECT_EQ(own.get_lookahead_local_data(), nullptr);
+    const FDI_TIMING_MODEL& as_model = *fake;
+    FDI_EXPECT_INTERNAL_ERROR(as_model.get_lookahead_local_map(),
+                              "[get_lookahead_local_map] is not defined on FDI_TIMING_MODEL derived class");
+    FDI_EXPECT_INTERNAL_ERROR(as_model.get_lookahead_local_data(),
+                              "[get_lookahead_local_data] is not defined on FDI_TIMING_MODEL derived class");
 }
 
 TEST(FdiFakeModel, SettingsOfTheFixedDelays) {

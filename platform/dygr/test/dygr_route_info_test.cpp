@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -557,6 +558,60 @@ TEST(DygrListedDie, ElementsAtABlocksZ) {
     EXPECT_EQ(ri.get_gid(DEV_ELEMENT_V4, 1, 2, 39, 5), DEV_ILLEGAL_GLOBAL_ID);
     EXPECT_EQ(ri.get_route_element(gid_of(0))->get_z(), 40);
     EXPECT_EQ(ri.get_element_name(gid_of(0)), "V4:X1Y2Z40I5");
+}
+
+// get_gids answers as get_gid, element by element, for quadruples at any
+// alignment: on the grid (each field out of range on its own) and on a listed die.
+TEST(DygrRouteInfo, GidsOfStoredQuadruplesAnswerAsGetGid) {
+    struct Q {
+        DEV_ELEMENT_ENUM kind;
+        std::uint16_t x, y, z, index;
+    };
+    const auto check = [](const DYGR_ROUTE_INFO& ri, const std::vector<Q>& rows) {
+        for (const DEV_ELEMENT_ENUM kind : {DEV_ELEMENT_H_WIRE, DEV_ELEMENT_V4, DEV_ELEMENT_LCELL,
+                                            DEV_ELEMENT_CLOCK_SEGMENT_MUX, static_cast<DEV_ELEMENT_ENUM>(60000)}) {
+            std::vector<Q> of_kind;
+            for (const Q& q : rows)
+                if (q.kind == kind) of_kind.push_back(q);
+            // One byte in: the quadruples are not 2-byte aligned.
+            std::vector<unsigned char> bytes(1 + 8 * of_kind.size());
+            for (std::size_t i = 0; i < of_kind.size(); ++i) {
+                const std::uint16_t v[4] = {of_kind[i].x, of_kind[i].y, of_kind[i].z, of_kind[i].index};
+                std::memcpy(bytes.data() + 1 + 8 * i, v, sizeof v);
+            }
+            std::vector<DEV_GLOBAL_ID> gids(of_kind.size(), 0);
+            ri.get_gids(kind, bytes.data() + 1, of_kind.size(), gids.data());
+            for (std::size_t i = 0; i < of_kind.size(); ++i) {
+                const Q& q = of_kind[i];
+                EXPECT_EQ(gids[i], ri.get_gid(kind, q.x, q.y, q.z, q.index))
+                    << kind << " " << q.x << " " << q.y << " " << q.z << " " << q.index;
+            }
+        }
+    };
+    const DEV_ELEMENT_ENUM big = static_cast<DEV_ELEMENT_ENUM>(60000);
+    DYGR_ROUTE_INFO grid{DYGR_DIE_PARAMS()};  // 4 x 4
+    check(grid, {{DEV_ELEMENT_H_WIRE, 0, 0, 0, 1},
+                 {DEV_ELEMENT_H_WIRE, 3, 3, 0, 7},
+                 {DEV_ELEMENT_H_WIRE, 4, 0, 0, 1},
+                 {DEV_ELEMENT_H_WIRE, 0, 4, 0, 1},
+                 {DEV_ELEMENT_H_WIRE, 0, 0, 1, 1},
+                 {DEV_ELEMENT_H_WIRE, 0, 0, 0, 999},
+                 {DEV_ELEMENT_LCELL, 1, 2, 0, 20},
+                 {DEV_ELEMENT_V4, 1, 1, 0, 0},
+                 {big, 0, 0, 0, 0}});
+    EXPECT_NE(grid.get_gid(DEV_ELEMENT_H_WIRE, 3, 3, 0, 7), DEV_ILLEGAL_GLOBAL_ID);
+    DYGR_DIE_PARAMS p;
+    const DEV_ELEMENT_ENUM mux = DEV_ELEMENT_CLOCK_SEGMENT_MUX;
+    p.m_test_elements = {{DEV_ELEMENT_V4, 0, 0, 0}, {mux, 3, 1, 0}, {mux, 3, 1, 1}, {DEV_ELEMENT_V4, 2, 5, 0}};
+    DYGR_ROUTE_INFO listed{p};
+    check(listed, {{mux, 3, 1, 0, 1},
+                   {mux, 3, 1, 0, 0},
+                   {mux, 3, 1, 0, 2},
+                   {mux, 3, 1, 1, 1},
+                   {DEV_ELEMENT_V4, 2, 5, 0, 0},
+                   {DEV_ELEMENT_V4, 0, 0, 0, 1},
+                   {DEV_ELEMENT_V4, 0, 0, 0, 0}});
+    EXPECT_EQ(listed.get_gid(mux, 3, 1, 0, 1), gid_of(2));
 }
 
 TEST(DygrListedDie, RefusesAListThatNamesNoGraph) {
