@@ -8,6 +8,14 @@
 //                                   .get_unfolded_port(UDM_VIEW_TYPE_RANK(UDM_VIEW_TYPE_MODULE));
 //     }
 //
+// While the active routing graph is the model's native template graph
+// (active kind 2), every device whose die is a grid of alike tiles has a
+// translator over the template graph of its die's shape; the nodes of one
+// element kind are then walked as
+//
+//     for (const UDM_ROUTING::NODE node : udm->get_graph().iter_nodes(udm->to_udm_dev_element(kind)))
+//         use(udm->get_route_element(node).get_fanout_size());
+//
 // The graph belongs to the device's model, which lives until the process
 // exits; a translator is a small handle that callers share.
 #pragma once
@@ -19,15 +27,34 @@
 
 class DEV_DEVICE;
 class DYGR_ROUTE_INFO;
+class DYGR_ROUTE_ELEMENT;
+
+// A routing element as a node of the template graph sees it: its length
+// and its regular fan-out count, those of the die's element of that gid.
+class DYGR_ROUTE_ELEMENT_UDM_TG {
+  public:
+    DYGR_ROUTE_ELEMENT_UDM_TG(const DYGR_ROUTE_ELEMENT* element, std::uint32_t gid) : m_element(element), m_gid(gid) {}
+    bool is_valid() const { return m_element != nullptr; }
+    // The element's gid (bit 31 set).
+    std::uint32_t get_gid() const { return m_gid; }
+    int get_length() const;
+    unsigned get_fanout_size() const;
+
+  private:
+    const DYGR_ROUTE_ELEMENT* m_element;
+    std::uint32_t m_gid;
+};
 
 class DYGR_UDM_TRANSLATOR {
   public:
-    // The translator of `device`: null when the device has no model or its
-    // model has no routing graph. `route_info` is not needed by this form.
+    // The translator of `device`: null when the device has no model with a
+    // routing graph and the active routing graph is not the native template
+    // graph of a tiled die. `route_info` null means the device's die.
     static std::shared_ptr<const DYGR_UDM_TRANSLATOR> obtain(const DEV_DEVICE* device,
                                                              const DYGR_ROUTE_INFO* route_info);
 
-    explicit DYGR_UDM_TRANSLATOR(const UDM_ROUTING::GRAPH& graph) : m_graph(&graph) {}
+    explicit DYGR_UDM_TRANSLATOR(const UDM_ROUTING::GRAPH& graph, const DYGR_ROUTE_INFO* route_info = nullptr)
+        : m_graph(&graph), m_route_info(route_info) {}
 
     const UDM_ROUTING::GRAPH& get_graph() const { return *m_graph; }
     // The node of routing element `gid` (bit 31 ignored); invalid for a gid
@@ -35,7 +62,13 @@ class DYGR_UDM_TRANSLATOR {
     UDM_ROUTING::NODE get_udm_routing_node(std::uint32_t gid) const {
         return UDM_ROUTING::NODE(*m_graph, gid & 0x7FFFFFFFu);
     }
+    // The model's element kind (template key) of a die element kind: the
+    // same number.
+    std::uint32_t to_udm_dev_element(std::uint16_t kind) const { return kind; }
+    // The routing element of a valid node; invalid without a die.
+    DYGR_ROUTE_ELEMENT_UDM_TG get_route_element(const UDM_ROUTING::NODE& node) const;
 
   private:
     const UDM_ROUTING::GRAPH* m_graph;
+    const DYGR_ROUTE_INFO* m_route_info;
 };
