@@ -11,6 +11,7 @@
 #include <tbb/task_arena.h>
 #include <vector>
 
+#include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/fdi/fdi_delay_estimator_interface.h"
 #include "ddb/fdi/fdi_sys.h"
 #include "ddb/fdi/test/fdi_fake_pti_callback.h"
@@ -173,6 +174,27 @@ TEST(FdiDelayEstimator, IdentityFromTheBodyName) {
                   ->get_max_wire_class_id(),
               0);
     EXPECT_EQ(s.pti->m_annotators.load(), 0);
+}
+
+// With echo files on, each estimator of the process dumps its tables: the
+// first under the body's name, the later ones numbered.
+TEST(FdiDelayEstimator, EchoDumpsAreNumberedPerProcess) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    FIO_TEMP_WORKING_DIR cwd("fdi_rde_echo");
+    const std::string name = ESTIMATOR_SETUP::finished_body()->m_fdi_debug_file_name;
+    {
+        SETTING echo("fdi_print_echo_files", "on");
+        for (int i = 0; i < 3; ++i) (void)s.wrap_identified();
+    }
+    for (const std::string& suffix : {name, name + "_1", name + "_2"}) {
+        EXPECT_TRUE(cwd.exists("wire_classes_rde_" + suffix + ".echo")) << suffix;
+        EXPECT_TRUE(cwd.exists("fdi_debug_dump_per_element_rde" + suffix + "_fdi.echo")) << suffix;
+    }
+    EXPECT_FALSE(cwd.exists("wire_classes_rde_" + name + "_3.echo"));
+    // Off, nothing more is dumped.
+    (void)s.wrap_identified();
+    EXPECT_FALSE(cwd.exists("wire_classes_rde_" + name + "_3.echo"));
 }
 
 TEST(FdiDelayEstimator, WireClassesKeyEveryElementInFirstOccurrenceOrder) {
@@ -566,6 +588,45 @@ TEST(FdiDelayEstimator, PathAndSwitchDelays) {
         EXPECT_EQ(untouched.size(), 2u);
         break;
     }
+}
+
+// The redundancy tax of the corner's routing-delay data adjusts a switch
+// delay's four high-power values only, and only when asked to.
+TEST(FdiDelayEstimator, SharedAdjustmentsOnTheHighPowerHalf) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    RDE& rde = s.built();
+    const WIRE_PAIR p = wire_pair(s.test.route_info(), *s.pti, DEV_ELEMENT_H_WIRE);
+    ASSERT_NE(p.dst, 0xFFFFFFFFu);
+    DSPF_DELAY_TEST::PLAN plan;
+    plan.m_min_gid = p.src;
+    plan.m_max_gid = p.src + 5;
+    plan.m_mode = DSPF_DATA_MODE_RED_TAX;
+    std::vector<DSPF_DELAY> taxes(static_cast<std::size_t>(p.fanout) + 1, DSPF_DELAY(DSPF_MISSING_DELAY));
+    taxes.back() = DSPF_DELAY(100, 90, 80, 70);
+    plan.m_wires = {{p.src, "a", taxes}};
+    plan.m_physical_ids = {{p.src, 0}};
+    auto table = std::make_shared<DSPF_DELAY_INFO>();
+    DSPF_DELAY_TEST::build(*table, plan);
+    rde.m_dspf_delay_corner.m_modes[DSPF_DATA_MODE_RED_TAX].m_table = table;
+
+    FDI_DELAY base = rde.get_base_delay(rde.get_wire_class_for_gid(p.src));
+    const FDI_DELAY plain = rde.compute_switch_delay(p.src, p.fanout, base, 0xFFFFFFFFu, false, false, false);
+    ASSERT_FALSE(plain.is_missing());
+    // Adjustments off: asking for them changes nothing.
+    EXPECT_EQ(rde.get_switch_delay(p.src, p.fanout, 0, -1, nullptr), plain);
+    rde.m_shared_adjustments_enabled = true;
+    const FDI_DELAY adjusted = rde.get_switch_delay(p.src, p.fanout, 0, -1, nullptr);
+    const float tax[4] = {100 * PS, 90 * PS, 80 * PS, 70 * PS};
+    for (int v = 0; v < 4; ++v) EXPECT_NEAR(adjusted[v], plain[v] + tax[v], 1e-16) << v;
+    for (int v = 4; v < 8; ++v) EXPECT_EQ(adjusted[v], plain[v]) << v;
+    EXPECT_EQ(rde.get_gid_to_gid_delta(p.src, p.dst, 0xFFFFFFFFu, 0xFFFFFFFFu, false), plain);
+    // A fanout without tax data is not adjusted.
+    if (p.fanout > 0) {
+        EXPECT_EQ(rde.get_switch_delay(p.src, 0, 0, -1, nullptr),
+                  rde.compute_switch_delay(p.src, 0, base, 0xFFFFFFFFu, false, false, false));
+    }
+    rde.m_shared_adjustments_enabled = false;
 }
 
 TEST(FdiDelayEstimator, PathAcrossAWireMultiplexer) {
