@@ -561,9 +561,26 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     if (debug)
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "[FDI_DELAY_ESTIMATOR_INTERFACE] generate_vpr_wireclasses from %d pti wireclasses", n);
+    // One thread's record. A thread keeps, per analyser class, its short list
+    // of (length, fan-out count) with a running weight, and the kind it last
+    // checked the class against, so that neither a key hash nor the class's
+    // details are needed per element; a class id outside the analyser's count
+    // falls back to a key set.
+    struct CLASS_COUNT {
+        std::uint16_t length;
+        std::int16_t num_fanouts;
+        int weight;
+    };
     struct TLS {
-        explicit TLS(int count) : usage(count) {}
+        explicit TLS(int count)
+            : usage(count),
+              checked_kind(static_cast<std::size_t>(count > 0 ? count : 0), 0),
+              classes(checked_kind.size()) {}
         PTI_WIRECLASS_USAGE usage;
+        std::vector<std::uint16_t> checked_kind;        // by analyser class: the kind it matched, 0 none
+        std::vector<std::vector<CLASS_COUNT>> classes;  // by analyser class, this kind's counts
+        std::vector<int> touched;                       // analyser classes with counts
+        int wire_mux_weight = 0;                        // multiplexers without an analyser class
         WIRECLASS_HASH keys;
     };
     tbb::enumerable_thread_specific<TLS> tls([n] { return TLS(n); });
@@ -574,6 +591,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     FDI_CHECK(udm != nullptr, "udm");
     const UDM_ROUTING::GRAPH& graph = udm->get_graph();
     const DYGR_ACTIVE_ROUTE_INFO& active = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active();
+    FDI_PTI_CALLBACK_INTERFACE& analyser = pti();
     const unsigned max_kind = static_cast<unsigned>(dsym_get_max_dev_element_enum());
     const unsigned generic = static_cast<unsigned>(dsym_get_generic_dev_element_enum());
     for (unsigned e = 1; e < max_kind && e < generic; ++e) {
@@ -595,22 +613,56 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                 try {
                     TLS& local = tls.local();
                     for (UDM_ROUTING::NODE_ITER_BY_TYPE it = r.begin(); !(it == r.end()); ++it) {
-                        const UDM_ROUTING::NODE node = *it;
-                        const unsigned gid = udm->get_graph().gid_of(node) | 0x80000000u;
-                        const auto element = [&](int& length, unsigned& fanouts) {
-                            FDI_CHECK(active.is_valid(), "m_active.is_valid()");
-                            const DYGR_ROUTE_ELEMENT_UDM_TG re = udm->get_route_element(node);
-                            FDI_CHECK(re.is_valid(), "re");
+                        const unsigned gid = it.gid() | 0x80000000u;
+                        const int p = analyser.pti_wire_class(m_routing_annotator, gid, NO_GID);
+                        if (p == -1) {
+                            if (wire_mux) ++local.wire_mux_weight;
+                            continue;
+                        }
+                        FDI_CHECK(active.is_valid(), "m_active.is_valid()");
+                        const DYGR_ROUTE_ELEMENT_UDM_TG re = udm->get_route_element(it);
+                        FDI_CHECK(re.is_valid(), "re");
+                        const auto element = [&re](int& length, unsigned& fanouts) {
                             length = re.get_length();
                             fanouts = re.get_fanout_size();
                         };
-                        WIRECLASS_KEY key;
-                        if (!make_key(gid, element, kind, wire_mux, local.usage, key)) continue;
-                        const auto found = local.keys.find(key);
-                        if (found != local.keys.end())
-                            ++const_cast<WIRECLASS_KEY&>(found->first).weight;
+                        if (p < 0 || p >= n) {
+                            WIRECLASS_KEY key;
+                            if (!make_key(gid, element, kind, wire_mux, local.usage, key)) continue;
+                            const auto found = local.keys.find(key);
+                            if (found != local.keys.end())
+                                ++const_cast<WIRECLASS_KEY&>(found->first).weight;
+                            else
+                                local.keys.insert({key, 0});
+                            continue;
+                        }
+                        int length = 0;
+                        unsigned fanouts = 0;
+                        element(length, fanouts);
+                        record_fanout_count(local.usage, p, fanouts, gid);
+                        const auto pc = static_cast<std::size_t>(p);
+                        if (local.checked_kind[pc] != e) {
+                            DEV_ELEMENT_ENUM k = DEV_ELEMENT_ENUM(0);
+                            int driver = 0, count = 0, total = 0;
+                            get_pti_wire_class_details(p, k, driver, count, total);
+                            if (k != kind)
+                                FDI_FAIL(
+                                    ZOLTRA::fmt_sprintf("Wireclass %d returned a wire type %s which doesn't "
+                                                        "match the GID %s used to look it up",
+                                                        p, kind_name(k), kind_name(kind)));
+                            local.checked_kind[pc] = static_cast<std::uint16_t>(e);
+                        }
+                        FDI_CHECK(length <= 32766, "length < SHRT_MAX");
+                        const auto l = static_cast<std::uint16_t>(length < 0 ? 0 : length);
+                        const auto f = static_cast<std::int16_t>(fanouts);
+                        std::vector<CLASS_COUNT>& counts = local.classes[pc];
+                        if (counts.empty()) local.touched.push_back(p);
+                        auto c = counts.begin();
+                        while (c != counts.end() && (c->length != l || c->num_fanouts != f)) ++c;
+                        if (c == counts.end())
+                            counts.push_back(CLASS_COUNT{l, f, 1});
                         else
-                            local.keys.insert({key, 0});
+                            ++c->weight;
                     }
                 } catch (...) {
                     std::lock_guard<std::mutex> lock(error_mutex);
@@ -622,6 +674,26 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         if (error != nullptr) std::rethrow_exception(error);
         std::vector<WIRECLASS_KEY> merged;
         for (TLS& local : tls) {
+            for (const int p : local.touched) {
+                for (const CLASS_COUNT& c : local.classes[static_cast<std::size_t>(p)]) {
+                    WIRECLASS_KEY key;
+                    key.length = c.length;
+                    key.num_fanouts = c.num_fanouts;
+                    key.type = kind;
+                    key.pti_wireclass = p;
+                    key.weight = c.weight;
+                    merged.push_back(key);
+                }
+                local.classes[static_cast<std::size_t>(p)].clear();
+            }
+            local.touched.clear();
+            if (local.wire_mux_weight > 0) {
+                WIRECLASS_KEY key;
+                key.type = WIRE_MUX;
+                key.weight = local.wire_mux_weight;
+                merged.push_back(key);
+                local.wire_mux_weight = 0;
+            }
             for (const auto& entry : local.keys) merged.push_back(entry.first);
             local.keys.clear();
         }

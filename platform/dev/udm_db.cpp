@@ -49,14 +49,18 @@ std::vector<std::uint32_t> const& GRAPH::get_key_slots(std::uint32_t key) const 
     return key < m_key_slots.size() ? m_key_slots[key] : none;
 }
 
-GID GRAPH::gid_of(NODE const& node) const {
+std::uint32_t GRAPH::slot_of(NODE const& node) const {
     if (!node.is_valid() || node.get_key() >= m_leaf_slot.size() || node.get_x() >= m_nx || node.get_y() >= m_ny)
         udm_fail("node.is_valid()", __LINE__);
     std::vector<std::uint32_t> const& leaves = m_leaf_slot[node.get_key()];
     if (node.get_leaf() >= leaves.size() || leaves[node.get_leaf()] == 0xFFFFFFFFu)
         udm_fail("node.is_valid()", __LINE__);
-    return static_cast<GID>((std::uint64_t{node.get_y()} * m_nx + node.get_x()) * m_slots.size() +
-                            leaves[node.get_leaf()]);
+    return leaves[node.get_leaf()];
+}
+
+GID GRAPH::gid_of(NODE const& node) const {
+    std::uint32_t const slot = slot_of(node);
+    return static_cast<GID>((std::uint64_t{node.get_y()} * m_nx + node.get_x()) * m_slots.size() + slot);
 }
 
 UDM_UNFOLDED_INST_PORT GRAPH::get_unfolded_inst_port(NODE const& node, GID gid) const {

@@ -138,8 +138,9 @@ class GRAPH {
     NODE_ITER_BY_TYPE_RANGE iter_nodes(std::uint32_t key) const;
     // The slots of template key `key`, ascending; empty for a key no slot has.
     std::vector<std::uint32_t> const& get_key_slots(std::uint32_t key) const;
-    // The graph gid of a valid node of this graph (its tile and slot).
+    // The graph gid and the slot of a valid node of this graph.
     GID gid_of(NODE const& node) const;
+    std::uint32_t slot_of(NODE const& node) const;
 
     // x, y and slot of a graph gid below get_num_gids(), by multiplying with
     // precomputed reciprocals (exact for 32-bit numbers) instead of dividing.
@@ -195,19 +196,40 @@ class NODE {
 static_assert(sizeof(NODE) == 8, "a node is one 64-bit word");
 
 // Walks the nodes of one template key: position p is slot p % k of tile
-// p / k, k being the key's slot count.
+// p / k, k being the key's slot count. Stepping keeps the tile and the slot
+// without dividing.
 class NODE_ITER_BY_TYPE {
   public:
     NODE_ITER_BY_TYPE(GRAPH const& graph, std::vector<std::uint32_t> const& slots, std::uint64_t position)
-        : m_graph(&graph), m_slots(&slots), m_position(position) {}
-    // The graph gid of the current node.
-    GID gid() const {
-        std::uint64_t const k = m_slots->size();
-        return static_cast<GID>((m_position / k) * m_graph->get_slots().size() + (*m_slots)[m_position % k]);
+        : m_graph(&graph), m_slots(&slots), m_position(position) {
+        std::uint64_t const k = slots.size();
+        if (k == 0) return;
+        std::uint64_t const tile = position / k;
+        m_j = static_cast<std::uint32_t>(position % k);
+        m_x = static_cast<std::uint32_t>(tile % graph.get_nx());
+        m_y = static_cast<std::uint32_t>(tile / graph.get_nx());
+        m_tile_gid = tile * graph.get_slots().size();
     }
-    NODE operator*() const { return NODE(*m_graph, gid()); }
+    // The graph gid, the tile and the slot of the current node.
+    GID gid() const { return static_cast<GID>(m_tile_gid + (*m_slots)[m_j]); }
+    std::uint32_t get_x() const { return m_x; }
+    std::uint32_t get_y() const { return m_y; }
+    std::uint32_t get_slot() const { return (*m_slots)[m_j]; }
+    NODE operator*() const {
+        GRAPH::SLOT const& s = m_graph->get_slots()[get_slot()];
+        return NODE(1u | std::uint64_t{m_x} << 1 | std::uint64_t{m_y} << 13 | std::uint64_t{s.m_key} << 25 |
+                    std::uint64_t{s.m_leaf} << 40);
+    }
     NODE_ITER_BY_TYPE& operator++() {
         ++m_position;
+        if (++m_j == m_slots->size()) {
+            m_j = 0;
+            m_tile_gid += m_graph->get_slots().size();
+            if (++m_x == m_graph->get_nx()) {
+                m_x = 0;
+                ++m_y;
+            }
+        }
         return *this;
     }
     bool operator==(NODE_ITER_BY_TYPE const& o) const { return m_position == o.m_position; }
@@ -217,6 +239,10 @@ class NODE_ITER_BY_TYPE {
     GRAPH const* m_graph;
     std::vector<std::uint32_t> const* m_slots;
     std::uint64_t m_position;
+    std::uint64_t m_tile_gid = 0;  // gid of the tile's first slot
+    std::uint32_t m_j = 0;         // index into m_slots
+    std::uint32_t m_x = 0;
+    std::uint32_t m_y = 0;
 };
 
 // A stretch of the nodes of one template key, split in halves by TBB's

@@ -13,8 +13,9 @@
 // translator over the template graph of its die's shape; the nodes of one
 // element kind are then walked as
 //
-//     for (const UDM_ROUTING::NODE node : udm->get_graph().iter_nodes(udm->to_udm_dev_element(kind)))
-//         use(udm->get_route_element(node).get_fanout_size());
+//     const UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE nodes = udm->get_graph().iter_nodes(udm->to_udm_dev_element(kind));
+//     for (UDM_ROUTING::NODE_ITER_BY_TYPE it = nodes.begin(); !(it == nodes.end()); ++it)
+//         use(udm->get_route_element(it).get_fanout_size());
 //
 // The graph belongs to the device's model, which lives until the process
 // exits; a translator is a small handle that callers share.
@@ -30,18 +31,24 @@ class DYGR_ROUTE_INFO;
 class DYGR_ROUTE_ELEMENT;
 
 // A routing element as a node of the template graph sees it: its length
-// and its regular fan-out count, those of the die's element of that gid.
+// and its regular fan-out count, those of the die's element of that gid,
+// found from the node's tile and slot.
 class DYGR_ROUTE_ELEMENT_UDM_TG {
   public:
-    DYGR_ROUTE_ELEMENT_UDM_TG(const DYGR_ROUTE_ELEMENT* element, std::uint32_t gid) : m_element(element), m_gid(gid) {}
-    bool is_valid() const { return m_element != nullptr; }
+    DYGR_ROUTE_ELEMENT_UDM_TG(const DYGR_ROUTE_INFO* info, std::uint32_t x, std::uint32_t y, std::uint32_t slot,
+                              std::uint32_t gid)
+        : m_info(info), m_x(x), m_y(y), m_slot(slot), m_gid(gid) {}
+    bool is_valid() const { return m_info != nullptr; }
     // The element's gid (bit 31 set).
     std::uint32_t get_gid() const { return m_gid; }
     int get_length() const;
     unsigned get_fanout_size() const;
 
   private:
-    const DYGR_ROUTE_ELEMENT* m_element;
+    const DYGR_ROUTE_INFO* m_info;
+    std::uint32_t m_x;
+    std::uint32_t m_y;
+    std::uint32_t m_slot;
     std::uint32_t m_gid;
 };
 
@@ -67,6 +74,8 @@ class DYGR_UDM_TRANSLATOR {
     std::uint32_t to_udm_dev_element(std::uint16_t kind) const { return kind; }
     // The routing element of a valid node; invalid without a die.
     DYGR_ROUTE_ELEMENT_UDM_TG get_route_element(const UDM_ROUTING::NODE& node) const;
+    // The same for the node a walk of the graph is at.
+    DYGR_ROUTE_ELEMENT_UDM_TG get_route_element(const UDM_ROUTING::NODE_ITER_BY_TYPE& at) const;
 
   private:
     const UDM_ROUTING::GRAPH* m_graph;

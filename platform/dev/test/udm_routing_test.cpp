@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dev/test/udm_scoped_device.h"
+#include "platform/dygr/dygr_udm_translator.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ TEST(UdmRouting, NodesOfOneKindFormASplittableRange) {
     UDM_SCOPED_DEVICE device(die_of(3, 2));
     UDM_ROUTING::GRAPH const& graph = device.get_graph();
     DYGR_ROUTE_INFO const& die = device.get_route_info();
+    const DYGR_UDM_TRANSLATOR translator(graph, &die);
     std::size_t seen = 0;
     for (std::uint32_t key = 0; key < graph.get_num_keys(); ++key) {
         std::vector<UDM_ROUTING::GID> expected;
@@ -78,8 +80,19 @@ TEST(UdmRouting, NodesOfOneKindFormASplittableRange) {
         std::vector<UDM_ROUTING::GID> walked;
         for (UDM_ROUTING::NODE_ITER_BY_TYPE it = whole.begin(); !(it == whole.end()); ++it) {
             EXPECT_EQ((*it).get_key(), key);
+            EXPECT_EQ((*it).get_word(), UDM_ROUTING::NODE(graph, it.gid()).get_word());
             EXPECT_EQ(graph.gid_of(*it), it.gid());
             walked.push_back(it.gid());
+            // The template graph's element answers as the die's, at the die's
+            // edges too.
+            const DYGR_ROUTE_ELEMENT* element = die.get_element_by_id(static_cast<DYGR_ROUTE_GRAPH_ID>(it.gid()));
+            for (const DYGR_ROUTE_ELEMENT_UDM_TG& re :
+                 {translator.get_route_element(it), translator.get_route_element(*it)}) {
+                ASSERT_TRUE(re.is_valid());
+                EXPECT_EQ(re.get_gid(), it.gid() | 0x80000000u);
+                EXPECT_EQ(re.get_length(), element->get_route_node().get_length()) << it.gid();
+                EXPECT_EQ(re.get_fanout_size(), element->get_fanout_size()) << it.gid();
+            }
         }
         EXPECT_EQ(walked, expected) << key;
         if (whole.is_divisible()) {
