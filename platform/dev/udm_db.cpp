@@ -176,8 +176,6 @@ const UDM_DB* udm_model_with_graph(const UDM_DB& model, const DYGR_ROUTE_INFO& d
 
 const UDM_ROUTING::GRAPH* udm_get_die_routing_template_graph(const DYGR_ROUTE_INFO& die) {
     const std::uint64_t tiles = std::uint64_t(die.get_x_extent()) * std::uint64_t(die.get_y_extent());
-    // A listed die is no grid of alike tiles; every other die is one.
-    if (!die.get_params().m_test_elements.empty()) return nullptr;
     if (tiles == 0 || die.get_x_extent() > int(UDM_ROUTING::GRAPH::MAX_EXTENT) ||
         die.get_y_extent() > int(UDM_ROUTING::GRAPH::MAX_EXTENT) || die.get_num_elements() == 0 ||
         die.get_num_elements() % tiles != 0)

@@ -409,7 +409,8 @@ class UDM_DB {
 // device's die.
 const UDM_DB* udm_get_device_model(DEV_DEVICE_ENUM device);
 // The routing template graph of a die's shape, made once and kept until the
-// process exits (the graph DEV_DEVICE::get_udm_db adds); null for a die that
-// is no grid of alike tiles (a listed die, an empty one, or one wider or
-// taller than 4096 tiles).
+// process exits (the graph DEV_DEVICE::get_udm_db adds): its tiles are alike,
+// with the die's first tile's elements as slots. Null for an empty die, one
+// whose element count is no multiple of its tiles, or one wider or taller
+// than 4096 tiles.
 const UDM_ROUTING::GRAPH* udm_get_die_routing_template_graph(const DYGR_ROUTE_INFO& die);

@@ -631,6 +631,10 @@ std::uint32_t DYGR_ROUTE_INFO::rule_fanout_count(std::uint32_t id, std::uint32_t
 
 std::uint32_t DYGR_ROUTE_INFO::get_fanout_count_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t s,
                                                         std::uint32_t id) const {
+    if (is_listed()) {
+        build_elements();
+        return m_listed_regular[id];
+    }
     const SLOT& slot = m_slots[s];
     std::uint32_t rules = m_fanout_first[s + 1] - m_fanout_first[s];
     if (slot.m_role == DYGR_ROLE_WIRE) {
@@ -645,6 +649,7 @@ std::uint32_t DYGR_ROUTE_INFO::get_fanout_count_in_tile(std::uint32_t x, std::ui
 int DYGR_ROUTE_INFO::get_node_length_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t s) const {
     // As build_elements makes the record: a wire running towards lower
     // coordinates loses the tiles it would cover before the die's edge.
+    if (is_listed()) return 1;  // listed elements cover their own tile
     const SLOT& slot = m_slots[s];
     if (slot.m_wire_type < 0) return 1;
     const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];

@@ -323,7 +323,7 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // The regular fan-out count and the route-node length of grid element
     // `id`, which is slot `slot` of tile (x, y): the answers of its
     // get_fanout_size and get_route_node().get_length(), for walks that know
-    // the tile and the slot (the template graph's). Not for a listed graph.
+    // the tile and the slot (the template graph's).
     std::uint32_t get_fanout_count_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t slot,
                                            std::uint32_t id) const;
     int get_node_length_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t slot) const;
