@@ -22,7 +22,11 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/dev/dsym.h"
+#include "platform/dev/udm_db.h"
+#include "platform/dygr/dygr_udm_translator.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/gen/gen_profile_bins.h"
+#include "platform/gen/gen_stopwatch.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -201,7 +205,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
             const std::string corner_text = name.substr(g3.first, g3.second - g3.first);
             speed = dstr_get_dev_speed_enum_by_string(speed_text);
             kind = FDI_FAMILY_INFO::get_fitter_timing_model(family, speed);
-            corner = DMGR_UTILITY::get_loaded_timing_model_enum(static_cast<int>(kind));
+            corner = dstr_get_dev_timing_model_enum_by_string(corner_text);
             msg_vdebug_impl(MSG_D_LEVEL_2, "Extracted timing model details (Speedgrade: %s, corner %s) from %s",
                             speed_text.c_str(), corner_text.c_str(), name.c_str());
         }
@@ -217,7 +221,11 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     if (s != name)
         FDI_FAIL(ZOLTRA::fmt_sprintf("Timing model mismatch between FDI database %s and delay estimator %s!",
                                      name.c_str(), s.c_str()));
-    m_routing_annotator = pti().get_routing_annotator(family, speed, kind, corner);
+    FDI_PTI_CALLBACK_INTERFACE& analyser = pti();
+    {
+        GEN_PROFILE_BIN_SCOPE bin("FDI_RDE", "get_routing_annotator");
+        m_routing_annotator = analyser.get_routing_annotator(family, speed, kind, corner);
+    }
     m_get_delay_debug = cfg_is_on("fdi_get_delay_debug", false);
 
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
@@ -472,8 +480,9 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::record_fanout_count(PTI_WIRECLASS_USAGE& usa
     }
 }
 
-bool FDI_DELAY_ESTIMATOR_INTERFACE::make_key(unsigned gid, const DYGR_ROUTE_ELEMENT* re, DEV_ELEMENT_ENUM kind,
-                                             bool wire_mux, PTI_WIRECLASS_USAGE& usage, WIRECLASS_KEY& key) const {
+template <class ELEMENT>
+bool FDI_DELAY_ESTIMATOR_INTERFACE::make_key(unsigned gid, const ELEMENT& element, DEV_ELEMENT_ENUM kind, bool wire_mux,
+                                             PTI_WIRECLASS_USAGE& usage, WIRECLASS_KEY& key) const {
     const int p = get_pti_wire_class(gid, NO_GID);
     key = WIRECLASS_KEY();
     key.weight = 1;
@@ -482,9 +491,9 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::make_key(unsigned gid, const DYGR_ROUTE_ELEM
         key.type = WIRE_MUX;
         return true;
     }
-    FDI_CHECK(re != nullptr, "re");
-    const int length = re->get_route_node().get_length();
-    const unsigned fanouts = re->get_fanout_size();
+    int length = 0;
+    unsigned fanouts = 0;
+    element(length, fanouts);
     record_fanout_count(usage, p, fanouts, gid);
     DEV_ELEMENT_ENUM k = DEV_ELEMENT_ENUM(0);
     int driver = 0, count = 0, total = 0;
@@ -530,7 +539,12 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         const bool wire_mux = kind == WIRE_MUX;
         for (const auto& [gid, re] : m_route_info->gid_route_element_pairs(kind)) {
             WIRECLASS_KEY key;
-            if (!make_key(gid, re, kind, wire_mux, usage, key)) continue;
+            const auto element = [re = re](int& length, unsigned& fanouts) {
+                FDI_CHECK(re != nullptr, "re");
+                length = re->get_route_node().get_length();
+                fanouts = re->get_fanout_size();
+            };
+            if (!make_key(gid, element, kind, wire_mux, usage, key)) continue;
             const auto it = m_wireclass_hash.find(key);
             if (it != m_wireclass_hash.end())
                 ++const_cast<WIRECLASS_KEY&>(it->first).weight;
@@ -547,15 +561,37 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     if (debug)
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "[FDI_DELAY_ESTIMATOR_INTERFACE] generate_vpr_wireclasses from %d pti wireclasses", n);
+    // One thread's record. A thread keeps, per analyser class, its short list
+    // of (length, fan-out count) with a running weight, and the kind it last
+    // checked the class against, so that neither a key hash nor the class's
+    // details are needed per element; a class id outside the analyser's count
+    // falls back to a key set.
+    struct CLASS_COUNT {
+        std::uint16_t length;
+        std::int16_t num_fanouts;
+        int weight;
+    };
     struct TLS {
-        explicit TLS(int count) : usage(count) {}
+        explicit TLS(int count)
+            : usage(count),
+              checked_kind(static_cast<std::size_t>(count > 0 ? count : 0), 0),
+              classes(checked_kind.size()) {}
         PTI_WIRECLASS_USAGE usage;
+        std::vector<std::uint16_t> checked_kind;        // by analyser class: the kind it matched, 0 none
+        std::vector<std::vector<CLASS_COUNT>> classes;  // by analyser class, this kind's counts
+        std::vector<int> touched;                       // analyser classes with counts
+        int wire_mux_weight = 0;                        // multiplexers without an analyser class
         WIRECLASS_HASH keys;
     };
     tbb::enumerable_thread_specific<TLS> tls([n] { return TLS(n); });
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     const DEV_BASIC_INFO* basic_info = device != nullptr ? device->get_basic_info() : nullptr;
     FDI_CHECK(basic_info != nullptr, "basic_info");
+    const std::shared_ptr<const DYGR_UDM_TRANSLATOR> udm = DYGR_UDM_TRANSLATOR::obtain(device, nullptr);
+    FDI_CHECK(udm != nullptr, "udm");
+    const UDM_ROUTING::GRAPH& graph = udm->get_graph();
+    const DYGR_ACTIVE_ROUTE_INFO& active = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active();
+    FDI_PTI_CALLBACK_INTERFACE& analyser = pti();
     const unsigned max_kind = static_cast<unsigned>(dsym_get_max_dev_element_enum());
     const unsigned generic = static_cast<unsigned>(dsym_get_generic_dev_element_enum());
     for (unsigned e = 1; e < max_kind && e < generic; ++e) {
@@ -563,8 +599,8 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         if (m_route_info->get_num_elements_of_kind(kind) == 0) continue;
         FDI_CHECK(basic_info->get_element_by_enum(kind) != nullptr, "wire_desc");
         const bool wire_mux = kind == WIRE_MUX;
-        // The graph's nodes of this kind.
-        const std::vector<DEV_GLOBAL_ID> nodes = m_route_info->gids(kind);
+        // The template graph's nodes of this kind.
+        const UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE nodes = graph.iter_nodes(udm->to_udm_dev_element(kind));
         if (nodes.empty()) continue;
         // No exception may leave a worker: the first one is kept, the loop
         // cancelled, and it is raised again on this thread.
@@ -572,20 +608,61 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         std::exception_ptr error;
         tbb::task_group_context context;
         tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, nodes.size()),
-            [&](const tbb::blocked_range<std::size_t>& r) {
+            nodes,
+            [&](const UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE& r) {
                 try {
                     TLS& local = tls.local();
-                    for (std::size_t i = r.begin(); i != r.end(); ++i) {
-                        const unsigned gid = nodes[i] | DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
-                        WIRECLASS_KEY key;
-                        if (!make_key(gid, m_route_info->get_route_element(gid), kind, wire_mux, local.usage, key))
+                    for (UDM_ROUTING::NODE_ITER_BY_TYPE it = r.begin(); !(it == r.end()); ++it) {
+                        const unsigned gid = it.gid() | 0x80000000u;
+                        const int p = analyser.pti_wire_class(m_routing_annotator, gid, NO_GID);
+                        if (p == -1) {
+                            if (wire_mux) ++local.wire_mux_weight;
                             continue;
-                        const auto it = local.keys.find(key);
-                        if (it != local.keys.end())
-                            ++const_cast<WIRECLASS_KEY&>(it->first).weight;
+                        }
+                        FDI_CHECK(active.is_valid(), "m_active.is_valid()");
+                        const DYGR_ROUTE_ELEMENT_UDM_TG re = udm->get_route_element(it);
+                        FDI_CHECK(re.is_valid(), "re");
+                        const auto element = [&re](int& length, unsigned& fanouts) {
+                            length = re.get_length();
+                            fanouts = re.get_fanout_size();
+                        };
+                        if (p < 0 || p >= n) {
+                            WIRECLASS_KEY key;
+                            if (!make_key(gid, element, kind, wire_mux, local.usage, key)) continue;
+                            const auto found = local.keys.find(key);
+                            if (found != local.keys.end())
+                                ++const_cast<WIRECLASS_KEY&>(found->first).weight;
+                            else
+                                local.keys.insert({key, 0});
+                            continue;
+                        }
+                        int length = 0;
+                        unsigned fanouts = 0;
+                        element(length, fanouts);
+                        record_fanout_count(local.usage, p, fanouts, gid);
+                        const auto pc = static_cast<std::size_t>(p);
+                        if (local.checked_kind[pc] != e) {
+                            DEV_ELEMENT_ENUM k = DEV_ELEMENT_ENUM(0);
+                            int driver = 0, count = 0, total = 0;
+                            get_pti_wire_class_details(p, k, driver, count, total);
+                            if (k != kind)
+                                FDI_FAIL(
+                                    ZOLTRA::fmt_sprintf("Wireclass %d returned a wire type %s which doesn't "
+                                                        "match the GID %s used to look it up",
+                                                        p, kind_name(k), kind_name(kind)));
+                            local.checked_kind[pc] = static_cast<std::uint16_t>(e);
+                        }
+                        FDI_CHECK(length <= 32766, "length < SHRT_MAX");
+                        const auto l = static_cast<std::uint16_t>(length < 0 ? 0 : length);
+                        const auto f = static_cast<std::int16_t>(fanouts);
+                        std::vector<CLASS_COUNT>& counts = local.classes[pc];
+                        if (counts.empty()) local.touched.push_back(p);
+                        auto c = counts.begin();
+                        while (c != counts.end() && (c->length != l || c->num_fanouts != f)) ++c;
+                        if (c == counts.end())
+                            counts.push_back(CLASS_COUNT{l, f, 1});
                         else
-                            local.keys.insert({key, 0});
+                            ++c->weight;
                     }
                 } catch (...) {
                     std::lock_guard<std::mutex> lock(error_mutex);
@@ -597,6 +674,26 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         if (error != nullptr) std::rethrow_exception(error);
         std::vector<WIRECLASS_KEY> merged;
         for (TLS& local : tls) {
+            for (const int p : local.touched) {
+                for (const CLASS_COUNT& c : local.classes[static_cast<std::size_t>(p)]) {
+                    WIRECLASS_KEY key;
+                    key.length = c.length;
+                    key.num_fanouts = c.num_fanouts;
+                    key.type = kind;
+                    key.pti_wireclass = p;
+                    key.weight = c.weight;
+                    merged.push_back(key);
+                }
+                local.classes[static_cast<std::size_t>(p)].clear();
+            }
+            local.touched.clear();
+            if (local.wire_mux_weight > 0) {
+                WIRECLASS_KEY key;
+                key.type = WIRE_MUX;
+                key.weight = local.wire_mux_weight;
+                merged.push_back(key);
+                local.wire_mux_weight = 0;
+            }
             for (const auto& entry : local.keys) merged.push_back(entry.first);
             local.keys.clear();
         }
@@ -615,7 +712,9 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
 }
 
 void FDI_DELAY_ESTIMATOR_INTERFACE::generate_vpr_wireclasses() {
+    GEN_PROFILE_BIN_SCOPE bin("FDI_RDE", "generate_vpr_wireclasses");
     static const bool debug = cfg_is_on("fdi_generate_vpr_wireclasses_debug", false);
+    GEN_STOPWATCH watch;
     FDI_CHECK(m_wireclass_count == 0, "m_wireclass_count == 0");
     DYGR_ROUTE_INFO_SINGLETON_MANAGER& manager = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance();
     PTI_WIRECLASS_USAGE usage;
@@ -630,7 +729,8 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_vpr_wireclasses() {
         if (c != PTI_WIRECLASS_USAGE::UNSEEN) ++encountered;
         if (c == PTI_WIRECLASS_USAGE::CONFLICT) ++conflicting;
     }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "Finished wire classification generated %d classes", m_wireclass_count);
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Finished wire classification generated %d classes in %s", m_wireclass_count,
+                    watch.lap_str().c_str());
 
     m_fdi_wireclass_keys.assign(static_cast<std::size_t>(m_wireclass_count), nullptr);
     std::vector<int> weight_sum(static_cast<std::size_t>(dsym_get_max_dev_element_enum()), 0);
@@ -706,6 +806,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_vpr_wireclasses() {
         if (c <= 0) continue;
         for (float& x : v) x /= static_cast<float>(c);
     }
+    if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Class-level aggregate generation: %s", watch.lap_str().c_str());
     msg_vdebug_impl(MSG_D_LEVEL_2,
                     "[generate_vpr_wireclasses] Created %d wireclasses, encountered %d/%d PTI classes.\n%d had "
                     "different redundancy counts. %d were missing a linear delay",
@@ -794,6 +895,8 @@ std::string FDI_DELAY_ESTIMATOR_INTERFACE::wire_class_key_to_string(const WIRECL
 
 // ---------------------------------------------------------------- aggregates
 void FDI_DELAY_ESTIMATOR_INTERFACE::generate_aggregate_data() {
+    GEN_PROFILE_BIN_SCOPE bin("FDI_RDE", "generate_aggregate_data");
+    GEN_STOPWATCH watch;
     msg_vdebug_impl(MSG_D_LEVEL_2, "Generating aggregate data");
     KTL_HASH_LITE<FDI_ELEMENT_PAIR, int, FDI_ELEMENT_PAIR::OPS> switch_counts, fanout_counts;
     KTL_HASH_LITE<DEV_ELEMENT_ENUM, int> source_counts;
@@ -841,7 +944,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_aggregate_data() {
     for (auto& [pair, d] : m_switch_delays) d /= static_cast<float>(switch_counts[pair]);
     for (auto& [pair, d] : m_fanout_delays) d /= static_cast<float>(fanout_counts[pair]);
     for (auto& [kind, d] : m_avg_fanout_delays) d /= static_cast<float>(source_counts[kind]);
-    msg_vdebug_impl(MSG_D_LEVEL_2, "Done generating aggregate data");
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Done generating aggregate data: %s", watch.lap_str().c_str());
 }
 
 // ---------------------------------------------------------------- queries over the callbacks
@@ -998,7 +1101,7 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_pti_estimator_delay(const FDI_PATH&
         prev = g;
     }
     if (prev == NO_GID) return result;
-    if (!m_route_info->is_source_blc_wire(prev)) {
+    if (!is_source_blc_wire(prev)) {
         TDB_RE_HOP t = cleared_hop();
         get_wire_max_delay(prev, t, grand, false, true, false, false);
         result += hop_delay(t);
@@ -1554,4 +1657,106 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::operator==(const FDI_TIMING_MODEL& other) co
     }
     msg_vdebug_impl(MSG_D_LEVEL_2, "Comparing underlying FDI_TIMING_MODEL_BODY's");
     return m_body->operator==(*o->m_body);
+}
+
+// ---------------------------------------------------------------- fragging, pair averages, blocks
+int FDI_DELAY_ESTIMATOR_INTERFACE::get_fragging_ratios_interface(
+    unsigned gid, unsigned load_gid, std::vector<std::vector<POSITION_FRAGGING_RATIOS>>& ratios,
+    std::vector<DEV_DIRECTION_ENUM>& directions) const {
+    constexpr POSITION_FRAGGING_RATIOS neutral{1.0f, 1.0f};
+    directions.assign(1, static_cast<DEV_DIRECTION_ENUM>(0));
+    ratios.resize(1);
+    std::vector<POSITION_FRAGGING_RATIOS>& inner = ratios.front();
+    if (load_gid != NO_GID) {
+        if (inner.empty())
+            inner.push_back(neutral);
+        else
+            inner.resize(1);
+    } else {
+        const DYGR_ROUTE_ELEMENT* re = element_of(gid);
+        FDI_CHECK(re != nullptr, "re");
+        inner.resize(re->get_fanout_size(), neutral);
+    }
+    return 1;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fanout_delay_avg_helper(int, int src_pti, int, int fanout) const {
+    return compute_fanout_delay(src_pti, fanout, -1);
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_switch_delay_avg_helper(int src_wc, int, int dst_pti, int fanout) const {
+    FDI_DELAY result;
+    (void)compute_switch_delay_wc_api_fdi(result, src_wc, fanout, -1, dst_pti, true, false);
+    return result;
+}
+
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_intersection_avg(DEV_ELEMENT_ENUM src, DEV_ELEMENT_ENUM dst,
+                                                                         PAIR_SAMPLE sample) const {
+    FDI_DELAY sum = s_zero_delay;
+    int count = 0;
+    std::vector<int> followers;
+    for (const auto& [key, w] : m_wireclass_hash) {
+        const int p = key.pti_wireclass;
+        if (key.type != src || p == -1) continue;
+        DEV_ELEMENT_ENUM kind = DEV_ELEMENT_ENUM(0);
+        int driver = 0, n = 0, total = 0;
+        get_pti_wire_class_details(p, kind, driver, n, total);
+        for (int i = 0; i < n; ++i) {
+            followers.clear();
+            pti().pti_fanout_wire_classes(m_routing_annotator, p, &followers, i);
+            for (const int f : followers) {
+                if (f == -1) continue;
+                DEV_ELEMENT_ENUM fk = DEV_ELEMENT_ENUM(0);
+                int fd = 0, fn = 0, ft = 0;
+                get_pti_wire_class_details(f, fk, fd, fn, ft);
+                if (fk != dst) continue;
+                const FDI_DELAY d = (this->*sample)(w, p, f, i);
+                if (d.is_missing()) continue;
+                sum += d;
+                ++count;
+            }
+        }
+    }
+    if (count == 0) return FDI_DELAY();
+    sum /= static_cast<float>(count);
+    if (!sum.is_missing())
+        msg_vdebug_impl(MSG_D_LEVEL_2, "[get_wire_class_intersection_avg] %s to %s average: %s with %d samples",
+                        kind_name(src), kind_name(dst), sum.to_string().c_str(), count);
+    return sum;
+}
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::is_source_blc_wire(unsigned gid) const {
+    if (m_route_info->get_blc_place_block_gid(gid) == NO_GID) return false;
+    const DYGR_ROUTE_ELEMENT* re = element_of(gid);
+    if (re == nullptr) return false;
+    // The graph's classification of the element: its block kind (16 bits)
+    // and its port type (32 bits); 2 is a block output, which sources the
+    // routing.
+    DEV_ELEMENT_ENUM block_kind = DEV_ELEMENT_ENUM(0);
+    BLC_PORT_TYPE port_type = BLC_PORT_TYPE_UNKNOWN;
+    if (!m_route_info->get_blc_identifiers(re->get_element_enum(), re->get_index(), &block_kind, &port_type, nullptr))
+        return false;
+    return static_cast<std::int32_t>(port_type) == 2;
+}
+
+// ---------------------------------------------------------------- not answered by the estimator
+// The sampled body's switch and driver tables and its special-column delays
+// have no counterpart here: the analyser answers those questions.
+bool FDI_DELAY_ESTIMATOR_INTERFACE::get_connecting_switch(int, int, FDI_SWITCH_ID*) const {
+    FDI_FAIL("This should not be called for jadeon anymore - see FDI_PTI_CALLBACK_INTERFACE::pti_gid_to_gid_delay");
+}
+const FDI_WIRE_CLASSIFICATION& FDI_DELAY_ESTIMATOR_INTERFACE::get_wireclass_info(int) const {
+    FDI_FAIL("This should not be called for jadeon anymore - see FDI_PTI_CALLBACK_INTERFACE::pti_wire_class_details");
+}
+const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::get_driver_switch_delay(DEV_ROUTING_SWITCH_ENUM) const {
+    FDI_FAIL("This should not be called for jadeon anymore - see FDI_PTI_CALLBACK_INTERFACE::pti_avg_driver_delay");
+}
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_typical_special_columns_delay(SPECIAL_COLUMN_WIRES,
+                                                                           SPECIAL_COLUMN_WIRES_DELAY_OPTIONS,
+                                                                           bool) const {
+    FDI_FAIL("This should not be called for jadeon anymore");
+}
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_typical_special_column_buffer_intrinsic_delay(
+    SPECIAL_COLUMN_WIRES, SPECIAL_COLUMN_WIRES_DELAY_OPTIONS) const {
+    FDI_FAIL("This should not be called for jadeon anymore");
 }

@@ -228,7 +228,33 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     const std::vector<int>& get_lookahead_local_map() const override { return m_body->get_lookahead_local_map(); }
     const std::vector<float>& get_lookahead_local_data() const override { return m_body->get_lookahead_local_data(); }
     bool is_fake_model() const override { return m_body->is_fake_model(); }
-    bool is_source_blc_wire(unsigned gid) const { return m_route_info->is_source_blc_wire(gid); }
+    // Whether gid's element sources a block input: it belongs to a placement
+    // block and the routing graph classifies it as a block-input source.
+    bool is_source_blc_wire(unsigned gid) const;
+    // One direction (0) and neutral ratios: the estimator has no positional
+    // fragging data. Always true.
+    int get_fragging_ratios_interface(unsigned gid, unsigned load_gid,
+                                      std::vector<std::vector<POSITION_FRAGGING_RATIOS>>& ratios,
+                                      std::vector<DEV_DIRECTION_ENUM>& directions) const override;
+
+    // The average over the analyser's connections from classes of kind `src`
+    // into classes of kind `dst` of one sample operation; all 1e30 without a
+    // sample.
+    using PAIR_SAMPLE = FDI_DELAY (FDI_DELAY_ESTIMATOR_INTERFACE::*)(int src_wc, int src_pti, int dst_pti,
+                                                                     int fanout) const;
+    FDI_DELAY get_wire_class_intersection_avg(DEV_ELEMENT_ENUM src, DEV_ELEMENT_ENUM dst, PAIR_SAMPLE sample) const;
+    FDI_DELAY get_fanout_delay_avg_helper(int src_wc, int src_pti, int dst_pti, int fanout) const;
+    FDI_DELAY get_switch_delay_avg_helper(int src_wc, int src_pti, int dst_pti, int fanout) const;
+
+    // Questions of the sampled tables that the estimator does not answer:
+    // each is an internal error.
+    bool get_connecting_switch(int from_wcid, int to_wcid, FDI_SWITCH_ID* key) const override;
+    const FDI_WIRE_CLASSIFICATION& get_wireclass_info(int wcid) const override;
+    const FDI_DELAY& get_driver_switch_delay(DEV_ROUTING_SWITCH_ENUM driver) const override;
+    FDI_DELAY get_typical_special_columns_delay(SPECIAL_COLUMN_WIRES wires, SPECIAL_COLUMN_WIRES_DELAY_OPTIONS option,
+                                                bool placer) const override;
+    FDI_DELAY get_typical_special_column_buffer_intrinsic_delay(
+        SPECIAL_COLUMN_WIRES wires, SPECIAL_COLUMN_WIRES_DELAY_OPTIONS option) const override;
     void describe_wire_class_for_vpr(int wcid, DEV_ELEMENT_ENUM* wire_type, short* driver_type, short* length,
                                      float* rc, int* index) const override;
 
@@ -265,7 +291,10 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     FDI_DELAY hop_delay(const TDB_RE_HOP& hop) const;
     const DYGR_ROUTE_ELEMENT* element_of(unsigned gid) const;
     void record_fanout_count(PTI_WIRECLASS_USAGE& usage, int pti, unsigned count, unsigned gid) const;
-    bool make_key(unsigned gid, const DYGR_ROUTE_ELEMENT* re, DEV_ELEMENT_ENUM kind, bool wire_mux,
+    // The key of element gid of `kind`; `element`(length, fan-out count)
+    // reads the element's length and fan-out count when the key needs them.
+    template <class ELEMENT>
+    bool make_key(unsigned gid, const ELEMENT& element, DEV_ELEMENT_ENUM kind, bool wire_mux,
                   PTI_WIRECLASS_USAGE& usage, WIRECLASS_KEY& key) const;
     void add_new_class(const WIRECLASS_KEY& key);
     std::string gid_name(unsigned gid) const;

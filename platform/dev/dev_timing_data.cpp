@@ -165,6 +165,18 @@ bool dstr_exists_dev_voltage_enum_by_string(const std::string& name) {
     return dstr_get_dev_voltage_enum_by_string(name) != DEV_VOLTAGE_INVALID;
 }
 
+DEV_TIMING_MODEL_ENUM dstr_get_dev_timing_model_enum_by_string(const std::string& name) {
+    const std::size_t cut = name.find('_');
+    if (cut == std::string::npos) return DEV_TIMING_MODEL_INVALID;
+    const DEV_VOLTAGE_ENUM voltage = dstr_get_dev_voltage_enum_by_string(name.substr(0, cut));
+    if (voltage == DEV_VOLTAGE_INVALID) return DEV_TIMING_MODEL_INVALID;
+    for (const auto& row : s_corners)
+        if (row.corner != DEV_TIMING_MODEL_INVALID && row.voltage == voltage &&
+            name.compare(cut + 1, std::string::npos, std::to_string(row.temperature)) == 0)
+            return row.corner;
+    return DEV_TIMING_MODEL_INVALID;
+}
+
 std::string dstr_get_user_string(DEV_PART_ENUM part) { return dstr_get_part_string(part); }
 
 std::string dstr_get_user_string(DEV_SPEED_ENUM speed) {

@@ -41,6 +41,10 @@ bool dstr_exists_dev_speed_enum_by_string(const std::string& name);
 DEV_SPEED_ENUM dstr_get_dev_speed_enum_by_string(const std::string& name);
 bool dstr_exists_dev_voltage_enum_by_string(const std::string& name);
 DEV_VOLTAGE_ENUM dstr_get_dev_voltage_enum_by_string(const std::string& name);
+// A timing corner by the text "<voltage>_<temperature>" that names it in
+// model names ("900MV_85", "900MV_-40"; the voltage's case ignored);
+// DEV_TIMING_MODEL_INVALID for any other text.
+DEV_TIMING_MODEL_ENUM dstr_get_dev_timing_model_enum_by_string(const std::string& name);
 
 // Whether `device` is a real device of the catalogue (not DEV_DEVICE_INVALID,
 // not a value without a row).

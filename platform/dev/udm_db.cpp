@@ -33,6 +33,34 @@ GRAPH::GRAPH(std::uint16_t nx, std::uint16_t ny, std::vector<SLOT> slots)
     m_nx_reciprocal = reciprocal(nx);
     m_module_ports.reserve(m_num_keys);
     for (std::uint32_t key = 0; key < m_num_keys; ++key) m_module_ports.emplace_back(nullptr, key);
+    m_key_slots.resize(m_num_keys);
+    m_leaf_slot.resize(m_num_keys);
+    for (std::uint32_t s = 0; s < m_slots.size(); ++s) {
+        SLOT const& slot = m_slots[s];
+        m_key_slots[slot.m_key].push_back(s);
+        std::vector<std::uint32_t>& leaves = m_leaf_slot[slot.m_key];
+        if (leaves.size() <= slot.m_leaf) leaves.resize(slot.m_leaf + 1u, 0xFFFFFFFFu);
+        leaves[slot.m_leaf] = s;
+    }
+}
+
+std::vector<std::uint32_t> const& GRAPH::get_key_slots(std::uint32_t key) const {
+    static std::vector<std::uint32_t> const none;
+    return key < m_key_slots.size() ? m_key_slots[key] : none;
+}
+
+std::uint32_t GRAPH::slot_of(NODE const& node) const {
+    if (!node.is_valid() || node.get_key() >= m_leaf_slot.size() || node.get_x() >= m_nx || node.get_y() >= m_ny)
+        udm_fail("node.is_valid()", __LINE__);
+    std::vector<std::uint32_t> const& leaves = m_leaf_slot[node.get_key()];
+    if (node.get_leaf() >= leaves.size() || leaves[node.get_leaf()] == 0xFFFFFFFFu)
+        udm_fail("node.is_valid()", __LINE__);
+    return leaves[node.get_leaf()];
+}
+
+GID GRAPH::gid_of(NODE const& node) const {
+    std::uint32_t const slot = slot_of(node);
+    return static_cast<GID>((std::uint64_t{node.get_y()} * m_nx + node.get_x()) * m_slots.size() + slot);
 }
 
 UDM_UNFOLDED_INST_PORT GRAPH::get_unfolded_inst_port(NODE const& node, GID gid) const {
@@ -164,37 +192,46 @@ namespace {
 // The model of a device with the routing template graph of its die, made
 // once per die shape and kept until the process exits.
 const UDM_DB* udm_model_with_graph(const UDM_DB& model, const DYGR_ROUTE_INFO& die) {
+    const UDM_ROUTING::GRAPH* graph = udm_get_die_routing_template_graph(die);
+    if (graph == nullptr) return &model;
+    static std::mutex s_mutex;
+    static auto* s_models = new std::map<std::pair<const UDM_DB*, const UDM_ROUTING::GRAPH*>,
+                                         std::unique_ptr<UDM_DB>>;  // never freed: see above
+    std::lock_guard<std::mutex> lock(s_mutex);
+    std::unique_ptr<UDM_DB>& entry = (*s_models)[std::make_pair(&model, graph)];
+    if (!entry) entry = std::make_unique<UDM_DB>(model.iter_modules(true), graph);
+    return entry.get();
+}
+
+}  // namespace
+
+const UDM_ROUTING::GRAPH* udm_get_die_routing_template_graph(const DYGR_ROUTE_INFO& die) {
     const std::uint64_t tiles = std::uint64_t(die.get_x_extent()) * std::uint64_t(die.get_y_extent());
-    if (die.get_x_extent() > int(UDM_ROUTING::GRAPH::MAX_EXTENT) ||
+    if (tiles == 0 || die.get_x_extent() > int(UDM_ROUTING::GRAPH::MAX_EXTENT) ||
         die.get_y_extent() > int(UDM_ROUTING::GRAPH::MAX_EXTENT) || die.get_num_elements() == 0 ||
         die.get_num_elements() % tiles != 0)
-        return &model;
-    std::vector<UDM_ROUTING::GRAPH::SLOT> slots(die.get_num_elements() / tiles);
+        return nullptr;
+    const std::size_t per_tile = die.get_num_elements() / tiles;
+    if (per_tile > 0xFFFFu) return nullptr;
+    std::vector<UDM_ROUTING::GRAPH::SLOT> slots(per_tile);
     for (std::size_t s = 0; s < slots.size(); ++s) {
         const DYGR_ROUTE_ELEMENT* element = die.get_element_by_id(static_cast<DYGR_ROUTE_GRAPH_ID>(s));
         slots[s] = {static_cast<std::uint16_t>(element->get_element_enum()),
                     static_cast<std::uint32_t>(element->get_index())};
     }
-    using KEY = std::tuple<const UDM_DB*, int, int, std::vector<UDM_ROUTING::GRAPH::SLOT>>;
-    struct MODEL {
-        UDM_ROUTING::GRAPH m_graph;
-        UDM_DB m_db;
-    };
+    using KEY = std::tuple<int, int, std::vector<UDM_ROUTING::GRAPH::SLOT>>;
     static std::mutex s_mutex;
-    static auto* s_models = new std::map<KEY, std::unique_ptr<MODEL>>;  // never freed: see above
+    static auto* s_graphs = new std::map<KEY, std::unique_ptr<UDM_ROUTING::GRAPH>>;  // never freed: see above
     std::lock_guard<std::mutex> lock(s_mutex);
-    KEY key(&model, die.get_x_extent(), die.get_y_extent(), slots);
-    std::unique_ptr<MODEL>& entry = (*s_models)[key];
-    if (!entry) {
-        UDM_ROUTING::GRAPH graph(static_cast<std::uint16_t>(die.get_x_extent()),
-                                 static_cast<std::uint16_t>(die.get_y_extent()), std::move(slots));
-        entry.reset(new MODEL{std::move(graph), UDM_DB(model.iter_modules(true), nullptr)});
-        entry->m_db = UDM_DB(model.iter_modules(true), &entry->m_graph);
-    }
-    return &entry->m_db;
+    KEY key(die.get_x_extent(), die.get_y_extent(), slots);
+    const auto found = s_graphs->find(key);
+    if (found != s_graphs->end()) return found->second.get();
+    std::unique_ptr<UDM_ROUTING::GRAPH> graph = std::make_unique<UDM_ROUTING::GRAPH>(
+        static_cast<std::uint16_t>(die.get_x_extent()), static_cast<std::uint16_t>(die.get_y_extent()), slots);
+    std::unique_ptr<UDM_ROUTING::GRAPH>& entry = (*s_graphs)[key];
+    entry = std::move(graph);
+    return entry.get();
 }
-
-}  // namespace
 
 const UDM_DB* DEV_DEVICE::get_udm_db() const {
     const UDM_DB* model = m_info != nullptr ? udm_get_device_model(m_info->get_device_enum()) : nullptr;

@@ -56,12 +56,15 @@
 
 #include "platform/msg/msg_internal_error.h"
 
+class DYGR_ROUTE_INFO;
+
 namespace UDM_ROUTING {
 
 // The number of a routing element in the routing template graph (bit 31 clear).
 using GID = std::uint32_t;
 
 class NODE;
+class NODE_ITER_BY_TYPE_RANGE;
 
 }  // namespace UDM_ROUTING
 
@@ -212,6 +215,15 @@ class GRAPH {
     // The unfolded instance port of a node of this graph (UDM_UNFOLDED_INST_PORT).
     UDM_UNFOLDED_INST_PORT get_unfolded_inst_port(NODE const& node, GID gid) const;
 
+    // The nodes of template key `key` (an element kind), in ascending graph
+    // gid: a splittable range (a TBB range); empty for a key no slot has.
+    NODE_ITER_BY_TYPE_RANGE iter_nodes(std::uint32_t key) const;
+    // The slots of template key `key`, ascending; empty for a key no slot has.
+    std::vector<std::uint32_t> const& get_key_slots(std::uint32_t key) const;
+    // The graph gid and the slot of a valid node of this graph.
+    GID gid_of(NODE const& node) const;
+    std::uint32_t slot_of(NODE const& node) const;
+
     // x, y and slot of a graph gid below get_num_gids(), by multiplying with
     // precomputed reciprocals (exact for 32-bit numbers) instead of dividing.
     void locate(GID gid, std::uint32_t& x, std::uint32_t& y, std::uint32_t& slot) const {
@@ -234,7 +246,9 @@ class GRAPH {
     std::uint64_t m_nx_reciprocal = 0;
     std::uint32_t m_num_keys = 0;
     std::uint64_t m_num_gids = 0;
-    std::vector<UDM_PORT> m_module_ports;  // one per template key, the parents of the rank-5 ports
+    std::vector<UDM_PORT> m_module_ports;                 // one per template key, the parents of the rank-5 ports
+    std::vector<std::vector<std::uint32_t>> m_key_slots;  // by template key: its slots, ascending
+    std::vector<std::vector<std::uint32_t>> m_leaf_slot;  // by template key and leaf key: the slot
 };
 
 // The node word of a graph gid (see the bit table above).
@@ -262,6 +276,89 @@ class NODE {
     std::uint64_t m_word;
 };
 static_assert(sizeof(NODE) == 8, "a node is one 64-bit word");
+
+// Walks the nodes of one template key: position p is slot p % k of tile
+// p / k, k being the key's slot count. Stepping keeps the tile and the slot
+// without dividing.
+class NODE_ITER_BY_TYPE {
+  public:
+    NODE_ITER_BY_TYPE(GRAPH const& graph, std::vector<std::uint32_t> const& slots, std::uint64_t position)
+        : m_graph(&graph), m_slots(&slots), m_position(position) {
+        std::uint64_t const k = slots.size();
+        if (k == 0) return;
+        std::uint64_t const tile = position / k;
+        m_j = static_cast<std::uint32_t>(position % k);
+        m_x = static_cast<std::uint32_t>(tile % graph.get_nx());
+        m_y = static_cast<std::uint32_t>(tile / graph.get_nx());
+        m_tile_gid = tile * graph.get_slots().size();
+    }
+    // The graph gid, the tile and the slot of the current node.
+    GID gid() const { return static_cast<GID>(m_tile_gid + (*m_slots)[m_j]); }
+    std::uint32_t get_x() const { return m_x; }
+    std::uint32_t get_y() const { return m_y; }
+    std::uint32_t get_slot() const { return (*m_slots)[m_j]; }
+    NODE operator*() const {
+        GRAPH::SLOT const& s = m_graph->get_slots()[get_slot()];
+        return NODE(1u | std::uint64_t{m_x} << 1 | std::uint64_t{m_y} << 13 | std::uint64_t{s.m_key} << 25 |
+                    std::uint64_t{s.m_leaf} << 40);
+    }
+    NODE_ITER_BY_TYPE& operator++() {
+        ++m_position;
+        if (++m_j == m_slots->size()) {
+            m_j = 0;
+            m_tile_gid += m_graph->get_slots().size();
+            if (++m_x == m_graph->get_nx()) {
+                m_x = 0;
+                ++m_y;
+            }
+        }
+        return *this;
+    }
+    bool operator==(NODE_ITER_BY_TYPE const& o) const { return m_position == o.m_position; }
+    std::uint64_t position() const { return m_position; }
+
+  private:
+    GRAPH const* m_graph;
+    std::vector<std::uint32_t> const* m_slots;
+    std::uint64_t m_position;
+    std::uint64_t m_tile_gid = 0;  // gid of the tile's first slot
+    std::uint32_t m_j = 0;         // index into m_slots
+    std::uint32_t m_x = 0;
+    std::uint32_t m_y = 0;
+};
+
+// A stretch of the nodes of one template key, split in halves by TBB's
+// splitting constructor (any second argument type, tbb::split).
+class NODE_ITER_BY_TYPE_RANGE {
+  public:
+    NODE_ITER_BY_TYPE_RANGE(GRAPH const& graph, std::vector<std::uint32_t> const& slots, std::uint64_t begin,
+                            std::uint64_t end)
+        : m_graph(&graph), m_slots(&slots), m_begin(begin), m_end(end) {}
+    template <class SPLIT>
+    NODE_ITER_BY_TYPE_RANGE(NODE_ITER_BY_TYPE_RANGE& other, SPLIT)
+        : m_graph(other.m_graph),
+          m_slots(other.m_slots),
+          m_begin(other.m_begin + (other.m_end - other.m_begin) / 2),
+          m_end(other.m_end) {
+        other.m_end = m_begin;
+    }
+    bool empty() const { return m_begin >= m_end; }
+    bool is_divisible() const { return m_end - m_begin > 1; }
+    std::uint64_t size() const { return m_end - m_begin; }
+    NODE_ITER_BY_TYPE begin() const { return NODE_ITER_BY_TYPE(*m_graph, *m_slots, m_begin); }
+    NODE_ITER_BY_TYPE end() const { return NODE_ITER_BY_TYPE(*m_graph, *m_slots, m_end); }
+
+  private:
+    GRAPH const* m_graph;
+    std::vector<std::uint32_t> const* m_slots;
+    std::uint64_t m_begin;
+    std::uint64_t m_end;
+};
+
+inline NODE_ITER_BY_TYPE_RANGE GRAPH::iter_nodes(std::uint32_t key) const {
+    std::vector<std::uint32_t> const& slots = get_key_slots(key);
+    return NODE_ITER_BY_TYPE_RANGE(*this, slots, 0, std::uint64_t{m_nx} * m_ny * slots.size());
+}
 
 template <class T>
 class LOOKUP_BY_NODE_FACTORY;
@@ -395,3 +492,9 @@ class UDM_DB {
 // carries no device trait 44. DEV_DEVICE::get_udm_db adds the graph of the
 // device's die.
 const UDM_DB* udm_get_device_model(DEV_DEVICE_ENUM device);
+// The routing template graph of a die's shape, made once and kept until the
+// process exits (the graph DEV_DEVICE::get_udm_db adds): its tiles are alike,
+// with the die's first tile's elements as slots. Null for an empty die, one
+// whose element count is no multiple of its tiles, or one wider or taller
+// than 4096 tiles.
+const UDM_ROUTING::GRAPH* udm_get_die_routing_template_graph(const DYGR_ROUTE_INFO& die);

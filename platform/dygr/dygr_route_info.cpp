@@ -703,6 +703,38 @@ std::uint32_t DYGR_ROUTE_INFO::rule_fanout_count(std::uint32_t id, std::uint32_t
     return m_fanout_first[s + 1] - m_fanout_first[s];
 }
 
+std::uint32_t DYGR_ROUTE_INFO::get_fanout_count_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t s,
+                                                        std::uint32_t id) const {
+    if (is_listed()) {
+        build_elements();
+        return m_listed_regular[id];
+    }
+    const SLOT& slot = m_slots[s];
+    std::uint32_t rules = m_fanout_first[s + 1] - m_fanout_first[s];
+    if (slot.m_role == DYGR_ROLE_WIRE) {
+        const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
+        long ex = static_cast<long>(x), ey = static_cast<long>(y);
+        (along_x(w) ? ex : ey) += static_cast<long>(w.m_direction) * w.m_length;
+        if (ex < 0 || ey < 0 || ex >= m_params.m_x_extent || ey >= m_params.m_y_extent) rules = 0;
+    }
+    return rules + extra_count(id, false);
+}
+
+int DYGR_ROUTE_INFO::get_node_length_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t s) const {
+    // As build_elements makes the record: a wire running towards lower
+    // coordinates loses the tiles it would cover before the die's edge.
+    if (is_listed()) return 1;  // listed elements cover their own tile
+    const SLOT& slot = m_slots[s];
+    if (slot.m_wire_type < 0) return 1;
+    const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
+    long length = w.m_length;
+    if (w.m_direction < 0 && length > 0) {
+        const long low = static_cast<long>(along_x(w) ? x : y) - length + 1;
+        if (low < 0) length += low;
+    }
+    return static_cast<int>(length);
+}
+
 std::uint32_t DYGR_ROUTE_INFO::fanout_count(std::uint32_t id) const {
     std::uint32_t target_tile = 0;
     return rule_fanout_count(id, target_tile) + extra_count(id, false);

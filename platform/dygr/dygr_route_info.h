@@ -335,6 +335,13 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     DEV_ELEMENT_ENUM get_dev_element_from_gid(DEV_GLOBAL_ID gid) const;
     // Every gid of kind `kind`, in the graph's order (ascending).
     std::vector<DEV_GLOBAL_ID> gids(DEV_ELEMENT_ENUM kind) const;
+    // The regular fan-out count and the route-node length of grid element
+    // `id`, which is slot `slot` of tile (x, y): the answers of its
+    // get_fanout_size and get_route_node().get_length(), for walks that know
+    // the tile and the slot (the template graph's).
+    std::uint32_t get_fanout_count_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t slot,
+                                           std::uint32_t id) const;
+    int get_node_length_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t slot) const;
     // The legacy walk over the elements of one kind: (gid, element) pairs in
     // the order of gids(kind).
     std::vector<std::pair<DEV_GLOBAL_ID, const DYGR_ROUTE_ELEMENT*>> gid_route_element_pairs(

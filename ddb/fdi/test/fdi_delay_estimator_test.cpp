@@ -11,6 +11,7 @@
 #include <tbb/task_arena.h>
 #include <vector>
 
+#include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/fdi/fdi_delay_estimator_interface.h"
 #include "ddb/fdi/fdi_sys.h"
 #include "ddb/fdi/test/fdi_fake_pti_callback.h"
@@ -133,6 +134,67 @@ TEST(FdiDelayEstimator, ConstructionIdentityAndRefusals) {
     std::vector<std::vector<FDI_DELAY>> delays;
     std::vector<DEV_DIRECTION_ENUM> dirs;
     FDI_EXPECT_INTERNAL_ERROR(rde.get_switch_delays(0u, delays, dirs), "Bidirectional wire support is not ready yet");
+}
+
+// With an argument missing, a body named "-<speed>_rev<..>_<voltage>_<temperature>"
+// gives the speed grade and the corner; the device's defaults are not used.
+// The stand-in device names bodies without that form, so the detected corner
+// shows in the mismatch text.
+TEST(FdiDelayEstimator, IdentityFromTheBodyName) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    const auto named = [](const std::string& name) {
+        std::unique_ptr<FDI_TIMING_MODEL_BODY> body = ESTIMATOR_SETUP::finished_body();
+        body->m_fdi_debug_file_name = name;
+        return std::make_unique<RDE>(body.release(), DEV_FAMILY_ENUM(0), DEV_SPEED_ENUM(0), DAT_SLOW_MODEL,
+                                     DEV_TIMING_MODEL_ENUM(0));
+    };
+    const struct {
+        const char* name;
+        DEV_TIMING_MODEL_ENUM corner;
+    } cases[] = {
+        {"-C6_revA_VIDL_0", DEV_TIMING_MODEL_VIDL_0C},
+        {"-C6_rev_x_VIDL_100", DEV_TIMING_MODEL_VIDL_100C},
+        {"-C6_revB_900MV_-40", DEV_TIMING_MODEL_900MV_N40C},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FDI_EXPECT_INTERNAL_ERROR(named(c.name),
+                                  std::string("Timing model mismatch between FDI database ") + c.name +
+                                      " and delay estimator " +
+                                      DMGR_UTILITY::get_speed_grade_timing_model_string(0, c.corner, false) + "!");
+    }
+    EXPECT_EQ(dstr_get_dev_timing_model_enum_by_string("vidl_0"), DEV_TIMING_MODEL_VIDL_0C);
+    for (const char* bad : {"VIDL", "VIDL_1", "XX_0", "VIDL_0C", ""})
+        EXPECT_EQ(dstr_get_dev_timing_model_enum_by_string(bad), DEV_TIMING_MODEL_INVALID) << bad;
+    // Names outside the pattern fall back to the device: the stand-in's own
+    // name builds.
+    EXPECT_GT(named(DMGR_UTILITY::get_speed_grade_timing_model_string(0, DMGR_UTILITY::get_loaded_timing_model_enum(0),
+                                                                      false))
+                  ->get_max_wire_class_id(),
+              0);
+    EXPECT_EQ(s.pti->m_annotators.load(), 0);
+}
+
+// With echo files on, each estimator of the process dumps its tables: the
+// first under the body's name, the later ones numbered.
+TEST(FdiDelayEstimator, EchoDumpsAreNumberedPerProcess) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    FIO_TEMP_WORKING_DIR cwd("fdi_rde_echo");
+    const std::string name = ESTIMATOR_SETUP::finished_body()->m_fdi_debug_file_name;
+    {
+        SETTING echo("fdi_print_echo_files", "on");
+        for (int i = 0; i < 3; ++i) (void)s.wrap_identified();
+    }
+    for (const std::string& suffix : {name, name + "_1", name + "_2"}) {
+        EXPECT_TRUE(cwd.exists("wire_classes_rde_" + suffix + ".echo")) << suffix;
+        EXPECT_TRUE(cwd.exists("fdi_debug_dump_per_element_rde" + suffix + "_fdi.echo")) << suffix;
+    }
+    EXPECT_FALSE(cwd.exists("wire_classes_rde_" + name + "_3.echo"));
+    // Off, nothing more is dumped.
+    (void)s.wrap_identified();
+    EXPECT_FALSE(cwd.exists("wire_classes_rde_" + name + "_3.echo"));
 }
 
 TEST(FdiDelayEstimator, WireClassesKeyEveryElementInFirstOccurrenceOrder) {
@@ -528,6 +590,45 @@ TEST(FdiDelayEstimator, PathAndSwitchDelays) {
     }
 }
 
+// The redundancy tax of the corner's routing-delay data adjusts a switch
+// delay's four high-power values only, and only when asked to.
+TEST(FdiDelayEstimator, SharedAdjustmentsOnTheHighPowerHalf) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    RDE& rde = s.built();
+    const WIRE_PAIR p = wire_pair(s.test.route_info(), *s.pti, DEV_ELEMENT_H_WIRE);
+    ASSERT_NE(p.dst, 0xFFFFFFFFu);
+    DSPF_DELAY_TEST::PLAN plan;
+    plan.m_min_gid = p.src;
+    plan.m_max_gid = p.src + 5;
+    plan.m_mode = DSPF_DATA_MODE_RED_TAX;
+    std::vector<DSPF_DELAY> taxes(static_cast<std::size_t>(p.fanout) + 1, DSPF_DELAY(DSPF_MISSING_DELAY));
+    taxes.back() = DSPF_DELAY(100, 90, 80, 70);
+    plan.m_wires = {{p.src, "a", taxes}};
+    plan.m_physical_ids = {{p.src, 0}};
+    auto table = std::make_shared<DSPF_DELAY_INFO>();
+    DSPF_DELAY_TEST::build(*table, plan);
+    rde.m_dspf_delay_corner.m_modes[DSPF_DATA_MODE_RED_TAX].m_table = table;
+
+    FDI_DELAY base = rde.get_base_delay(rde.get_wire_class_for_gid(p.src));
+    const FDI_DELAY plain = rde.compute_switch_delay(p.src, p.fanout, base, 0xFFFFFFFFu, false, false, false);
+    ASSERT_FALSE(plain.is_missing());
+    // Adjustments off: asking for them changes nothing.
+    EXPECT_EQ(rde.get_switch_delay(p.src, p.fanout, 0, -1, nullptr), plain);
+    rde.m_shared_adjustments_enabled = true;
+    const FDI_DELAY adjusted = rde.get_switch_delay(p.src, p.fanout, 0, -1, nullptr);
+    const float tax[4] = {100 * PS, 90 * PS, 80 * PS, 70 * PS};
+    for (int v = 0; v < 4; ++v) EXPECT_NEAR(adjusted[v], plain[v] + tax[v], 1e-16) << v;
+    for (int v = 4; v < 8; ++v) EXPECT_EQ(adjusted[v], plain[v]) << v;
+    EXPECT_EQ(rde.get_gid_to_gid_delta(p.src, p.dst, 0xFFFFFFFFu, 0xFFFFFFFFu, false), plain);
+    // A fanout without tax data is not adjusted.
+    if (p.fanout > 0) {
+        EXPECT_EQ(rde.get_switch_delay(p.src, 0, 0, -1, nullptr),
+                  rde.compute_switch_delay(p.src, 0, base, 0xFFFFFFFFu, false, false, false));
+    }
+    rde.m_shared_adjustments_enabled = false;
+}
+
 TEST(FdiDelayEstimator, PathAcrossAWireMultiplexer) {
     DYGR_DIE_PARAMS params;
     params.m_wire_types = {DYGR_WIRE_TYPE{DEV_ELEMENT_H_WIRE, 1, 1, 2}, DYGR_WIRE_TYPE{WIRE_MUX, 1, 1, 2}};
@@ -733,6 +834,70 @@ TEST(FdiDelayEstimator, TableQueries) {
     std::unique_ptr<RDE> again = s.wrap_identified();
     EXPECT_TRUE(rde.operator==(static_cast<const FDI_TIMING_MODEL&>(*again)));
     EXPECT_FALSE(rde.operator==(static_cast<const FDI_TIMING_MODEL&>(*rde.get_body())));
+}
+
+TEST(FdiDelayEstimator, FraggingRatiosPairAveragesAndUnansweredQueries) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    RDE& rde = s.built();
+    const WIRE_PAIR p = wire_pair(s.test.route_info(), *s.pti, DEV_ELEMENT_H_WIRE);
+    const unsigned fanouts = s.test.route_info().get_route_element(p.src)->get_fanout_size();
+    ASSERT_GT(fanouts, 1u);
+
+    // Fragging ratios: one direction and neutral ratios. With a load, one
+    // ratio; without, one per fanout, keeping what the caller put there.
+    const POSITION_FRAGGING_RATIOS neutral{1.0f, 1.0f}, mine{0.25f, 0.5f};
+    std::vector<std::vector<POSITION_FRAGGING_RATIOS>> ratios;
+    std::vector<DEV_DIRECTION_ENUM> directions{DEV_DIRECTION_ENUM(3), DEV_DIRECTION_ENUM(4)};
+    EXPECT_TRUE(rde.get_fragging_ratios_interface(p.src, p.dst, ratios, directions));
+    EXPECT_EQ(directions, std::vector<DEV_DIRECTION_ENUM>{DEV_DIRECTION_ENUM(0)});
+    EXPECT_EQ(ratios, (std::vector<std::vector<POSITION_FRAGGING_RATIOS>>{{neutral}}));
+    ratios = {{mine, mine, mine, mine, mine, mine, mine, mine, mine}, {mine}};
+    EXPECT_TRUE(rde.get_fragging_ratios_interface(p.src, p.dst, ratios, directions));
+    EXPECT_EQ(ratios, (std::vector<std::vector<POSITION_FRAGGING_RATIOS>>{{mine}}));
+    ratios = {{mine}, {mine}};
+    EXPECT_TRUE(rde.get_fragging_ratios_interface(p.src, 0xFFFFFFFFu, ratios, directions));
+    ASSERT_EQ(ratios.size(), 1u);
+    ASSERT_EQ(ratios[0].size(), fanouts);
+    EXPECT_EQ(ratios[0][0], mine);
+    for (unsigned i = 1; i < fanouts; ++i) EXPECT_EQ(ratios[0][i], neutral);
+
+    // The pair averages on demand sample what the construction's tables
+    // averaged; a pair without samples is missing.
+    int pairs = 0;
+    for (const auto& [pair, d] : rde.get_fanout_delay_table()) {
+        const FDI_DELAY avg =
+            rde.get_wire_class_intersection_avg(pair.first, pair.second, &RDE::get_fanout_delay_avg_helper);
+        for (int v = 0; v < 8; ++v) EXPECT_NEAR(avg[v], d[v], 1e-15);
+        ++pairs;
+    }
+    for (const auto& [pair, d] : rde.get_switch_delay_table()) {
+        const FDI_DELAY avg =
+            rde.get_wire_class_intersection_avg(pair.first, pair.second, &RDE::get_switch_delay_avg_helper);
+        for (int v = 0; v < 8; ++v) EXPECT_NEAR(avg[v], d[v], 1e-15);
+    }
+    EXPECT_GT(pairs, 0);
+    EXPECT_TRUE(rde.get_wire_class_intersection_avg(WIRE_MUX, DEV_ELEMENT_H_WIRE, &RDE::get_fanout_delay_avg_helper)
+                    .is_missing());
+
+    // No block port on this die sources a block input.
+    EXPECT_FALSE(rde.is_source_blc_wire(p.src));
+
+    // Questions of the sampled tables stop.
+    const std::string old = "This should not be called for jadeon anymore";
+    FDI_SWITCH_ID id;
+    FDI_EXPECT_INTERNAL_ERROR(rde.get_connecting_switch(0, 1, &id),
+                              old + " - see FDI_PTI_CALLBACK_INTERFACE::pti_gid_to_gid_delay");
+    FDI_EXPECT_INTERNAL_ERROR(rde.get_wireclass_info(0),
+                              old + " - see FDI_PTI_CALLBACK_INTERFACE::pti_wire_class_details");
+    FDI_EXPECT_INTERNAL_ERROR(rde.get_driver_switch_delay(DEV_ROUTING_SWITCH_ENUM(2)),
+                              old + " - see FDI_PTI_CALLBACK_INTERFACE::pti_avg_driver_delay");
+    FDI_EXPECT_INTERNAL_ERROR(
+        rde.get_typical_special_columns_delay(SPECIAL_COLUMN_WIRES_NONE, SPECIAL_COLUMN_WIRES_DELAY_OPTIONS(0), false),
+        old);
+    FDI_EXPECT_INTERNAL_ERROR(rde.get_typical_special_column_buffer_intrinsic_delay(
+                                  SPECIAL_COLUMN_WIRES_NONE, SPECIAL_COLUMN_WIRES_DELAY_OPTIONS(0)),
+                              old);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/dev/test/udm_scoped_device.h"
+#include "platform/dygr/dygr_udm_translator.h"
 
 namespace {
 
@@ -59,6 +60,54 @@ TEST(UdmRouting, GraphOfTheDeviceDie) {
     EXPECT_EQ(no_die.get_udm_db()->get_routing_template_graph(), nullptr);
     DYGR_SCOPED_DEVICE no_model;
     EXPECT_EQ(no_model.get_device()->get_udm_db(), nullptr);
+}
+
+// The nodes of one kind, walked whole or split into halves, are every gid
+// of that kind once, in ascending order; a node's gid comes back from it.
+TEST(UdmRouting, NodesOfOneKindFormASplittableRange) {
+    UDM_SCOPED_DEVICE device(die_of(3, 2));
+    UDM_ROUTING::GRAPH const& graph = device.get_graph();
+    DYGR_ROUTE_INFO const& die = device.get_route_info();
+    const DYGR_UDM_TRANSLATOR translator(graph, &die);
+    std::size_t seen = 0;
+    for (std::uint32_t key = 0; key < graph.get_num_keys(); ++key) {
+        std::vector<UDM_ROUTING::GID> expected;
+        for (UDM_ROUTING::GID gid = 0; gid < graph.get_num_gids(); ++gid)
+            if (die.get_element_by_id(static_cast<DYGR_ROUTE_GRAPH_ID>(gid))->get_element_enum() == key)
+                expected.push_back(gid);
+        UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE whole = graph.iter_nodes(key);
+        ASSERT_EQ(whole.size(), expected.size()) << key;
+        std::vector<UDM_ROUTING::GID> walked;
+        for (UDM_ROUTING::NODE_ITER_BY_TYPE it = whole.begin(); !(it == whole.end()); ++it) {
+            EXPECT_EQ((*it).get_key(), key);
+            EXPECT_EQ((*it).get_word(), UDM_ROUTING::NODE(graph, it.gid()).get_word());
+            EXPECT_EQ(graph.gid_of(*it), it.gid());
+            walked.push_back(it.gid());
+            // The template graph's element answers as the die's, at the die's
+            // edges too.
+            const DYGR_ROUTE_ELEMENT* element = die.get_element_by_id(static_cast<DYGR_ROUTE_GRAPH_ID>(it.gid()));
+            for (const DYGR_ROUTE_ELEMENT_UDM_TG& re :
+                 {translator.get_route_element(it), translator.get_route_element(*it)}) {
+                ASSERT_TRUE(re.is_valid());
+                EXPECT_EQ(re.get_gid(), it.gid() | 0x80000000u);
+                EXPECT_EQ(re.get_length(), element->get_route_node().get_length()) << it.gid();
+                EXPECT_EQ(re.get_fanout_size(), element->get_fanout_size()) << it.gid();
+            }
+        }
+        EXPECT_EQ(walked, expected) << key;
+        if (whole.is_divisible()) {
+            UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE second(whole, 0);
+            EXPECT_FALSE(whole.empty());
+            EXPECT_FALSE(second.empty());
+            EXPECT_EQ(whole.end(), second.begin());
+            EXPECT_EQ(whole.size() + second.size(), expected.size());
+        }
+        seen += expected.size();
+    }
+    EXPECT_EQ(seen, graph.get_num_gids());
+    EXPECT_TRUE(graph.iter_nodes(graph.get_num_keys() + 5).empty());
+    // A die's own template graph is the device model's graph of that shape.
+    EXPECT_EQ(udm_get_die_routing_template_graph(die), &graph);
 }
 
 class FUNCTION_SOURCE : public FACTORY::GET_DATA_FROM_GID {
