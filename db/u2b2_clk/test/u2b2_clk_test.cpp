@@ -229,7 +229,7 @@ TEST(U2B2ClkSymbols, SharedNamesAndPortTypes) {
     // The "no port type" rows moved past the clock ports; numbers between rows stay no port type.
     EXPECT_GT(dsym_get_max_enum<DB_INPUT_PORT_TYPE>(), 3614);
     EXPECT_GT(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>(), 15005);
-    for (const int between : {21, 178, 180, 3613}) {
+    for (const int between : {21, 178, 180, 3615}) {
         EXPECT_TRUE(dsym_enum_to_symbol(static_cast<DB_INPUT_PORT_TYPE>(between)).is_null()) << between;
     }
     for (const int between : {256, 4545, 15002}) {
