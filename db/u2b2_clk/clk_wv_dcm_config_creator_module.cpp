@@ -3,12 +3,15 @@
 
 #include <cctype>
 #include <climits>
+#include <map>
+#include <set>
 #include <cstdio>
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "db/u2b2/u2b2_cfg_db.h"
+#include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_clk/u2b2_clk_check.h"
 #include "platform/cfg/cfg.h"
@@ -21,6 +24,8 @@
 #include "platform/cga/cga_clock_values.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dev/dsym.h"
+#include "platform/u2b2/u2b2_port_map_db.h"
+#include "platform/u2b2/u2b2_re_network_tracer.h"
 #include "platform/u2b2/u2b2_thread_local_data.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "db/cdb_atom/cdb_atom_iterm.h"
@@ -943,5 +948,651 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_non_driving_oterms(U2B2_CONFIG* co
         }
         w->record_top_level_port_mapping(
             config, U2B2_ATOM_PORT::output(static_cast<std::uint32_t>(atom->get_id()), k_clock_out, 0), name);
+    }
+}
+
+// ---------------------------------------------------------------- port maps
+
+namespace {
+constexpr auto k_in_clk = static_cast<DB_INPUT_PORT_TYPE>(71);
+constexpr auto k_burst_in_clk = static_cast<DB_INPUT_PORT_TYPE>(3614);
+constexpr auto k_burst_enable_out = static_cast<DB_OUTPUT_PORT_TYPE>(4804);
+constexpr int k_kind_timing = 0;
+constexpr int k_kind_top_level = 1;
+constexpr unsigned k_no_atom = UINT_MAX;
+constexpr unsigned k_gclk_clusters = 12;
+
+const char* kind_name(int kind) {
+    return kind == k_kind_timing ? "timing" : kind == k_kind_top_level ? "top_level" : "unknown";
+}
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+// An atom's place-block path in the walker's form: upper case, '/' for '.'.
+std::string place_path(const U2B2_NETLIST::NODE& node) {
+    std::string path = node.get_place_block_path();
+    for (char& c : path) {
+        c = U2B2_WV_DCM_CONFIG_CREATOR_MODULE::dot_to_slash(
+            static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+    }
+    return path;
+}
+bool tied(const CDB_ATOM_ITERM* iterm) { return iterm->is_logical_vcc() || iterm->is_logical_gnd(); }
+// The type text of the atom whose output drives `iterm`; "" for none.
+std::string driver_type(const CDB_ATOM_ITERM* iterm) {
+    const CDB_ATOM_OTERM* source = iterm != nullptr ? iterm->get_source(CDB_TRAVERSE::LOCAL) : nullptr;
+    return source != nullptr && source->get_my_node() != nullptr ? type_text(source->get_my_node()) : std::string();
+}
+const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist_of(const U2B2_CONFIG* config) {
+    const U2B2_NETLIST::ATOM_ROUTE_NETLIST_BRIDGE* bridge = config->get_netlist_bridge();
+    U2B2_CLK_CHECK(bridge != nullptr && bridge->get_atom_netlist() != nullptr, "netlist_bridge");
+    return bridge->get_atom_netlist();
+}
+KSYM register_symbol(const char* name) { return KSYM::use(KSYM::use_namespace("REGISTER"), name); }
+U2B2_LOGICAL_PORT register_port(unsigned atom_id, const char* name, bool registered) {
+    U2B2_LOGICAL_PORT port;
+    port.m_atom_id = atom_id;
+    port.m_port_id = register_symbol(name);
+    port.m_port_offset = 0;
+    port.m_is_register = registered;
+    port.m_is_unregister = !registered;
+    return port;
+}
+}  // namespace
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::port_map_helper(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                        const DBCM_CHIP* chip, int kind) {
+    const std::int32_t id = config->get_instance_id();
+    const DBCM_DEVICE* device = chip->get_device();
+    const KSYM type = bcm_checked(device->get_tree()->get_type(id));
+    U2B2_BLC_WALKER* w = walker(config);
+    if (!is_top_level_dcm_bcm(type)) return;
+    const KSYM name = bcm_checked(device->get_tree()->get_symbol(id));
+    if (m_verbose) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "::port_map_%s %s (type=%s)", kind_name(kind), name.cname(),
+                        config->get_type().get_symbol().cname());
+    }
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = netlist_of(config);
+    const U2B2_TOP_LEVEL_PORT_MAP& map = w->get_top_level_port_map(id);
+    const auto is_clkbuf_clock_out = [&](const U2B2_ATOM_PORT& port) {
+        if (port.m_is_input || port.m_port_type != static_cast<std::int32_t>(k_clock_out)) return false;
+        const NODE_PTR node = netlist->get_node(port.m_atom_id);
+        return node.get() != nullptr && node->get_type().cname() == std::string("WYVERNEL_CLKBUF");
+    };
+    std::map<unsigned, unsigned> clock_outs;
+    if (kind == k_kind_timing) {
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            if (config->has_atom(it->first.m_atom_id) && is_clkbuf_clock_out(it->first)) {
+                clock_outs[it->first.m_atom_id] = static_cast<unsigned>(it->second.size());
+            }
+        }
+        for (const auto& [atom, count] : clock_outs) {
+            if (count > 1) {
+                msg_vdebug_impl(MSG_D_LEVEL_2,
+                                "Warning: There are multiple (%d) clockout timing portmaps for atom %d\n",
+                                static_cast<int>(count), static_cast<int>(atom));
+            }
+        }
+    }
+    const auto skipped = [&](const U2B2_ATOM_PORT& port) {
+        const auto c = clock_outs.find(port.m_atom_id);
+        return kind == k_kind_timing && c != clock_outs.end() && c->second > 1 && is_clkbuf_clock_out(port);
+    };
+    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Maps:");
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const U2B2_ATOM_PORT& port = it->first;
+        if (!config->has_atom(port.m_atom_id) || skipped(port)) continue;
+        for (const std::string& top_level : it->second) {
+            const std::string lowered = lower(top_level);
+            if (lowered != "small_rx_mux" && lowered != "small_tx_mux") {
+                store->map(port.to_logical_port(), device->get_port_id(id, KSYM::use(bcm_namespace(), lowered)), kind);
+            }
+            if (m_verbose)
+                msg_vdebug_impl(MSG_D_LEVEL_2, "\tPortmap: Portname: %s %s", lowered.c_str(), port.print().c_str());
+        }
+    }
+    if (kind == k_kind_timing) {
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            const U2B2_ATOM_PORT& port = it->first;
+            if (!config->has_atom(port.m_atom_id) || !skipped(port)) continue;
+            const NODE_PTR node = netlist->get_node(port.m_atom_id);
+            const std::string path = place_path(*node);
+            if (m_verbose)
+                msg_vdebug_impl(MSG_D_LEVEL_2, "The full path to this atom's place block is: %s", path.c_str());
+            unsigned k = 0;
+            if (!w->contained_in(path, "PCLK_CLUSTER", k)) continue;
+            bool is_tx = false, is_rx = false;
+            for (const std::string& top_level : it->second) {
+                const std::string lowered = lower(top_level);
+                if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "\tDB_OPORT_CLOCK_OUT mapped to %s", lowered.c_str());
+                is_tx = is_tx || lowered.find("tx") != std::string::npos;
+                is_rx = is_rx || lowered.find("rx") != std::string::npos;
+            }
+            U2B2_CLK_CHECK(is_tx || is_rx, "is_tx || is_rx");
+            const U2B2_CONFIG* txrx = config->get_child(
+                KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(KSYM::use(bcm_namespace(), is_tx ? "txmux" : "rxmux")));
+            U2B2_CLK_CHECK(txrx != nullptr, "txrxmux_config");
+            store->map(port.to_logical_port(),
+                       device->get_port_id(txrx->get_instance_id(), KSYM::use(bcm_namespace(), "clkout")),
+                       k_kind_timing);
+        }
+    }
+    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "End of maps");
+    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Unmaps:");
+    const U2B2_ATOM_PORT_SET unmapped = w->get_unmapped_logical_ports(id);
+    for (const U2B2_ATOM_PORT& port : unmapped) {
+        if (kind == k_kind_top_level) store->unmap(port.to_logical_port());
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "\tPortunmap: %s", port.print().c_str());
+    }
+    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "End of unmaps");
+}
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::port_map_top_level(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                           const DBCM_CHIP* chip) {
+    port_map_helper(store, config, chip, k_kind_top_level);
+    const std::int32_t id = config->get_instance_id();
+    const DBCM_DEVICE* device = chip->get_device();
+    const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance(id);
+    if (instance == nullptr || !is_top_level_dcm_bcm(instance->get_type().get_symbol())) return;
+    U2B2_BLC_WALKER* w = walker(config);
+    const U2B2_TOP_LEVEL_PORT_MAP& map = w->get_top_level_port_map(id);
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = netlist_of(config);
+    unsigned clkbufs[k_gclk_clusters];
+    for (unsigned& entry : clkbufs) entry = k_no_atom;
+    for (const unsigned atom_id : config->get_atoms()) {
+        const NODE_PTR node = netlist->get_node(atom_id);
+        const std::string path = place_path(*node);
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "The full path to this atom's place block is: %s", path.c_str());
+        if (node->get_type().cname() != std::string("WYVERNEL_CLKBUF")) continue;
+        unsigned k = k_no_atom;
+        const bool is_gclk = w->contained_in(path, "GCLK_CLUSTER", k);
+        if (is_gclk && map.find(U2B2_ATOM_PORT::input(atom_id, k_in_clk, 0)) != map.end()) {
+            U2B2_CLK_CHECK(atom_id != k_no_atom, "atom_id != UINT_MAX");
+            // The table has a place per GCLK cluster 0 to 11 only.
+            if (k >= k_gclk_clusters) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "No clock-buffer entry for GCLK cluster %u of atom %u", k, atom_id);
+                continue;
+            }
+            clkbufs[k] = atom_id;
+        }
+    }
+    for (const unsigned atom_id : config->get_atoms()) {
+        const NODE_PTR node = netlist->get_node(atom_id);
+        const std::string path = place_path(*node);
+        if (node->get_type().cname() != std::string("WYVERNEL_CLKBURST")) continue;
+        unsigned k = k_no_atom;
+        U2B2_CLK_CHECK(w->contained_in(path, "GCLK_CLUSTER", k), "is_gclk");
+        if (map.find(U2B2_ATOM_PORT::input(atom_id, k_burst_in_clk, 0)) != map.end()) continue;
+        const CDB_ATOM_ITERM* in_clk = node->get_atom()->get_input_term_by_type(k_burst_in_clk, 0);
+        U2B2_CLK_CHECK(in_clk != nullptr && in_clk->is_connected(false), "Disconnected in_clk iterm on CLKBUF atom");
+        U2B2_CLK_CHECK(k < 8, "gclk_no < 8");
+        if (driver_type(in_clk) == "WYVERNEL_CLKSELECT") continue;
+        const unsigned clkbuf = clkbufs[k];
+        U2B2_CLK_CHECK(clkbuf != k_no_atom, "clkbuf_atom_id != UINT_MAX");
+        const auto driving = map.find(U2B2_ATOM_PORT::input(clkbuf, k_in_clk, 0));
+        U2B2_CLK_CHECK(driving != map.end(), "top_level_port_map.exists(clkbuf_in_clk_atom_port)");
+        U2B2_CLK_CHECK(driving->second.size() == 1, "driving_clk.size() == 1");
+        store->map(U2B2_ATOM_PORT::input(atom_id, k_burst_in_clk, 0).to_logical_port(),
+                   device->get_port_id(id, KSYM::use(bcm_namespace(), *driving->second.begin())), k_kind_top_level);
+    }
+    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "End of maps");
+}
+
+// ---------------------------------------------------------------- timing and register maps
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::port_map_timing(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                        const DBCM_CHIP* chip) {
+    if (!m_support_min_period_arc) {
+        port_map_timing_no_min_period_arc_version(store, config, chip);
+        return;
+    }
+    register_symbol("EN");
+    port_map_timing_common(store, config, chip, true);
+}
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::port_map_timing_no_min_period_arc_version(U2B2_PORT_MAP_DB* store,
+                                                                                  const U2B2_CONFIG* config,
+                                                                                  const DBCM_CHIP* chip) {
+    port_map_timing_common(store, config, chip, false);
+}
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::port_map_timing_common(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                               const DBCM_CHIP* chip, bool pass_a) {
+    port_map_helper(store, config, chip, k_kind_timing);
+    const std::int32_t id = config->get_instance_id();
+    const DBCM_DEVICE* device = chip->get_device();
+    const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance(id);
+    if (instance == nullptr || !is_top_level_dcm_bcm(instance->get_type().get_symbol())) return;
+    const KSYM name = bcm_checked(device->get_tree()->get_symbol(id));
+    U2B2_BLC_WALKER* w = walker(config);
+    const U2B2_TOP_LEVEL_PORT_MAP& map = w->get_top_level_port_map(id);
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = netlist_of(config);
+    const auto port_id = [&](std::int32_t instance_id, const std::string& port) {
+        return device->get_port_id(instance_id, KSYM::use(bcm_namespace(), port));
+    };
+    unsigned clkbufs[k_gclk_clusters];
+    for (unsigned& entry : clkbufs) entry = k_no_atom;
+    // Pass 1: clock buffers and clock selects.
+    for (const unsigned atom_id : config->get_atoms()) {
+        const NODE_PTR node = netlist->get_node(atom_id);
+        const CDB_ATOM_NODE* atom = node->get_atom();
+        const std::string path = place_path(*node);
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "The full path to this atom's place block is: %s", path.c_str());
+        const std::string type = node->get_type().cname();
+        if (type == "WYVERNEL_CLKBUF") {
+            unsigned gclk = k_no_atom;
+            const bool is_gclk = w->contained_in(path, "GCLK_CLUSTER", gclk);
+            bool finished = false;
+            if (map.find(U2B2_ATOM_PORT::input(atom_id, k_in_clk, 0)) != map.end()) {
+                if (is_gclk) {
+                    U2B2_CLK_CHECK(atom_id != k_no_atom, "atom_id != UINT_MAX");
+                    if (gclk < k_gclk_clusters) {
+                        clkbufs[gclk] = atom_id;
+                    } else {
+                        // The table has a place per GCLK cluster 0 to 11 only.
+                        msg_vdebug_impl(MSG_D_LEVEL_2, "No clock-buffer entry for GCLK cluster %u of atom %u", gclk,
+                                        atom_id);
+                    }
+                }
+            } else {
+                if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "\tNo top-level portmapping for in_clk iterm found");
+                const CDB_ATOM_ITERM* in_clk = atom->get_input_term_by_type(k_in_clk, 0);
+                if (in_clk == nullptr || !in_clk->is_connected(false)) {
+                    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Disconnected in_clk iterm on CLKBUF atom");
+                    U2B2_CLK_FAIL("Disconnected in_clk iterm on CLKBUF atom");
+                }
+                if (is_gclk) {
+                    if (tied(in_clk)) {
+                        finished = true;
+                    } else {
+                        if (driver_type(in_clk) != "WYVERNEL_CLKSELECT") {
+                            U2B2_CLK_FAIL("DB_IN_CLK is not connected to the output of a CLKSELECT atom");
+                        }
+                        store->map(U2B2_ATOM_PORT::input(atom_id, k_in_clk, 0).to_logical_port(),
+                                   port_id(id, format_index("switch_clk[%u]", gclk)), k_kind_timing);
+                    }
+                }
+            }
+            if (finished || map.find(U2B2_ATOM_PORT::input(atom_id, k_clock_enable, 0)) != map.end()) continue;
+            unsigned rclk = k_no_atom;
+            const bool is_rclk = w->contained_in(path, "RCLK_CLUSTER", rclk);
+            if (!is_gclk && !is_rclk) continue;
+            const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(k_clock_enable, 0);
+            if (!driven(enable) || driver_type(enable) != "WYVERNEL_CLKBURST") continue;
+            U2B2_CONFIG* burst = child(const_cast<U2B2_CONFIG*>(config), "gburst%u", gclk, "gburst_config");
+            store->map(U2B2_ATOM_PORT::input(atom_id, k_clock_enable, 0).to_logical_port(),
+                       port_id(burst->get_instance_id(), "enout"), k_kind_timing);
+        } else if (type == "WYVERNEL_CLKSELECT") {
+            unsigned gclk = k_no_atom;
+            U2B2_CLK_CHECK(w->contained_in(path, "GCLK_CLUSTER", gclk), "is_gclk");
+            if (map.find(U2B2_ATOM_PORT::output(atom_id, k_clock_out, 0)) != map.end()) continue;
+            if (has_fanout(atom->get_output_term_by_type(k_clock_out, 0))) {
+                store->map(U2B2_ATOM_PORT::output(atom_id, k_clock_out, 0).to_logical_port(), port_id(id, "switch_clk"),
+                           k_kind_timing);
+            }
+        }
+    }
+    // Pass 2: clock bursts.
+    for (const unsigned atom_id : config->get_atoms()) {
+        const NODE_PTR node = netlist->get_node(atom_id);
+        const CDB_ATOM_NODE* atom = node->get_atom();
+        const std::string path = place_path(*node);
+        if (node->get_type().cname() != std::string("WYVERNEL_CLKBURST")) continue;
+        unsigned gclk = k_no_atom;
+        U2B2_CLK_CHECK(w->contained_in(path, "GCLK_CLUSTER", gclk), "is_gclk");
+        if (map.find(U2B2_ATOM_PORT::input(atom_id, k_burst_in_clk, 0)) == map.end()) {
+            const CDB_ATOM_ITERM* in_clk = atom->get_input_term_by_type(k_burst_in_clk, 0);
+            U2B2_CLK_CHECK(in_clk != nullptr && in_clk->is_connected(false),
+                           "Disconnected in_clk iterm on CLKBUF atom");
+            U2B2_CLK_CHECK(gclk < 8, "gclk_no < 8");
+            if (driver_type(in_clk) == "WYVERNEL_CLKSELECT") {
+                store->map(U2B2_ATOM_PORT::input(atom_id, k_burst_in_clk, 0).to_logical_port(),
+                           port_id(id, format_index("switch_clk[%u]", gclk)), k_kind_timing);
+            } else {
+                const unsigned clkbuf = clkbufs[gclk];
+                U2B2_CLK_CHECK(clkbuf != k_no_atom, "clkbuf_atom_id != UINT_MAX");
+                const auto driving = map.find(U2B2_ATOM_PORT::input(clkbuf, k_in_clk, 0));
+                U2B2_CLK_CHECK(driving != map.end(), "top_level_port_map.exists(clkbuf_in_clk_atom_port)");
+                U2B2_CLK_CHECK(driving->second.size() == 1, "driving_clk.size() == 1");
+                store->map(U2B2_ATOM_PORT::input(atom_id, k_burst_in_clk, 0).to_logical_port(),
+                           port_id(id, *driving->second.begin()), k_kind_timing);
+            }
+        }
+        if (map.find(U2B2_ATOM_PORT::output(atom_id, k_burst_enable_out, 0)) != map.end()) continue;
+        if (has_fanout(atom->get_output_term_by_type(k_burst_enable_out, 0))) {
+            U2B2_CONFIG* burst = child(const_cast<U2B2_CONFIG*>(config), "gburst%u", gclk, "gburst_config");
+            store->map(U2B2_ATOM_PORT::output(atom_id, k_burst_enable_out, 0).to_logical_port(),
+                       port_id(burst->get_instance_id(), "enout"), k_kind_timing);
+        }
+    }
+    if (m_verbose) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "::register_map %s (type=%s)", name.cname(),
+                        config->get_type().get_symbol().cname());
+        msg_vdebug_impl(MSG_D_LEVEL_2, "Maps:");
+    }
+    if (pass_a) {
+        register_pass_a(store, config, chip);
+    } else {
+        register_pass_b(store, config, chip);
+    }
+}
+
+namespace {
+// What the gating rule decides for a clock buffer whose clock input is
+// connected and driven: no register map at all, or the map, burst-gated or not.
+struct GATING {
+    bool m_no_register_map = false;
+    bool m_burst_gated = false;
+};
+bool is_registered_mode(const std::string& mode) { return mode == "FALLING_EDGE" || mode == "DOUBLE_REGISTER"; }
+}  // namespace
+
+namespace {
+GATING gate(const CDB_ATOM_NODE* atom, const std::string& mode, bool allow_burst_on_registered, bool verbose) {
+    GATING g;
+    const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(static_cast<DB_INPUT_PORT_TYPE>(8), 0);
+    if (enable == nullptr || !enable->is_connected(false) || tied(enable)) {
+        if (!cfg_is_on("u2b2_wv_dcm_register_unmap_when_clock_enable_not_connected", true)) {
+            if (verbose) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "NO REGMAP/REUNMAP: Atom %d's DB_IPORT_ENA not connected",
+                                static_cast<int>(atom->get_id()));
+            }
+            g.m_no_register_map = true;
+        }
+        return g;
+    }
+    if (driver_type(enable) != "WYVERNEL_CLKBURST") return g;
+    if (verbose) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "NO REGMAP/REUNMAP: Atom %d's enable driven by a CLKBURST atom",
+                        static_cast<int>(atom->get_id()));
+    }
+    if (is_registered_mode(mode) && !allow_burst_on_registered) {
+        U2B2_CLK_FAIL("A CLKBURST cannot drive a singly- or doubly-gated CLKBUF");
+    }
+    g.m_burst_gated = true;
+    return g;
+}
+}  // namespace
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::register_pass_a(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                        const DBCM_CHIP* chip) {
+    const std::int32_t id = config->get_instance_id();
+    const DBCM_DEVICE* device = chip->get_device();
+    U2B2_BLC_WALKER* w = walker(config);
+    const U2B2_TOP_LEVEL_PORT_MAP& map = w->get_top_level_port_map(id);
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = netlist_of(config);
+    const auto port_id = [&](const std::string& port) {
+        return device->get_port_id(id, KSYM::use(bcm_namespace(), port));
+    };
+    std::map<U2B2_LOGICAL_PORT, std::set<std::pair<std::int64_t, std::int64_t>>> schedule;
+    for (const unsigned atom_id : config->get_atoms()) {
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Atom %d:", static_cast<int>(atom_id));
+        const NODE_PTR node = netlist->get_node(atom_id);
+        const CDB_ATOM_NODE* atom = node->get_atom();
+        const std::string type = node->get_type().cname();
+        if (type == "WYVERNEL_CLKSELECT") {
+            const std::string path = place_path(*node);
+            if (m_verbose)
+                msg_vdebug_impl(MSG_D_LEVEL_2, "The full path to this atom's place block is: %s", path.c_str());
+            const std::pair<DB_INPUT_PORT_TYPE, unsigned> inputs[] = {{k_in_clk, 4}, {k_clock_select, 2}};
+            for (const auto& [port_type, count] : inputs) {
+                for (unsigned i = 0; i < count; ++i) {
+                    const auto found =
+                        map.find(U2B2_ATOM_PORT::input(atom_id, port_type, static_cast<std::uint16_t>(i)));
+                    if (found == map.end()) continue;
+                    U2B2_CLK_CHECK(!found->second.empty(), "toplevel_ports.begin() != toplevel_ports.end()");
+                    const std::string name = lower(*found->second.begin());
+                    if (s_hack_fix_missing_min_period_arc_on_pll_to_clkselect && port_type == k_in_clk) {
+                        const CDB_ATOM_ITERM* in =
+                            atom->get_input_term_by_type(k_in_clk, static_cast<unsigned short>(i));
+                        const CDB_ATOM_OTERM* source = in != nullptr ? in->get_source(CDB_TRAVERSE::LOCAL) : nullptr;
+                        bool drives_clkbuf = false;
+                        for (const CDB_ATOM_ITERM* f = source != nullptr ? source->get_first_fanout(CDB_TRAVERSE::LOCAL)
+                                                                         : nullptr;
+                             f != nullptr && !drives_clkbuf; f = f->get_next_fanout(CDB_TRAVERSE::LOCAL)) {
+                            drives_clkbuf =
+                                f->get_my_node() != nullptr && type_text(f->get_my_node()) == "WYVERNEL_CLKBUF";
+                        }
+                        if (drives_clkbuf) continue;
+                    }
+                    store->map(register_port(atom_id, "EN", false), port_id(name), k_kind_timing);
+                }
+            }
+        } else if (type == "WYVERNEL_CLKBUF") {
+            const std::string path = place_path(*node);
+            if (m_verbose)
+                msg_vdebug_impl(MSG_D_LEVEL_2, "The full path to this atom's place block is: %s", path.c_str());
+            unsigned gclk = 0, rclk = 0;
+            const std::string clock_type = param_name<CDB_CLOCK_TYPE_ENUM>(&node, 41);
+            if (clock_type == "GCLK") U2B2_CLK_CHECK(w->contained_in(path, "GCLK_CLUSTER", gclk), "is_gclk");
+            if (clock_type == "LCLK") U2B2_CLK_CHECK(w->contained_in(path, "RCLK_CLUSTER", rclk), "is_rclk");
+            const CDB_ATOM_ITERM* in_clk = atom->get_input_term_by_type(k_in_clk, 0);
+            U2B2_CLK_CHECK(in_clk != nullptr && in_clk->is_connected(false), "Disconnected in_clk iterm");
+            if (tied(in_clk)) {
+                if (m_verbose)
+                    msg_vdebug_impl(MSG_D_LEVEL_2, "NO REGMAP: Atom %d's DB_IN_CLK fed by vcc/gnd",
+                                    static_cast<int>(atom_id));
+                continue;
+            }
+            const std::string mode = param_name<CDB_CLKBUF_REGISTER_MODE_ENUM>(&node, 42);
+            const GATING g = gate(atom, mode, m_allow_clkburst_to_gate_registered_clkbuf, m_verbose);
+            if (g.m_no_register_map) continue;
+            std::string source;
+            const auto found = map.find(U2B2_ATOM_PORT::input(atom_id, k_in_clk, 0));
+            if (found != map.end()) {
+                U2B2_CLK_CHECK(!found->second.empty(), "toplevel_ports.begin() != toplevel_ports.end()");
+                source = lower(*found->second.begin());
+            } else if (clock_type == "GCLK") {
+                U2B2_CLK_CHECK(gclk < 8, "gclk_no < 8");
+                source = format_index("switch_clk[%u]", gclk);
+            } else if (clock_type == "LCLK") {
+                U2B2_CLK_FAIL("RCLK mux is fed directly by top-level ports");
+            }
+            const U2B2_LOGICAL_PORT r = register_port(atom_id, "EN", true);
+            const std::int64_t s = port_id(source);
+            if (!is_registered_mode(mode)) {
+                if (clock_type == "GCLK" || clock_type == "LCLK") {
+                    const std::int64_t e = clock_type == "GCLK" ? port_id(format_index("core_enout_g[%u]", gclk))
+                                                                : port_id(format_index("core_enout_r[%u]", rclk));
+                    if (!g.m_burst_gated) schedule[r].insert({s, e});
+                } else if (clock_type == "LARGE_PCLK") {
+                    // Asked of the device and not used: no unregistered path toward them.
+                    (void)port_id("rxclkout");
+                    (void)port_id("txclkout");
+                }
+            }
+            if (m_verbose) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "SCHEDULE REGMAP %s: (%d,%s,0) -> %s", "Set", static_cast<int>(atom_id),
+                                "EN", device->get_port_name(static_cast<std::uint64_t>(s)).c_str());
+            }
+            store->map(r, s, k_kind_timing);
+            if (m_verbose) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "COMMIT REGMAP %s: (%d,%s,0) -> %s", "Set", static_cast<int>(atom_id),
+                                "EN", device->get_port_name(static_cast<std::uint64_t>(s)).c_str());
+            }
+        } else if (m_verbose) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "\tIgnoring (Not a CLKBUF or a CLKSELECT)");
+        }
+    }
+    for (const auto& [r, pairs] : schedule) {
+        for (const auto& [s, e] : pairs) {
+            store->unregister_map(r.m_atom_id, s, e);
+            if (m_verbose) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "COMMIT UNREGMAP %s: (%d,%s,0) -> (%s,%s)",
+                                r.m_is_register ? "Set" : "Unset", static_cast<int>(r.m_atom_id), "EN",
+                                device->get_port_name(static_cast<std::uint64_t>(s)).c_str(),
+                                device->get_port_name(static_cast<std::uint64_t>(e)).c_str());
+            }
+        }
+    }
+    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "End of maps");
+}
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::register_pass_b(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                        const DBCM_CHIP* chip) {
+    const std::int32_t id = config->get_instance_id();
+    const DBCM_DEVICE* device = chip->get_device();
+    U2B2_BLC_WALKER* w = walker(config);
+    const U2B2_TOP_LEVEL_PORT_MAP& map = w->get_top_level_port_map(id);
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = netlist_of(config);
+    std::vector<std::pair<U2B2_LOGICAL_PORT, std::int64_t>> pending;
+    std::map<std::int64_t, bool> registered_at;
+    for (const unsigned atom_id : config->get_atoms()) {
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Atom %d:", static_cast<int>(atom_id));
+        const NODE_PTR node = netlist->get_node(atom_id);
+        const CDB_ATOM_NODE* atom = node->get_atom();
+        if (node->get_type().cname() != std::string("WYVERNEL_CLKBUF")) {
+            if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "\tIgnoring (Not a CLKBUF)");
+            continue;
+        }
+        const std::string path = place_path(*node);
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "The full path to this atom's place block is: %s", path.c_str());
+        unsigned gclk = k_no_atom, rclk = k_no_atom;
+        if (!w->contained_in(path, "GCLK_CLUSTER", gclk) && !w->contained_in(path, "RCLK_CLUSTER", rclk)) {
+            if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "\tIgnoring (Not a GCLK/RCLK)");
+            continue;
+        }
+        const CDB_ATOM_ITERM* in_clk = atom->get_input_term_by_type(k_in_clk, 0);
+        U2B2_CLK_CHECK(in_clk != nullptr && in_clk->is_connected(false), "Disconnected in_clk iterm");
+        if (tied(in_clk)) {
+            if (m_verbose)
+                msg_vdebug_impl(MSG_D_LEVEL_2, "NO REGMAP: Atom %d's DB_IN_CLK fed by vcc/gnd",
+                                static_cast<int>(atom_id));
+            continue;
+        }
+        const std::string mode = param_name<CDB_CLKBUF_REGISTER_MODE_ENUM>(&node, 42);
+        const GATING g = gate(atom, mode, m_allow_clkburst_to_gate_registered_clkbuf, m_verbose);
+        if (g.m_no_register_map) continue;
+        std::string source;
+        const auto found = map.find(U2B2_ATOM_PORT::input(atom_id, k_in_clk, 0));
+        if (found != map.end()) {
+            U2B2_CLK_CHECK(!found->second.empty(), "toplevel_ports.begin() != toplevel_ports.end()");
+            source = lower(*found->second.begin());
+        } else if (gclk != k_no_atom) {
+            U2B2_CLK_CHECK(gclk < 8, "gclk_no < 8");
+            source = format_index("switch_clk[%u]", gclk);
+        } else if (rclk != k_no_atom) {
+            U2B2_CLK_FAIL("RCLK mux is fed directly by top-level ports");
+        }
+        const std::int64_t s = device->get_port_id(id, KSYM::use(bcm_namespace(), source));
+        bool registered = is_registered_mode(mode) || g.m_burst_gated;
+        U2B2_LOGICAL_PORT port = register_port(atom_id, "EN", true);
+        if (!registered) {
+            if (cfg_is_on("u2b2_wv_dcm_minperiod_arc", false)) {
+                registered = true;
+                port = register_port(atom_id, "MINIMUM_PERIOD", true);
+            } else {
+                port = register_port(atom_id, "EN", false);
+            }
+        }
+        pending.emplace_back(port, s);
+        const auto flag = registered_at.find(s);
+        if (flag == registered_at.end()) {
+            registered_at[s] = registered;
+        } else {
+            flag->second = flag->second || registered;
+        }
+        if (m_verbose) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "REGMAP %s: (%d,%s,0) -> %s (%u)", registered ? "Set" : "Unset",
+                            static_cast<int>(atom_id), "EN", source.c_str(), static_cast<unsigned>(s));
+        }
+    }
+    for (auto& [port, s] : pending) {
+        port.m_is_register = registered_at[s];
+        port.m_is_unregister = !port.m_is_register;
+        store->map(port, s, k_kind_timing);
+        if (m_verbose) {
+            msg_vdebug_impl(MSG_D_LEVEL_2, "REGMAP %s: (%d,%s,0) -> %u", port.m_is_register ? "Set" : "Unset",
+                            static_cast<int>(port.m_atom_id), "EN", static_cast<unsigned>(s));
+        }
+    }
+    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "End of maps");
+}
+
+// ---------------------------------------------------------------- reconfiguration map
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::rpi_map(const U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                DBCM_CHIP* chip, CDB_CHIP_DB_ENTRY_WRAPPER* chip_entry) {
+    if (!m_rpi_support) return;
+    const std::int32_t id = config->get_instance_id();
+    const DBCM_INTENT_INSTANCE* instance = chip->get_device()->get_intent_instance(id);
+    if (instance == nullptr || !is_top_level_dcm_bcm(instance->get_type().get_symbol())) return;
+    if (m_verbose) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "::rpi_map_%s (type=%s)", instance->get_name().get_symbol().cname(),
+                        config->get_type().get_symbol().cname());
+    }
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = netlist_of(config);
+    for (const unsigned atom_id : config->get_atoms()) {
+        const std::string basic = netlist->get_node(atom_id)->get_basic_type().get_symbol().cname();
+        std::vector<std::pair<DB_INPUT_PORT_TYPE, unsigned short>> inputs;
+        if (basic == "CLKBUF") inputs = {{k_clock_enable, 0}};
+        if (basic == "CLKSELECT") inputs = {{k_clock_select, 0}, {k_clock_select, 1}};
+        if (basic == "CLKBURST") inputs = {{k_burst_count, 0}, {k_burst_count, 1}, {k_burst_enable, 0}};
+        for (const auto& [type, index] : inputs) rpi_map_iterm(store, config, chip, atom_id, type, index, chip_entry);
+    }
+    if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "End ::rpi_map");
+}
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::rpi_map_iterm(const U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                      DBCM_CHIP* chip, unsigned atom_id, DB_INPUT_PORT_TYPE type,
+                                                      unsigned short index, CDB_CHIP_DB_ENTRY_WRAPPER*) {
+    const NODE_PTR node = netlist_of(config)->get_node(atom_id);
+    const CDB_ATOM_ITERM* iterm = node->get_atom()->get_input_term_by_type(type, index);
+    if (m_verbose) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "\tProgramming atom %d's %s:%s[%d] iterm invert", static_cast<int>(atom_id),
+                        node->get_basic_type().get_symbol().cname(), dsym_enum_to_symbol(type).get_symbol().cname(),
+                        static_cast<int>(index));
+    }
+    if (iterm == nullptr || !iterm->is_connected(false)) {
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "\t\tNot connected");
+        return;
+    }
+    const U2B2_RE_NETWORK_TRACER& tracer = get_re_network_tracer();
+    bool invert = false;
+    std::uint32_t gid = 0;
+    const U2B2_BLC_WALKER* w = nullptr;
+    if (tied(iterm)) {
+        if (!m_rpi_tieoff_support) return;
+        invert = !iterm->is_logical_vcc();
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "\t\tSetting %s on RPI mux", invert ? "DRIVE_VSS" : "DRIVE_VCC");
+        const U2B2_CONFIG* root = config->get_top_level_parent();
+        const U2B2_COORD location = root->get_location(atom_id, false);
+        const DEV_GLOBAL_ID block =
+            m_place_info->get_block_id(static_cast<std::uint32_t>(static_cast<std::int16_t>(location.get_x())),
+                                       static_cast<std::uint32_t>(static_cast<std::int16_t>(location.get_y())),
+                                       static_cast<std::uint32_t>(static_cast<std::int16_t>(location.get_z())));
+        gid = m_route_info->get_iport_gid(static_cast<std::int32_t>(block), type, iterm->get_literal_index());
+        w = root->get_blc_walker();
+    } else {
+        if (!m_rpi_invert_support) return;
+        invert = iterm->is_inverted();
+        if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "\t\tSetting %s on RPI mux", invert ? "INVERT" : "DONT_INVERT");
+        U2B2_LOGICAL_PORT port;
+        port.m_atom_id = atom_id;
+        port.m_port_id = dsym_enum_to_symbol(type).get_symbol();
+        port.m_port_offset = iterm->get_literal_index();
+        std::vector<std::uint64_t> ports;
+        for (const U2B2_PORT_MAP_CONTAINER& c : store->get(port, k_kind_top_level)) {
+            if (!c.has_type(k_kind_top_level)) continue;
+            for (const auto stored : c) ports.push_back(U2B2_PORT_MAP_CONTAINER::storage_to_value(stored));
+        }
+        if (ports.empty()) return;
+        U2B2_CLK_CHECK(ports.size() == 1, "More than one top-level port-mapping for iterm");
+        const auto block_port = static_cast<std::int64_t>(ports.front());
+        if (chip->get_device()->is_rpi_port(block_port)) {
+            set_rpi_for_bcm_port(invert, block_port, chip, false);
+            return;
+        }
+        gid = tracer.get_port_re_gid(block_port);
+        w = config->get_blc_walker();
+    }
+    U2B2_CLK_CHECK(w != nullptr, "BLC_WALKER is not set!");
+    const std::int64_t rpi = tracer.get_re_port_id(w->perform_backward_port_translation(gid));
+    U2B2_CLK_CHECK(rpi != -1, "Iterm does not connected to an RPI mux");
+    set_rpi_for_bcm_port(invert, rpi, chip, false);
+    if (m_verbose) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "\tRPI mux configured was located at %s",
+                        chip->get_device()->get_port_name(static_cast<std::uint64_t>(rpi)).c_str());
     }
 }

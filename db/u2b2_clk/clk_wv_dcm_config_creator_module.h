@@ -49,17 +49,44 @@ class CDB_CHIP_DB_ENTRY;
 extern bool rclk_2to1_muxing[4][4];
 
 // The 35 block-type symbols: the BCM type, then the 34 DCM block types.
-#define U2B2_WV_DCM_BLOCK_TYPES(X)                                                                                \
-    X(dcm)                                                                                                        \
-    X(cc_dcm_io_t)                                                                                                \
-    X(cc_dcm_io_t_lpmux) X(cc_dcm_io_m_1) X(cc_dcm_io_m_2) X(cc_dcm_io_b_0) X(cc_dcm_io_b_1) X(cc_dcm_io_b_2)     \
-        X(cc_dcm_io_b_lpmux) X(cc_dcm_io_b_lpmux_1) X(cc_dcm_io_t_nowv5) X(cc_dcm_io_t_lpmux_nowv5)               \
-            X(cc_dcm_io_m_1_nowv5) X(cc_dcm_io_m_2_nowv5) X(cc_dcm_io_b_0_nowv5) X(cc_dcm_io_b_1_nowv5)           \
-                X(cc_dcm_io_b_2_nowv5) X(cc_dcm_io_b_lpmux_nowv5) X(cc_dcm_io_b_lpmux_1_nowv5) X(cc_dcm_h_t)      \
-                    X(cc_dcm_h_t_lpmux) X(cc_dcm_h_t_hip) X(cc_dcm_h_t_lpmux_hip) X(cc_dcm_h_m_1) X(cc_dcm_h_m_2) \
-                        X(cc_dcm_h_m_hip) X(cc_dcm_h_b_0) X(cc_dcm_h_b_1) X(cc_dcm_h_b_hip_0) X(cc_dcm_h_b_hip_1) \
-                            X(cc_dcm_h_b_hip_2) X(cc_dcm_h_b_lpmux) X(dr_dist_clk_mux) X(dr_dist_clk_mux_nowv5)   \
-                                X(dr_dist_clk_mux_nowv5_edge)
+// clang-format off
+#define U2B2_WV_DCM_BLOCK_TYPES(X) \
+    X(dcm) \
+    X(cc_dcm_io_t) \
+    X(cc_dcm_io_t_lpmux) \
+    X(cc_dcm_io_m_1) \
+    X(cc_dcm_io_m_2) \
+    X(cc_dcm_io_b_0) \
+    X(cc_dcm_io_b_1) \
+    X(cc_dcm_io_b_2) \
+    X(cc_dcm_io_b_lpmux) \
+    X(cc_dcm_io_b_lpmux_1) \
+    X(cc_dcm_io_t_nowv5) \
+    X(cc_dcm_io_t_lpmux_nowv5) \
+    X(cc_dcm_io_m_1_nowv5) \
+    X(cc_dcm_io_m_2_nowv5) \
+    X(cc_dcm_io_b_0_nowv5) \
+    X(cc_dcm_io_b_1_nowv5) \
+    X(cc_dcm_io_b_2_nowv5) \
+    X(cc_dcm_io_b_lpmux_nowv5) \
+    X(cc_dcm_io_b_lpmux_1_nowv5) \
+    X(cc_dcm_h_t) \
+    X(cc_dcm_h_t_lpmux) \
+    X(cc_dcm_h_t_hip) \
+    X(cc_dcm_h_t_lpmux_hip) \
+    X(cc_dcm_h_m_1) \
+    X(cc_dcm_h_m_2) \
+    X(cc_dcm_h_m_hip) \
+    X(cc_dcm_h_b_0) \
+    X(cc_dcm_h_b_1) \
+    X(cc_dcm_h_b_hip_0) \
+    X(cc_dcm_h_b_hip_1) \
+    X(cc_dcm_h_b_hip_2) \
+    X(cc_dcm_h_b_lpmux) \
+    X(dr_dist_clk_mux) \
+    X(dr_dist_clk_mux_nowv5) \
+    X(dr_dist_clk_mux_nowv5_edge)
+// clang-format on
 
 // (size, origin, middle) of one axis of the die.
 struct U2B2_WV_DCM_EXTENT {
@@ -77,6 +104,10 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
     void create_configs(const DBCM_DEVICE* device, int node, U2B2_CFG_DB* cfg_db) override;
     void populate_config(U2B2_CONFIG* config, CDB_CHIP_DB_ENTRY_WRAPPER* chip_entry,
                          const DBCM_DEVICE* device) override;
+    void port_map_timing(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config, const DBCM_CHIP* chip) override;
+    void port_map_top_level(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config, const DBCM_CHIP* chip) override;
+    void rpi_map(const U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config, DBCM_CHIP* chip,
+                 CDB_CHIP_DB_ENTRY_WRAPPER* chip_entry) override;
     void initialize_serial_data(CDB_CHIP_DB_ENTRY_WRAPPER* chip_entry) override;
     virtual void port_map(U2B2_PORT_MAP_DB*, const U2B2_CONFIG*, const CDB_CHIP_DB_ENTRY*, const DBCM_CHIP*) {}
 
@@ -103,6 +134,15 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
     static KSYM indexed_bsym(const char* format, unsigned index);
     static KSYM ksym(const char* name);
     static char dot_to_slash(char c) { return c == '.' ? '/' : c; }
+
+    // The timing map without minimum-period arcs (register pass B).
+    virtual void port_map_timing_no_min_period_arc_version(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
+                                                           const DBCM_CHIP* chip);
+    // Registers the walker's mappings of `config` under map kind `kind`.
+    void port_map_helper(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config, const DBCM_CHIP* chip, int kind);
+    // Programs the RPI mux serving input (`type`, `index`) of atom `atom_id`.
+    void rpi_map_iterm(const U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config, DBCM_CHIP* chip, unsigned atom_id,
+                       DB_INPUT_PORT_TYPE type, unsigned short index, CDB_CHIP_DB_ENTRY_WRAPPER* chip_entry);
 
     // ---- block types
     // The block type of `config` (its tree id in the current chip's device).
@@ -194,6 +234,11 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
     U2B2_CONFIG* child(U2B2_CONFIG* config, const char* format, unsigned index, const char* what) const;
     U2B2_CONFIG* child(U2B2_CONFIG* config, const std::string& name, const char* what) const;
     U2B2_BLC_WALKER* walker(const U2B2_CONFIG* config) const;
+    // The timing passes shared by both timing maps, then register pass A
+    // (with minimum-period arcs) or B.
+    void port_map_timing_common(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config, const DBCM_CHIP* chip, bool pass_a);
+    void register_pass_a(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config, const DBCM_CHIP* chip);
+    void register_pass_b(U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config, const DBCM_CHIP* chip);
     // Prints an edge when verbose.
     void print_edge(const std::string& from_port, unsigned from_index, const std::string& to_port,
                     unsigned to_index) const;

@@ -22,19 +22,53 @@ class DBCM_INSTANCE;
 
 // The block-type symbols of the translator: the BCM type, the 31 tile
 // types, the sub-block types and the three distribution muxes.
-#define U2B2_WV_DCM_TRANSLATOR_TYPES(X)                                                                           \
-    X(dcm)                                                                                                        \
-    X(cc_dcm_io_t)                                                                                                \
-    X(cc_dcm_io_t_lpmux) X(cc_dcm_io_m_1) X(cc_dcm_io_m_2) X(cc_dcm_io_b_0) X(cc_dcm_io_b_1) X(cc_dcm_io_b_2)     \
-        X(cc_dcm_io_b_lpmux) X(cc_dcm_io_b_lpmux_1) X(cc_dcm_io_t_nowv5) X(cc_dcm_io_t_lpmux_nowv5)               \
-            X(cc_dcm_io_m_1_nowv5) X(cc_dcm_io_m_2_nowv5) X(cc_dcm_io_b_0_nowv5) X(cc_dcm_io_b_1_nowv5)           \
-                X(cc_dcm_io_b_2_nowv5) X(cc_dcm_io_b_lpmux_nowv5) X(cc_dcm_io_b_lpmux_1_nowv5) X(cc_dcm_h_t)      \
-                    X(cc_dcm_h_t_lpmux) X(cc_dcm_h_t_hip) X(cc_dcm_h_t_lpmux_hip) X(cc_dcm_h_m_1) X(cc_dcm_h_m_2) \
-                        X(cc_dcm_h_m_hip) X(cc_dcm_h_b_0) X(cc_dcm_h_b_1) X(cc_dcm_h_b_hip_0) X(cc_dcm_h_b_hip_1) \
-                            X(cc_dcm_h_b_hip_2) X(cc_dcm_h_b_lpmux) X(dcm_gmux) X(dcm_pmux) X(dcm_pmux_2to1)      \
-                                X(dcm_pmux_txrx) X(dcm_rmux) X(burst_cnt) X(switch_mux) X(dr_dist_clk_mux)        \
-                                    X(dr_dist_clk_mux_nowv5) X(dr_dist_clk_mux_nowv5_edge) X(dr_mux_3to1)         \
-                                        X(dr_mux_2to1)
+// clang-format off
+#define U2B2_WV_DCM_TRANSLATOR_TYPES(X) \
+    X(dcm) \
+    X(cc_dcm_io_t) \
+    X(cc_dcm_io_t_lpmux) \
+    X(cc_dcm_io_m_1) \
+    X(cc_dcm_io_m_2) \
+    X(cc_dcm_io_b_0) \
+    X(cc_dcm_io_b_1) \
+    X(cc_dcm_io_b_2) \
+    X(cc_dcm_io_b_lpmux) \
+    X(cc_dcm_io_b_lpmux_1) \
+    X(cc_dcm_io_t_nowv5) \
+    X(cc_dcm_io_t_lpmux_nowv5) \
+    X(cc_dcm_io_m_1_nowv5) \
+    X(cc_dcm_io_m_2_nowv5) \
+    X(cc_dcm_io_b_0_nowv5) \
+    X(cc_dcm_io_b_1_nowv5) \
+    X(cc_dcm_io_b_2_nowv5) \
+    X(cc_dcm_io_b_lpmux_nowv5) \
+    X(cc_dcm_io_b_lpmux_1_nowv5) \
+    X(cc_dcm_h_t) \
+    X(cc_dcm_h_t_lpmux) \
+    X(cc_dcm_h_t_hip) \
+    X(cc_dcm_h_t_lpmux_hip) \
+    X(cc_dcm_h_m_1) \
+    X(cc_dcm_h_m_2) \
+    X(cc_dcm_h_m_hip) \
+    X(cc_dcm_h_b_0) \
+    X(cc_dcm_h_b_1) \
+    X(cc_dcm_h_b_hip_0) \
+    X(cc_dcm_h_b_hip_1) \
+    X(cc_dcm_h_b_hip_2) \
+    X(cc_dcm_h_b_lpmux) \
+    X(dcm_gmux) \
+    X(dcm_pmux) \
+    X(dcm_pmux_2to1) \
+    X(dcm_pmux_txrx) \
+    X(dcm_rmux) \
+    X(burst_cnt) \
+    X(switch_mux) \
+    X(dr_dist_clk_mux) \
+    X(dr_dist_clk_mux_nowv5) \
+    X(dr_dist_clk_mux_nowv5_edge) \
+    X(dr_mux_3to1) \
+    X(dr_mux_2to1)
+// clang-format on
 
 class U2B2_WV_DCM_TRANSLATOR_MODULE : public U2B2_TRANSLATOR_MODULE {
   public:

@@ -15,6 +15,10 @@ std::unordered_map<const U2B2_CONFIG*, U2B2_BLC_WALK_SCRIPT>& scripts() {
     return *s_scripts;
 }
 int s_live_walkers = 0;
+const U2B2_BLC_WALK_SCRIPT& empty_script() {
+    static const U2B2_BLC_WALK_SCRIPT s_empty;
+    return s_empty;
+}
 
 }  // namespace
 
@@ -34,7 +38,7 @@ U2B2_LOGICAL_PORT U2B2_ATOM_PORT::to_logical_port() const {
     return p;
 }
 
-U2B2_BLC_WALKER::U2B2_BLC_WALKER() { ++s_live_walkers; }
+U2B2_BLC_WALKER::U2B2_BLC_WALKER() : m_script(&empty_script()) { ++s_live_walkers; }
 U2B2_BLC_WALKER::~U2B2_BLC_WALKER() { --s_live_walkers; }
 
 void U2B2_BLC_WALKER::set_script(const U2B2_CONFIG* config, U2B2_BLC_WALK_SCRIPT script) {
@@ -45,7 +49,7 @@ int U2B2_BLC_WALKER::get_live_count() { return s_live_walkers; }
 
 void U2B2_BLC_WALKER::prepare_to_walk_block(U2B2_CONFIG* config, CDB_CHIP_DB_ENTRY_WRAPPER*, const DBCM_DEVICE*) {
     const auto it = scripts().find(config);
-    m_script = it != scripts().end() ? it->second : U2B2_BLC_WALK_SCRIPT();
+    m_script = it != scripts().end() ? &it->second : &empty_script();
     m_had_routing = false;
     m_walked_ports.clear();
     m_top_level_ports.clear();
@@ -84,14 +88,14 @@ void U2B2_BLC_WALKER::walk_intrablock_routing_from_toplevel_port(U2B2_CONFIG* co
                                                                  const std::string& port_name,
                                                                  U2B2_BLC_VISITOR* visitor) {
     m_walked_ports.push_back(direction + ":" + port_name);
-    const auto it = m_script.m_ports.find(port_name);
-    if (it != m_script.m_ports.end()) replay(config, it->second, visitor);
+    const auto it = m_script->m_ports.find(port_name);
+    if (it != m_script->m_ports.end()) replay(config, it->second, visitor);
 }
 
 void U2B2_BLC_WALKER::walk_intrablock_routing_from_oterms(U2B2_CONFIG* config, CDB_CHIP_DB_ENTRY_WRAPPER*,
                                                           const DBCM_DEVICE*, U2B2_BLC_VISITOR* visitor) {
-    replay(config, m_script.m_oterm_steps, visitor);
-    for (const U2B2_BLC_WALK_NON_DRIVING& nd : m_script.m_non_driving) {
+    replay(config, m_script->m_oterm_steps, visitor);
+    for (const U2B2_BLC_WALK_NON_DRIVING& nd : m_script->m_non_driving) {
         U2B2_OUTPUT_PORT_SET wanted;
         visitor->get_non_driving_oterms_of_interest(config, *nd.m_atom, wanted);
         U2B2_OUTPUT_PORT_SET found;
@@ -103,7 +107,7 @@ void U2B2_BLC_WALKER::walk_intrablock_routing_from_oterms(U2B2_CONFIG* config, C
 }
 
 bool U2B2_BLC_WALKER::contained_in(const std::string& path, const std::string& kind, unsigned& index) const {
-    for (const U2B2_BLC_WALK_CLUSTER& c : m_script.m_clusters) {
+    for (const U2B2_BLC_WALK_CLUSTER& c : m_script->m_clusters) {
         if (c.m_kind != kind || path.compare(0, c.m_path.size(), c.m_path) != 0) continue;
         if (path.size() == c.m_path.size() || path[c.m_path.size()] == '/') {
             index = c.m_index;
@@ -122,7 +126,7 @@ const U2B2_TOP_LEVEL_PORT_MAP& U2B2_BLC_WALKER::get_top_level_port_map(std::int3
 
 U2B2_ATOM_PORT_SET U2B2_BLC_WALKER::get_unmapped_logical_ports(std::int32_t) const {
     U2B2_ATOM_PORT_SET ports;
-    for (const U2B2_ATOM_PORT& p : m_script.m_unmapped) ports.insert(p);
+    for (const U2B2_ATOM_PORT& p : m_script->m_unmapped) ports.insert(p);
     return ports;
 }
 

@@ -190,7 +190,9 @@ class U2B2_BLC_WALKER {
     U2B2_BLC_WALKER& operator=(const U2B2_BLC_WALKER&) = delete;
 
     // Test API: the script of `config`'s block (replacing an earlier one),
-    // and the removal of every script.
+    // and the removal of every script. A walker reads the script it was
+    // prepared with: a script is not replaced or cleared while a walker
+    // prepared with it walks.
     static void set_script(const U2B2_CONFIG* config, U2B2_BLC_WALK_SCRIPT script);
     static void clear_scripts();
     // The number of walkers alive (for tests that check who frees them).
@@ -219,8 +221,8 @@ class U2B2_BLC_WALKER {
     bool contained_in(const std::string& path, const std::string& kind, unsigned& index) const;
     // The block's (x, y).
     void get_bcm_coordinates(int& x, int& y) const {
-        x = m_script.m_x;
-        y = m_script.m_y;
+        x = m_script->m_x;
+        y = m_script->m_y;
     }
 
     // Records that `port` maps to the block's top-level port `name`.
@@ -233,14 +235,15 @@ class U2B2_BLC_WALKER {
     U2B2_ATOM_PORT_SET get_unmapped_logical_ports(std::int32_t instance_id) const;
     // The routing element that `gid` translates to backwards through the block.
     std::uint32_t perform_backward_port_translation(std::uint32_t gid) const {
-        const auto it = m_script.m_backward.find(gid);
-        return it == m_script.m_backward.end() ? gid : it->second;
+        const auto it = m_script->m_backward.find(gid);
+        return it == m_script->m_backward.end() ? gid : it->second;
     }
 
   private:
     void replay(U2B2_CONFIG* config, const std::vector<U2B2_BLC_WALK_STEP>& steps, U2B2_BLC_VISITOR* visitor);
 
-    U2B2_BLC_WALK_SCRIPT m_script;
+    // The script of the prepared block (the registry's; an empty one when none).
+    const U2B2_BLC_WALK_SCRIPT* m_script;
     bool m_had_routing = false;
     std::vector<std::string> m_walked_ports;
     U2B2_TOP_LEVEL_PORT_MAP m_top_level_ports;

@@ -67,6 +67,8 @@ struct REGISTRATION_ROW {
     bool m_runs_on_empty_blocks = true;
     // A second family the registrar accepts (DEV_FAMILY_INVALID: none).
     DEV_FAMILY_ENUM m_other_family = DEV_FAMILY_INVALID;
+    // Whether the creator keeps the empty reconfiguration map.
+    bool m_default_rpi_map = true;
 };
 
 template <typename C>
@@ -115,7 +117,8 @@ REGISTRATION_ROW wv_row() {
             [](U2B2_TRANSLATOR_MODULE* t) { return dynamic_cast<U2B2_WV_DCM_TRANSLATOR_MODULE*>(t) != nullptr; },
             DEV_DEVICE_INVALID,
             true,
-            DEV_FAMILY_WYVERNEL};
+            DEV_FAMILY_WYVERNEL,
+            false};
 }
 
 std::vector<REGISTRATION_ROW> registration_rows() {
@@ -193,7 +196,7 @@ TEST(U2B2ClkRegistration, ModulesKeepTheFrameworkDefaults) {
         EXPECT_FALSE(translator->skip_firmware_read());
         // The empty defaults do nothing with null arguments.
         creator->port_map_power(nullptr, nullptr, nullptr);
-        creator->rpi_map(nullptr, nullptr, nullptr, nullptr);
+        if (row.m_default_rpi_map) creator->rpi_map(nullptr, nullptr, nullptr, nullptr);
         creator->cleanup_serial_data();
         translator->detect_blc_routing(nullptr, nullptr, nullptr, nullptr);  // no cache, no difference: nothing
         translator->postfit_work(nullptr, nullptr);

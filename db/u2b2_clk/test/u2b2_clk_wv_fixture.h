@@ -10,7 +10,7 @@
 //            "clkin[0]" (input) and "io[0]" (bidirectional); the chip of
 //            the model is the thread's current chip
 //   atoms    WYVERNEL clock atoms made by add_atom with their parameters
-//            (by number) and place-block path, and drivers made by add_driver
+//            (by number) and place-block path, and drivers made by drive
 //
 //     WV_FIXTURE f;
 //     f.add_block("cc_dcm_io_m_2", "mid");
@@ -214,8 +214,10 @@ struct WV_FIXTURE {
     // An output of a new atom of `type` that drives `iterm`.
     CDB_ATOM_OTERM* drive(CDB_ATOM_ITERM* iterm, CDB_ATOM_TYPE type = CDB_ATOM_WYVERNEL_FF_ENUM) {
         ATOM driver = add_atom(type);
-        CDB_ATOM_OTERM* out = output(
-            driver.m_atom, static_cast<DB_OUTPUT_PORT_TYPE>(type == CDB_ATOM_WYVERNEL_CLKBURST_ENUM ? 4804 : 10));
+        int port = 10;  // a register's output
+        if (type == CDB_ATOM_WYVERNEL_CLKBURST_ENUM) port = 4804;
+        if (type == CDB_ATOM_WYVERNEL_CLKSELECT_ENUM || type == CDB_ATOM_WYVERNEL_CLKBUF_ENUM) port = 22;
+        CDB_ATOM_OTERM* out = output(driver.m_atom, static_cast<DB_OUTPUT_PORT_TYPE>(port));
         iterm->insert_fanin(out);
         return out;
     }
