@@ -708,7 +708,7 @@ void BM_populate_config_against_classification(benchmark::State& state) {
         }
         classify_s += seconds_of(t0);
         benchmark::DoNotOptimize(taken);
-        if (u2b2_clk_wv_test::WV_FIXTURE::setting(f.sub(config, "gmux3"), "att_gclkmuxsel").is_null()) {
+        if (u2b2_clk_wv_test::WV_FIXTURE::setting(f.sub(config, "gmux0"), "att_gclkmuxsel").is_null()) {
             state.SkipWithError("the walk set no mux");
         }
     }

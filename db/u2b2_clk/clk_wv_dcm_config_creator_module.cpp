@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "db/u2b2/u2b2_cfg_db.h"
 #include "db/u2b2/u2b2_cfg_db_manager.h"
@@ -53,7 +55,10 @@ constexpr std::int32_t k_die_rows = 224;
 bool s_banner_posted = false;
 
 KSYM bcm_namespace() { return KSYM::from_id(KSYM_NAMESPACE_BCM); }
-KSYM cc_dcm_namespace() { return KSYM::use_namespace("cc_dcm"); }
+KSYM cc_dcm_namespace() {
+    static const KSYM s_namespace = KSYM::use_namespace("cc_dcm");
+    return s_namespace;
+}
 
 // `symbol` as a BCM-namespace symbol (the scoped conversion checks it).
 KSYM bcm_checked(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> symbol) { return symbol.get_symbol(); }
@@ -63,6 +68,27 @@ std::string format_index(const char* format, unsigned index) {
     std::snprintf(buffer, sizeof buffer, format, index);
     return buffer;
 }
+
+// A "cc_dcm" symbol of a literal format with one index, interned once per
+// thread and kept by (format, index): the formats are this unit's literals.
+KSYM literal_ksym(const char* format, unsigned index) {
+    struct KEY_HASH {
+        std::size_t operator()(const std::pair<const char*, unsigned>& k) const noexcept {
+            return std::hash<const void*>()(k.first) * 31u + k.second;
+        }
+    };
+    thread_local std::unordered_map<std::pair<const char*, unsigned>, KSYM, KEY_HASH> t_names;
+    auto [it, added] = t_names.try_emplace({format, index});
+    if (added) it->second = KSYM::use(cc_dcm_namespace(), format_index(format, index));
+    return it->second;
+}
+
+// A "cc_dcm" symbol of a literal name, interned once per call site.
+#define U2B2_WV_KSYM(text)                                                          \
+    ([]() -> KSYM {                                                                 \
+        static const KSYM s_symbol = U2B2_WV_DCM_CONFIG_CREATOR_MODULE::ksym(text); \
+        return s_symbol;                                                            \
+    }())
 }  // namespace
 
 U2B2_WV_DCM_CONFIG_CREATOR_MODULE::U2B2_WV_DCM_CONFIG_CREATOR_MODULE() {
@@ -231,7 +257,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::initialize_serial_data(CDB_CHIP_DB_ENTRY
             }
         }
     }
-    for (unsigned i = 0; i < 32; ++i) indexed_ksym("MUX_IN%u", i);
+    for (unsigned i = 0; i < 32; ++i) literal_ksym("MUX_IN%u", i);
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::create_configs(const DBCM_INTENT_INSTANCE*, U2B2_CFG_DB*) {
@@ -255,6 +281,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::create_configs(const DBCM_DEVICE* device
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::populate_config(U2B2_CONFIG* config, CDB_CHIP_DB_ENTRY_WRAPPER* chip_entry,
                                                         const DBCM_DEVICE* device) {
+    m_ends_for = nullptr;  // a new block: its line ends are looked up again
     U2B2_BLC_WALKER* walker = config->get_blc_walker();
     if (walker == nullptr) {
         m_walkers.push_back(std::make_unique<U2B2_BLC_WALKER>());
@@ -283,7 +310,8 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::populate_config(U2B2_CONFIG* config, CDB
     }
     walker->walk_intrablock_routing_from_oterms(config, chip_entry, device, this);
     if (std::string(type.cname()).find("dr_dist_clk_mux") == std::string::npos) {
-        set_attribute(config, ksym("powerdown_mode"), ksym(walker->block_had_routing() ? "POWERUP" : "POWERDOWN"));
+        set_attribute(config, U2B2_WV_KSYM("powerdown_mode"),
+                      ksym(walker->block_had_routing() ? "POWERUP" : "POWERDOWN"));
     }
 }
 
@@ -334,14 +362,22 @@ bool U2B2_WV_DCM_CONFIG_CREATOR_MODULE::is_bottom_dcm_tile_variant(KSYM t) const
            t == m_cc_dcm_h_b_hip_2 || t == m_cc_dcm_h_b_lpmux;
 }
 
-U2B2_WV_DCM_CONFIG_CREATOR_MODULE::LINE_ENDS U2B2_WV_DCM_CONFIG_CREATOR_MODULE::get_dcm_variant_specific_symbols(
+const U2B2_WV_DCM_CONFIG_CREATOR_MODULE::LINE_ENDS& U2B2_WV_DCM_CONFIG_CREATOR_MODULE::get_dcm_variant_specific_symbols(
     const U2B2_CONFIG* config) const {
-    const KSYM type = get_config_type(config->get_top_level_parent()).get_symbol();
+    // Asked for every edge of a walk: kept for the last top-level block.
+    const U2B2_CONFIG* top = config->get_top_level_parent();
+    if (top == m_ends_for && top->get_instance_id() == m_ends_instance) return m_ends;
+    const KSYM type = get_config_type(top).get_symbol();
+    m_ends_for = top;
+    m_ends_instance = top->get_instance_id();
     if (is_top_dcm_tile_variant(type) || is_middle_dcm_tile_variant(type)) {
-        return {"gclk__ffthru", "gclk", "rclk__ffthru", "rclk"};
+        m_ends = {"gclk__ffthru", "gclk", "rclk__ffthru", "rclk"};
+    } else if (is_bottom_dcm_tile_variant(type)) {
+        m_ends = {"gclk", "gclk_tribuf", "rclk", "rclk_tribuf"};
+    } else {
+        m_ends = {};
     }
-    if (is_bottom_dcm_tile_variant(type)) return {"gclk", "gclk_tribuf", "rclk", "rclk_tribuf"};
-    return {};
+    return m_ends;
 }
 
 bool U2B2_WV_DCM_CONFIG_CREATOR_MODULE::is_above_data_register(const U2B2_CONFIG* config) const {
@@ -367,7 +403,19 @@ U2B2_CONFIG* U2B2_WV_DCM_CONFIG_CREATOR_MODULE::child(U2B2_CONFIG* config, const
 
 U2B2_CONFIG* U2B2_WV_DCM_CONFIG_CREATOR_MODULE::child(U2B2_CONFIG* config, const char* format, unsigned index,
                                                       const char* what) const {
-    return child(config, format_index(format, index), what);
+    // The formats are the literals of this unit: their names are interned
+    // once per thread and kept by (format, index).
+    struct KEY_HASH {
+        std::size_t operator()(const std::pair<const char*, unsigned>& k) const noexcept {
+            return std::hash<const void*>()(k.first) * 31u + k.second;
+        }
+    };
+    thread_local std::unordered_map<std::pair<const char*, unsigned>, KSYM, KEY_HASH> t_names;
+    auto [it, added] = t_names.try_emplace({format, index});
+    if (added) it->second = KSYM::use(bcm_namespace(), format_index(format, index));
+    U2B2_CONFIG* found = config->get_child(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>(it->second));
+    U2B2_CLK_CHECK(found != nullptr, what);
+    return found;
 }
 
 U2B2_BLC_WALKER* U2B2_WV_DCM_CONFIG_CREATOR_MODULE::walker(const U2B2_CONFIG* config) const {
@@ -406,7 +454,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::set_gclk_tri_state_to_pass_through(U2B2_
                        is_bottom_dcm_tile_variant(type), 4)) {
         return;
     }
-    set_attribute(child(config, "gmux%u", index, "gmux_config"), ksym("att_gclktri_pre"),
+    set_attribute(child(config, "gmux%u", index, "gmux_config"), U2B2_WV_KSYM("att_gclktri_pre"),
                   ksym(pass_through ? "GCLK" : "TRISTATE"));
 }
 
@@ -418,39 +466,39 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::set_rclk_tri_state_to_pass_through(U2B2_
                        is_bottom_dcm_tile_variant(type), 3)) {
         return;
     }
-    set_attribute(child(config, "rmux%u", index, "rmux_config"), ksym("att_rclktri_pre"),
+    set_attribute(child(config, "rmux%u", index, "rmux_config"), U2B2_WV_KSYM("att_rclktri_pre"),
                   ksym(pass_through ? "RCLK" : "TRISTATE"));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::set_bottom_tile_gclk_bus_line_to_pass_through(U2B2_CONFIG* config,
                                                                                       unsigned index,
                                                                                       bool pass_through) {
-    const std::string i = std::to_string(index);
-    const std::string suffix = (index >= 8 && index <= 11) ? "A" : "";
-    std::string up = "TRI" + i + "_UP", down = "TRI" + i + "_DN";
+    const bool a = index >= 8 && index <= 11;
+    const char* up = "TRI%u_UP";
+    const char* down = "TRI%u_DN";
     if (pass_through) {
         if (!is_above_data_register(config)) {
-            up = "GCLK" + i + suffix + "_UP";
+            up = a ? "GCLK%uA_UP" : "GCLK%u_UP";
         } else {
-            down = "GCLK" + i + suffix + "_DN";
+            down = a ? "GCLK%uA_DN" : "GCLK%u_DN";
         }
     }
-    U2B2_CONFIG* tristates = child(config, "finaltristate", "tristates_config");
-    set_attribute(tristates, indexed_ksym("att_gclktri%u_final_up", index), ksym(up.c_str()));
-    set_attribute(tristates, indexed_ksym("att_gclktri%u_final_dn", index), ksym(down.c_str()));
+    U2B2_CONFIG* tristates = child(config, "finaltristate", 0, "tristates_config");
+    set_attribute(tristates, literal_ksym("att_gclktri%u_final_up", index), literal_ksym(up, index));
+    set_attribute(tristates, literal_ksym("att_gclktri%u_final_dn", index), literal_ksym(down, index));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::set_bottom_tile_rclk_bus_line_to_pass_up(U2B2_CONFIG* config, unsigned index) {
-    const std::string value = "RCLK" + std::to_string(index) + ((index >= 6 && index <= 8) ? "A" : "") + "_UP";
-    set_attribute(child(config, "finaltristate", "tristates_config"), indexed_ksym("att_rclktri%u_final_up", index),
-                  ksym(value.c_str()));
+    const bool a = index >= 6 && index <= 8;
+    set_attribute(child(config, "finaltristate", 0, "tristates_config"), literal_ksym("att_rclktri%u_final_up", index),
+                  literal_ksym(a ? "RCLK%uA_UP" : "RCLK%u_UP", index));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::set_bottom_tile_rclk_bus_line_to_pass_down(U2B2_CONFIG* config,
                                                                                    unsigned index) {
-    const std::string value = "RCLK" + std::to_string(index) + ((index >= 6 && index <= 8) ? "A" : "") + "_DN";
-    set_attribute(child(config, "finaltristate", "tristates_config"), indexed_ksym("att_rclktri%u_final_dn", index),
-                  ksym(value.c_str()));
+    const bool a = index >= 6 && index <= 8;
+    set_attribute(child(config, "finaltristate", 0, "tristates_config"), literal_ksym("att_rclktri%u_final_dn", index),
+                  literal_ksym(a ? "RCLK%uA_DN" : "RCLK%u_DN", index));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::power_down_all_pclk_muxes(U2B2_CONFIG* config, CDB_CHIP_DB_ENTRY_WRAPPER*,
@@ -469,7 +517,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::power_down_all_pclk_muxes(U2B2_CONFIG* c
         first = 0;
         count = 4;
     }
-    const KSYM clk_sel = ksym("att_clk_sel"), in_clk0 = ksym("IN_CLK0");
+    const KSYM clk_sel = U2B2_WV_KSYM("att_clk_sel"), in_clk0 = U2B2_WV_KSYM("IN_CLK0");
     for (unsigned i = first; i < first + count; ++i)
         set_attribute(child(config, "pmux%u", i, "pmux_config"), clk_sel, in_clk0);
     if (has("_lpmux")) {
@@ -523,7 +571,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_clock_enable_atom(U2B2_CONFIG* con
     const CDB_ATOM_ITERM* enable = atom->get_input_term_by_type(k_clock_enable, 0);
     unsigned k = 0;
     if (w->contained_in(path, "GCLK_CLUSTER", k)) {
-        set_attribute(child(config, "gmux%u", k, "gmux_config"), ksym("att_enout_sel"), ksym(enout));
+        set_attribute(child(config, "gmux%u", k, "gmux_config"), U2B2_WV_KSYM("att_enout_sel"), ksym(enout));
         if (driven(enable)) {
             const CDB_ATOM_OTERM* source = enable->get_source(CDB_TRAVERSE::LOCAL);
             const bool from_burst = source != nullptr && type_text(source->get_my_node()) == "WYVERNEL_CLKBURST";
@@ -538,7 +586,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_clock_enable_atom(U2B2_CONFIG* con
                                              format_index("synenbg[%u]", k));
         }
     } else if (w->contained_in(path, "RCLK_CLUSTER", k)) {
-        set_attribute(child(config, "rmux%u", k, "rmux_config"), ksym("att_enout_sel"), ksym(enout));
+        set_attribute(child(config, "rmux%u", k, "rmux_config"), U2B2_WV_KSYM("att_enout_sel"), ksym(enout));
         if (driven(enable)) {
             w->record_top_level_port_mapping(config, U2B2_ATOM_PORT::input(atom_id, k_clock_enable, 0),
                                              format_index("core_enout_r[%u]", k));
@@ -567,8 +615,8 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_clock_select_atom(U2B2_CONFIG* con
     // Neither an I/O nor a transceiver tile: no input of the mux is meant
     // for a clock select, so none is chosen.
     if (is_hssi_tile_dcm_bcm(type) || is_io_tile_dcm_bcm(type)) {
-        set_attribute(child(config, "gmux%u", k, "gmux_config"), ksym("att_gclkmuxsel"),
-                      indexed_ksym("IN%u", is_hssi_tile_dcm_bcm(type) ? 4 : 9));
+        set_attribute(child(config, "gmux%u", k, "gmux_config"), U2B2_WV_KSYM("att_gclkmuxsel"),
+                      literal_ksym("IN%u", is_hssi_tile_dcm_bcm(type) ? 4 : 9));
     }
     if (has_fanout(atom->get_output_term_by_type(k_clock_out, 0))) {
         w->record_top_level_port_mapping(config, U2B2_ATOM_PORT::output(atom_id, k_clock_out, 0),
@@ -585,7 +633,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_clock_burst_atom(U2B2_CONFIG* conf
     unsigned k = 0;
     if (!w->contained_in(path, "GCLK_CLUSTER", k)) return;
     U2B2_CONFIG* burst = child(config, "gburst%u", k, "gburst_config");
-    set_attribute(burst, ksym("att_clkburst"), ksym("BURST_EN"));
+    set_attribute(burst, U2B2_WV_KSYM("att_clkburst"), U2B2_WV_KSYM("BURST_EN"));
     const std::string control = param_name<CDB_CLKBURST_BURSTCNT_CTRL_ENUM>(node, 227);
     msg_vdebug_impl(MSG_D_LEVEL_2, "Burst count control: %s", control.c_str());
     if (control == "STATIC") {
@@ -596,10 +644,10 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_clock_burst_atom(U2B2_CONFIG* conf
                              : count == "CNT2" ? "CNT_2"
                              : count == "CNT3" ? "CNT_3"
                                                : "";
-        set_attribute(burst, ksym("att_burstcnt_sel"), ksym("STATIC"));
-        set_attribute(burst, ksym("att_clkbrst_cnt"), ksym(mapped));
+        set_attribute(burst, U2B2_WV_KSYM("att_burstcnt_sel"), U2B2_WV_KSYM("STATIC"));
+        set_attribute(burst, U2B2_WV_KSYM("att_clkbrst_cnt"), ksym(mapped));
     } else {
-        set_attribute(burst, ksym("att_burstcnt_sel"), ksym("CORE"));
+        set_attribute(burst, U2B2_WV_KSYM("att_burstcnt_sel"), U2B2_WV_KSYM("CORE"));
     }
     for (unsigned j = 0; j < 2; ++j) {
         const CDB_ATOM_ITERM* count = atom->get_input_term_by_type(k_burst_count, static_cast<unsigned short>(j));
@@ -617,7 +665,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_clock_burst_atom(U2B2_CONFIG* conf
     }
     const std::string inversion = param_name<CDB_CLKBURST_CLOCK_INVERSION_ENUM>(node, 228);
     if (m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "Burst clock inversion control: %s", inversion.c_str());
-    set_attribute(burst, ksym("att_clkprog_in"), ksym(inversion == "INVERTED" ? "INV" : "NON_INV"));
+    set_attribute(burst, U2B2_WV_KSYM("att_clkprog_in"), ksym(inversion == "INVERTED" ? "INV" : "NON_INV"));
 }
 
 // ---------------------------------------------------------------- the walk
@@ -659,7 +707,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_edge(U2B2_CONFIG* config, const st
         }
     }
     // B: clock outputs.
-    const LINE_ENDS ends = get_dcm_variant_specific_symbols(config);
+    const LINE_ENDS& ends = get_dcm_variant_specific_symbols(config);
     const bool has_ends = !ends.m_g1.empty();
     if (from_port == "CLOCK_OUT" && has_ends) {
         if (to_port == ends.m_g1 || to_port == ends.m_g2) {
@@ -698,10 +746,10 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_gclk_mux_input_to_gclk_
     unsigned k = 0;
     if (!walker(config)->contained_in(to_path, "GCLK_CLUSTER", k)) return;
     U2B2_CONFIG* gmux = child(config, "gmux%u", k, "gmux_config");
-    set_attribute(gmux, ksym("att_premuxsel"), ksym(to_index == 0 ? "GCLK_INPUT_0" : "VCC_SEL2"));
-    set_attribute(gmux, ksym("att_gclkmuxsel"), indexed_ksym("IN%u", to_index));
-    set_attribute(gmux, ksym("att_enout_sel"), ksym("VCC"));
-    set_attribute(gmux, ksym("att_engctrl"), ksym(m_clear_clkena_registers ? "CLEAR" : "PRESET"));
+    set_attribute(gmux, U2B2_WV_KSYM("att_premuxsel"), ksym(to_index == 0 ? "GCLK_INPUT_0" : "VCC_SEL2"));
+    set_attribute(gmux, U2B2_WV_KSYM("att_gclkmuxsel"), literal_ksym("IN%u", to_index));
+    set_attribute(gmux, U2B2_WV_KSYM("att_enout_sel"), U2B2_WV_KSYM("VCC"));
+    set_attribute(gmux, U2B2_WV_KSYM("att_engctrl"), ksym(m_clear_clkena_registers ? "CLEAR" : "PRESET"));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_rclk_mux_input_to_rclk_mux(
@@ -711,10 +759,10 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_rclk_mux_input_to_rclk_
     unsigned k = 0;
     if (!walker(config)->contained_in(to_path, "RCLK_CLUSTER", k)) return;
     U2B2_CONFIG* rmux = child(config, "rmux%u", k, "rmux_config");
-    set_attribute(rmux, ksym("att_premuxsel"), ksym(to_index == 0 ? "RCLK_INPUT_0" : "VCC_SEL2"));
-    set_attribute(rmux, ksym("att_rclkmuxsel"), indexed_ksym("IN%u", to_index));
-    set_attribute(rmux, ksym("att_enout_sel"), ksym("VCC"));
-    set_attribute(rmux, ksym("att_engctrl"), ksym(m_clear_clkena_registers ? "CLEAR" : "PRESET"));
+    set_attribute(rmux, U2B2_WV_KSYM("att_premuxsel"), ksym(to_index == 0 ? "RCLK_INPUT_0" : "VCC_SEL2"));
+    set_attribute(rmux, U2B2_WV_KSYM("att_rclkmuxsel"), literal_ksym("IN%u", to_index));
+    set_attribute(rmux, U2B2_WV_KSYM("att_enout_sel"), U2B2_WV_KSYM("VCC"));
+    set_attribute(rmux, U2B2_WV_KSYM("att_engctrl"), ksym(m_clear_clkena_registers ? "CLEAR" : "PRESET"));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_pclk_mux_input_to_pclk_mux(
@@ -723,7 +771,8 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_pclk_mux_input_to_pclk_
     print_edge(from_port, from_index, to_port, to_index);
     unsigned k = 0;
     if (!walker(config)->contained_in(to_path, "PCLK_CLUSTER", k)) return;
-    set_attribute(child(config, "pmux%u", k, "pmux_config"), ksym("att_clk_sel"), indexed_ksym("IN_CLK%u", to_index));
+    set_attribute(child(config, "pmux%u", k, "pmux_config"), U2B2_WV_KSYM("att_clk_sel"),
+                  literal_ksym("IN_CLK%u", to_index));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_2to1_lpclk_mux_input_to_2to1_lpclk_mux(
@@ -731,7 +780,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_2to1_lpclk_mux_input_to
     unsigned to_index) {
     print_edge(from_port, from_index, to_port, to_index);
     const char* side = to_port.find("tx") != std::string::npos ? "tx" : "rx";
-    set_attribute(child(config, std::string("lp") + side + "mux", "pmux_2to1_config"), ksym("att_clk_sel"),
+    set_attribute(child(config, std::string("lp") + side + "mux", "pmux_2to1_config"), U2B2_WV_KSYM("att_clk_sel"),
                   ksym(from_port.find("clkin") != std::string::npos ? "IN_CLK1" : "IN_CLK0"));
 }
 
@@ -759,8 +808,8 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_txrx_lpclk_mux_input_to
         return;
     }
     const char* side = to_port.find("tx") != std::string::npos ? "tx" : "rx";
-    set_attribute(child(config, std::string(side) + "mux", "pmux_txrx_config"), ksym("att_clk_sel"),
-                  indexed_ksym("IN_CLK%u", 5 - x / 2));
+    set_attribute(child(config, std::string(side) + "mux", "pmux_txrx_config"), U2B2_WV_KSYM("att_clk_sel"),
+                  literal_ksym("IN_CLK%u", 5 - x / 2));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_gclk_clock_out(U2B2_CONFIG* config, std::string from_path,
@@ -801,7 +850,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_to_2to1_rclk_mux(U2B2_CONFIG
     U2B2_BLC_WALKER* w = walker(config);
     unsigned column = 0;
     if (w->contained_in(to_path + "/" + to_port + "/" + "ignore", "rclk_core_mux", column)) {
-        set_attribute(child(config, "mux%u", column, "mux_config"), ksym("att_clk_sel"),
+        set_attribute(child(config, "mux%u", column, "mux_config"), U2B2_WV_KSYM("att_clk_sel"),
                       ksym(from_port.find("hssi") != std::string::npos ? "IN_CLK1" : "IN_CLK0"));
     } else if (to_port == "rclk_core") {
         column = to_index;
@@ -847,7 +896,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_rclk_line(U2B2_CONFIG* confi
     print_edge(from_port, from_index, to_port, to_index);
     set_rclk_tri_state_to_pass_through(config, from_index, false);
     if (is_bottom_dcm_tile_variant(get_config_type(config).get_symbol())) {
-        const LINE_ENDS ends = get_dcm_variant_specific_symbols(config);
+        const LINE_ENDS& ends = get_dcm_variant_specific_symbols(config);
         if (from_port == ends.m_r1) {
             set_bottom_tile_rclk_bus_line_to_pass_down(config, from_index);
         } else {
@@ -862,7 +911,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_in_dr_dist_clk_mux(U2B2_CONF
                                                                        unsigned to_index) {
     print_edge(from_port, from_index, to_port, to_index);
     if (!is_dr_dist_clk_mux(get_config_type(config).get_symbol())) return;
-    set_attribute(child(config, "mux%u", to_index, "mux_config"), ksym("att_clk_sel"),
+    set_attribute(child(config, "mux%u", to_index, "mux_config"), U2B2_WV_KSYM("att_clk_sel"),
                   ksym(from_port.find('r') != std::string::npos ? "IN_CLK1" : "IN_CLK0"));
 }
 
@@ -881,6 +930,15 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_dynamic_clock_line(U2B2_CONF
     const KSYM type = get_config_type(config).get_symbol();
     const bool set = is_io_tile_dcm_bcm(type) || (is_hssi_tile_dcm_bcm(type) && (upper == 'A' || upper == 'B'));
     if (!set) return;
+    static const char* const k_attributes[] = {"att_switchclk_muxsela", "att_switchclk_muxselb",
+                                               "att_switchclk_muxselc", "att_switchclk_muxseld"};
+    static const char* const k_values[] = {"A_GIN%u", "B_GIN%u", "C_GIN%u", "D_GIN%u"};
+    if (upper >= 'A' && upper <= 'D') {
+        const int g = upper - 'A';
+        set_attribute(child(config, "gswitch%u", k, "gmux_config"), literal_ksym(k_attributes[g], 0),
+                      literal_ksym(k_values[g], to_index));
+        return;
+    }
     char attribute[100], value[100];
     std::snprintf(attribute, sizeof attribute, "att_switchclk_muxsel%c", lower);
     std::snprintf(value, sizeof value, "%c_GIN%d", upper, static_cast<int>(to_index));
@@ -924,10 +982,12 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::visit_non_driving_oterms(U2B2_CONFIG* co
         unsigned k = 0;
         std::string name;
         if (w->contained_in(path, "GCLK_CLUSTER", k)) {
-            set_attribute(child(config, "gmux%u", k, "gmux_config"), ksym("att_gclktri_pre"), ksym("GCLK"));
+            set_attribute(child(config, "gmux%u", k, "gmux_config"), U2B2_WV_KSYM("att_gclktri_pre"),
+                          U2B2_WV_KSYM("GCLK"));
             name = format_index("gclk[%u]", k);
         } else if (w->contained_in(path, "RCLK_CLUSTER", k)) {
-            set_attribute(child(config, "rmux%u", k, "rmux_config"), ksym("att_rclktri_pre"), ksym("RCLK"));
+            set_attribute(child(config, "rmux%u", k, "rmux_config"), U2B2_WV_KSYM("att_rclktri_pre"),
+                          U2B2_WV_KSYM("RCLK"));
             name = format_index("rclk[%u]", k);
         } else if (w->contained_in(path, "PCLK_CLUSTER", k)) {
             const unsigned group = k / 4;

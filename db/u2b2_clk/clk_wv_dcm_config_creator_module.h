@@ -162,7 +162,7 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
     struct LINE_ENDS {
         std::string m_g1, m_g2, m_r1, m_r2;
     };
-    LINE_ENDS get_dcm_variant_specific_symbols(const U2B2_CONFIG* config) const;
+    const LINE_ENDS& get_dcm_variant_specific_symbols(const U2B2_CONFIG* config) const;
     // Whether the block lies above the data-register distribution mux.
     bool is_above_data_register(const U2B2_CONFIG* config) const;
 
@@ -261,6 +261,10 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
     bool m_rpi_invert_support = true;
     const DYGR_PLACE_INFO* m_place_info = nullptr;
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
+    // The line ends of the last top-level block asked for, by block and type.
+    mutable const U2B2_CONFIG* m_ends_for = nullptr;
+    mutable std::int32_t m_ends_instance = -1;
+    mutable LINE_ENDS m_ends;
     // The walkers made for the configurations (owned; see the overview).
     std::vector<std::unique_ptr<U2B2_BLC_WALKER>> m_walkers;
 };

@@ -106,9 +106,11 @@ void U2B2_BLC_WALKER::walk_intrablock_routing_from_oterms(U2B2_CONFIG* config, C
     }
 }
 
-bool U2B2_BLC_WALKER::contained_in(const std::string& path, const std::string& kind, unsigned& index) const {
+bool U2B2_BLC_WALKER::contained_in(std::string_view path, std::string_view kind, unsigned& index) const {
     for (const U2B2_BLC_WALK_CLUSTER& c : m_script->m_clusters) {
-        if (c.m_kind != kind || path.compare(0, c.m_path.size(), c.m_path) != 0) continue;
+        if (c.m_path.size() > path.size() || c.m_kind != kind || path.compare(0, c.m_path.size(), c.m_path) != 0) {
+            continue;
+        }
         if (path.size() == c.m_path.size() || path[c.m_path.size()] == '/') {
             index = c.m_index;
             return true;

@@ -26,6 +26,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -218,7 +219,7 @@ class U2B2_BLC_WALKER {
 
     // Whether `path` (upper case, "/" between components) is a block of kind
     // `kind` or lies inside one; `index` is then set to its index, else kept.
-    bool contained_in(const std::string& path, const std::string& kind, unsigned& index) const;
+    bool contained_in(std::string_view path, std::string_view kind, unsigned& index) const;
     // The block's (x, y).
     void get_bcm_coordinates(int& x, int& y) const {
         x = m_script->m_x;

@@ -470,6 +470,21 @@ TEST(U2b2ClkWvDcmWalk, ClockBuffersThatDriveNothingAreMappedByTheirPlaceBlock) {
             EXPECT_EQ(f.setting(config, c.setting.m_child, c.setting.m_attribute), dcm(c.setting.m_value));
         }
     }
+    // With the mapping of enables without fanout switched off: nothing.
+    {
+        cfg_set_value("u2b2_wv_portmap_clkena_with_no_fanout", "off");
+        WV_FIXTURE f;
+        cfg_clear_value("u2b2_wv_portmap_clkena_with_no_fanout");
+        f.add_block("cc_dcm_io_t", "blk");
+        f.build();
+        U2B2_CONFIG* config = f.config("blk");
+        WV_FIXTURE::ATOM buf = f.add_atom(CDB_ATOM_WYVERNEL_CLKBUF_ENUM, {}, "blk.gclk_3.buf");
+        f.script(config).m_clusters = {{"BLK/GCLK_3", "GCLK_CLUSTER", 3}};
+        f.script(config).m_non_driving.push_back({buf.m_node, {{k_clock_out, 0}}});
+        f.populate(config);
+        EXPECT_EQ(mapped(config, U2B2_ATOM_PORT::output(buf.id(), k_clock_out, 0)), std::set<std::string>{});
+        EXPECT_EQ(f.setting(config, "gmux3", "att_gclktri_pre"), KSYM());
+    }
     struct BAD {
         const char* path;
         const char* text;
