@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@
 #include "platform/dbcm/dbcm_device.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/ksym/ksym_property_table.h"
+#include "platform/cfg/cfg.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_blc_walker.h"
 #include "db/u2b2_clk/test/u2b2_clk_wv_fixture.h"
@@ -50,6 +54,30 @@ TEST(U2b2ClkWvDcmCreator, ConstructionReadsTheDiesHeightWidthAndFirstDistributio
         EXPECT_EQ(creator.get_dr_dist_clk_mux_y(), c.mux_y);
         EXPECT_EQ(creator.is_wv4_or_lower(), c.wv4);
     }
+}
+
+// The banner of a die without a data-register distribution mux goes out
+// once per process, however many modules are made: counted in a process of
+// its own, whose flag starts clear.
+TEST(U2b2ClkWvDcmCreator, TheMissingDistributionMuxBannerIsPostedOncePerProcess) {
+    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            cfg_set_value("msg_debug_level_U2B2_CLK", "2");
+            msg_set_stderr_echo(false);
+            msg_debug_capture_clear();
+            WV_DIE die(4, 224, {});
+            const U2B2_WV_DCM_CONFIG_CREATOR_MODULE first;
+            const U2B2_WV_DCM_CONFIG_CREATOR_MODULE second;
+            int banners = 0;
+            for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
+                if (line.text.find("Add a DR_DIST_CLK_MUX to the WV0 chip") != std::string::npos) ++banners;
+            }
+            std::exit(banners == 1 ? 0 : 10 + banners);
+        },
+        testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, saved_style);
 }
 
 TEST(U2b2ClkWvDcmCreator, ADeviceWithoutLocationDescriptionsIsAnInternalError) {
