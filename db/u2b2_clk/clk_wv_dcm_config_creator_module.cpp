@@ -922,9 +922,11 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_dynamic_clock_line(U2B2_CONF
     print_edge(from_port, from_index, to_port, to_index);
     unsigned k = 0;
     if (!walker(config)->contained_in(to_path, "GCLK_CLUSTER", k)) return;
-    char group = 0;
-    U2B2_CLK_CHECK(std::sscanf(to_port.c_str(), "GROUP_%c_MUX_INPUT", &group) == 1,
-                   "sscanf(to_port_name.c_str(), \"GROUP_%c_MUX_INPUT\", &group) == 1");
+    // The scan of "GROUP_%c_MUX_INPUT": the letter after "GROUP_" (what
+    // follows it is not looked at, as a scan that has read its letter).
+    const bool scanned = to_port.size() > 6 && to_port.compare(0, 6, "GROUP_") == 0;
+    U2B2_CLK_CHECK(scanned, "sscanf(to_port_name.c_str(), \"GROUP_%c_MUX_INPUT\", &group) == 1");
+    const char group = to_port[6];
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(group)));
     const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(group)));
     const KSYM type = get_config_type(config).get_symbol();
