@@ -34,6 +34,14 @@
 //     binary tree of its 24 block ports in graph 1, entered through its
 //     first port), against a plain breadth-first walk of the same view;
 //     ratio_translate_to_bfs is their ratio (target 3 at most).
+//   - BM_populate_config_against_classification: U2B2_WV_DCM_CONFIG_
+//     CREATOR_MODULE::populate_config of one bottom-tile DCM block whose
+//     scripted walk has --size (default 100000) edges (mux inputs of GCLK,
+//     RCLK and PCLK clusters, clock outputs, line edges, switch inputs,
+//     regional core muxes and edges no rule takes, in turn), against the
+//     edge classification alone: the same string tests and contained_in
+//     queries on the same edges; ratio_populate_to_classify is their ratio
+//     (target 2 at most).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -54,6 +62,8 @@
 #include "db/u2b2_clk/clk_br_spine_config_creator_module.h"
 #include "db/u2b2_clk/clk_br_spine_translator_module.h"
 #include "db/u2b2_clk/clk_translator_utils.h"
+#include "db/u2b2_clk/clk_wv_dcm_config_creator_module.h"
+#include "db/u2b2_clk/test/u2b2_clk_wv_fixture.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "db/u2b2_generic/u2b2_generic_translator_sql.h"
 #include "platform/dev/dev_element_desc.h"
@@ -661,8 +671,101 @@ void BM_translate_muxes_against_bfs(benchmark::State& state) {
     state.counters["ratio_translate_to_bfs"] = bfs_s > 0 ? translate_s / bfs_s : 0;
 }
 
+void BM_populate_config_against_classification(benchmark::State& state) {
+    const std::size_t n = std::max<std::size_t>(1, dd_bench_size(100000));
+    u2b2_clk_wv_test::WV_FIXTURE f;
+    f.add_block("cc_dcm_io_b_0", "blk");
+    f.build();
+    U2B2_CONFIG* config = f.config("blk");
+    U2B2_BLC_WALK_SCRIPT& script = f.script(config);
+    for (unsigned k = 0; k < 12; ++k) {
+        script.m_clusters.push_back({"BLK/GCLK" + std::to_string(k), "GCLK_CLUSTER", k});
+        script.m_clusters.push_back({"BLK/PCLK" + std::to_string(k), "PCLK_CLUSTER", k});
+    }
+    for (unsigned k = 0; k < 9; ++k) script.m_clusters.push_back({"BLK/RCLK" + std::to_string(k), "RCLK_CLUSTER", k});
+    script.m_clusters.push_back({"BLK/CORE/in", "rclk_core_mux", 2});
+    std::vector<U2B2_BLC_WALK_STEP>& edges = script.m_ports["clkin[0]"];
+    edges.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned k = static_cast<unsigned>(i % 12), line = 8 + static_cast<unsigned>(i % 4);
+        const std::string g = "BLK/GCLK" + std::to_string(k) + "/M";
+        switch (i % 8) {
+            case 0:
+                edges.push_back(U2B2_BLC_WALK_STEP::edge("BLK/IN", "clk", 0, g, "MUX_INPUT", k % 4));
+                break;
+            case 1:
+                edges.push_back(U2B2_BLC_WALK_STEP::edge("BLK/IN", "clk", 0, "BLK/RCLK" + std::to_string(k % 9) + "/M",
+                                                         "MUX_INPUT", 0));
+                break;
+            case 2:
+                edges.push_back(U2B2_BLC_WALK_STEP::edge("BLK/IN", "clk", 0, "BLK/PCLK" + std::to_string(k) + "/M",
+                                                         "MUX_INPUT", k % 6));
+                break;
+            case 3:
+                edges.push_back(U2B2_BLC_WALK_STEP::edge(g, "CLOCK_OUT", 0, "BLK/LINE", "gclk_tribuf", 0));
+                break;
+            case 4:
+                edges.push_back(U2B2_BLC_WALK_STEP::edge("BLK/A", "gclk", line, "BLK/B", "gclk_tribuf", line));
+                break;
+            case 5:
+                edges.push_back(U2B2_BLC_WALK_STEP::edge("BLK/A", "x", 0, g, "GROUP_A_MUX_INPUT", k));
+                break;
+            case 6:
+                edges.push_back(U2B2_BLC_WALK_STEP::edge("BLK/A", "hssi_x", 0, "BLK/CORE", "in", 0));
+                break;
+            default:
+                edges.push_back(U2B2_BLC_WALK_STEP::edge("BLK/A", "wire", 0, "BLK/B", "wire", 1));
+                break;
+        }
+    }
+    f.m_creator->initialize_serial_data(nullptr);
+    f.populate(config);  // the walker, once
+    const U2B2_BLC_WALKER* walker = config->get_blc_walker();
+    double populate_s = 0, classify_s = 0;
+    std::size_t taken = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        f.m_creator->populate_config(config, nullptr, f.m_device.get());
+        populate_s += seconds_of(t0);
+        t0 = std::chrono::steady_clock::now();
+        taken = 0;
+        const std::string g1 = "gclk", g2 = "gclk_tribuf", r1 = "rclk", r2 = "rclk_tribuf";
+        for (const U2B2_BLC_WALK_STEP& e : edges) {
+            unsigned k = 0;
+            if (e.m_to_port == "MUX_INPUT") {
+                taken += walker->contained_in(e.m_to_path, "GCLK_CLUSTER", k) ||
+                         walker->contained_in(e.m_to_path, "RCLK_CLUSTER", k) ||
+                         walker->contained_in(e.m_to_path, "PCLK_CLUSTER", k);
+            } else {
+                taken += e.m_to_port == "small_tx_mux" || e.m_to_port == "small_rx_mux" ||
+                         e.m_to_port == "big_tx_mux" || e.m_to_port == "big_rx_mux";
+            }
+            if (e.m_from_port == "CLOCK_OUT") {
+                taken += e.m_to_port == g1 || e.m_to_port == g2 || e.m_to_port == r1 || e.m_to_port == r2;
+            }
+            taken += walker->contained_in(e.m_to_path + "/" + e.m_to_port + "/" + "ignore", "rclk_core_mux", k) ||
+                     e.m_to_port == "rclk_core";
+            taken += (e.m_from_port == g1 && e.m_to_port == g2) || (e.m_from_port == g2 && e.m_to_port == g1) ||
+                     (e.m_from_port == r1 && e.m_to_port == r2) || (e.m_from_port == r2 && e.m_to_port == r1);
+            taken += e.m_to_port == "gclkout";
+            taken += e.m_to_port == "GROUP_A_MUX_INPUT" || e.m_to_port == "GROUP_B_MUX_INPUT" ||
+                     e.m_to_port == "GROUP_C_MUX_INPUT" || e.m_to_port == "GROUP_D_MUX_INPUT";
+        }
+        classify_s += seconds_of(t0);
+        benchmark::DoNotOptimize(taken);
+        if (u2b2_clk_wv_test::WV_FIXTURE::setting(f.sub(config, "gmux0"), "att_gclkmuxsel").is_null()) {
+            state.SkipWithError("the walk set no mux");
+        }
+    }
+    state.counters["edges"] = static_cast<double>(n);
+    state.counters["populate_ms"] = 1000 * populate_s / static_cast<double>(state.iterations());
+    state.counters["classify_ms"] = 1000 * classify_s / static_cast<double>(state.iterations());
+    state.counters["ratio_populate_to_classify"] = classify_s > 0 ? populate_s / classify_s : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_populate_config_against_classification)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_translate_muxes_against_bfs)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_br_spine_translate_against_sql)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_detect_blc_routing_against_walk)->Unit(benchmark::kMillisecond)->Iterations(3);

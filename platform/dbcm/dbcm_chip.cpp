@@ -1,5 +1,6 @@
 // The chip's configuration model and its constraint solver (see dbcm_chip.h).
 #include "platform/dbcm/dbcm_chip.h"
+#include "platform/dbcm/dbcm_constra.h"
 
 #include <algorithm>
 #include <map>
@@ -295,4 +296,19 @@ void DBCM_RBC_SOLVER::clear_script() {
 const DBCM_RBC_SOLVER* get_s3_rbc_solver(const DBCM_DEVICE* device) {
     static const DBCM_RBC_SOLVER s_solver;
     return device == nullptr ? nullptr : &s_solver;
+}
+
+void constra_default_unset_attributes(DBCM_CHIP* chip, std::int32_t instance_id, std::ostream* trace) {
+    const DBCM_TREE* tree = chip->get_device()->get_tree();
+    if (instance_id < 0 || instance_id >= tree->size()) return;
+    std::vector<std::int32_t> stack{instance_id};  // explicit: trees of user size
+    while (!stack.empty()) {
+        const std::int32_t id = stack.back();
+        stack.pop_back();
+        DBCM_INSTANCE instance = chip->get_instance(id);
+        if (instance.is_valid()) instance.populate_with_default_values(false);
+        if (trace != nullptr) *trace << "default " << chip->get_device()->get_path_str(id, '/') << "\n";
+        const std::vector<std::int32_t>& children = tree->get_child_ids(id);
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(*it);
+    }
 }

@@ -234,6 +234,17 @@ void DBCM_DEVICE_BUILDER::add_intent(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type) {
     m_device->m_intents[type].m_type = type;
 }
 
+void DBCM_DEVICE_BUILDER::add_top_level_port(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int direction, std::string name) {
+    add_intent(type);
+    m_device->m_intents[type].m_top_level_ports[direction].push_back(std::move(name));
+}
+
+const std::vector<std::string>& DBCM_INTENT::get_top_level_port_names(int direction) const {
+    static const std::vector<std::string> s_none;
+    const auto it = m_top_level_ports.find(direction);
+    return it == m_top_level_ports.end() ? s_none : it->second;
+}
+
 void DBCM_DEVICE_BUILDER::add_child_intent(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
                                            KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> child_type) {
     add_intent(type);

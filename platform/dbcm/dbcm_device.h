@@ -159,12 +159,17 @@ class DBCM_INTENT {
     // name; empty before the device is built.
     const DBCM_ATTRIBUTE_TABLE& get_attribute_table() const;
     const DBCM_CHILD_INTENT_TABLE& get_child_intent_table() const;
+    // The names of the block type's top-level ports of direction `direction`
+    // (1 input, 2 output, 3 bidirectional) in the order given to the builder;
+    // empty for a direction without ports. Not stored by write_to_pdb.
+    const std::vector<std::string>& get_top_level_port_names(int direction) const;
 
   private:
     friend class DBCM_DEVICE_BUILDER;
     friend class DBCM_DEVICE_STORE;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_type;
     KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> m_classification;
+    std::map<int, std::vector<std::string>> m_top_level_ports;  // by direction
     std::map<KSYM, DBCM_ATTRIBUTE_DEFINITION> m_attributes;
     // (sub-block name, child intent type) in the order given to the builder.
     std::vector<std::pair<KSYM, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>>> m_child_types;
@@ -223,6 +228,9 @@ class DBCM_DEVICE {
     // Whether the top-level block named `name` is left out of the routing
     // translation's per-block walks (none unless the builder excluded it).
     bool is_excluded_top_level_block(KSYM name) const { return m_excluded_blocks.count(name) != 0; }
+    // Whether block port `port_id` is itself the port of a reconfiguration
+    // (RPI) mux (none unless the builder said so).
+    bool is_rpi_port(std::int64_t port_id) const { return m_rpi_ports.count(port_id) != 0; }
     // The routing-graph emulator's name of the top-level block whose path
     // (without its leading "/") is `name`: the name itself unless the
     // builder set another.
@@ -273,6 +281,7 @@ class DBCM_DEVICE {
     std::vector<std::int32_t> m_top_level_blocks;
     std::unordered_set<KSYM> m_excluded_blocks;
     std::unordered_set<KSYM> m_invalid_instances;
+    std::unordered_set<std::int64_t> m_rpi_ports;
     std::unordered_map<KSYM, std::string> m_emulator_block_names;
     std::vector<DBCM_INTENT_INSTANCE> m_instances;  // by instance id (tree node)
     std::map<KSYM, DBCM_INTENT> m_intents;          // by type
@@ -308,10 +317,15 @@ class DBCM_DEVICE_BUILDER {
     // intents in a cycle are an internal error of build.
     void add_child_intent(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, KSYM name,
                           KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> child_type);
+    // Gives the intent of `type` (made on first use) a top-level port of
+    // direction `direction` named `name`, after those given before.
+    void add_top_level_port(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type, int direction, std::string name);
     // Top-level block queries (see DBCM_DEVICE).
     void exclude_top_level_block(KSYM name) { m_device->m_excluded_blocks.insert(name); }
     // The device answers no to is_valid_instance for `name`.
     void set_invalid_instance(KSYM name) { m_device->m_invalid_instances.insert(name); }
+    // Block port `port_id` is an RPI mux's port itself.
+    void set_rpi_port(std::int64_t port_id) { m_device->m_rpi_ports.insert(port_id); }
     void set_emulator_block_name(KSYM name, const std::string& emulator_name) {
         m_device->m_emulator_block_names[name] = emulator_name;
     }

@@ -258,6 +258,8 @@ const DEV_DEVICE* DMGR_UTILITY::create_device(DEV_PART_ENUM part, const std::vec
         // default parameters, whose routing graph becomes the active one.
         created.die = std::make_unique<DYGR_DIE_INFO>();
         created.device->get_die_info()->set_dygr_die_info(created.die.get());
+        const DYGR_DIE_PARAMS params;  // the die's size answers the location descriptions
+        created.info->set_location_sizes(params.m_x_extent, params.m_y_extent);
     }
     const DEV_DEVICE* device = created.device.get();
     created_devices().push_back(std::move(created));

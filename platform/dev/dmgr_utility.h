@@ -63,6 +63,25 @@ class DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW {
     const DEV_BASIC_INFO* m_info;
 };
 
+// Location kinds of a device's basic information (get_location_by_enum).
+enum DEV_LOCATION_ENUM : std::int32_t {
+    DEV_LOCATION_X = 13,
+    DEV_LOCATION_Y = 14,
+};
+
+// The description of one location axis of a device: its integer datum 1 is
+// the number of positions along the axis (the die's width for x, its height
+// for y); every other datum answers 0.
+class DEV_LOCATION_DESC {
+  public:
+    DEV_LOCATION_DESC() = default;
+    explicit DEV_LOCATION_DESC(int size) : m_size(size) {}
+    int get_int_data(int item) const { return item == 1 ? m_size : 0; }
+
+  private:
+    int m_size = 0;
+};
+
 // The basic facts of a device: its device and its part.
 class DEV_BASIC_INFO {
   public:
@@ -87,6 +106,20 @@ class DEV_BASIC_INFO {
     // Test API: datum 32 answers `value` from now on.
     void set_slots_per_logic_element(int value) { m_slots_per_logic_element = value; }
     DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW get_family_view() const { return DEV_BASIC_INFO_INTERNAL_FAMILY_VIEW(this); }
+    // The description of location kind `kind` (DEV_LOCATION_X, DEV_LOCATION_Y);
+    // null for another kind, and for both until the die's size is known
+    // (set_location_sizes; a scoped synthetic die sets it).
+    const DEV_LOCATION_DESC* get_location_by_enum(std::int32_t kind) const {
+        if (!m_has_locations) return nullptr;
+        if (kind == DEV_LOCATION_X) return &m_x_location;
+        if (kind == DEV_LOCATION_Y) return &m_y_location;
+        return nullptr;
+    }
+    void set_location_sizes(int width, int height) {
+        m_x_location = DEV_LOCATION_DESC(width);
+        m_y_location = DEV_LOCATION_DESC(height);
+        m_has_locations = true;
+    }
     // Test API: the internal family answers `family` from now on.
     void set_internal_family_for_test(DEV_FAMILY_ENUM family) {
         m_internal_family = family;
@@ -102,6 +135,9 @@ class DEV_BASIC_INFO {
     DEV_DEVICE_ENUM m_device;
     DEV_PART_ENUM m_part;
     int m_slots_per_logic_element = 2;
+    DEV_LOCATION_DESC m_x_location;
+    DEV_LOCATION_DESC m_y_location;
+    bool m_has_locations = false;
 };
 
 // An opened device; its basic information may be missing.

@@ -1236,6 +1236,7 @@ DYGR_SCOPED_DEVICE::DYGR_SCOPED_DEVICE(const DYGR_DIE_PARAMS& params, DEV_DEVICE
       m_device(new DEV_DEVICE(m_info.get())),
       m_die(new DYGR_DIE_INFO(params)),
       m_previous(DMGR_UTILITY::get_current_device()) {
+    m_info->set_location_sizes(params.m_x_extent, params.m_y_extent);
     m_device->get_die_info()->set_dygr_die_info(m_die.get());
     DMGR_UTILITY::set_current_device(m_device.get());
 }

@@ -44,3 +44,20 @@ const std::vector<U2B2_MODULE_REGISTRAR*>& U2B2_MODULE_REGISTRAR::get_registrars
 std::shared_ptr<U2B2_ATOM_CACHE> u2b2_get_atom_cache() { return atom_cache(); }
 
 void u2b2_set_atom_cache(std::shared_ptr<U2B2_ATOM_CACHE> cache) { atom_cache() = std::move(cache); }
+
+namespace {
+std::map<const DBCM_CHIP*, std::map<std::int64_t, bool>>& rpi_settings() {
+    static auto* const s_settings = new std::map<const DBCM_CHIP*, std::map<std::int64_t, bool>>;  // never destroyed
+    return *s_settings;
+}
+}  // namespace
+
+void U2B2_CONFIG_CREATOR_MODULE::set_rpi_for_bcm_port(bool invert, std::int64_t block_port, DBCM_CHIP* chip, bool) {
+    rpi_settings()[chip][block_port] = invert;
+}
+
+const std::map<std::int64_t, bool>& U2B2_CONFIG_CREATOR_MODULE::get_rpi_settings(const DBCM_CHIP* chip) {
+    return rpi_settings()[chip];
+}
+
+void U2B2_CONFIG_CREATOR_MODULE::clear_rpi_settings() { rpi_settings().clear(); }

@@ -20,6 +20,7 @@
 // one (u2b2_set_atom_cache). Registry and cache are for one thread at a time.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -55,6 +56,14 @@ class U2B2_CONFIG_CREATOR_MODULE {
     virtual bool run_on_empty_blocks() const { return true; }
     virtual void initialize_serial_data(CDB_CHIP_DB_ENTRY_WRAPPER*) {}
     virtual void cleanup_serial_data() {}
+
+    // Records the setting of the reconfiguration (RPI) mux at block port
+    // `block_port` of `chip`: inverting or not (`scan` is the core's and
+    // kept false by the callers). A later setting of the port replaces it.
+    void set_rpi_for_bcm_port(bool invert, std::int64_t block_port, DBCM_CHIP* chip, bool scan);
+    // Test API: the settings recorded for `chip`, by block port; and their removal.
+    static const std::map<std::int64_t, bool>& get_rpi_settings(const DBCM_CHIP* chip);
+    static void clear_rpi_settings();
 
   protected:
     // The core's per-creator state (null until the core sets it).

@@ -11,6 +11,7 @@
 //     if (node->get_basic_type() == wanted) ...;      // released with `node`
 #pragma once
 
+#include <string>
 #include <utility>
 
 #include "platform/ksym/ksym.h"
@@ -69,6 +70,9 @@ class NODE {
     // carry.
     virtual bool get_bool_parameter(int /*param_id*/) const { return false; }
     virtual int get_enum_parameter(int /*param_id*/) const { return 0; }
+    // The path of the placement block that holds the atom, as the placer
+    // names it ("dcm_b0.gclk_cluster_3.clkbuf"); empty when unknown.
+    virtual std::string get_place_block_path() const { return std::string(); }
 };
 
 class ATOM_NETLIST_ABSTRACTION {

@@ -16,6 +16,7 @@
 #include "db/u2b2/u2b2_core_tcl_tcl_args_auto.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/msg/msg.h"
@@ -214,6 +215,21 @@ TEST_F(U2b2CoreTcl, ModulesOfTheCurrentDeviceAreListedAndDisabledByName) {
     TCL_RESULT const empty = eval("u2b2_get_modules_list");
     EXPECT_EQ(empty.code, TCL_OK);
     EXPECT_EQ(empty.text, "");
+}
+
+// Both WV families list the dynamic clock mux module, whose creator reads the
+// device's die when it is made.
+TEST_F(U2b2CoreTcl, WvDevicesListTheDynamicClockMuxModule) {
+    for (DEV_DEVICE_ENUM const device : {DEV_DEVICE_SYN_W100, DEV_DEVICE_SYN_W930}) {
+        SCOPED_TRACE(device);
+        DYGR_SCOPED_DEVICE const die(DYGR_DIE_PARAMS(), device);
+        ASSERT_EQ(eval("u2b2_initialize").code, TCL_OK);
+        TCL_RESULT const listed = eval("u2b2_get_modules_list");
+        ASSERT_EQ(listed.code, TCL_OK) << listed.text;
+        std::vector<std::string> const names = split(listed.text);
+        EXPECT_NE(std::find(names.begin(), names.end(), "dcm"), names.end()) << listed.text;
+        EXPECT_EQ(eval("u2b2_disable_module -name dcm").text, "1");
+    }
 }
 
 // A mistyped name in a finalized block-model namespace is only an unknown

@@ -27,6 +27,8 @@
 #include "db/u2b2_clk/clk_jd_io_p2c_translator_module.h"
 #include "db/u2b2_clk/clk_jd_spine_config_creator_module.h"
 #include "db/u2b2_clk/clk_jd_spine_translator_module.h"
+#include "db/u2b2_clk/clk_wv_dcm_config_creator_module.h"
+#include "db/u2b2_clk/clk_wv_dcm_translator_module.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dbcm/dbcm_device.h"
@@ -65,6 +67,10 @@ struct REGISTRATION_ROW {
     // A device of the family the registrar refuses (DEV_DEVICE_INVALID: none).
     DEV_DEVICE_ENUM m_refused = DEV_DEVICE_INVALID;
     bool m_runs_on_empty_blocks = true;
+    // A second family the registrar accepts (DEV_FAMILY_INVALID: none).
+    DEV_FAMILY_ENUM m_other_family = DEV_FAMILY_INVALID;
+    // Whether the creator keeps the empty reconfiguration map.
+    bool m_default_rpi_map = true;
 };
 
 template <typename C>
@@ -99,9 +105,28 @@ REGISTRATION_ROW br_row(const char* name, const KSYM* block_type, const char* te
             runs_on_empty_blocks};
 }
 
+// The WV dynamic clock mux: families 50 and 15, block type "dcm".
+REGISTRATION_ROW wv_row() {
+    static const KSYM dcm = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), "dcm");
+    return {"WV dynamic clock mux",
+            [] { return find_registrar<U2B2_WV_DCM_REGISTRAR>(); },
+            DEV_FAMILY_WYVERNEL_II,
+            &dcm,
+            "dcm",
+            [](U2B2_CONFIG_CREATOR_MODULE* c, DEV_DEVICE_ENUM) {
+                return dynamic_cast<U2B2_WV_DCM_CONFIG_CREATOR_MODULE*>(c) != nullptr;
+            },
+            [](U2B2_TRANSLATOR_MODULE* t) { return dynamic_cast<U2B2_WV_DCM_TRANSLATOR_MODULE*>(t) != nullptr; },
+            DEV_DEVICE_INVALID,
+            true,
+            DEV_FAMILY_WYVERNEL,
+            false};
+}
+
 std::vector<REGISTRATION_ROW> registration_rows() {
     namespace B = U2B2_CLK_SYMBOLS::BCM;
     return {
+        wv_row(),
         br_row<CLK_BR_SPINE_MODULE_REGISTRAR, CLK_BR_SPINE_CONFIG_CREATOR_MODULE, CLK_BR_SPINE_TRANSLATOR_MODULE>(
             "BR spine", &B::SPINE_TAP, "SPINE_TAP", DEV_DEVICE_INVALID, false),
         br_row<CLK_BR_SCLKMUX_MODULE_REGISTRAR, CLK_BR_SCLKMUX_CONFIG_CREATOR_MODULE, CLK_BR_SCLKMUX_TRANSLATOR_MODULE>(
@@ -125,6 +150,7 @@ const DEV_DEVICE_ENUM k_devices[] = {static_cast<DEV_DEVICE_ENUM>(0), static_cas
                                      DEV_DEVICE_SYN_B327};
 
 TEST(U2B2ClkRegistration, EachRegistrarAcceptsItsFamilyOnly) {
+    const DYGR_SCOPED_DEVICE die;  // the WV creator reads the current die when it is made
     for (const REGISTRATION_ROW& row : registration_rows()) {
         SCOPED_TRACE(row.m_name);
         U2B2_MODULE_REGISTRAR* registrar = row.m_registrar();
@@ -136,7 +162,9 @@ TEST(U2B2ClkRegistration, EachRegistrarAcceptsItsFamilyOnly) {
                 SCOPED_TRACE(testing::Message() << "family " << family << " device " << device);
                 const std::size_t before = U2B2_MODULE::get_modules().size();
                 U2B2_MODULE* module = registrar->register_module(family, device);
-                if (family != row.m_family || (device == row.m_refused && device != DEV_DEVICE_INVALID)) {
+                const bool accepted = family == row.m_family ||
+                                      (row.m_other_family != DEV_FAMILY_INVALID && family == row.m_other_family);
+                if (!accepted || (device == row.m_refused && device != DEV_DEVICE_INVALID)) {
                     EXPECT_EQ(module, nullptr);
                     EXPECT_EQ(U2B2_MODULE::get_modules().size(), before);
                     continue;
@@ -155,6 +183,7 @@ TEST(U2B2ClkRegistration, EachRegistrarAcceptsItsFamilyOnly) {
 }
 
 TEST(U2B2ClkRegistration, ModulesKeepTheFrameworkDefaults) {
+    const DYGR_SCOPED_DEVICE die;
     for (const REGISTRATION_ROW& row : registration_rows()) {
         SCOPED_TRACE(row.m_name);
         U2B2_MODULE* module = row.m_registrar()->register_module(row.m_family, static_cast<DEV_DEVICE_ENUM>(0));
@@ -169,7 +198,7 @@ TEST(U2B2ClkRegistration, ModulesKeepTheFrameworkDefaults) {
         EXPECT_FALSE(translator->skip_firmware_read());
         // The empty defaults do nothing with null arguments.
         creator->port_map_power(nullptr, nullptr, nullptr);
-        creator->rpi_map(nullptr, nullptr, nullptr, nullptr);
+        if (row.m_default_rpi_map) creator->rpi_map(nullptr, nullptr, nullptr, nullptr);
         creator->cleanup_serial_data();
         translator->detect_blc_routing(nullptr, nullptr, nullptr, nullptr);  // no cache, no difference: nothing
         translator->postfit_work(nullptr, nullptr);
@@ -231,7 +260,7 @@ TEST(U2B2ClkSymbols, SharedNamesAndPortTypes) {
     // The "no port type" rows moved past the clock ports; numbers between rows stay no port type.
     EXPECT_GT(dsym_get_max_enum<DB_INPUT_PORT_TYPE>(), 3614);
     EXPECT_GT(dsym_get_max_enum<DB_OUTPUT_PORT_TYPE>(), 15005);
-    for (const int between : {21, 178, 180, 3613}) {
+    for (const int between : {21, 178, 180, 3615}) {
         EXPECT_TRUE(dsym_enum_to_symbol(static_cast<DB_INPUT_PORT_TYPE>(between)).is_null()) << between;
     }
     for (const int between : {256, 4545, 15002}) {
