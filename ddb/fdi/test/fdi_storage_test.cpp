@@ -26,6 +26,7 @@ namespace {
 using DDB = PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>;
 constexpr float PS = 1e-12f;
 constexpr const char* STORED_BODY_VARIABLE = "FDI_TEST_STORED_BODY";
+constexpr const char* STORED_DRIVERS_VARIABLE = "FDI_TEST_STORED_BODY_DRIVERS";
 
 std::unique_ptr<FDI_TIMING_MODEL_BODY> round_trip(FDI_TIMING_MODEL_BODY& body) {
     return pdb_round_trip<DDB>(&body, false, "fdi");
@@ -75,7 +76,10 @@ TEST(FdiStorage, FinishedBodyReadInAFreshProcess) {
     fdi_write_pdb_timing_model_body(base, *sampled.body);
     ASSERT_TRUE(dir.exists("body.ddb"));
     const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = std::string(STORED_BODY_VARIABLE) + "='" + base + "' '" + self +
+    // The driver count is process-wide and only grows (earlier tests of this
+    // process may have raised it); the fresh process builds its body with the same.
+    const std::string command = std::string(STORED_BODY_VARIABLE) + "='" + base + "' " + STORED_DRIVERS_VARIABLE + "=" +
+                                std::to_string(FDI_DRIVER_TYPE_WRAPPER::get_num_drivers_ref()) + " '" + self +
                                 "' --gtest_filter=FdiStorageFreshProcess.* >" + dir.at("log") + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << dir.read("log");
     EXPECT_NE(dir.read("log").find("[  PASSED  ] 1 test"), std::string::npos) << dir.read("log");
@@ -85,6 +89,11 @@ TEST(FdiStorageFreshProcess, ReadsTheStoredBody) {
     const char* base = std::getenv(STORED_BODY_VARIABLE);
     if (base == nullptr) GTEST_SKIP() << "run by FdiStorage.FinishedBodyReadInAFreshProcess";
     FDI_TEST_DEVICE test;
+    if (const char* drivers = std::getenv(STORED_DRIVERS_VARIABLE)) {
+        const int n = std::atoi(drivers);
+        if (n > FDI_DRIVER_TYPE_WRAPPER::get_num_drivers_ref())
+            FDI_DRIVER_TYPE_WRAPPER::set_max_num_drivers(static_cast<std::int16_t>(n));
+    }
     const std::unique_ptr<FDI_TIMING_MODEL_BODY> read = fdi_read_pdb_timing_model_body(base);
     FDI_SAMPLED_BODY original;
     original.finish();
