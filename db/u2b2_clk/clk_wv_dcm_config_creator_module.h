@@ -48,10 +48,9 @@ class CDB_CHIP_DB_ENTRY;
 // the regional line mux (0-3).
 extern bool rclk_2to1_muxing[4][4];
 
-// The 35 block-type symbols: the BCM type, then the 34 DCM block types.
+// The 31 tile types of the clock mux blocks, in both modules' lists.
 // clang-format off
-#define U2B2_WV_DCM_BLOCK_TYPES(X) \
-    X(dcm) \
+#define U2B2_WV_DCM_TILE_TYPES(X) \
     X(cc_dcm_io_t) \
     X(cc_dcm_io_t_lpmux) \
     X(cc_dcm_io_m_1) \
@@ -82,7 +81,14 @@ extern bool rclk_2to1_muxing[4][4];
     X(cc_dcm_h_b_hip_0) \
     X(cc_dcm_h_b_hip_1) \
     X(cc_dcm_h_b_hip_2) \
-    X(cc_dcm_h_b_lpmux) \
+    X(cc_dcm_h_b_lpmux)
+// clang-format on
+
+// The 35 block-type symbols: the BCM type, then the 34 DCM block types.
+// clang-format off
+#define U2B2_WV_DCM_BLOCK_TYPES(X) \
+    X(dcm) \
+    U2B2_WV_DCM_TILE_TYPES(X) \
     X(dr_dist_clk_mux) \
     X(dr_dist_clk_mux_nowv5) \
     X(dr_dist_clk_mux_nowv5_edge)

@@ -43,6 +43,20 @@ T* new_zero_filled() {
     std::memset(storage, 0, sizeof(T));
     return new (storage) T();
 }
+// Calls `visit` on every configuration of the subtree under `root`, root
+// first and children in their order, over an explicit stack.
+template <typename VISIT>
+void for_each_config(U2B2_CONFIG* root, const VISIT& visit) {
+    std::vector<U2B2_CONFIG*> stack{root};
+    while (!stack.empty()) {
+        U2B2_CONFIG* c = stack.back();
+        stack.pop_back();
+        visit(c);
+        const U2B2_CONFIG::CHILDREN& children = c->get_children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->second);
+    }
+}
+
 }  // namespace
 
 U2B2_WV_DCM_TRANSLATOR_MODULE::U2B2_WV_DCM_TRANSLATOR_MODULE() {
@@ -182,23 +196,12 @@ void U2B2_WV_DCM_TRANSLATOR_MODULE::translate_level(U2B2_CONFIG* config, DBCM_CH
 }
 
 void U2B2_WV_DCM_TRANSLATOR_MODULE::translate_hierarchical(U2B2_CONFIG* config, DBCM_CHIP* chip) {
-    // Pre-order over the subtree, with an explicit stack.
-    std::vector<U2B2_CONFIG*> stack{config};
-    while (!stack.empty()) {
-        U2B2_CONFIG* c = stack.back();
-        stack.pop_back();
-        translate_level(c, chip);
-        const U2B2_CONFIG::CHILDREN& children = c->get_children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->second);
-    }
+    for_each_config(config, [&](U2B2_CONFIG* c) { translate_level(c, chip); });
 }
 
 void U2B2_WV_DCM_TRANSLATOR_MODULE::set_attributes_from_property_table(U2B2_CONFIG* config, DBCM_CHIP* chip) {
     const KSYM cc_dcm = cc_dcm_namespace();
-    std::vector<U2B2_CONFIG*> stack{config};
-    while (!stack.empty()) {
-        U2B2_CONFIG* c = stack.back();
-        stack.pop_back();
+    for_each_config(config, [&](U2B2_CONFIG* c) {
         const std::int32_t id = c->get_instance_id();
         U2B2_CLK_CHECK(id != DBCM_TREE::INVALID, "instance_id != DBCM_TREE::INVALID");
         DBCM_INSTANCE instance = chip->get_instance(id);
@@ -224,16 +227,11 @@ void U2B2_WV_DCM_TRANSLATOR_MODULE::set_attributes_from_property_table(U2B2_CONF
             }
             instance.set_symbol(setting, new_value);
         }
-        const U2B2_CONFIG::CHILDREN& children = c->get_children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->second);
-    }
+    });
 }
 
 void U2B2_WV_DCM_TRANSLATOR_MODULE::set_attributes_to_default_values(U2B2_CONFIG* config, DBCM_CHIP* chip) {
-    std::vector<U2B2_CONFIG*> stack{config};
-    while (!stack.empty()) {
-        U2B2_CONFIG* c = stack.back();
-        stack.pop_back();
+    for_each_config(config, [&](U2B2_CONFIG* c) {
         const std::int32_t id = c->get_instance_id();
         U2B2_CLK_CHECK(id != DBCM_TREE::INVALID, "instance_id != DBCM_TREE::INVALID");
         DBCM_INSTANCE instance = chip->get_instance(id);
@@ -248,9 +246,7 @@ void U2B2_WV_DCM_TRANSLATOR_MODULE::set_attributes_to_default_values(U2B2_CONFIG
                 }
             }
         }
-        const U2B2_CONFIG::CHILDREN& children = c->get_children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) stack.push_back(it->second);
-    }
+    });
 }
 
 void U2B2_WV_DCM_TRANSLATOR_MODULE::set_attribute(DBCM_INSTANCE& instance, KSYM setting, KSYM value) {

@@ -15,6 +15,7 @@
 // under the BCM type "dcm".
 #pragma once
 
+#include "db/u2b2_clk/clk_wv_dcm_config_creator_module.h"
 #include "platform/ksym/ksym.h"
 #include "platform/u2b2/u2b2_module.h"
 
@@ -25,37 +26,7 @@ class DBCM_INSTANCE;
 // clang-format off
 #define U2B2_WV_DCM_TRANSLATOR_TYPES(X) \
     X(dcm) \
-    X(cc_dcm_io_t) \
-    X(cc_dcm_io_t_lpmux) \
-    X(cc_dcm_io_m_1) \
-    X(cc_dcm_io_m_2) \
-    X(cc_dcm_io_b_0) \
-    X(cc_dcm_io_b_1) \
-    X(cc_dcm_io_b_2) \
-    X(cc_dcm_io_b_lpmux) \
-    X(cc_dcm_io_b_lpmux_1) \
-    X(cc_dcm_io_t_nowv5) \
-    X(cc_dcm_io_t_lpmux_nowv5) \
-    X(cc_dcm_io_m_1_nowv5) \
-    X(cc_dcm_io_m_2_nowv5) \
-    X(cc_dcm_io_b_0_nowv5) \
-    X(cc_dcm_io_b_1_nowv5) \
-    X(cc_dcm_io_b_2_nowv5) \
-    X(cc_dcm_io_b_lpmux_nowv5) \
-    X(cc_dcm_io_b_lpmux_1_nowv5) \
-    X(cc_dcm_h_t) \
-    X(cc_dcm_h_t_lpmux) \
-    X(cc_dcm_h_t_hip) \
-    X(cc_dcm_h_t_lpmux_hip) \
-    X(cc_dcm_h_m_1) \
-    X(cc_dcm_h_m_2) \
-    X(cc_dcm_h_m_hip) \
-    X(cc_dcm_h_b_0) \
-    X(cc_dcm_h_b_1) \
-    X(cc_dcm_h_b_hip_0) \
-    X(cc_dcm_h_b_hip_1) \
-    X(cc_dcm_h_b_hip_2) \
-    X(cc_dcm_h_b_lpmux) \
+    U2B2_WV_DCM_TILE_TYPES(X) \
     X(dcm_gmux) \
     X(dcm_pmux) \
     X(dcm_pmux_2to1) \

@@ -17,6 +17,7 @@
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_routing/u2b2_routing_check.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "db/u2b2_routing/u2b2_routing_hipi_work.h"
 #include "db/u2b2_routing/u2b2_routing_loop_error.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cga/cga_interface.h"
@@ -421,16 +422,7 @@ void U2B2_BR_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     const std::shared_ptr<CUT_DEV_DYGR_DBCM_UTIL> dbcm_util =
         cut_dev_obtain_dygr_dbcm_util(dygr_die_info, m_dbcm_device);
 
-    std::vector<const CDB_ATOM_NODE*> atoms;
-    if (!atoms_by_id.empty()) {
-        for (const auto& [id, atom] : atoms_by_id) {
-            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
-        }
-    } else if (netlist != nullptr) {
-        for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
-            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
-        }
-    }
+    const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
     if (atoms.empty()) return;
     U2B2_ROUTING_CHECK(routing != nullptr, "routing != nullptr");
 
@@ -564,14 +556,8 @@ void U2B2_BR_ROUTING::unset_hipi(DBCM_CHIP& chip, const CDB_RE_ROUTING_INCREMENT
         return;
     }
     const bool debug = debug_lines();
-    std::vector<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>> pairs;
-    for (const auto& [src, dst] : routing_diff->get_unplaced_routing_hipi_edges()) {
-        if (m_route_info->get_top_level_graph_from_edge(src, dst, 0) != DYGR_GRAPH_TYPE_CRF) continue;
-        pairs.emplace_back(src, dst);
-        if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Removed HiPI edge: src GID: %u, dst GID: %u\n", src, dst);
-    }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "Number of routing HiPIs removed %llu\n",
-                    static_cast<unsigned long long>(pairs.size()));
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs =
+        u2b2_removed_hipi_edges(*m_route_info, *routing_diff, debug);
     if (pairs.empty()) return;
     tbb::task_group_context context;
     LOOP_ERROR error(context);

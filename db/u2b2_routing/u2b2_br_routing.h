@@ -47,21 +47,9 @@ class UTIL;
 
 class U2B2_BR_ROUTING : public U2B2_IROUTING {
   public:
-    // One pending hyper-register setting of this translator.
-    struct HIPI_BCM_ATTRIBUTE {
-        HIPI_BCM_ATTRIBUTE(const DBCM_INSTANCE& instance, U2B2_BCM_SYMBOL attribute, U2B2_BCM_SYMBOL value)
-            : m_instance(instance), m_attribute(attribute), m_value(value) {}
-        DBCM_INSTANCE m_instance;
-        U2B2_BCM_SYMBOL m_attribute;
-        U2B2_BCM_SYMBOL m_value;
-    };
-
-    // One pending port-map entry: a logical atom port and its configuration port.
-    struct HIPI_PORT_MAPPING {
-        HIPI_PORT_MAPPING(const U2B2_LOGICAL_PORT& port, std::int64_t port_id) : m_port(port), m_port_id(port_id) {}
-        U2B2_LOGICAL_PORT m_port;
-        std::int64_t m_port_id;
-    };
+    // The pending settings and port-map records are the JD translator's.
+    using HIPI_BCM_ATTRIBUTE = U2B2_JD_ROUTING::HIPI_BCM_ATTRIBUTE;
+    using HIPI_PORT_MAPPING = U2B2_JD_ROUTING::HIPI_PORT_MAPPING;
 
     U2B2_BR_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_DEVICE& dbcm_device);
     ~U2B2_BR_ROUTING() override;

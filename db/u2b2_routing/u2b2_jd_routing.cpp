@@ -22,6 +22,7 @@
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "db/u2b2_routing/u2b2_routing_check.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
+#include "db/u2b2_routing/u2b2_routing_hipi_work.h"
 #include "db/u2b2_routing/u2b2_routing_loop_error.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
@@ -1592,14 +1593,8 @@ void U2B2_JD_ROUTING::unset_hipi(DBCM_CHIP& chip, const CDB_RE_ROUTING_INCREMENT
         return;
     }
     const bool debug = hipi_debug_lines(m_debug);
-    std::vector<GID_PAIR> pairs;
-    for (const auto& [src, dst] : routing_diff->get_unplaced_routing_hipi_edges()) {
-        if (m_route_info->get_top_level_graph_from_edge(src, dst, 0) != DYGR_GRAPH_TYPE_CRF) continue;
-        pairs.emplace_back(src, dst);
-        if (debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Removed HiPI edge: src GID: %u, dst GID: %u\n", src, dst);
-    }
-    msg_vdebug_impl(MSG_D_LEVEL_2, "Number of routing HiPIs removed %llu\n",
-                    static_cast<unsigned long long>(pairs.size()));
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs =
+        u2b2_removed_hipi_edges(*m_route_info, *routing_diff, debug);
     if (pairs.empty()) return;
     U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
     tbb::task_group_context context;
@@ -2091,16 +2086,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     context.m_hipiclk0 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK0");
     context.m_hipiclk1 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK1");
 
-    std::vector<const CDB_ATOM_NODE*> atoms;
-    if (!atoms_by_id.empty()) {
-        for (const auto& [id, atom] : atoms_by_id) {
-            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
-        }
-    } else if (netlist != nullptr) {
-        for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
-            if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
-        }
-    }
+    const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
     if (!atoms.empty()) {
         U2B2_ROUTING_CHECK(routing != nullptr, "routing != nullptr");
         U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
