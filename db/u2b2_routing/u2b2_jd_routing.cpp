@@ -154,6 +154,9 @@ U2B2_JD_ROUTING::U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_D
                              att_fuse_trim_undrsht, att_fuse_vcchg,     att_ovr_strength,  att_ovrsht_enb,
                              att_pull_down,         att_pull_up,        att_undr_strength, att_undrsht_enb,
                              att_usermode,          att_cram_margin};
+    std::sort(m_power_down_defaults.begin(), m_power_down_defaults.end());
+    m_power_down_defaults.erase(std::unique(m_power_down_defaults.begin(), m_power_down_defaults.end()),
+                                m_power_down_defaults.end());
 }
 
 U2B2_JD_ROUTING::~U2B2_JD_ROUTING() { clear_translation(); }
@@ -718,7 +721,132 @@ void U2B2_JD_ROUTING::traverse(DBCM_CHIP& chip, const CDB_RE_ROUTING& routing,
     if (!added.empty()) traverse_helper(added, chip, true);
 }
 
+// --- The traversal's memo ---------------------------------------------------
+
+// What one thread learnt in one traverse_helper call. Both tables depend only
+// on texts and intents: a segment's symbols decide the child of a node of an
+// unchanging tree (a name that is no symbol yet names no node), and the
+// records of a setting depend on the instance only through its intent.
+struct U2B2_JD_ROUTING::TRAVERSE_CACHE {
+    // One path segment: its symbol and, when it has special characters,
+    // that of its converted form (null when either is no symbol).
+    struct SEGMENT {
+        KSYM m_raw;
+        KSYM m_converted;
+    };
+    struct FINAL {
+        bool m_ok = false;
+        std::vector<std::pair<KSYM, KSYM>> m_records;  // (attribute, value)
+    };
+    std::unordered_map<std::string, std::vector<SEGMENT>> m_paths;
+    std::unordered_map<const DBCM_INTENT*, std::unordered_map<std::string, FINAL>> m_finals;
+};
+
+std::int32_t U2B2_JD_ROUTING::cached_descendant(TRAVERSE_CACHE& cache, const DBCM_CHIP& chip, std::int32_t start,
+                                                const std::string& path) const {
+    auto it = cache.m_paths.find(path);
+    if (it == cache.m_paths.end()) {
+        std::vector<TRAVERSE_CACHE::SEGMENT> segments;
+        std::string::size_type begin = 0;
+        while (begin <= path.size()) {
+            std::string::size_type end = path.find('/', begin);
+            if (end == std::string::npos) end = path.size();
+            if (end > begin) {
+                const std::string_view segment = std::string_view(path).substr(begin, end - begin);
+                TRAVERSE_CACHE::SEGMENT s;
+                s.m_raw = lookup_bcm(segment);
+                if (segment.find_first_of(".[]$") != std::string_view::npos)
+                    s.m_converted = lookup_bcm(converted_name(segment));
+                segments.push_back(s);
+            }
+            begin = end + 1;
+        }
+        it = cache.m_paths.emplace(path, std::move(segments)).first;
+    }
+    const DBCM_DEVICE& device = *chip.get_device();
+    const DBCM_TREE& tree = *device.get_tree();
+    // A node with an intent is what a valid instance handle stands for.
+    const auto valid = [&device](std::int32_t id) {
+        const DBCM_INTENT_INSTANCE* instance = device.get_intent_instance(id);
+        return instance != nullptr && instance->get_intent() != nullptr;
+    };
+    std::int32_t current = start;
+    for (const TRAVERSE_CACHE::SEGMENT& segment : it->second) {
+        if (!valid(current)) return -1;
+        std::int32_t child = -1;
+        if (!segment.m_raw.is_null()) {
+            const std::int32_t c = tree.get_child(current, segment.m_raw);
+            if (valid(c)) child = c;
+        }
+        if (child == -1 && !segment.m_converted.is_null()) {
+            const std::int32_t c = tree.get_child(current, segment.m_converted);
+            if (valid(c)) child = c;
+        }
+        if (child == -1) return -1;
+        current = child;
+    }
+    return current;
+}
+
+bool U2B2_JD_ROUTING::cached_final_records(TRAVERSE_CACHE& cache, const DBCM_INSTANCE& instance,
+                                           const std::string& setting, std::vector<BCM_ATTRIBUTE>& attributes) const {
+    auto& by_setting = cache.m_finals[instance.get_intent()];
+    auto it = by_setting.find(setting);
+    if (it == by_setting.end()) {
+        std::vector<BCM_ATTRIBUTE> records;
+        TRAVERSE_CACHE::FINAL entry;
+        entry.m_ok = get_final_bcm_attributes_for_mux(*instance.get_chip(), instance, setting, records);
+        for (const BCM_ATTRIBUTE& r : records) entry.m_records.emplace_back(r.m_attribute, r.m_value);
+        it = by_setting.emplace(setting, std::move(entry)).first;
+    }
+    for (const auto& [attribute, value] : it->second.m_records) {
+        BCM_ATTRIBUTE a;
+        a.m_instance = instance;
+        a.m_attribute = attribute;
+        a.m_value = value;
+        attributes.push_back(std::move(a));
+    }
+    return it->second.m_ok;
+}
+
+void U2B2_JD_ROUTING::gather_mux_records(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                                         TRAVERSE_CACHE& cache, std::vector<BCM_ATTRIBUTE>& attributes) const {
+    edge.get_mux_config(config);
+    if (config.m_rtl_path.empty() && config.m_setting.empty()) return;
+    if (config.m_top_block.is_null()) return;
+    const std::int32_t top = m_dbcm_device->get_tree()->get_child(0, config.m_top_block);
+    if (top == -1) return;
+    const std::int32_t id = cached_descendant(cache, chip, top, config.m_rtl_path);
+    if (id == -1) return;
+    const DBCM_INSTANCE instance = chip.get_instance(id);
+    if (!instance.is_valid()) return;
+    const DBCM_ATTRIBUTE_DEFINITION* sel_def = instance.get_intent()->get_attribute_definition(sel);
+    if (sel_def != nullptr && sel_def->get_type() == PROCEDURAL) {
+        cached_final_records(cache, instance, config.m_setting, attributes);
+        return;
+    }
+    if (const std::uint32_t count = edge.num_sub_mux_configs(); count != 0) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            edge.get_sub_mux_config(i, config);
+            const std::int32_t sub = cached_descendant(cache, chip, instance.get_id(), config.m_rtl_path);
+            if (sub == -1) continue;
+            const DBCM_INSTANCE sub_instance = chip.get_instance(sub);
+            if (sub_instance.is_valid()) cached_final_records(cache, sub_instance, config.m_setting, attributes);
+        }
+        return;
+    }
+    if (!cached_final_records(cache, instance, config.m_setting, attributes) && !m_edge_to_bcm_map.empty()) {
+        get_bcm_attributes_from_db(chip, edge, instance, attributes);
+    }
+}
+
 void U2B2_JD_ROUTING::traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_CHIP& chip, bool enable) {
+    U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
+    // Plain enabling writes each record under its instance's stripe; the
+    // other forms write their chunk under the one lock (their power-down
+    // walks reach other instances, their messages stay together).
+    const bool striped = enable && !m_debug && !s_pti_use_liberty_for_routing;
+    tbb::enumerable_thread_specific<TRAVERSE_CACHE> caches;
     tbb::task_group_context context;
     LOOP_ERROR error(context);
     tbb::parallel_for(
@@ -726,7 +854,9 @@ void U2B2_JD_ROUTING::traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_C
         [&](const tbb::blocked_range<std::size_t>& range) {
             error.run([&] {
                 std::vector<BCM_ATTRIBUTE> attributes;
-                DYGR_KDL::EDGE_API& edge = *create_routing_thread_local_data()->get_edge_api();
+                U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
+                DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
+                TRAVERSE_CACHE& cache = caches.local();
                 for (std::size_t i = range.begin(); i != range.end(); ++i) {
                     const auto [src_gid, dest_gid] = pairs[i];
                     U2B2_ROUTING_CHECK(src_gid != DEV_ILLEGAL_GLOBAL_ID, "src_gid != DEV_ILLEGAL_GLOBAL_ID");
@@ -736,8 +866,31 @@ void U2B2_JD_ROUTING::traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_C
                         const std::string name = die != nullptr ? die->get_element_name(dest_gid) : std::string();
                         msg_vdebug_impl(MSG_D_LEVEL_2, enable ? "Translating GID %s\n" : "Disabling GID %s\n",
                                         name.c_str());
+                        set_routing_mux(chip, edge, src_gid, dest_gid, attributes, enable);
+                        continue;
                     }
-                    set_routing_mux(chip, edge, src_gid, dest_gid, attributes, enable);
+                    edge.update_edge(m_emulator->get_emulator_gid(src_gid, true),
+                                     m_emulator->get_emulator_gid(dest_gid, true));
+                    if (!edge.valid()) continue;
+                    const std::size_t first = attributes.size();
+                    gather_mux_records(chip, edge, *data.get_config_data(), cache, attributes);
+                    for (std::size_t k = first; k < attributes.size(); ++k) {
+                        attributes[k].m_src_gid = src_gid;
+                        attributes[k].m_dst_gid = dest_gid;
+                        if (!enable) attributes[k].m_value = U2B2_BCM_SYMBOL(KSYM::NULL_VALUE);
+                    }
+                }
+                if (striped) {
+                    for (BCM_ATTRIBUTE& a : attributes) {
+                        const auto stripe = static_cast<std::size_t>(a.m_instance.get_id()) % WRITE_STRIPES;
+                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
+                        if (a.m_value.is_null()) {
+                            a.m_instance.unset_symbol(a.m_attribute);
+                        } else {
+                            a.m_instance.set_symbol(a.m_attribute, a.m_value);
+                        }
+                    }
+                    return;
                 }
                 std::lock_guard<std::mutex> lock(m_mutex);
                 write_bcm_attributes(attributes);
@@ -978,10 +1131,11 @@ void U2B2_JD_ROUTING::traverse_bcm_tree_and_disable_unused_routing_muxes(DBCM_IN
     }
     // The defaults of step 4, for the attributes of the list that the block
     // type has (each write is independent of the others).
+    auto wanted = m_power_down_defaults.begin();
     for (const auto& [attribute, def] : instance.get_intent()->get_attribute_definitions()) {
-        if (m_power_down_defaults.count(attribute) != 0) {
-            instance.set_symbol_if_valid_and_missing(attribute, def.get_default());
-        }
+        while (wanted != m_power_down_defaults.end() && *wanted < attribute) ++wanted;
+        if (wanted == m_power_down_defaults.end()) break;
+        if (*wanted == attribute) instance.set_symbol_if_valid_and_missing(attribute, def.get_default());
     }
 }
 

@@ -10,6 +10,7 @@
 #include <tbb/concurrent_unordered_set.h>
 #include <tbb/enumerable_thread_specific.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -138,7 +139,9 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // --- Routed-graph traversal -----------------------------------------
     using GID_PAIR = std::pair<std::uint32_t, std::uint32_t>;  // (source gid, destination gid)
     // One parallel loop over the pairs: each chunk gathers its records and
-    // writes them under m_mutex (disabling also powers their instances down).
+    // writes them, each under the lock of its instance's stripe (disabling,
+    // debugging and pti_use_liberty_for_routing write a chunk under m_mutex;
+    // disabling also powers the instances down).
     void traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_CHIP& chip, bool enable);
     // The records of one edge, stamped with its gids; with `enable` off
     // their values are null (the write unsets them).
@@ -289,6 +292,19 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     bool hipi_pulse_width_debug_on() const { return m_hipi_pulse_width_debug; }
 
   private:
+    // One thread's memo of one traverse_helper call: the symbols of the
+    // segments of each RTL path and the records of each (intent, setting).
+    struct TRAVERSE_CACHE;
+    // get_bcm_attributes_for_mux with the thread's memo (used without debugging).
+    void gather_mux_records(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
+                            TRAVERSE_CACHE& cache, std::vector<BCM_ATTRIBUTE>& attributes) const;
+    // find_dbcm_descendant_instance from the chip's tree node `start` by the memo; -1 on a miss.
+    std::int32_t cached_descendant(TRAVERSE_CACHE& cache, const DBCM_CHIP& chip, std::int32_t start,
+                                   const std::string& path) const;
+    // get_final_bcm_attributes_for_mux by the memo.
+    bool cached_final_records(TRAVERSE_CACHE& cache, const DBCM_INSTANCE& instance, const std::string& setting,
+                              std::vector<BCM_ATTRIBUTE>& attributes) const;
+
     void init_clkdrv_to_mux_map();
     void init_edge_to_bcm_map();
 
@@ -308,11 +324,15 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     SYMBOL_MAP m_mux_to_clkdrv_setting_map;
     std::shared_ptr<DYGR_KDL::EMULATOR> m_emulator;
     mutable std::mutex m_mutex;
+    // The traversal's record writes lock the stripe of their instance id.
+    static constexpr std::size_t WRITE_STRIPES = 64;
+    mutable std::array<std::mutex, WRITE_STRIPES> m_write_stripes;
     bool m_debug;
     bool m_hipi_pulse_width_debug;
     // The attributes that every instance of the power-down walk gets at its
-    // default when it has them and holds no value.
-    std::unordered_set<KSYM> m_power_down_defaults;
+    // default when it has them and holds no value, in symbol order (the
+    // order of an intent's definitions, so one merged pass finds them).
+    std::vector<KSYM> m_power_down_defaults;
 };
 
 // Replaces every `c` of *text by `replacement`; untouched when `c` is absent.

@@ -62,6 +62,30 @@ DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
 
 namespace {
 
+// The custom settings of one instance: a vector sorted by attribute.
+using SYMBOL_SETTINGS = std::vector<std::pair<KSYM, KSYM>>;
+SYMBOL_SETTINGS::iterator lower_bound_of(SYMBOL_SETTINGS& symbols, KSYM name) {
+    return std::lower_bound(symbols.begin(), symbols.end(), name,
+                            [](const std::pair<KSYM, KSYM>& entry, KSYM key) { return entry.first < key; });
+}
+SYMBOL_SETTINGS::const_iterator find_setting(const SYMBOL_SETTINGS& symbols, KSYM name) {
+    const auto it = std::lower_bound(symbols.begin(), symbols.end(), name,
+                                     [](const std::pair<KSYM, KSYM>& entry, KSYM key) { return entry.first < key; });
+    return it != symbols.end() && it->first == name ? it : symbols.end();
+}
+// Adds (name, value), or with `overwrite` replaces the value; false when
+// the attribute held a value and was kept.
+bool store_setting(SYMBOL_SETTINGS& symbols, KSYM name, KSYM value, bool overwrite) {
+    const auto it = lower_bound_of(symbols, name);
+    if (it != symbols.end() && it->first == name) {
+        if (overwrite) it->second = value;
+        return overwrite;
+    }
+    if (symbols.capacity() == 0) symbols.reserve(4);
+    symbols.insert(lower_bound_of(symbols, name), {name, value});
+    return true;
+}
+
 // Symbols by text, so that dumps do not depend on symbol ids.
 template <typename MAP>
 std::vector<typename MAP::const_iterator> by_name(const MAP& map) {
@@ -117,7 +141,8 @@ DBCM_INSTANCE DBCM_INSTANCE::get_child_instance(KSYM name) const {
 bool DBCM_INSTANCE::custom_attr_exists_and_set(KSYM name) const {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
-    return def != nullptr && def->is_custom() && m_chip->settings(m_id).m_symbols.count(name) != 0;
+    return def != nullptr && def->is_custom() &&
+           find_setting(m_chip->settings(m_id).m_symbols, name) != m_chip->settings(m_id).m_symbols.end();
 }
 
 bool DBCM_INSTANCE::direct_attr_exists_and_set(KSYM name) const {
@@ -129,7 +154,7 @@ bool DBCM_INSTANCE::direct_attr_exists_and_set(KSYM name) const {
 KSYM DBCM_INSTANCE::get_symbol(KSYM name) const {
     if (!is_valid()) return KSYM::NULL_VALUE;
     const auto& symbols = m_chip->settings(m_id).m_symbols;
-    auto it = symbols.find(name);
+    auto it = find_setting(symbols, name);
     return it == symbols.end() ? KSYM::NULL_VALUE : it->second;
 }
 
@@ -144,7 +169,7 @@ bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
     if (def == nullptr || !def->accepts(value)) return false;
-    m_chip->settings(m_id).m_symbols[name] = value;
+    store_setting(m_chip->settings(m_id).m_symbols, name, value, true);
     return true;
 }
 
@@ -157,14 +182,18 @@ void DBCM_INSTANCE::reset_all() {
 
 bool DBCM_INSTANCE::unset_symbol(KSYM name) {
     if (!is_valid()) return false;
-    return m_chip->settings(m_id).m_symbols.erase(name) != 0;
+    SYMBOL_SETTINGS& symbols = m_chip->settings(m_id).m_symbols;
+    const auto it = lower_bound_of(symbols, name);
+    if (it == symbols.end() || it->first != name) return false;
+    symbols.erase(it);
+    return true;
 }
 
 bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
     if (def == nullptr || !def->accepts(value)) return false;
-    return m_chip->settings(m_id).m_symbols.emplace(name, value).second;
+    return store_setting(m_chip->settings(m_id).m_symbols, name, value, false);
 }
 
 KSYM DBCM_INSTANCE::get_symbol_if_valid(KSYM name) const {

@@ -25,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ktl/ktl_bool_vector.h"
@@ -119,7 +120,9 @@ class DBCM_CHIP {
   private:
     friend class DBCM_INSTANCE;
     struct SETTINGS {
-        std::map<KSYM, KSYM> m_symbols;
+        // By attribute, in symbol order: an instance holds a few, so one
+        // small block serves them where a tree would allocate each.
+        std::vector<std::pair<KSYM, KSYM>> m_symbols;
         std::map<KSYM, KTL_BOOL_VECTOR> m_bitvecs;
     };
     SETTINGS& settings(std::int32_t id) { return m_settings[static_cast<std::size_t>(id)]; }

@@ -136,6 +136,45 @@ TEST(DbcmChip, settings_through_handles) {
                               "  " + p + "C1 " + p + "cell [" + std::to_string(d.cell1) + "]\n");
 }
 
+// An instance holding more settings than its first block keeps each one:
+// written out of symbol order, kept when missing-only, overwritten, and
+// removed from the middle.
+TEST(DbcmChip, many_settings_of_one_instance) {
+    DBCM_DEVICE_BUILDER b;
+    const std::int32_t node = b.add_node(-1, sym("wide"), sym("W"));
+    std::vector<BCM> attributes;
+    for (int i = 0; i < 7; ++i) {
+        attributes.push_back(sym("attr" + std::to_string(i)));
+        b.add_custom_attribute(sym("wide"), attributes.back(), {sym("x"), sym("y")}, sym("x"));
+    }
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    DBCM_CHIP chip(device.get());
+    DBCM_INSTANCE w = chip.get_instance(node);
+    for (const int i : {5, 1, 6, 0, 3}) EXPECT_TRUE(w.set_symbol_if_valid_and_missing(attributes[i], sym("x")));
+    EXPECT_FALSE(w.set_symbol_if_valid_and_missing(attributes[3], sym("y")));  // holds x already
+    EXPECT_TRUE(w.set_symbol(attributes[1], sym("y")));
+    EXPECT_TRUE(w.unset_symbol(attributes[3]));
+    EXPECT_FALSE(w.unset_symbol(attributes[3]));
+    EXPECT_FALSE(w.unset_symbol(attributes[2]));
+    const char* expected[] = {"x", "y", "", "", "", "x", "x"};
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(i);
+        const KSYM want = *expected[i] == '\0' ? KSYM() : KSYM(sym(expected[i]));
+        EXPECT_EQ(w.get_symbol(attributes[i]), want);
+        EXPECT_EQ(w.custom_attr_exists_and_set(attributes[i]), !want.is_null());
+    }
+    std::ostringstream dump;
+    chip.write_heir_debug_file(dump, node);
+    const std::string p = "dbcm_chip_test_";
+    EXPECT_EQ(dump.str(), p + "W " + p + "wide [" + std::to_string(node) + "]\n" +  //
+                              "  " + p + "attr0 = " + p + "x\n" +                   //
+                              "  " + p + "attr1 = " + p + "y\n" +                   //
+                              "  " + p + "attr5 = " + p + "x\n" +                   //
+                              "  " + p + "attr6 = " + p + "x\n");
+    w.reset_all();
+    EXPECT_FALSE(w.custom_attr_exists_and_set(attributes[0]));
+}
+
 TEST(DbcmChip, parallel_writes_to_distinct_instances) {
     DBCM_DEVICE_BUILDER b;
     const int root = b.add_uniform_tree(sym("blk"), sym("ROOT"), 10, 2);
