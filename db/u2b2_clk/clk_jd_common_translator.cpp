@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -143,6 +144,25 @@ const CDB_RE_ROUTING& routing_of(const U2B2_CONFIG* config) {
 KSYM blc_port_of(const DYGR_ROUTE_INFO& route_info, const CDB_RE_ROUTING& routing, int node) {
     const std::uint32_t gid = routing.get_payload(node).get_gid();
     if (route_info.get_blc_place_block_gid(gid) == DEV_ILLEGAL_GLOBAL_ID) return KSYM();
+    const std::string* name = nullptr;
+    if (route_info.get_blc_identifiers_of(gid, nullptr, nullptr, &name)) {
+        // The same few port names recur in every tile: each thread keeps the
+        // symbols of the names it lowered last, checked against their text.
+        struct LOWERED {
+            const std::string* m_key = nullptr;
+            std::string m_text;
+            KSYM m_symbol;
+        };
+        thread_local std::array<LOWERED, 256> s_lowered;
+        LOWERED& entry = s_lowered[(reinterpret_cast<std::uintptr_t>(name) >> 4) % s_lowered.size()];
+        if (entry.m_key != name || entry.m_text != *name) {
+            entry.m_symbol = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), to_lower(*name));
+            entry.m_text = *name;
+            entry.m_key = name;
+        }
+        return entry.m_symbol;
+    }
+    // No identifiers: the checks below say why.
     const DYGR_ROUTE_ELEMENT* re = route_info.get_route_element(gid);
     U2B2_CLK_CHECK(re != nullptr, "re");
     const DEV_ELEMENT_ENUM re_type = re->get_element_enum();

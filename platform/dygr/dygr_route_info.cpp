@@ -164,6 +164,11 @@ DYGR_GID_ITERATOR::DYGR_GID_ITERATOR(const DYGR_ROUTE_INFO* info, std::uint32_t 
 
 // Moves to the first candidate at or after m_pos that is an edge.
 void DYGR_GID_ITERATOR::settle() {
+    if (m_fanin && m_pos < m_end && !m_info->is_listed()) {
+        // The grid's fan-in rules: skip the candidates that are no edge anywhere.
+        const std::uint32_t rule_count = m_info->candidate_count(m_id, true);
+        if (m_pos < rule_count) m_pos = m_info->next_fanin_rule(m_id, m_pos, rule_count);
+    }
     while (m_pos < m_end) {
         m_gid = m_info->candidate(m_id, m_pos, m_fanin);
         if (m_gid != DEV_ILLEGAL_GLOBAL_ID) return;
@@ -687,6 +692,53 @@ void DYGR_ROUTE_INFO::build_fanout_rules() {
         }
     }
     m_fanout_first.push_back(static_cast<std::uint32_t>(m_fanout_slots.size()));
+    // Fan-in positions: those whose rule test in `candidate` passes, the
+    // source's place on the die left to `candidate`.
+    m_fanin_first.reserve(m_slots_per_tile + 1);
+    for (std::uint32_t s = 0; s < m_slots_per_tile; ++s) {
+        m_fanin_first.push_back(static_cast<std::uint32_t>(m_fanin_positions.size()));
+        const SLOT& slot = m_slots[s];
+        const std::uint32_t n = candidate_count(s, true);
+        for (std::uint32_t pos = 0; pos < n; ++pos) {
+            bool hit = false;
+            if (slot.m_role == DYGR_ROLE_WIRE && pos < m_outputs) {
+                const auto tracks = static_cast<std::uint32_t>(m_params.m_wire_types[slot.m_wire_type].m_tracks);
+                hit = pos % tracks == slot.m_track;
+            } else {
+                const std::uint32_t source_slot =
+                    m_inputs + m_outputs + (slot.m_role == DYGR_ROLE_WIRE ? pos - m_outputs : pos);
+                const std::uint32_t k2 = m_slots[source_slot].m_track;
+                switch (slot.m_role) {
+                    case DYGR_ROLE_LCELL_INPUT:
+                        hit = k2 % m_inputs == s || (m_inputs > 1 && (k2 + 1) % m_inputs == s);
+                        break;
+                    case DYGR_ROLE_CLOCK_MUX:
+                        hit = k2 % muxes == s - (m_inputs + m_outputs + m_wire_slots);
+                        break;
+                    case DYGR_ROLE_WIRE: {
+                        const auto tracks =
+                            static_cast<std::uint32_t>(m_params.m_wire_types[slot.m_wire_type].m_tracks);
+                        hit = m_params.m_wire_types[static_cast<std::size_t>(m_slots[source_slot].m_wire_type)]
+                                      .m_length != 0 &&
+                              k2 % tracks == slot.m_track;
+                        break;
+                    }
+                    default:
+                        break;
+                }
+            }
+            if (hit) m_fanin_positions.push_back(pos);
+        }
+    }
+    m_fanin_first.push_back(static_cast<std::uint32_t>(m_fanin_positions.size()));
+}
+
+std::uint32_t DYGR_ROUTE_INFO::next_fanin_rule(std::uint32_t id, std::uint32_t pos, std::uint32_t rule_count) const {
+    const std::uint32_t s = id % m_slots_per_tile;
+    const auto first = m_fanin_positions.begin() + m_fanin_first[s];
+    const auto last = m_fanin_positions.begin() + m_fanin_first[s + 1];
+    const auto it = std::lower_bound(first, last, pos);
+    return it == last ? rule_count : *it;
 }
 
 std::uint32_t DYGR_ROUTE_INFO::rule_fanout_count(std::uint32_t id, std::uint32_t& target_tile) const {
