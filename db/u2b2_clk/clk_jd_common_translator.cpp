@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_node.h"
@@ -221,15 +222,23 @@ void CLK_JD_COMMON_TRANSLATOR::port_map_oterm(const CDB_ATOM_OTERM* oterm, U2B2_
     if (start < 0) return;
     const CDB_RE_ROUTING& routing = routing_of(config);
     const VIEW view = make_view(routing);
+    const DBCM_DEVICE* device = chip->get_device();
+    // The leaves' block ports, mapped together once the walk is done (the
+    // same maps in the same order as one by one).
+    thread_local std::vector<std::int64_t> s_targets;
+    std::vector<std::int64_t>& targets = s_targets;
+    targets.clear();
     // Post order below `start`: the walk ends once `start` itself was visited.
     for (VIEW::post_order_id_iterator it(view, start);; ++it) {
         const int node = *it;
         if (view.get_first_child(node) == KGL::INVALID_ID) {
             const KSYM port = blc_port_of(*m_route_info, routing, node);
-            if (!port.is_null()) l_port_map(oterm, port_map_db, config, chip->get_device(), port, top_level);
+            if (!port.is_null()) targets.push_back(device->get_port_id(config->get_instance_id(), port));
         }
         if (node == start || node == KGL::INVALID_ID) break;
     }
+    port_map_db->map(logical_port_of(oterm), targets.data(), targets.size(),
+                     top_level ? U2B2_PORT_MAP_TYPE_TOP_LEVEL : U2B2_PORT_MAP_TYPE_TIMING);
 }
 
 void CLK_JD_COMMON_TRANSLATOR::port_map_atom(const U2B2_NETLIST::NODE& node, U2B2_PORT_MAP_DB* port_map_db,
