@@ -221,21 +221,46 @@ void CLK_JD_COMMON_TRANSLATOR::port_map_oterm(const CDB_ATOM_OTERM* oterm, U2B2_
     const int start = routed_node(gid);
     if (start < 0) return;
     const CDB_RE_ROUTING& routing = routing_of(config);
-    const VIEW view = make_view(routing);
+    const CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED pred{CDB_RE_ROUTING::get_dygr_route_info(), k_blc_graph};
     const DBCM_DEVICE* device = chip->get_device();
     // The leaves' block ports, mapped together once the walk is done (the
     // same maps in the same order as one by one).
     thread_local std::vector<std::int64_t> s_targets;
+    thread_local std::vector<int> s_parents;
     std::vector<std::int64_t>& targets = s_targets;
+    std::vector<int>& parents = s_parents;  // the view parents of `node` up to `start`
     targets.clear();
-    // Post order below `start`: the walk ends once `start` itself was visited.
-    for (VIEW::post_order_id_iterator it(view, start);; ++it) {
-        const int node = *it;
-        if (view.get_first_child(node) == KGL::INVALID_ID) {
-            const KSYM port = blc_port_of(*m_route_info, routing, node);
-            if (!port.is_null()) targets.push_back(device->get_port_id(config->get_instance_id(), port));
+    parents.clear();
+    // The view's leaves below `start` from left to right, as its post order
+    // meets them, each view edge tested once: the first child of a node and
+    // the next child after one, in store order, joined by a view edge.
+    const CDB_RE_ROUTING_HIPI_SKIP skip;
+    const auto next_child = [&](int parent, int c) {
+        for (; c != KGL::INVALID_ID; c = routing.get_next_sibling(c, skip)) {
+            if (pred(routing, parent, c)) return c;
         }
-        if (node == start || node == KGL::INVALID_ID) break;
+        return static_cast<int>(KGL::INVALID_ID);
+    };
+    int node = start;
+    for (;;) {
+        const int child = next_child(node, routing.get_first_child(node, skip));
+        if (child != KGL::INVALID_ID) {
+            parents.push_back(node);
+            node = child;
+            continue;
+        }
+        const KSYM port = blc_port_of(*m_route_info, routing, node);
+        if (!port.is_null()) targets.push_back(device->get_port_id(config->get_instance_id(), port));
+        while (!parents.empty()) {
+            const int sibling = next_child(parents.back(), routing.get_next_sibling(node, skip));
+            if (sibling != KGL::INVALID_ID) {
+                node = sibling;
+                break;
+            }
+            node = parents.back();
+            parents.pop_back();
+        }
+        if (parents.empty() && node == start) break;
     }
     port_map_db->map(logical_port_of(oterm), targets.data(), targets.size(),
                      top_level ? U2B2_PORT_MAP_TYPE_TOP_LEVEL : U2B2_PORT_MAP_TYPE_TIMING);
