@@ -30,13 +30,7 @@ constexpr int k_output_port = 2;
 KSYM bcm_name(const std::string& text) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), text); }
 
 // Whether the routing graph lists two fan-ins or more for element `gid`.
-bool is_mux(const DYGR_ROUTE_INFO* route_info, unsigned int gid) {
-    auto it = route_info->begin_fanin_gids(gid);
-    const auto end = route_info->end_fanin_gids(gid);
-    if (it == end) return false;
-    ++it;
-    return !(it == end);
-}
+bool is_mux(const DYGR_ROUTE_INFO* route_info, unsigned int gid) { return route_info->count_fanins_up_to(gid, 2) == 2; }
 
 // The element ids a walk has seen: open addressing over a power-of-two
 // table, grown at half full; the id of all ones, the empty slot's mark, is
@@ -117,7 +111,7 @@ void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*
     SEEN_IDS visited;
     for (const int root : roots) queue.emplace(root, root, BCM_INFO(0, top));
     while (!queue.empty()) {
-        const auto& [from, node, info] = queue.front();
+        auto& [from, node, info] = queue.front();
         const auto id = static_cast<unsigned int>(routing.get_payload(node).m_id);
         if (!visited.insert(id)) {
             queue.pop();
@@ -128,7 +122,7 @@ void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*
         const bool node_is_mux = is_mux(route_info, dygr_make_gid_from_router_id(dygr_get_router_id_from_gid(id)));
         const bool is_input_port = port_type == k_input_port;
         U2B2_CLK_CHECK(!(is_input_port && node_is_mux), "!(is_input_port && node_is_mux)");
-        BCM_INFO curr_bcm_info = info;
+        BCM_INFO curr_bcm_info = std::move(info);  // the element is popped below
         if (is_input_port) {
             if (!route_info->is_blc_element(id)) {
                 const KSYM child = bcm_name(CLK_TRANSLATOR_UTILS::get_instance_name(block, place_info));

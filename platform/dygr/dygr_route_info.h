@@ -385,6 +385,9 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
 
     // Fanin and fanout gids (bit 31 set); an empty range for no element.
     DYGR_GID_ITERATOR begin_fanin_gids(DEV_GLOBAL_ID gid) const;
+    // The number of fan-ins of `gid` (those of begin_fanin_gids), counted
+    // up to `limit` at most; 0 for a gid that names no element.
+    std::uint32_t count_fanins_up_to(DEV_GLOBAL_ID gid, std::uint32_t limit) const;
     DYGR_GID_ITERATOR end_fanin_gids(DEV_GLOBAL_ID gid) const;
     DYGR_GID_ITERATOR begin_fanout_gids(DEV_GLOBAL_ID gid) const;
     DYGR_GID_ITERATOR end_fanout_gids(DEV_GLOBAL_ID gid) const;
