@@ -150,7 +150,7 @@ void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*
         }
         const int current = node;
         queue.pop();
-        populate_queue(queue, current, block, curr_bcm_info, view, atoms, cache, config, route_info);
+        populate_queue(queue, current, block, std::move(curr_bcm_info), view, atoms, cache, config, route_info);
     }
 }
 
