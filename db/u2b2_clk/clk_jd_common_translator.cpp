@@ -140,22 +140,29 @@ const CDB_RE_ROUTING& routing_of(const U2B2_CONFIG* config) {
     return *routing;
 }
 
+// The same few port names recur in every tile: each thread keeps the
+// symbols of the names it lowered last, checked against their text.
+struct LOWERED {
+    const std::string* m_key = nullptr;
+    std::string m_text;
+    KSYM m_symbol;
+};
+using LOWERED_NAMES = std::array<LOWERED, 256>;
+
+LOWERED_NAMES& lowered_names() {
+    thread_local LOWERED_NAMES s_lowered;
+    return s_lowered;
+}
+
 // The BLC port name of routing-store node `node`, lowered and interned in
-// namespace 1; null when its element is no BLC port.
-KSYM blc_port_of(const DYGR_ROUTE_INFO& route_info, const CDB_RE_ROUTING& routing, int node) {
+// namespace 1; null when its element is no BLC port. `lowered` is the
+// thread's lowered_names().
+KSYM blc_port_of(const DYGR_ROUTE_INFO& route_info, const CDB_RE_ROUTING& routing, int node, LOWERED_NAMES& lowered) {
     const std::uint32_t gid = routing.get_payload(node).get_gid();
     if (route_info.get_blc_place_block_gid(gid) == DEV_ILLEGAL_GLOBAL_ID) return KSYM();
     const std::string* name = nullptr;
     if (route_info.get_blc_identifiers_of(gid, nullptr, nullptr, &name)) {
-        // The same few port names recur in every tile: each thread keeps the
-        // symbols of the names it lowered last, checked against their text.
-        struct LOWERED {
-            const std::string* m_key = nullptr;
-            std::string m_text;
-            KSYM m_symbol;
-        };
-        thread_local std::array<LOWERED, 256> s_lowered;
-        LOWERED& entry = s_lowered[(reinterpret_cast<std::uintptr_t>(name) >> 4) % s_lowered.size()];
+        LOWERED& entry = lowered[(reinterpret_cast<std::uintptr_t>(name) >> 4) % lowered.size()];
         if (entry.m_key != name || entry.m_text != *name) {
             entry.m_symbol = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), to_lower(*name));
             entry.m_text = *name;
@@ -207,7 +214,7 @@ void CLK_JD_COMMON_TRANSLATOR::port_map_iterm(const CDB_ATOM_ITERM* iterm, U2B2_
     const CDB_RE_ROUTING& routing = routing_of(config);
     const VIEW view = make_view(routing);
     for (int parent = view.get_parent(node); parent != KGL::INVALID_ID; parent = view.get_parent(node)) node = parent;
-    const KSYM port = blc_port_of(*m_route_info, routing, node);
+    const KSYM port = blc_port_of(*m_route_info, routing, node, lowered_names());
     if (!port.is_null()) l_port_map(iterm, port_map_db, config, chip->get_device(), port, top_level);
 }
 
@@ -229,6 +236,7 @@ void CLK_JD_COMMON_TRANSLATOR::port_map_oterm(const CDB_ATOM_OTERM* oterm, U2B2_
     thread_local std::vector<int> s_parents;
     std::vector<std::int64_t>& targets = s_targets;
     std::vector<int>& parents = s_parents;  // the view parents of `node` up to `start`
+    LOWERED_NAMES& lowered = lowered_names();
     targets.clear();
     parents.clear();
     // The view's leaves below `start` from left to right, as its post order
@@ -249,7 +257,7 @@ void CLK_JD_COMMON_TRANSLATOR::port_map_oterm(const CDB_ATOM_OTERM* oterm, U2B2_
             node = child;
             continue;
         }
-        const KSYM port = blc_port_of(*m_route_info, routing, node);
+        const KSYM port = blc_port_of(*m_route_info, routing, node, lowered);
         if (!port.is_null()) targets.push_back(device->get_port_id(config->get_instance_id(), port));
         while (!parents.empty()) {
             const int sibling = next_child(parents.back(), routing.get_next_sibling(node, skip));

@@ -176,6 +176,7 @@ class U2B2_PORT_MAP_DB {
         MAP_SHARD& shard = shard_of(port);
         const std::lock_guard<std::mutex> lock(shard.m_mutex);
         std::vector<std::pair<int, std::int64_t>>& maps = shard.m_maps[port];
+        if (maps.empty()) maps.reserve(count);
         for (std::size_t i = 0; i < count; ++i) maps.emplace_back(type, handles[i]);
     }
     // Records that `port` is not mapped.
