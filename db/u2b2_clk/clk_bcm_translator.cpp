@@ -1,7 +1,10 @@
 // The clock BCM translator (see the header).
 #include "db/u2b2_clk/clk_bcm_translator.h"
 
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "db/cdb_atom/cdb_atom_netlist_sys.h"
 #include "db/cdb_atom/cdb_atom_node.h"
@@ -27,17 +30,56 @@ constexpr int k_output_port = 2;
 KSYM bcm_name(const std::string& text) { return KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), text); }
 
 // Whether the routing graph lists two fan-ins or more for element `gid`.
-bool is_mux(const DYGR_ROUTE_INFO* route_info, unsigned int gid) {
-    auto it = route_info->begin_fanin_gids(gid);
-    const auto end = route_info->end_fanin_gids(gid);
-    if (it == end) return false;
-    ++it;
-    return !(it == end);
-}
+bool is_mux(const DYGR_ROUTE_INFO* route_info, unsigned int gid) { return route_info->count_fanins_up_to(gid, 2) == 2; }
+
+// The element ids a walk has seen: open addressing over a power-of-two
+// table, grown at half full; the id of all ones, the empty slot's mark, is
+// kept aside.
+class SEEN_IDS {
+  public:
+    // Whether `id` is new (and now seen).
+    bool insert(unsigned int id) {
+        if (id == k_empty) return !std::exchange(m_has_empty_id, true);
+        if (2 * (m_count + 1) > m_slots.size()) grow();
+        if (insert_into(m_slots, id)) {
+            ++m_count;
+            return true;
+        }
+        return false;
+    }
+
+  private:
+    static constexpr unsigned int k_empty = ~0u;
+    static bool insert_into(std::vector<unsigned int>& slots, unsigned int id) {
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t i = (id * 0x9E3779B1u) & mask;; i = (i + 1) & mask) {
+            if (slots[i] == id) return false;
+            if (slots[i] == k_empty) {
+                slots[i] = id;
+                return true;
+            }
+        }
+    }
+    void grow() {
+        std::vector<unsigned int> bigger(m_slots.empty() ? 1024 : 2 * m_slots.size(), k_empty);
+        for (const unsigned int id : m_slots) {
+            if (id != k_empty) insert_into(bigger, id);
+        }
+        m_slots.swap(bigger);
+    }
+    std::vector<unsigned int> m_slots;
+    std::size_t m_count = 0;
+    bool m_has_empty_id = false;
+};
 
 // Breadth first over `root` and its descendants, a parent before its children.
 template <typename ACTION>
 void for_each_instance(DBCM_INSTANCE& root, ACTION&& action) {
+    if (!root.is_valid() || root.get_chip()->get_device()->get_tree()->get_child_ids(root.get_id()).empty()) {
+        DBCM_INSTANCE only = root;  // no descendants: no queue
+        action(only);
+        return;
+    }
     std::deque<DBCM_INSTANCE> queue{root};
     while (!queue.empty()) {
         DBCM_INSTANCE bcm_instance = queue.front();
@@ -66,12 +108,12 @@ void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*
                                          const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_INFO* place_info) {
     const CDB_RE_ROUTING& routing = view.get_routing();
     WALK_QUEUE queue;
-    std::unordered_set<unsigned int> visited;
+    SEEN_IDS visited;
     for (const int root : roots) queue.emplace(root, root, BCM_INFO(0, top));
     while (!queue.empty()) {
-        const auto& [from, node, info] = queue.front();
+        auto& [from, node, info] = queue.front();
         const auto id = static_cast<unsigned int>(routing.get_payload(node).m_id);
-        if (!visited.insert(id).second) {
+        if (!visited.insert(id)) {
             queue.pop();
             continue;
         }
@@ -80,7 +122,7 @@ void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*
         const bool node_is_mux = is_mux(route_info, dygr_make_gid_from_router_id(dygr_get_router_id_from_gid(id)));
         const bool is_input_port = port_type == k_input_port;
         U2B2_CLK_CHECK(!(is_input_port && node_is_mux), "!(is_input_port && node_is_mux)");
-        BCM_INFO curr_bcm_info = info;
+        BCM_INFO curr_bcm_info = std::move(info);  // the element is popped below
         if (is_input_port) {
             if (!route_info->is_blc_element(id)) {
                 const KSYM child = bcm_name(CLK_TRANSLATOR_UTILS::get_instance_name(block, place_info));
@@ -108,14 +150,14 @@ void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*
         }
         const int current = node;
         queue.pop();
-        populate_queue(queue, current, block, curr_bcm_info, view, atoms, cache, config, route_info);
+        populate_queue(queue, current, block, std::move(curr_bcm_info), view, atoms, cache, config, route_info);
     }
 }
 
 void CLK_BCM_TRANSLATOR::populate_queue(WALK_QUEUE& queue, int node, unsigned int block, BCM_INFO info,
                                         const VIEW& view, const std::unordered_map<unsigned int, unsigned int>& atoms,
-                                        std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE> cache, U2B2_CONFIG* config,
-                                        const DYGR_ROUTE_INFO* route_info) {
+                                        const std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE>& cache,
+                                        U2B2_CONFIG* config, const DYGR_ROUTE_INFO* route_info) {
     const int first_child = view.get_first_child(node);
     if (first_child != KGL::INVALID_ID) {
         for (int child = first_child; child != KGL::INVALID_ID; child = view.get_next_sibling(child)) {
@@ -154,17 +196,20 @@ void CLK_BCM_TRANSLATOR::populate_queue(WALK_QUEUE& queue, int node, unsigned in
 void CLK_BCM_TRANSLATOR::configure_mux(DBCM_INSTANCE& mux, unsigned int driver,
                                        const CLK_BCM_SETTINGS_CONFIG::MUX_INPUT_TO_BCM_SETTINGS_MAP& muxes,
                                        const DYGR_ROUTE_INFO* route_info) {
-    const DYGR_ROUTE_ELEMENT* re = route_info->get_route_element(driver);
-    U2B2_CLK_CHECK(re != nullptr, "re");
-    const DEV_ELEMENT_ENUM input_port_re_type = re->get_element_enum();
-    const int input_port_re_index = re->get_index();
-    DEV_ELEMENT_ENUM input_port_blc_block{};
-    BLC_PORT_TYPE input_port_re_dir = BLC_PORT_TYPE_UNKNOWN;
-    std::string input_port_re_name;
-    U2B2_CLK_CHECK(route_info->get_blc_identifiers(input_port_re_type, input_port_re_index, &input_port_blc_block,
-                                                   &input_port_re_dir, &input_port_re_name),
-                   "route_info->get_blc_identifiers(input_port_re_type, input_port_re_index, &input_port_blc_block, "
-                   "&input_port_re_dir, &input_port_re_name)");
+    const std::string* input_port_re_name = nullptr;
+    if (!route_info->get_blc_identifiers_of(driver, nullptr, nullptr, &input_port_re_name)) {
+        // No identifiers: the checks say why.
+        const DYGR_ROUTE_ELEMENT* re = route_info->get_route_element(driver);
+        U2B2_CLK_CHECK(re != nullptr, "re");
+        DEV_ELEMENT_ENUM input_port_blc_block{};
+        BLC_PORT_TYPE input_port_re_dir = BLC_PORT_TYPE_UNKNOWN;
+        std::string name;
+        U2B2_CLK_CHECK(
+            route_info->get_blc_identifiers(re->get_element_enum(), re->get_index(), &input_port_blc_block,
+                                            &input_port_re_dir, &name),
+            "route_info->get_blc_identifiers(input_port_re_type, input_port_re_index, &input_port_blc_block, "
+            "&input_port_re_dir, &input_port_re_name)");
+    }
     U2B2_CLK_CHECK(mux.is_valid(), "intent");
     const KSYM type = mux.get_chip()->get_device()->get_tree()->get_type(mux.get_id()).get_symbol();
     const auto itr_mux_select = muxes.mux_select_attribute.find(type);
@@ -173,7 +218,7 @@ void CLK_BCM_TRANSLATOR::configure_mux(DBCM_INSTANCE& mux, unsigned int driver,
     const auto in_to_mux_itr = muxes.input_to_mux_select_settings.find(type);
     U2B2_CLK_CHECK(in_to_mux_itr != muxes.input_to_mux_select_settings.end(),
                    "in_to_mux_itr != bcm_settings_map.input_to_mux_select_settings.end()");
-    const auto in_to_setting_itr = in_to_mux_itr->second.find(input_port_re_name);
+    const auto in_to_setting_itr = in_to_mux_itr->second.find(*input_port_re_name);
     U2B2_CLK_CHECK(in_to_setting_itr != in_to_mux_itr->second.end(),
                    "in_to_setting_itr != input_to_attribute_value_map.end()");
     mux.set_symbol(itr_mux_select->second, in_to_setting_itr->second);

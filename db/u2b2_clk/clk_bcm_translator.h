@@ -64,7 +64,7 @@ class CLK_BCM_TRANSLATOR {
     // atom, the routing of the atom's outputs.
     static void populate_queue(WALK_QUEUE& queue, int node, unsigned int block, BCM_INFO info, const VIEW& view,
                                const std::unordered_map<unsigned int, unsigned int>& atoms,
-                               std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE> cache, U2B2_CONFIG* config,
+                               const std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE>& cache, U2B2_CONFIG* config,
                                const DYGR_ROUTE_INFO* route_info);
     // Sets the select attribute of `mux` to the input that element `driver` is.
     static void configure_mux(DBCM_INSTANCE& mux, unsigned int driver,

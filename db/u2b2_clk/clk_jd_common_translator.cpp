@@ -3,10 +3,12 @@
 
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "db/cdb_atom/cdb_atom_iterm.h"
 #include "db/cdb_atom/cdb_atom_node.h"
@@ -138,11 +140,37 @@ const CDB_RE_ROUTING& routing_of(const U2B2_CONFIG* config) {
     return *routing;
 }
 
+// The same few port names recur in every tile: each thread keeps the
+// symbols of the names it lowered last, checked against their text.
+struct LOWERED {
+    const std::string* m_key = nullptr;
+    std::string m_text;
+    KSYM m_symbol;
+};
+using LOWERED_NAMES = std::array<LOWERED, 256>;
+
+LOWERED_NAMES& lowered_names() {
+    thread_local LOWERED_NAMES s_lowered;
+    return s_lowered;
+}
+
 // The BLC port name of routing-store node `node`, lowered and interned in
-// namespace 1; null when its element is no BLC port.
-KSYM blc_port_of(const DYGR_ROUTE_INFO& route_info, const CDB_RE_ROUTING& routing, int node) {
+// namespace 1; null when its element is no BLC port. `lowered` is the
+// thread's lowered_names().
+KSYM blc_port_of(const DYGR_ROUTE_INFO& route_info, const CDB_RE_ROUTING& routing, int node, LOWERED_NAMES& lowered) {
     const std::uint32_t gid = routing.get_payload(node).get_gid();
     if (route_info.get_blc_place_block_gid(gid) == DEV_ILLEGAL_GLOBAL_ID) return KSYM();
+    const std::string* name = nullptr;
+    if (route_info.get_blc_identifiers_of(gid, nullptr, nullptr, &name)) {
+        LOWERED& entry = lowered[(reinterpret_cast<std::uintptr_t>(name) >> 4) % lowered.size()];
+        if (entry.m_key != name || entry.m_text != *name) {
+            entry.m_symbol = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_BCM), to_lower(*name));
+            entry.m_text = *name;
+            entry.m_key = name;
+        }
+        return entry.m_symbol;
+    }
+    // No identifiers: the checks below say why.
     const DYGR_ROUTE_ELEMENT* re = route_info.get_route_element(gid);
     U2B2_CLK_CHECK(re != nullptr, "re");
     const DEV_ELEMENT_ENUM re_type = re->get_element_enum();
@@ -186,7 +214,7 @@ void CLK_JD_COMMON_TRANSLATOR::port_map_iterm(const CDB_ATOM_ITERM* iterm, U2B2_
     const CDB_RE_ROUTING& routing = routing_of(config);
     const VIEW view = make_view(routing);
     for (int parent = view.get_parent(node); parent != KGL::INVALID_ID; parent = view.get_parent(node)) node = parent;
-    const KSYM port = blc_port_of(*m_route_info, routing, node);
+    const KSYM port = blc_port_of(*m_route_info, routing, node, lowered_names());
     if (!port.is_null()) l_port_map(iterm, port_map_db, config, chip->get_device(), port, top_level);
 }
 
@@ -200,16 +228,50 @@ void CLK_JD_COMMON_TRANSLATOR::port_map_oterm(const CDB_ATOM_OTERM* oterm, U2B2_
     const int start = routed_node(gid);
     if (start < 0) return;
     const CDB_RE_ROUTING& routing = routing_of(config);
-    const VIEW view = make_view(routing);
-    // Post order below `start`: the walk ends once `start` itself was visited.
-    for (VIEW::post_order_id_iterator it(view, start);; ++it) {
-        const int node = *it;
-        if (view.get_first_child(node) == KGL::INVALID_ID) {
-            const KSYM port = blc_port_of(*m_route_info, routing, node);
-            if (!port.is_null()) l_port_map(oterm, port_map_db, config, chip->get_device(), port, top_level);
+    const CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED pred{CDB_RE_ROUTING::get_dygr_route_info(), k_blc_graph};
+    const DBCM_DEVICE* device = chip->get_device();
+    // The leaves' block ports, mapped together once the walk is done (the
+    // same maps in the same order as one by one).
+    thread_local std::vector<std::int64_t> s_targets;
+    thread_local std::vector<int> s_parents;
+    std::vector<std::int64_t>& targets = s_targets;
+    std::vector<int>& parents = s_parents;  // the view parents of `node` up to `start`
+    LOWERED_NAMES& lowered = lowered_names();
+    targets.clear();
+    parents.clear();
+    // The view's leaves below `start` from left to right, as its post order
+    // meets them, each view edge tested once: the first child of a node and
+    // the next child after one, in store order, joined by a view edge.
+    const CDB_RE_ROUTING_HIPI_SKIP skip;
+    const auto next_child = [&](int parent, int c) {
+        for (; c != KGL::INVALID_ID; c = routing.get_next_sibling(c, skip)) {
+            if (pred(routing, parent, c)) return c;
         }
-        if (node == start || node == KGL::INVALID_ID) break;
+        return static_cast<int>(KGL::INVALID_ID);
+    };
+    int node = start;
+    for (;;) {
+        const int child = next_child(node, routing.get_first_child(node, skip));
+        if (child != KGL::INVALID_ID) {
+            parents.push_back(node);
+            node = child;
+            continue;
+        }
+        const KSYM port = blc_port_of(*m_route_info, routing, node, lowered);
+        if (!port.is_null()) targets.push_back(device->get_port_id(config->get_instance_id(), port));
+        while (!parents.empty()) {
+            const int sibling = next_child(parents.back(), routing.get_next_sibling(node, skip));
+            if (sibling != KGL::INVALID_ID) {
+                node = sibling;
+                break;
+            }
+            node = parents.back();
+            parents.pop_back();
+        }
+        if (parents.empty() && node == start) break;
     }
+    port_map_db->map(logical_port_of(oterm), targets.data(), targets.size(),
+                     top_level ? U2B2_PORT_MAP_TYPE_TOP_LEVEL : U2B2_PORT_MAP_TYPE_TIMING);
 }
 
 void CLK_JD_COMMON_TRANSLATOR::port_map_atom(const U2B2_NETLIST::NODE& node, U2B2_PORT_MAP_DB* port_map_db,

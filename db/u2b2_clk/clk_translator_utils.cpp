@@ -100,6 +100,9 @@ void CLK_TRANSLATOR_UTILS::get_routed_cdb_re_ids(std::shared_ptr<const U2B2_RE_T
 }
 
 int CLK_TRANSLATOR_UTILS::get_port_type(unsigned int gid, const DYGR_ROUTE_INFO* route_info) {
+    BLC_PORT_TYPE found = BLC_PORT_TYPE_UNKNOWN;
+    if (route_info->get_blc_identifiers_of(gid, nullptr, &found, nullptr)) return static_cast<int>(found);
+    // No identifiers: the checks below say why.
     const DYGR_ROUTE_ELEMENT* re = route_info->get_route_element(gid);
     U2B2_CLK_CHECK(re != nullptr, "re");
     DEV_ELEMENT_ENUM blc_block{};

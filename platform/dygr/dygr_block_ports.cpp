@@ -59,6 +59,8 @@ struct DYGR_ROUTE_INFO::BLOCK_PORTS {
     // The extra fan-ins and fan-outs in the same layout (route-graph ids).
     std::vector<std::uint32_t> m_extra_offsets[2];  // [0] fan-outs, [1] fan-ins
     std::vector<std::uint32_t> m_extra_targets[2];
+    // On the grid, the identifiers of each slot's (kind, index) (null for none).
+    std::vector<const IDENTIFIERS*> m_slot_identifiers;
 };
 
 namespace {
@@ -157,6 +159,13 @@ void DYGR_ROUTE_INFO::add_block_instances(const DYGR_PLACE_INFO& place) {
     make_dense(ports->m_extra_fanins, count, ports->m_extra_offsets[1], ports->m_extra_targets[1]);
     ports->m_extra_fanouts.clear();
     ports->m_extra_fanins.clear();
+    if (!is_listed()) {
+        ports->m_slot_identifiers.assign(m_slots_per_tile, nullptr);
+        for (std::uint32_t s = 0; s < m_slots_per_tile; ++s) {
+            const auto it = ports->m_identifiers.find(std::make_pair(int{m_slots[s].m_kind}, int{m_slots[s].m_index}));
+            if (it != ports->m_identifiers.end()) ports->m_slot_identifiers[s] = &it->second;
+        }
+    }
     m_block_ports = std::move(ports);
 }
 
@@ -191,6 +200,27 @@ bool DYGR_ROUTE_INFO::get_blc_identifiers(DEV_ELEMENT_ENUM kind, int index, DEV_
     if (block_kind != nullptr) *block_kind = it->second.m_block_kind;
     if (port_type != nullptr) *port_type = it->second.m_port_type;
     if (port_name != nullptr) *port_name = it->second.m_name;
+    return true;
+}
+
+bool DYGR_ROUTE_INFO::get_blc_identifiers_of(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM* block_kind, BLC_PORT_TYPE* port_type,
+                                             const std::string** port_name) const {
+    if (m_block_ports == nullptr) return false;
+    std::uint32_t id = 0;
+    if (!decode(gid, id)) return false;
+    const BLOCK_PORTS::IDENTIFIERS* found = nullptr;
+    if (is_listed()) {
+        const DYGR_ROUTE_ELEMENT* re = get_element_by_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        const auto it = m_block_ports->m_identifiers.find(
+            std::make_pair(static_cast<int>(re->get_element_enum()), re->get_index()));
+        if (it != m_block_ports->m_identifiers.end()) found = &it->second;
+    } else {
+        found = m_block_ports->m_slot_identifiers[id % m_slots_per_tile];
+    }
+    if (found == nullptr) return false;
+    if (block_kind != nullptr) *block_kind = found->m_block_kind;
+    if (port_type != nullptr) *port_type = found->m_port_type;
+    if (port_name != nullptr) *port_name = &found->m_name;
     return true;
 }
 

@@ -164,6 +164,11 @@ DYGR_GID_ITERATOR::DYGR_GID_ITERATOR(const DYGR_ROUTE_INFO* info, std::uint32_t 
 
 // Moves to the first candidate at or after m_pos that is an edge.
 void DYGR_GID_ITERATOR::settle() {
+    if (m_fanin && m_pos < m_end && !m_info->is_listed()) {
+        // The grid's fan-in rules: skip the candidates that are no edge anywhere.
+        const std::uint32_t rule_count = m_info->candidate_count(m_id, true);
+        if (m_pos < rule_count) m_pos = m_info->next_fanin_rule(m_id, m_pos, rule_count);
+    }
     while (m_pos < m_end) {
         m_gid = m_info->candidate(m_id, m_pos, m_fanin);
         if (m_gid != DEV_ILLEGAL_GLOBAL_ID) return;
@@ -687,6 +692,53 @@ void DYGR_ROUTE_INFO::build_fanout_rules() {
         }
     }
     m_fanout_first.push_back(static_cast<std::uint32_t>(m_fanout_slots.size()));
+    // Fan-in positions: those whose rule test in `candidate` passes, the
+    // source's place on the die left to `candidate`.
+    m_fanin_first.reserve(m_slots_per_tile + 1);
+    for (std::uint32_t s = 0; s < m_slots_per_tile; ++s) {
+        m_fanin_first.push_back(static_cast<std::uint32_t>(m_fanin_positions.size()));
+        const SLOT& slot = m_slots[s];
+        const std::uint32_t n = candidate_count(s, true);
+        for (std::uint32_t pos = 0; pos < n; ++pos) {
+            bool hit = false;
+            if (slot.m_role == DYGR_ROLE_WIRE && pos < m_outputs) {
+                const auto tracks = static_cast<std::uint32_t>(m_params.m_wire_types[slot.m_wire_type].m_tracks);
+                hit = pos % tracks == slot.m_track;
+            } else {
+                const std::uint32_t source_slot =
+                    m_inputs + m_outputs + (slot.m_role == DYGR_ROLE_WIRE ? pos - m_outputs : pos);
+                const std::uint32_t k2 = m_slots[source_slot].m_track;
+                switch (slot.m_role) {
+                    case DYGR_ROLE_LCELL_INPUT:
+                        hit = k2 % m_inputs == s || (m_inputs > 1 && (k2 + 1) % m_inputs == s);
+                        break;
+                    case DYGR_ROLE_CLOCK_MUX:
+                        hit = k2 % muxes == s - (m_inputs + m_outputs + m_wire_slots);
+                        break;
+                    case DYGR_ROLE_WIRE: {
+                        const auto tracks =
+                            static_cast<std::uint32_t>(m_params.m_wire_types[slot.m_wire_type].m_tracks);
+                        hit = m_params.m_wire_types[static_cast<std::size_t>(m_slots[source_slot].m_wire_type)]
+                                      .m_length != 0 &&
+                              k2 % tracks == slot.m_track;
+                        break;
+                    }
+                    default:
+                        break;
+                }
+            }
+            if (hit) m_fanin_positions.push_back(pos);
+        }
+    }
+    m_fanin_first.push_back(static_cast<std::uint32_t>(m_fanin_positions.size()));
+}
+
+std::uint32_t DYGR_ROUTE_INFO::next_fanin_rule(std::uint32_t id, std::uint32_t pos, std::uint32_t rule_count) const {
+    const std::uint32_t s = id % m_slots_per_tile;
+    const auto first = m_fanin_positions.begin() + m_fanin_first[s];
+    const auto last = m_fanin_positions.begin() + m_fanin_first[s + 1];
+    const auto it = std::lower_bound(first, last, pos);
+    return it == last ? rule_count : *it;
 }
 
 std::uint32_t DYGR_ROUTE_INFO::rule_fanout_count(std::uint32_t id, std::uint32_t& target_tile) const {
@@ -864,6 +916,20 @@ DYGR_GID_ITERATOR DYGR_ROUTE_INFO::gid_iterator(DEV_GLOBAL_ID gid, bool fanin, b
 }
 
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanin_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, true, false); }
+
+std::uint32_t DYGR_ROUTE_INFO::count_fanins_up_to(DEV_GLOBAL_ID gid, std::uint32_t limit) const {
+    std::uint32_t id = 0;
+    if (!decode(gid, id) || limit == 0) return 0;
+    const std::uint32_t rules = candidate_count(id, true);
+    const std::uint32_t extra = extra_count(id, true);
+    if (is_listed()) return std::min(limit, rules + extra);
+    std::uint32_t count = 0;
+    const std::uint32_t s = id % m_slots_per_tile;
+    for (std::uint32_t i = m_fanin_first[s]; i < m_fanin_first[s + 1] && count < limit; ++i) {
+        count += candidate(id, m_fanin_positions[i], true) != DEV_ILLEGAL_GLOBAL_ID ? 1 : 0;
+    }
+    return std::min(limit, count + extra);
+}
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanin_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, true, true); }
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanout_gids(DEV_GLOBAL_ID gid) const {
     return gid_iterator(gid, false, false);

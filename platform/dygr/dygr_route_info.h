@@ -385,6 +385,9 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
 
     // Fanin and fanout gids (bit 31 set); an empty range for no element.
     DYGR_GID_ITERATOR begin_fanin_gids(DEV_GLOBAL_ID gid) const;
+    // The number of fan-ins of `gid` (those of begin_fanin_gids), counted
+    // up to `limit` at most; 0 for a gid that names no element.
+    std::uint32_t count_fanins_up_to(DEV_GLOBAL_ID gid, std::uint32_t limit) const;
     DYGR_GID_ITERATOR end_fanin_gids(DEV_GLOBAL_ID gid) const;
     DYGR_GID_ITERATOR begin_fanout_gids(DEV_GLOBAL_ID gid) const;
     DYGR_GID_ITERATOR end_fanout_gids(DEV_GLOBAL_ID gid) const;
@@ -418,6 +421,11 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // block's port.
     bool get_blc_identifiers(DEV_ELEMENT_ENUM kind, int index, DEV_ELEMENT_ENUM* block_kind, BLC_PORT_TYPE* port_type,
                              std::string* port_name) const;
+    // The same identifiers for element `gid`'s own kind and index, the name
+    // by reference (valid while the graph lives): false, outputs untouched,
+    // for a gid that names no element or an element no port's (kind, index).
+    bool get_blc_identifiers_of(DEV_GLOBAL_ID gid, DEV_ELEMENT_ENUM* block_kind, BLC_PORT_TYPE* port_type,
+                                const std::string** port_name) const;
     // The placement block whose port `gid` is; DEV_ILLEGAL_GLOBAL_ID for none.
     DEV_GLOBAL_ID get_blc_place_block_gid(DEV_GLOBAL_ID gid) const;
     // The placement block that a block port or resource `gid` belongs to:
@@ -430,7 +438,7 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // The BLC-element test: whether element `gid` belongs to the block
     // itself rather than leading into a sub-block (no element does unless a
     // test said so with set_blc_element).
-    bool is_blc_element(DEV_GLOBAL_ID gid) const { return m_blc_elements.count(gid) != 0; }
+    bool is_blc_element(DEV_GLOBAL_ID gid) const { return !m_blc_elements.empty() && m_blc_elements.count(gid) != 0; }
     // Test API; not for use while other threads query the graph.
     void set_blc_element(DEV_GLOBAL_ID gid, bool blc) {
         if (blc) {
@@ -530,7 +538,7 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     void end_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
     void start_tile(std::uint32_t tile, int wire_type, long& x, long& y) const;
     void build_elements() const;
-    // The fan-out rules of every slot, made once with the graph (build_fanout_rules).
+    // The fan-out rules and fan-in positions of every slot, made once with the graph (build_fanout_rules).
     void build_fanout_rules();
     // The regular fanouts of a grid element by the rules, without block-template
     // edges: their number and the i-th (i below that number); the same gids, in
@@ -570,6 +578,15 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // whose end tile lies outside the die drives nothing.
     std::vector<std::uint32_t> m_fanout_first;
     std::vector<std::uint16_t> m_fanout_slots;
+    // The fan-in candidates that the rules can make edges of a grid element:
+    // per slot, the positions [m_fanin_first[slot], m_fanin_first[slot + 1])
+    // of m_fanin_positions, ascending. Every other rule candidate is no edge
+    // in any tile; a listed one may still not be (its source off the die).
+    std::vector<std::uint32_t> m_fanin_first;
+    std::vector<std::uint32_t> m_fanin_positions;
+    // The first listed fan-in rule position of `id` at or after `pos`; the
+    // rule candidate count when there is none.
+    std::uint32_t next_fanin_rule(std::uint32_t id, std::uint32_t pos, std::uint32_t rule_count) const;
     mutable std::once_flag m_elements_once;
     // Set once the records exist: element queries skip call_once (which
     // sets thread-local state at every call) after that.

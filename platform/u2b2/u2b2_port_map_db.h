@@ -169,6 +169,16 @@ class U2B2_PORT_MAP_DB {
         const std::lock_guard<std::mutex> lock(shard.m_mutex);
         shard.m_maps[port].emplace_back(type, handle);
     }
+    // map(port, handle, type) for each of `count` handles in turn, the port
+    // found once.
+    void map(const U2B2_LOGICAL_PORT& port, const std::int64_t* handles, std::size_t count, int type) {
+        if (count == 0) return;
+        MAP_SHARD& shard = shard_of(port);
+        const std::lock_guard<std::mutex> lock(shard.m_mutex);
+        std::vector<std::pair<int, std::int64_t>>& maps = shard.m_maps[port];
+        if (maps.empty()) maps.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) maps.emplace_back(type, handles[i]);
+    }
     // Records that `port` is not mapped.
     void unmap(const U2B2_LOGICAL_PORT& port) {
         const std::lock_guard<std::mutex> lock(m_mutex);

@@ -53,6 +53,23 @@ TEST(DygrBlockPorts, template_on_grid_blocks) {
     EXPECT_EQ(name, "clkout");
     EXPECT_FALSE(ri.get_blc_identifiers(DEV_ELEMENT_LCELL, 0, &block_kind, &type, &name));
     EXPECT_EQ(name, "clkout");  // untouched
+    // By element: the identifiers of its own kind and index, on every element.
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        const DEV_GLOBAL_ID gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
+        DEV_ELEMENT_ENUM kind_by_place = DEV_ELEMENT_INVALID, kind_by_gid = DEV_ELEMENT_INVALID;
+        BLC_PORT_TYPE type_by_place = BLC_PORT_TYPE_UNKNOWN, type_by_gid = BLC_PORT_TYPE_UNKNOWN;
+        std::string by_place;
+        const std::string* by_gid = nullptr;
+        const bool found =
+            ri.get_blc_identifiers(re->get_element_enum(), re->get_index(), &kind_by_place, &type_by_place, &by_place);
+        ASSERT_EQ(ri.get_blc_identifiers_of(gid, &kind_by_gid, &type_by_gid, &by_gid), found) << id;
+        if (!found) continue;
+        EXPECT_EQ(kind_by_gid, kind_by_place);
+        EXPECT_EQ(type_by_gid, type_by_place);
+        EXPECT_EQ(*by_gid, by_place);
+    }
+    EXPECT_FALSE(ri.get_blc_identifiers_of(DEV_ILLEGAL_GLOBAL_ID, nullptr, nullptr, nullptr));
 
     // Ports by element, by block and type (template order), and top-level ports.
     EXPECT_EQ(ri.get_blc_place_block_gid(clkout), 0u);

@@ -75,9 +75,14 @@ TEST(DygrRouteInfo, fanin_and_fanout_mirror_each_other) {
                 ASSERT_NE(a, b) << "self loop at " << ri.get_element_name(a);
                 ++out_edges[{a, b}];
             }
-            for (DEV_GLOBAL_ID b : fanin(ri, a)) {
+            const std::vector<DEV_GLOBAL_ID> ins = fanin(ri, a);
+            for (DEV_GLOBAL_ID b : ins) {
                 ASSERT_NE(ri.get_route_element(b), nullptr) << ri.get_element_name(a);
                 ++in_edges[{b, a}];
+            }
+            for (const std::uint32_t limit : {0u, 1u, 2u, 1000u}) {
+                EXPECT_EQ(ri.count_fanins_up_to(a, limit), std::min<std::size_t>(limit, ins.size()))
+                    << ri.get_element_name(a) << " up to " << limit;
             }
         }
         EXPECT_FALSE(out_edges.empty() && params.m_lcells_per_tile > 0);
