@@ -1551,6 +1551,14 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
     unsigned prev = NO_GID, prev_fanin = NO_GID, mux = NO_GID;
     FDI_DELAY result = s_zero_delay;
     const std::size_t n = wires.size();
+    // The path's kept classes are read one hop after another: ask for all of
+    // their lines at once.
+    if (m_class_cache != nullptr) {
+        for (const FDI_PATH_ELEMENT_DETAILS& wire : wires) {
+            const std::size_t id = wire.m_gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+            if (dygr_is_router_id(wire.m_gid) && id < m_class_cache_size) __builtin_prefetch(&m_class_cache[id]);
+        }
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned g = wires[i].m_gid;
         if (g == NO_GID) FDI_FAIL("Delay estimator doesn't support mixed GID/DEV_ELEMENT specified paths");
