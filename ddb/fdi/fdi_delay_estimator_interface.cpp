@@ -236,8 +236,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     FDI_CHECK(m_route_info != nullptr, "m_route_info");
     m_fdi_family_info = FDI_FAMILY_INFO::get_instance(false, true);
     m_class_cache_size = m_route_info->get_num_elements();
-    m_class_cache.reset(new std::atomic<std::uint32_t>[m_class_cache_size]);
-    for (std::size_t i = 0; i < m_class_cache_size; ++i) m_class_cache[i].store(0, std::memory_order_relaxed);
+    m_class_cache = std::make_unique<std::atomic<std::uint32_t>[]>(m_class_cache_size);  // all 0: not asked
     m_class_cache_analyser = &analyser;
 
     generate_vpr_wireclasses();
