@@ -235,6 +235,9 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     m_route_info = die->get_route_info();
     FDI_CHECK(m_route_info != nullptr, "m_route_info");
     m_fdi_family_info = FDI_FAMILY_INFO::get_instance(false, true);
+    m_class_cache_size = m_route_info->get_num_elements();
+    m_class_cache = std::make_unique<std::atomic<std::uint32_t>[]>(m_class_cache_size);  // all 0: not asked
+    m_class_cache_analyser = &analyser;
 
     generate_vpr_wireclasses();
     generate_aggregate_data();
@@ -948,13 +951,43 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_aggregate_data() {
 }
 
 // ---------------------------------------------------------------- queries over the callbacks
+std::atomic<std::uint32_t>* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) const {
+    if (m_class_cache == nullptr || !dygr_is_router_id(gid)) return nullptr;
+    const std::size_t id = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+    if (id >= m_class_cache_size) return nullptr;
+    if (s_fdi_pti_interface.load(std::memory_order_acquire) != m_class_cache_analyser) return nullptr;
+    return &m_class_cache[id];
+}
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid) const {
+    if (const std::atomic<std::uint32_t>* entry = class_cache_entry(gid)) {
+        const std::uint32_t v = entry->load(std::memory_order_relaxed);
+        if (v != 0) return (v & CLASS_CACHE_MUX) != 0;
+    }
+    return m_route_info->get_dev_element_from_gid(gid) == WIRE_MUX;
+}
+
 int FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_for_gid(unsigned gid) const {
+    std::atomic<std::uint32_t>* entry = class_cache_entry(gid);
+    if (entry != nullptr) {
+        const std::uint32_t v = entry->load(std::memory_order_relaxed);
+        if (v != 0) {
+            DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+            return static_cast<int>(v & ~CLASS_CACHE_MUX) - 2;
+        }
+    }
+    const auto remember = [entry](int wc, bool mux) {
+        if (entry != nullptr)
+            entry->store(static_cast<std::uint32_t>(wc + 2) | (mux ? CLASS_CACHE_MUX : 0u), std::memory_order_relaxed);
+        return wc;
+    };
     const int p = get_pti_wire_class(gid, NO_GID);
     const DYGR_ROUTE_ELEMENT* re = element_of(gid);
     FDI_CHECK(re != nullptr, "re");
+    const bool mux = re->get_element_enum() == WIRE_MUX;
     WIRECLASS_KEY key;
     if (p == -1) {
-        if (re->get_element_enum() != WIRE_MUX) return -1;
+        if (!mux) return remember(-1, false);
         key.type = WIRE_MUX;
     } else {
         key.length = static_cast<std::uint16_t>(re->get_route_node().get_length());
@@ -967,7 +1000,7 @@ int FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_for_gid(unsigned gid) const {
         FDI_FAIL(ZOLTRA::fmt_sprintf("Failed to find FDI derived wireclass for %s. PTI WC %d, Length %d, NFanout %d",
                                      gid_name(gid).c_str(), p, static_cast<int>(key.length),
                                      static_cast<int>(key.num_fanouts)));
-    return it->second;
+    return remember(it->second, mux);
 }
 
 bool FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_max_delay(unsigned gid, TDB_RE_HOP& out, unsigned fanin,
@@ -1517,10 +1550,18 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
     unsigned prev = NO_GID, prev_fanin = NO_GID, mux = NO_GID;
     FDI_DELAY result = s_zero_delay;
     const std::size_t n = wires.size();
+    // The path's kept classes are read one hop after another: ask for all of
+    // their lines at once.
+    if (m_class_cache != nullptr) {
+        for (const FDI_PATH_ELEMENT_DETAILS& wire : wires) {
+            const std::size_t id = wire.m_gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+            if (dygr_is_router_id(wire.m_gid) && id < m_class_cache_size) __builtin_prefetch(&m_class_cache[id]);
+        }
+    }
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned g = wires[i].m_gid;
         if (g == NO_GID) FDI_FAIL("Delay estimator doesn't support mixed GID/DEV_ELEMENT specified paths");
-        if (m_route_info->get_dev_element_from_gid(g) == WIRE_MUX) {
+        if (is_wire_mux_gid(g)) {
             mux = g;
             continue;
         }

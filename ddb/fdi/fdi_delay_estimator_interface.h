@@ -298,6 +298,15 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
                   PTI_WIRECLASS_USAGE& usage, WIRECLASS_KEY& key) const;
     void add_new_class(const WIRECLASS_KEY& key);
     std::string gid_name(unsigned gid) const;
+    // The remembered answer of get_wire_class_for_gid for gid, by route-graph
+    // id: 0 not yet asked, else the class + 2, with CLASS_CACHE_MUX set when
+    // the element is a wire multiplexer. Null for a gid outside the graph, or
+    // while another analyser than the one the answers came from is installed.
+    static constexpr std::uint32_t CLASS_CACHE_MUX = 0x80000000u;
+    std::atomic<std::uint32_t>* class_cache_entry(unsigned gid) const;
+    // Whether gid's element is a wire multiplexer, from its remembered class
+    // when it has one.
+    bool is_wire_mux_gid(unsigned gid) const;
 
     const FDI_TIMING_MODEL_BODY* m_body = nullptr;
     bool m_get_delay_debug = false;
@@ -320,6 +329,12 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     bool m_return_zero_for_bad_queries = true;
     bool m_driver_included_in_linear_delay = true;
     bool m_compute_scaling_factors_on_the_fly = false;
+    // The path delays ask for the class of each element of a path several
+    // times: each answer is kept (see class_cache_entry); racing first
+    // askers store the same value.
+    std::unique_ptr<std::atomic<std::uint32_t>[]> m_class_cache;
+    std::size_t m_class_cache_size = 0;
+    const void* m_class_cache_analyser = nullptr;
 };
 
 // The acquisition counters of the switch-delay queries, in the order the

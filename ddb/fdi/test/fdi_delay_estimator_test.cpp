@@ -662,6 +662,31 @@ TEST(FdiDelayEstimator, PathAcrossAWireMultiplexer) {
     const FDI_DELAY expected =
         rde.get_base_delay(rde.get_wire_class_for_gid(a)) + through + rde.get_base_delay(rde.get_wire_class_for_gid(b));
     EXPECT_NEAR(rde.get_delay(path)[0], expected[0], 1e-15);
+    // Once the multiplexer's class is known the path still crosses it.
+    (void)rde.get_wire_class_for_gid(m);
+    EXPECT_NEAR(rde.get_delay(path)[0], expected[0], 1e-15);
+}
+
+// The estimator keeps each element's class, but only for the analyser that
+// gave it: another installed analyser is asked afresh.
+TEST(FdiDelayEstimator, KeptClassesFollowTheInstalledAnalyser) {
+    ESTIMATOR_SETUP s;
+    s.install();
+    RDE& rde = s.built();
+    const DYGR_ROUTE_INFO& ri = s.test.route_info();
+    const WIRE_PAIR p = wire_pair(ri, *s.pti, DEV_ELEMENT_H_WIRE);
+    const int wc = rde.get_wire_class_for_gid(p.src);
+    ASSERT_GE(wc, 0);
+    EXPECT_EQ(rde.get_wire_class_for_gid(p.src), wc);
+    struct CLASSLESS : FDI_FAKE_PTI_CALLBACK {
+        using FDI_FAKE_PTI_CALLBACK::FDI_FAKE_PTI_CALLBACK;
+        int pti_wire_class(void*, unsigned, unsigned) override { return -1; }
+    };
+    CLASSLESS other(ri);
+    other.set_callback_pointer(&other);
+    EXPECT_EQ(rde.get_wire_class_for_gid(p.src), -1);
+    s.pti->set_callback_pointer(s.pti.get());
+    EXPECT_EQ(rde.get_wire_class_for_gid(p.src), wc);
 }
 
 TEST(FdiDelayEstimator, SwitchDelayEchoSharedByThreadsAndEstimators) {
