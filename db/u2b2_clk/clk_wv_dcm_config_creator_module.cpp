@@ -745,11 +745,8 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_gclk_mux_input_to_gclk_
     print_edge(from_port, from_index, to_port, to_index);
     unsigned k = 0;
     if (!walker(config)->contained_in(to_path, "GCLK_CLUSTER", k)) return;
-    U2B2_CONFIG* gmux = child(config, "gmux%u", k, "gmux_config");
-    set_attribute(gmux, U2B2_WV_KSYM("att_premuxsel"), ksym(to_index == 0 ? "GCLK_INPUT_0" : "VCC_SEL2"));
-    set_attribute(gmux, U2B2_WV_KSYM("att_gclkmuxsel"), literal_ksym("IN%u", to_index));
-    set_attribute(gmux, U2B2_WV_KSYM("att_enout_sel"), U2B2_WV_KSYM("VCC"));
-    set_attribute(gmux, U2B2_WV_KSYM("att_engctrl"), ksym(m_clear_clkena_registers ? "CLEAR" : "PRESET"));
+    set_cluster_mux_input(child(config, "gmux%u", k, "gmux_config"), U2B2_WV_KSYM("GCLK_INPUT_0"),
+                          U2B2_WV_KSYM("att_gclkmuxsel"), to_index);
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_rclk_mux_input_to_rclk_mux(
@@ -758,11 +755,16 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_rclk_mux_input_to_rclk_
     print_edge(from_port, from_index, to_port, to_index);
     unsigned k = 0;
     if (!walker(config)->contained_in(to_path, "RCLK_CLUSTER", k)) return;
-    U2B2_CONFIG* rmux = child(config, "rmux%u", k, "rmux_config");
-    set_attribute(rmux, U2B2_WV_KSYM("att_premuxsel"), ksym(to_index == 0 ? "RCLK_INPUT_0" : "VCC_SEL2"));
-    set_attribute(rmux, U2B2_WV_KSYM("att_rclkmuxsel"), literal_ksym("IN%u", to_index));
-    set_attribute(rmux, U2B2_WV_KSYM("att_enout_sel"), U2B2_WV_KSYM("VCC"));
-    set_attribute(rmux, U2B2_WV_KSYM("att_engctrl"), ksym(m_clear_clkena_registers ? "CLEAR" : "PRESET"));
+    set_cluster_mux_input(child(config, "rmux%u", k, "rmux_config"), U2B2_WV_KSYM("RCLK_INPUT_0"),
+                          U2B2_WV_KSYM("att_rclkmuxsel"), to_index);
+}
+
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::set_cluster_mux_input(U2B2_CONFIG* mux, KSYM first_input, KSYM select,
+                                                              unsigned to_index) {
+    set_attribute(mux, U2B2_WV_KSYM("att_premuxsel"), to_index == 0 ? first_input : U2B2_WV_KSYM("VCC_SEL2"));
+    set_attribute(mux, select, literal_ksym("IN%u", to_index));
+    set_attribute(mux, U2B2_WV_KSYM("att_enout_sel"), U2B2_WV_KSYM("VCC"));
+    set_attribute(mux, U2B2_WV_KSYM("att_engctrl"), ksym(m_clear_clkena_registers ? "CLEAR" : "PRESET"));
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_pclk_mux_input_to_pclk_mux(

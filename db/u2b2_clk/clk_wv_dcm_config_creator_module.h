@@ -189,6 +189,10 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
     virtual void visit_clock_burst_atom(U2B2_CONFIG* config, std::string path, const NODE_PTR* atom);
 
     // ---- the edge rules of the walk (see visit_edge)
+    // A global or regional mux fed at input `to_index`: its pre-mux choice
+    // (`first_input` for input 0), its selection `select`, an always-enabled
+    // output and the enable register's reset value.
+    void set_cluster_mux_input(U2B2_CONFIG* mux, KSYM first_input, KSYM select, unsigned to_index);
     void handle_edge_from_gclk_mux_input_to_gclk_mux(U2B2_CONFIG* config, std::string from_path, std::string from_port,
                                                      unsigned from_index, std::string to_path, std::string to_port,
                                                      unsigned to_index);
