@@ -5,6 +5,7 @@
 #include <deque>
 #include <fstream>
 #include <unordered_map>
+#include <utility>
 
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/u2b2/u2b2_cfg_db.h"
@@ -201,24 +202,47 @@ void CLK_TRANSLATOR_UTILS::detect_blc_routing(const U2B2_RE_TO_TREE_ID_CACHE* ca
     const std::vector<int>& removed = diff->get_removed_subtree_roots();
     const std::vector<int>& added = diff->get_added_subtree_roots();
     const KTL::DENSE_HASH_SET<std::uint32_t>& kept = diff->get_kept_edge_sinks();
+    // The gids that trigger are gathered in small batches and their cache
+    // lookups made together: independent lookups overlap their memory
+    // latency, where one lookup per visited node waits for each in turn.
+    // The triggers then run in the walk's order, so every configuration sees
+    // the same calls as with one lookup per node.
+    constexpr std::size_t k_batch = 64;
+    std::uint32_t batch_gids[k_batch];
+    int batch_ids[k_batch];
+    std::size_t batch_size = 0;
+    const auto flush = [&] {
+        const std::size_t count = std::exchange(batch_size, 0);
+        for (std::size_t i = 0; i < count; ++i) batch_ids[i] = cache->get_cdb_re_routing_id(batch_gids[i]);
+        for (std::size_t i = 0; i < count; ++i) trigger_gid(batch_gids[i], batch_ids[i]);
+    };
     const auto edge_rule = [&](std::int32_t node, std::int32_t parent) {
         if (!is_routing_element(node) || !is_routing_element(parent)) return;
         const auto gid = static_cast<std::uint32_t>(node);
         if (kept.contains(gid)) return;
         if (route_info->get_top_level_graph_from_edge(static_cast<std::uint32_t>(parent), gid, 0) != 1) return;
-        trigger_gid(gid, cache->get_cdb_re_routing_id(gid));
+        batch_gids[batch_size++] = gid;
+        if (batch_size == k_batch) flush();
     };
-    const SNAPSHOT_VIEW before{&diff->get_pre_diff_routing()};
-    for (const int root : removed) {
-        before.payload(root);  // an id the snapshot does not hold throws "Key not found"
-        walk_pre_order(before, root,
-                       [&](int node, int parent) { edge_rule(before.payload(node), before.payload(parent)); });
+    // A walk that stops on an error (an id the snapshot does not hold throws
+    // "Key not found") first triggers what was found before it.
+    try {
+        const SNAPSHOT_VIEW before{&diff->get_pre_diff_routing()};
+        for (const int root : removed) {
+            before.payload(root);
+            walk_pre_order(before, root,
+                           [&](int node, int parent) { edge_rule(before.payload(node), before.payload(parent)); });
+        }
+        const CURRENT_VIEW after{diff->get_routing()};
+        for (const int root : added) {
+            walk_pre_order(after, root,
+                           [&](int node, int parent) { edge_rule(after.payload(node), after.payload(parent)); });
+        }
+    } catch (...) {
+        flush();
+        throw;
     }
-    const CURRENT_VIEW after{diff->get_routing()};
-    for (const int root : added) {
-        walk_pre_order(after, root,
-                       [&](int node, int parent) { edge_rule(after.payload(node), after.payload(parent)); });
-    }
+    flush();
 }
 
 void CLK_TRANSLATOR_UTILS::set_if_valid_and_missing_recursive(DBCM_INSTANCE& root, KSYM name, KSYM value) {

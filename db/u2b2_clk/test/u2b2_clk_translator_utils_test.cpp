@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "db/cdb_atom/test/cdb_atom_test_atoms.h"
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
 #include "db/cdb_re/test/cdb_re_routing_test_util.h"
 #include "db/u2b2_clk/clk_br_hssi_p2c_config_creator_module.h"
@@ -231,6 +234,79 @@ TEST_F(U2B2ClkDetectDifference, RemovedThenAddedRoutingTriggersItsBlocks) {
     EXPECT_FALSE(f.cfg(BR_FIXTURE::IO)->is_used());
     EXPECT_TRUE(f.cfg(BR_FIXTURE::HSSI)->is_used());
     EXPECT_TRUE(f.ids(BR_FIXTURE::HSSI).empty());
+}
+
+// Many added trees, one per block, each a binary tree of 24 block ports:
+// far more triggering edges than one batch of cache lookups holds, so
+// batches span trees; every block gets exactly the nodes of its own tree
+// below its first port.
+TEST(U2B2ClkTranslatorUtils, DetectOverManyTreesKeepsEachBlocksOwnIds) {
+    constexpr int k_ports = 24;
+    constexpr int k_side = 3;
+    constexpr int k_tiles = k_side * k_side;
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = k_side;
+    params.m_y_extent = k_side;
+    auto block = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    block->m_block_kind = DEV_ELEMENT_LCELL;
+    for (int k = 0; k < k_ports; ++k) {
+        block->m_ports.push_back({"n[" + std::to_string(k) + "]", k == 0 ? BLC_PORT_TYPE_IN : BLC_PORT_TYPE_OUT,
+                                  DEV_ELEMENT_LCELL, k, true});
+        if (k > 0) block->m_edges.emplace_back(static_cast<std::uint32_t>((k - 1) / 2), static_cast<std::uint32_t>(k));
+    }
+    for (int t = 0; t < k_tiles; ++t) {
+        params.m_block_instances.push_back({block, static_cast<DEV_GLOBAL_ID>(t * params.m_lcells_per_tile)});
+    }
+    DYGR_SCOPED_DEVICE dygr(params);
+    const DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
+    const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
+    DBCM_DEVICE_BUILDER builder;
+    for (int t = 0; t < k_tiles; ++t) {
+        const std::int32_t id =
+            builder.add_node(-1, BCM_SYMBOL(bcm_sym("lab")), BCM_SYMBOL(bcm_sym("T" + std::to_string(t))));
+        builder.place_instance_at(id, t % k_side, t / k_side, 0);
+    }
+    const std::unique_ptr<DBCM_DEVICE> device = builder.build();
+    BR_FIXTURE::MANAGER_GUARD manager;
+    U2B2_CFG_DB cfg_db;
+    for (int t = 0; t < k_tiles; ++t) {
+        cfg_db.add_config(device->get_tree()->get_symbol(t),
+                          new U2B2_CONFIG(BCM_SYMBOL(bcm_sym("lab")), BCM_SYMBOL(bcm_sym("lab")), device.get()), false);
+    }
+    CDB_ATOM_NETLIST atoms;
+    CDB_RE_ROUTING routing;
+    routing.attach_atom_netlist(&atoms, CDB_TRAVERSE::LOCAL);
+    std::vector<const CDB_ATOM_OTERM*> sources;
+    for (int t = 0; t < k_tiles; ++t) {
+        CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
+        atoms.add_node(ff);
+        sources.push_back(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0));
+    }
+    CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
+    for (const CDB_ATOM_OTERM* q : sources) diff.mark_oterm_with_changing_routing(q);
+    U2B2_RE_TO_TREE_ID_CACHE cache;
+    std::vector<std::vector<int>> expected(k_tiles);
+    for (int t = 0; t < k_tiles; ++t) {
+        std::vector<int> nodes(k_ports);
+        const int source = routing.insert_source(sources[static_cast<std::size_t>(t)]).first;
+        for (int k = 0; k < k_ports; ++k) {
+            const DEV_GLOBAL_ID gid = ri->get_gid(DEV_ELEMENT_LCELL, t % k_side, t / k_side, 0, k);
+            nodes[k] = routing.append_child(k == 0 ? source : nodes[(k - 1) / 2], gid & 0x7FFFFFFFu);
+            cache.add(gid, nodes[k]);
+            if (k > 0) expected[static_cast<std::size_t>(t)].push_back(nodes[k]);
+        }
+        std::sort(expected[static_cast<std::size_t>(t)].begin(), expected[static_cast<std::size_t>(t)].end());
+    }
+    diff.perform_diff();
+    ASSERT_EQ(diff.get_added_subtree_roots().size(), static_cast<std::size_t>(k_tiles));
+    CLK_TRANSLATOR_UTILS::detect_blc_routing(&cache, &diff, device.get(), &cfg_db, place, ri,
+                                             place->get_place_hierarchy(), DEV_ELEMENT_LCELL);
+    for (int t = 0; t < k_tiles; ++t) {
+        const auto& set = cfg_db.get_config(device->get_tree()->get_symbol(t))->get_blc_re_ids();
+        std::vector<int> ids(set.begin(), set.end());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, expected[static_cast<std::size_t>(t)]) << t;
+    }
 }
 
 }  // namespace
