@@ -228,10 +228,23 @@ bool ASMMDB_PARSE_RBA::parse(LISTENER* listener, std::istream* stream, std::stri
         return false;
     }
     // Read straight into the text, in growing chunks (one copy of the input).
+    // A stream that can seek tells what is left, so a file's bytes are read
+    // into room made once; the chunk is one more so the end shows at once.
     m_text.clear();
     std::streambuf* buffer = stream->rdbuf();
+    std::size_t first_chunk = std::size_t(1) << 16;
+    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here != std::streampos(std::streamoff(-1))) {
+        const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+        if (buffer->pubseekpos(here, std::ios::in) != here) {
+            stream->setstate(std::ios::badbit);
+            return parse(listener, stream, error);
+        }
+        if (end != std::streampos(std::streamoff(-1)) && end > here)
+            first_chunk = std::max(first_chunk, std::size_t(end - here) + 1);
+    }
     std::size_t used = 0;
-    for (std::size_t chunk = std::size_t(1) << 16;; chunk = std::min(chunk * 2, std::size_t(1) << 26)) {
+    for (std::size_t chunk = first_chunk;; chunk = std::min(chunk * 2, std::size_t(1) << 26)) {
         m_text.resize(used + chunk);
         const std::streamsize got = buffer->sgetn(m_text.data() + used, std::streamsize(chunk));
         used += std::size_t(std::max<std::streamsize>(got, 0));

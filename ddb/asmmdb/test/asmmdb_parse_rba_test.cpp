@@ -207,6 +207,34 @@ TEST_F(AsmmdbParseRba, ASecondParseStartsAfresh) {
     EXPECT_EQ(error, "kept");
 }
 
+// The reader takes what is left of its stream, whether the stream can seek
+// (read in one piece) or not (read in chunks), and however long it is.
+TEST_F(AsmmdbParseRba, TheRestOfAStreamIsRead) {
+    // A stream buffer over a text that cannot seek.
+    struct NO_SEEK : std::streambuf {
+        explicit NO_SEEK(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+    };
+    std::string lines = "$FUNCTIONAL_DATA\n";
+    for (int i = 0; i < 20000; ++i) lines += "VSS a b c d e f g h i j\n";
+    lines += "CRAM B l 1 2 - - p x y z\n";
+    const LINES events = {"begin_context_rba_bit 0 B 0 0", "add_rba_ram_bit 0 B l p 1 2 false", "end_context"};
+    for (const bool seeks : {true, false}) {
+        std::string text = "skipped line\n" + lines;
+        std::istringstream seeking(text);
+        NO_SEEK buffer(text);
+        std::istream plain(&buffer);
+        std::istream& stream = seeks ? static_cast<std::istream&>(seeking) : plain;
+        std::string skipped;
+        std::getline(stream, skipped);
+        std::unique_ptr<ASMMDB_IPARSE> reader(m_factory.create_parser_rba_functional());
+        ASMMDB_TEST_RECORDER<const char*> recorder;
+        std::string error;
+        EXPECT_TRUE(reader->parse(&recorder, &stream, &error)) << seeks << error;
+        EXPECT_EQ(recorder.m_lines, events) << seeks;
+        EXPECT_TRUE(stream.eof()) << seeks;
+    }
+}
+
 TEST_F(AsmmdbParseRba, RuleBreaksAreInternalErrors) {
     const struct {
         const char* text;
