@@ -2,9 +2,12 @@
 #include "ddb/asmmdb/asmmdb_consistency.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <iostream>
-#include <iterator>
 #include <memory>
+#include <string_view>
+#include <utility>
 
 #include "ddb/asmmdb/asmmdb_check.h"
 #include "ddb/asmmdb/asmmdb_name_convert.h"
@@ -21,10 +24,79 @@ MEM_INITIALIZER s_mem_initializer("ASMMDB");
 
 const char* const s_not_available = "NOT_AVAILABLE";
 
-std::vector<std::string> difference(const std::vector<std::string>& a, const std::vector<std::string>& b) {
-    std::vector<std::string> out;
-    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(out));
-    return out;
+// How many times each name was counted: an open table of views into names
+// that stay where they are while it is used.
+class NAME_COUNTS {
+  public:
+    explicit NAME_COUNTS(std::size_t names) {
+        std::size_t size = 16;
+        while (size < 2 * names) size *= 2;
+        m_slots.assign(size, k_EMPTY);
+        m_mask = size - 1;
+        m_entries.reserve(names);
+    }
+    // The count of `name`, 0 for a name first seen.
+    std::uint32_t& at(std::string_view name) {
+        std::size_t slot = std::hash<std::string_view>()(name) & m_mask;
+        for (;; slot = (slot + 1) & m_mask) {
+            const std::uint32_t entry = m_slots[slot];
+            if (entry == k_EMPTY) break;
+            if (m_entries[entry].first == name) return m_entries[entry].second;
+        }
+        m_slots[slot] = std::uint32_t(m_entries.size());
+        return m_entries.emplace_back(name, 0).second;
+    }
+    // The count of `name`; null for a name never counted.
+    std::uint32_t* find(std::string_view name) {
+        for (std::size_t slot = std::hash<std::string_view>()(name) & m_mask;; slot = (slot + 1) & m_mask) {
+            const std::uint32_t entry = m_slots[slot];
+            if (entry == k_EMPTY) return nullptr;
+            if (m_entries[entry].first == name) return &m_entries[entry].second;
+        }
+    }
+    // In the order the names were first counted.
+    const std::vector<std::pair<std::string_view, std::uint32_t>>& entries() const { return m_entries; }
+
+  private:
+    static constexpr std::uint32_t k_EMPTY = ~std::uint32_t(0);
+    std::vector<std::uint32_t> m_slots;
+    std::size_t m_mask = 0;
+    std::vector<std::pair<std::string_view, std::uint32_t>> m_entries;
+};
+
+// Sorts `names` ascending. Names that share a long prefix (UIDs of one
+// kind) make every comparison of a plain sort walk it, so the names are
+// ordered by the eight bytes after the prefix all of them share, as one
+// number, and only names equal there are compared whole.
+void sort_names(std::vector<std::string>& names) {
+    if (names.size() < 2) return;
+    std::size_t common = names.front().size();
+    for (const std::string& name : names) {
+        const std::size_t size = std::min(common, name.size());
+        common = std::size_t(std::mismatch(name.data(), name.data() + size, names.front().data()).first - name.data());
+    }
+    struct KEY {
+        std::uint64_t m_bytes;
+        std::uint32_t m_index;
+    };
+    std::vector<KEY> keys(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        std::uint64_t bytes = 0;
+        for (std::size_t b = 0; b < 8; ++b) {
+            const std::size_t at = common + b;
+            bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+        }
+        keys[i] = KEY{bytes, std::uint32_t(i)};
+    }
+    std::sort(keys.begin(), keys.end(), [&names](const KEY& a, const KEY& b) {
+        if (a.m_bytes != b.m_bytes) return a.m_bytes < b.m_bytes;
+        return names[a.m_index] < names[b.m_index];
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(names.size());
+    for (const KEY& key : keys) sorted.push_back(std::move(names[key.m_index]));
+    names = std::move(sorted);
 }
 
 // The part of `name` before its first ":" less the character before it;
@@ -77,8 +149,23 @@ void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vecto
         os << context << ":" << m_source_name << " has " << source.size() << " names\n";
         return;
     }
-    std::sort(source.begin(), source.end());
-    std::sort(model.begin(), model.end());
+    // The multiset differences by counting the model's names instead of
+    // sorting both lists: only the differences, which print, are sorted.
+    NAME_COUNTS counts(model.size());
+    for (const std::string& name : model) ++counts.at(name);
+    std::vector<std::string> only_source;
+    for (std::string& name : source) {
+        std::uint32_t* count = counts.find(name);
+        if (count != nullptr && *count != 0)
+            --*count;
+        else
+            only_source.push_back(std::move(name));
+    }
+    std::vector<std::string> only_model;
+    for (const auto& [name, count] : counts.entries())
+        for (std::uint32_t i = 0; i < count; ++i) only_model.emplace_back(name);
+    sort_names(only_source);
+    sort_names(only_model);
     const auto print = [&](const std::vector<std::string>& names) {
         bool eliding = false;
         for (std::size_t i = 0; i < names.size(); ++i) {
@@ -91,8 +178,6 @@ void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vecto
             eliding = false;
         }
     };
-    const std::vector<std::string> only_source = difference(source, model);
-    const std::vector<std::string> only_model = difference(model, source);
     if (!only_source.empty()) {
         os << "\nIn " << m_source_name << " and not in " << m_model_name << " = {";
         print(only_source);
@@ -222,16 +307,7 @@ const ASMMDB_ITYPE_PBLOCKS* ASMMDB_CONSISTENT::sector0_pblocks(const char* devic
     return &plan->get(0).get_pblocks();
 }
 
-namespace {
-// Ascending, without duplicates (one sort instead of a tree of names).
-std::vector<std::string> sorted_unique(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
-    return names;
-}
-}  // namespace
-
-std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
+std::vector<std::string> ASMMDB_CONSISTENT::uids_of(const char* device) const {
     std::vector<std::string> names;
     if (const ASMMDB_ITYPE_PBLOCKS* pblocks = sector0_pblocks(device)) {
         names.reserve(std::size_t(pblocks->get_nindex()));
@@ -240,7 +316,23 @@ std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
             if (!pblock->is_spare_row()) names.push_back(m_symbols->get_name(pblock->get_name()));
         }
     }
-    return sorted_unique(std::move(names));
+    // The first of each name, found by counting views into `names`.
+    NAME_COUNTS seen(names.size());
+    std::vector<bool> first(names.size());
+    std::size_t unique = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) unique += first[i] = seen.at(names[i])++ == 0;
+    if (unique == names.size()) return names;
+    std::vector<std::string> out;
+    out.reserve(unique);
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (first[i]) out.push_back(std::move(names[i]));
+    return out;
+}
+
+std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
+    std::vector<std::string> names = uids_of(device);
+    sort_names(names);
+    return names;
 }
 
 std::vector<std::string> ASMMDB_CONSISTENT::get_blocks(const char* device) const {
@@ -352,9 +444,10 @@ void ASMMDB_CONSISTENT_DBCM::end_interblock() {
 }
 
 void ASMMDB_CONSISTENT_DBCM::end_parse() {
-    const std::vector<std::string> uids = get_uids(m_device.c_str());
+    // compare_sets needs no order, only the model's names once each.
+    std::vector<std::string> uids = uids_of(m_device.c_str());
     std::cout << "Unknown DBCM Blocks = {" << m_unknown_blocks << "} \n";
-    compare_sets(m_uids, uids, std::string(), &ASMMDB_CONSISTENT::similar);
+    compare_sets(std::move(m_uids), std::move(uids), std::string(), &ASMMDB_CONSISTENT::similar);
 }
 
 // ---------------------------------------------------------------- block RBA

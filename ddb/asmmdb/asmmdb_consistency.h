@@ -132,6 +132,8 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     std::vector<std::string> get_blocks(const char* device) const;
 
   protected:
+    // The UIDs of get_uids in the order the blocks come, each once.
+    std::vector<std::string> uids_of(const char* device) const;
     // Makes the block type named `name` current; false, leaving the state
     // as it is, when the name names none.
     bool resolve_block(const std::string& name);

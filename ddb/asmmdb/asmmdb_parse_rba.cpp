@@ -6,6 +6,9 @@
 #include <cstring>
 #include <istream>
 #include <string>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "ddb/asmmdb/asmmdb_check.h"
 #include "ddb/asmmdb/asmmdb_util.h"
@@ -143,6 +146,71 @@ void ASMMDB_RBA_INPUT::ignore(std::size_t limit, char delimiter) {
     if (span < limit) m_eof = true;
 }
 
+namespace {
+
+// Bit i set when byte i of the `size` (at most 64) bytes at `p` is white space.
+std::uint64_t space_mask(const char* p, std::size_t size) {
+    std::uint64_t mask = 0;
+    std::size_t i = 0;
+#ifdef __SSE2__
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i span = _mm_set1_epi8('\r' - '\t');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i control = _mm_sub_epi8(bytes, tab);
+        const __m128i in_span = _mm_cmpeq_epi8(_mm_min_epu8(control, span), control);
+        const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), in_span);
+        mask |= std::uint64_t(std::uint32_t(_mm_movemask_epi8(space))) << i;
+    }
+#endif
+    for (; i < size; ++i) mask |= std::uint64_t(ASMMDB_RBA_INPUT::is_space_byte(p[i])) << i;
+    return mask;
+}
+
+}  // namespace
+
+bool ASMMDB_RBA_INPUT::words_on_line(std::string_view* out, int count, std::size_t max_line) {
+    if (!good() || count <= 0) return false;
+    const std::size_t left = std::min(std::size_t(m_end - m_pos), max_line);
+    const char* const nl = static_cast<const char*>(std::memchr(m_pos, '\n', left));
+    if (nl == nullptr) return false;
+    int found = 0;
+    const char* start = nullptr;
+    for (const char* p = m_pos; p < nl; p += 64) {
+        const std::size_t size = std::min(std::size_t(nl - p), std::size_t(64));
+        const std::uint64_t valid = size == 64 ? ~std::uint64_t(0) : (std::uint64_t(1) << size) - 1;
+        const std::uint64_t space = space_mask(p, size);
+        std::size_t i = 0;
+        while (i < size) {
+            const std::uint64_t from = ~std::uint64_t(0) << i;
+            if (start == nullptr) {
+                const std::uint64_t words = ~space & valid & from;
+                if (words == 0) break;
+                i = std::size_t(__builtin_ctzll(words));
+                start = p + i;
+                continue;
+            }
+            const std::uint64_t blanks = space & valid & from;
+            if (blanks == 0) break;
+            i = std::size_t(__builtin_ctzll(blanks));
+            out[found++] = std::string_view(start, std::size_t(p + i - start));
+            start = nullptr;
+            if (found == count) {
+                m_pos = p + i;
+                return true;
+            }
+        }
+    }
+    // A word that runs to the line feed ends there.
+    if (start != nullptr && found + 1 == count) {
+        out[found] = std::string_view(start, std::size_t(nl - start));
+        m_pos = nl;
+        return true;
+    }
+    return false;
+}
+
 std::size_t ASMMDB_RBA_INPUT::line_number() const { return std::size_t(std::count(m_begin, m_pos, '\n')) + 1; }
 
 // ---------------------------------------------------------------- parse
@@ -160,10 +228,23 @@ bool ASMMDB_PARSE_RBA::parse(LISTENER* listener, std::istream* stream, std::stri
         return false;
     }
     // Read straight into the text, in growing chunks (one copy of the input).
+    // A stream that can seek tells what is left, so a file's bytes are read
+    // into room made once; the chunk is one more so the end shows at once.
     m_text.clear();
     std::streambuf* buffer = stream->rdbuf();
+    std::size_t first_chunk = std::size_t(1) << 16;
+    const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
+    if (here != std::streampos(std::streamoff(-1))) {
+        const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
+        if (buffer->pubseekpos(here, std::ios::in) != here) {
+            stream->setstate(std::ios::badbit);
+            return parse(listener, stream, error);
+        }
+        if (end != std::streampos(std::streamoff(-1)) && end > here)
+            first_chunk = std::max(first_chunk, std::size_t(end - here) + 1);
+    }
     std::size_t used = 0;
-    for (std::size_t chunk = std::size_t(1) << 16;; chunk = std::min(chunk * 2, std::size_t(1) << 26)) {
+    for (std::size_t chunk = first_chunk;; chunk = std::min(chunk * 2, std::size_t(1) << 26)) {
         m_text.resize(used + chunk);
         const std::streamsize got = buffer->sgetn(m_text.data() + used, std::streamsize(chunk));
         used += std::size_t(std::max<std::streamsize>(got, 0));
@@ -524,7 +605,10 @@ void ASMMDB_PARSE_RBA::parse_eram_data_line(ASMMDB_RBA_INPUT& in) {
 }
 
 void ASMMDB_PARSE_RBA::parse_functional_data_line(ASMMDB_RBA_INPUT& in) {
-    read_words(in, 1, 1);
+    // A line with all its fields, shorter than what skip_line passes over,
+    // is read in one scan: the cursor ends where word by word ends it.
+    const bool whole = in.words_on_line(&m_field[1], 11, 65535);
+    if (!whole) read_words(in, 1, 1);
     const std::string_view kind = m_field[1];
     if (is_skipped_kind(kind)) {
         skip_line(in);
@@ -535,7 +619,7 @@ void ASMMDB_PARSE_RBA::parse_functional_data_line(ASMMDB_RBA_INPUT& in) {
         skip_line(in);
         return;
     }
-    read_words(in, 2, 11);
+    if (!whole) read_words(in, 2, 11);
     skip_line(in);
     if (!in.good()) {
         fail(344);
@@ -543,6 +627,20 @@ void ASMMDB_PARSE_RBA::parse_functional_data_line(ASMMDB_RBA_INPUT& in) {
     }
     // Fields 4 to 7 are words; only the pair a kind uses must be two numbers.
     auto convert = [this](std::string_view a, std::string_view b, int& x, int& y) {
+        // Two plain numbers of at most nine digits need no cursor.
+        const auto plain = [](std::string_view text, int& value) {
+            const bool negative = !text.empty() && text[0] == '-';
+            if (!text.empty() && (text[0] == '-' || text[0] == '+')) text.remove_prefix(1);
+            if (text.empty() || text.size() > 9) return false;
+            int number = 0;
+            for (const char c : text) {
+                if (c < '0' || c > '9') return false;
+                number = number * 10 + (c - '0');
+            }
+            value = negative ? -number : number;
+            return true;
+        };
+        if (plain(a, x) && plain(b, y)) return true;
         m_convert.assign(a).append(1, ' ').append(b).append(1, ' ');
         ASMMDB_RBA_INPUT numbers(m_convert.data(), m_convert.data() + m_convert.size());
         numbers.number(x);

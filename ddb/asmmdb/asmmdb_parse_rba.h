@@ -88,6 +88,10 @@ class ASMMDB_RBA_INPUT {
     std::string_view line_view();
     // Discards up to `limit` characters or through the next line feed.
     void ignore(std::size_t limit, char delimiter);
+    // `count` words read as word() reads them, when all of them stand before
+    // the next line feed and the line is shorter than `max_line`
+    // characters; false, with nothing read, otherwise (or when not good).
+    bool words_on_line(std::string_view* out, int count, std::size_t max_line);
 
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool is_space_byte(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }

@@ -113,6 +113,18 @@ TEST_F(AsmmdbParseRba, FunctionalFiles) {
          {"end_context"},
          "ddb/asmmdb/asmmdb_parse_rba:401"},
         {"skipped kinds", "$FUNCTIONAL_DATA\nVSS\nPELLAR x\nERAMECC\nVCC 1 2 3\n", {"end_context"}, nullptr},
+        {"fields run on across line ends; the rest of the line they end on is passed over",
+         "$FUNCTIONAL_DATA\nCRAM B l\n1 2 - -\tp x y z rest\nCRAM B m 3 4 - - q INV y z\n",
+         {"begin_context_rba_bit 0 B 0 0", "add_rba_ram_bit 0 B l p 1 2 false", "add_rba_ram_bit 0 B m q 3 4 true",
+          "end_context"},
+         nullptr},
+        {"positions with signs, ten digits, or a second number inside the first field",
+         "$FUNCTIONAL_DATA\nCRAM B l +1 -0 - - p x y z\nCRAM B m 1234567890 -7 - - q x y z\n"
+         "CRAM B n 12-3 9 - - r x y z\nCRAM B o 1 2x - - s x y z\n",
+         {"begin_context_rba_bit 0 B 0 0", "add_rba_ram_bit 0 B l p 1 0 false",
+          "add_rba_ram_bit 0 B m q 1234567890 -7 false", "add_rba_ram_bit 0 B n r 12 -3 false",
+          "add_rba_ram_bit 0 B o s 1 2 false", "end_context"},
+         nullptr},
         {"an unknown header skips its own line only",
          "$FOO bar\n$LRAM\nCRAM B l 1 2 0 0 p 0 0 w w\n",
          {"begin_context_rba_bit 0 B 0 0", "add_rba_ram_bit 0 B l p 1 2 false", "end_context"},
@@ -193,6 +205,34 @@ TEST_F(AsmmdbParseRba, ASecondParseStartsAfresh) {
     EXPECT_FALSE(reader->parse(&recorder, &done, &error));
     EXPECT_TRUE(recorder.m_lines.empty());
     EXPECT_EQ(error, "kept");
+}
+
+// The reader takes what is left of its stream, whether the stream can seek
+// (read in one piece) or not (read in chunks), and however long it is.
+TEST_F(AsmmdbParseRba, TheRestOfAStreamIsRead) {
+    // A stream buffer over a text that cannot seek.
+    struct NO_SEEK : std::streambuf {
+        explicit NO_SEEK(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+    };
+    std::string lines = "$FUNCTIONAL_DATA\n";
+    for (int i = 0; i < 20000; ++i) lines += "VSS a b c d e f g h i j\n";
+    lines += "CRAM B l 1 2 - - p x y z\n";
+    const LINES events = {"begin_context_rba_bit 0 B 0 0", "add_rba_ram_bit 0 B l p 1 2 false", "end_context"};
+    for (const bool seeks : {true, false}) {
+        std::string text = "skipped line\n" + lines;
+        std::istringstream seeking(text);
+        NO_SEEK buffer(text);
+        std::istream plain(&buffer);
+        std::istream& stream = seeks ? static_cast<std::istream&>(seeking) : plain;
+        std::string skipped;
+        std::getline(stream, skipped);
+        std::unique_ptr<ASMMDB_IPARSE> reader(m_factory.create_parser_rba_functional());
+        ASMMDB_TEST_RECORDER<const char*> recorder;
+        std::string error;
+        EXPECT_TRUE(reader->parse(&recorder, &stream, &error)) << seeks << error;
+        EXPECT_EQ(recorder.m_lines, events) << seeks;
+        EXPECT_TRUE(stream.eof()) << seeks;
+    }
 }
 
 TEST_F(AsmmdbParseRba, RuleBreaksAreInternalErrors) {
