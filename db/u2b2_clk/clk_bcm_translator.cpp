@@ -36,9 +36,11 @@ bool is_mux(const DYGR_ROUTE_INFO* route_info, unsigned int gid) { return route_
 
 // The element ids a walk has seen: open addressing over a power-of-two
 // table, grown at half full; the id of all ones, the empty slot's mark, is
-// kept aside. The slot is the top bits of a 64-bit multiplicative hash:
-// element ids of a grid step by powers of two, and low bits would pile
-// them onto a few slots.
+// kept aside. Ids are hashed in runs of 16: the run's place is the top bits
+// of a 64-bit multiplicative hash of id / 16 (element ids of a grid step by
+// powers of two, and low bits would pile them onto a few places), and an id
+// sits at its offset in the run, so the elements of one block, which have
+// near ids, share a cache line or two.
 class SEEN_IDS {
   public:
     // Whether `id` is new (and now seen).
@@ -54,10 +56,13 @@ class SEEN_IDS {
 
   private:
     static constexpr unsigned int k_empty = ~0u;
+    static constexpr int k_run_bits = 4;  // the smallest table has 64 runs
+    static constexpr unsigned int k_run_mask = (1u << k_run_bits) - 1;
     static bool insert_into(std::vector<unsigned int>& slots, unsigned int id) {
         const std::size_t mask = slots.size() - 1;
-        const int shift = 64 - std::countr_zero(slots.size());
-        for (std::size_t i = static_cast<std::size_t>((id * 0x9E3779B97F4A7C15ull) >> shift);; i = (i + 1) & mask) {
+        const int shift = 64 - (std::countr_zero(slots.size()) - k_run_bits);
+        const auto run = static_cast<std::size_t>((std::uint64_t{id >> k_run_bits} * 0x9E3779B97F4A7C15ull) >> shift);
+        for (std::size_t i = (run << k_run_bits) | (id & k_run_mask);; i = (i + 1) & mask) {
             if (slots[i] == id) return false;
             if (slots[i] == k_empty) {
                 slots[i] = id;
@@ -167,6 +172,30 @@ struct WALK_ITEM {
     std::uint32_t slot;
 };
 
+// The walk's queue: first in, first out over one power-of-two ring that
+// doubles when full, so queuing costs no allocation per block of items.
+class WALK_FIFO {
+  public:
+    bool empty() const { return m_head == m_tail; }
+    void push(const WALK_ITEM& item) {
+        if (m_tail - m_head == m_ring.size()) grow();
+        m_ring[m_tail++ & (m_ring.size() - 1)] = item;
+    }
+    WALK_ITEM pop() { return m_ring[m_head++ & (m_ring.size() - 1)]; }
+
+  private:
+    void grow() {
+        std::vector<WALK_ITEM> bigger(m_ring.empty() ? 1024 : 2 * m_ring.size());
+        for (std::size_t i = m_head; i != m_tail; ++i) bigger[i - m_head] = m_ring[i & (m_ring.size() - 1)];
+        m_tail -= m_head;
+        m_head = 0;
+        m_ring.swap(bigger);
+    }
+    std::vector<WALK_ITEM> m_ring;
+    std::size_t m_head = 0;
+    std::size_t m_tail = 0;
+};
+
 // The instance handles a walk is in: slot 0 is the top instance as given;
 // every other handle, a parent or child reached from it, is kept once by
 // instance id (a chip's handle of an id is always the same).
@@ -197,12 +226,11 @@ void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*
                                          const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_INFO* place_info) {
     const CDB_RE_ROUTING& routing = view.get_routing();
     INSTANCE_SLOTS instances(top);
-    std::queue<WALK_ITEM, std::deque<WALK_ITEM>> queue;
+    WALK_FIFO queue;
     SEEN_IDS visited;
     for (const int root : roots) queue.push({root, root, 0, 0});
     while (!queue.empty()) {
-        const WALK_ITEM item = queue.front();
-        queue.pop();
+        const WALK_ITEM item = queue.pop();
         const auto id = static_cast<unsigned int>(routing.get_payload(item.node).m_id);
         if (!visited.insert(id)) continue;
         const DEV_GLOBAL_ID block = route_info->get_blc_place_block_gid(id);
