@@ -199,18 +199,42 @@ class WALK_FIFO {
 // The instance handles a walk is in: slot 0 is the top instance as given;
 // every other handle, a parent or child reached from it, is kept once by
 // instance id (a chip's handle of an id is always the same).
+//
+// Each slot also remembers whether the walk has powered its instance up,
+// or its instance and every descendant. The walk only adds values (the
+// power pass writes where none is set, a mux select overwrites one), so a
+// second power-up of the same instance finds each attribute it would write
+// set, or its value not accepted, and changes nothing: it is left out.
 class INSTANCE_SLOTS {
   public:
-    explicit INSTANCE_SLOTS(const DBCM_INSTANCE& top) : m_handles{top} {}
+    explicit INSTANCE_SLOTS(const DBCM_INSTANCE& top) : m_handles{top}, m_powered{0} {}
     DBCM_INSTANCE& operator[](std::uint32_t slot) { return m_handles[slot]; }
     std::uint32_t slot_of(DBCM_INSTANCE&& handle) {
         const auto [it, fresh] = m_by_id.try_emplace(handle.get_id(), static_cast<std::uint32_t>(m_handles.size()));
-        if (fresh) m_handles.push_back(std::move(handle));
+        if (fresh) {
+            m_handles.push_back(std::move(handle));
+            m_powered.push_back(0);
+        }
         return it->second;
+    }
+    // CLK_BCM_TRANSLATOR::set_bcm_power(up) of the slot's instance, once.
+    void power_up(std::uint32_t slot, const CLK_BCM_TRANSLATOR::POWER_TABLE& power) {
+        if ((m_powered[slot] & k_instance) != 0) return;
+        CLK_BCM_TRANSLATOR::set_bcm_power(m_handles[slot], power, true);
+        m_powered[slot] |= k_instance;
+    }
+    // CLK_BCM_TRANSLATOR::set_power_settings_for_bcms(up) of the slot's instance, once.
+    void power_up_with_descendants(std::uint32_t slot, const CLK_BCM_TRANSLATOR::POWER_TABLE& power) {
+        if ((m_powered[slot] & k_descendants) != 0) return;
+        CLK_BCM_TRANSLATOR::set_power_settings_for_bcms(m_handles[slot], power, true);
+        m_powered[slot] |= k_instance | k_descendants;
     }
 
   private:
+    static constexpr std::uint8_t k_instance = 1;
+    static constexpr std::uint8_t k_descendants = 2;
     std::deque<DBCM_INSTANCE> m_handles;  // stable references
+    std::vector<std::uint8_t> m_powered;  // by slot
     std::unordered_map<std::int32_t, std::uint32_t> m_by_id;
 };
 
@@ -250,12 +274,12 @@ void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*
                     ++depth;
                 }
             }
-            set_bcm_power(instances[slot], power, true);
+            instances.power_up(slot, power);
         } else {
             if (node_is_mux && skip.count(id) == 0) {
                 const auto driver = static_cast<unsigned int>(routing.get_payload(item.from).m_id) | 0x80000000u;
                 configure_mux(instances[slot], driver, muxes, route_info);
-                set_power_settings_for_bcms(instances[slot], power, true);
+                instances.power_up_with_descendants(slot, power);
             }
             if (port_type == k_output_port && !route_info->is_blc_element(id)) {
                 if (depth > 0) {
