@@ -35,12 +35,13 @@ KSYM bcm_name(const std::string& text) { return KSYM::use(KSYM::from_id(KSYM_NAM
 bool is_mux(const DYGR_ROUTE_INFO* route_info, unsigned int gid) { return route_info->count_fanins_up_to(gid, 2) == 2; }
 
 // The element ids a walk has seen: open addressing over a power-of-two
-// table, grown at half full; the id of all ones, the empty slot's mark, is
-// kept aside. Ids are hashed in runs of 16: the run's place is the top bits
-// of a 64-bit multiplicative hash of id / 16 (element ids of a grid step by
-// powers of two, and low bits would pile them onto a few places), and an id
-// sits at its offset in the run, so the elements of one block, which have
-// near ids, share a cache line or two.
+// table, grown fourfold at half full (fewer re-inserts, at most eight slots
+// an id); the id of all ones, the empty slot's mark, is kept aside. Ids are
+// hashed in runs of 16: the run's place is the top bits of a 64-bit
+// multiplicative hash of id / 16 (element ids of a grid step by powers of
+// two, and low bits would pile them onto a few places), and an id sits at
+// its offset in the run, so the elements of one block, which have near ids,
+// share a cache line or two.
 class SEEN_IDS {
   public:
     // Whether `id` is new (and now seen).
@@ -71,7 +72,7 @@ class SEEN_IDS {
         }
     }
     void grow() {
-        std::vector<unsigned int> bigger(m_slots.empty() ? 1024 : 2 * m_slots.size(), k_empty);
+        std::vector<unsigned int> bigger(m_slots.empty() ? 1024 : 4 * m_slots.size(), k_empty);
         for (const unsigned int id : m_slots) {
             if (id != k_empty) insert_into(bigger, id);
         }
