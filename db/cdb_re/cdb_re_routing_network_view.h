@@ -200,6 +200,11 @@ class CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED> {
     CDB_RE_NETWORK_VIEW(const CDB_RE_ROUTING& routing, predicate_type pred) : m_routing(&routing), m_pred(pred) {}
 
     const CDB_RE_ROUTING& get_routing() const noexcept { return *m_routing; }
+    // The edge test: pred(routing, parent, child) holds for a view edge. A
+    // walk over a routing-element node's store children (skip view) that
+    // keeps those passing it lists the node's view children, testing each
+    // edge once.
+    const predicate_type& get_predicate() const noexcept { return m_pred; }
 
     // A routing element's node: payload negative and not -1.
     bool is_routing_element(id_type id) const {

@@ -1,7 +1,9 @@
 // The clock BCM translator (see the header).
 #include "db/u2b2_clk/clk_bcm_translator.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,8 +35,13 @@ KSYM bcm_name(const std::string& text) { return KSYM::use(KSYM::from_id(KSYM_NAM
 bool is_mux(const DYGR_ROUTE_INFO* route_info, unsigned int gid) { return route_info->count_fanins_up_to(gid, 2) == 2; }
 
 // The element ids a walk has seen: open addressing over a power-of-two
-// table, grown at half full; the id of all ones, the empty slot's mark, is
-// kept aside.
+// table, grown fourfold at half full (fewer re-inserts, at most eight slots
+// an id); the id of all ones, the empty slot's mark, is kept aside. Ids are
+// hashed in runs of 16: the run's place is the top bits of a 64-bit
+// multiplicative hash of id / 16 (element ids of a grid step by powers of
+// two, and low bits would pile them onto a few places), and an id sits at
+// its offset in the run, so the elements of one block, which have near ids,
+// share a cache line or two.
 class SEEN_IDS {
   public:
     // Whether `id` is new (and now seen).
@@ -50,9 +57,13 @@ class SEEN_IDS {
 
   private:
     static constexpr unsigned int k_empty = ~0u;
+    static constexpr int k_run_bits = 4;  // the smallest table has 64 runs
+    static constexpr unsigned int k_run_mask = (1u << k_run_bits) - 1;
     static bool insert_into(std::vector<unsigned int>& slots, unsigned int id) {
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = (id * 0x9E3779B1u) & mask;; i = (i + 1) & mask) {
+        const int shift = 64 - (std::countr_zero(slots.size()) - k_run_bits);
+        const auto run = static_cast<std::size_t>((std::uint64_t{id >> k_run_bits} * 0x9E3779B97F4A7C15ull) >> shift);
+        for (std::size_t i = (run << k_run_bits) | (id & k_run_mask);; i = (i + 1) & mask) {
             if (slots[i] == id) return false;
             if (slots[i] == k_empty) {
                 slots[i] = id;
@@ -61,7 +72,7 @@ class SEEN_IDS {
         }
     }
     void grow() {
-        std::vector<unsigned int> bigger(m_slots.empty() ? 1024 : 2 * m_slots.size(), k_empty);
+        std::vector<unsigned int> bigger(m_slots.empty() ? 1024 : 4 * m_slots.size(), k_empty);
         for (const unsigned int id : m_slots) {
             if (id != k_empty) insert_into(bigger, id);
         }
@@ -96,75 +107,41 @@ void for_each_instance(DBCM_INSTANCE& root, ACTION&& action) {
     }
 }
 
-}  // namespace
-
-void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*/, VIEW view,
-                                         const std::vector<int>& roots, DBCM_INSTANCE& top,
-                                         const std::unordered_set<unsigned int>& skip,
-                                         const CLK_BCM_SETTINGS_CONFIG::MUX_INPUT_TO_BCM_SETTINGS_MAP& muxes,
-                                         const POWER_TABLE& power,
-                                         const std::unordered_map<unsigned int, unsigned int>& atoms,
-                                         std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE> cache,
-                                         const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_INFO* place_info) {
-    const CDB_RE_ROUTING& routing = view.get_routing();
-    WALK_QUEUE queue;
-    SEEN_IDS visited;
-    for (const int root : roots) queue.emplace(root, root, BCM_INFO(0, top));
-    while (!queue.empty()) {
-        auto& [from, node, info] = queue.front();
-        const auto id = static_cast<unsigned int>(routing.get_payload(node).m_id);
-        if (!visited.insert(id)) {
-            queue.pop();
-            continue;
-        }
-        const DEV_GLOBAL_ID block = route_info->get_blc_place_block_gid(id);
-        const int port_type = CLK_TRANSLATOR_UTILS::get_port_type(id, route_info);
-        const bool node_is_mux = is_mux(route_info, dygr_make_gid_from_router_id(dygr_get_router_id_from_gid(id)));
-        const bool is_input_port = port_type == k_input_port;
-        U2B2_CLK_CHECK(!(is_input_port && node_is_mux), "!(is_input_port && node_is_mux)");
-        BCM_INFO curr_bcm_info = std::move(info);  // the element is popped below
-        if (is_input_port) {
-            if (!route_info->is_blc_element(id)) {
-                const KSYM child = bcm_name(CLK_TRANSLATOR_UTILS::get_instance_name(block, place_info));
-                if (curr_bcm_info.second.has_child_instance(child)) {
-                    curr_bcm_info.second = curr_bcm_info.second.get_child_instance(child);
-                } else {
-                    ++curr_bcm_info.first;
-                }
-            }
-            set_bcm_power(curr_bcm_info.second, power, true);
-        } else {
-            if (node_is_mux && skip.count(id) == 0) {
-                const auto driver = static_cast<unsigned int>(routing.get_payload(from).m_id) | 0x80000000u;
-                configure_mux(curr_bcm_info.second, driver, muxes, route_info);
-                set_power_settings_for_bcms(curr_bcm_info.second, power, true);
-            }
-            if (port_type == k_output_port && !route_info->is_blc_element(id)) {
-                if (curr_bcm_info.first > 0) {
-                    --curr_bcm_info.first;
-                } else {
-                    curr_bcm_info.second = curr_bcm_info.second.get_parent_instance();
-                    U2B2_CLK_CHECK(curr_bcm_info.second.is_valid(), "curr_bcm_info.second.is_valid()");
-                }
-            }
-        }
-        const int current = node;
-        queue.pop();
-        populate_queue(queue, current, block, std::move(curr_bcm_info), view, atoms, cache, config, route_info);
-    }
-}
-
-void CLK_BCM_TRANSLATOR::populate_queue(WALK_QUEUE& queue, int node, unsigned int block, BCM_INFO info,
-                                        const VIEW& view, const std::unordered_map<unsigned int, unsigned int>& atoms,
-                                        const std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE>& cache,
-                                        U2B2_CONFIG* config, const DYGR_ROUTE_INFO* route_info) {
-    const int first_child = view.get_first_child(node);
-    if (first_child != KGL::INVALID_ID) {
-        for (int child = first_child; child != KGL::INVALID_ID; child = view.get_next_sibling(child)) {
-            queue.emplace(node, child, info);
+// Calls fn(c) for every view child c of `node`, in the view's order. A
+// routing-element node's children are its store children (skip view) that
+// the view's edge test accepts, so each edge is tested once; any other node
+// goes through the view's own navigation.
+template <typename FN>
+void for_each_view_child(const CLK_BCM_TRANSLATOR::VIEW& view, int node, FN&& fn) {
+    if (!view.is_routing_element(node)) {
+        for (int child = view.get_first_child(node); child != KGL::INVALID_ID; child = view.get_next_sibling(child)) {
+            fn(child);
         }
         return;
     }
+    const CDB_RE_ROUTING& routing = view.get_routing();
+    const CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED& pred = view.get_predicate();
+    const CDB_RE_ROUTING_HIPI_SKIP skip;
+    for (int child = routing.get_first_child(node, skip); child != KGL::INVALID_ID;
+         child = routing.get_next_sibling(child, skip)) {
+        if (pred(routing, node, child)) fn(child);
+    }
+}
+
+// What populate_queue does, over any form of BCM info: push(child, info)
+// queues a node, leave(info) steps out of one block level for an atom's
+// output port (the check of the parent instance included).
+template <typename INFO, typename PUSH, typename LEAVE>
+void populate(int node, unsigned int block, INFO& info, const CLK_BCM_TRANSLATOR::VIEW& view,
+              const std::unordered_map<unsigned int, unsigned int>& atoms,
+              const std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE>& cache, U2B2_CONFIG* config,
+              const DYGR_ROUTE_INFO* route_info, PUSH&& push, LEAVE&& leave) {
+    bool leaf = true;
+    for_each_view_child(view, node, [&](int child) {
+        leaf = false;
+        push(child, info);
+    });
+    if (!leaf) return;
     const auto located = atoms.find(block);
     if (located == atoms.end()) return;
     const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = config->get_netlist_abstraction();
@@ -180,17 +157,174 @@ void CLK_BCM_TRANSLATOR::populate_queue(WALK_QUEUE& queue, int node, unsigned in
         if (gid == DEV_ILLEGAL_GLOBAL_ID) continue;
         U2B2_CLK_CHECK(CLK_TRANSLATOR_UTILS::get_port_type(gid, route_info) == k_output_port,
                        "port_type == BLC_PORT_TYPE::BLC_PORT_TYPE_OUT");
-        if (!route_info->is_blc_element(gid)) {
-            if (info.first > 0) {
-                --info.first;
-            } else {
-                info.second = info.second.get_parent_instance();
-                U2B2_CLK_CHECK(info.second.is_valid(), "bcm_info.second.is_valid()");
+        if (!route_info->is_blc_element(gid)) leave(info);
+        const int id = cache != nullptr ? cache->get_cdb_re_routing_id(gid) : -1;
+        if (id != -1) push(id, info);
+    }
+}
+
+// The walk's queued BCM info: the level count and the slot of the current
+// instance in INSTANCE_SLOTS, so a queued node costs 16 bytes and no copy
+// of a handle.
+struct WALK_ITEM {
+    int from;
+    int node;
+    int depth;
+    std::uint32_t slot;
+};
+
+// The walk's queue: first in, first out over one power-of-two ring that
+// doubles when full, so queuing costs no allocation per block of items.
+class WALK_FIFO {
+  public:
+    bool empty() const { return m_head == m_tail; }
+    void push(const WALK_ITEM& item) {
+        if (m_tail - m_head == m_ring.size()) grow();
+        m_ring[m_tail++ & (m_ring.size() - 1)] = item;
+    }
+    WALK_ITEM pop() { return m_ring[m_head++ & (m_ring.size() - 1)]; }
+
+  private:
+    void grow() {
+        std::vector<WALK_ITEM> bigger(m_ring.empty() ? 1024 : 2 * m_ring.size());
+        for (std::size_t i = m_head; i != m_tail; ++i) bigger[i - m_head] = m_ring[i & (m_ring.size() - 1)];
+        m_tail -= m_head;
+        m_head = 0;
+        m_ring.swap(bigger);
+    }
+    std::vector<WALK_ITEM> m_ring;
+    std::size_t m_head = 0;
+    std::size_t m_tail = 0;
+};
+
+// The instance handles a walk is in: slot 0 is the top instance as given;
+// every other handle, a parent or child reached from it, is kept once by
+// instance id (a chip's handle of an id is always the same).
+//
+// Each slot also remembers whether the walk has powered its instance up,
+// or its instance and every descendant. The walk only adds values (the
+// power pass writes where none is set, a mux select overwrites one), so a
+// second power-up of the same instance finds each attribute it would write
+// set, or its value not accepted, and changes nothing: it is left out.
+class INSTANCE_SLOTS {
+  public:
+    explicit INSTANCE_SLOTS(const DBCM_INSTANCE& top) : m_handles{top}, m_powered{0} {}
+    DBCM_INSTANCE& operator[](std::uint32_t slot) { return m_handles[slot]; }
+    std::uint32_t slot_of(DBCM_INSTANCE&& handle) {
+        const auto [it, fresh] = m_by_id.try_emplace(handle.get_id(), static_cast<std::uint32_t>(m_handles.size()));
+        if (fresh) {
+            m_handles.push_back(std::move(handle));
+            m_powered.push_back(0);
+        }
+        return it->second;
+    }
+    // CLK_BCM_TRANSLATOR::set_bcm_power(up) of the slot's instance, once.
+    void power_up(std::uint32_t slot, const CLK_BCM_TRANSLATOR::POWER_TABLE& power) {
+        if ((m_powered[slot] & k_instance) != 0) return;
+        CLK_BCM_TRANSLATOR::set_bcm_power(m_handles[slot], power, true);
+        m_powered[slot] |= k_instance;
+    }
+    // CLK_BCM_TRANSLATOR::set_power_settings_for_bcms(up) of the slot's instance, once.
+    void power_up_with_descendants(std::uint32_t slot, const CLK_BCM_TRANSLATOR::POWER_TABLE& power) {
+        if ((m_powered[slot] & k_descendants) != 0) return;
+        CLK_BCM_TRANSLATOR::set_power_settings_for_bcms(m_handles[slot], power, true);
+        m_powered[slot] |= k_instance | k_descendants;
+    }
+
+  private:
+    static constexpr std::uint8_t k_instance = 1;
+    static constexpr std::uint8_t k_descendants = 2;
+    std::deque<DBCM_INSTANCE> m_handles;  // stable references
+    std::vector<std::uint8_t> m_powered;  // by slot
+    std::unordered_map<std::int32_t, std::uint32_t> m_by_id;
+};
+
+}  // namespace
+
+void CLK_BCM_TRANSLATOR::translate_muxes(U2B2_CONFIG* config, DBCM_CHIP* /*chip*/, VIEW view,
+                                         const std::vector<int>& roots, DBCM_INSTANCE& top,
+                                         const std::unordered_set<unsigned int>& skip,
+                                         const CLK_BCM_SETTINGS_CONFIG::MUX_INPUT_TO_BCM_SETTINGS_MAP& muxes,
+                                         const POWER_TABLE& power,
+                                         const std::unordered_map<unsigned int, unsigned int>& atoms,
+                                         std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE> cache,
+                                         const DYGR_ROUTE_INFO* route_info, const DYGR_PLACE_INFO* place_info) {
+    const CDB_RE_ROUTING& routing = view.get_routing();
+    INSTANCE_SLOTS instances(top);
+    WALK_FIFO queue;
+    SEEN_IDS visited;
+    for (const int root : roots) queue.push({root, root, 0, 0});
+    while (!queue.empty()) {
+        const WALK_ITEM item = queue.pop();
+        const auto id = static_cast<unsigned int>(routing.get_payload(item.node).m_id);
+        if (!visited.insert(id)) continue;
+        const DEV_GLOBAL_ID block = route_info->get_blc_place_block_gid(id);
+        const int port_type = CLK_TRANSLATOR_UTILS::get_port_type(id, route_info);
+        const bool node_is_mux = is_mux(route_info, dygr_make_gid_from_router_id(dygr_get_router_id_from_gid(id)));
+        const bool is_input_port = port_type == k_input_port;
+        U2B2_CLK_CHECK(!(is_input_port && node_is_mux), "!(is_input_port && node_is_mux)");
+        int depth = item.depth;
+        std::uint32_t slot = item.slot;
+        if (is_input_port) {
+            if (!route_info->is_blc_element(id)) {
+                const KSYM child = bcm_name(CLK_TRANSLATOR_UTILS::get_instance_name(block, place_info));
+                DBCM_INSTANCE entered = instances[slot].get_child_instance(child);
+                if (entered.is_valid()) {
+                    slot = instances.slot_of(std::move(entered));
+                } else {
+                    ++depth;
+                }
+            }
+            instances.power_up(slot, power);
+        } else {
+            if (node_is_mux && skip.count(id) == 0) {
+                const auto driver = static_cast<unsigned int>(routing.get_payload(item.from).m_id) | 0x80000000u;
+                configure_mux(instances[slot], driver, muxes, route_info);
+                instances.power_up_with_descendants(slot, power);
+            }
+            if (port_type == k_output_port && !route_info->is_blc_element(id)) {
+                if (depth > 0) {
+                    --depth;
+                } else {
+                    DBCM_INSTANCE parent = instances[slot].get_parent_instance();
+                    U2B2_CLK_CHECK(parent.is_valid(), "curr_bcm_info.second.is_valid()");
+                    slot = instances.slot_of(std::move(parent));
+                }
             }
         }
-        const int id = cache != nullptr ? cache->get_cdb_re_routing_id(gid) : -1;
-        if (id != -1) queue.emplace(node, id, info);
+        std::pair<int, std::uint32_t> info(depth, slot);
+        populate(
+            item.node, block, info, view, atoms, cache, config, route_info,
+            [&](int child, const std::pair<int, std::uint32_t>& at) {
+                queue.push({item.node, child, at.first, at.second});
+            },
+            [&](std::pair<int, std::uint32_t>& at) {
+                if (at.first > 0) {
+                    --at.first;
+                    return;
+                }
+                DBCM_INSTANCE parent = instances[at.second].get_parent_instance();
+                U2B2_CLK_CHECK(parent.is_valid(), "bcm_info.second.is_valid()");
+                at.second = instances.slot_of(std::move(parent));
+            });
     }
+}
+
+void CLK_BCM_TRANSLATOR::populate_queue(WALK_QUEUE& queue, int node, unsigned int block, BCM_INFO info,
+                                        const VIEW& view, const std::unordered_map<unsigned int, unsigned int>& atoms,
+                                        const std::shared_ptr<const U2B2_RE_TO_TREE_ID_CACHE>& cache,
+                                        U2B2_CONFIG* config, const DYGR_ROUTE_INFO* route_info) {
+    populate(
+        node, block, info, view, atoms, cache, config, route_info,
+        [&](int child, const BCM_INFO& at) { queue.emplace(node, child, at); },
+        [](BCM_INFO& at) {
+            if (at.first > 0) {
+                --at.first;
+                return;
+            }
+            at.second = at.second.get_parent_instance();
+            U2B2_CLK_CHECK(at.second.is_valid(), "bcm_info.second.is_valid()");
+        });
 }
 
 void CLK_BCM_TRANSLATOR::configure_mux(DBCM_INSTANCE& mux, unsigned int driver,

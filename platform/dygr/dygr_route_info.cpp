@@ -920,15 +920,15 @@ DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanin_gids(DEV_GLOBAL_ID gid) const { r
 std::uint32_t DYGR_ROUTE_INFO::count_fanins_up_to(DEV_GLOBAL_ID gid, std::uint32_t limit) const {
     std::uint32_t id = 0;
     if (!decode(gid, id) || limit == 0) return 0;
-    const std::uint32_t rules = candidate_count(id, true);
-    const std::uint32_t extra = extra_count(id, true);
-    if (is_listed()) return std::min(limit, rules + extra);
+    if (is_listed()) return std::min(limit, candidate_count(id, true) + extra_count(id, true));
     std::uint32_t count = 0;
     const std::uint32_t s = id % m_slots_per_tile;
     for (std::uint32_t i = m_fanin_first[s]; i < m_fanin_first[s + 1] && count < limit; ++i) {
         count += candidate(id, m_fanin_positions[i], true) != DEV_ILLEGAL_GLOBAL_ID ? 1 : 0;
     }
-    return std::min(limit, count + extra);
+    // The grid's fan-ins reached the limit: the block's own need no read.
+    if (count == limit) return limit;
+    return std::min(limit, count + extra_count(id, true));
 }
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::end_fanin_gids(DEV_GLOBAL_ID gid) const { return gid_iterator(gid, true, true); }
 DYGR_GID_ITERATOR DYGR_ROUTE_INFO::begin_fanout_gids(DEV_GLOBAL_ID gid) const {

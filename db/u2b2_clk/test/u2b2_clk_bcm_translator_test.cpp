@@ -184,6 +184,19 @@ TEST(U2B2ClkBcmTranslator, WalkSetsTheMuxAndPowersWhatItEnters) {
     EXPECT_TRUE(t.get(t.m_other, B::powermode_dc).is_null());
 }
 
+// An element is walked once, at its first arrival: a second routing tree
+// source -> e5 -> e2 reaches the mux through CLKIN0 before the first tree's
+// e1 -> e2 arrives, and that later arrival of e2 is passed over.
+TEST(U2B2ClkBcmTranslator, ElementReachedTwiceIsWalkedAtItsFirstArrival) {
+    TREE t;
+    const KSYM port = KSYM_SCOPED_SYMBOL<DB_OUTPUT_PORT_TYPE_NAMESPACE>("DB_OPORT_DATAOUT");
+    const int e5 = t.m_routing.append_child(t.m_routing.insert_source(3, port, 0), 5);
+    t.m_routing.append_child(e5, 2);
+    t.walk({t.m_nodes[0], e5});
+    EXPECT_EQ(t.get(t.m_mux, B::sel), B::CLKIN0);
+    EXPECT_EQ(t.get(t.m_stage, B::powermode_dc), B::POWERUP);
+}
+
 TEST(U2B2ClkBcmTranslator, SkippedMuxAndUnmatchedBlockName) {
     {
         SCOPED_TRACE("skip set");
