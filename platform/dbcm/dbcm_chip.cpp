@@ -60,36 +60,81 @@ DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
     return handle;
 }
 
+DBCM_CHIP::SYMBOL_SETTINGS::SYMBOL_SETTINGS(SYMBOL_SETTINGS&& other) noexcept
+    : m_size(other.m_size), m_capacity(other.m_capacity), m_heap(std::move(other.m_heap)) {
+    std::copy(other.m_inline, other.m_inline + INLINE, m_inline);
+    other.m_size = 0;
+    other.m_capacity = INLINE;
+}
+
+DBCM_CHIP::SYMBOL_SETTINGS& DBCM_CHIP::SYMBOL_SETTINGS::operator=(SYMBOL_SETTINGS&& other) noexcept {
+    if (this == &other) return *this;
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    m_heap = std::move(other.m_heap);
+    std::copy(other.m_inline, other.m_inline + INLINE, m_inline);
+    other.m_size = 0;
+    other.m_capacity = INLINE;
+    return *this;
+}
+
+void DBCM_CHIP::SYMBOL_SETTINGS::insert(ENTRY* at, ENTRY entry) {
+    const std::size_t offset = static_cast<std::size_t>(at - data());
+    if (m_size == m_capacity) {
+        const std::uint32_t capacity = m_capacity * 2;
+        auto heap = std::make_unique<ENTRY[]>(capacity);
+        std::copy(begin(), end(), heap.get());
+        m_heap = std::move(heap);
+        m_capacity = capacity;
+    }
+    ENTRY* entries = data();
+    std::move_backward(entries + offset, entries + m_size, entries + m_size + 1);
+    entries[offset] = entry;
+    ++m_size;
+}
+
+void DBCM_CHIP::SYMBOL_SETTINGS::erase(ENTRY* at) {
+    std::move(at + 1, end(), at);
+    --m_size;
+}
+
+void DBCM_CHIP::SYMBOL_SETTINGS::clear() {
+    m_heap.reset();
+    m_size = 0;
+    m_capacity = INLINE;
+}
+
 namespace {
 
-// The custom settings of one instance: a vector sorted by attribute.
-using SYMBOL_SETTINGS = std::vector<std::pair<KSYM, KSYM>>;
-SYMBOL_SETTINGS::iterator lower_bound_of(SYMBOL_SETTINGS& symbols, KSYM name) {
+// The helpers below take an instance's custom settings (DBCM_CHIP's sorted
+// SYMBOL_SETTINGS) as LIST.
+template <typename LIST>
+auto lower_bound_of(LIST& symbols, KSYM name) {
     return std::lower_bound(symbols.begin(), symbols.end(), name,
                             [](const std::pair<KSYM, KSYM>& entry, KSYM key) { return entry.first < key; });
 }
-SYMBOL_SETTINGS::const_iterator find_setting(const SYMBOL_SETTINGS& symbols, KSYM name) {
-    const auto it = std::lower_bound(symbols.begin(), symbols.end(), name,
-                                     [](const std::pair<KSYM, KSYM>& entry, KSYM key) { return entry.first < key; });
+template <typename LIST>
+auto find_setting(const LIST& symbols, KSYM name) {
+    const auto it = lower_bound_of(symbols, name);
     return it != symbols.end() && it->first == name ? it : symbols.end();
 }
 // Adds (name, value), or with `overwrite` replaces the value; false when
 // the attribute held a value and was kept.
-bool store_setting(SYMBOL_SETTINGS& symbols, KSYM name, KSYM value, bool overwrite) {
+template <typename LIST>
+bool store_setting(LIST& symbols, KSYM name, KSYM value, bool overwrite) {
     const auto it = lower_bound_of(symbols, name);
     if (it != symbols.end() && it->first == name) {
         if (overwrite) it->second = value;
         return overwrite;
     }
-    if (symbols.capacity() == 0) symbols.reserve(4);
-    symbols.insert(lower_bound_of(symbols, name), {name, value});
+    symbols.insert(it, {name, value});
     return true;
 }
 
 // Symbols by text, so that dumps do not depend on symbol ids.
 template <typename MAP>
-std::vector<typename MAP::const_iterator> by_name(const MAP& map) {
-    std::vector<typename MAP::const_iterator> entries;
+auto by_name(const MAP& map) {
+    std::vector<decltype(map.begin())> entries;
     for (auto it = map.begin(); it != map.end(); ++it) entries.push_back(it);
     std::sort(entries.begin(), entries.end(),
               [](auto a, auto b) { return std::string(a->first.cname()) < std::string(b->first.cname()); });
@@ -182,7 +227,7 @@ void DBCM_INSTANCE::reset_all() {
 
 bool DBCM_INSTANCE::unset_symbol(KSYM name) {
     if (!is_valid()) return false;
-    SYMBOL_SETTINGS& symbols = m_chip->settings(m_id).m_symbols;
+    auto& symbols = m_chip->settings(m_id).m_symbols;
     const auto it = lower_bound_of(symbols, name);
     if (it == symbols.end() || it->first != name) return false;
     symbols.erase(it);
@@ -191,8 +236,12 @@ bool DBCM_INSTANCE::unset_symbol(KSYM name) {
 
 bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value) {
     if (!is_valid()) return false;
-    const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
-    if (def == nullptr || !def->accepts(value)) return false;
+    return set_symbol_if_valid_and_missing(name, value, m_intent->get_attribute_definition(name));
+}
+
+bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value,
+                                                    const DBCM_ATTRIBUTE_DEFINITION* definition) {
+    if (!is_valid() || definition == nullptr || !definition->accepts(value)) return false;
     return store_setting(m_chip->settings(m_id).m_symbols, name, value, false);
 }
 
