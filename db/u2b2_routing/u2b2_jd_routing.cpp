@@ -1164,12 +1164,20 @@ void U2B2_JD_ROUTING::power_down_walk(DBCM_INSTANCE& instance, const POWER_DOWN_
     if (!instance.is_valid()) return;
     DBCM_CHIP& chip = *instance.get_chip();
     const DBCM_TREE& tree = *m_dbcm_device->get_tree();
-    // Calls `body` with each child instance of `parent` and its entry, in the tree's order.
+    // Calls `body` with each child instance of `parent` and its entry, in
+    // the tree's order. Siblings mostly share their intent: the entry is
+    // looked up again only when the intent changes.
     const auto for_each_child = [&](const DBCM_INSTANCE& parent, const auto& body) {
+        POWER_DOWN_INTENT scratch;
+        const DBCM_INTENT* last_intent = nullptr;
+        const POWER_DOWN_INTENT* last = nullptr;
         for (const std::int32_t id : tree.get_child_ids(parent.get_id())) {
             DBCM_INSTANCE child = chip.get_instance(id);
-            POWER_DOWN_INTENT scratch;
-            body(child, power_down_intent(child, scratch));
+            if (last == nullptr || !child.is_valid() || child.get_intent() != last_intent) {
+                last = &power_down_intent(child, scratch);
+                last_intent = child.is_valid() ? child.get_intent() : nullptr;
+            }
+            body(child, *last);
         }
     };
     const auto type_of = [](const DBCM_INSTANCE& i) { return i.get_intent()->get_type().get_symbol(); };
