@@ -156,9 +156,12 @@ class DBCM_CHIP {
         ENTRY m_inline[INLINE];
         std::unique_ptr<ENTRY[]> m_heap;  // null while the entries fit inline
     };
-    struct SETTINGS {
+    using BITVEC_SETTINGS = std::map<KSYM, KTL_BOOL_VECTOR>;
+    // One cache line per instance: the direct settings, which few instances
+    // hold, are a map of their own made at the first.
+    struct alignas(64) SETTINGS {
         SYMBOL_SETTINGS m_symbols;
-        std::map<KSYM, KTL_BOOL_VECTOR> m_bitvecs;
+        std::unique_ptr<BITVEC_SETTINGS> m_bitvecs;  // null: none
     };
     SETTINGS& settings(std::int32_t id) { return m_settings[static_cast<std::size_t>(id)]; }
     const SETTINGS& settings(std::int32_t id) const { return m_settings[static_cast<std::size_t>(id)]; }
