@@ -678,7 +678,6 @@ void U2B2_JD_ROUTING::traverse(DBCM_CHIP& chip, const CDB_RE_ROUTING& routing,
                         static_cast<unsigned long long>(removed.size()));
     } else {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Running U2B2 Routing in full mode\n");
-        added.reserve(routing.size());
         const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
         const CDB_RE_ROUTING_HIPI_SKIP skip;
         // The node ids in ascending order, in blocks gathered in parallel and
@@ -713,8 +712,10 @@ void U2B2_JD_ROUTING::traverse(DBCM_CHIP& chip, const CDB_RE_ROUTING& routing,
             },
             tbb::auto_partitioner(), context);
         error.rethrow();
+        std::size_t total = 0;
+        for (const std::vector<GID_PAIR>& block : blocks) total += block.size();
+        added.reserve(total);
         for (const std::vector<GID_PAIR>& block : blocks) added.insert(added.end(), block.begin(), block.end());
-        added.shrink_to_fit();
         msg_vdebug_impl(MSG_D_LEVEL_2, "Number of src/dst pairs being translated is %llu\n",
                         static_cast<unsigned long long>(added.size()));
     }
@@ -855,6 +856,7 @@ void U2B2_JD_ROUTING::traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_C
         [&](const tbb::blocked_range<std::size_t>& range) {
             error.run([&] {
                 std::vector<BCM_ATTRIBUTE> attributes;
+                attributes.reserve(range.size());  // an edge mostly gives one record
                 U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
                 DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
                 TRAVERSE_CACHE& cache = caches.local();
