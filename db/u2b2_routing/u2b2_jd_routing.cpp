@@ -157,6 +157,7 @@ U2B2_JD_ROUTING::U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_D
     std::sort(m_power_down_defaults.begin(), m_power_down_defaults.end());
     m_power_down_defaults.erase(std::unique(m_power_down_defaults.begin(), m_power_down_defaults.end()),
                                 m_power_down_defaults.end());
+    init_power_down_intents();
 }
 
 U2B2_JD_ROUTING::~U2B2_JD_ROUTING() { clear_translation(); }
@@ -677,7 +678,6 @@ void U2B2_JD_ROUTING::traverse(DBCM_CHIP& chip, const CDB_RE_ROUTING& routing,
                         static_cast<unsigned long long>(removed.size()));
     } else {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Running U2B2 Routing in full mode\n");
-        added.reserve(routing.size());
         const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
         const CDB_RE_ROUTING_HIPI_SKIP skip;
         // The node ids in ascending order, in blocks gathered in parallel and
@@ -712,8 +712,10 @@ void U2B2_JD_ROUTING::traverse(DBCM_CHIP& chip, const CDB_RE_ROUTING& routing,
             },
             tbb::auto_partitioner(), context);
         error.rethrow();
+        std::size_t total = 0;
+        for (const std::vector<GID_PAIR>& block : blocks) total += block.size();
+        added.reserve(total);
         for (const std::vector<GID_PAIR>& block : blocks) added.insert(added.end(), block.begin(), block.end());
-        added.shrink_to_fit();
         msg_vdebug_impl(MSG_D_LEVEL_2, "Number of src/dst pairs being translated is %llu\n",
                         static_cast<unsigned long long>(added.size()));
     }
@@ -854,6 +856,7 @@ void U2B2_JD_ROUTING::traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_C
         [&](const tbb::blocked_range<std::size_t>& range) {
             error.run([&] {
                 std::vector<BCM_ATTRIBUTE> attributes;
+                attributes.reserve(range.size());  // an edge mostly gives one record
                 U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
                 DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
                 TRAVERSE_CACHE& cache = caches.local();
@@ -1048,224 +1051,382 @@ void U2B2_JD_ROUTING::disable_unused_routing_muxes(DBCM_CHIP& chip) {
     error.rethrow();
 }
 
+U2B2_JD_ROUTING::POWER_DOWN_INTENT U2B2_JD_ROUTING::make_power_down_intent(const DBCM_INTENT* intent) const {
+    POWER_DOWN_INTENT plan;
+    plan.m_intent = intent;
+    if (intent == nullptr) return plan;
+    const KSYM type = intent->get_type();
+    plan.m_sel = intent->get_attribute_definition(sel);
+    plan.m_flop_mode = intent->get_attribute_definition(flop_mode);
+    plan.m_dft_mode = intent->get_attribute_definition(dft_mode);
+    plan.m_powerdown_mode = intent->get_attribute_definition(powerdown_mode);
+    plan.m_powermode_dc = intent->get_attribute_definition(powermode_dc);
+    plan.m_powermode_ac_data = intent->get_attribute_definition(powermode_ac_data);
+    plan.m_sel_accepts_mux_dis = plan.m_sel != nullptr && plan.m_sel->accepts(MUX_DIS);
+    plan.m_sel_accepts_trans = plan.m_sel != nullptr && plan.m_sel->accepts(TRANS_);
+    plan.m_rowmux = is_one_of(type, {cc_rowmux, cc_rowmux_rscan, cc_rowmux_rscan1, cc_rowmux_rscan2});
+    const DBCM_ATTRIBUTE_DEFINITION* data = plan.m_powermode_ac_data;
+    plan.m_ac_data_follows_sel = data != nullptr && data->accepts(POWERDATA_DIS) && data->accepts(POWERDATA_STITCH) &&
+                                 data->accepts(POWERDATA_MUX) && plan.m_sel != nullptr;
+    for (const bool down : {false, true}) {
+        if (const DBCM_ATTRIBUTE_DEFINITION* def = plan.m_powerdown_mode) {
+            const KSYM first = down ? TRUE : FALSE;
+            const KSYM second = down ? POWERDOWN : POWERUP;
+            plan.m_powerdown_mode_value[down] = def->accepts(first) ? first : def->accepts(second) ? second : KSYM();
+        }
+        if (const DBCM_ATTRIBUTE_DEFINITION* def = plan.m_powermode_dc) {
+            const KSYM value = down ? POWERDOWN : POWERUP;
+            plan.m_powermode_dc_value[down] = def->accepts(value) ? value : KSYM();
+        }
+    }
+    auto wanted = m_power_down_defaults.begin();
+    for (const auto& [attribute, def] : intent->get_attribute_definitions()) {
+        while (wanted != m_power_down_defaults.end() && *wanted < attribute) ++wanted;
+        if (wanted == m_power_down_defaults.end()) break;
+        if (*wanted == attribute && def.accepts(def.get_default())) plan.m_defaults.emplace_back(attribute, &def);
+    }
+
+    if (type == s_clkdrv_vss) {
+        plan.m_case = POWER_DOWN_CASE::CLKDRV_VSS;
+    } else if (type == s_clkdrv_vcc) {
+        plan.m_case = POWER_DOWN_CASE::CLKDRV_VCC;
+    } else if (is_one_of(type, {rt_p_mux_rpi, rt_clkmux_rpi, rt_hio_clkmux_rpi, rt_hio_leim_rpi, rt_hio_leim_rpi_z,
+                                ce_rt_clkmux_rpi, ce_rt_edim_clkmux_rpi, ce_rt_clkmux_rpi_m20k_hiol, ce_rt_vio_rpi,
+                                ce_rt_hio_rpi})) {
+        plan.m_case = POWER_DOWN_CASE::RPI;
+    } else if (type == ce_rt_naclr) {
+        plan.m_case = POWER_DOWN_CASE::NACLR;
+    } else if (is_one_of(type, {rt_hipi_latch, rt_hipi_latch_red, ce_rt_hipi_latch, ce_rt_hipi_latch_red})) {
+        plan.m_case = POWER_DOWN_CASE::HIPI_LATCH;
+    } else if (is_one_of(type, {ce_rt_hipi_latch_iso_lim_leim, ce_rt_hipi_latch_iso_dim})) {
+        plan.m_case = POWER_DOWN_CASE::HIPI_LATCH_ISO;
+    } else if (is_one_of(type, {ce_rt_h24_iso_driver, ce_rt_v16_iso_driver})) {
+        plan.m_case = POWER_DOWN_CASE::ISO_DRIVER;
+    } else if (type == rt_dft_tdf) {
+        plan.m_case = POWER_DOWN_CASE::DFT_TDF;
+    } else if (type == d04gna00nd0b0) {
+        plan.m_case = POWER_DOWN_CASE::CLK_EN;
+    } else if (is_one_of(type, {ce_rt_delay_chain, ce_rt_vio_delay_chain})) {
+        plan.m_case = POWER_DOWN_CASE::DELAY_CHAIN;
+    } else if (is_one_of(type, {cw_rt_hio_ss_asic, cw_vr_ctrl_dft, cw_vr_leaf_ctrl_combo_1, cw_vr_leaf_ctrl_combo_3})) {
+        plan.m_case = POWER_DOWN_CASE::POWER_UP;
+    }
+
+    if (type == rt_p_mux_rpi_cmos) {
+        plan.m_children = POWER_DOWN_CHILDREN::RPI_CMOS;
+    } else if (is_one_of(type, {rt_clkmux, rt_hio_clkmux, rt_mux_hio_2to1_frzbuff, rt_mux_hio_2to1_frzbuff_z})) {
+        plan.m_children = POWER_DOWN_CHILDREN::CLKMUX;
+    } else if (type == cc_rowclkmux41) {
+        plan.m_children = POWER_DOWN_CHILDREN::ROWCLKMUX41;
+    } else if (type == cc_rowclkmux81) {
+        plan.m_children = POWER_DOWN_CHILDREN::ROWCLKMUX81;
+    } else if (is_one_of(type, {an_cc_rowclkmux, an_cc_rowclkmux_ln})) {
+        plan.m_children = POWER_DOWN_CHILDREN::AN_ROWCLKMUX;
+    } else if (is_one_of(type, {cw_cc_rowclkmux321, cw_cc_clktapmux21, cw_cc_dcmclkmux321})) {
+        plan.m_children = POWER_DOWN_CHILDREN::CW_MUX;
+    }
+    return plan;
+}
+
+void U2B2_JD_ROUTING::init_power_down_intents() {
+    m_power_down_intents.clear();
+    for (const auto& [type, intent] : m_dbcm_device->get_intent_table())
+        m_power_down_intents.push_back(make_power_down_intent(intent));
+    std::sort(m_power_down_intents.begin(), m_power_down_intents.end(),
+              [](const POWER_DOWN_INTENT& a, const POWER_DOWN_INTENT& b) {
+                  return std::less<const DBCM_INTENT*>()(a.m_intent, b.m_intent);
+              });
+}
+
+void U2B2_JD_ROUTING::set_dbcm_device(const DBCM_DEVICE& dbcm_device) {
+    m_dbcm_device = &dbcm_device;
+    init_power_down_intents();
+}
+
+const U2B2_JD_ROUTING::POWER_DOWN_INTENT& U2B2_JD_ROUTING::power_down_intent(const DBCM_INSTANCE& instance,
+                                                                             POWER_DOWN_INTENT& scratch) const {
+    static const POWER_DOWN_INTENT s_none;
+    if (!instance.is_valid()) return s_none;
+    const DBCM_INTENT* intent = instance.get_intent();
+    const auto it = std::lower_bound(m_power_down_intents.begin(), m_power_down_intents.end(), intent,
+                                     [](const POWER_DOWN_INTENT& entry, const DBCM_INTENT* key) {
+                                         return std::less<const DBCM_INTENT*>()(entry.m_intent, key);
+                                     });
+    if (it != m_power_down_intents.end() && it->m_intent == intent) return *it;
+    scratch = make_power_down_intent(intent);
+    return scratch;
+}
+
 void U2B2_JD_ROUTING::traverse_bcm_tree_and_disable_unused_routing_muxes(DBCM_INSTANCE& instance) const {
+    POWER_DOWN_INTENT scratch;
+    power_down_walk(instance, power_down_intent(instance, scratch));
+}
+
+void U2B2_JD_ROUTING::power_down_walk(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan) const {
     if (!instance.is_valid()) return;
     DBCM_CHIP& chip = *instance.get_chip();
     const DBCM_TREE& tree = *m_dbcm_device->get_tree();
-    const KSYM type = instance.get_intent()->get_type();
-    // Calls `body` with each child instance of `parent`, in the tree's order.
+    // Calls `body` with each child instance of `parent` and its entry, in
+    // the tree's order. Siblings mostly share their intent: the entry is
+    // looked up again only when the intent changes.
     const auto for_each_child = [&](const DBCM_INSTANCE& parent, const auto& body) {
+        POWER_DOWN_INTENT scratch;
+        const DBCM_INTENT* last_intent = nullptr;
+        const POWER_DOWN_INTENT* last = nullptr;
         for (const std::int32_t id : tree.get_child_ids(parent.get_id())) {
             DBCM_INSTANCE child = chip.get_instance(id);
-            body(child);
+            if (last == nullptr || !child.is_valid() || child.get_intent() != last_intent) {
+                last = &power_down_intent(child, scratch);
+                last_intent = child.is_valid() ? child.get_intent() : nullptr;
+            }
+            body(child, *last);
         }
     };
     const auto type_of = [](const DBCM_INSTANCE& i) { return i.get_intent()->get_type().get_symbol(); };
-    if (disable_unused_routing_muxes_for_instance(instance)) {
+    if (power_down_instance(instance, plan)) {
         bool any_known = false;
         bool any_up = false;
-        for_each_child(instance, [&](DBCM_INSTANCE& child) {
-            traverse_bcm_tree_and_disable_unused_routing_muxes(child);
-            const POWER_STATE state = check_powerdown_mode_for_routing_muxes(child);
+        for_each_child(instance, [&](DBCM_INSTANCE& child, const POWER_DOWN_INTENT& child_plan) {
+            power_down_walk(child, child_plan);
+            const POWER_STATE state = power_state(child, child_plan);
             if (!state.m_known) return;
             any_known = true;
             if (!state.m_down) any_up = true;
         });
         if (any_known) {
-            set_powerdown_mode_for_routing_muxes(instance, !any_up);
-            if (is_one_of(type, {cc_rowmux, cc_rowmux_rscan, cc_rowmux_rscan1, cc_rowmux_rscan2})) {
-                disable_unused_routing_mux_with_default_value(instance, dft_mode);
-            }
+            set_power_mode(instance, plan, !any_up);
+            if (plan.m_rowmux) power_down_with_default(instance, plan, dft_mode, plan.m_dft_mode);
         }
     } else {
-        const POWER_STATE state = check_powerdown_mode_for_routing_muxes(instance);
+        const POWER_STATE state = power_state(instance, plan);
         const bool down = state.m_down;
-        if (type == rt_p_mux_rpi_cmos) {
-            for_each_child(instance, [&](DBCM_INSTANCE& child) {
-                if (type_of(child) == rt_p_mux_pulse_gen) {
-                    traverse_bcm_tree_and_disable_unused_routing_muxes(child);
-                } else if (type_of(child) == rt_p_mux_cmos_inmux) {
-                    set_powerdown_mode_for_routing_muxes(child, state.m_known && down);
-                    for_each_child(child, [&](DBCM_INSTANCE& grandchild) {
-                        if (type_of(grandchild) == rt_mux_2to1) {
-                            if (state.m_known) set_powerdown_mode_for_routing_muxes(grandchild, down);
-                        } else if (type_of(grandchild) == rt_p_mux_rpi) {
-                            traverse_bcm_tree_and_disable_unused_routing_muxes(grandchild);
-                        }
-                    });
-                }
-            });
-        } else if (state.m_known) {
-            if (is_one_of(type, {rt_clkmux, rt_hio_clkmux, rt_mux_hio_2to1_frzbuff, rt_mux_hio_2to1_frzbuff_z})) {
-                for_each_child(instance, [&](DBCM_INSTANCE& child) {
-                    if (is_one_of(type_of(child), {rt_mux_2to1, rt_mux_hio_2to1}))
-                        set_powerdown_mode_for_routing_muxes(child, down);
-                });
-            } else if (type == cc_rowclkmux41) {
-                for_each_child(instance, [&](DBCM_INSTANCE& child) {
-                    if (type_of(child) == d04gmx22nd0f0) set_powerdown_mode_for_routing_muxes(child, down);
-                });
-            } else if (type == cc_rowclkmux81) {
-                for_each_child(instance, [&](DBCM_INSTANCE& child) {
-                    if (type_of(child) == cc_rowclkmux41) {
-                        set_powerdown_mode_for_routing_muxes(child, down);
-                        for_each_child(child, [&](DBCM_INSTANCE& grandchild) {
-                            if (type_of(grandchild) == d04gmx22nd0f0)
-                                set_powerdown_mode_for_routing_muxes(grandchild, down);
+        switch (plan.m_children) {
+            case POWER_DOWN_CHILDREN::NONE:
+                break;
+            case POWER_DOWN_CHILDREN::RPI_CMOS:
+                for_each_child(instance, [&](DBCM_INSTANCE& child, const POWER_DOWN_INTENT& child_plan) {
+                    if (type_of(child) == rt_p_mux_pulse_gen) {
+                        power_down_walk(child, child_plan);
+                    } else if (type_of(child) == rt_p_mux_cmos_inmux) {
+                        set_power_mode(child, child_plan, state.m_known && down);
+                        for_each_child(child, [&](DBCM_INSTANCE& grandchild, const POWER_DOWN_INTENT& grand_plan) {
+                            if (type_of(grandchild) == rt_mux_2to1) {
+                                if (state.m_known) set_power_mode(grandchild, grand_plan, down);
+                            } else if (type_of(grandchild) == rt_p_mux_rpi) {
+                                power_down_walk(grandchild, grand_plan);
+                            }
                         });
-                    } else if (type_of(child) == d04gmx22nd0f0) {
-                        set_powerdown_mode_for_routing_muxes(child, down);
                     }
                 });
-            } else if (is_one_of(type, {an_cc_rowclkmux, an_cc_rowclkmux_ln})) {
-                for_each_child(instance, [&](DBCM_INSTANCE& child) {
+                break;
+            case POWER_DOWN_CHILDREN::CLKMUX:
+                if (!state.m_known) break;
+                for_each_child(instance, [&](DBCM_INSTANCE& child, const POWER_DOWN_INTENT& child_plan) {
+                    if (is_one_of(type_of(child), {rt_mux_2to1, rt_mux_hio_2to1}))
+                        set_power_mode(child, child_plan, down);
+                });
+                break;
+            case POWER_DOWN_CHILDREN::ROWCLKMUX41:
+                if (!state.m_known) break;
+                for_each_child(instance, [&](DBCM_INSTANCE& child, const POWER_DOWN_INTENT& child_plan) {
+                    if (type_of(child) == d04gmx22nd0f0) set_power_mode(child, child_plan, down);
+                });
+                break;
+            case POWER_DOWN_CHILDREN::ROWCLKMUX81:
+                if (!state.m_known) break;
+                for_each_child(instance, [&](DBCM_INSTANCE& child, const POWER_DOWN_INTENT& child_plan) {
+                    if (type_of(child) == cc_rowclkmux41) {
+                        set_power_mode(child, child_plan, down);
+                        for_each_child(child, [&](DBCM_INSTANCE& grandchild, const POWER_DOWN_INTENT& grand_plan) {
+                            if (type_of(grandchild) == d04gmx22nd0f0) set_power_mode(grandchild, grand_plan, down);
+                        });
+                    } else if (type_of(child) == d04gmx22nd0f0) {
+                        set_power_mode(child, child_plan, down);
+                    }
+                });
+                break;
+            case POWER_DOWN_CHILDREN::AN_ROWCLKMUX:
+                if (!state.m_known) break;
+                for_each_child(instance, [&](DBCM_INSTANCE& child, const POWER_DOWN_INTENT& child_plan) {
                     if (is_one_of(type_of(child), {an_cc_rowclk_stage1, an_cc_rowclk_stage2}))
-                        set_powerdown_mode_for_routing_muxes(child, down);
+                        set_power_mode(child, child_plan, down);
                 });
                 disable_unused_routing_mux_with_value(instance, dcm_nfrzdrv, down ? DCM_NFRZDRV_LOW : DCM_NFRZDRV_HIGH);
-            } else if (is_one_of(type, {cw_cc_rowclkmux321, cw_cc_clktapmux21, cw_cc_dcmclkmux321})) {
-                for_each_child(instance,
-                               [&](DBCM_INSTANCE& child) { set_powerdown_mode_for_routing_muxes(child, down); });
-            }
+                break;
+            case POWER_DOWN_CHILDREN::CW_MUX:
+                if (!state.m_known) break;
+                for_each_child(instance, [&](DBCM_INSTANCE& child, const POWER_DOWN_INTENT& child_plan) {
+                    set_power_mode(child, child_plan, down);
+                });
+                break;
         }
     }
     // The defaults of step 4, for the attributes of the list that the block
     // type has (each write is independent of the others).
-    auto wanted = m_power_down_defaults.begin();
-    for (const auto& [attribute, def] : instance.get_intent()->get_attribute_definitions()) {
-        while (wanted != m_power_down_defaults.end() && *wanted < attribute) ++wanted;
-        if (wanted == m_power_down_defaults.end()) break;
-        if (*wanted == attribute) instance.set_symbol_if_valid_and_missing(attribute, def.get_default());
-    }
+    for (const auto& [attribute, def] : plan.m_defaults)
+        instance.set_symbol_if_valid_and_missing(attribute, def->get_default(), def);
 }
 
 bool U2B2_JD_ROUTING::disable_unused_routing_muxes_for_instance(DBCM_INSTANCE& instance) const {
+    POWER_DOWN_INTENT scratch;
+    return power_down_instance(instance, power_down_intent(instance, scratch));
+}
+
+bool U2B2_JD_ROUTING::power_down_instance(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan) const {
     if (!instance.is_valid()) return false;
-    const DBCM_INTENT* intent = instance.get_intent();
-    const KSYM type = intent->get_type();
-    if (intent->get_attribute_definition(sel) != nullptr) {
+    const KSYM type = instance.get_intent()->get_type();
+    if (plan.m_sel != nullptr) {
         if (type == s_wrapback_mux1 || type == s_wrapback_mux2) {
-            disable_unused_routing_mux_with_value(instance, sel, s_coreout_setting);
+            power_down_with_value(instance, plan, sel, plan.m_sel, s_coreout_setting);
         } else if (type == d04gmx22nd0c0) {
-            disable_unused_routing_mux_with_value(instance, sel, CLK2);
+            power_down_with_value(instance, plan, sel, plan.m_sel, CLK2);
         } else if (type == cw_cc_dcmclkmux321) {
             l_set_default_attribute_setting_if_valid_and_missing(instance, clr_mode);
-            disable_unused_routing_mux_with_default_value(instance, sel);
+            power_down_with_default(instance, plan, sel, plan.m_sel);
         } else if (type == ce_rt_io_clkmux) {
-            disable_unused_routing_mux_with_value(instance, sel, VCC);
+            power_down_with_value(instance, plan, sel, plan.m_sel, VCC);
         } else if (type == cw_cc_clktapmux21) {
-            disable_unused_routing_mux_with_value(instance, sel, CLKIN2);
-        } else if (intent->accepts(sel, MUX_DIS)) {
-            disable_unused_routing_mux_with_value(instance, sel, MUX_DIS);
-            if (intent->get_attribute_definition(flop_mode) != nullptr)
-                disable_unused_routing_mux_with_default_value(instance, flop_mode);
-        } else if (intent->accepts(sel, TRANS_)) {
-            disable_unused_routing_mux_with_value(instance, sel, TRANS_);
+            power_down_with_value(instance, plan, sel, plan.m_sel, CLKIN2);
+        } else if (plan.m_sel_accepts_mux_dis) {
+            power_down_with_value(instance, plan, sel, plan.m_sel, MUX_DIS);
+            if (plan.m_flop_mode != nullptr) power_down_with_default(instance, plan, flop_mode, plan.m_flop_mode);
+        } else if (plan.m_sel_accepts_trans) {
+            power_down_with_value(instance, plan, sel, plan.m_sel, TRANS_);
         } else {
-            disable_unused_routing_mux_with_default_value(instance, sel);
+            power_down_with_default(instance, plan, sel, plan.m_sel);
         }
         return false;
     }
-    if (type == s_clkdrv_vss) {
-        handle_tristate_drv_in_switch_box(instance, s_clkdrv_vss_att);
-    } else if (type == s_clkdrv_vcc) {
-        handle_tristate_drv_in_switch_box(instance, s_clkdrv_vcc_att);
-    } else if (is_one_of(type, {rt_p_mux_rpi, rt_clkmux_rpi, rt_hio_clkmux_rpi, rt_hio_leim_rpi, rt_hio_leim_rpi_z,
-                                ce_rt_clkmux_rpi, ce_rt_edim_clkmux_rpi, ce_rt_clkmux_rpi_m20k_hiol, ce_rt_vio_rpi,
-                                ce_rt_hio_rpi})) {
-        disable_unused_routing_mux_with_default_value(instance, HS::rpi_sel);
-    } else if (type == ce_rt_naclr) {
-        disable_unused_routing_mux_with_default_value(instance, naclr_mode);
-    } else if (is_one_of(type, {rt_hipi_latch, rt_hipi_latch_red, ce_rt_hipi_latch, ce_rt_hipi_latch_red})) {
-        disable_unused_routing_mux_with_default_value(instance, a_hipi_init);
-    } else if (is_one_of(type, {ce_rt_hipi_latch_iso_lim_leim, ce_rt_hipi_latch_iso_dim})) {
-        disable_unused_routing_mux_with_default_value(instance, a_hipi_init);
-        disable_unused_routing_mux_with_value(instance, HS::wire_mode, HS::FAST_WIRE);
-    } else if (is_one_of(type, {ce_rt_h24_iso_driver, ce_rt_v16_iso_driver})) {
-        disable_unused_routing_mux_with_value(instance, sel, HS::FAST_WIRE);
-    } else if (type == rt_dft_tdf) {
-        disable_unused_routing_mux_with_default_value(instance, regscan_sel);
-    } else if (type == d04gna00nd0b0) {
-        disable_unused_routing_mux_with_default_value(instance, clk_en);
-    } else if (is_one_of(type, {ce_rt_delay_chain, ce_rt_vio_delay_chain})) {
-        disable_unused_routing_mux_with_default_value(instance, delay_mode);
-    } else if (is_one_of(type, {cw_rt_hio_ss_asic, cw_vr_ctrl_dft, cw_vr_leaf_ctrl_combo_1, cw_vr_leaf_ctrl_combo_3})) {
-        set_powerdown_mode_for_routing_muxes(instance, false);
-    } else {
-        return true;
+    switch (plan.m_case) {
+        case POWER_DOWN_CASE::CONTAINER:
+            return true;
+        case POWER_DOWN_CASE::CLKDRV_VSS:
+            handle_tristate_drv_in_switch_box(instance, s_clkdrv_vss_att);
+            break;
+        case POWER_DOWN_CASE::CLKDRV_VCC:
+            handle_tristate_drv_in_switch_box(instance, s_clkdrv_vcc_att);
+            break;
+        case POWER_DOWN_CASE::RPI:
+            disable_unused_routing_mux_with_default_value(instance, HS::rpi_sel);
+            break;
+        case POWER_DOWN_CASE::NACLR:
+            disable_unused_routing_mux_with_default_value(instance, naclr_mode);
+            break;
+        case POWER_DOWN_CASE::HIPI_LATCH:
+            disable_unused_routing_mux_with_default_value(instance, a_hipi_init);
+            break;
+        case POWER_DOWN_CASE::HIPI_LATCH_ISO:
+            disable_unused_routing_mux_with_default_value(instance, a_hipi_init);
+            disable_unused_routing_mux_with_value(instance, HS::wire_mode, HS::FAST_WIRE);
+            break;
+        case POWER_DOWN_CASE::ISO_DRIVER:
+            disable_unused_routing_mux_with_value(instance, sel, HS::FAST_WIRE);
+            break;
+        case POWER_DOWN_CASE::DFT_TDF:
+            disable_unused_routing_mux_with_default_value(instance, regscan_sel);
+            break;
+        case POWER_DOWN_CASE::CLK_EN:
+            disable_unused_routing_mux_with_default_value(instance, clk_en);
+            break;
+        case POWER_DOWN_CASE::DELAY_CHAIN:
+            disable_unused_routing_mux_with_default_value(instance, delay_mode);
+            break;
+        case POWER_DOWN_CASE::POWER_UP:
+            set_power_mode(instance, plan, false);
+            break;
     }
     return false;
 }
 
 void U2B2_JD_ROUTING::disable_unused_routing_mux_with_value(DBCM_INSTANCE& instance, KSYM attribute, KSYM value) const {
-    const bool written = instance.set_symbol_if_valid_and_missing(attribute, value);
+    if (!instance.is_valid()) return;
+    POWER_DOWN_INTENT scratch;
+    power_down_with_value(instance, power_down_intent(instance, scratch), attribute,
+                          instance.get_intent()->get_attribute_definition(attribute), value);
+}
+
+void U2B2_JD_ROUTING::power_down_with_value(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan, KSYM attribute,
+                                            const DBCM_ATTRIBUTE_DEFINITION* definition, KSYM value) const {
+    const bool written = instance.set_symbol_if_valid_and_missing(attribute, value, definition);
     if (written && m_debug_disable_unused_routing_muxes) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Setting instance %s intent %s attribute %s to %s\n",
                         get_instance_path(instance).c_str(), instance.get_intent()->get_type().get_symbol().cname(),
                         attribute.cname(), value.cname());
     }
-    set_powerdown_mode_for_routing_muxes(instance, written);
+    set_power_mode(instance, plan, written);
 }
 
 void U2B2_JD_ROUTING::disable_unused_routing_mux_with_default_value(DBCM_INSTANCE& instance, KSYM attribute) const {
-    const DBCM_ATTRIBUTE_DEFINITION* def = instance.get_intent()->get_attribute_definition(attribute);
-    if (def != nullptr && def->accepts(def->get_default()))
-        disable_unused_routing_mux_with_value(instance, attribute, def->get_default());
+    if (!instance.is_valid()) return;
+    POWER_DOWN_INTENT scratch;
+    power_down_with_default(instance, power_down_intent(instance, scratch), attribute,
+                            instance.get_intent()->get_attribute_definition(attribute));
+}
+
+void U2B2_JD_ROUTING::power_down_with_default(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan, KSYM attribute,
+                                              const DBCM_ATTRIBUTE_DEFINITION* definition) const {
+    if (definition != nullptr && definition->accepts(definition->get_default()))
+        power_down_with_value(instance, plan, attribute, definition, definition->get_default());
 }
 
 void U2B2_JD_ROUTING::set_powerdown_mode_for_routing_muxes(DBCM_INSTANCE& instance, bool down) const {
+    POWER_DOWN_INTENT scratch;
+    set_power_mode(instance, power_down_intent(instance, scratch), down);
+}
+
+void U2B2_JD_ROUTING::set_power_mode(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan, bool down) const {
     if (!instance.is_valid()) return;
-    const DBCM_INTENT* intent = instance.get_intent();
-    const auto write = [&](KSYM attribute, KSYM value) {
-        if (instance.set_symbol_if_valid_and_missing(attribute, value) && m_debug_disable_unused_routing_muxes) {
+    const auto write = [&](KSYM attribute, const DBCM_ATTRIBUTE_DEFINITION* def, KSYM value) {
+        if (instance.set_symbol_if_valid_and_missing(attribute, value, def) && m_debug_disable_unused_routing_muxes) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "Setting instance %s intent %s attribute %s to %s\n",
-                            get_instance_path(instance).c_str(), intent->get_type().get_symbol().cname(),
+                            get_instance_path(instance).c_str(), plan.m_intent->get_type().get_symbol().cname(),
                             attribute.cname(), value.cname());
         }
     };
-    if (const DBCM_ATTRIBUTE_DEFINITION* def = intent->get_attribute_definition(powerdown_mode)) {
-        const KSYM first = down ? TRUE : FALSE;
-        const KSYM second = down ? POWERDOWN : POWERUP;
-        if (def->accepts(first)) {
-            write(powerdown_mode, first);
-        } else if (def->accepts(second)) {
-            write(powerdown_mode, second);
-        }
-    }
-    if (const DBCM_ATTRIBUTE_DEFINITION* def = intent->get_attribute_definition(powermode_dc)) {
-        const KSYM value = down ? POWERDOWN : POWERUP;
-        if (def->accepts(value)) {
-            write(powermode_dc, value);
+    if (const KSYM value = plan.m_powerdown_mode_value[down]; !value.is_null())
+        write(powerdown_mode, plan.m_powerdown_mode, value);
+    if (const DBCM_ATTRIBUTE_DEFINITION* def = plan.m_powermode_dc) {
+        if (const KSYM value = plan.m_powermode_dc_value[down]; !value.is_null()) {
+            write(powermode_dc, def, value);
         } else {
-            instance.set_symbol_if_valid_and_missing(powermode_dc, def->get_default());
+            instance.set_symbol_if_valid_and_missing(powermode_dc, def->get_default(), def);
             if (m_debug_disable_unused_routing_muxes) {
                 msg_vdebug_impl(MSG_D_LEVEL_2,
                                 "Setting instance %s intent %s attribute %s to default value because couldn't find "
                                 "POWERUP or POWERDOWN settings on attribute.\n",
-                                get_instance_path(instance).c_str(), intent->get_type().get_symbol().cname(),
+                                get_instance_path(instance).c_str(), plan.m_intent->get_type().get_symbol().cname(),
                                 powermode_dc.cname());
             }
         }
     }
-    const DBCM_ATTRIBUTE_DEFINITION* data = intent->get_attribute_definition(powermode_ac_data);
-    if (data != nullptr && data->accepts(POWERDATA_DIS) && data->accepts(POWERDATA_STITCH) &&
-        data->accepts(POWERDATA_MUX) && intent->get_attribute_definition(sel) != nullptr) {
+    if (plan.m_ac_data_follows_sel) {
         const KSYM current = instance.get_symbol(sel);
-        write(powermode_ac_data, current == MUX_DIS  ? POWERDATA_DIS
-                                 : current == STITCH ? POWERDATA_STITCH
-                                                     : POWERDATA_MUX);
+        write(powermode_ac_data, plan.m_powermode_ac_data,
+              current == MUX_DIS  ? POWERDATA_DIS
+              : current == STITCH ? POWERDATA_STITCH
+                                  : POWERDATA_MUX);
     }
 }
 
 U2B2_JD_ROUTING::POWER_STATE U2B2_JD_ROUTING::check_powerdown_mode_for_routing_muxes(
     const DBCM_INSTANCE& instance) const {
-    const KSYM mode = instance.get_symbol_if_valid(powerdown_mode);
+    POWER_DOWN_INTENT scratch;
+    return power_state(instance, power_down_intent(instance, scratch));
+}
+
+U2B2_JD_ROUTING::POWER_STATE U2B2_JD_ROUTING::power_state(const DBCM_INSTANCE& instance,
+                                                          const POWER_DOWN_INTENT& plan) const {
+    // get_symbol_if_valid: the value of a custom attribute the intent has.
+    const auto value_of = [&](KSYM attribute, const DBCM_ATTRIBUTE_DEFINITION* def) {
+        return def != nullptr && def->is_custom() ? instance.get_symbol(attribute) : KSYM();
+    };
+    const KSYM mode = value_of(powerdown_mode, plan.m_powerdown_mode);
     if (!mode.is_null()) {
         if (mode == POWERDOWN || mode == TRUE) return {true, true};
         if (mode == POWERUP || mode == FALSE) return {true, false};
         return {false, false};
     }
-    const KSYM dc = instance.get_symbol_if_valid(powermode_dc);
+    const KSYM dc = value_of(powermode_dc, plan.m_powermode_dc);
     if (dc == POWERDOWN) return {true, true};
     if (dc == POWERUP) return {true, false};
     return {false, false};

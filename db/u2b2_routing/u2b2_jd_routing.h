@@ -96,7 +96,7 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
 
     // Drops every thread's cursors and releases the emulator.
     void clear_translation();
-    void set_dbcm_device(const DBCM_DEVICE& dbcm_device) { m_dbcm_device = &dbcm_device; }
+    void set_dbcm_device(const DBCM_DEVICE& dbcm_device);
     // The calling thread's cursors, made on its first call; the internal error
     // "m_emulator != nullptr" before any load_translation.
     U2B2_ROUTING_THREAD_LOCAL_DATA* create_routing_thread_local_data() const;
@@ -308,6 +308,78 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     void init_clkdrv_to_mux_map();
     void init_edge_to_bcm_map();
 
+    // --- The power-down walk by intent ------------------------------------
+    // What disable_unused_routing_muxes_for_instance does for an intent
+    // without `sel`: one case per group of block types, or the walk into the
+    // children of a container.
+    enum class POWER_DOWN_CASE : std::uint8_t {
+        CONTAINER,
+        CLKDRV_VSS,
+        CLKDRV_VCC,
+        RPI,
+        NACLR,
+        HIPI_LATCH,
+        HIPI_LATCH_ISO,
+        ISO_DRIVER,
+        DFT_TDF,
+        CLK_EN,
+        DELAY_CHAIN,
+        POWER_UP,
+    };
+    // What the walk does below a used instance of the intent.
+    enum class POWER_DOWN_CHILDREN : std::uint8_t {
+        NONE,
+        RPI_CMOS,
+        CLKMUX,
+        ROWCLKMUX41,
+        ROWCLKMUX81,
+        AN_ROWCLKMUX,
+        CW_MUX,
+    };
+    // What the power-down walk reads of one intent, found once per device:
+    // the definitions of the attributes it touches on every instance, the
+    // values set_powerdown_mode_for_routing_muxes writes, the cases of the
+    // block type and the defaults of m_power_down_defaults the intent has.
+    struct POWER_DOWN_INTENT {
+        const DBCM_INTENT* m_intent = nullptr;
+        const DBCM_ATTRIBUTE_DEFINITION* m_sel = nullptr;
+        const DBCM_ATTRIBUTE_DEFINITION* m_flop_mode = nullptr;
+        const DBCM_ATTRIBUTE_DEFINITION* m_dft_mode = nullptr;
+        const DBCM_ATTRIBUTE_DEFINITION* m_powerdown_mode = nullptr;
+        const DBCM_ATTRIBUTE_DEFINITION* m_powermode_dc = nullptr;
+        const DBCM_ATTRIBUTE_DEFINITION* m_powermode_ac_data = nullptr;
+        bool m_sel_accepts_mux_dis = false;
+        bool m_sel_accepts_trans = false;
+        // The intent's type is one of the row muxes that get dft_mode's default.
+        bool m_rowmux = false;
+        // Whether powermode_ac_data follows sel.
+        bool m_ac_data_follows_sel = false;
+        POWER_DOWN_CASE m_case = POWER_DOWN_CASE::CONTAINER;
+        POWER_DOWN_CHILDREN m_children = POWER_DOWN_CHILDREN::NONE;
+        // powerdown_mode's value when powered up [0] and down [1]; null: none.
+        std::array<KSYM, 2> m_powerdown_mode_value{};
+        // powermode_dc's value up [0] and down [1]; null: its default.
+        std::array<KSYM, 2> m_powermode_dc_value{};
+        // (attribute, definition) of m_power_down_defaults whose default the
+        // intent accepts, in symbol order.
+        std::vector<std::pair<KSYM, const DBCM_ATTRIBUTE_DEFINITION*>> m_defaults;
+    };
+    POWER_DOWN_INTENT make_power_down_intent(const DBCM_INTENT* intent) const;
+    // Rebuilds m_power_down_intents for the device's intents.
+    void init_power_down_intents();
+    // The entry of the instance's intent: the device's, else one made into
+    // `scratch` (an intent of another device); for an invalid instance an
+    // entry without definitions.
+    const POWER_DOWN_INTENT& power_down_intent(const DBCM_INSTANCE& instance, POWER_DOWN_INTENT& scratch) const;
+    void power_down_walk(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan) const;
+    bool power_down_instance(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan) const;
+    void power_down_with_value(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan, KSYM attribute,
+                               const DBCM_ATTRIBUTE_DEFINITION* definition, KSYM value) const;
+    void power_down_with_default(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan, KSYM attribute,
+                                 const DBCM_ATTRIBUTE_DEFINITION* definition) const;
+    void set_power_mode(DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan, bool down) const;
+    POWER_STATE power_state(const DBCM_INSTANCE& instance, const POWER_DOWN_INTENT& plan) const;
+
     mutable tbb::enumerable_thread_specific<U2B2_ROUTING_THREAD_LOCAL_DATA*> m_thread_local_data;
     const DBCM_DEVICE* m_dbcm_device;
     const DYGR_ROUTE_INFO* m_route_info;
@@ -333,6 +405,8 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // default when it has them and holds no value, in symbol order (the
     // order of an intent's definitions, so one merged pass finds them).
     std::vector<KSYM> m_power_down_defaults;
+    // The power-down entries of m_dbcm_device's intents, by intent address.
+    std::vector<POWER_DOWN_INTENT> m_power_down_intents;
 };
 
 // Replaces every `c` of *text by `replacement`; untouched when `c` is absent.

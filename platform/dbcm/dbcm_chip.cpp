@@ -15,6 +15,7 @@
 #define DBCM_SOURCE_UNIT "platform/dbcm/dbcm_chip"
 
 DBCM_CHIP::DBCM_CHIP(const DBCM_DEVICE* device) : m_device(device) {
+    static_assert(sizeof(SETTINGS) == 64, "an instance's settings record is one cache line");
     MSG_CHECK(device != nullptr, "device != nullptr", "DBCM", DBCM_SOURCE_UNIT);
     m_settings.resize(static_cast<std::size_t>(device->get_num_instances()));
 }
@@ -60,36 +61,81 @@ DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
     return handle;
 }
 
+DBCM_CHIP::SYMBOL_SETTINGS::SYMBOL_SETTINGS(SYMBOL_SETTINGS&& other) noexcept
+    : m_size(other.m_size), m_capacity(other.m_capacity), m_heap(std::move(other.m_heap)) {
+    std::copy(other.m_inline, other.m_inline + INLINE, m_inline);
+    other.m_size = 0;
+    other.m_capacity = INLINE;
+}
+
+DBCM_CHIP::SYMBOL_SETTINGS& DBCM_CHIP::SYMBOL_SETTINGS::operator=(SYMBOL_SETTINGS&& other) noexcept {
+    if (this == &other) return *this;
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    m_heap = std::move(other.m_heap);
+    std::copy(other.m_inline, other.m_inline + INLINE, m_inline);
+    other.m_size = 0;
+    other.m_capacity = INLINE;
+    return *this;
+}
+
+void DBCM_CHIP::SYMBOL_SETTINGS::insert(ENTRY* at, ENTRY entry) {
+    const std::size_t offset = static_cast<std::size_t>(at - data());
+    if (m_size == m_capacity) {
+        const std::uint32_t capacity = m_capacity * 2;
+        auto heap = std::make_unique<ENTRY[]>(capacity);
+        std::copy(begin(), end(), heap.get());
+        m_heap = std::move(heap);
+        m_capacity = capacity;
+    }
+    ENTRY* entries = data();
+    std::move_backward(entries + offset, entries + m_size, entries + m_size + 1);
+    entries[offset] = entry;
+    ++m_size;
+}
+
+void DBCM_CHIP::SYMBOL_SETTINGS::erase(ENTRY* at) {
+    std::move(at + 1, end(), at);
+    --m_size;
+}
+
+void DBCM_CHIP::SYMBOL_SETTINGS::clear() {
+    m_heap.reset();
+    m_size = 0;
+    m_capacity = INLINE;
+}
+
 namespace {
 
-// The custom settings of one instance: a vector sorted by attribute.
-using SYMBOL_SETTINGS = std::vector<std::pair<KSYM, KSYM>>;
-SYMBOL_SETTINGS::iterator lower_bound_of(SYMBOL_SETTINGS& symbols, KSYM name) {
+// The helpers below take an instance's custom settings (DBCM_CHIP's sorted
+// SYMBOL_SETTINGS) as LIST.
+template <typename LIST>
+auto lower_bound_of(LIST& symbols, KSYM name) {
     return std::lower_bound(symbols.begin(), symbols.end(), name,
                             [](const std::pair<KSYM, KSYM>& entry, KSYM key) { return entry.first < key; });
 }
-SYMBOL_SETTINGS::const_iterator find_setting(const SYMBOL_SETTINGS& symbols, KSYM name) {
-    const auto it = std::lower_bound(symbols.begin(), symbols.end(), name,
-                                     [](const std::pair<KSYM, KSYM>& entry, KSYM key) { return entry.first < key; });
+template <typename LIST>
+auto find_setting(const LIST& symbols, KSYM name) {
+    const auto it = lower_bound_of(symbols, name);
     return it != symbols.end() && it->first == name ? it : symbols.end();
 }
 // Adds (name, value), or with `overwrite` replaces the value; false when
 // the attribute held a value and was kept.
-bool store_setting(SYMBOL_SETTINGS& symbols, KSYM name, KSYM value, bool overwrite) {
+template <typename LIST>
+bool store_setting(LIST& symbols, KSYM name, KSYM value, bool overwrite) {
     const auto it = lower_bound_of(symbols, name);
     if (it != symbols.end() && it->first == name) {
         if (overwrite) it->second = value;
         return overwrite;
     }
-    if (symbols.capacity() == 0) symbols.reserve(4);
-    symbols.insert(lower_bound_of(symbols, name), {name, value});
+    symbols.insert(it, {name, value});
     return true;
 }
 
 // Symbols by text, so that dumps do not depend on symbol ids.
 template <typename MAP>
-std::vector<typename MAP::const_iterator> by_name(const MAP& map) {
-    std::vector<typename MAP::const_iterator> entries;
+auto by_name(const MAP& map) {
+    std::vector<decltype(map.begin())> entries;
     for (auto it = map.begin(); it != map.end(); ++it) entries.push_back(it);
     std::sort(entries.begin(), entries.end(),
               [](auto a, auto b) { return std::string(a->first.cname()) < std::string(b->first.cname()); });
@@ -117,8 +163,9 @@ void DBCM_CHIP::write_heir_debug_file(std::ostream& out, std::int32_t instance_i
         const SETTINGS& s = settings(id);
         for (auto it : by_name(s.m_symbols))
             out << indent << "  " << it->first.cname() << " = " << it->second.cname() << '\n';
-        for (auto it : by_name(s.m_bitvecs)) {
-            out << indent << "  " << it->first.cname() << " = " << bits_text(it->second) << '\n';
+        if (s.m_bitvecs != nullptr) {
+            for (auto it : by_name(*s.m_bitvecs))
+                out << indent << "  " << it->first.cname() << " = " << bits_text(it->second) << '\n';
         }
         std::vector<DBCM_BRANCH> children;
         tree->get_child_branches(tree->get_branch(id), children);
@@ -148,7 +195,8 @@ bool DBCM_INSTANCE::custom_attr_exists_and_set(KSYM name) const {
 bool DBCM_INSTANCE::direct_attr_exists_and_set(KSYM name) const {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
-    return def != nullptr && def->is_direct() && m_chip->settings(m_id).m_bitvecs.count(name) != 0;
+    const auto& bitvecs = m_chip->settings(m_id).m_bitvecs;
+    return def != nullptr && def->is_direct() && bitvecs != nullptr && bitvecs->count(name) != 0;
 }
 
 KSYM DBCM_INSTANCE::get_symbol(KSYM name) const {
@@ -161,8 +209,9 @@ KSYM DBCM_INSTANCE::get_symbol(KSYM name) const {
 KTL_BOOL_VECTOR DBCM_INSTANCE::get_bitvec(KSYM name) const {
     if (!is_valid()) return KTL_BOOL_VECTOR();
     const auto& bitvecs = m_chip->settings(m_id).m_bitvecs;
-    auto it = bitvecs.find(name);
-    return it == bitvecs.end() ? KTL_BOOL_VECTOR() : it->second;
+    if (bitvecs == nullptr) return KTL_BOOL_VECTOR();
+    auto it = bitvecs->find(name);
+    return it == bitvecs->end() ? KTL_BOOL_VECTOR() : it->second;
 }
 
 bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
@@ -177,12 +226,12 @@ void DBCM_INSTANCE::reset_all() {
     if (!is_valid()) return;
     DBCM_CHIP::SETTINGS& s = m_chip->settings(m_id);
     s.m_symbols.clear();
-    s.m_bitvecs.clear();
+    s.m_bitvecs.reset();
 }
 
 bool DBCM_INSTANCE::unset_symbol(KSYM name) {
     if (!is_valid()) return false;
-    SYMBOL_SETTINGS& symbols = m_chip->settings(m_id).m_symbols;
+    auto& symbols = m_chip->settings(m_id).m_symbols;
     const auto it = lower_bound_of(symbols, name);
     if (it == symbols.end() || it->first != name) return false;
     symbols.erase(it);
@@ -191,8 +240,12 @@ bool DBCM_INSTANCE::unset_symbol(KSYM name) {
 
 bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value) {
     if (!is_valid()) return false;
-    const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
-    if (def == nullptr || !def->accepts(value)) return false;
+    return set_symbol_if_valid_and_missing(name, value, m_intent->get_attribute_definition(name));
+}
+
+bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value,
+                                                    const DBCM_ATTRIBUTE_DEFINITION* definition) {
+    if (!is_valid() || definition == nullptr || !definition->accepts(value)) return false;
     return store_setting(m_chip->settings(m_id).m_symbols, name, value, false);
 }
 
@@ -213,7 +266,9 @@ bool DBCM_INSTANCE::set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
     if (def == nullptr || !def->is_direct() || def->get_width() != value.size()) return false;
-    m_chip->settings(m_id).m_bitvecs[name] = value;
+    auto& bitvecs = m_chip->settings(m_id).m_bitvecs;
+    if (bitvecs == nullptr) bitvecs = std::make_unique<DBCM_CHIP::BITVEC_SETTINGS>();
+    (*bitvecs)[name] = value;
     return true;
 }
 

@@ -65,6 +65,10 @@ class DBCM_INSTANCE {
     // Sets a custom attribute that the intent has and that holds no value
     // yet to a legal value; false (nothing set) otherwise.
     bool set_symbol_if_valid_and_missing(KSYM name, KSYM value);
+    // The same for a caller that has looked up `definition`, the intent's
+    // definition of `name` (null when the intent has none), once for many
+    // instances of the intent.
+    bool set_symbol_if_valid_and_missing(KSYM name, KSYM value, const DBCM_ATTRIBUTE_DEFINITION* definition);
     // The value of a custom attribute that the intent has; the null symbol
     // when it has none or holds no value.
     KSYM get_symbol_if_valid(KSYM name) const;
@@ -119,11 +123,45 @@ class DBCM_CHIP {
 
   private:
     friend class DBCM_INSTANCE;
-    struct SETTINGS {
-        // By attribute, in symbol order: an instance holds a few, so one
-        // small block serves them where a tree would allocate each.
-        std::vector<std::pair<KSYM, KSYM>> m_symbols;
-        std::map<KSYM, KTL_BOOL_VECTOR> m_bitvecs;
+    // The custom settings of one instance, (attribute, value) by attribute
+    // in symbol order. An instance holds a few: the first INLINE live in the
+    // chip's own record, so most instances allocate nothing; more move to
+    // one block of their own.
+    class SYMBOL_SETTINGS {
+      public:
+        using ENTRY = std::pair<KSYM, KSYM>;
+        SYMBOL_SETTINGS() = default;
+        SYMBOL_SETTINGS(SYMBOL_SETTINGS&& other) noexcept;
+        SYMBOL_SETTINGS& operator=(SYMBOL_SETTINGS&& other) noexcept;
+        SYMBOL_SETTINGS(const SYMBOL_SETTINGS&) = delete;
+        SYMBOL_SETTINGS& operator=(const SYMBOL_SETTINGS&) = delete;
+        ~SYMBOL_SETTINGS() = default;
+
+        ENTRY* begin() { return data(); }
+        ENTRY* end() { return data() + m_size; }
+        const ENTRY* begin() const { return data(); }
+        const ENTRY* end() const { return data() + m_size; }
+        // Inserts `entry` before `at` (a position of this list).
+        void insert(ENTRY* at, ENTRY entry);
+        void erase(ENTRY* at);
+        void clear();
+
+      private:
+        static constexpr std::uint32_t INLINE = 4;
+        ENTRY* data() { return m_heap ? m_heap.get() : m_inline; }
+        const ENTRY* data() const { return m_heap ? m_heap.get() : m_inline; }
+
+        std::uint32_t m_size = 0;
+        std::uint32_t m_capacity = INLINE;
+        ENTRY m_inline[INLINE];
+        std::unique_ptr<ENTRY[]> m_heap;  // null while the entries fit inline
+    };
+    using BITVEC_SETTINGS = std::map<KSYM, KTL_BOOL_VECTOR>;
+    // One cache line per instance: the direct settings, which few instances
+    // hold, are a map of their own made at the first.
+    struct alignas(64) SETTINGS {
+        SYMBOL_SETTINGS m_symbols;
+        std::unique_ptr<BITVEC_SETTINGS> m_bitvecs;  // null: none
     };
     SETTINGS& settings(std::int32_t id) { return m_settings[static_cast<std::size_t>(id)]; }
     const SETTINGS& settings(std::int32_t id) const { return m_settings[static_cast<std::size_t>(id)]; }

@@ -582,6 +582,39 @@ TEST_F(POWER_DOWN_TEST, RulesByBlockType) {
     EXPECT_EQ(chip_text(chip), expected);
 }
 
+// The walk reads each intent's definitions once per device: a chip of
+// another device with the same tree (intents the translator has not seen),
+// and the translator moved to that device, give the device's own result.
+TEST_F(POWER_DOWN_TEST, ChipOfAnotherDeviceWithTheSameTree) {
+    const auto recipe = [&] {
+        const std::int32_t root = node(-1, "chip_t", "chip");
+        mux_type("mux");
+        attr("box", "powerdown_mode", {"POWERDOWN", "POWERUP"}, "POWERUP");
+        attr("box", "att_burnin", {"OFF", "ON"}, "OFF");
+        const std::int32_t box = node(node(root, "box", "b"), "box", "inner");
+        node(box, "mux", "used");
+        node(box, "mux", "unused");
+        return m_b.build();
+    };
+    m_dbcm = recipe();
+    const std::unique_ptr<DBCM_DEVICE> other = recipe();
+    const auto walked = [&](U2B2_JD_ROUTING& t) {
+        DBCM_CHIP chip(other.get());
+        chip.get_instance(3).set_symbol(bcm("sel"), bcm("MUX1"));
+        t.disable_unused_routing_muxes(chip);
+        return chip_text(chip);
+    };
+    U2B2_JD_ROUTING own(m_ri, *other);
+    own.load_translation();
+    const std::string expected = walked(own);
+    EXPECT_NE(expected.find("unused mux [4]\n      powerdown_mode = TRUE\n      powermode_dc = POWERDOWN\n"),
+              std::string::npos);
+    const auto t = make();
+    EXPECT_EQ(walked(*t), expected);
+    t->set_dbcm_device(*other);
+    EXPECT_EQ(walked(*t), expected);
+}
+
 // With the power-down setting off nothing is written, not even the
 // grounding. The setting is read once per process: a child process of its own.
 TEST_F(POWER_DOWN_TEST, SwitchedOffWritesNothing) {

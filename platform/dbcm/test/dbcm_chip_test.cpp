@@ -173,6 +173,10 @@ TEST(DbcmChip, many_settings_of_one_instance) {
                               "  " + p + "attr6 = " + p + "x\n");
     w.reset_all();
     EXPECT_FALSE(w.custom_attr_exists_and_set(attributes[0]));
+    // Written again after the reset, from the first block.
+    EXPECT_TRUE(w.set_symbol_if_valid_and_missing(attributes[2], sym("y")));
+    EXPECT_EQ(w.get_symbol(attributes[2]), KSYM(sym("y")));
+    EXPECT_TRUE(w.get_symbol(attributes[5]).is_null());
 }
 
 TEST(DbcmChip, parallel_writes_to_distinct_instances) {
