@@ -40,6 +40,33 @@ std::string sibling(const std::string& folder, const std::string& name, char sep
     return folder.empty() ? name : folder + separator + name;
 }
 
+// The generated row's kind text and port path of an element (`re` its route
+// element, null when the die has none).
+std::string generated_kind(const DYGR_ROUTE_INFO& route_info, DEV_GLOBAL_ID gid, const DYGR_ROUTE_ELEMENT* re) {
+    // The kind as the element's name begins (its text before ':'), taken
+    // from the element itself rather than from its formatted name.
+    if (re != nullptr) {
+        const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
+        return text != nullptr ? text : "<unknown>";
+    }
+    const std::string name = route_info.get_element_name(gid);
+    return name.substr(0, name.find(':'));
+}
+
+void generated_path(const DYGR_ROUTE_ELEMENT* re, std::string_view kind, std::string* path) {
+    path->clear();
+    path->reserve(24 + kind.size());
+    *path += "top/x";
+    *path += std::to_string(re != nullptr ? re->get_x() : 0);
+    *path += 'y';
+    *path += std::to_string(re != nullptr ? re->get_y() : 0);
+    *path += '/';
+    for (const char c : kind) *path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    *path += '_';
+    *path += std::to_string(re != nullptr ? re->get_index() : 0);
+    *path += "/o";
+}
+
 // One process-wide registry of the models, emulators and translators of the
 // devices, each handed out while someone holds it.
 struct DEVICE_ENTRY {
@@ -146,31 +173,12 @@ bool MODEL::fanin_position(std::uint32_t driver, std::uint32_t fanout, std::uint
 ELEMENT_ROW MODEL::generated_row(std::uint32_t element) const {
     const DEV_GLOBAL_ID gid = gid_of(element);
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
-    // The kind as the element's name begins (its text before ':'), taken
-    // from the element itself rather than from its formatted name.
-    std::string kind;
-    if (re != nullptr) {
-        const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
-        kind = text != nullptr ? text : "<unknown>";
-    } else {
-        const std::string name = m_route_info->get_element_name(gid);
-        kind = name.substr(0, name.find(':'));
-    }
+    const std::string kind = generated_kind(*m_route_info, gid, re);
     const std::uint32_t fanins = fanin_count(element);
     ELEMENT_ROW row;
     row.m_mux = fanins > 0;
     row.m_mapping = row.m_mux ? PORT_MAPPING::BACK : PORT_MAPPING::NONE;
-    std::string& path = row.m_port_path;
-    path.reserve(24 + kind.size());
-    path += "top/x";
-    path += std::to_string(re != nullptr ? re->get_x() : 0);
-    path += 'y';
-    path += std::to_string(re != nullptr ? re->get_y() : 0);
-    path += '/';
-    for (const char c : kind) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    path += '_';
-    path += std::to_string(re != nullptr ? re->get_index() : 0);
-    path += "/o";
+    generated_path(re, kind, &row.m_port_path);
     row.m_module_name = row.m_mux ? kind + "_MUX(" + std::to_string(fanins) + ")" : kind + "_DRIVER";
     row.m_port_name = "o";
     row.m_direction = m_route_info->get_role(gid) == DYGR_ROLE_LCELL_INPUT ? 0 : 1;
@@ -392,6 +400,47 @@ bool MODEL::get_port_info(PORT_REF port, PORT_INFO* info) const {
     return true;
 }
 
+bool MODEL::get_port_path(PORT_REF port, std::string* path) const {
+    if (!port_exists(port)) return false;
+    // The element's own path: a test's row, else generated without the
+    // row's other names.
+    bool set = false;
+    if (m_has_rows.load(std::memory_order_acquire)) {
+        std::shared_lock<std::shared_mutex> lock(m_mutex);
+        if (auto it = m_rows.find(port.m_element); it != m_rows.end()) {
+            *path = it->second.m_port_path;
+            set = true;
+        }
+    }
+    if (!set) {
+        const DEV_GLOBAL_ID gid = gid_of(port.m_element);
+        const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
+        if (re != nullptr) {
+            const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
+            generated_path(re, text != nullptr ? std::string_view(text) : std::string_view("<unknown>"), path);
+        } else {
+            generated_path(re, generated_kind(*m_route_info, gid, re), path);
+        }
+    }
+    if (port.m_slot == SLOT_OUTPUT) return true;
+    const std::size_t slash = path->rfind('/');
+    if (port.m_slot == SLOT_MAPPED_OUTPUT) {
+        if (slash != std::string::npos) (*path)[slash] = '_';
+        return true;
+    }
+    // An input: "i<p>" after the folder and '/' or '_'; alone when the
+    // folder is empty.
+    if (slash == std::string::npos || slash == 0) {
+        path->clear();
+    } else {
+        path->resize(slash);
+        *path += is_input_slot(port.m_slot) ? '/' : '_';
+    }
+    *path += 'i';
+    *path += std::to_string(input_position(port.m_slot));
+    return true;
+}
+
 void MODEL::build_path_index() const {
     // Called under m_mutex; rows are read without it.
     m_path_index.clear();
@@ -480,11 +529,17 @@ EM_HIER_NODE NODE_API::get_non_mux_hier_node(EM_GID em) const {
 }
 
 std::pair<std::string, std::string> NODE_API::get_inst_port_pair(EM_HIER_NODE node) const {
-    PORT_INFO i;
-    if (!info(node, &i)) return {};
-    const std::size_t slash = i.m_path.rfind('/');
-    if (slash == std::string::npos) return {std::string(), i.m_path};
-    return {i.m_path.substr(0, slash), i.m_path.substr(slash + 1)};
+    PORT_REF port;
+    std::pair<std::string, std::string> pair;
+    if (!port_of(node, &port) || !m_model->get_port_path(port, &pair.first)) return {};
+    const std::size_t slash = pair.first.rfind('/');
+    if (slash == std::string::npos) {
+        pair.second.swap(pair.first);
+        return pair;
+    }
+    pair.second.assign(pair.first, slash + 1);
+    pair.first.resize(slash);
+    return pair;
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {
@@ -521,8 +576,10 @@ bool NODE_API::is_output(EM_HIER_NODE node) const {
     return info(node, &i) && i.m_direction == 1;
 }
 std::string NODE_API::get_port_path(EM_HIER_NODE node) const {
-    PORT_INFO i;
-    return info(node, &i) ? i.m_path : std::string();
+    PORT_REF port;
+    std::string path;
+    if (!port_of(node, &port) || !m_model->get_port_path(port, &path)) return std::string();
+    return path;
 }
 std::string NODE_API::get_module_name(EM_HIER_NODE node) const {
     PORT_INFO i;

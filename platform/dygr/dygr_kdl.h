@@ -255,6 +255,9 @@ class MODEL {
     // Ports: whether `port` is a port of the table, and what it is.
     bool port_exists(PORT_REF port) const;
     bool get_port_info(PORT_REF port, PORT_INFO* info) const;
+    // The port's path alone (get_port_info's m_path), built without the
+    // port's other names; false when `port` is no port.
+    bool get_port_path(PORT_REF port, std::string* path) const;
     // The port of an RTL path (exact text); false when none.
     bool find_port(const std::string& path, PORT_REF* port) const;
     // The fanin position of `driver` at the multiplexer of `fanout`; false
