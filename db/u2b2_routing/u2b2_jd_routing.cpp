@@ -2330,11 +2330,14 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                     for (std::size_t i = range.begin(); i != range.end(); ++i) {
                         append_hipi_atom(chip, context, atoms[i], data, memo, settings, records);
                     }
-                    {
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        for (HIPI_BCM_ATTRIBUTE& setting : settings) {
-                            setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
-                        }
+                    // Plain settings touch only their own instance: each is
+                    // written under the stripe of its instance id, so chunks
+                    // writing other instances do not wait for each other and
+                    // the writes of one instance stay in order.
+                    for (HIPI_BCM_ATTRIBUTE& setting : settings) {
+                        const auto stripe = static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
+                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
+                        setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
                     }
                     for (const HIPI_PORT_MAPPING& record : records) port_maps->map(record.m_port, record.m_port_id, 0);
                 });

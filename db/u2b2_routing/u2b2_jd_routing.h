@@ -330,7 +330,7 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     SYMBOL_MAP m_mux_to_clkdrv_setting_map;
     std::shared_ptr<DYGR_KDL::EMULATOR> m_emulator;
     mutable std::mutex m_mutex;
-    // The traversal's record writes lock the stripe of their instance id.
+    // The record writes of the traversal and of set_hipi lock the stripe of their instance id.
     static constexpr std::size_t WRITE_STRIPES = 64;
     mutable std::array<std::mutex, WRITE_STRIPES> m_write_stripes;
     bool m_debug;

@@ -57,6 +57,7 @@
 // thread-safe; interfaces, cursors, paths and edge finders belong to one thread.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
@@ -187,6 +188,30 @@ struct CONFIG_DATA {
     void clear() { *this = CONFIG_DATA(); }
 };
 
+// A reader-writer lock whose readers spread over shards by thread, each on
+// its own cache line, so that readers on many threads do not contend on one
+// word; a writer takes every shard, in order.
+class SPREAD_SHARED_MUTEX {
+  public:
+    void lock() {
+        for (SHARD& s : m_shards) s.m_mutex.lock();
+    }
+    void unlock() {
+        for (SHARD& s : m_shards) s.m_mutex.unlock();
+    }
+    void lock_shared() { m_shards[thread_shard()].m_mutex.lock_shared(); }
+    void unlock_shared() { m_shards[thread_shard()].m_mutex.unlock_shared(); }
+
+  private:
+    static constexpr std::size_t SHARDS = 16;
+    // The calling thread's shard (fixed for the thread's life).
+    static std::size_t thread_shard();
+    struct alignas(64) SHARD {
+        std::shared_mutex m_mutex;
+    };
+    std::array<SHARD, SHARDS> m_shards;
+};
+
 class MODEL {
   public:
     explicit MODEL(const DYGR_ROUTE_INFO* route_info);
@@ -287,7 +312,7 @@ class MODEL {
     // routing graph does not change under a model).
     static constexpr std::uint32_t UNCOUNTED = 0xFFFFFFFFu;
     std::unique_ptr<std::atomic<std::uint32_t>[]> m_fanin_counts;
-    mutable std::shared_mutex m_mutex;    // readers share it; setters and the lazy path index take it alone
+    mutable SPREAD_SHARED_MUTEX m_mutex;  // readers share it; setters and the lazy path index take it alone
     std::atomic<bool> m_has_rows{false};  // whether m_rows holds any
     std::unordered_map<std::uint32_t, ELEMENT_ROW> m_rows;  // rows set by tests
     std::atomic<bool> m_has_select_indices{false};
@@ -374,6 +399,12 @@ class EDGE_API {
     std::uint32_t m_driver = 0;
     std::uint32_t m_fanout = 0;
     std::uint32_t m_position = 0;
+    // The last edge of the routing graph the cursor found and its fanin
+    // position (the graph does not change under a model).
+    bool m_has_found = false;
+    std::uint32_t m_found_driver = 0;
+    std::uint32_t m_found_fanout = 0;
+    std::uint32_t m_found_position = 0;
 };
 
 class EMULATOR {
