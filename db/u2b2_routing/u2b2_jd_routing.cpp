@@ -2330,14 +2330,24 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                     for (std::size_t i = range.begin(); i != range.end(); ++i) {
                         append_hipi_atom(chip, context, atoms[i], data, memo, settings, records);
                     }
-                    // Plain settings touch only their own instance: each is
-                    // written under the stripe of its instance id, so chunks
-                    // writing other instances do not wait for each other and
-                    // the writes of one instance stay in order.
-                    for (HIPI_BCM_ATTRIBUTE& setting : settings) {
-                        const auto stripe = static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
+                    // Plain settings touch only their own instance: they are
+                    // written under the stripe of their instance id, each
+                    // stripe taken once per chunk, so chunks writing other
+                    // instances do not wait for each other; the stable order
+                    // keeps the writes of one instance in turn.
+                    const auto stripe_of = [](const HIPI_BCM_ATTRIBUTE& setting) {
+                        return static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
+                    };
+                    std::stable_sort(settings.begin(), settings.end(),
+                                     [&](const HIPI_BCM_ATTRIBUTE& a, const HIPI_BCM_ATTRIBUTE& b) {
+                                         return stripe_of(a) < stripe_of(b);
+                                     });
+                    for (auto it = settings.begin(); it != settings.end();) {
+                        const std::size_t stripe = stripe_of(*it);
                         std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
-                        setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
+                        for (; it != settings.end() && stripe_of(*it) == stripe; ++it) {
+                            it->m_instance.set_symbol(it->m_attribute, it->m_value);
+                        }
                     }
                     for (const HIPI_PORT_MAPPING& record : records) port_maps->map(record.m_port, record.m_port_id, 0);
                 });

@@ -543,16 +543,11 @@ EM_HIER_NODE NODE_API::get_non_mux_hier_node(EM_GID em) const {
 
 std::pair<std::string, std::string> NODE_API::get_inst_port_pair(EM_HIER_NODE node) const {
     PORT_REF port;
-    std::pair<std::string, std::string> pair;
-    if (!port_of(node, &port) || !m_model->get_port_path(port, &pair.first)) return {};
-    const std::size_t slash = pair.first.rfind('/');
-    if (slash == std::string::npos) {
-        pair.second.swap(pair.first);
-        return pair;
-    }
-    pair.second.assign(pair.first, slash + 1);
-    pair.first.resize(slash);
-    return pair;
+    if (!port_of(node, &port) || !m_model->get_port_path(port, &m_path)) return {};
+    const std::string_view path = m_path;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {std::string(), std::string(path)};
+    return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {

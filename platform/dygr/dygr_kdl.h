@@ -364,6 +364,8 @@ class NODE_API {
   private:
     bool info(EM_HIER_NODE node, PORT_INFO* info) const;
     std::shared_ptr<const MODEL> m_model;
+    // Where get_inst_port_pair builds a path (the interface is one thread's).
+    mutable std::string m_path;
 };
 
 // The emulator's edge interface: on one fanout edge, or on none.
