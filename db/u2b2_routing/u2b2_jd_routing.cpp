@@ -1573,6 +1573,11 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     std::string m_pmux_path;
     DBCM_INSTANCE m_pg;
     DBCM_INSTANCE m_rpi;
+    // The last clock port asked and its instance and port name.
+    bool m_has_clock = false;
+    DYGR_KDL::EM_HIER_NODE m_clock_node;
+    std::int32_t m_clock_instance = -1;
+    KSYM m_clock_port;
 };
 
 void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
@@ -2278,7 +2283,17 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps);
     port = instance_and_port(output, instance);
     append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
-    port = instance_and_port(clock_port, instance);
+    // The registers behind one P-mux share its clock port.
+    if (memo.m_has_clock && memo.m_clock_node == clock_port && !m_debug) {
+        instance = memo.m_clock_instance;
+        port = memo.m_clock_port;
+    } else {
+        port = instance_and_port(clock_port, instance);
+        memo.m_has_clock = true;
+        memo.m_clock_node = clock_port;
+        memo.m_clock_instance = instance;
+        memo.m_clock_port = port;
+    }
     append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps);
 }
 
