@@ -2348,20 +2348,28 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                     // Plain settings touch only their own instance: they are
                     // written under the stripe of their instance id, each
                     // stripe taken once per chunk, so chunks writing other
-                    // instances do not wait for each other; the stable order
-                    // keeps the writes of one instance in turn.
+                    // instances do not wait for each other; within a stripe
+                    // the records keep their order, so the writes of one
+                    // instance stay in turn.
                     const auto stripe_of = [](const HIPI_BCM_ATTRIBUTE& setting) {
                         return static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
                     };
-                    std::stable_sort(settings.begin(), settings.end(),
-                                     [&](const HIPI_BCM_ATTRIBUTE& a, const HIPI_BCM_ATTRIBUTE& b) {
-                                         return stripe_of(a) < stripe_of(b);
-                                     });
-                    for (auto it = settings.begin(); it != settings.end();) {
-                        const std::size_t stripe = stripe_of(*it);
+                    std::array<std::size_t, WRITE_STRIPES + 1> starts{};
+                    for (const HIPI_BCM_ATTRIBUTE& setting : settings) ++starts[stripe_of(setting) + 1];
+                    for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) starts[stripe + 1] += starts[stripe];
+                    std::vector<std::uint32_t> order(settings.size());
+                    {
+                        std::array<std::size_t, WRITE_STRIPES + 1> next = starts;
+                        for (std::size_t i = 0; i < settings.size(); ++i) {
+                            order[next[stripe_of(settings[i])]++] = static_cast<std::uint32_t>(i);
+                        }
+                    }
+                    for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) {
+                        if (starts[stripe] == starts[stripe + 1]) continue;
                         std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
-                        for (; it != settings.end() && stripe_of(*it) == stripe; ++it) {
-                            it->m_instance.set_symbol(it->m_attribute, it->m_value);
+                        for (std::size_t k = starts[stripe]; k != starts[stripe + 1]; ++k) {
+                            HIPI_BCM_ATTRIBUTE& setting = settings[order[k]];
+                            setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
                         }
                     }
                     for (const HIPI_PORT_MAPPING& record : records) port_maps->map(record.m_port, record.m_port_id, 0);
