@@ -1722,6 +1722,25 @@ bool is_hipi_latch(const DBCM_INSTANCE& instance, KSYM latch, KSYM latch_red) {
 
 }  // namespace
 
+struct U2B2_JD_ROUTING::HIPI_MEMO {
+    // The last instance path of instance_of_port_folder and its answer.
+    bool m_has_folder = false;
+    std::string m_folder;
+    std::int32_t m_folder_instance = 0;
+    // The last P-mux configuration whose instance, pulse generator, input
+    // mux and rpi were all found directly below it, and those instances.
+    bool m_has_pmux = false;
+    KSYM m_pmux_block;
+    std::string m_pmux_path;
+    DBCM_INSTANCE m_pg;
+    DBCM_INSTANCE m_rpi;
+    // The last clock port asked and its instance and port name.
+    bool m_has_clock = false;
+    DYGR_KDL::EM_HIER_NODE m_clock_node;
+    std::int32_t m_clock_instance = -1;
+    KSYM m_clock_port;
+};
+
 void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                                bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const {
     U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
@@ -1769,28 +1788,10 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
 
 void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                               TDC_PULSE_WIDTH_ENUM width, bool inverted,
-                                              std::vector<HIPI_BCM_ATTRIBUTE>& records, bool pulse_wanted) const {
-    U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
-    edge.get_mux_config(config);
-    U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
-    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
-    U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
-    const auto path = [&] { return m_dbcm_device->get_path_str(instance.get_id(), '/'); };
-    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
-    DBCM_INSTANCE pg = get_child_instance_for_current_family(instance, HS::pg);
-    DBCM_INSTANCE xin = get_child_instance_for_current_family(instance, HS::x_inmux);
-    if (!pg.is_valid()) {
-        MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 468145,
-                         "For BR and most fake BR devices, the PMUX node is the RPI DBCM_INSTANCE");
-        pg = get_child_instance_for_current_family(instance.get_parent_instance(), HS::pg);
-        xin = instance;
-    }
-    const auto missing = [&path](const char* name) {
-        return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path() +
-               " or its parent\n";
-    };
-    if (pulse_wanted) {
-        if (!pg.is_valid()) U2B2_ROUTING_FAIL(missing("pg"));
+                                              std::vector<HIPI_BCM_ATTRIBUTE>& records, bool pulse_wanted,
+                                              HIPI_MEMO* memo) const {
+    // The pulse generator's `sel` for the register's pulse width.
+    const auto pulse_sel_value = [](TDC_PULSE_WIDTH_ENUM width) {
         U2B2_BCM_SYMBOL value;
         switch (width) {
             case TDC_PULSE_WIDTH_MEDIUM:
@@ -1812,7 +1813,39 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
                 U2B2_ROUTING_FAIL("Possibly invalid pulse width enum passed in: " +
                                   std::to_string(static_cast<int>(width)));
         }
-        records.emplace_back(pg, U2B2_BCM_SYMBOL(sel), value);
+        return value;
+    };
+    U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
+    edge.get_mux_config(config);
+    U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
+    // The registers behind one P-mux ask for its instances in turn; without
+    // debug lines the last P-mux's are reused when all were found below it.
+    if (memo != nullptr && memo->m_has_pmux && !m_debug && config.m_top_block == memo->m_pmux_block &&
+        config.m_rtl_path == memo->m_pmux_path) {
+        if (pulse_wanted) records.emplace_back(memo->m_pg, U2B2_BCM_SYMBOL(sel), pulse_sel_value(width));
+        records.emplace_back(memo->m_rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+        return;
+    }
+    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+    U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
+    const auto path = [&] { return m_dbcm_device->get_path_str(instance.get_id(), '/'); };
+    if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
+    DBCM_INSTANCE pg = get_child_instance_for_current_family(instance, HS::pg);
+    DBCM_INSTANCE xin = get_child_instance_for_current_family(instance, HS::x_inmux);
+    const bool pg_below = pg.is_valid();
+    if (!pg.is_valid()) {
+        MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 468145,
+                         "For BR and most fake BR devices, the PMUX node is the RPI DBCM_INSTANCE");
+        pg = get_child_instance_for_current_family(instance.get_parent_instance(), HS::pg);
+        xin = instance;
+    }
+    const auto missing = [&path](const char* name) {
+        return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path() +
+               " or its parent\n";
+    };
+    if (pulse_wanted) {
+        if (!pg.is_valid()) U2B2_ROUTING_FAIL(missing("pg"));
+        records.emplace_back(pg, U2B2_BCM_SYMBOL(sel), pulse_sel_value(width));
     }
     if (!xin.is_valid()) U2B2_ROUTING_FAIL(missing("x_inmux"));
     // A record on a missing `rpi` would write nowhere; it is left out.
@@ -1823,6 +1856,13 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         return;
     }
     records.emplace_back(rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+    if (memo != nullptr) {
+        memo->m_has_pmux = pg_below && xin.is_valid() && pg.is_valid();
+        memo->m_pmux_block = config.m_top_block;
+        memo->m_pmux_path = config.m_rtl_path;
+        memo->m_pg = pg;
+        memo->m_rpi = rpi;
+    }
 }
 
 void U2B2_JD_ROUTING::append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* /*atom*/, std::uint32_t clock_gid,
@@ -2214,8 +2254,46 @@ void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_O
                          m_dbcm_device->get_port_id(instance, port));
 }
 
+std::int32_t U2B2_JD_ROUTING::instance_of_port_folder(std::string_view path, HIPI_MEMO& memo) const {
+    // The debug form names an illegal path; it takes the walk that prints it.
+    if (m_debug) return walk_valid_attribute("/" + std::string(path), nullptr);
+    if (memo.m_has_folder && memo.m_folder == path) return memo.m_folder_instance;
+    const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+    // The segments after the leading "/": each one, also an empty one
+    // before a "/", names a child (unconverted first); an empty last one
+    // ends the walk. A miss ends it at the parent.
+    const auto child_of = [&tree](std::int32_t parent, std::string_view name) {
+        KSYM s = lookup_bcm(name);
+        if (!s.is_null()) {
+            const std::int32_t child = tree.get_child(parent, s);
+            if (child != -1) return child;
+        }
+        if (name.find_first_of(".[]$") == std::string_view::npos) return std::int32_t{-1};
+        s = lookup_bcm(converted_name(name));
+        return s.is_null() ? std::int32_t{-1} : tree.get_child(parent, s);
+    };
+    std::int32_t parent = 0;
+    std::string_view::size_type begin = 0;
+    for (;;) {
+        const std::string_view::size_type slash = path.find('/', begin);
+        const std::string_view segment =
+            path.substr(begin, slash == std::string_view::npos ? path.npos : slash - begin);
+        if (slash == std::string_view::npos && segment.empty()) break;
+        const std::int32_t child = child_of(parent, segment);
+        if (child == -1) break;
+        parent = child;
+        if (slash == std::string_view::npos) break;
+        begin = slash + 1;
+    }
+    memo.m_has_folder = true;
+    memo.m_folder.assign(path);
+    memo.m_folder_instance = parent;
+    return parent;
+}
+
 void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& context, const CDB_ATOM_NODE* atom,
-                                       U2B2_ROUTING_THREAD_LOCAL_DATA& data, std::vector<HIPI_BCM_ATTRIBUTE>& settings,
+                                       U2B2_ROUTING_THREAD_LOCAL_DATA& data, HIPI_MEMO& memo,
+                                       std::vector<HIPI_BCM_ATTRIBUTE>& settings,
                                        std::vector<HIPI_PORT_MAPPING>& port_maps) const {
     const CDB_RE_ROUTING& routing = *context.m_routing;
     const CDB_RE_ROUTING_HIPI_SPLIT split;
@@ -2318,7 +2396,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         U2B2_ROUTING_CHECK(em_driver != DYGR_KDL::EM_GID_NONE,
                            ZOLTRA::fmt_sprintf("Failed to find Plexicon GID for P-mux driver GID %u", driver));
         edge.update_edge(em_driver, em_pmux);
-        append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX);
+        append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX, &memo);
         // The registers behind one P-mux node agree or not whichever of them
         // asks: each node is checked once per call.
         if (context.m_checked_pmux_nodes == nullptr || context.m_checked_pmux_nodes->insert(path.m_pmux_node).second) {
@@ -2358,7 +2436,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     // The instance that the legal form of the port's path names, and the port.
     const auto instance_and_port = [&](DYGR_KDL::EM_HIER_NODE node, std::int32_t& instance) {
         const auto [path_text, port_name] = nodes.get_inst_port_pair(node);
-        instance = walk_valid_attribute("/" + path_text, nullptr);
+        instance = instance_of_port_folder(path_text, memo);
         return lookup_bcm(port_name);
     };
     std::int32_t instance = -1;
@@ -2366,7 +2444,17 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps);
     port = instance_and_port(output, instance);
     append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
-    port = instance_and_port(clock_port, instance);
+    // The registers behind one P-mux share its clock port.
+    if (memo.m_has_clock && memo.m_clock_node == clock_port && !m_debug) {
+        instance = memo.m_clock_instance;
+        port = memo.m_clock_port;
+    } else {
+        port = instance_and_port(clock_port, instance);
+        memo.m_has_clock = true;
+        memo.m_clock_node = clock_port;
+        memo.m_clock_instance = instance;
+        memo.m_clock_port = port;
+    }
     append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps);
 }
 
@@ -2414,12 +2502,34 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                     U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
                     std::vector<HIPI_BCM_ATTRIBUTE> settings;
                     std::vector<HIPI_PORT_MAPPING> records;
+                    HIPI_MEMO memo;
                     for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                        append_hipi_atom(chip, context, atoms[i], data, settings, records);
+                        append_hipi_atom(chip, context, atoms[i], data, memo, settings, records);
                     }
+                    // Plain settings touch only their own instance: they are
+                    // written under the stripe of their instance id, each
+                    // stripe taken once per chunk, so chunks writing other
+                    // instances do not wait for each other; within a stripe
+                    // the records keep their order, so the writes of one
+                    // instance stay in turn.
+                    const auto stripe_of = [](const HIPI_BCM_ATTRIBUTE& setting) {
+                        return static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
+                    };
+                    std::array<std::size_t, WRITE_STRIPES + 1> starts{};
+                    for (const HIPI_BCM_ATTRIBUTE& setting : settings) ++starts[stripe_of(setting) + 1];
+                    for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) starts[stripe + 1] += starts[stripe];
+                    std::vector<std::uint32_t> order(settings.size());
                     {
-                        std::lock_guard<std::mutex> lock(m_mutex);
-                        for (HIPI_BCM_ATTRIBUTE& setting : settings) {
+                        std::array<std::size_t, WRITE_STRIPES + 1> next = starts;
+                        for (std::size_t i = 0; i < settings.size(); ++i) {
+                            order[next[stripe_of(settings[i])]++] = static_cast<std::uint32_t>(i);
+                        }
+                    }
+                    for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) {
+                        if (starts[stripe] == starts[stripe + 1]) continue;
+                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
+                        for (std::size_t k = starts[stripe]; k != starts[stripe + 1]; ++k) {
+                            HIPI_BCM_ATTRIBUTE& setting = settings[order[k]];
                             setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
                         }
                     }

@@ -170,9 +170,12 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
                                   bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
     // `sel` of the P-mux's pulse generator when `pulse_wanted`, then `rpi_sel`
     // (INV or NON_INV) of the `rpi` below its input mux.
+    // With `memo` (one thread's, during one set_hipi call) the instances of
+    // the last P-mux are kept and reused while the edges name the same one.
+    struct HIPI_MEMO;
     void append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                  TDC_PULSE_WIDTH_ENUM width, bool inverted, std::vector<HIPI_BCM_ATTRIBUTE>& records,
-                                 bool pulse_wanted) const;
+                                 bool pulse_wanted, HIPI_MEMO* memo = nullptr) const;
     // `pulgen_del_setting` of the LAB's hyper-register clock that `clock_gid`
     // is, then (inverted clock) its `smxclk_inputs` in inverted form.
     void append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* atom, std::uint32_t clock_gid,
@@ -207,8 +210,11 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     };
     // The settings and port-map records of one hyper-register atom.
     void append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& context, const CDB_ATOM_NODE* atom,
-                          U2B2_ROUTING_THREAD_LOCAL_DATA& data, std::vector<HIPI_BCM_ATTRIBUTE>& settings,
-                          std::vector<HIPI_PORT_MAPPING>& port_maps) const;
+                          U2B2_ROUTING_THREAD_LOCAL_DATA& data, HIPI_MEMO& memo,
+                          std::vector<HIPI_BCM_ATTRIBUTE>& settings, std::vector<HIPI_PORT_MAPPING>& port_maps) const;
+    // walk_valid_attribute("/" + path, nullptr) without building the texts,
+    // the last answer kept in `memo`.
+    std::int32_t instance_of_port_folder(std::string_view path, HIPI_MEMO& memo) const;
 
     // The pulse width a hyper-register needs: TDC_PULSE_WIDTH_LATCH when it
     // is marked as used as a latch, else its PULSE_WIDTH parameter.
@@ -396,7 +402,7 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     SYMBOL_MAP m_mux_to_clkdrv_setting_map;
     std::shared_ptr<DYGR_KDL::EMULATOR> m_emulator;
     mutable std::mutex m_mutex;
-    // The traversal's record writes lock the stripe of their instance id.
+    // The record writes of the traversal and of set_hipi lock the stripe of their instance id.
     static constexpr std::size_t WRITE_STRIPES = 64;
     mutable std::array<std::mutex, WRITE_STRIPES> m_write_stripes;
     bool m_debug;

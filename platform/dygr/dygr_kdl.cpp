@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <mutex>
 #include <ostream>
 #include <shared_mutex>
@@ -38,6 +39,39 @@ std::string tile_form(const std::string& path) {
 }
 std::string sibling(const std::string& folder, const std::string& name, char separator) {
     return folder.empty() ? name : folder + separator + name;
+}
+
+// The generated row's kind text and port path of an element (`re` its route
+// element, null when the die has none).
+std::string generated_kind(const DYGR_ROUTE_INFO& route_info, DEV_GLOBAL_ID gid, const DYGR_ROUTE_ELEMENT* re) {
+    // The kind as the element's name begins (its text before ':'), taken
+    // from the element itself rather than from its formatted name.
+    if (re != nullptr) {
+        const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
+        return text != nullptr ? text : "<unknown>";
+    }
+    const std::string name = route_info.get_element_name(gid);
+    return name.substr(0, name.find(':'));
+}
+
+void append_number(std::string* text, long long value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof(digits), value).ptr;
+    text->append(digits, end);
+}
+
+void generated_path(const DYGR_ROUTE_ELEMENT* re, std::string_view kind, std::string* path) {
+    path->clear();
+    path->reserve(24 + kind.size());
+    *path += "top/x";
+    append_number(path, re != nullptr ? re->get_x() : 0);
+    *path += 'y';
+    append_number(path, re != nullptr ? re->get_y() : 0);
+    *path += '/';
+    for (const char c : kind) *path += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    *path += '_';
+    append_number(path, re != nullptr ? re->get_index() : 0);
+    *path += "/o";
 }
 
 // One process-wide registry of the models, emulators and translators of the
@@ -83,6 +117,12 @@ SYM SYM::use(std::string_view name) {
 }  // namespace NS_SYMBOL
 
 namespace DYGR_KDL {
+
+std::size_t SPREAD_SHARED_MUTEX::thread_shard() {
+    static std::atomic<std::size_t> s_next{0};
+    thread_local const std::size_t t_shard = s_next.fetch_add(1, std::memory_order_relaxed) % SHARDS;
+    return t_shard;
+}
 
 MODEL::MODEL(const DYGR_ROUTE_INFO* route_info)
     : m_route_info(route_info),
@@ -146,31 +186,12 @@ bool MODEL::fanin_position(std::uint32_t driver, std::uint32_t fanout, std::uint
 ELEMENT_ROW MODEL::generated_row(std::uint32_t element) const {
     const DEV_GLOBAL_ID gid = gid_of(element);
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
-    // The kind as the element's name begins (its text before ':'), taken
-    // from the element itself rather than from its formatted name.
-    std::string kind;
-    if (re != nullptr) {
-        const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
-        kind = text != nullptr ? text : "<unknown>";
-    } else {
-        const std::string name = m_route_info->get_element_name(gid);
-        kind = name.substr(0, name.find(':'));
-    }
+    const std::string kind = generated_kind(*m_route_info, gid, re);
     const std::uint32_t fanins = fanin_count(element);
     ELEMENT_ROW row;
     row.m_mux = fanins > 0;
     row.m_mapping = row.m_mux ? PORT_MAPPING::BACK : PORT_MAPPING::NONE;
-    std::string& path = row.m_port_path;
-    path.reserve(24 + kind.size());
-    path += "top/x";
-    path += std::to_string(re != nullptr ? re->get_x() : 0);
-    path += 'y';
-    path += std::to_string(re != nullptr ? re->get_y() : 0);
-    path += '/';
-    for (const char c : kind) path += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    path += '_';
-    path += std::to_string(re != nullptr ? re->get_index() : 0);
-    path += "/o";
+    generated_path(re, kind, &row.m_port_path);
     row.m_module_name = row.m_mux ? kind + "_MUX(" + std::to_string(fanins) + ")" : kind + "_DRIVER";
     row.m_port_name = "o";
     row.m_direction = m_route_info->get_role(gid) == DYGR_ROLE_LCELL_INPUT ? 0 : 1;
@@ -186,7 +207,7 @@ ELEMENT_ROW MODEL::get_element(DEV_GLOBAL_ID gid) const {
         return none;
     }
     if (m_has_rows.load(std::memory_order_acquire)) {
-        std::shared_lock<std::shared_mutex> lock(m_mutex);
+        std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
         if (auto it = m_rows.find(element); it != m_rows.end()) return it->second;
     }
     return generated_row(element);
@@ -194,7 +215,7 @@ ELEMENT_ROW MODEL::get_element(DEV_GLOBAL_ID gid) const {
 
 ELEMENT_FLAGS MODEL::get_flags(std::uint32_t element) const {
     if (m_has_rows.load(std::memory_order_acquire)) {
-        std::shared_lock<std::shared_mutex> lock(m_mutex);
+        std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
         if (auto it = m_rows.find(element); it != m_rows.end()) {
             const ELEMENT_ROW& row = it->second;
             return ELEMENT_FLAGS{row.m_in_model, row.m_has_port, row.m_mux, row.m_mapping};
@@ -207,7 +228,7 @@ ELEMENT_FLAGS MODEL::get_flags(std::uint32_t element) const {
 void MODEL::set_element(DEV_GLOBAL_ID gid, const ELEMENT_ROW& row) {
     std::uint32_t element = 0;
     if (!element_of_gid(gid, &element)) return;
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     m_rows[element] = row;
     m_has_rows.store(true, std::memory_order_release);
     m_path_index_built = false;
@@ -219,7 +240,7 @@ std::vector<std::uint32_t> MODEL::get_select_indices(DEV_GLOBAL_ID driver, DEV_G
         return {};
     }
     if (m_has_select_indices.load(std::memory_order_acquire)) {
-        std::shared_lock<std::shared_mutex> lock(m_mutex);
+        std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
         if (auto it = m_select_indices.find({driver, fanout}); it != m_select_indices.end()) return it->second;
     }
     return {position / 4 + 1, position % 4 + 1};
@@ -228,13 +249,13 @@ std::vector<std::uint32_t> MODEL::get_select_indices(DEV_GLOBAL_ID driver, DEV_G
 bool MODEL::has_select_indices(std::uint32_t driver, std::uint32_t fanout) const {
     // Generated indices are never empty; only a test's setting can be.
     if (!m_has_select_indices.load(std::memory_order_acquire)) return true;
-    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
     auto it = m_select_indices.find({gid_of(driver), gid_of(fanout)});
     return it == m_select_indices.end() || !it->second.empty();
 }
 
 void MODEL::set_select_indices(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, std::vector<std::uint32_t> indices) {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     m_select_indices[{driver, fanout}] = std::move(indices);
     m_has_select_indices.store(true, std::memory_order_release);
 }
@@ -261,7 +282,7 @@ KSYM MODEL::tile_block(int x, int y) const {
 
 const MODEL::MUX_CONFIGS* MODEL::set_configs(std::uint32_t driver, std::uint32_t fanout) const {
     if (!m_has_mux_configs.load(std::memory_order_acquire)) return nullptr;
-    std::shared_lock<std::shared_mutex> lock(m_mutex);
+    std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
     auto it = m_mux_configs.find((std::uint64_t{driver} << 32) | fanout);
     return it == m_mux_configs.end() ? nullptr : &it->second;
 }
@@ -270,7 +291,7 @@ void MODEL::set_mux_config(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, const CON
                            std::vector<CONFIG_DATA> sub_configs) {
     std::uint32_t from = 0, to = 0;
     if (!element_of_gid(driver, &from) || !element_of_gid(fanout, &to)) return;
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     m_mux_configs[(std::uint64_t{from} << 32) | to] = MUX_CONFIGS{config, std::move(sub_configs)};
     m_has_mux_configs.store(true, std::memory_order_release);
 }
@@ -326,35 +347,35 @@ void MODEL::get_sub_mux_config(std::uint32_t driver, std::uint32_t fanout, std::
 }
 
 void MODEL::set_molecule(std::uint64_t port_id, TIMING_MOLECULE molecule) {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     m_molecules[port_id] = std::move(molecule);
 }
 void MODEL::set_subnode_offsets(std::uint32_t instance, std::uint32_t index, std::vector<std::uint64_t> offsets) {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     m_subnode_offsets[{instance, index}] = std::move(offsets);
 }
 void MODEL::set_instance_info(std::uint32_t instance, int number, bool flag) {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     m_instance_info[instance] = {number, flag};
 }
 std::optional<TIMING_MOLECULE> MODEL::get_molecule(std::uint64_t port_id) const {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
     auto it = m_molecules.find(port_id);
     return it == m_molecules.end() ? std::nullopt : std::optional<TIMING_MOLECULE>(it->second);
 }
 std::optional<std::vector<std::uint64_t>> MODEL::get_subnode_offsets(std::uint32_t instance,
                                                                      std::uint32_t index) const {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
     auto it = m_subnode_offsets.find({instance, index});
     return it == m_subnode_offsets.end() ? std::nullopt : std::optional<std::vector<std::uint64_t>>(it->second);
 }
 int MODEL::get_instance_number(std::uint32_t instance) const {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
     auto it = m_instance_info.find(instance);
     return it == m_instance_info.end() ? 0 : it->second.first;
 }
 bool MODEL::get_instance_flag(std::uint32_t instance) const {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
     auto it = m_instance_info.find(instance);
     return it != m_instance_info.end() && it->second.second;
 }
@@ -392,6 +413,47 @@ bool MODEL::get_port_info(PORT_REF port, PORT_INFO* info) const {
     return true;
 }
 
+bool MODEL::get_port_path(PORT_REF port, std::string* path) const {
+    if (!port_exists(port)) return false;
+    // The element's own path: a test's row, else generated without the
+    // row's other names.
+    bool set = false;
+    if (m_has_rows.load(std::memory_order_acquire)) {
+        std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
+        if (auto it = m_rows.find(port.m_element); it != m_rows.end()) {
+            *path = it->second.m_port_path;
+            set = true;
+        }
+    }
+    if (!set) {
+        const DEV_GLOBAL_ID gid = gid_of(port.m_element);
+        const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
+        if (re != nullptr) {
+            const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
+            generated_path(re, text != nullptr ? std::string_view(text) : std::string_view("<unknown>"), path);
+        } else {
+            generated_path(re, generated_kind(*m_route_info, gid, re), path);
+        }
+    }
+    if (port.m_slot == SLOT_OUTPUT) return true;
+    const std::size_t slash = path->rfind('/');
+    if (port.m_slot == SLOT_MAPPED_OUTPUT) {
+        if (slash != std::string::npos) (*path)[slash] = '_';
+        return true;
+    }
+    // An input: "i<p>" after the folder and '/' or '_'; alone when the
+    // folder is empty.
+    if (slash == std::string::npos || slash == 0) {
+        path->clear();
+    } else {
+        path->resize(slash);
+        *path += is_input_slot(port.m_slot) ? '/' : '_';
+    }
+    *path += 'i';
+    append_number(path, input_position(port.m_slot));
+    return true;
+}
+
 void MODEL::build_path_index() const {
     // Called under m_mutex; rows are read without it.
     m_path_index.clear();
@@ -416,7 +478,7 @@ void MODEL::build_path_index() const {
 }
 
 bool MODEL::find_port(const std::string& path, PORT_REF* port) const {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     if (!m_path_index_built) build_path_index();
     auto it = m_path_index.find(path);
     if (it == m_path_index.end()) return false;
@@ -425,14 +487,14 @@ bool MODEL::find_port(const std::string& path, PORT_REF* port) const {
 }
 
 int MODEL::module_index(const std::string& module_name) const {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     auto [it, added] = m_module_indices.emplace(module_name, static_cast<int>(m_modules.size()));
     if (added) m_modules.push_back(NS_SYMBOL::SYM::use(module_name));
     return it->second;
 }
 
 NS_SYMBOL::SYM MODEL::module_at(int index) const {
-    std::lock_guard<std::shared_mutex> lock(m_mutex);
+    std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
     if (index < 0 || static_cast<std::size_t>(index) >= m_modules.size()) return NS_SYMBOL::SYM();
     return m_modules[static_cast<std::size_t>(index)];
 }
@@ -480,11 +542,12 @@ EM_HIER_NODE NODE_API::get_non_mux_hier_node(EM_GID em) const {
 }
 
 std::pair<std::string, std::string> NODE_API::get_inst_port_pair(EM_HIER_NODE node) const {
-    PORT_INFO i;
-    if (!info(node, &i)) return {};
-    const std::size_t slash = i.m_path.rfind('/');
-    if (slash == std::string::npos) return {std::string(), i.m_path};
-    return {i.m_path.substr(0, slash), i.m_path.substr(slash + 1)};
+    PORT_REF port;
+    if (!port_of(node, &port) || !m_model->get_port_path(port, &m_path)) return {};
+    const std::string_view path = m_path;
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos) return {std::string(), std::string(path)};
+    return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {
@@ -521,8 +584,10 @@ bool NODE_API::is_output(EM_HIER_NODE node) const {
     return info(node, &i) && i.m_direction == 1;
 }
 std::string NODE_API::get_port_path(EM_HIER_NODE node) const {
-    PORT_INFO i;
-    return info(node, &i) ? i.m_path : std::string();
+    PORT_REF port;
+    std::string path;
+    if (!port_of(node, &port) || !m_model->get_port_path(port, &path)) return std::string();
+    return path;
 }
 std::string NODE_API::get_module_name(EM_HIER_NODE node) const {
     PORT_INFO i;
@@ -538,10 +603,17 @@ std::string NODE_API::get_module_port_name(EM_HIER_NODE node) const {
 void EDGE_API::move(EM_GID driver, EM_GID fanout, bool bcm_test) {
     m_valid = false;
     std::uint32_t from = 0, to = 0, position = 0;
-    if (!m_model->element_of_em_gid(driver, &from) || !m_model->element_of_em_gid(fanout, &to) ||
-        !m_model->fanin_position(from, to, &position) || input_slot(position) + 1 >= SLOT_LIMIT) {
-        return;
+    if (!m_model->element_of_em_gid(driver, &from) || !m_model->element_of_em_gid(fanout, &to)) return;
+    if (m_has_found && from == m_found_driver && to == m_found_fanout) {
+        position = m_found_position;
+    } else {
+        if (!m_model->fanin_position(from, to, &position)) return;
+        m_has_found = true;
+        m_found_driver = from;
+        m_found_fanout = to;
+        m_found_position = position;
     }
+    if (input_slot(position) + 1 >= SLOT_LIMIT) return;
     if (bcm_test && !m_model->has_select_indices(from, to)) return;
     m_valid = true;
     m_driver = from;

@@ -57,6 +57,7 @@
 // thread-safe; interfaces, cursors, paths and edge finders belong to one thread.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <iosfwd>
@@ -187,6 +188,30 @@ struct CONFIG_DATA {
     void clear() { *this = CONFIG_DATA(); }
 };
 
+// A reader-writer lock whose readers spread over shards by thread, each on
+// its own cache line, so that readers on many threads do not contend on one
+// word; a writer takes every shard, in order.
+class SPREAD_SHARED_MUTEX {
+  public:
+    void lock() {
+        for (SHARD& s : m_shards) s.m_mutex.lock();
+    }
+    void unlock() {
+        for (SHARD& s : m_shards) s.m_mutex.unlock();
+    }
+    void lock_shared() { m_shards[thread_shard()].m_mutex.lock_shared(); }
+    void unlock_shared() { m_shards[thread_shard()].m_mutex.unlock_shared(); }
+
+  private:
+    static constexpr std::size_t SHARDS = 16;
+    // The calling thread's shard (fixed for the thread's life).
+    static std::size_t thread_shard();
+    struct alignas(64) SHARD {
+        std::shared_mutex m_mutex;
+    };
+    std::array<SHARD, SHARDS> m_shards;
+};
+
 class MODEL {
   public:
     explicit MODEL(const DYGR_ROUTE_INFO* route_info);
@@ -255,6 +280,9 @@ class MODEL {
     // Ports: whether `port` is a port of the table, and what it is.
     bool port_exists(PORT_REF port) const;
     bool get_port_info(PORT_REF port, PORT_INFO* info) const;
+    // The port's path alone (get_port_info's m_path), built without the
+    // port's other names; false when `port` is no port.
+    bool get_port_path(PORT_REF port, std::string* path) const;
     // The port of an RTL path (exact text); false when none.
     bool find_port(const std::string& path, PORT_REF* port) const;
     // The fanin position of `driver` at the multiplexer of `fanout`; false
@@ -284,7 +312,7 @@ class MODEL {
     // routing graph does not change under a model).
     static constexpr std::uint32_t UNCOUNTED = 0xFFFFFFFFu;
     std::unique_ptr<std::atomic<std::uint32_t>[]> m_fanin_counts;
-    mutable std::shared_mutex m_mutex;    // readers share it; setters and the lazy path index take it alone
+    mutable SPREAD_SHARED_MUTEX m_mutex;  // readers share it; setters and the lazy path index take it alone
     std::atomic<bool> m_has_rows{false};  // whether m_rows holds any
     std::unordered_map<std::uint32_t, ELEMENT_ROW> m_rows;  // rows set by tests
     std::atomic<bool> m_has_select_indices{false};
@@ -336,6 +364,8 @@ class NODE_API {
   private:
     bool info(EM_HIER_NODE node, PORT_INFO* info) const;
     std::shared_ptr<const MODEL> m_model;
+    // Where get_inst_port_pair builds a path (the interface is one thread's).
+    mutable std::string m_path;
 };
 
 // The emulator's edge interface: on one fanout edge, or on none.
@@ -371,6 +401,12 @@ class EDGE_API {
     std::uint32_t m_driver = 0;
     std::uint32_t m_fanout = 0;
     std::uint32_t m_position = 0;
+    // The last edge of the routing graph the cursor found and its fanin
+    // position (the graph does not change under a model).
+    bool m_has_found = false;
+    std::uint32_t m_found_driver = 0;
+    std::uint32_t m_found_fanout = 0;
+    std::uint32_t m_found_position = 0;
 };
 
 class EMULATOR {

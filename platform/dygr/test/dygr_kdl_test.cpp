@@ -200,6 +200,46 @@ TEST_F(DygrKdl, overrides_show_in_both_views) {
     EXPECT_EQ(printed.str(), "KGID(NONE)");
 }
 
+// The path-only read and the instance/port split agree with the full port
+// information on every slot of every element (and a slot past the last),
+// generated or set by a test, with and without folders.
+TEST_F(DygrKdl, port_paths_agree_with_port_information) {
+    DYGR_KDL::MODEL& model = m_emulator->get_model();
+    const auto check_all = [&] {
+        for (std::uint32_t id = 0; id < m_ri.get_num_elements(); ++id) {
+            const std::uint32_t slots = 4 + 2 * model.fanin_count(id);
+            for (std::uint32_t slot = 0; slot <= slots; ++slot) {
+                SCOPED_TRACE(m_ri.get_element_name(gid_of(id)) + " slot " + std::to_string(slot));
+                DYGR_KDL::PORT_INFO info;
+                std::string path = "stale";
+                const bool exists = model.get_port_info({id, slot}, &info);
+                ASSERT_EQ(model.get_port_path({id, slot}, &path), exists);
+                const EM_HIER_NODE node{id, slot};
+                const auto [instance, port] = m_nodes->get_inst_port_pair(node);
+                if (!exists) {
+                    EXPECT_EQ(m_nodes->get_port_path(node), "");
+                    EXPECT_EQ(instance + port, "");
+                    continue;
+                }
+                EXPECT_EQ(path, info.m_path);
+                EXPECT_EQ(m_nodes->get_port_path(node), info.m_path);
+                const std::size_t slash = info.m_path.rfind('/');
+                EXPECT_EQ(instance, slash == std::string::npos ? "" : info.m_path.substr(0, slash));
+                EXPECT_EQ(port, slash == std::string::npos ? info.m_path : info.m_path.substr(slash + 1));
+            }
+        }
+    };
+    check_all();
+    std::uint32_t set = 0;
+    for (const char* text : {"o", "/o", "a/b/o", "a/"}) {
+        while (model.fanin_count(set) == 0) ++set;
+        DYGR_KDL::ELEMENT_ROW row = model.get_element(gid_of(set));
+        row.m_port_path = text;
+        model.set_element(gid_of(set++), row);
+    }
+    check_all();
+}
+
 TEST(DygrKdlDevice, emulation_mode_and_device_data_follow_the_unified_model) {
     EXPECT_EQ(DYGR_KDL::EMULATOR::obtain(nullptr, true), nullptr);
     EXPECT_EQ(DYGR_KDL_TRANSLATOR::obtain_translator(nullptr), nullptr);
