@@ -117,13 +117,18 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* c
     m_place_info->get_place_hierarchy()->get_children_of_kind(place_gid, k_clock_gate_block, gate_blocks);
     U2B2_CLK_CHECK(gate_blocks.size() == k_planes, "num_blocks == 32");
     m_common.powerdown(tap);
+    const CLK_JD_COMMON_TRANSLATOR::GATE_ATOMS gate_atoms = CLK_JD_COMMON_TRANSLATOR::gate_atoms_by_block(config);
     for (int p = 0; p < k_planes; ++p) {
         const DEV_GLOBAL_ID gid =
             m_route_info->get_gid(k_spine_mux_re, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                   static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(128 + p));
         DBCM_INSTANCE mux = tap.get_child_instance(plane_mux_names()[static_cast<std::size_t>(p)]);
         DBCM_INSTANCE gate = mux.get_child_instance(BCM::xclkgate0);
-        m_common.translate_clkgate(config, gate_blocks[static_cast<std::size_t>(p)], gate);
+        const U2B2_NETLIST::NODE* gate_atom = nullptr;
+        for (const auto& [block, atom] : gate_atoms) {
+            if (block == gate_blocks[static_cast<std::size_t>(p)]) gate_atom = atom.get();
+        }
+        m_common.translate_clkgate(gate_atom, gate);
         const int node = cache != nullptr ? cache->get_cdb_re_routing_id(gid) : -1;
         if (node >= 0) {
             m_common.powerup(tap);
@@ -137,21 +142,18 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* c
             continue;
         }
         m_common.powerdown(mux);
-        if (mux.has_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1)) {
-            DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1);
+        if (DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1); two.is_valid()) {
             m_common.powerdown(two);
             two.set_symbol(BCM::sel, BCM::CLK1);
         } else {
-            const KSYM stages[] = {BCM::mux0_dolsgn_cs_dolsgn_2, BCM::mux1_dolsgn_cs_dolsgn_2,
-                                   BCM::outmx41_dolsgn_cs_dolsgn_1, BCM::outmx51_dolsgn_cs_dolsgn_0};
-            for (const KSYM s : stages) mux.get_child_instance(s).set_symbol(BCM::sel, BCM::CLK2);
-            for (const KSYM s : stages) {
-                DBCM_INSTANCE stage = mux.get_child_instance(s);
-                m_common.powerdown(stage);
-            }
+            std::array<DBCM_INSTANCE, 4> stages = {mux.get_child_instance(BCM::mux0_dolsgn_cs_dolsgn_2),
+                                                   mux.get_child_instance(BCM::mux1_dolsgn_cs_dolsgn_2),
+                                                   mux.get_child_instance(BCM::outmx41_dolsgn_cs_dolsgn_1),
+                                                   mux.get_child_instance(BCM::outmx51_dolsgn_cs_dolsgn_0)};
+            for (DBCM_INSTANCE& stage : stages) stage.set_symbol(BCM::sel, BCM::CLK2);
+            for (DBCM_INSTANCE& stage : stages) m_common.powerdown(stage);
         }
-        if (mux.has_child_instance(BCM::dftmux)) {
-            DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux);
+        if (DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux); outer.is_valid()) {
             DBCM_INSTANCE inner = outer.get_child_instance(BCM::dftmux);
             m_common.powerdown(inner);
             inner.set_symbol(BCM::sel, BCM::CLK2);
@@ -186,8 +188,7 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
     U2B2_CLK_CHECK(re_name.find(spine_mux_prefix) != std::string::npos,
                    "re_name.find(spine_mux_prefix) != std::string::npos");
     const int spine_mux_plane = number_at(re_name, spine_mux_prefix.size());
-    if (mux.has_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1)) {
-        DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1);
+    if (DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1); two.is_valid()) {
         m_common.powerup(two);
         two.set_symbol(BCM::sel, parent_index <= 31 ? BCM::CLK1 : BCM::CLK2);
     } else {
@@ -219,8 +220,7 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
         m_common.powerup(mux);
         for (DBCM_INSTANCE* stage : {&m0, &m1, &o41, &o51}) m_common.powerup(*stage);
     }
-    if (mux.has_child_instance(BCM::dftmux)) {
-        DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux);
+    if (DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux); outer.is_valid()) {
         DBCM_INSTANCE inner = outer.get_child_instance(BCM::dftmux);
         m_common.powerup(inner);
         inner.set_symbol(BCM::sel, BCM::CLK2);

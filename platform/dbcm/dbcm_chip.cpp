@@ -14,6 +14,37 @@
 
 #define DBCM_SOURCE_UNIT "platform/dbcm/dbcm_chip"
 
+DBCM_CHIP::SYMBOLS::SYMBOLS(SYMBOLS&& other) noexcept
+    : m_heap(other.m_heap), m_size(other.m_size), m_capacity(other.m_capacity) {
+    std::copy(other.m_inline, other.m_inline + INLINE, m_inline);
+    other.m_heap = nullptr;
+    other.m_size = 0;
+    other.m_capacity = INLINE;
+}
+
+void DBCM_CHIP::SYMBOLS::insert(const ENTRY* pos, ENTRY entry) {
+    const auto at = static_cast<std::size_t>(pos - begin());
+    if (m_size == m_capacity) {
+        const std::uint32_t capacity = 2 * m_capacity;
+        auto* block = new ENTRY[capacity];
+        std::copy(begin(), end(), block);
+        delete[] m_heap;
+        m_heap = block;
+        m_capacity = capacity;
+    }
+    ENTRY* first = begin();
+    std::copy_backward(first + at, first + m_size, first + m_size + 1);
+    first[at] = entry;
+    ++m_size;
+}
+
+void DBCM_CHIP::SYMBOLS::erase(const ENTRY* pos) {
+    ENTRY* first = begin();
+    const auto at = static_cast<std::size_t>(pos - first);
+    std::copy(first + at + 1, first + m_size, first + at);
+    --m_size;
+}
+
 DBCM_CHIP::DBCM_CHIP(const DBCM_DEVICE* device) : m_device(device) {
     MSG_CHECK(device != nullptr, "device != nullptr", "DBCM", DBCM_SOURCE_UNIT);
     m_settings.resize(static_cast<std::size_t>(device->get_num_instances()));
@@ -50,39 +81,35 @@ KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_INSTANCE::get_name_symbol() const {
 }
 
 DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
-    DBCM_INSTANCE handle;
     const DBCM_INTENT_INSTANCE* instance = m_device->get_intent_instance(instance_id);
-    if (instance == nullptr) return handle;
-    handle.m_chip = this;
-    handle.m_id = instance_id;
-    handle.m_branch = m_device->get_tree()->get_branch(instance_id);
-    handle.m_intent = instance->get_intent();
-    return handle;
+    if (instance == nullptr) return DBCM_INSTANCE();
+    // Made in place: a default handle first would clear all of it.
+    return DBCM_INSTANCE(this, instance_id, m_device->get_tree()->get_branch(instance_id), instance->get_intent());
 }
 
 namespace {
 
-// The custom settings of one instance: a vector sorted by attribute.
-using SYMBOL_SETTINGS = std::vector<std::pair<KSYM, KSYM>>;
-SYMBOL_SETTINGS::iterator lower_bound_of(SYMBOL_SETTINGS& symbols, KSYM name) {
+// The custom settings of one instance (DBCM_CHIP::SYMBOLS), sorted by attribute.
+template <typename SYMBOLS>
+auto lower_bound_of(const SYMBOLS& symbols, KSYM name) {
     return std::lower_bound(symbols.begin(), symbols.end(), name,
-                            [](const std::pair<KSYM, KSYM>& entry, KSYM key) { return entry.first < key; });
+                            [](const auto& entry, KSYM key) { return entry.first < key; });
 }
-SYMBOL_SETTINGS::const_iterator find_setting(const SYMBOL_SETTINGS& symbols, KSYM name) {
-    const auto it = std::lower_bound(symbols.begin(), symbols.end(), name,
-                                     [](const std::pair<KSYM, KSYM>& entry, KSYM key) { return entry.first < key; });
+template <typename SYMBOLS>
+auto find_setting(const SYMBOLS& symbols, KSYM name) {
+    const auto it = lower_bound_of(symbols, name);
     return it != symbols.end() && it->first == name ? it : symbols.end();
 }
 // Adds (name, value), or with `overwrite` replaces the value; false when
 // the attribute held a value and was kept.
-bool store_setting(SYMBOL_SETTINGS& symbols, KSYM name, KSYM value, bool overwrite) {
+template <typename SYMBOLS>
+bool store_setting(SYMBOLS& symbols, KSYM name, KSYM value, bool overwrite) {
     const auto it = lower_bound_of(symbols, name);
     if (it != symbols.end() && it->first == name) {
-        if (overwrite) it->second = value;
+        if (overwrite) symbols.begin()[it - symbols.begin()].second = value;
         return overwrite;
     }
-    if (symbols.capacity() == 0) symbols.reserve(4);
-    symbols.insert(lower_bound_of(symbols, name), {name, value});
+    symbols.insert(it, {name, value});
     return true;
 }
 
@@ -182,9 +209,9 @@ void DBCM_INSTANCE::reset_all() {
 
 bool DBCM_INSTANCE::unset_symbol(KSYM name) {
     if (!is_valid()) return false;
-    SYMBOL_SETTINGS& symbols = m_chip->settings(m_id).m_symbols;
-    const auto it = lower_bound_of(symbols, name);
-    if (it == symbols.end() || it->first != name) return false;
+    auto& symbols = m_chip->settings(m_id).m_symbols;
+    const auto it = find_setting(symbols, name);
+    if (it == symbols.end()) return false;
     symbols.erase(it);
     return true;
 }

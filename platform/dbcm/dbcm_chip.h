@@ -85,6 +85,8 @@ class DBCM_INSTANCE {
 
   private:
     friend class DBCM_CHIP;
+    DBCM_INSTANCE(DBCM_CHIP* chip, std::int32_t id, DBCM_BRANCH&& branch, const DBCM_INTENT* intent)
+        : m_chip(chip), m_id(id), m_branch(std::move(branch)), m_intent(intent) {}
     DBCM_CHIP* m_chip = nullptr;
     std::int32_t m_id = DBCM_TREE::INVALID;
     DBCM_BRANCH m_branch;
@@ -119,10 +121,39 @@ class DBCM_CHIP {
 
   private:
     friend class DBCM_INSTANCE;
+    // The custom settings of an instance by attribute, in symbol order. An
+    // instance holds a few: up to three sit in place, so most instances
+    // never allocate; more move to one block of their own.
+    class SYMBOLS {
+      public:
+        struct ENTRY {
+            KSYM first;
+            KSYM second;
+        };
+        using const_iterator = const ENTRY*;
+        SYMBOLS() = default;
+        SYMBOLS(SYMBOLS&& other) noexcept;
+        SYMBOLS(const SYMBOLS&) = delete;
+        SYMBOLS& operator=(const SYMBOLS&) = delete;
+        ~SYMBOLS() { delete[] m_heap; }
+        ENTRY* begin() { return m_heap != nullptr ? m_heap : m_inline; }
+        ENTRY* end() { return begin() + m_size; }
+        const ENTRY* begin() const { return m_heap != nullptr ? m_heap : m_inline; }
+        const ENTRY* end() const { return begin() + m_size; }
+        // Puts `entry` before `pos` (a position of this block).
+        void insert(const ENTRY* pos, ENTRY entry);
+        void erase(const ENTRY* pos);
+        void clear() { m_size = 0; }
+
+      private:
+        static constexpr std::uint32_t INLINE = 3;
+        ENTRY* m_heap = nullptr;  // the block once more than INLINE are held
+        std::uint32_t m_size = 0;
+        std::uint32_t m_capacity = INLINE;
+        ENTRY m_inline[INLINE];
+    };
     struct SETTINGS {
-        // By attribute, in symbol order: an instance holds a few, so one
-        // small block serves them where a tree would allocate each.
-        std::vector<std::pair<KSYM, KSYM>> m_symbols;
+        SYMBOLS m_symbols;
         std::map<KSYM, KTL_BOOL_VECTOR> m_bitvecs;
     };
     SETTINGS& settings(std::int32_t id) { return m_settings[static_cast<std::size_t>(id)]; }

@@ -98,8 +98,8 @@ DBCM_BRANCH DBCM_TREE::branch_of(std::int32_t node, std::int32_t relative_to) co
     const NODE& n = m_nodes[static_cast<std::size_t>(node)];
     branch.m_tree = n.m_children.empty() ? nullptr : this;
     branch.m_node = node;
-    branch.m_index_offsets = n.m_index_offsets;
-    branch.m_sub_offsets = n.m_sub_offsets;
+    if (!n.m_index_offsets.empty()) branch.m_index_offsets = n.m_index_offsets;
+    if (!n.m_sub_offsets.empty()) branch.m_sub_offsets = n.m_sub_offsets;
     if (!contains(relative_to)) return branch;
     const NODE& base = m_nodes[static_cast<std::size_t>(relative_to)];
     branch.m_node -= relative_to;

@@ -173,6 +173,9 @@ TEST(DbcmChip, many_settings_of_one_instance) {
                               "  " + p + "attr6 = " + p + "x\n");
     w.reset_all();
     EXPECT_FALSE(w.custom_attr_exists_and_set(attributes[0]));
+    EXPECT_TRUE(w.set_symbol(attributes[4], sym("y")));  // the cleared instance takes settings again
+    EXPECT_EQ(w.get_symbol(attributes[4]), KSYM(sym("y")));
+    EXPECT_TRUE(w.get_symbol(attributes[5]).is_null());
 }
 
 TEST(DbcmChip, parallel_writes_to_distinct_instances) {
