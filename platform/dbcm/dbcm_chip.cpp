@@ -123,6 +123,11 @@ std::vector<typename MAP::const_iterator> by_name(const MAP& map) {
     return entries;
 }
 
+const std::map<KSYM, KTL_BOOL_VECTOR>& no_bitvecs() {
+    static const std::map<KSYM, KTL_BOOL_VECTOR> s_none;
+    return s_none;
+}
+
 // One character per bit, highest bit first.
 std::string bits_text(const KTL_BOOL_VECTOR& bits) {
     std::string text;
@@ -144,7 +149,7 @@ void DBCM_CHIP::write_heir_debug_file(std::ostream& out, std::int32_t instance_i
         const SETTINGS& s = settings(id);
         for (auto it : by_name(s.m_symbols))
             out << indent << "  " << it->first.cname() << " = " << it->second.cname() << '\n';
-        for (auto it : by_name(s.m_bitvecs)) {
+        for (auto it : by_name(s.m_bitvecs != nullptr ? *s.m_bitvecs : no_bitvecs())) {
             out << indent << "  " << it->first.cname() << " = " << bits_text(it->second) << '\n';
         }
         std::vector<DBCM_BRANCH> children;
@@ -175,7 +180,8 @@ bool DBCM_INSTANCE::custom_attr_exists_and_set(KSYM name) const {
 bool DBCM_INSTANCE::direct_attr_exists_and_set(KSYM name) const {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
-    return def != nullptr && def->is_direct() && m_chip->settings(m_id).m_bitvecs.count(name) != 0;
+    const auto& bitvecs = m_chip->settings(m_id).m_bitvecs;
+    return def != nullptr && def->is_direct() && bitvecs != nullptr && bitvecs->count(name) != 0;
 }
 
 KSYM DBCM_INSTANCE::get_symbol(KSYM name) const {
@@ -188,8 +194,9 @@ KSYM DBCM_INSTANCE::get_symbol(KSYM name) const {
 KTL_BOOL_VECTOR DBCM_INSTANCE::get_bitvec(KSYM name) const {
     if (!is_valid()) return KTL_BOOL_VECTOR();
     const auto& bitvecs = m_chip->settings(m_id).m_bitvecs;
-    auto it = bitvecs.find(name);
-    return it == bitvecs.end() ? KTL_BOOL_VECTOR() : it->second;
+    if (bitvecs == nullptr) return KTL_BOOL_VECTOR();
+    auto it = bitvecs->find(name);
+    return it == bitvecs->end() ? KTL_BOOL_VECTOR() : it->second;
 }
 
 bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
@@ -204,7 +211,7 @@ void DBCM_INSTANCE::reset_all() {
     if (!is_valid()) return;
     DBCM_CHIP::SETTINGS& s = m_chip->settings(m_id);
     s.m_symbols.clear();
-    s.m_bitvecs.clear();
+    s.m_bitvecs.reset();
 }
 
 bool DBCM_INSTANCE::unset_symbol(KSYM name) {
@@ -240,7 +247,9 @@ bool DBCM_INSTANCE::set_bitvec(KSYM name, const KTL_BOOL_VECTOR& value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
     if (def == nullptr || !def->is_direct() || def->get_width() != value.size()) return false;
-    m_chip->settings(m_id).m_bitvecs[name] = value;
+    auto& bitvecs = m_chip->settings(m_id).m_bitvecs;
+    if (bitvecs == nullptr) bitvecs = std::make_unique<std::map<KSYM, KTL_BOOL_VECTOR>>();
+    (*bitvecs)[name] = value;
     return true;
 }
 

@@ -154,7 +154,8 @@ class DBCM_CHIP {
     };
     struct SETTINGS {
         SYMBOLS m_symbols;
-        std::map<KSYM, KTL_BOOL_VECTOR> m_bitvecs;
+        // Made by the first direct setting: few instances have any.
+        std::unique_ptr<std::map<KSYM, KTL_BOOL_VECTOR>> m_bitvecs;
     };
     SETTINGS& settings(std::int32_t id) { return m_settings[static_cast<std::size_t>(id)]; }
     const SETTINGS& settings(std::int32_t id) const { return m_settings[static_cast<std::size_t>(id)]; }

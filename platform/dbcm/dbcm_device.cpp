@@ -1,6 +1,7 @@
 // The device configuration model's tree and intent instances (see dbcm_device.h).
 #include "platform/dbcm/dbcm_device.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <regex>
 #include <string>
@@ -136,6 +137,11 @@ bool DBCM_ATTRIBUTE_DEFINITION::accepts(KSYM value) const {
 }
 
 const DBCM_ATTRIBUTE_DEFINITION* DBCM_INTENT::get_attribute_definition(KSYM name) const {
+    if (m_tables != nullptr) {
+        const auto it = std::lower_bound(m_attribute_index.begin(), m_attribute_index.end(), name,
+                                         [](const auto& entry, KSYM key) { return entry.first < key; });
+        return it != m_attribute_index.end() && it->first == name ? it->second : nullptr;
+    }
     auto it = m_attributes.find(name);
     return it == m_attributes.end() ? nullptr : &it->second;
 }
@@ -308,6 +314,9 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
         for (const auto& [name, child_type] : intent.m_child_types)
             tables->m_children.insert_impl(name, &m_device->m_intents.find(child_type)->second);
         intent.m_tables = std::move(tables);
+        intent.m_attribute_index.clear();
+        for (const auto& [name, definition] : intent.m_attributes)
+            intent.m_attribute_index.emplace_back(name, &definition);
         intent_table->insert_impl(intent.m_type, &intent);
     }
     m_device->m_intent_table = std::move(intent_table);
