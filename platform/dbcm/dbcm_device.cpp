@@ -138,9 +138,17 @@ bool DBCM_ATTRIBUTE_DEFINITION::accepts(KSYM value) const {
 
 const DBCM_ATTRIBUTE_DEFINITION* DBCM_INTENT::get_attribute_definition(KSYM name) const {
     if (m_tables != nullptr) {
-        const auto it = std::lower_bound(m_attribute_index.begin(), m_attribute_index.end(), name,
-                                         [](const auto& entry, KSYM key) { return entry.first < key; });
-        return it != m_attribute_index.end() && it->first == name ? it->second : nullptr;
+        // A search without branches on the keys: callers ask for names in
+        // no order a predictor would learn.
+        std::size_t n = m_attribute_index.size();
+        if (n == 0) return nullptr;
+        const auto* base = m_attribute_index.data();
+        while (n > 1) {
+            const std::size_t half = n / 2;
+            base = base[half].first <= name ? base + half : base;
+            n -= half;
+        }
+        return base->first == name ? base->second : nullptr;
     }
     auto it = m_attributes.find(name);
     return it == m_attributes.end() ? nullptr : &it->second;
