@@ -44,7 +44,7 @@ const DBCM_ATTRIBUTE_DEFINITION* attribute_of(const DBCM_INSTANCE& instance, KSY
 // powermode_dc = `dc`; powerdown_mode = `legal` when the attribute takes it, else `fallback`.
 void set_power(DBCM_INSTANCE& instance, KSYM dc, KSYM legal, KSYM fallback) {
     namespace BCM = U2B2_CLK_SYMBOLS::BCM;
-    if (attribute_of(instance, BCM::powermode_dc) != nullptr) instance.set_symbol(BCM::powermode_dc, dc);
+    instance.set_symbol(BCM::powermode_dc, dc);  // nothing where the attribute is missing
     if (const DBCM_ATTRIBUTE_DEFINITION* mode = attribute_of(instance, BCM::powerdown_mode); mode != nullptr) {
         instance.set_symbol(BCM::powerdown_mode, mode->accepts(legal) ? legal : fallback);
     }
@@ -417,11 +417,37 @@ void CLK_JD_COMMON_TRANSLATOR::translate_clkdiv(std::uint32_t block_id, DBCM_INS
 
 bool CLK_JD_COMMON_TRANSLATOR::translate_clkgate(const U2B2_CONFIG* config, std::uint32_t block_id,
                                                  DBCM_INSTANCE& gate) const {
-    namespace BCM = U2B2_CLK_SYMBOLS::BCM;
-    gate.set_symbol(BCM::clkgate_dft, BCM::TEST_OFF);
+    gate.set_symbol(U2B2_CLK_SYMBOLS::BCM::clkgate_dft, U2B2_CLK_SYMBOLS::BCM::TEST_OFF);
     const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> atom =
         first_atom_of(config, CDB_ATOM_JADEON_CLK_GATE_ENUM, block_id);
-    if (atom.get() == nullptr) {
+    return configure_clkgate(atom.get(), gate);
+}
+
+CLK_JD_COMMON_TRANSLATOR::GATE_ATOMS CLK_JD_COMMON_TRANSLATOR::gate_atoms_by_block(const U2B2_CONFIG* config) {
+    const U2B2_NETLIST::ATOM_ROUTE_NETLIST_BRIDGE* bridge = config->get_netlist_bridge();
+    U2B2_CLK_CHECK(bridge != nullptr && bridge->get_atom_netlist() != nullptr, "netlist_bridge");
+    const U2B2_NETLIST::ATOM_NETLIST_ABSTRACTION* netlist = bridge->get_atom_netlist();
+    GATE_ATOMS atoms;
+    for (const unsigned atom_id : config->get_atoms()) {
+        U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> node = netlist->get_node(atom_id);
+        const CDB_ATOM_NODE* atom = node->get_atom();
+        if (atom == nullptr || atom->get_atom_type() != CDB_ATOM_JADEON_CLK_GATE_ENUM) continue;
+        const std::uint32_t block = atom->get_location_index();
+        bool seen = false;
+        for (const auto& entry : atoms) seen = seen || entry.first == block;
+        if (!seen) atoms.emplace_back(block, std::move(node));
+    }
+    return atoms;
+}
+
+bool CLK_JD_COMMON_TRANSLATOR::translate_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate) const {
+    gate.set_symbol(U2B2_CLK_SYMBOLS::BCM::clkgate_dft, U2B2_CLK_SYMBOLS::BCM::TEST_OFF);
+    return configure_clkgate(atom, gate);
+}
+
+bool CLK_JD_COMMON_TRANSLATOR::configure_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate) const {
+    namespace BCM = U2B2_CLK_SYMBOLS::BCM;
+    if (atom == nullptr) {
         gate.set_symbol(BCM::clkgate_cfg, BCM::NOGATING);
         powerdown(gate);
         return false;

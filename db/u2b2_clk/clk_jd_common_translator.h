@@ -35,8 +35,13 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "platform/ksym/ksym.h"
+
+class CDB_ATOM_NODE;  // named by the netlist's nodes
+#include "suite/u2b2/u2b2_netlist.h"
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
@@ -46,9 +51,6 @@ class DYGR_PLACE_INFO;
 class DYGR_ROUTE_INFO;
 class U2B2_CONFIG;
 class U2B2_PORT_MAP_DB;
-namespace U2B2_NETLIST {
-class NODE;
-}
 
 class CLK_JD_COMMON_TRANSLATOR {
   public:
@@ -91,6 +93,13 @@ class CLK_JD_COMMON_TRANSLATOR {
     void translate_clkdiv(std::uint32_t block_id, DBCM_INSTANCE& block) const;
     // True when a clock-gate atom of the configuration sits at `block_id`.
     bool translate_clkgate(const U2B2_CONFIG* config, std::uint32_t block_id, DBCM_INSTANCE& gate) const;
+    // The configuration's clock-gate atoms by block, for a translation that
+    // asks about many blocks: per block that holds any, the first in
+    // ascending id (the one translate_clkgate finds there), in the order met.
+    using GATE_ATOMS = std::vector<std::pair<std::uint32_t, U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE>>>;
+    static GATE_ATOMS gate_atoms_by_block(const U2B2_CONFIG* config);
+    // translate_clkgate with the block's gate atom already found (null for none).
+    bool translate_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate) const;
     void translate_p2c_clkgate(const U2B2_CONFIG* config, std::uint32_t block_id, DBCM_INSTANCE& block) const;
     // True when the mux's routing element is used; a used mux powers `parent` up.
     bool translate_rowclkmux(const U2B2_CONFIG* config, std::uint32_t mux_gid, DBCM_INSTANCE& mux,
@@ -100,6 +109,8 @@ class CLK_JD_COMMON_TRANSLATOR {
                             DBCM_INSTANCE& parent) const;
 
   private:
+    // translate_clkgate after its clkgate_dft write.
+    bool configure_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate) const;
     // The input number (0 to 3) of the mux whose used routing element is
     // `mux_gid`, from the name of the element driving it.
     int find_mux_input(const U2B2_CONFIG* config, std::uint32_t mux_gid) const;

@@ -1,10 +1,12 @@
 // The JD spine tap translator and registrar (see its header).
 #include "db/u2b2_clk/clk_jd_spine_translator_module.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/u2b2/u2b2_cfg_db.h"
@@ -57,6 +59,38 @@ const std::array<KSYM, 32>& plane_mux_names() {
         return names;
     }();
     return s_names;
+}
+
+// The plane multiplexers' names with their planes, in symbol order.
+const std::array<std::pair<KSYM, int>, 32>& plane_mux_names_in_order() {
+    static const std::array<std::pair<KSYM, int>, 32> s_order = [] {
+        std::array<std::pair<KSYM, int>, 32> order;
+        for (int p = 0; p < 32; ++p)
+            order[static_cast<std::size_t>(p)] = {plane_mux_names()[static_cast<std::size_t>(p)], p};
+        std::sort(order.begin(), order.end());
+        return order;
+    }();
+    return s_order;
+}
+
+// The instance ids of the tap's 32 plane multiplexers (INVALID for a plane
+// without one), from one pass over its children: per name the first child
+// of that name, as a lookup by name finds it.
+std::array<std::int32_t, 32> plane_mux_ids(const DBCM_DEVICE* device, const DBCM_INSTANCE& tap) {
+    std::array<std::int32_t, 32> ids;
+    ids.fill(DBCM_TREE::INVALID);
+    if (!tap.is_valid()) return ids;
+    const DBCM_TREE* tree = device->get_tree();
+    const auto& order = plane_mux_names_in_order();
+    for (const std::int32_t child : tree->get_child_ids(tap.get_id())) {
+        const KSYM name = tree->get_symbol(child).get_symbol();
+        const auto it = std::lower_bound(order.begin(), order.end(), name,
+                                         [](const std::pair<KSYM, int>& entry, KSYM key) { return entry.first < key; });
+        if (it == order.end() || it->first != name) continue;
+        std::int32_t& id = ids[static_cast<std::size_t>(it->second)];
+        if (id == DBCM_TREE::INVALID) id = child;
+    }
+    return ids;
 }
 
 // The decimal number that starts at `pos` of `text` (0 when none does).
@@ -117,13 +151,19 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* c
     m_place_info->get_place_hierarchy()->get_children_of_kind(place_gid, k_clock_gate_block, gate_blocks);
     U2B2_CLK_CHECK(gate_blocks.size() == k_planes, "num_blocks == 32");
     m_common.powerdown(tap);
+    const CLK_JD_COMMON_TRANSLATOR::GATE_ATOMS gate_atoms = CLK_JD_COMMON_TRANSLATOR::gate_atoms_by_block(config);
+    const std::array<std::int32_t, 32> mux_ids = plane_mux_ids(chip->get_device(), tap);
     for (int p = 0; p < k_planes; ++p) {
         const DEV_GLOBAL_ID gid =
             m_route_info->get_gid(k_spine_mux_re, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                   static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(128 + p));
-        DBCM_INSTANCE mux = tap.get_child_instance(plane_mux_names()[static_cast<std::size_t>(p)]);
+        DBCM_INSTANCE mux = chip->get_instance(mux_ids[static_cast<std::size_t>(p)]);
         DBCM_INSTANCE gate = mux.get_child_instance(BCM::xclkgate0);
-        m_common.translate_clkgate(config, gate_blocks[static_cast<std::size_t>(p)], gate);
+        const U2B2_NETLIST::NODE* gate_atom = nullptr;
+        for (const auto& [block, atom] : gate_atoms) {
+            if (block == gate_blocks[static_cast<std::size_t>(p)]) gate_atom = atom.get();
+        }
+        m_common.translate_clkgate(gate_atom, gate);
         const int node = cache != nullptr ? cache->get_cdb_re_routing_id(gid) : -1;
         if (node >= 0) {
             m_common.powerup(tap);
@@ -137,21 +177,18 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* c
             continue;
         }
         m_common.powerdown(mux);
-        if (mux.has_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1)) {
-            DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1);
+        if (DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1); two.is_valid()) {
             m_common.powerdown(two);
             two.set_symbol(BCM::sel, BCM::CLK1);
         } else {
-            const KSYM stages[] = {BCM::mux0_dolsgn_cs_dolsgn_2, BCM::mux1_dolsgn_cs_dolsgn_2,
-                                   BCM::outmx41_dolsgn_cs_dolsgn_1, BCM::outmx51_dolsgn_cs_dolsgn_0};
-            for (const KSYM s : stages) mux.get_child_instance(s).set_symbol(BCM::sel, BCM::CLK2);
-            for (const KSYM s : stages) {
-                DBCM_INSTANCE stage = mux.get_child_instance(s);
-                m_common.powerdown(stage);
-            }
+            std::array<DBCM_INSTANCE, 4> stages = {mux.get_child_instance(BCM::mux0_dolsgn_cs_dolsgn_2),
+                                                   mux.get_child_instance(BCM::mux1_dolsgn_cs_dolsgn_2),
+                                                   mux.get_child_instance(BCM::outmx41_dolsgn_cs_dolsgn_1),
+                                                   mux.get_child_instance(BCM::outmx51_dolsgn_cs_dolsgn_0)};
+            for (DBCM_INSTANCE& stage : stages) stage.set_symbol(BCM::sel, BCM::CLK2);
+            for (DBCM_INSTANCE& stage : stages) m_common.powerdown(stage);
         }
-        if (mux.has_child_instance(BCM::dftmux)) {
-            DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux);
+        if (DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux); outer.is_valid()) {
             DBCM_INSTANCE inner = outer.get_child_instance(BCM::dftmux);
             m_common.powerdown(inner);
             inner.set_symbol(BCM::sel, BCM::CLK2);
@@ -168,26 +205,27 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
     const int parent_id = view.get_parent(node);
     U2B2_CLK_CHECK(parent_id != KGL::INVALID_ID, "parent_id != KGL::INVALID_ID");
     const CDB_RE_ROUTING& routing = view.get_routing();
-    const DYGR_ROUTE_ELEMENT* parent_re = m_route_info->get_route_element(routing.get_payload(parent_id).get_gid());
-    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(routing.get_payload(node).get_gid());
+    const DEV_GLOBAL_ID parent_gid = routing.get_payload(parent_id).get_gid();
+    const DEV_GLOBAL_ID gid = routing.get_payload(node).get_gid();
+    const DYGR_ROUTE_ELEMENT* parent_re = m_route_info->get_route_element(parent_gid);
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
     U2B2_CLK_CHECK(parent_re != nullptr && re != nullptr, "re");
-    const DEV_ELEMENT_ENUM parent_re_type = parent_re->get_element_enum(), re_type = re->get_element_enum();
-    const int parent_index = parent_re->get_index(), index = re->get_index();
-    DEV_ELEMENT_ENUM parent_blc_block{}, blc_block{};
-    BLC_PORT_TYPE parent_re_dir{}, re_dir{};
-    std::string parent_re_name, re_name;
-    U2B2_CLK_CHECK(m_route_info->get_blc_identifiers(parent_re_type, parent_index, &parent_blc_block, &parent_re_dir,
-                                                     &parent_re_name),
+    const int parent_index = parent_re->get_index();
+    // The identifiers of each element's kind and index, read in place.
+    const std::string* parent_name = nullptr;
+    const std::string* name = nullptr;
+    U2B2_CLK_CHECK(m_route_info->get_blc_identifiers_of(parent_gid, nullptr, nullptr, &parent_name),
                    "m_route_info->get_blc_identifiers(parent_re_type, parent_index, &parent_blc_block, "
                    "&parent_re_dir, &parent_re_name)");
-    U2B2_CLK_CHECK(m_route_info->get_blc_identifiers(re_type, index, &blc_block, &re_dir, &re_name),
+    U2B2_CLK_CHECK(m_route_info->get_blc_identifiers_of(gid, nullptr, nullptr, &name),
                    "m_route_info->get_blc_identifiers(re_type, index, &blc_block, &re_dir, &re_name)");
+    const std::string& parent_re_name = *parent_name;
+    const std::string& re_name = *name;
     static const std::string spine_mux_prefix = "SPINE_MUX[";
     U2B2_CLK_CHECK(re_name.find(spine_mux_prefix) != std::string::npos,
                    "re_name.find(spine_mux_prefix) != std::string::npos");
     const int spine_mux_plane = number_at(re_name, spine_mux_prefix.size());
-    if (mux.has_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1)) {
-        DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1);
+    if (DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1); two.is_valid()) {
         m_common.powerup(two);
         two.set_symbol(BCM::sel, parent_index <= 31 ? BCM::CLK1 : BCM::CLK2);
     } else {
@@ -219,8 +257,7 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
         m_common.powerup(mux);
         for (DBCM_INSTANCE* stage : {&m0, &m1, &o41, &o51}) m_common.powerup(*stage);
     }
-    if (mux.has_child_instance(BCM::dftmux)) {
-        DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux);
+    if (DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux); outer.is_valid()) {
         DBCM_INSTANCE inner = outer.get_child_instance(BCM::dftmux);
         m_common.powerup(inner);
         inner.set_symbol(BCM::sel, BCM::CLK2);

@@ -89,6 +89,8 @@ class DBCM_INSTANCE {
 
   private:
     friend class DBCM_CHIP;
+    DBCM_INSTANCE(DBCM_CHIP* chip, std::int32_t id, DBCM_BRANCH&& branch, const DBCM_INTENT* intent)
+        : m_chip(chip), m_id(id), m_branch(std::move(branch)), m_intent(intent) {}
     DBCM_CHIP* m_chip = nullptr;
     std::int32_t m_id = DBCM_TREE::INVALID;
     DBCM_BRANCH m_branch;

@@ -1,6 +1,7 @@
 // The device configuration model's tree and intent instances (see dbcm_device.h).
 #include "platform/dbcm/dbcm_device.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <regex>
 #include <string>
@@ -98,8 +99,8 @@ DBCM_BRANCH DBCM_TREE::branch_of(std::int32_t node, std::int32_t relative_to) co
     const NODE& n = m_nodes[static_cast<std::size_t>(node)];
     branch.m_tree = n.m_children.empty() ? nullptr : this;
     branch.m_node = node;
-    branch.m_index_offsets = n.m_index_offsets;
-    branch.m_sub_offsets = n.m_sub_offsets;
+    if (!n.m_index_offsets.empty()) branch.m_index_offsets = n.m_index_offsets;
+    if (!n.m_sub_offsets.empty()) branch.m_sub_offsets = n.m_sub_offsets;
     if (!contains(relative_to)) return branch;
     const NODE& base = m_nodes[static_cast<std::size_t>(relative_to)];
     branch.m_node -= relative_to;
@@ -136,6 +137,19 @@ bool DBCM_ATTRIBUTE_DEFINITION::accepts(KSYM value) const {
 }
 
 const DBCM_ATTRIBUTE_DEFINITION* DBCM_INTENT::get_attribute_definition(KSYM name) const {
+    if (m_tables != nullptr) {
+        // A search without branches on the keys: callers ask for names in
+        // no order a predictor would learn.
+        std::size_t n = m_attribute_index.size();
+        if (n == 0) return nullptr;
+        const auto* base = m_attribute_index.data();
+        while (n > 1) {
+            const std::size_t half = n / 2;
+            base = base[half].first <= name ? base + half : base;
+            n -= half;
+        }
+        return base->first == name ? base->second : nullptr;
+    }
     auto it = m_attributes.find(name);
     return it == m_attributes.end() ? nullptr : &it->second;
 }
@@ -308,6 +322,9 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
         for (const auto& [name, child_type] : intent.m_child_types)
             tables->m_children.insert_impl(name, &m_device->m_intents.find(child_type)->second);
         intent.m_tables = std::move(tables);
+        intent.m_attribute_index.clear();
+        for (const auto& [name, definition] : intent.m_attributes)
+            intent.m_attribute_index.emplace_back(name, &definition);
         intent_table->insert_impl(intent.m_type, &intent);
     }
     m_device->m_intent_table = std::move(intent_table);

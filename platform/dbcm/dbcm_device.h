@@ -174,6 +174,9 @@ class DBCM_INTENT {
     // (sub-block name, child intent type) in the order given to the builder.
     std::vector<std::pair<KSYM, KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>>> m_child_types;
     std::shared_ptr<const DBCM_INTENT_TABLES> m_tables;  // made by build
+    // The definitions in m_attributes' order, made by build with m_tables:
+    // one block to search where the tree would be walked node by node.
+    std::vector<std::pair<KSYM, const DBCM_ATTRIBUTE_DEFINITION*>> m_attribute_index;
 };
 
 // One block instance of the device: its intent's type, its name and the

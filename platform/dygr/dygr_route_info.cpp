@@ -60,7 +60,7 @@ void check_params(const DYGR_DIE_PARAMS& p) {
 }
 
 // The key of a listed element's place (x and y below 32768, index and z
-// below 65536) in DYGR_ROUTE_INFO::m_listed_by_place.
+// below 65536) in DYGR_ROUTE_INFO::m_listed_slots.
 std::pair<std::uint64_t, std::uint32_t> listed_place_key(std::uint32_t kind, std::uint32_t x, std::uint32_t y,
                                                          std::uint32_t z, std::uint32_t index) {
     return {static_cast<std::uint64_t>(kind) << 48 | static_cast<std::uint64_t>(x) << 32 |
@@ -238,18 +238,18 @@ void DYGR_ROUTE_INFO::build_listed() {
     m_num_elements = listed.size();
     m_params.m_x_extent = 1;
     m_params.m_y_extent = 1;
-    m_listed_by_place.clear();
-    m_listed_by_place.reserve(listed.size());
+    std::size_t slots = 16;
+    while (slots < 2 * listed.size()) slots *= 2;
+    m_listed_slots.assign(slots, LISTED_SLOT());
     std::unique_ptr<DYGR_ROUTE_ELEMENT[]> records(new DYGR_ROUTE_ELEMENT[m_num_elements]);
     for (std::size_t i = 0; i < listed.size(); ++i) {
         const DYGR_TEST_ELEMENT& e = listed[i];
-        DYGR_CHECK(m_listed_by_place
-                       .emplace(listed_place_key(e.m_kind, static_cast<std::uint32_t>(e.m_x),
-                                                 static_cast<std::uint32_t>(e.m_y), static_cast<std::uint32_t>(e.m_z),
-                                                 static_cast<std::uint32_t>(e.m_index)),
-                                static_cast<std::uint32_t>(i))
-                       .second,
-                   "listed element (kind, x, y, z, index) is unique");
+        const auto [key, z] =
+            listed_place_key(e.m_kind, static_cast<std::uint32_t>(e.m_x), static_cast<std::uint32_t>(e.m_y),
+                             static_cast<std::uint32_t>(e.m_z), static_cast<std::uint32_t>(e.m_index));
+        LISTED_SLOT& slot = m_listed_slots[listed_slot(key, z)];
+        DYGR_CHECK(slot.m_position == LISTED_EMPTY, "listed element (kind, x, y, z, index) is unique");
+        slot = {key, z, static_cast<std::uint32_t>(i)};
         m_params.m_x_extent = std::max(m_params.m_x_extent, e.m_x + 1);
         m_params.m_y_extent = std::max(m_params.m_y_extent, e.m_y + 1);
         DYGR_ROUTE_ELEMENT& r = records[i];
@@ -545,14 +545,24 @@ DYGR_ELEMENT_ROLE DYGR_ROUTE_INFO::get_role(DEV_GLOBAL_ID gid) const {
     return m_slots[id % m_slots_per_tile].m_role;
 }
 
+std::size_t DYGR_ROUTE_INFO::listed_slot(std::uint64_t key, std::uint32_t z) const {
+    const std::size_t mask = m_listed_slots.size() - 1;
+    const std::uint64_t place = ((key >> 16) ^ (static_cast<std::uint64_t>(z) << 48)) * 0x9E3779B97F4A7C15ull;
+    for (std::size_t i = (static_cast<std::size_t>(place >> 24) + (key & 0xffffu)) & mask;; i = (i + 1) & mask) {
+        const LISTED_SLOT& slot = m_listed_slots[i];
+        if (slot.m_position == LISTED_EMPTY || (slot.m_key == key && slot.m_z == z)) return i;
+    }
+}
+
 DEV_GLOBAL_ID DYGR_ROUTE_INFO::get_gid(DEV_ELEMENT_ENUM kind, std::uint32_t x, std::uint32_t y, std::uint32_t z,
                                        std::uint32_t index) const {
     if (is_listed()) {
         if (x > 32766 || y > 32766 || z > 65535 || index > 65535) return DEV_ILLEGAL_GLOBAL_ID;
-        const auto it = m_listed_by_place.find(listed_place_key(kind, x, y, z, index));
-        return it == m_listed_by_place.end()
+        const auto [key, place_z] = listed_place_key(kind, x, y, z, index);
+        const LISTED_SLOT& slot = m_listed_slots[listed_slot(key, place_z)];
+        return slot.m_position == LISTED_EMPTY
                    ? DEV_ILLEGAL_GLOBAL_ID
-                   : dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(it->second));
+                   : dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(slot.m_position));
     }
     if (kind >= m_kind_slots.size() || z != 0) return DEV_ILLEGAL_GLOBAL_ID;
     const std::vector<std::uint16_t>& of_kind = m_kind_slots[kind];

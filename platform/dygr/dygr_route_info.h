@@ -597,14 +597,19 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::vector<std::vector<std::uint32_t>> m_listed_fanouts;
     std::vector<std::uint32_t> m_listed_regular;
     std::vector<std::vector<std::uint32_t>> m_listed_fanins;
-    // The position of each listed element by place: (kind << 48 | x << 32 |
-    // y << 16 | index) and z (listed_place_key).
-    struct LISTED_PLACE_HASH {
-        std::size_t operator()(const std::pair<std::uint64_t, std::uint32_t>& k) const {
-            return std::hash<std::uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
-        }
+    // The position of each listed element by place: an open table of keys
+    // (kind << 48 | x << 32 | y << 16 | index) and z (listed_place_key). A
+    // place's hash plus the index picks the first slot, so the elements of
+    // one block place, asked for in turn, sit side by side.
+    struct LISTED_SLOT {
+        std::uint64_t m_key = 0;
+        std::uint32_t m_z = 0;
+        std::uint32_t m_position = LISTED_EMPTY;
     };
-    std::unordered_map<std::pair<std::uint64_t, std::uint32_t>, std::uint32_t, LISTED_PLACE_HASH> m_listed_by_place;
+    static constexpr std::uint32_t LISTED_EMPTY = 0xffffffffu;
+    std::vector<LISTED_SLOT> m_listed_slots;  // a power of two of them, at most half used
+    // The slot of (key, z), or the empty slot where it would go.
+    std::size_t listed_slot(std::uint64_t key, std::uint32_t z) const;
     // Listed edges given a component network of their own, by (from, to) route-graph ids.
     std::map<std::pair<std::uint32_t, std::uint32_t>, DYGR_GRAPH_TYPE> m_listed_graphs;
     std::map<DEV_GLOBAL_ID, bool> m_top_level_override;

@@ -619,6 +619,30 @@ TEST(DygrRouteInfo, GidsOfStoredQuadruplesAnswerAsGetGid) {
     EXPECT_EQ(listed.get_gid(mux, 3, 1, 0, 1), gid_of(2));
 }
 
+// Runs of indices at a few places, and places that differ only in z, all
+// share one table: every element is found at its list position, and its
+// neighbours in index, z and kind that the list lacks are not.
+TEST(DygrListedDie, FindsEveryElementOfCrowdedPlaces) {
+    DYGR_DIE_PARAMS p;
+    for (int place = 0; place < 6; ++place) {
+        for (int index = 0; index < 40; ++index) {
+            p.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, place % 2, place / 2, 100 + index, place % 3});
+        }
+    }
+    const DYGR_ROUTE_INFO listed{p};
+    for (std::size_t i = 0; i < p.m_test_elements.size(); ++i) {
+        const DYGR_TEST_ELEMENT& e = p.m_test_elements[i];
+        const auto x = static_cast<std::uint32_t>(e.m_x), y = static_cast<std::uint32_t>(e.m_y);
+        const auto z = static_cast<std::uint32_t>(e.m_z), index = static_cast<std::uint32_t>(e.m_index);
+        SCOPED_TRACE(i);
+        EXPECT_EQ(listed.get_gid(DEV_ELEMENT_H_WIRE, x, y, z, index), gid_of(i));
+        EXPECT_EQ(listed.get_gid(DEV_ELEMENT_H_WIRE, x, y, z + 3, index), DEV_ILLEGAL_GLOBAL_ID);
+        EXPECT_EQ(listed.get_gid(DEV_ELEMENT_V4, x, y, z, index), DEV_ILLEGAL_GLOBAL_ID);
+    }
+    EXPECT_EQ(listed.get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 99), DEV_ILLEGAL_GLOBAL_ID);
+    EXPECT_EQ(listed.get_gid(DEV_ELEMENT_H_WIRE, 0, 0, 0, 140), DEV_ILLEGAL_GLOBAL_ID);
+}
+
 TEST(DygrListedDie, RefusesAListThatNamesNoGraph) {
     const std::vector<std::pair<DYGR_DIE_PARAMS, const char*>> cases = [] {
         DYGR_DIE_PARAMS twice;
