@@ -14,6 +14,7 @@
 // memory per entry (its entries, the room of their texts and the buckets)
 // beside the map's.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -139,6 +140,8 @@ struct SECTOR_BENCH {
             add_starts.push_back(std::uint32_t(i / k_COLUMNS) * k_ADD);
         }
         abits = &model.m_factory.get_block_types()->get_by_name(type)->get_abits_type();
+        model_abits = dynamic_cast<const ASMMDB_TYPE_ABITS*>(abits);
+        if (model_abits == nullptr) std::abort();
     }
     // A fresh plan with every block added, and the sector closed.
     ASMMDB_TYPE_SECTOR& fill() {
@@ -157,6 +160,7 @@ struct SECTOR_BENCH {
     ASMMDB_ITYPE_DEVICE_SETTABLE* device = nullptr;
     ASMMDB_SYMBOL type;
     const ASMMDB_ITYPE_ABITS* abits = nullptr;
+    const ASMMDB_TYPE_ABITS* model_abits = nullptr;
     std::vector<ASMMDB_SYMBOL> uids;
     std::vector<std::uint32_t> data_starts, add_starts;
 };
@@ -176,12 +180,15 @@ void BM_asmmdb_get_bit_dpos(benchmark::State& state) {
     SECTOR_BENCH& b = sector_bench();
     ASMMDB_TYPE_SECTOR& sector = b.fill();
     const ASMMDB_TYPE_PBLOCKS& pblocks = sector.get_settable_pblocks();
+    // The bit records come from the type's own table, as the model's masks
+    // read them: only get_bit_dpos is a call through an interface per bit.
+    const ASMMDB_TYPE_ABITS& abits = *b.model_abits;
+    int const nabits = abits.get_nindex();
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (int i = 0; i < k_BLOCKS; ++i) {
             const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
-            for (int k = 0; k < b.abits->get_nindex(); ++k)
-                sum += pblock.get_bit_dpos(sector, b.abits->get(k), k).m_value;
+            for (int k = 0; k < nabits; ++k) sum += pblock.get_bit_dpos(sector, abits.get(k), k).m_value;
         }
         benchmark::DoNotOptimize(sum);
     }

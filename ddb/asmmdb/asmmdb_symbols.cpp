@@ -50,10 +50,35 @@ std::uint32_t hash_bytes(std::uint32_t h, std::string_view text) {
 // The next occurrence of `delimiter` in `text` at or after `position`, or npos.
 std::size_t find_delimiter(std::string_view text, std::string_view delimiter, std::size_t position) {
     if (delimiter.size() != 1) return text.find(delimiter, position);
-    if (position >= text.size()) return std::string_view::npos;
-    const void* hit = std::memchr(text.data() + position, delimiter[0], text.size() - position);
-    return hit == nullptr ? std::string_view::npos : std::size_t(static_cast<const char*>(hit) - text.data());
+    // Segments are short: a plain scan ends before a library call would start.
+    char const mark = delimiter[0];
+    for (std::size_t i = position; i < text.size(); ++i)
+        if (text[i] == mark) return i;
+    return std::string_view::npos;
 }
+
+// Whether `a` and `b`, both `size` bytes, are equal: short texts (the most
+// segments are) by a few overlapping word loads instead of a library call.
+inline bool same_bytes(const char* a, const char* b, std::size_t size) {
+    auto word = [](const char* p, auto value) {
+        std::memcpy(&value, p, sizeof(value));
+        return value;
+    };
+    if (size >= 8) {
+        if (size > 16) return std::memcmp(a, b, size) == 0;
+        return ((word(a, std::uint64_t()) ^ word(b, std::uint64_t())) |
+                (word(a + size - 8, std::uint64_t()) ^ word(b + size - 8, std::uint64_t()))) == 0;
+    }
+    if (size >= 4)
+        return ((word(a, std::uint32_t()) ^ word(b, std::uint32_t())) |
+                (word(a + size - 4, std::uint32_t()) ^ word(b + size - 4, std::uint32_t()))) == 0;
+    for (std::size_t i = 0; i < size; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// The texts equal, `a` and `b` of one size.
+inline bool same_text(std::string_view a, std::string_view b) { return same_bytes(a.data(), b.data(), a.size()); }
 
 }  // namespace
 
@@ -224,7 +249,7 @@ inline std::uint32_t ASMMDB_SYMBOLS::lookup_chain(std::uint32_t head, ASMMDB_SYM
                                                   std::string_view segment) const {
     for (std::uint32_t index = head; index != 0;) {
         const ASMMDB_SEGMENT& entry = m_symbols[index];
-        if (entry.m_parent == parent && entry.m_name == segment) {
+        if (entry.m_parent == parent && entry.m_name.size() == segment.size() && same_text(entry.m_name, segment)) {
             return index;
         }
         index = entry.m_next;
@@ -475,7 +500,7 @@ bool ASMMDB_SYMBOLS::has_path(const ASMMDB_SEGMENT& last, const CUT* window, std
         if (total - 1 - k < k_HELD) {
             prefetch(entry->m_name.data());
             held[total - 1 - k] = entry;
-        } else if (entry->m_name != cut.m_text) {
+        } else if (!same_text(entry->m_name, cut.m_text)) {
             return false;
         }
         std::uint32_t const parent = entry->m_parent.get_index();
@@ -488,7 +513,7 @@ bool ASMMDB_SYMBOLS::has_path(const ASMMDB_SEGMENT& last, const CUT* window, std
     }
     std::size_t const checked = std::min(total, k_HELD);
     for (std::size_t i = 0; i < checked; ++i)
-        if (held[i]->m_name != cut_at(total - 1 - i).m_text) return false;
+        if (!same_text(held[i]->m_name, cut_at(total - 1 - i).m_text)) return false;
     return true;
 }
 

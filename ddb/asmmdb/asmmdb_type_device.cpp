@@ -230,21 +230,26 @@ namespace {
 
 }  // namespace
 
-// Flattened: the sector's arithmetic is inlined into this hot path.
-[[gnu::flatten]] ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
-                                                                        const ASMMDB_ITYPE_ABIT& abit, int) const {
+ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                                       int) const {
     // Every CRAM bit of a sector comes through here: a CRAM or HIPI bit of
-    // the model's own bit records in the model's sector is worked out
-    // directly; anything else (and every refusal) takes the general path.
-    const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
-    const ASMMDB_TYPE_ABIT* const model_abit = exactly<ASMMDB_TYPE_ABIT>(abit);
-    if (model_sector != nullptr && model_abit != nullptr) {
+    // the model's own bit records in the model's closed sector, inside the
+    // sector's widths, is worked out directly; anything else (and every
+    // refusal) takes the general path, called last so that this path needs
+    // no frame of its own.
+    // Only the type records' addresses are compared here (the general path
+    // compares their names too).
+    if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) {
+        const auto* const model_sector = static_cast<const ASMMDB_TYPE_SECTOR*>(&sector);
+        const auto* const model_abit = static_cast<const ASMMDB_TYPE_ABIT*>(&abit);
         IASMMDB::NSPACE_TYPE const nspace = model_abit->m_nspace;
         const ASMMDB_TYPE_BPOS& pos = model_abit->m_bpos;
         if ((nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && pos.m_size == 2) {
             const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? m_cram : m_hipi;
-            return model_sector->get_dpos_2D(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
-                                             std::uint32_t(pos.m_b) + bound.get_add_start());
+            ASMMDB_TYPE_DPOS result;
+            if (model_sector->array_dpos(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
+                                         std::uint32_t(pos.m_b) + bound.get_add_start(), result))
+                return result;
         }
     }
     return cram_bit_dpos(sector, abit, m_cram, m_hipi);

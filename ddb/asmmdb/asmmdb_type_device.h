@@ -668,6 +668,19 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     const ASMMDB_ITYPE_DEVICE* get_device() const { return m_device; }
 
   private:
+    friend class ASMMDB_TYPE_PBLOCK_CRAM;
+    // get_dpos_2D of an array space whose SOF widths close copied, when
+    // (data, address) lies within them: true with the position in `result`;
+    // false (nothing refused) otherwise, and get_dpos_2D then gives the answer.
+    bool array_dpos(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data, std::uint32_t add,
+                    ASMMDB_TYPE_DPOS& result) const {
+        if (nspace >= k_SOF_SPACES || (m_sof_arrays >> nspace & 1u) == 0) return false;
+        std::uint32_t const width = m_sof_widths[nspace], add_width = m_sof_add_widths[nspace];
+        // As int32 values both are at least 0 (linear_offset's checks).
+        if (((data | add) >> 31) != 0 || data >= width || add >= add_width) return false;
+        result = ASMMDB_TYPE_DPOS::make(nspace, m_badd_major ? data + add * width : data * add_width + add);
+        return true;
+    }
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
     // The same for a CRAM block of type `block` at the two places.
     bool cram_dpos_bitname(const ASMMDB_ITYPE_BLOCK& block, const ASMMDB_PBLOCK_PLACE& cram,

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
@@ -91,6 +92,47 @@ TEST_F(SYMBOLS_FIXTURE, TellsApartPathsOfEqualHash) {
         EXPECT_EQ(m_symbols->find(names[i]), syms[i]);
         EXPECT_EQ(m_symbols->get_name(syms[i]), names[i]);
         for (std::size_t j = 0; j < i; ++j) EXPECT_NE(syms[i], syms[j]);
+    }
+}
+
+// Two texts of one length and one hash are told apart by their bytes, for
+// lengths of each way texts that long are compared (two 4-byte words, two
+// 8-byte words, the library compare). The pairs are found among texts of
+// random last bytes.
+TEST_F(SYMBOLS_FIXTURE, TellsApartTextsOfEqualHash) {
+    std::uint64_t state = 77;
+    auto next_char = [&state] {
+        do state = state * 6364136223846793005u + 1442695040888963407u;
+        while (char(state >> 56) == '/');
+        return char(state >> 56);
+    };
+    for (std::size_t length : {6u, 12u, 20u}) {
+        SCOPED_TRACE(length);
+        std::unique_ptr<ASMMDB_ISYMBOLS> all(db_asmm_create_symbols());
+        auto& table = static_cast<ASMMDB_SYMBOLS&>(*all);
+        std::unordered_map<std::uint32_t, std::string> by_hash;
+        std::string first, second;
+        // About 2^16 texts give a pair; the bound only ends a broken search.
+        for (int tries = 0; tries < 1000000 && second.empty(); ++tries) {
+            // A shared head and a random tail: the pair differs near its end.
+            std::string text(length - 5, 'h');
+            for (int i = 0; i < 5; ++i) text += next_char();
+            ASMMDB_SYMBOL const symbol = all->insert(text);
+            auto const [it, fresh] = by_hash.emplace(table.get_segments()[symbol.get_index()].m_hash, text);
+            if (!fresh && it->second != text) {
+                first = it->second;
+                second = text;
+            }
+        }
+        ASSERT_FALSE(second.empty());
+        std::unique_ptr<ASMMDB_ISYMBOLS> one(db_asmm_create_symbols());
+        ASMMDB_SYMBOL const kept = one->insert(first);
+        EXPECT_EQ(one->find(first), kept);
+        EXPECT_TRUE(one->find(second).is_null());
+        ASMMDB_SYMBOL const other = one->insert(second);
+        EXPECT_NE(other, kept);
+        EXPECT_EQ(one->find(second), other);
+        EXPECT_EQ(one->find(first), kept);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -173,6 +175,37 @@ TEST_F(WARNINGS_FIXTURE, ArrayBlocks) {
     EXPECT_EQ(t.get_pblock_index(m.sector(), ASMMDB_TYPE_DPOS::make(IASMMDB::CRAM, 0)), ~0u);
     MSG_EXPECT_INTERNAL_ERROR_IN(t.add_cram(m.sym("late"), m.sym("lab"), 0, 0, 0), "ASMMDB", "!m_closed",
                                  "ddb/asmmdb/asmmdb_type_factory");
+}
+
+// A CRAM block's bit that its SOF offsets move outside the closed sector
+// (past either width, or before 0) is refused as the sector refuses the place.
+TEST_F(WARNINGS_FIXTURE, CramBitsMovedOutsideTheSector) {
+    PBLOCK_MODEL m;
+    ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
+    struct CASE {
+        std::int32_t data, add;            // SOF offsets that keep the bit just inside
+        std::int32_t step_data, step_add;  // and the step that takes it out
+        const char* text;
+    };
+    // lab/b0 sits at (3, 1) of a block at (0, 0); the sector is 100 by 40.
+    const CASE cases[] = {{96, 0, 1, 0, "((int)data) < data_width"},
+                          {0, 38, 0, 1, "((int)add) < add_width"},
+                          {-3, 0, -1, 0, "((int)data) < data_width"},
+                          {0, -1, 0, -1, "((int)add) < add_width"}};
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        t.add_cram(m.sym("u" + std::to_string(i)), m.sym("lab"), 0, 0, 0);
+    m.sector().close();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const CASE& c = cases[i];
+        auto& cram = static_cast<ASMMDB_TYPE_PBLOCK_CRAM&>(t.get_settable(int(i)));
+        cram.addto_sof_offset(c.data, c.add);
+        EXPECT_EQ(cram.get_bit_dpos(m.sector(), m.abit("lab", "lab/b0"), 0).m_value,
+                  m.sector().get_dpos_2D(IASMMDB::CRAM, std::uint32_t(3 + c.data), std::uint32_t(1 + c.add)).m_value);
+        cram.addto_sof_offset(c.step_data, c.step_add);
+        MSG_EXPECT_INTERNAL_ERROR_IN(cram.get_bit_dpos(m.sector(), m.abit("lab", "lab/b0"), 0), "ASMMDB", c.text,
+                                     "ddb/asmmdb/asmmdb_type_device");
+    }
 }
 
 TEST_F(WARNINGS_FIXTURE, ChainBlocks) {
