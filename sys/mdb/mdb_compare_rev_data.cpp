@@ -11,6 +11,7 @@
 #include "platform/msg/msg_table.h"
 #include "platform/shell/afcq_util.h"
 #include "sys/mdb/mdb_msgs.h"
+#include "sys/mdb/mdb_own_roles_item.h"
 
 #include <QtCore/QFile>
 
@@ -43,9 +44,8 @@ QString latin1(std::string_view text) { return QString::fromLatin1(text.data(), 
 
 MDB_COMPARE_REV_TREE_MODEL::MDB_COMPARE_REV_TREE_MODEL(QObject* parent)
     : AFCQ_TREE_MODEL(parent), m_cell_prototype(std::make_unique<QStandardItem>()) {
-    // A copy shares the prototype's roles until its text is set, which then
-    // replaces the number in place: one store per cell, no growing.
-    m_cell_prototype->setData(0, Qt::DisplayRole);
+    // Rows and cells share the prototype's flags and keep their own text
+    // (and a row its icon): a cell costs the item and its text only.
     m_cell_prototype->setFlags(ROW_FLAGS);
 }
 
@@ -77,7 +77,7 @@ void MDB_COMPARE_REV_TREE_MODEL::index_child(QStandardItem* parent, QStandardIte
 
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, QString const& title, bool with_icon) {
     QStandardItem* const owner = parent_or_root(parent);
-    QStandardItem* const item = m_cell_prototype->clone();
+    QStandardItem* const item = new MDB_OWN_ROLES_ITEM(*m_cell_prototype, {Qt::DisplayRole, Qt::DecorationRole});
     item->setText(title);
     if (with_icon) item->setIcon(afcq_get_icon(MDB_EXPANDED_ROW_ICON));
     if (with_icon && m_reserved_columns > 1) item->setColumnCount(m_reserved_columns);
@@ -99,7 +99,7 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const&
 }
 
 void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QString const& value) {
-    QStandardItem* const cell = m_cell_prototype->clone();
+    QStandardItem* const cell = new MDB_OWN_ROLES_ITEM(*m_cell_prototype, {Qt::DisplayRole});
     cell->setText(value);
     QStandardItem* const owner = row->parent() != nullptr ? row->parent() : invisibleRootItem();
     owner->setChild(row_of(row), columnCount() - 1, cell);

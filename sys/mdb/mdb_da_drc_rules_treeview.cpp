@@ -19,6 +19,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <optional>
 
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_da_drc_rules_treeview"
 
@@ -281,6 +282,9 @@ MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent)
     setAlternatingRowColors(true);
     setUniformRowHeights(false);
     header()->setSectionsMovable(false);
+    // A column fits the rows on screen: measuring the texts of a thousand
+    // rows per column (the default) made the fit most of a fill's time.
+    header()->setResizeContentsPrecision(0);
 
     Tcl_Interp* const tcl_interp = atcl_get_interpreter();
     MDB_CHECK(tcl_interp != nullptr, "tcl_interp != 0");
@@ -332,6 +336,19 @@ QString MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(QVariant co
 }
 
 void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use_default) {
+    // The old rows go and the new ones come in while the proxy is detached:
+    // it and the view would follow the reset, and would map (and move) the
+    // proxy's rows once per inserted row.
+    struct DETACHED {
+        explicit DETACHED(MDB_DA_DRC_RULES_TREEVIEW& view) : view(view) { view.m_proxy->setSourceModel(nullptr); }
+        ~DETACHED() {
+            view.m_proxy->setSourceModel(&view.m_model);
+            for (int i = 0; i < static_cast<int>(mdb_da_drc_rules_column_info.size()); ++i)
+                view.setColumnHidden(i, !mdb_da_drc_rules_column_info[i].visible);
+        }
+        MDB_DA_DRC_RULES_TREEVIEW& view;
+    };
+    std::optional<DETACHED> detached(std::in_place, *this);
     reset_model();
     MDB_CHECK(m_apps.size() == 1 && !snapshot.isEmpty(), "m_apps.size() == 1 && !snapshot.isEmpty()");
     QList<DA::DRC_OBJECT_ID> ids;
@@ -374,6 +391,12 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                        !texts.shown_name.contains(s_entry_separator);
         return parameter_texts.insert(parameter, texts).value();
     };
+    // The service's categories, asked once per key: many rules share one.
+    struct CATEGORY_TEXTS {
+        bool known = false;
+        QString name, description;
+    };
+    QHash<QString, CATEGORY_TEXTS> categories;
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
@@ -457,10 +480,17 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         }
 
         if (get_property(rule, s_category, value)) {
-            QString key, category, description;
-            if (DA::DRC_SERVICE::get_category_info(value.toString(), key, category, description)) {
-                cells[MDB_DA_DRC_RULES_CATEGORY]->setText(category);
-                cells[MDB_DA_DRC_RULES_CATEGORY]->setToolTip(description);
+            QString const category_key = value.toString();
+            auto known = categories.constFind(category_key);
+            if (known == categories.constEnd()) {
+                CATEGORY_TEXTS texts;
+                QString key;
+                texts.known = DA::DRC_SERVICE::get_category_info(category_key, key, texts.name, texts.description);
+                known = categories.insert(category_key, texts);
+            }
+            if (known->known) {
+                cells[MDB_DA_DRC_RULES_CATEGORY]->setText(known->name);
+                cells[MDB_DA_DRC_RULES_CATEGORY]->setToolTip(known->description);
             }
         }
 
@@ -474,16 +504,11 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         rows.append(cells);
         commands.push_back(std::move(command));
     }
-    // The rows go in while the proxy is detached: it would map (and move)
-    // its rows once per inserted row otherwise.
-    m_proxy->setSourceModel(nullptr);
     for (QList<QStandardItem*> const& cells : rows) m_model.appendRow(cells);
     // Inserting dropped the rows' commands: these are theirs.
     m_commands->rows = std::move(commands);
     m_commands->valid = true;
-    m_proxy->setSourceModel(&m_model);
-    for (int i = 0; i < static_cast<int>(mdb_da_drc_rules_column_info.size()); ++i)
-        setColumnHidden(i, !mdb_da_drc_rules_column_info[i].visible);
+    detached.reset();
 
     resize_all_columns_to_content();
     emit rules_changed();

@@ -4,12 +4,31 @@
 
 #include <string>
 
+namespace {
+
+// Skips white space as `in >> std::ws` does in the classic locale (blank,
+// and tab to carriage return), without a sentry and a facet lookup per
+// line; false, with eofbit set, at the end of the input.
+bool skip_white_space(std::istream& in) {
+    std::streambuf* const buffer = in.rdbuf();
+    for (;;) {
+        int const c = buffer->sgetc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return false;
+        }
+        if (c != ' ' && (c < '\t' || c > '\r')) return true;
+        buffer->sbumpc();
+    }
+}
+
+}  // namespace
+
 void mdb_read_summary(std::istream& in,
                       std::function<void(std::string_view key, std::string_view value)> const& on_line) {
     char buffer[MDB_SUMMARY_LINE_LIMIT + 1];
     while (in.good()) {
-        in >> std::ws;
-        if (!in.good()) break;
+        if (!skip_white_space(in)) break;
         // getline takes at most 255 characters; a longer line sets failbit,
         // which ends the reading after this line's first 255 are handled.
         in.getline(buffer, sizeof buffer);
