@@ -884,8 +884,10 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
     return true;
 }
 
-bool FDI_TIMING_MODEL_BODY::read_tabled_hop(const FDI_QUERY_TABLES& tables, unsigned from, unsigned to,
-                                            int direction_index, TABLED_HOP& hop) const {
+// Inline: the gid queries' hot paths, all in this file.
+[[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::read_tabled_hop(const FDI_QUERY_TABLES& tables, unsigned from,
+                                                                          unsigned to, int direction_index,
+                                                                          TABLED_HOP& hop) const {
     const std::vector<int>& classes = m_gid_index_to_wc_map;
     const unsigned from_index = gid_index(from);
     const unsigned to_index = gid_index(to);
@@ -940,7 +942,8 @@ bool FDI_TIMING_MODEL_BODY::read_tabled_hop(const FDI_QUERY_TABLES& tables, unsi
     return true;
 }
 
-void FDI_TIMING_MODEL_BODY::tabled_hop_delay(const TABLED_HOP& hop, unsigned from, FDI_DELAY& out) const {
+[[gnu::always_inline]] inline void FDI_TIMING_MODEL_BODY::tabled_hop_delay(const TABLED_HOP& hop, unsigned from,
+                                                                           FDI_DELAY& out) const {
     if (hop.linear == nullptr) {
         out = s_invalid_delay;
         return;
@@ -1003,7 +1006,14 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
     if (wc.directions.size() >= 2 && fanin != NO_GID)
         k = wc.get_direction_index(get_wire_direction_based_on_fanin(from, fanin));
     FDI_DELAY d;
-    if (tabled_gid_to_gid_delta(from, to, k, d)) return d;
+    // tabled_gid_to_gid_delta with the tables at hand.
+    if (tables != nullptr && !m_get_delay_debug && !m_is_fake_model && !m_allow_invalid_wireclass_queries) {
+        TABLED_HOP hop;
+        if (read_tabled_hop(*tables, from, to, k, hop)) {
+            tabled_hop_delay(hop, from, d);
+            return d;
+        }
+    }
     return get_gid_to_gid_delta(from, to, k);
 }
 
@@ -1391,8 +1401,11 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
         for (int p = 0; p < hops; ++p) {
             const unsigned index = gid_index(wires[p].m_gid);
             if (index < map.size()) __builtin_prefetch(&map[index]);
-            if (index < m_gid_index_to_wf_wc_id_map.size()) __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[index]);
-            if (p + 1 < hops) tables->prefetch(wires[p].m_gid, wires[p + 1].m_gid);
+            // The last element is no hop's source: its fragging class is not read.
+            if (p + 1 < hops) {
+                if (index < m_gid_index_to_wf_wc_id_map.size()) __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[index]);
+                tables->prefetch(wires[p].m_gid, wires[p + 1].m_gid);
+            }
         }
     }
     int classes[MAX_HOPS];
