@@ -3,10 +3,13 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_reduce.h>
+#include <tbb/parallel_sort.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <limits>
 
 #include "ddb/fdi/fdi_family_info.h"
@@ -23,48 +26,49 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
     const auto gid_of = [](std::size_t id) {
         return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
     };
-    // The fanout counts first (all edges and the regular ones), then the
-    // edges into their runs; both in parallel, the result does not depend on
-    // the threads.
-    std::vector<std::uint32_t> all(n, 0);
+    // The regular fanout counts first, then the edges in element and fanout
+    // order; both in parallel, the result does not depend on the threads.
     std::vector<std::uint32_t> regular(n, 0);
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t id = r.begin(); id != r.end(); ++id) {
             const DYGR_ROUTE_ELEMENT* re = route_info.get_route_element(gid_of(id));
             if (re == nullptr) continue;
-            all[id] = re->get_fanout_size_incl_purely_redundant_edges();
-            regular[id] = std::min(re->get_fanout_size(), all[id]);
+            regular[id] = std::min(re->get_fanout_size(), re->get_fanout_size_incl_purely_redundant_edges());
         }
     });
+    std::vector<std::uint32_t> first(n + 1);
+    std::uint64_t total = 0;
+    for (std::size_t id = 0; id < n; ++id) {
+        first[id] = static_cast<std::uint32_t>(total);
+        if (regular[id] > std::numeric_limits<std::uint16_t>::max() + 1u) return nullptr;
+        total += regular[id];
+        if (total >= std::numeric_limits<std::uint32_t>::max()) return nullptr;
+    }
+    first[n] = static_cast<std::uint32_t>(total);
+    // Each edge with its attributes in full (driver model id in the high
+    // half, position and KSPC bit in the low half) and its home bucket.
+    struct RECORD {
+        std::uint64_t home;
+        std::uint32_t from;
+        std::uint32_t to;
+        std::uint32_t attributes;
+        std::uint16_t fanout_index;
+    };
     auto tables = std::make_unique<FDI_QUERY_TABLES>();
     tables->m_route_info = &route_info;
     tables->m_family = &family;
-    tables->m_first.resize(n + 1);
-    std::uint64_t total = 0;
-    bool redundant = false;
-    for (std::size_t id = 0; id < n; ++id) {
-        tables->m_first[id] = static_cast<std::uint32_t>(total);
-        total += all[id];
-        redundant = redundant || regular[id] != all[id];
-        if (total > std::numeric_limits<std::uint32_t>::max()) return nullptr;
-    }
-    tables->m_first[n] = static_cast<std::uint32_t>(total);
-    if (redundant) {
-        tables->m_regular.resize(n);
-        for (std::size_t id = 0; id < n; ++id) {
-            if (regular[id] > std::numeric_limits<std::uint16_t>::max()) return nullptr;
-            tables->m_regular[id] = static_cast<std::uint16_t>(regular[id]);
-        }
-    }
-    // SHORT_RUN records of padding: find_fanout_edge reads that far past a run.
-    tables->m_edges.resize(total + SHORT_RUN, EDGE{DEV_ILLEGAL_GLOBAL_ID, 0, 0});
+    // Home buckets filled to four fifths: 16 bytes of room per edge.
+    const std::size_t homes =
+        std::max<std::size_t>(1, static_cast<std::size_t>((total * 5 + 3) / (SLOTS_PER_BUCKET * 4)));
+    tables->m_homes = homes;
+    std::vector<RECORD> records(total);
     std::atomic<bool> fits{true};
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t id = r.begin(); id != r.end(); ++id) {
             const DEV_GLOBAL_ID gid = gid_of(id);
             const DYGR_ROUTE_ELEMENT* re = route_info.get_route_element(gid);
-            EDGE* edges = tables->m_edges.data() + tables->m_first[id];
-            for (std::uint32_t i = 0; i < all[id]; ++i) {
+            RECORD* out = records.data() + first[id];
+            for (std::uint32_t i = 0; i < regular[id]; ++i) {
                 const DEV_GLOBAL_ID to = re->get_fanout_incl_purely_redundant_edges(i);
                 const int index = static_cast<int>(i);
                 const FDI_DRIVER_TYPE_WRAPPER driver = family.get_load_driver_type(gid, index, to);
@@ -72,14 +76,75 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
                                                                  : family.get_load_position_phys_based(
                                                                        gid, to, index, true, -1, nullptr, false);
                 if (position < 0 || position > 0x7FFF) fits.store(false, std::memory_order_relaxed);
-                edges[i].to = to;
-                edges[i].driver_model_id = driver.m_model_id;
-                edges[i].position_and_kspc =
-                    static_cast<std::uint16_t>((position & 0x7FFF) | (driver.m_is_kspc_id ? 0x8000 : 0));
+                out[i] =
+                    RECORD{tables->home(gid, to), gid, to,
+                           (static_cast<std::uint32_t>(static_cast<std::uint16_t>(driver.m_model_id)) << 16) |
+                               static_cast<std::uint32_t>((position & 0x7FFF) | (driver.m_is_kspc_id ? 0x8000 : 0)),
+                           static_cast<std::uint16_t>(i)};
             }
         }
     });
     if (!fits.load()) return nullptr;
+    // The distinct attributes, sorted: the same indices on any number of threads.
+    using SET = std::vector<std::uint32_t>;
+    const auto merge = [](const SET& a, const SET& b) {
+        SET both;
+        both.reserve(a.size() + b.size());
+        std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
+        return both;
+    };
+    const SET distinct = tbb::parallel_reduce(
+        tbb::blocked_range<std::size_t>(0, records.size()), SET{},
+        [&](const tbb::blocked_range<std::size_t>& r, SET found) {
+            SET part;
+            part.reserve(r.size());
+            for (std::size_t e = r.begin(); e != r.end(); ++e) part.push_back(records[e].attributes);
+            std::sort(part.begin(), part.end());
+            part.erase(std::unique(part.begin(), part.end()), part.end());
+            return merge(found, part);
+        },
+        merge);
+    if (distinct.size() > std::numeric_limits<std::uint16_t>::max() + std::size_t{1}) return nullptr;
+    tables->m_attributes.reserve(distinct.size());
+    for (const std::uint32_t a : distinct)
+        tables->m_attributes.push_back(EDGE{static_cast<std::int16_t>(static_cast<std::uint16_t>(a >> 16)),
+                                            static_cast<std::uint16_t>(a & 0xFFFF)});
+    tbb::parallel_for(
+        tbb::blocked_range<std::size_t>(0, records.size()), [&](const tbb::blocked_range<std::size_t>& r) {
+            for (std::size_t e = r.begin(); e != r.end(); ++e)
+                records[e].attributes = static_cast<std::uint32_t>(
+                    std::lower_bound(distinct.begin(), distinct.end(), records[e].attributes) - distinct.begin());
+        });
+    // By home bucket, then by pair and position: the first edge of a pair
+    // comes first and is the one kept. Each edge goes to the first free slot
+    // at or after its home bucket's first: every slot between is taken, so a
+    // walk from the home bucket meets the edge before an empty slot.
+    tbb::parallel_sort(records.begin(), records.end(), [](const RECORD& a, const RECORD& b) {
+        if (a.home != b.home) return a.home < b.home;
+        if (a.from != b.from) return a.from < b.from;
+        if (a.to != b.to) return a.to < b.to;
+        return a.fanout_index < b.fanout_index;
+    });
+    std::vector<BUCKET>& buckets = tables->m_buckets;
+    buckets.assign(homes + 1, BUCKET{});
+    for (BUCKET& bucket : buckets) {
+        for (SLOT& slot : bucket.slots) slot = SLOT{DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID, 0, 0};
+    }
+    std::size_t cursor = 0;  // the next free slot
+    for (std::size_t e = 0; e < records.size(); ++e) {
+        const RECORD& r = records[e];
+        if (e > 0 && records[e - 1].from == r.from && records[e - 1].to == r.to) continue;
+        cursor = std::max<std::size_t>(cursor, static_cast<std::size_t>(r.home) * SLOTS_PER_BUCKET);
+        // The buckets always end with an empty one.
+        if (cursor / SLOTS_PER_BUCKET + 1 >= buckets.size()) {
+            BUCKET empty;
+            for (SLOT& slot : empty.slots) slot = SLOT{DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID, 0, 0};
+            buckets.push_back(empty);
+        }
+        buckets[cursor / SLOTS_PER_BUCKET].slots[cursor % SLOTS_PER_BUCKET] =
+            SLOT{r.from, r.to, static_cast<std::uint16_t>(r.attributes), r.fanout_index};
+        ++cursor;
+    }
     return tables;
 }
 

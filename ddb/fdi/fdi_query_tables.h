@@ -6,23 +6,24 @@
 // than the table reads of the answer itself, so a body reads them from flat
 // tables of its routing graph, made once on its first gid query:
 //
-//   - m_first: per gid index, the first of its fanout edges in m_edges
-//     (one more entry closes the last element's run);
-//   - m_edges: per fanout edge, in fanout order including the purely
-//     redundant edges, the destination gid, the driver's model id and the
-//     load position on the source wire (get_load_driver_type and
-//     get_load_position_phys_based of the family, computed once);
-//   - m_regular: per gid index, the number of regular fanouts when some
-//     element has purely redundant edges (empty otherwise: every edge is
-//     regular).
+//   - m_buckets: the regular fanout edges of the graph, hashed by (source
+//     gid, destination gid), five to a 64-byte bucket, each with its
+//     position among the source's regular fanouts (the first edge of a
+//     pair that occurs twice) and the index of its attributes. A query
+//     finds its edge in one bucket in nearly all cases, at an address the
+//     two gids give: its read starts with the other reads of the query,
+//     not after a read of the source's run of edges;
+//   - m_attributes: the distinct (driver's model id, load position on the
+//     source wire) of the edges (get_load_driver_type and
+//     get_load_position_phys_based of the family, computed once), sorted.
 //
 // The tables hold only what the routing graph and the family's wire rules
 // give, none of the body's delay tables, so setters and finishing never
 // invalidate them; they belong to one routing graph and one family object.
 //
 //     const FDI_QUERY_TABLES* t = cache.get(route_info, family);   // null: answer without them
-//     const int e = t->find_fanout_edge(from_gid, to_gid);        // -1: not a regular fanout
-//     const FDI_QUERY_TABLES::EDGE& edge = t->edge(from_gid, e);
+//     const FDI_QUERY_TABLES::SLOT* s = t->find(from_gid, to_gid);  // null: not a regular fanout
+//     const FDI_QUERY_TABLES::EDGE& edge = t->edge(*s);             // s->fanout_index: its position
 #pragma once
 
 #include <atomic>
@@ -38,8 +39,8 @@ class FDI_FAMILY_INFO;
 
 class FDI_QUERY_TABLES {
   public:
+    // What a query reads of an edge besides its position.
     struct EDGE {
-        std::uint32_t to;
         std::int16_t driver_model_id;
         // Bits 0..14: the load position; bit 15: the driver is a KSPC model id.
         std::uint16_t position_and_kspc;
@@ -49,64 +50,68 @@ class FDI_QUERY_TABLES {
             return FDI_DRIVER_TYPE_WRAPPER(driver_model_id, (position_and_kspc & 0x8000) != 0);
         }
     };
+    // One regular fanout edge; `from` is DEV_ILLEGAL_GLOBAL_ID in an empty slot.
+    struct SLOT {
+        std::uint32_t from;
+        std::uint32_t to;
+        std::uint16_t attributes;    // the index of the edge's EDGE in m_attributes
+        std::uint16_t fanout_index;  // its position among the regular fanouts of `from`
+    };
 
     // Null when the graph is not the current device's or does not fit the
-    // tables' form (a load position outside 0..32767, 2^32 edges or more).
+    // tables' form (a load position outside 0..32767, 2^32 edges or more, a
+    // regular fanout beyond the 65536th, more than 65536 distinct edge attributes).
     static std::unique_ptr<FDI_QUERY_TABLES> build(const DYGR_ROUTE_INFO& route_info, const FDI_FAMILY_INFO& family);
 
-    // The position of `to` among the regular fanouts of `from`, as the route
-    // element's find_fanout_edge; -1 also when `from` is not an element of the graph.
+    // The edge to `to` among the regular fanouts of `from` (the first one,
+    // as the route element's find_fanout_edge finds); null also when `from`
+    // is not an element of the graph.
+    const SLOT* find(unsigned from, unsigned to) const {
+        if (!dygr_is_router_id(from) || from == DEV_ILLEGAL_GLOBAL_ID) return nullptr;
+        // The buckets end with an empty one: every walk stops.
+        for (std::size_t b = home(from, to);; ++b) {
+            for (const SLOT& slot : m_buckets[b].slots) {
+                if (slot.from == from && slot.to == to) return &slot;
+                if (slot.from == DEV_ILLEGAL_GLOBAL_ID) return nullptr;
+            }
+        }
+    }
+    // The position of `to` among the regular fanouts of `from`; -1: none.
     int find_fanout_edge(unsigned from, unsigned to) const {
-        if (!dygr_is_router_id(from) || from == DEV_ILLEGAL_GLOBAL_ID) return -1;
-        const std::uint32_t index = from & ~ELEMENT_MASK;
-        if (index + 1 >= m_first.size()) return -1;
-        const std::uint32_t first = m_first[index];
-        const std::uint32_t count = m_regular.empty() ? m_first[index + 1] - first : m_regular[index];
-        const EDGE* edges = m_edges.data() + first;
-        if (count <= SHORT_RUN) {
-            // Without a branch per edge (m_edges has SHORT_RUN records of
-            // padding): a router's destinations give the branches nothing to learn.
-            unsigned hits = 0;
-            for (unsigned i = 0; i < SHORT_RUN; ++i) hits |= static_cast<unsigned>(edges[i].to == to) << i;
-            hits &= (1u << count) - 1u;
-            return hits != 0 ? __builtin_ctz(hits) : -1;
-        }
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (edges[i].to == to) return static_cast<int>(i);
-        }
-        return -1;
+        const SLOT* slot = find(from, to);
+        return slot != nullptr ? slot->fanout_index : -1;
     }
-    // Start reading the run start and the fanout run of `from` (cache hints, nothing more).
-    void prefetch_first(unsigned from) const {
-        const std::uint32_t index = from & ~ELEMENT_MASK;
-        if (index < m_first.size()) __builtin_prefetch(&m_first[index]);
-    }
-    void prefetch_run(unsigned from) const {
-        const std::uint32_t index = from & ~ELEMENT_MASK;
-        if (index < m_first.size()) __builtin_prefetch(&m_edges[m_first[index]]);
-    }
-    // Fanout edge number `fanout_index` of `from` (a gid find_fanout_edge placed).
-    const EDGE& edge(unsigned from, int fanout_index) const {
-        return m_edges[m_first[from & ~ELEMENT_MASK] + static_cast<std::uint32_t>(fanout_index)];
-    }
+    // Start reading the bucket of the edge (a cache hint, nothing more).
+    void prefetch(unsigned from, unsigned to) const { __builtin_prefetch(&m_buckets[home(from, to)]); }
+    const EDGE& edge(const SLOT& slot) const { return m_attributes[slot.attributes]; }
 
     bool is_for(const DYGR_ROUTE_INFO* route_info, const FDI_FAMILY_INFO* family) const {
         return route_info == m_route_info && family == m_family;
     }
     std::size_t memory_bytes() const {
-        return m_first.capacity() * sizeof(std::uint32_t) + m_edges.capacity() * sizeof(EDGE) +
-               m_regular.capacity() * sizeof(std::uint16_t);
+        return m_buckets.capacity() * sizeof(BUCKET) + m_attributes.capacity() * sizeof(EDGE);
     }
 
   private:
     static constexpr unsigned ELEMENT_MASK = DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
-    static constexpr unsigned SHORT_RUN = 8;
+    static constexpr unsigned SLOTS_PER_BUCKET = 5;
+    struct alignas(64) BUCKET {
+        SLOT slots[SLOTS_PER_BUCKET];
+    };
+    static_assert(sizeof(BUCKET) == 64);
+
+    // The first bucket the edge may sit in: the top 32 bits of a
+    // multiplicative hash, scaled to the number of home buckets.
+    std::size_t home(unsigned from, unsigned to) const {
+        const std::uint64_t key = (static_cast<std::uint64_t>(from) << 32) | to;
+        return static_cast<std::size_t>((((key * 0x9E3779B97F4A7C15ull) >> 32) * m_homes) >> 32);
+    }
 
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
     const FDI_FAMILY_INFO* m_family = nullptr;
-    std::vector<std::uint32_t> m_first;
-    std::vector<EDGE> m_edges;
-    std::vector<std::uint16_t> m_regular;
+    std::uint64_t m_homes = 1;  // the number of home buckets, below 2^32
+    std::vector<BUCKET> m_buckets;
+    std::vector<EDGE> m_attributes;
 };
 
 // The tables of one body, made on first use by whichever thread asks first;

@@ -878,21 +878,35 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
     if (m_get_delay_debug || m_is_fake_model || m_allow_invalid_wireclass_queries) return false;
     const FDI_QUERY_TABLES* tables = query_tables();
     if (tables == nullptr) return false;
+    TABLED_HOP hop;
+    if (!read_tabled_hop(*tables, from, to, direction_index, hop)) return false;
+    tabled_hop_delay(hop, from, out);
+    return true;
+}
+
+// Inline: the gid queries' hot paths, all in this file.
+[[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::read_tabled_hop(const FDI_QUERY_TABLES& tables, unsigned from,
+                                                                          unsigned to, int direction_index,
+                                                                          TABLED_HOP& hop) const {
     const std::vector<int>& classes = m_gid_index_to_wc_map;
     const unsigned from_index = gid_index(from);
     const unsigned to_index = gid_index(to);
     // Maps too short for the gids: the general form reports it.
     if (from_index >= classes.size() || to_index >= classes.size() || from_index >= m_gid_index_to_wf_wc_id_map.size())
         return false;
-    const int e = tables->find_fanout_edge(from, to);
-    if (e < 0) return false;
-    // A router asks next for the fanouts of `to` (see get_gid_to_gid_delta).
-    tables->prefetch_run(to);
-    const FDI_QUERY_TABLES::EDGE& edge = tables->edge(from, e);
+    const FDI_QUERY_TABLES::SLOT* slot = tables.find(from, to);
+    if (slot == nullptr) return false;
+    const int e = slot->fanout_index;
+    const FDI_QUERY_TABLES::EDGE& edge = tables.edge(*slot);
     const int s = classes[from_index];
     const int d = classes[to_index];
+    hop.fanout_index = e;
+    hop.driver_model_id = edge.driver_model_id;
+    hop.driver_is_kspc = (edge.position_and_kspc & 0x8000) != 0;
+    hop.has_record = false;
+    hop.switch_record = nullptr;
     if (s == FDI_INVALID_WIRE_CLASS_ID || d == FDI_INVALID_WIRE_CLASS_ID) {
-        out = s_invalid_delay;
+        hop.linear = nullptr;
         return true;
     }
     // fragging_ratios_to with the tables' load position.
@@ -919,17 +933,32 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
             pick(m_positional_fragging_delays[wc.wire_type]);
         }
     }
+    hop.ratio_rise = ratios.rise;
+    hop.ratio_fall = ratios.fall;
+    hop.linear = &m_linear_delay_for_wire_class[s];
+    const auto it = m_switch_delay.find(FDI_SWITCH_ID(s, d, hop.driver()));
+    hop.has_record = it != m_switch_delay.end();
+    if (hop.has_record && !it->second.is_missing()) hop.switch_record = &it->second;
+    return true;
+}
+
+[[gnu::always_inline]] inline void FDI_TIMING_MODEL_BODY::tabled_hop_delay(const TABLED_HOP& hop, unsigned from,
+                                                                           FDI_DELAY& out) const {
+    if (hop.linear == nullptr) {
+        out = s_invalid_delay;
+        return;
+    }
     // switch_delay_to with the tables' driver. Rise values sit at the even
     // positions, fall values at the odd ones: each value is scaled by its
     // edge's factor once, as adjust_edge_delays_by_ratio does (a factor of 1
     // where nothing is scaled leaves a value as it is).
-    const FDI_DELAY& linear = m_linear_delay_for_wire_class[s];
+    const FDI_DELAY& linear = *hop.linear;
+    const POSITION_FRAGGING_RATIOS ratios{hop.ratio_rise, hop.ratio_fall};
     const bool has_linear = !linear.is_missing();
     const float linear_rise = -(1.0f - ratios.rise);
     const float linear_fall = -(1.0f - ratios.fall);
-    const auto it = m_switch_delay.find(FDI_SWITCH_ID(s, d, edge.driver()));
-    const bool has_switch = it != m_switch_delay.end() && !it->second.is_missing();
-    const FDI_DELAY& raw = has_switch ? it->second : s_zero_delay;
+    const bool has_switch = hop.switch_record != nullptr;
+    const FDI_DELAY& raw = has_switch ? *hop.switch_record : s_zero_delay;
     float raw_rise = 1.0f;
     float raw_fall = 1.0f;
     const float exponent = m_switch_delay_wf_scale;
@@ -948,23 +977,21 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
         out[i] = rise;
         out[i + 1] = fall;
     }
-    if (!has_switch) return true;
+    if (!has_switch) return;
     if (m_shared_adjustments_enabled) {
         FDI_DELAY shared = s_zero_delay;
-        if (get_shared_adjustments(shared, from, e)) add_delay(out, shared);
+        if (get_shared_adjustments(shared, from, hop.fanout_index)) add_delay(out, shared);
     }
-    return true;
 }
 
 FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned,
                                                       bool) const {
     // The reads of the query, started together: they miss the caches on a
     // large die. A router asks next for the fanouts of the element it just
-    // reached, so the reads of `to` as a source start too.
+    // reached, so the class reads of `to` as a source start too.
     const FDI_QUERY_TABLES* tables = query_tables();
     if (tables != nullptr) {
-        tables->prefetch_first(from);
-        tables->prefetch_first(to);
+        tables->prefetch(from, to);
         const unsigned from_index = gid_index(from);
         const unsigned to_index = gid_index(to);
         if (to_index < m_gid_index_to_wc_map.size()) __builtin_prefetch(&m_gid_index_to_wc_map[to_index]);
@@ -979,7 +1006,14 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
     if (wc.directions.size() >= 2 && fanin != NO_GID)
         k = wc.get_direction_index(get_wire_direction_based_on_fanin(from, fanin));
     FDI_DELAY d;
-    if (tabled_gid_to_gid_delta(from, to, k, d)) return d;
+    // tabled_gid_to_gid_delta with the tables at hand.
+    if (tables != nullptr && !m_get_delay_debug && !m_is_fake_model && !m_allow_invalid_wireclass_queries) {
+        TABLED_HOP hop;
+        if (read_tabled_hop(*tables, from, to, k, hop)) {
+            tabled_hop_delay(hop, from, d);
+            return d;
+        }
+    }
     return get_gid_to_gid_delta(from, to, k);
 }
 
@@ -988,8 +1022,8 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
     if (tabled_gid_to_gid_delta(from, to, direction_index, tabled)) return tabled;
     // A regular fanout edge: its driver and load position from the tables.
     if (const FDI_QUERY_TABLES* tables = query_tables(); tables != nullptr) {
-        const int e = tables->find_fanout_edge(from, to);
-        if (e >= 0) return switch_delay_to(from, to, e, direction_index, -1, nullptr, &tables->edge(from, e));
+        if (const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to); slot != nullptr)
+            return switch_delay_to(from, to, slot->fanout_index, direction_index, -1, nullptr, &tables->edge(*slot));
     }
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(from);
     FDI_CHECK(re != nullptr, "re != NULL");
@@ -1367,10 +1401,12 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
         for (int p = 0; p < hops; ++p) {
             const unsigned index = gid_index(wires[p].m_gid);
             if (index < map.size()) __builtin_prefetch(&map[index]);
-            if (index < m_gid_index_to_wf_wc_id_map.size()) __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[index]);
-            if (p + 1 < hops) tables->prefetch_first(wires[p].m_gid);
+            // The last element is no hop's source: its fragging class is not read.
+            if (p + 1 < hops) {
+                if (index < m_gid_index_to_wf_wc_id_map.size()) __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[index]);
+                tables->prefetch(wires[p].m_gid, wires[p + 1].m_gid);
+            }
         }
-        for (int p = 0; p + 1 < hops; ++p) tables->prefetch_run(wires[p].m_gid);
     }
     int classes[MAX_HOPS];
     for (int p = 0; p < hops; ++p) {
@@ -1382,10 +1418,26 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
         if (c < 0 || c >= num_classes || m_wire_class_info[c].wire_type == WIRE_MUX) return false;
         classes[p] = c;
     }
-    // A hop whose class the class before cannot drive: no path, as the walk finds.
+    // Each hop's edge and switch record, read once (no value is computed
+    // yet, nothing is reported). A hop whose class the class before cannot
+    // drive: no path, as the walk finds. A hop whose own switch record
+    // exists, for a driver of its class, has one; the others ask the classes.
+    const FDI_QUERY_TABLES* tables = query_tables();
+    TABLED_HOP tabled[MAX_HOPS];
+    bool is_tabled[MAX_HOPS];
     FDI_SWITCH_ID key;
     for (int p = 1; p < hops; ++p) {
-        if (!get_connecting_switch(classes[p - 1], classes[p], &key)) {
+        // The tables answer a hop whose source has one direction or no fanin.
+        const unsigned fanin = p - 2 < 0 ? NO_GID : wires[p - 2].m_gid;
+        is_tabled[p] = tables != nullptr &&
+                       !(m_wire_class_info[classes[p - 1]].directions.size() >= 2 && fanin != NO_GID) &&
+                       read_tabled_hop(*tables, wires[p - 1].m_gid, wires[p].m_gid, 0, tabled[p]);
+        bool connected = false;
+        if (is_tabled[p] && tabled[p].has_record) {
+            for (const FDI_DRIVER_TYPE_WRAPPER& driver : m_wire_class_info[classes[p]].drivers)
+                connected = connected || driver == tabled[p].driver();
+        }
+        if (!connected && !get_connecting_switch(classes[p - 1], classes[p], &key)) {
             out = s_invalid_delay;
             return true;
         }
@@ -1403,8 +1455,9 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
             const unsigned from = wires[p - 1].m_gid;
             const unsigned fanin = p - 2 < 0 ? NO_GID : wires[p - 2].m_gid;
             FDI_DELAY into;
-            if ((m_wire_class_info[classes[p - 1]].directions.size() >= 2 && fanin != NO_GID) ||
-                !tabled_gid_to_gid_delta(from, wires[p].m_gid, 0, into))
+            if (is_tabled[p])
+                tabled_hop_delay(tabled[p], from, into);
+            else
                 into = get_gid_to_gid_delta(from, wires[p].m_gid, fanin, NO_GID, true);
             add_delay(hop, into);
         }

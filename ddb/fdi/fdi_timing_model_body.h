@@ -21,9 +21,10 @@
 // FDI_TIMING_MODEL. A body that is neither fake nor fully sampled answers
 // zero for every path. The first gid query (a switch between two gids, a
 // path of gids) makes flat tables of the routing graph (fdi_query_tables.h:
-// fanout edges with their drivers and load positions, some 43 bytes per
-// routing element on the synthetic die, beside the 8 of the two gid maps)
-// that every later query reads instead of the route information.
+// fanout edges hashed by their two gids, with their drivers and load
+// positions, some 78 bytes per routing element on the synthetic die, beside
+// the 8 of the two gid maps) that every later query reads instead of the
+// route information.
 //
 //     FDI_FAKE_DIE_INFO die(false, false, false, false);
 //     FDI_TIMING_MODEL_BODY body(die.m_wire_classifications, die.m_gid_index_to_wc_map,
@@ -349,6 +350,24 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     // invalid queries allowed), from the tables; false: not that case, the
     // general form answers.
     bool tabled_gid_to_gid_delta(unsigned from, unsigned to, int direction_index, FDI_DELAY& out) const;
+    // What tabled_gid_to_gid_delta reads of one edge before it computes
+    // anything: read_tabled_hop (false: not the tables' case) reads it and
+    // reports nothing, tabled_hop_delay gives the delay.
+    // Plain members: a path keeps one per hop without constructing them.
+    struct TABLED_HOP {
+        int fanout_index;
+        std::int16_t driver_model_id;
+        bool driver_is_kspc;
+        bool has_record;  // the map holds the switch's key
+        float ratio_rise;
+        float ratio_fall;
+        const FDI_DELAY* linear;         // null: a class is invalid
+        const FDI_DELAY* switch_record;  // null: no record or a missing one
+        FDI_DRIVER_TYPE_WRAPPER driver() const { return FDI_DRIVER_TYPE_WRAPPER(driver_model_id, driver_is_kspc); }
+    };
+    bool read_tabled_hop(const FDI_QUERY_TABLES& tables, unsigned from, unsigned to, int direction_index,
+                         TABLED_HOP& hop) const;
+    void tabled_hop_delay(const TABLED_HOP& hop, unsigned from, FDI_DELAY& out) const;
     // get_delay of a path of gids without wire multiplexers, the walk of
     // get_delay_recursive with one class per hop unrolled; false: not that
     // case, the general walk answers.

@@ -561,6 +561,34 @@ TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
     EXPECT_GT(b.get_query_table_bytes(), 0u);
 }
 
+// A source with regular edges and a purely redundant one: the tabled switch
+// query answers for a regular edge as the general form of its position does,
+// and a pair joined only by the redundant edge is no switch (the missing
+// delay), as without the tables.
+TEST(FdiBody, GidQueriesOnRegularAndRedundantEdges) {
+    DYGR_DIE_PARAMS p;
+    p.m_test_elements = {{H, 0, 0, 0}, {H, 1, 0, 0}, {V, 1, 0, 0}, {V, 2, 0, 0}};
+    p.m_test_edges = {{0, 1}, {0, 3, true}, {0, 2}};
+    FDI_TEST_DEVICE test{p};
+    auto body = sampling_body({wire_class(H, 1, {H}), wire_class(H, 1, {H}), wire_class(V, 2, {V})}, {0, 1, 2, 2});
+    for (int c = 0; c < 3; ++c) body->m_linear_delay_for_wire_class[c] = FDI_DELAY(static_cast<float>(1 << c) * PS);
+    body->m_switch_delay[FDI_SWITCH_ID(0, 1, FDI_DRIVER_TYPE_WRAPPER(H, false))] = FDI_DELAY(16 * PS);
+    body->m_switch_delay[FDI_SWITCH_ID(0, 2, FDI_DRIVER_TYPE_WRAPPER(V, false))] = FDI_DELAY(32 * PS);
+    body->set_ddb_is_fully_sampled();
+    const FDI_TIMING_MODEL& model = *body;
+    const auto e = [](int i) { return 0x80000000u + static_cast<unsigned>(i); };
+    const unsigned no_gid = 0xFFFFFFFFu;
+    for (const auto& [to, index] : {std::pair{1, 0}, std::pair{2, 1}}) {
+        const FDI_DELAY general = model.get_switch_delay(e(0), index, 0, -1, nullptr);
+        EXPECT_FALSE(general.is_missing()) << to;
+        EXPECT_EQ(model.get_gid_to_gid_delta(e(0), e(to), 0), general) << to;
+        EXPECT_EQ(model.get_gid_to_gid_delta(e(0), e(to), no_gid, 0, true), general) << to;
+    }
+    EXPECT_TRUE(model.get_gid_to_gid_delta(e(0), e(3), 0).is_missing());
+    EXPECT_TRUE(model.get_gid_to_gid_delta(e(0), e(3), no_gid, 0, true).is_missing());
+    EXPECT_GT(body->get_query_table_bytes(), 0u) << "the answers came from the tables";
+}
+
 // The first gid queries of a body come from many threads at once: one makes
 // the tables, the others wait for them, and every answer is the general one.
 TEST(FdiBody, FirstGidQueriesFromManyThreads) {
