@@ -8,6 +8,9 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <new>
+
+#include <sys/mman.h>
 
 #include <boost/container_hash/hash.hpp>
 #include <exception>
@@ -236,7 +239,13 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     FDI_CHECK(m_route_info != nullptr, "m_route_info");
     m_fdi_family_info = FDI_FAMILY_INFO::get_instance(false, true);
     m_class_cache_size = m_route_info->get_num_elements();
-    m_class_cache = std::make_unique<std::atomic<std::uint32_t>[]>(m_class_cache_size);  // all 0: not asked
+    if (m_class_cache_size > 0) {  // all 0: not asked
+        const std::size_t bytes = m_class_cache_size * sizeof(std::uint32_t);
+        void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (table == MAP_FAILED) throw std::bad_alloc();
+        m_class_cache = std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP>(static_cast<std::uint32_t*>(table),
+                                                                            CLASS_CACHE_UNMAP{bytes});
+    }
     m_class_cache_analyser = &analyser;
 
     generate_vpr_wireclasses();
@@ -595,6 +604,11 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     const UDM_ROUTING::GRAPH& graph = udm->get_graph();
     const DYGR_ACTIVE_ROUTE_INFO& active = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active();
     FDI_PTI_CALLBACK_INTERFACE& analyser = pti();
+    // A node's length and fan-out count are those of the translator's die
+    // at the node's tile and slot (what its template-graph element answers),
+    // read here without making the element.
+    const DYGR_ROUTE_INFO* tile_info = dygr_get_route_info(device);
+    const std::size_t tile_elements = tile_info != nullptr ? tile_info->get_num_elements() : 0;
     const unsigned max_kind = static_cast<unsigned>(dsym_get_max_dev_element_enum());
     const unsigned generic = static_cast<unsigned>(dsym_get_generic_dev_element_enum());
     for (unsigned e = 1; e < max_kind && e < generic; ++e) {
@@ -623,11 +637,12 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                             continue;
                         }
                         FDI_CHECK(active.is_valid(), "m_active.is_valid()");
-                        const DYGR_ROUTE_ELEMENT_UDM_TG re = udm->get_route_element(it);
-                        FDI_CHECK(re.is_valid(), "re");
-                        const auto element = [&re](int& length, unsigned& fanouts) {
-                            length = re.get_length();
-                            fanouts = re.get_fanout_size();
+                        const std::uint32_t id = it.gid();
+                        FDI_CHECK(id < tile_elements, "re");
+                        const std::uint32_t x = it.get_x(), y = it.get_y(), slot = it.get_slot();
+                        const auto element = [tile_info, x, y, slot, id](int& length, unsigned& fanouts) {
+                            length = tile_info->get_node_length_in_tile(x, y, slot);
+                            fanouts = tile_info->get_fanout_count_in_tile(x, y, slot, id);
                         };
                         if (p < 0 || p >= n) {
                             WIRECLASS_KEY key;
@@ -642,8 +657,10 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                         int length = 0;
                         unsigned fanouts = 0;
                         element(length, fanouts);
-                        record_fanout_count(local.usage, p, fanouts, gid);
                         const auto pc = static_cast<std::size_t>(p);
+                        // Most elements repeat their class's count: nothing to record.
+                        if (local.usage.redundant_fanout_counts[pc] != static_cast<std::uint16_t>(fanouts))
+                            record_fanout_count(local.usage, p, fanouts, gid);
                         if (local.checked_kind[pc] != e) {
                             DEV_ELEMENT_ENUM k = DEV_ELEMENT_ENUM(0);
                             int driver = 0, count = 0, total = 0;
@@ -951,7 +968,11 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_aggregate_data() {
 }
 
 // ---------------------------------------------------------------- queries over the callbacks
-std::atomic<std::uint32_t>* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) const {
+void FDI_DELAY_ESTIMATOR_INTERFACE::CLASS_CACHE_UNMAP::operator()(std::uint32_t* table) const {
+    if (table != nullptr) ::munmap(table, bytes);
+}
+
+std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) const {
     if (m_class_cache == nullptr || !dygr_is_router_id(gid)) return nullptr;
     const std::size_t id = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
     if (id >= m_class_cache_size) return nullptr;
@@ -960,17 +981,17 @@ std::atomic<std::uint32_t>* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(uns
 }
 
 bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid) const {
-    if (const std::atomic<std::uint32_t>* entry = class_cache_entry(gid)) {
-        const std::uint32_t v = entry->load(std::memory_order_relaxed);
+    if (std::uint32_t* entry = class_cache_entry(gid)) {
+        const std::uint32_t v = std::atomic_ref<std::uint32_t>(*entry).load(std::memory_order_relaxed);
         if (v != 0) return (v & CLASS_CACHE_MUX) != 0;
     }
     return m_route_info->get_dev_element_from_gid(gid) == WIRE_MUX;
 }
 
 int FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_for_gid(unsigned gid) const {
-    std::atomic<std::uint32_t>* entry = class_cache_entry(gid);
+    std::uint32_t* entry = class_cache_entry(gid);
     if (entry != nullptr) {
-        const std::uint32_t v = entry->load(std::memory_order_relaxed);
+        const std::uint32_t v = std::atomic_ref<std::uint32_t>(*entry).load(std::memory_order_relaxed);
         if (v != 0) {
             DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
             return static_cast<int>(v & ~CLASS_CACHE_MUX) - 2;
@@ -978,7 +999,8 @@ int FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_for_gid(unsigned gid) const {
     }
     const auto remember = [entry](int wc, bool mux) {
         if (entry != nullptr)
-            entry->store(static_cast<std::uint32_t>(wc + 2) | (mux ? CLASS_CACHE_MUX : 0u), std::memory_order_relaxed);
+            std::atomic_ref<std::uint32_t>(*entry).store(
+                static_cast<std::uint32_t>(wc + 2) | (mux ? CLASS_CACHE_MUX : 0u), std::memory_order_relaxed);
         return wc;
     };
     const int p = get_pti_wire_class(gid, NO_GID);
