@@ -8,9 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <mutex>
-#include <new>
-
-#include <sys/mman.h>
 
 #include <boost/container_hash/hash.hpp>
 #include <exception>
@@ -239,13 +236,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     FDI_CHECK(m_route_info != nullptr, "m_route_info");
     m_fdi_family_info = FDI_FAMILY_INFO::get_instance(false, true);
     m_class_cache_size = m_route_info->get_num_elements();
-    if (m_class_cache_size > 0) {  // all 0: not asked
-        const std::size_t bytes = m_class_cache_size * sizeof(std::uint32_t);
-        void* table = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (table == MAP_FAILED) throw std::bad_alloc();
-        m_class_cache = std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP>(static_cast<std::uint32_t*>(table),
-                                                                            CLASS_CACHE_UNMAP{bytes});
-    }
+    m_class_cache = std::make_unique<std::atomic<std::uint32_t>[]>(m_class_cache_size);  // all 0: not asked
     m_class_cache_analyser = &analyser;
 
     generate_vpr_wireclasses();
@@ -968,11 +959,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_aggregate_data() {
 }
 
 // ---------------------------------------------------------------- queries over the callbacks
-void FDI_DELAY_ESTIMATOR_INTERFACE::CLASS_CACHE_UNMAP::operator()(std::uint32_t* table) const {
-    if (table != nullptr) ::munmap(table, bytes);
-}
-
-std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) const {
+std::atomic<std::uint32_t>* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) const {
     if (m_class_cache == nullptr || !dygr_is_router_id(gid)) return nullptr;
     const std::size_t id = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
     if (id >= m_class_cache_size) return nullptr;
@@ -981,17 +968,17 @@ std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) co
 }
 
 bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid) const {
-    if (std::uint32_t* entry = class_cache_entry(gid)) {
-        const std::uint32_t v = std::atomic_ref<std::uint32_t>(*entry).load(std::memory_order_relaxed);
+    if (const std::atomic<std::uint32_t>* entry = class_cache_entry(gid)) {
+        const std::uint32_t v = entry->load(std::memory_order_relaxed);
         if (v != 0) return (v & CLASS_CACHE_MUX) != 0;
     }
     return m_route_info->get_dev_element_from_gid(gid) == WIRE_MUX;
 }
 
 int FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_for_gid(unsigned gid) const {
-    std::uint32_t* entry = class_cache_entry(gid);
+    std::atomic<std::uint32_t>* entry = class_cache_entry(gid);
     if (entry != nullptr) {
-        const std::uint32_t v = std::atomic_ref<std::uint32_t>(*entry).load(std::memory_order_relaxed);
+        const std::uint32_t v = entry->load(std::memory_order_relaxed);
         if (v != 0) {
             DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
             return static_cast<int>(v & ~CLASS_CACHE_MUX) - 2;
@@ -999,8 +986,7 @@ int FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_for_gid(unsigned gid) const {
     }
     const auto remember = [entry](int wc, bool mux) {
         if (entry != nullptr)
-            std::atomic_ref<std::uint32_t>(*entry).store(
-                static_cast<std::uint32_t>(wc + 2) | (mux ? CLASS_CACHE_MUX : 0u), std::memory_order_relaxed);
+            entry->store(static_cast<std::uint32_t>(wc + 2) | (mux ? CLASS_CACHE_MUX : 0u), std::memory_order_relaxed);
         return wc;
     };
     const int p = get_pti_wire_class(gid, NO_GID);
