@@ -6,6 +6,8 @@
 //     only asks the analyser for each node's wire class (the lower bound);
 //   - get_delay on 100,000 router-like gid paths of 2 to 8 hops, against the
 //     body's get_delay on the same paths.
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -82,9 +84,14 @@ SETUP& setup() {
     return s;
 }
 
+// Argument 0 is all the cores this process may run on (a `taskset` mask
+// counts), not all the machine's.
 int threads_of(const benchmark::State& state) {
-    return state.range(0) == 0 ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency()))
-                               : static_cast<int>(state.range(0));
+    if (state.range(0) != 0) return static_cast<int>(state.range(0));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void BM_construct(benchmark::State& state) {
@@ -94,11 +101,18 @@ void BM_construct(benchmark::State& state) {
         state.PauseTiming();
         std::unique_ptr<FDI_TIMING_MODEL_BODY> body = SETUP::finished_body();
         state.ResumeTiming();
+        std::unique_ptr<FDI_DELAY_ESTIMATOR_INTERFACE> rde;
         arena.execute([&] {
-            FDI_DELAY_ESTIMATOR_INTERFACE rde(body.release(), DEV_FAMILY_ENUM(0), DEV_SPEED_ENUM(0),
-                                              static_cast<dat_timing_models>(-1), DEV_TIMING_MODEL_ENUM(0));
-            benchmark::DoNotOptimize(rde.get_max_wire_class_id());
+            rde = std::make_unique<FDI_DELAY_ESTIMATOR_INTERFACE>(body.release(), DEV_FAMILY_ENUM(0), DEV_SPEED_ENUM(0),
+                                                                  static_cast<dat_timing_models>(-1),
+                                                                  DEV_TIMING_MODEL_ENUM(0));
+            benchmark::DoNotOptimize(rde->get_max_wire_class_id());
         });
+        // Only the construction is timed: the estimator and the body it
+        // owns are released outside.
+        state.PauseTiming();
+        rde.reset();
+        state.ResumeTiming();
     }
     state.counters["threads"] = threads_of(state);
 }

@@ -595,6 +595,11 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     const UDM_ROUTING::GRAPH& graph = udm->get_graph();
     const DYGR_ACTIVE_ROUTE_INFO& active = DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().get_active();
     FDI_PTI_CALLBACK_INTERFACE& analyser = pti();
+    // A node's length and fan-out count are those of the translator's die
+    // at the node's tile and slot (what its template-graph element answers),
+    // read here without making the element.
+    const DYGR_ROUTE_INFO* tile_info = dygr_get_route_info(device);
+    const std::size_t tile_elements = tile_info != nullptr ? tile_info->get_num_elements() : 0;
     const unsigned max_kind = static_cast<unsigned>(dsym_get_max_dev_element_enum());
     const unsigned generic = static_cast<unsigned>(dsym_get_generic_dev_element_enum());
     for (unsigned e = 1; e < max_kind && e < generic; ++e) {
@@ -623,11 +628,12 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                             continue;
                         }
                         FDI_CHECK(active.is_valid(), "m_active.is_valid()");
-                        const DYGR_ROUTE_ELEMENT_UDM_TG re = udm->get_route_element(it);
-                        FDI_CHECK(re.is_valid(), "re");
-                        const auto element = [&re](int& length, unsigned& fanouts) {
-                            length = re.get_length();
-                            fanouts = re.get_fanout_size();
+                        const std::uint32_t id = it.gid();
+                        FDI_CHECK(id < tile_elements, "re");
+                        const std::uint32_t x = it.get_x(), y = it.get_y(), slot = it.get_slot();
+                        const auto element = [tile_info, x, y, slot, id](int& length, unsigned& fanouts) {
+                            length = tile_info->get_node_length_in_tile(x, y, slot);
+                            fanouts = tile_info->get_fanout_count_in_tile(x, y, slot, id);
                         };
                         if (p < 0 || p >= n) {
                             WIRECLASS_KEY key;
@@ -642,8 +648,10 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                         int length = 0;
                         unsigned fanouts = 0;
                         element(length, fanouts);
-                        record_fanout_count(local.usage, p, fanouts, gid);
                         const auto pc = static_cast<std::size_t>(p);
+                        // Most elements repeat their class's count: nothing to record.
+                        if (local.usage.redundant_fanout_counts[pc] != static_cast<std::uint16_t>(fanouts))
+                            record_fanout_count(local.usage, p, fanouts, gid);
                         if (local.checked_kind[pc] != e) {
                             DEV_ELEMENT_ENUM k = DEV_ELEMENT_ENUM(0);
                             int driver = 0, count = 0, total = 0;
