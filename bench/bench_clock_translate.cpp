@@ -63,6 +63,7 @@
 #include "db/u2b2_clk/clk_br_spine_translator_module.h"
 #include "db/u2b2_clk/clk_translator_utils.h"
 #include "db/u2b2_clk/clk_wv_dcm_config_creator_module.h"
+#include "db/u2b2_clk/test/u2b2_clk_port_tree_die.h"
 #include "db/u2b2_clk/test/u2b2_clk_wv_fixture.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "db/u2b2_generic/u2b2_generic_translator_sql.h"
@@ -250,19 +251,7 @@ void BM_port_map_oterm_against_walk(benchmark::State& state) {
     const std::size_t tiles = (n + k_ports - 1) / k_ports;
     int side = 1;
     while (static_cast<std::size_t>(side) * static_cast<std::size_t>(side) < tiles) ++side;
-    DYGR_DIE_PARAMS params;
-    params.m_x_extent = side;
-    params.m_y_extent = side;
-    auto block = std::make_shared<DYGR_BLOCK_TEMPLATE>();
-    block->m_block_kind = DEV_ELEMENT_LCELL;
-    for (int k = 0; k < k_ports; ++k) {
-        block->m_ports.push_back({"n[" + std::to_string(k) + "]", k == 0 ? BLC_PORT_TYPE_IN : BLC_PORT_TYPE_OUT,
-                                  DEV_ELEMENT_LCELL, k, true});
-        if (k > 0) block->m_edges.emplace_back(static_cast<std::uint32_t>((k - 1) / 2), static_cast<std::uint32_t>(k));
-    }
-    for (std::size_t t = 0; t < tiles; ++t) {
-        params.m_block_instances.push_back({block, static_cast<DEV_GLOBAL_ID>(t * params.m_lcells_per_tile)});
-    }
+    const DYGR_DIE_PARAMS params = u2b2_clk_port_tree_die(side, tiles, k_ports);
     DYGR_SCOPED_DEVICE dygr(params);
     DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
 

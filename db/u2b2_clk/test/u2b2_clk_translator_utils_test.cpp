@@ -21,6 +21,7 @@
 #include "db/u2b2_clk/clk_br_sclkmux_config_creator_module.h"
 #include "db/u2b2_clk/clk_br_spine_config_creator_module.h"
 #include "db/u2b2_clk/test/u2b2_clk_br_fixture.h"
+#include "db/u2b2_clk/test/u2b2_clk_port_tree_die.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -244,19 +245,7 @@ TEST(U2B2ClkTranslatorUtils, DetectOverManyTreesKeepsEachBlocksOwnIds) {
     constexpr int k_ports = 24;
     constexpr int k_side = 3;
     constexpr int k_tiles = k_side * k_side;
-    DYGR_DIE_PARAMS params;
-    params.m_x_extent = k_side;
-    params.m_y_extent = k_side;
-    auto block = std::make_shared<DYGR_BLOCK_TEMPLATE>();
-    block->m_block_kind = DEV_ELEMENT_LCELL;
-    for (int k = 0; k < k_ports; ++k) {
-        block->m_ports.push_back({"n[" + std::to_string(k) + "]", k == 0 ? BLC_PORT_TYPE_IN : BLC_PORT_TYPE_OUT,
-                                  DEV_ELEMENT_LCELL, k, true});
-        if (k > 0) block->m_edges.emplace_back(static_cast<std::uint32_t>((k - 1) / 2), static_cast<std::uint32_t>(k));
-    }
-    for (int t = 0; t < k_tiles; ++t) {
-        params.m_block_instances.push_back({block, static_cast<DEV_GLOBAL_ID>(t * params.m_lcells_per_tile)});
-    }
+    const DYGR_DIE_PARAMS params = u2b2_clk_port_tree_die(k_side, k_tiles, k_ports);
     DYGR_SCOPED_DEVICE dygr(params);
     const DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
     const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
