@@ -287,6 +287,14 @@ KDB_MODEL* CDB_ROUTING_MODEL_HANDLER::read_model_from_file(const KDB_PATH& path,
     std::unique_ptr<KTL_BOOL_VECTOR> tile_usage(package->m_tile_usage);
     package->m_owns_contents = false;
 
+    // The networks' records hold links that navigation follows unchecked,
+    // and their counts are trusted from here on: check them first.
+    for (const FOREST_INT* network : {blc.get(), crf.get(), fcd.get()}) {
+        if (network == nullptr) continue;
+        const std::string fault = cdb_re_routing_pdb_network_fault(*network);
+        if (!fault.empty())
+            pdb_throw(pdb_corrupt_archive_errc(), target, "a network read does not hold together: " + fault);
+    }
     msg_vdebug_impl(MSG_D_LEVEL_2, "CDB_ROUTING_MODEL_HANDLER read %u nodes from blc, %u from crf, %u from fcd",
                     live_nodes(blc.get()), live_nodes(crf.get()), live_nodes(fcd.get()));
     if (tile_settings && tile_usage) {
@@ -299,13 +307,6 @@ KDB_MODEL* CDB_ROUTING_MODEL_HANDLER::read_model_from_file(const KDB_PATH& path,
     msg_vdebug_impl(MSG_D_LEVEL_2, "CDB_ROUTING_MODEL_HANDLER read %u power supply voltage settings",
                     static_cast<unsigned>(package->m_power_supply_voltages.size()));
 
-    // The networks' records hold links that navigation follows unchecked.
-    for (const FOREST_INT* network : {blc.get(), crf.get(), fcd.get()}) {
-        if (network == nullptr) continue;
-        const std::string fault = cdb_re_routing_pdb_network_fault(*network);
-        if (!fault.empty())
-            pdb_throw(pdb_corrupt_archive_errc(), target, "a network read does not hold together: " + fault);
-    }
     if (!blc || !crf || !fcd) {
         // A package without its three networks is a damaged archive, not a
         // fault of this program: post it and read no model (what was read
