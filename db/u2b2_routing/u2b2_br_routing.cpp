@@ -105,7 +105,7 @@ DBCM_INSTANCE l_get_re_bcm_instance(std::uint32_t gid, DBCM_CHIP& chip, const DY
     const std::string root_name = root.get_name(style);
     const std::string name = instance.get_name(style);
     const std::string path = uid + name.substr(std::min(root_name.size(), name.size()));
-    const std::int32_t id = chip.get_instance_id(path);
+    const std::int32_t id = chip.get_device()->get_instance_id(path);
     U2B2_ROUTING_CHECK(
         id != DBCM_TREE::INVALID,
         ZOLTRA::fmt_sprintf("Could not find valid DBCM instance ID with hierarchy path: %s", path.c_str()));

@@ -2189,26 +2189,6 @@ constexpr auto PG_PMUX = static_cast<DEV_ELEMENT_ENUM>(1929);
 constexpr auto PLAIN_PMUX = static_cast<DEV_ELEMENT_ENUM>(3120);
 constexpr auto LAB_CLOCK_WIRE = static_cast<DEV_ELEMENT_ENUM>(282);
 
-// The instance of a configuration-tree path ("/a/b", empty segments
-// skipped); -1 when a segment names no child.
-std::int32_t instance_id_of_path(const DBCM_DEVICE& device, const std::string& path) {
-    const DBCM_TREE& tree = *device.get_tree();
-    std::int32_t node = 0;
-    std::string::size_type begin = 0;
-    while (begin < path.size()) {
-        std::string::size_type end = path.find('/', begin);
-        if (end == std::string::npos) end = path.size();
-        if (end > begin) {
-            const KSYM name = lookup_bcm(std::string_view(path).substr(begin, end - begin));
-            if (name.is_null()) return -1;
-            node = tree.get_child(node, name);
-            if (node == -1 || node == DBCM_TREE::INVALID) return -1;
-        }
-        begin = end + 1;
-    }
-    return node;
-}
-
 // The routing-element gid of a forest node; DEV_ILLEGAL_GLOBAL_ID for no
 // node or a node of another payload.
 DEV_GLOBAL_ID gid_of_node(const CDB_RE_ROUTING& routing, int node) {
@@ -2224,7 +2204,7 @@ bool is_routing_element_gid(std::int32_t location) { return location < 0 && loca
 void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type,
                                                  const std::string& instance_path, KSYM port,
                                                  std::vector<HIPI_PORT_MAPPING>& records) const {
-    const std::int32_t instance = instance_id_of_path(*m_dbcm_device, instance_path);
+    const std::int32_t instance = m_dbcm_device->get_instance_id(instance_path);
     U2B2_ROUTING_CHECK(instance != -1, "Instance " + instance_path + " does not exist");
     append_port_map_hipi_iterm(atom, type, instance, port, records);
 }
@@ -2242,7 +2222,7 @@ void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_I
 void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
                                                  const std::string& instance_path, KSYM port,
                                                  std::vector<HIPI_PORT_MAPPING>& records) const {
-    const std::int32_t instance = instance_id_of_path(*m_dbcm_device, instance_path);
+    const std::int32_t instance = m_dbcm_device->get_instance_id(instance_path);
     U2B2_ROUTING_CHECK(instance != -1, "Instance " + instance_path + " does not exist");
     append_port_map_hipi_oterm(atom, type, instance, port, records);
 }

@@ -25,26 +25,6 @@ DBCM_CHIP::DBCM_CHIP(const DBCM_DEVICE* device, std::vector<std::int32_t> instan
     m_instance_ids = std::move(instance_ids);
 }
 
-std::int32_t DBCM_CHIP::get_instance_id(const std::string& path) const {
-    const DBCM_TREE& tree = *m_device->get_tree();
-    if (tree.size() == 0) return DBCM_TREE::INVALID;
-    const KSYM scope = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>::get_namespace_symbol();
-    std::int32_t node = 0;
-    std::string::size_type begin = 0;
-    while (begin < path.size()) {
-        std::string::size_type end = path.find('/', begin);
-        if (end == std::string::npos) end = path.size();
-        if (end > begin) {
-            const KSYM name = KSYM::get(scope, std::string_view(path).substr(begin, end - begin));
-            if (name.is_null()) return DBCM_TREE::INVALID;
-            node = tree.get_child(node, name);
-            if (node == DBCM_TREE::INVALID) return DBCM_TREE::INVALID;
-        }
-        begin = end + 1;
-    }
-    return node;
-}
-
 KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_INSTANCE::get_name_symbol() const {
     if (!is_valid()) return KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>();
     return m_chip->get_device()->get_tree()->get_symbol(m_id);

@@ -112,10 +112,6 @@ class DBCM_CHIP {
     DBCM_CHIP_KIND get_kind() const { return m_kind; }
     // The instances a sparse chip was made with, in that order; empty for a full chip.
     const std::vector<std::int32_t>& get_instance_ids() const { return m_instance_ids; }
-    // The instance at hierarchy path `path` ("/a/b" as DBCM_DEVICE::get_path_str
-    // writes it, the root left out); all ones when a name is no child.
-    // Creates no symbol, so concurrent callers are safe.
-    std::int32_t get_instance_id(const std::string& path) const;
     // The handle of `instance_id`; invalid outside the device.
     DBCM_INSTANCE get_instance(std::int32_t instance_id);
     // Writes the instance and its descendants, depth-first in build order,

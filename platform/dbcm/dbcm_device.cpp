@@ -244,6 +244,26 @@ std::string DBCM_DEVICE::get_path_str(std::int32_t instance_id, char separator) 
     return path;
 }
 
+std::int32_t DBCM_DEVICE::get_instance_id(const std::string& path) const {
+    const DBCM_TREE& tree = m_tree;
+    if (tree.size() == 0) return DBCM_TREE::INVALID;
+    const KSYM scope = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>::get_namespace_symbol();
+    std::int32_t node = 0;
+    std::string::size_type begin = 0;
+    while (begin < path.size()) {
+        std::string::size_type end = path.find('/', begin);
+        if (end == std::string::npos) end = path.size();
+        if (end > begin) {
+            const KSYM name = KSYM::get(scope, std::string_view(path).substr(begin, end - begin));
+            if (name.is_null()) return DBCM_TREE::INVALID;
+            node = tree.get_child(node, name);
+            if (node == DBCM_TREE::INVALID) return DBCM_TREE::INVALID;
+        }
+        begin = end + 1;
+    }
+    return node;
+}
+
 void DBCM_DEVICE_BUILDER::add_intent(KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type) {
     m_device->m_intents[type].m_type = type;
 }

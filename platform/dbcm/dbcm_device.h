@@ -241,6 +241,11 @@ class DBCM_DEVICE {
     // The instance's path from the tree's node 0: "/" then each name below
     // node 0 joined by `separator` ("/" for node 0 itself, "" outside the tree).
     std::string get_path_str(std::int32_t instance_id, char separator) const;
+    // The instance at hierarchy path `path` ("/a/b" as get_path_str writes
+    // it, the root left out, empty segments skipped); DBCM_TREE::INVALID
+    // when a name is no child. Creates no symbol, so concurrent callers are
+    // safe.
+    std::int32_t get_instance_id(const std::string& path) const;
 
     // The block port id of port `port_name` of instance `instance_id`: the
     // target that port maps record (the same number as the setting handle).
