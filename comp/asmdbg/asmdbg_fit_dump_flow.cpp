@@ -57,8 +57,12 @@ void ASMDBG_FIT_DUMP_FLOW::reset() {
     m_pkg_info = nullptr;
     m_fit = false;
     m_ffit = false;
-    if (m_fit_file.is_open()) m_fit_file.close();
-    if (m_ffit_file.is_open()) m_ffit_file.close();
+    abandon_files();
+}
+
+void ASMDBG_FIT_DUMP_FLOW::abandon_files() {
+    static_cast<void>(m_fit_file.close());
+    static_cast<void>(m_ffit_file.close());
 }
 
 void ASMDBG_FIT_DUMP_FLOW::pre_run() {
@@ -79,9 +83,17 @@ void ASMDBG_FIT_DUMP_FLOW::initialise() {
 
 void ASMDBG_FIT_DUMP_FLOW::run() {
     if (!m_fit && !m_ffit) return;
-    create_fit_file_header(m_chip_path, m_part_name);
-    process_atom_netlist(m_fit ? &m_fit_file : nullptr, m_ffit ? &m_ffit_file : nullptr);
-    end_and_close_files();
+    // An internal error leaves the run by an exception: the files are closed
+    // on the way out, so none is left open (a mapped one with its
+    // reservation) while the error ends the process.
+    try {
+        create_fit_file_header(m_chip_path, m_part_name);
+        process_atom_netlist(m_fit ? &m_fit_file.stream() : nullptr, m_ffit ? &m_ffit_file.stream() : nullptr);
+        end_and_close_files();
+    } catch (...) {
+        abandon_files();
+        throw;
+    }
 }
 
 void ASMDBG_FIT_DUMP_FLOW::create_fit_file_header(FIO_PATH const& chip_path, std::string const& part_name) {
@@ -90,38 +102,34 @@ void ASMDBG_FIT_DUMP_FLOW::create_fit_file_header(FIO_PATH const& chip_path, std
     if (m_fit) {
         FIO_PATH path(chip_path);
         path.extension("fit", "");
-        m_fit_file.open(path.fullpath(), std::ios::out | std::ios::trunc);
-        ASMDBG_CHECK(m_fit_file.is_open(), "Unable to open FIT file!", s_unit);
-        m_fit_file << "-- Velmora Corvenil-compatible Fit File\n"
-                   << "-- " << version << "\n\n"
-                   << "CHIP \"" << chip << "\"\n"
-                   << "BEGIN\n\n"
-                   << "\tDEVICE = \"" << part_name << "\";\n\n";
+        ASMDBG_CHECK(m_fit_file.open(path.fullpath()), "Unable to open FIT file!", s_unit);
+        m_fit_file.stream() << "-- Velmora Corvenil-compatible Fit File\n"
+                            << "-- " << version << "\n\n"
+                            << "CHIP \"" << chip << "\"\n"
+                            << "BEGIN\n\n"
+                            << "\tDEVICE = \"" << part_name << "\";\n\n";
     }
     if (m_ffit) {
         FIO_PATH path(chip_path);
         path.extension("ffit", "");
-        m_ffit_file.open(path.fullpath(), std::ios::out | std::ios::trunc);
-        ASMDBG_CHECK(m_ffit_file.is_open(), "Unable to open FFIT file!", s_unit);
-        m_ffit_file << "// Velmora FullChip-Level Ffit File\n"
-                    << "// " << version << "\n"
-                    << "// Generated on " << gen_get_current_date_and_time() << "\n\n"
-                    << "// CHIP \"" << chip << "\"\n"
-                    << "// DEVICE = \"" << part_name << "\";\n\n"
-                    << "// BEGIN\n";
+        ASMDBG_CHECK(m_ffit_file.open(path.fullpath()), "Unable to open FFIT file!", s_unit);
+        m_ffit_file.stream() << "// Velmora FullChip-Level Ffit File\n"
+                             << "// " << version << "\n"
+                             << "// Generated on " << gen_get_current_date_and_time() << "\n\n"
+                             << "// CHIP \"" << chip << "\"\n"
+                             << "// DEVICE = \"" << part_name << "\";\n\n"
+                             << "// BEGIN\n";
     }
 }
 
 void ASMDBG_FIT_DUMP_FLOW::end_and_close_files() {
     if (m_fit) {
-        m_fit_file << "\nEND;\n";
-        m_fit_file.close();
-        ASMDBG_CHECK(!m_fit_file.fail(), "Unable to write FIT file!", s_unit);
+        m_fit_file.stream() << "\nEND;\n";
+        ASMDBG_CHECK(m_fit_file.close(), "Unable to write FIT file!", s_unit);
     }
     if (m_ffit) {
-        m_ffit_file << "// END;";
-        m_ffit_file.close();
-        ASMDBG_CHECK(!m_ffit_file.fail(), "Unable to write FFIT file!", s_unit);
+        m_ffit_file.stream() << "// END;";
+        ASMDBG_CHECK(m_ffit_file.close(), "Unable to write FFIT file!", s_unit);
     }
 }
 

@@ -17,15 +17,17 @@
 // at the pin's location index: its bonded pin's user name, or
 // "Not Bonded Pin". A pin without a pad is skipped when it is a micro-bump pad
 // or the device has no pin table (trait 41), and is an internal error
-// otherwise. Every pin line is flushed as it is written; a file whose writes
+// otherwise. Every pin line is flushed as it is written, so a file holds every
+// pin written before an internal error stops the run (the files are closed,
+// at their exact length, as the error leaves the run); a file whose writes
 // failed is the internal error "Unable to write FIT file!" (or FFIT) once its
 // trailer is written.
 #pragma once
 
 #include "comp/asmdbg/asmdbg_debug_flow.h"
+#include "comp/asmdbg/asmdbg_output_file.h"
 #include "platform/fio/fio_path.h"
 
-#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -63,6 +65,8 @@ class ASMDBG_FIT_DUMP_FLOW : public ASMDBG_DEBUG_FLOW {
   private:
     void create_fit_file_header(FIO_PATH const& chip_path, std::string const& part_name);
     void end_and_close_files();
+    // Closes both files, failed or not (the run is leaving with an error).
+    void abandon_files();
     // The pin's name by the renaming rules; sets `skip` for a "ZOLTRA_DCLK" pin.
     std::string pin_name(CDB_ATOM_NODE* atom, bool& skip) const;
 
@@ -73,8 +77,8 @@ class ASMDBG_FIT_DUMP_FLOW : public ASMDBG_DEBUG_FLOW {
     const DEV_PKG_INFO* m_pkg_info = nullptr;
     FIO_PATH m_chip_path;
     std::string m_part_name;
-    std::ofstream m_fit_file;
-    std::ofstream m_ffit_file;
+    ASMDBG_OUTPUT_FILE m_fit_file;
+    ASMDBG_OUTPUT_FILE m_ffit_file;
     CUT_ATOM_IO* m_io_util = nullptr;  // during process_atom_netlist
 };
 

@@ -160,6 +160,34 @@ TEST_F(ASMDBG_FLOW_FAILURE_TEST, ExcludedPinsAreLeftOut) {
     EXPECT_NE(fit.find("kept"), std::string::npos);
 }
 
+// A run stopped by an internal error leaves both files holding the header
+// and every pin line before the error, at their exact length, while the
+// stopped flow is still in the history (the process may end without
+// destroying it).
+TEST_F(ASMDBG_FLOW_FAILURE_TEST, StoppedRunLeavesEveryLineWrittenAndNothingMore) {
+    add_pin("first", PIN_KIND::INPUT, 1);
+    add_pin("second", PIN_KIND::OUTPUT, 2);
+    add_pin("lonely", PIN_KIND::INPUT, 1050);
+    ASMDBG_EXPECT_INTERNAL_ERROR(run({"fit_dump", "-fit", "-ffit"}), "Could not find dev_pad for GID: 1050");
+    ASSERT_EQ(ASMDBG_DEBUG_ENV::get_instance()->get_flow_count(), 1u);
+    struct FILE_CASE {
+        const char* name;
+        const char* header_start;
+        const char* last_line;
+    };
+    for (FILE_CASE const& c : {FILE_CASE{"chip.fit", "-- Velmora", "\t\"top|second\"\t: OUTPUT_PIN\t= "},
+                               FILE_CASE{"chip.ffit", "// Velmora", "\t`define top|second iopad_x2\t// OUTPUT\n"}}) {
+        SCOPED_TRACE(c.name);
+        std::string const text = read_file(m_dir / c.name);
+        EXPECT_EQ(text.rfind(c.header_start, 0), 0u) << text;
+        EXPECT_EQ(text.find('\0'), std::string::npos);
+        EXPECT_NE(text.find("top|first"), std::string::npos) << text;
+        size_t const last = text.find(c.last_line);
+        ASSERT_NE(last, std::string::npos) << text;
+        EXPECT_EQ(text.find('\n', last + std::string(c.last_line).size() - 1), text.size() - 1) << text;
+    }
+}
+
 // The flow's internal errors, one fixture each.
 TEST_F(ASMDBG_FLOW_FAILURE_TEST, InternalErrors) {
     struct CASE {
