@@ -37,12 +37,13 @@ bool ASMDBG_MAPPED_FILE_BUF::open(int fd) {
     m_failed = false;
     setp(nullptr, nullptr);
     if (make_room()) return true;
-    // Not mappable (or no room at all; make_room left nothing mapped): the
-    // caller writes it another way, and empties it again.
-    if (m_reserved != 0) {
-        int const cut = ::ftruncate(fd, 0);
-        static_cast<void>(cut);
-    }
+    // Not mappable (or no room at all): the caller writes it another way,
+    // and empties it again.
+    if (m_window != nullptr) ::munmap(m_window, k_window);
+    int const cut = ::ftruncate(fd, 0);
+    static_cast<void>(cut);
+    m_window = nullptr;
+    setp(nullptr, nullptr);
     m_fd = -1;
     m_reserved = 0;
     m_failed = false;
@@ -67,8 +68,11 @@ bool ASMDBG_MAPPED_FILE_BUF::make_room() {
                                        std::min(m_reserved + page_size(), window_end)};
         bool reserved = false;
         for (std::uint64_t const target : steps) {
-            int const error =
-                ::posix_fallocate(m_fd, static_cast<off_t>(m_reserved), static_cast<off_t>(target - m_reserved));
+            int error = 0;
+            do {
+                error =
+                    ::posix_fallocate(m_fd, static_cast<off_t>(m_reserved), static_cast<off_t>(target - m_reserved));
+            } while (error == EINTR);
             if (error == 0) {
                 m_reserved = target;
                 reserved = true;
@@ -93,11 +97,16 @@ bool ASMDBG_MAPPED_FILE_BUF::make_room() {
     }
     if (m_reserved != reserved_before) {
         // The new pages are made ready for writing in one call rather than
-        // by a fault on each first store. Only a hint: a page it leaves is
-        // faulted in when written.
-        int const hinted = ::madvise(m_window + (reserved_before - m_window_offset), m_reserved - reserved_before,
-                                     MADV_POPULATE_WRITE);
-        static_cast<void>(hinted);
+        // by a fault on each first store (a kernel without the call leaves
+        // them to those faults). A page that cannot be made ready would be a
+        // fault on the store: that is a failed write instead.
+        if (::madvise(m_window + (reserved_before - m_window_offset), m_reserved - reserved_before,
+                      MADV_POPULATE_WRITE) != 0 &&
+            (errno == EFAULT || errno == EHWPOISON)) {
+            m_reserved = reserved_before;
+            m_failed = true;
+            return false;
+        }
     }
     setp(m_window, m_window + (m_reserved - m_window_offset));
     pbump(static_cast<int>(end - m_window_offset));

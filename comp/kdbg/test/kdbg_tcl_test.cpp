@@ -129,8 +129,34 @@ TEST_F(KDBG_TCL_TEST, RunFlowChecksNameAndArgumentsFirst) {
 }
 
 // An internal error inside a command ends the process (the layer's wrapper).
+// A dump it stops leaves its files holding every line written before the
+// error and nothing after them.
 TEST_F(KDBG_TCL_TEST, InternalErrorInACommandEndsTheProcess) {
     EXPECT_EXIT(eval("asmdbg_run_flow fit_dump -fit"), testing::ExitedWithCode(3), "");
+
+    std::unique_ptr<HDB_NAMESPACE> const ns(HDB_NAMESPACE::create("top", "top"));
+    CDB_ATOM_NETLIST netlist;
+    netlist.set_namespace(ns.get());
+    asmdbg_test::PROJECT_WRITER::add_pin(&netlist, "first", asmdbg_test::PIN_KIND::INPUT, 1);
+    asmdbg_test::PROJECT_WRITER::add_pin(&netlist, "lonely", asmdbg_test::PIN_KIND::INPUT, 1050);  // no pad
+    const DEV_DEVICE* const previous = DMGR_UTILITY::get_current_device();
+    const DEV_DEVICE* const device = DMGR_UTILITY::create_device(DEV_PART_SYN_J300_C1);
+    DMGR_UTILITY::set_current_device(device);
+    ASMDBG_DEBUG_ENV* const env = ASMDBG_DEBUG_ENV::get_instance();
+    env->m_atom_netlist = &netlist;
+    env->m_pad_info = device->get_pad_info();
+    env->m_pkg_info = device->get_pkg_info();
+    env->m_part_name = "SYN_J300_C1";
+    env->m_chip_path = FIO_PATH((m_dir / "chip").string());
+    EXPECT_EXIT(eval("asmdbg_run_flow fit_dump -fit -ffit"), testing::ExitedWithCode(3), "dev_pad for GID: 1050");
+    env->m_atom_netlist = nullptr;
+    DMGR_UTILITY::set_current_device(previous);
+    for (const char* name : {"chip.fit", "chip.ffit"}) {
+        std::string const text = read_file(m_dir / name);
+        size_t const first = text.find("top|first");
+        ASSERT_NE(first, std::string::npos) << name << ": " << text;
+        EXPECT_EQ(text.find('\n', first), text.size() - 1) << name << ": " << text;
+    }
 }
 
 TEST(KdbgTclArgs, HelpWordsAndTheirShortForms) {
