@@ -2,6 +2,9 @@
 #include "ddb/asmmdb/asmmdb_consistency.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -24,10 +27,39 @@ MEM_INITIALIZER s_mem_initializer("ASMMDB");
 
 const char* const s_not_available = "NOT_AVAILABLE";
 
-// How many times each name was counted: an open table of views into names
-// that stay where they are while it is used.
+// A hash of a name's bytes, read eight at a time.
+std::uint64_t name_hash(std::string_view name) {
+    const char* p = name.data();
+    std::size_t n = name.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    const auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    std::uint64_t word = 0;
+    if (n >= 8) {
+        for (; n > 8; p += 8, n -= 8) {
+            std::memcpy(&word, p, 8);
+            mix(word);
+        }
+        // The last eight bytes, overlapping the word before when fewer remain.
+        std::memcpy(&word, p + n - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    mix(word);
+    return h * 0xC4CEB9FE1A85EC53ull;
+}
+
+// How many times each name was counted: an open table of the names, which
+// stay where they are while it is used. A slot holds the upper half of the
+// name's hash beside its entry, so that most misses compare no text.
 class NAME_COUNTS {
   public:
+    struct ENTRY {
+        const std::string* m_name;
+        std::uint32_t m_count;
+    };
     explicit NAME_COUNTS(std::size_t names) {
         std::size_t size = 16;
         while (size < 2 * names) size *= 2;
@@ -36,67 +68,103 @@ class NAME_COUNTS {
         m_entries.reserve(names);
     }
     // The count of `name`, 0 for a name first seen.
-    std::uint32_t& at(std::string_view name) {
-        std::size_t slot = std::hash<std::string_view>()(name) & m_mask;
+    std::uint32_t& at(const std::string& name) {
+        const std::uint64_t hash = name_hash(name);
+        const std::uint64_t tag = hash & ~std::uint64_t(0xFFFFFFFF);
+        std::size_t slot = std::size_t(hash) & m_mask;
         for (;; slot = (slot + 1) & m_mask) {
-            const std::uint32_t entry = m_slots[slot];
-            if (entry == k_EMPTY) break;
-            if (m_entries[entry].first == name) return m_entries[entry].second;
+            const std::uint64_t held = m_slots[slot];
+            if (held == k_EMPTY) break;
+            if ((held & ~std::uint64_t(0xFFFFFFFF)) == tag) {
+                ENTRY& entry = m_entries[held & 0xFFFFFFFF];
+                if (*entry.m_name == name) return entry.m_count;
+            }
         }
-        m_slots[slot] = std::uint32_t(m_entries.size());
-        return m_entries.emplace_back(name, 0).second;
+        m_slots[slot] = tag | m_entries.size();
+        return m_entries.emplace_back(ENTRY{&name, 0}).m_count;
     }
     // The count of `name`; null for a name never counted.
-    std::uint32_t* find(std::string_view name) {
-        for (std::size_t slot = std::hash<std::string_view>()(name) & m_mask;; slot = (slot + 1) & m_mask) {
-            const std::uint32_t entry = m_slots[slot];
-            if (entry == k_EMPTY) return nullptr;
-            if (m_entries[entry].first == name) return &m_entries[entry].second;
+    std::uint32_t* find(const std::string& name) {
+        const std::uint64_t hash = name_hash(name);
+        const std::uint64_t tag = hash & ~std::uint64_t(0xFFFFFFFF);
+        for (std::size_t slot = std::size_t(hash) & m_mask;; slot = (slot + 1) & m_mask) {
+            const std::uint64_t held = m_slots[slot];
+            if (held == k_EMPTY) return nullptr;
+            if ((held & ~std::uint64_t(0xFFFFFFFF)) == tag) {
+                ENTRY& entry = m_entries[held & 0xFFFFFFFF];
+                if (*entry.m_name == name) return &entry.m_count;
+            }
         }
     }
     // In the order the names were first counted.
-    const std::vector<std::pair<std::string_view, std::uint32_t>>& entries() const { return m_entries; }
+    const std::vector<ENTRY>& entries() const { return m_entries; }
 
   private:
-    static constexpr std::uint32_t k_EMPTY = ~std::uint32_t(0);
-    std::vector<std::uint32_t> m_slots;
+    // No entry index reaches the low half of all ones: the table is sized
+    // for fewer names than that.
+    static constexpr std::uint64_t k_EMPTY = ~std::uint64_t(0);
+    std::vector<std::uint64_t> m_slots;
     std::size_t m_mask = 0;
-    std::vector<std::pair<std::string_view, std::uint32_t>> m_entries;
+    std::vector<ENTRY> m_entries;
 };
 
-// Sorts `names` ascending. Names that share a long prefix (UIDs of one
-// kind) make every comparison of a plain sort walk it, so the names are
-// ordered by the eight bytes after the prefix all of them share, as one
-// number, and only names equal there are compared whole.
-void sort_names(std::vector<std::string>& names) {
+// Sorts `names` ascending (byte-wise). Names that share a long prefix (UIDs
+// of one kind) make every comparison of a plain sort walk it, so the names
+// are ordered by the eight bytes after the prefix all of them share, as one
+// number (a radix sort), and only names equal there are compared whole.
+void sort_names(std::vector<const std::string*>& names) {
     if (names.size() < 2) return;
-    std::size_t common = names.front().size();
-    for (const std::string& name : names) {
-        const std::size_t size = std::min(common, name.size());
-        common = std::size_t(std::mismatch(name.data(), name.data() + size, names.front().data()).first - name.data());
+    const std::string& front = *names.front();
+    std::size_t common = front.size();
+    for (const std::string* name : names) {
+        const std::size_t size = std::min(common, name->size());
+        common = std::size_t(std::mismatch(name->data(), name->data() + size, front.data()).first - name->data());
     }
     struct KEY {
         std::uint64_t m_bytes;
-        std::uint32_t m_index;
+        const std::string* m_name;
     };
     std::vector<KEY> keys(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
+        const std::string& name = *names[i];
         std::uint64_t bytes = 0;
-        for (std::size_t b = 0; b < 8; ++b) {
-            const std::size_t at = common + b;
-            bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+        if (name.size() >= common + 8) {
+            for (std::size_t b = 0; b < 8; ++b) bytes = bytes << 8 | static_cast<unsigned char>(name[common + b]);
+        } else {
+            for (std::size_t b = 0; b < 8; ++b) {
+                const std::size_t at = common + b;
+                bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+            }
         }
-        keys[i] = KEY{bytes, std::uint32_t(i)};
+        keys[i] = KEY{bytes, names[i]};
     }
-    std::sort(keys.begin(), keys.end(), [&names](const KEY& a, const KEY& b) {
-        if (a.m_bytes != b.m_bytes) return a.m_bytes < b.m_bytes;
-        return names[a.m_index] < names[b.m_index];
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const KEY& key : keys) sorted.push_back(std::move(names[key.m_index]));
-    names = std::move(sorted);
+    // Least significant byte first; a byte that all keys share takes no pass.
+    std::vector<std::array<std::uint32_t, 256>> counts(8);
+    for (std::array<std::uint32_t, 256>& count : counts) count.fill(0);
+    for (const KEY& key : keys)
+        for (std::size_t b = 0; b < 8; ++b) ++counts[b][(key.m_bytes >> (8 * b)) & 0xFF];
+    std::vector<KEY> other(keys.size());
+    for (std::size_t b = 0; b < 8; ++b) {
+        std::array<std::uint32_t, 256>& count = counts[b];
+        if (count[(keys.front().m_bytes >> (8 * b)) & 0xFF] == keys.size()) continue;
+        std::uint32_t at = 0;
+        for (std::uint32_t& c : count) {
+            const std::uint32_t n = c;
+            c = at;
+            at += n;
+        }
+        for (const KEY& key : keys) other[count[(key.m_bytes >> (8 * b)) & 0xFF]++] = key;
+        keys.swap(other);
+    }
+    for (std::size_t i = 0; i < keys.size();) {
+        std::size_t end = i + 1;
+        while (end < keys.size() && keys[end].m_bytes == keys[i].m_bytes) ++end;
+        if (end - i > 1)
+            std::sort(keys.begin() + std::ptrdiff_t(i), keys.begin() + std::ptrdiff_t(end),
+                      [](const KEY& a, const KEY& b) { return *a.m_name < *b.m_name; });
+        i = end;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) names[i] = keys[i].m_name;
 }
 
 // The part of `name` before its first ":" less the character before it;
@@ -138,45 +206,61 @@ void ASMMDB_CONSISTENT::begin_parse() {
 
 void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vector<std::string> model,
                                      const std::string& context, PREDICATE similar_names) {
+    compare_lists(source, model, false, context, similar_names);
+}
+
+void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const std::vector<std::string>& model,
+                                      bool model_once, const std::string& context, PREDICATE similar_names) {
     std::ostream& os = std::cout;
+    // The multiset differences by counting the model's names instead of
+    // sorting both lists: only the differences, which print, are sorted.
+    NAME_COUNTS counts(model.size());
+    for (const std::string& name : model) {
+        std::uint32_t& count = counts.at(name);
+        count = model_once ? 1 : count + 1;
+    }
+    const std::size_t model_size = model_once ? counts.entries().size() : model.size();
     if (source.empty()) {
         os << context << ":" << m_source_name << " has no names\n";
-        os << context << ":" << m_model_name << " has " << model.size() << " names\n";
+        os << context << ":" << m_model_name << " has " << model_size << " names\n";
         return;
     }
-    if (model.empty()) {
+    if (model_size == 0) {
         os << context << ":" << m_model_name << " has no names\n";
         os << context << ":" << m_source_name << " has " << source.size() << " names\n";
         return;
     }
-    // The multiset differences by counting the model's names instead of
-    // sorting both lists: only the differences, which print, are sorted.
-    NAME_COUNTS counts(model.size());
-    for (const std::string& name : model) ++counts.at(name);
-    std::vector<std::string> only_source;
-    for (std::string& name : source) {
+    std::vector<const std::string*> only_source;
+    for (const std::string& name : source) {
         std::uint32_t* count = counts.find(name);
         if (count != nullptr && *count != 0)
             --*count;
         else
-            only_source.push_back(std::move(name));
+            only_source.push_back(&name);
     }
-    std::vector<std::string> only_model;
-    for (const auto& [name, count] : counts.entries())
-        for (std::uint32_t i = 0; i < count; ++i) only_model.emplace_back(name);
+    std::vector<const std::string*> only_model;
+    for (const NAME_COUNTS::ENTRY& entry : counts.entries())
+        for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.m_name);
     sort_names(only_source);
     sort_names(only_model);
-    const auto print = [&](const std::vector<std::string>& names) {
+    // A difference's names are written as one piece.
+    std::string text;
+    const auto print = [&](const std::vector<const std::string*>& names) {
+        text.clear();
         bool eliding = false;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (i > 0 && similar_names != nullptr && similar_names(names[i - 1], names[i])) {
-                if (!eliding) os << " ... ";
+            if (i > 0 && similar_names != nullptr && similar_names(*names[i - 1], *names[i])) {
+                if (!eliding) text += " ... ";
                 eliding = true;
                 continue;
             }
-            os << context << ":" << names[i] << " ";
+            text += context;
+            text += ':';
+            text += *names[i];
+            text += ' ';
             eliding = false;
         }
+        os.write(text.data(), std::streamsize(text.size()));
     };
     if (!only_source.empty()) {
         os << "\nIn " << m_source_name << " and not in " << m_model_name << " = {";
@@ -189,7 +273,7 @@ void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vecto
         os << "}\n";
     }
     if (!only_source.empty() || !only_model.empty())
-        os << " (" << source.size() << "," << model.size() << ") " << context << "\n";
+        os << " (" << source.size() << "," << model_size << ") " << context << "\n";
     else
         os << "=(" << source.size() << ") " << context << "\n";
 }
@@ -316,23 +400,20 @@ std::vector<std::string> ASMMDB_CONSISTENT::uids_of(const char* device) const {
             if (!pblock->is_spare_row()) names.push_back(m_symbols->get_name(pblock->get_name()));
         }
     }
-    // The first of each name, found by counting views into `names`.
-    NAME_COUNTS seen(names.size());
-    std::vector<bool> first(names.size());
-    std::size_t unique = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) unique += first[i] = seen.at(names[i])++ == 0;
-    if (unique == names.size()) return names;
-    std::vector<std::string> out;
-    out.reserve(unique);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (first[i]) out.push_back(std::move(names[i]));
-    return out;
+    return names;
 }
 
 std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
-    std::vector<std::string> names = uids_of(device);
-    sort_names(names);
-    return names;
+    const std::vector<std::string> names = uids_of(device);
+    NAME_COUNTS seen(names.size());
+    std::vector<const std::string*> unique;
+    for (const std::string& name : names)
+        if (seen.at(name)++ == 0) unique.push_back(&name);
+    sort_names(unique);
+    std::vector<std::string> out;
+    out.reserve(unique.size());
+    for (const std::string* name : unique) out.push_back(*name);
+    return out;
 }
 
 std::vector<std::string> ASMMDB_CONSISTENT::get_blocks(const char* device) const {
@@ -444,10 +525,10 @@ void ASMMDB_CONSISTENT_DBCM::end_interblock() {
 }
 
 void ASMMDB_CONSISTENT_DBCM::end_parse() {
-    // compare_sets needs no order, only the model's names once each.
-    std::vector<std::string> uids = uids_of(m_device.c_str());
+    // The comparison needs no order, only the model's names once each.
+    const std::vector<std::string> uids = uids_of(m_device.c_str());
     std::cout << "Unknown DBCM Blocks = {" << m_unknown_blocks << "} \n";
-    compare_sets(std::move(m_uids), std::move(uids), std::string(), &ASMMDB_CONSISTENT::similar);
+    compare_lists(m_uids, uids, true, std::string(), &ASMMDB_CONSISTENT::similar);
 }
 
 // ---------------------------------------------------------------- block RBA
