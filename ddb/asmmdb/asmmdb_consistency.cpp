@@ -52,66 +52,87 @@ std::uint64_t name_hash(std::string_view name) {
 }
 
 // How many times each name was counted: an open table of the names, which
-// stay where they are while it is used. A slot holds the upper half of the
-// name's hash beside its entry, so that most misses compare no text.
+// stay where they are while it is used. A slot holds the name, its count
+// and the lower half of its hash, so that most misses compare no text.
 class NAME_COUNTS {
   public:
     struct ENTRY {
-        const std::string* m_name;
-        std::uint32_t m_count;
+        const std::string* m_name = nullptr;  // null: a free slot
+        std::uint32_t m_tag = 0;
+        std::uint32_t m_count = 0;
     };
     explicit NAME_COUNTS(std::size_t names) {
         std::size_t size = 16;
         while (size < 2 * names) size *= 2;
-        m_slots.assign(size, k_EMPTY);
+        m_slots.resize(size);
         m_mask = size - 1;
-        m_entries.reserve(names);
+        while ((std::size_t(1) << (64 - m_shift)) < size) --m_shift;
     }
+    // Asks for the slot where a name of hash `hash` is looked for first.
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[first_slot(hash)]); }
     // The count of `name`, 0 for a name first seen.
-    std::uint32_t& at(const std::string& name) {
-        const std::uint64_t hash = name_hash(name);
-        const std::uint64_t tag = hash & ~std::uint64_t(0xFFFFFFFF);
-        std::size_t slot = std::size_t(hash) & m_mask;
-        for (;; slot = (slot + 1) & m_mask) {
-            const std::uint64_t held = m_slots[slot];
-            if (held == k_EMPTY) break;
-            if ((held & ~std::uint64_t(0xFFFFFFFF)) == tag) {
-                ENTRY& entry = m_entries[held & 0xFFFFFFFF];
-                if (*entry.m_name == name) return entry.m_count;
+    std::uint32_t& at(const std::string& name) { return at(name, name_hash(name)); }
+    std::uint32_t& at(const std::string& name, std::uint64_t hash) {
+        const std::uint32_t tag = std::uint32_t(hash);
+        for (std::size_t slot = first_slot(hash);; slot = (slot + 1) & m_mask) {
+            ENTRY& entry = m_slots[slot];
+            if (entry.m_name == nullptr) {
+                entry = ENTRY{&name, tag, 0};
+                ++m_names;
+                return entry.m_count;
             }
-        }
-        m_slots[slot] = tag | m_entries.size();
-        return m_entries.emplace_back(ENTRY{&name, 0}).m_count;
-    }
-    // The count of `name`; null for a name never counted.
-    std::uint32_t* find(const std::string& name) {
-        const std::uint64_t hash = name_hash(name);
-        const std::uint64_t tag = hash & ~std::uint64_t(0xFFFFFFFF);
-        for (std::size_t slot = std::size_t(hash) & m_mask;; slot = (slot + 1) & m_mask) {
-            const std::uint64_t held = m_slots[slot];
-            if (held == k_EMPTY) return nullptr;
-            if ((held & ~std::uint64_t(0xFFFFFFFF)) == tag) {
-                ENTRY& entry = m_entries[held & 0xFFFFFFFF];
-                if (*entry.m_name == name) return &entry.m_count;
-            }
+            if (entry.m_tag == tag && *entry.m_name == name) return entry.m_count;
         }
     }
-    // In the order the names were first counted.
-    const std::vector<ENTRY>& entries() const { return m_entries; }
+    // The count of `name` of hash `hash`; null for a name never counted.
+    std::uint32_t* find(const std::string& name, std::uint64_t hash) {
+        const std::uint32_t tag = std::uint32_t(hash);
+        for (std::size_t slot = first_slot(hash);; slot = (slot + 1) & m_mask) {
+            ENTRY& entry = m_slots[slot];
+            if (entry.m_name == nullptr) return nullptr;
+            if (entry.m_tag == tag && *entry.m_name == name) return &entry.m_count;
+        }
+    }
+    // The names counted, each once.
+    std::size_t size() const { return m_names; }
+    // Every slot, free ones with a null name, in no particular order.
+    const std::vector<ENTRY>& slots() const { return m_slots; }
 
   private:
-    // No entry index reaches the low half of all ones: the table is sized
-    // for fewer names than that.
-    static constexpr std::uint64_t k_EMPTY = ~std::uint64_t(0);
-    std::vector<std::uint64_t> m_slots;
+    // The upper bits of the hash, which its last multiplication mixed best,
+    // choose the first slot.
+    std::size_t first_slot(std::uint64_t hash) const { return std::size_t(hash >> m_shift); }
+
+    std::vector<ENTRY> m_slots;
     std::size_t m_mask = 0;
-    std::vector<ENTRY> m_entries;
+    unsigned m_shift = 64;
+    std::size_t m_names = 0;
 };
+
+// Calls `visit` with each name of `names` in order and its hash. The hashes
+// of a few names are taken ahead and their slots asked for, so that the
+// table's slots arrive while the names before them are looked up.
+template <class VISIT>
+void for_each_hashed(const NAME_COUNTS& counts, const std::vector<std::string>& names, VISIT visit) {
+    constexpr std::size_t k_AHEAD = 16;
+    std::array<std::uint64_t, k_AHEAD> hashes;
+    for (std::size_t begin = 0; begin < names.size(); begin += k_AHEAD) {
+        const std::size_t size = std::min(k_AHEAD, names.size() - begin);
+        for (std::size_t i = 0; i < size; ++i) {
+            hashes[i] = name_hash(names[begin + i]);
+            counts.prefetch(hashes[i]);
+        }
+        for (std::size_t i = 0; i < size; ++i) visit(names[begin + i], hashes[i]);
+    }
+}
 
 // Sorts `names` ascending (byte-wise). Names that share a long prefix (UIDs
 // of one kind) make every comparison of a plain sort walk it, so the names
 // are ordered by the eight bytes after the prefix all of them share, as one
-// number (a radix sort), and only names equal there are compared whole.
+// number, a byte at a time from the first (a radix sort that splits each
+// group of names into as many groups as the byte has values); small groups
+// are sorted by comparison, and only names equal in those bytes are
+// compared whole.
 void sort_names(std::vector<const std::string*>& names) {
     if (names.size() < 2) return;
     const std::string& front = *names.front();
@@ -128,41 +149,47 @@ void sort_names(std::vector<const std::string*>& names) {
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string& name = *names[i];
         std::uint64_t bytes = 0;
-        if (name.size() >= common + 8) {
-            for (std::size_t b = 0; b < 8; ++b) bytes = bytes << 8 | static_cast<unsigned char>(name[common + b]);
-        } else {
-            for (std::size_t b = 0; b < 8; ++b) {
-                const std::size_t at = common + b;
-                bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
-            }
+        for (std::size_t b = 0; b < 8; ++b) {
+            const std::size_t at = common + b;
+            bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
         }
         keys[i] = KEY{bytes, names[i]};
     }
-    // Least significant byte first; a byte that all keys share takes no pass.
-    std::vector<std::array<std::uint32_t, 256>> counts(8);
-    for (std::array<std::uint32_t, 256>& count : counts) count.fill(0);
-    for (const KEY& key : keys)
-        for (std::size_t b = 0; b < 8; ++b) ++counts[b][(key.m_bytes >> (8 * b)) & 0xFF];
+    const auto less = [](const KEY& a, const KEY& b) {
+        if (a.m_bytes != b.m_bytes) return a.m_bytes < b.m_bytes;
+        return *a.m_name < *b.m_name;
+    };
+    constexpr std::size_t k_SMALL = 48;
+    struct GROUP {
+        std::size_t m_begin, m_size;
+        int m_shift;  // of the byte that splits the group next; -8 past the last
+    };
     std::vector<KEY> other(keys.size());
-    for (std::size_t b = 0; b < 8; ++b) {
-        std::array<std::uint32_t, 256>& count = counts[b];
-        if (count[(keys.front().m_bytes >> (8 * b)) & 0xFF] == keys.size()) continue;
-        std::uint32_t at = 0;
-        for (std::uint32_t& c : count) {
-            const std::uint32_t n = c;
-            c = at;
-            at += n;
+    std::vector<GROUP> groups = {GROUP{0, keys.size(), 56}};
+    while (!groups.empty()) {
+        const GROUP group = groups.back();
+        groups.pop_back();
+        KEY* const begin = keys.data() + group.m_begin;
+        if (group.m_size <= k_SMALL || group.m_shift < 0) {
+            std::sort(begin, begin + group.m_size, less);
+            continue;
         }
-        for (const KEY& key : keys) other[count[(key.m_bytes >> (8 * b)) & 0xFF]++] = key;
-        keys.swap(other);
-    }
-    for (std::size_t i = 0; i < keys.size();) {
-        std::size_t end = i + 1;
-        while (end < keys.size() && keys[end].m_bytes == keys[i].m_bytes) ++end;
-        if (end - i > 1)
-            std::sort(keys.begin() + std::ptrdiff_t(i), keys.begin() + std::ptrdiff_t(end),
-                      [](const KEY& a, const KEY& b) { return *a.m_name < *b.m_name; });
-        i = end;
+        std::array<std::uint32_t, 256> count{};
+        for (std::size_t i = 0; i < group.m_size; ++i) ++count[(begin[i].m_bytes >> group.m_shift) & 0xFF];
+        if (count[(begin->m_bytes >> group.m_shift) & 0xFF] == group.m_size) {
+            groups.push_back(GROUP{group.m_begin, group.m_size, group.m_shift - 8});
+            continue;
+        }
+        std::array<std::uint32_t, 256> at{};
+        std::uint32_t place = 0;
+        for (std::size_t v = 0; v < 256; ++v) {
+            at[v] = place;
+            if (count[v] != 0) groups.push_back(GROUP{group.m_begin + place, count[v], group.m_shift - 8});
+            place += count[v];
+        }
+        KEY* const out = other.data() + group.m_begin;
+        for (std::size_t i = 0; i < group.m_size; ++i) out[at[(begin[i].m_bytes >> group.m_shift) & 0xFF]++] = begin[i];
+        std::copy(out, out + group.m_size, begin);
     }
     for (std::size_t i = 0; i < keys.size(); ++i) names[i] = keys[i].m_name;
 }
@@ -215,11 +242,11 @@ void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const st
     // The multiset differences by counting the model's names instead of
     // sorting both lists: only the differences, which print, are sorted.
     NAME_COUNTS counts(model.size());
-    for (const std::string& name : model) {
-        std::uint32_t& count = counts.at(name);
+    for_each_hashed(counts, model, [&](const std::string& name, std::uint64_t hash) {
+        std::uint32_t& count = counts.at(name, hash);
         count = model_once ? 1 : count + 1;
-    }
-    const std::size_t model_size = model_once ? counts.entries().size() : model.size();
+    });
+    const std::size_t model_size = model_once ? counts.size() : model.size();
     if (source.empty()) {
         os << context << ":" << m_source_name << " has no names\n";
         os << context << ":" << m_model_name << " has " << model_size << " names\n";
@@ -231,15 +258,15 @@ void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const st
         return;
     }
     std::vector<const std::string*> only_source;
-    for (const std::string& name : source) {
-        std::uint32_t* count = counts.find(name);
+    for_each_hashed(counts, source, [&](const std::string& name, std::uint64_t hash) {
+        std::uint32_t* count = counts.find(name, hash);
         if (count != nullptr && *count != 0)
             --*count;
         else
             only_source.push_back(&name);
-    }
+    });
     std::vector<const std::string*> only_model;
-    for (const NAME_COUNTS::ENTRY& entry : counts.entries())
+    for (const NAME_COUNTS::ENTRY& entry : counts.slots())
         for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.m_name);
     sort_names(only_source);
     sort_names(only_model);
@@ -279,14 +306,17 @@ void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const st
 }
 
 bool ASMMDB_CONSISTENT::similar(const std::string& a, const std::string& b) {
-    const std::size_t first = a.find('_');
-    if (first == std::string::npos) return false;
-    const std::size_t second = a.find('_', first + 1);
-    if (second == std::string::npos) return false;
-    const std::size_t b_first = b.find('_');
-    if (b_first == std::string::npos) return false;
-    if (b.find('_', b_first + 1) != second) return false;
-    return a.compare(0, second, b, 0, second) == 0;
+    // With the bytes before a's second underscore equal, b has its first
+    // underscore where a has it and none other before that place, so its
+    // second is there exactly when the place holds one.
+    std::size_t second = 0;
+    for (bool first = false;; ++second) {
+        if (second == a.size()) return false;
+        if (a[second] != '_') continue;
+        if (first) break;
+        first = true;
+    }
+    return b.size() > second && b[second] == '_' && std::memcmp(a.data(), b.data(), second) == 0;
 }
 
 std::string ASMMDB_CONSISTENT::attribute_to_string(const char* name, std::uint32_t width, NAME_TYPE type) const {

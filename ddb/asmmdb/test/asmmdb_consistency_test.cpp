@@ -102,6 +102,12 @@ TEST_F(AsmmdbConsistency, CompareSetsAsMultisets) {
     EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1_y1", "lab_x2_y1"));
     EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1", "lab_x1"));
     EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1_y1", "labx_1_y1"));
+    // The second underscore closes both names' shared part: it is the last
+    // byte of one and missing from the other.
+    EXPECT_TRUE(ASMMDB_CONSISTENT::similar("__", "__x"));
+    EXPECT_TRUE(ASMMDB_CONSISTENT::similar("a_b_", "a_b_c"));
+    EXPECT_FALSE(ASMMDB_CONSISTENT::similar("a_b_c", "a_b"));
+    EXPECT_FALSE(ASMMDB_CONSISTENT::similar("a_b_c", "a_bc_"));
     EXPECT_EQ(listener.attribute_to_string("d", 4u, ASMMDB_CONSISTENT::NAME_AS_IS), "d (4) ");
     EXPECT_EQ(listener.attribute_to_string("m", {"ON", "OFF"}, ASMMDB_CONSISTENT::NAME_AS_IS), "m {OFF ON }");
     EXPECT_EQ(listener.attribute_to_string("m", std::vector<const char*>{}, ASMMDB_CONSISTENT::NAME_AS_IS), "m {}");
