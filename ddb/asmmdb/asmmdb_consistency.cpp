@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <string_view>
