@@ -2,8 +2,10 @@
 #include "ddb/asmmdb/asmmdb_consistency.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <cstdint>
-#include <functional>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -24,79 +26,171 @@ MEM_INITIALIZER s_mem_initializer("ASMMDB");
 
 const char* const s_not_available = "NOT_AVAILABLE";
 
-// How many times each name was counted: an open table of views into names
-// that stay where they are while it is used.
+// A hash of a name's bytes, read eight at a time.
+std::uint64_t name_hash(std::string_view name) {
+    const char* p = name.data();
+    std::size_t n = name.size();
+    std::uint64_t h = 0x9E3779B97F4A7C15ull ^ n;
+    const auto mix = [&h](std::uint64_t word) {
+        h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    };
+    std::uint64_t word = 0;
+    if (n >= 8) {
+        for (; n > 8; p += 8, n -= 8) {
+            std::memcpy(&word, p, 8);
+            mix(word);
+        }
+        // The last eight bytes, overlapping the word before when fewer remain.
+        std::memcpy(&word, p + n - 8, 8);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) word |= std::uint64_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+    mix(word);
+    return h * 0xC4CEB9FE1A85EC53ull;
+}
+
+// How many times each name was counted: an open table of the names, which
+// stay where they are while it is used. A slot holds the name, its count
+// and the lower half of its hash, so that most misses compare no text.
 class NAME_COUNTS {
   public:
+    struct ENTRY {
+        const std::string* m_name = nullptr;  // null: a free slot
+        std::uint32_t m_tag = 0;
+        std::uint32_t m_count = 0;
+    };
     explicit NAME_COUNTS(std::size_t names) {
         std::size_t size = 16;
         while (size < 2 * names) size *= 2;
-        m_slots.assign(size, k_EMPTY);
+        m_slots.resize(size);
         m_mask = size - 1;
-        m_entries.reserve(names);
+        while ((std::size_t(1) << (64 - m_shift)) < size) --m_shift;
     }
+    // Asks for the slot where a name of hash `hash` is looked for first.
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[first_slot(hash)]); }
     // The count of `name`, 0 for a name first seen.
-    std::uint32_t& at(std::string_view name) {
-        std::size_t slot = std::hash<std::string_view>()(name) & m_mask;
-        for (;; slot = (slot + 1) & m_mask) {
-            const std::uint32_t entry = m_slots[slot];
-            if (entry == k_EMPTY) break;
-            if (m_entries[entry].first == name) return m_entries[entry].second;
-        }
-        m_slots[slot] = std::uint32_t(m_entries.size());
-        return m_entries.emplace_back(name, 0).second;
-    }
-    // The count of `name`; null for a name never counted.
-    std::uint32_t* find(std::string_view name) {
-        for (std::size_t slot = std::hash<std::string_view>()(name) & m_mask;; slot = (slot + 1) & m_mask) {
-            const std::uint32_t entry = m_slots[slot];
-            if (entry == k_EMPTY) return nullptr;
-            if (m_entries[entry].first == name) return &m_entries[entry].second;
+    std::uint32_t& at(const std::string& name) { return at(name, name_hash(name)); }
+    std::uint32_t& at(const std::string& name, std::uint64_t hash) {
+        const std::uint32_t tag = std::uint32_t(hash);
+        for (std::size_t slot = first_slot(hash);; slot = (slot + 1) & m_mask) {
+            ENTRY& entry = m_slots[slot];
+            if (entry.m_name == nullptr) {
+                entry = ENTRY{&name, tag, 0};
+                ++m_names;
+                return entry.m_count;
+            }
+            if (entry.m_tag == tag && *entry.m_name == name) return entry.m_count;
         }
     }
-    // In the order the names were first counted.
-    const std::vector<std::pair<std::string_view, std::uint32_t>>& entries() const { return m_entries; }
+    // The count of `name` of hash `hash`; null for a name never counted.
+    std::uint32_t* find(const std::string& name, std::uint64_t hash) {
+        const std::uint32_t tag = std::uint32_t(hash);
+        for (std::size_t slot = first_slot(hash);; slot = (slot + 1) & m_mask) {
+            ENTRY& entry = m_slots[slot];
+            if (entry.m_name == nullptr) return nullptr;
+            if (entry.m_tag == tag && *entry.m_name == name) return &entry.m_count;
+        }
+    }
+    // The names counted, each once.
+    std::size_t size() const { return m_names; }
+    // Every slot, free ones with a null name, in no particular order.
+    const std::vector<ENTRY>& slots() const { return m_slots; }
 
   private:
-    static constexpr std::uint32_t k_EMPTY = ~std::uint32_t(0);
-    std::vector<std::uint32_t> m_slots;
+    // The upper bits of the hash, which its last multiplication mixed best,
+    // choose the first slot.
+    std::size_t first_slot(std::uint64_t hash) const { return std::size_t(hash >> m_shift); }
+
+    std::vector<ENTRY> m_slots;
     std::size_t m_mask = 0;
-    std::vector<std::pair<std::string_view, std::uint32_t>> m_entries;
+    unsigned m_shift = 64;
+    std::size_t m_names = 0;
 };
 
-// Sorts `names` ascending. Names that share a long prefix (UIDs of one
-// kind) make every comparison of a plain sort walk it, so the names are
-// ordered by the eight bytes after the prefix all of them share, as one
-// number, and only names equal there are compared whole.
-void sort_names(std::vector<std::string>& names) {
+// Calls `visit` with each name of `names` in order and its hash. The hashes
+// of a few names are taken ahead and their slots asked for, so that the
+// table's slots arrive while the names before them are looked up.
+template <class VISIT>
+void for_each_hashed(const NAME_COUNTS& counts, const std::vector<std::string>& names, VISIT visit) {
+    constexpr std::size_t k_AHEAD = 16;
+    std::array<std::uint64_t, k_AHEAD> hashes;
+    for (std::size_t begin = 0; begin < names.size(); begin += k_AHEAD) {
+        const std::size_t size = std::min(k_AHEAD, names.size() - begin);
+        for (std::size_t i = 0; i < size; ++i) {
+            hashes[i] = name_hash(names[begin + i]);
+            counts.prefetch(hashes[i]);
+        }
+        for (std::size_t i = 0; i < size; ++i) visit(names[begin + i], hashes[i]);
+    }
+}
+
+// Sorts `names` ascending (byte-wise). Names that share a long prefix (UIDs
+// of one kind) make every comparison of a plain sort walk it, so the names
+// are ordered by the eight bytes after the prefix all of them share, as one
+// number, a byte at a time from the first (a radix sort that splits each
+// group of names into as many groups as the byte has values); small groups
+// are sorted by comparison, and only names equal in those bytes are
+// compared whole.
+void sort_names(std::vector<const std::string*>& names) {
     if (names.size() < 2) return;
-    std::size_t common = names.front().size();
-    for (const std::string& name : names) {
-        const std::size_t size = std::min(common, name.size());
-        common = std::size_t(std::mismatch(name.data(), name.data() + size, names.front().data()).first - name.data());
+    const std::string& front = *names.front();
+    std::size_t common = front.size();
+    for (const std::string* name : names) {
+        const std::size_t size = std::min(common, name->size());
+        common = std::size_t(std::mismatch(name->data(), name->data() + size, front.data()).first - name->data());
     }
     struct KEY {
         std::uint64_t m_bytes;
-        std::uint32_t m_index;
+        const std::string* m_name;
     };
     std::vector<KEY> keys(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
+        const std::string& name = *names[i];
         std::uint64_t bytes = 0;
         for (std::size_t b = 0; b < 8; ++b) {
             const std::size_t at = common + b;
             bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
         }
-        keys[i] = KEY{bytes, std::uint32_t(i)};
+        keys[i] = KEY{bytes, names[i]};
     }
-    std::sort(keys.begin(), keys.end(), [&names](const KEY& a, const KEY& b) {
+    const auto less = [](const KEY& a, const KEY& b) {
         if (a.m_bytes != b.m_bytes) return a.m_bytes < b.m_bytes;
-        return names[a.m_index] < names[b.m_index];
-    });
-    std::vector<std::string> sorted;
-    sorted.reserve(names.size());
-    for (const KEY& key : keys) sorted.push_back(std::move(names[key.m_index]));
-    names = std::move(sorted);
+        return *a.m_name < *b.m_name;
+    };
+    constexpr std::size_t k_SMALL = 48;
+    struct GROUP {
+        std::size_t m_begin, m_size;
+        int m_shift;  // of the byte that splits the group next; -8 past the last
+    };
+    std::vector<KEY> other(keys.size());
+    std::vector<GROUP> groups = {GROUP{0, keys.size(), 56}};
+    while (!groups.empty()) {
+        const GROUP group = groups.back();
+        groups.pop_back();
+        KEY* const begin = keys.data() + group.m_begin;
+        if (group.m_size <= k_SMALL || group.m_shift < 0) {
+            std::sort(begin, begin + group.m_size, less);
+            continue;
+        }
+        std::array<std::uint32_t, 256> count{};
+        for (std::size_t i = 0; i < group.m_size; ++i) ++count[(begin[i].m_bytes >> group.m_shift) & 0xFF];
+        if (count[(begin->m_bytes >> group.m_shift) & 0xFF] == group.m_size) {
+            groups.push_back(GROUP{group.m_begin, group.m_size, group.m_shift - 8});
+            continue;
+        }
+        std::array<std::uint32_t, 256> at{};
+        std::uint32_t place = 0;
+        for (std::size_t v = 0; v < 256; ++v) {
+            at[v] = place;
+            if (count[v] != 0) groups.push_back(GROUP{group.m_begin + place, count[v], group.m_shift - 8});
+            place += count[v];
+        }
+        KEY* const out = other.data() + group.m_begin;
+        for (std::size_t i = 0; i < group.m_size; ++i) out[at[(begin[i].m_bytes >> group.m_shift) & 0xFF]++] = begin[i];
+        std::copy(out, out + group.m_size, begin);
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i) names[i] = keys[i].m_name;
 }
 
 // The part of `name` before its first ":" less the character before it;
@@ -138,45 +232,61 @@ void ASMMDB_CONSISTENT::begin_parse() {
 
 void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vector<std::string> model,
                                      const std::string& context, PREDICATE similar_names) {
+    compare_lists(source, model, false, context, similar_names);
+}
+
+void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const std::vector<std::string>& model,
+                                      bool model_once, const std::string& context, PREDICATE similar_names) {
     std::ostream& os = std::cout;
+    // The multiset differences by counting the model's names instead of
+    // sorting both lists: only the differences, which print, are sorted.
+    NAME_COUNTS counts(model.size());
+    for_each_hashed(counts, model, [&](const std::string& name, std::uint64_t hash) {
+        std::uint32_t& count = counts.at(name, hash);
+        count = model_once ? 1 : count + 1;
+    });
+    const std::size_t model_size = model_once ? counts.size() : model.size();
     if (source.empty()) {
         os << context << ":" << m_source_name << " has no names\n";
-        os << context << ":" << m_model_name << " has " << model.size() << " names\n";
+        os << context << ":" << m_model_name << " has " << model_size << " names\n";
         return;
     }
-    if (model.empty()) {
+    if (model_size == 0) {
         os << context << ":" << m_model_name << " has no names\n";
         os << context << ":" << m_source_name << " has " << source.size() << " names\n";
         return;
     }
-    // The multiset differences by counting the model's names instead of
-    // sorting both lists: only the differences, which print, are sorted.
-    NAME_COUNTS counts(model.size());
-    for (const std::string& name : model) ++counts.at(name);
-    std::vector<std::string> only_source;
-    for (std::string& name : source) {
-        std::uint32_t* count = counts.find(name);
+    std::vector<const std::string*> only_source;
+    for_each_hashed(counts, source, [&](const std::string& name, std::uint64_t hash) {
+        std::uint32_t* count = counts.find(name, hash);
         if (count != nullptr && *count != 0)
             --*count;
         else
-            only_source.push_back(std::move(name));
-    }
-    std::vector<std::string> only_model;
-    for (const auto& [name, count] : counts.entries())
-        for (std::uint32_t i = 0; i < count; ++i) only_model.emplace_back(name);
+            only_source.push_back(&name);
+    });
+    std::vector<const std::string*> only_model;
+    for (const NAME_COUNTS::ENTRY& entry : counts.slots())
+        for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.m_name);
     sort_names(only_source);
     sort_names(only_model);
-    const auto print = [&](const std::vector<std::string>& names) {
+    // A difference's names are written as one piece.
+    std::string text;
+    const auto print = [&](const std::vector<const std::string*>& names) {
+        text.clear();
         bool eliding = false;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (i > 0 && similar_names != nullptr && similar_names(names[i - 1], names[i])) {
-                if (!eliding) os << " ... ";
+            if (i > 0 && similar_names != nullptr && similar_names(*names[i - 1], *names[i])) {
+                if (!eliding) text += " ... ";
                 eliding = true;
                 continue;
             }
-            os << context << ":" << names[i] << " ";
+            text += context;
+            text += ':';
+            text += *names[i];
+            text += ' ';
             eliding = false;
         }
+        os.write(text.data(), std::streamsize(text.size()));
     };
     if (!only_source.empty()) {
         os << "\nIn " << m_source_name << " and not in " << m_model_name << " = {";
@@ -189,20 +299,23 @@ void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vecto
         os << "}\n";
     }
     if (!only_source.empty() || !only_model.empty())
-        os << " (" << source.size() << "," << model.size() << ") " << context << "\n";
+        os << " (" << source.size() << "," << model_size << ") " << context << "\n";
     else
         os << "=(" << source.size() << ") " << context << "\n";
 }
 
 bool ASMMDB_CONSISTENT::similar(const std::string& a, const std::string& b) {
-    const std::size_t first = a.find('_');
-    if (first == std::string::npos) return false;
-    const std::size_t second = a.find('_', first + 1);
-    if (second == std::string::npos) return false;
-    const std::size_t b_first = b.find('_');
-    if (b_first == std::string::npos) return false;
-    if (b.find('_', b_first + 1) != second) return false;
-    return a.compare(0, second, b, 0, second) == 0;
+    // With the bytes before a's second underscore equal, b has its first
+    // underscore where a has it and none other before that place, so its
+    // second is there exactly when the place holds one.
+    std::size_t second = 0;
+    for (bool first = false;; ++second) {
+        if (second == a.size()) return false;
+        if (a[second] != '_') continue;
+        if (first) break;
+        first = true;
+    }
+    return b.size() > second && b[second] == '_' && std::memcmp(a.data(), b.data(), second) == 0;
 }
 
 std::string ASMMDB_CONSISTENT::attribute_to_string(const char* name, std::uint32_t width, NAME_TYPE type) const {
@@ -316,23 +429,20 @@ std::vector<std::string> ASMMDB_CONSISTENT::uids_of(const char* device) const {
             if (!pblock->is_spare_row()) names.push_back(m_symbols->get_name(pblock->get_name()));
         }
     }
-    // The first of each name, found by counting views into `names`.
-    NAME_COUNTS seen(names.size());
-    std::vector<bool> first(names.size());
-    std::size_t unique = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) unique += first[i] = seen.at(names[i])++ == 0;
-    if (unique == names.size()) return names;
-    std::vector<std::string> out;
-    out.reserve(unique);
-    for (std::size_t i = 0; i < names.size(); ++i)
-        if (first[i]) out.push_back(std::move(names[i]));
-    return out;
+    return names;
 }
 
 std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
-    std::vector<std::string> names = uids_of(device);
-    sort_names(names);
-    return names;
+    const std::vector<std::string> names = uids_of(device);
+    NAME_COUNTS seen(names.size());
+    std::vector<const std::string*> unique;
+    for (const std::string& name : names)
+        if (seen.at(name)++ == 0) unique.push_back(&name);
+    sort_names(unique);
+    std::vector<std::string> out;
+    out.reserve(unique.size());
+    for (const std::string* name : unique) out.push_back(*name);
+    return out;
 }
 
 std::vector<std::string> ASMMDB_CONSISTENT::get_blocks(const char* device) const {
@@ -444,10 +554,10 @@ void ASMMDB_CONSISTENT_DBCM::end_interblock() {
 }
 
 void ASMMDB_CONSISTENT_DBCM::end_parse() {
-    // compare_sets needs no order, only the model's names once each.
-    std::vector<std::string> uids = uids_of(m_device.c_str());
+    // The comparison needs no order, only the model's names once each.
+    const std::vector<std::string> uids = uids_of(m_device.c_str());
     std::cout << "Unknown DBCM Blocks = {" << m_unknown_blocks << "} \n";
-    compare_sets(std::move(m_uids), std::move(uids), std::string(), &ASMMDB_CONSISTENT::similar);
+    compare_lists(m_uids, uids, true, std::string(), &ASMMDB_CONSISTENT::similar);
 }
 
 // ---------------------------------------------------------------- block RBA

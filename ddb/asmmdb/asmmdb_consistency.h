@@ -132,8 +132,12 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     std::vector<std::string> get_blocks(const char* device) const;
 
   protected:
-    // The UIDs of get_uids in the order the blocks come, each once.
+    // The UIDs of get_uids in the order the blocks come, duplicates kept.
     std::vector<std::string> uids_of(const char* device) const;
+    // compare_sets of `source` and `model`; with `model_once` each name of
+    // `model` counts once (its duplicates are left out, also from its size).
+    void compare_lists(std::vector<std::string>& source, const std::vector<std::string>& model, bool model_once,
+                       const std::string& context, PREDICATE similar_names);
     // Makes the block type named `name` current; false, leaving the state
     // as it is, when the name names none.
     bool resolve_block(const std::string& name);

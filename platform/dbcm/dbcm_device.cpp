@@ -42,13 +42,19 @@ void DBCM_TREE::get_children(std::vector<std::int32_t>& ids) const {
 
 void DBCM_TREE::get_path(std::int32_t node, bool with_root, std::vector<KSYM>& path) const {
     if (!contains(node)) return;
-    std::vector<KSYM> levels;
+    // Counted first, then written from the node up into their places.
+    std::size_t levels = 0;
+    for (std::int32_t at = node; at != INVALID; at = m_nodes[static_cast<std::size_t>(at)].m_parent) {
+        if (at == 0 && !with_root) break;
+        if (!m_nodes[static_cast<std::size_t>(at)].m_symbol.is_null()) ++levels;
+    }
+    std::size_t place = path.size() + levels;
+    path.resize(place);
     for (std::int32_t at = node; at != INVALID; at = m_nodes[static_cast<std::size_t>(at)].m_parent) {
         if (at == 0 && !with_root) break;
         const KSYM name = m_nodes[static_cast<std::size_t>(at)].m_symbol;
-        if (!name.is_null()) levels.push_back(name);
+        if (!name.is_null()) path[--place] = name;
     }
-    path.insert(path.end(), levels.rbegin(), levels.rend());
 }
 
 namespace {

@@ -277,7 +277,8 @@ class DBCM_DEVICE {
     // Reads a device written by write_to_pdb. A missing, damaged or foreign
     // file (child intents in a cycle included) answers null; unless `quiet`
     // the persistence error is posted first. A device read stays until the
-    // process exits.
+    // process exits; a file read again with the bytes of one of the last few
+    // devices read answers that device.
     static const DBCM_DEVICE* read_from_pdb(const std::string& path, bool quiet);
 
   private:

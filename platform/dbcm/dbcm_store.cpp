@@ -9,7 +9,10 @@
 // against the others before the device is rebuilt through the builder; every
 // block, sub-block and setting name of a stored device is of the namespace
 // BCM.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -231,10 +234,39 @@ void DBCM_DEVICE::write_to_pdb(const std::string& path) const {
 
 namespace {
 
-// The devices read so far: callers keep plain pointers to them.
+// The devices read so far: callers keep plain pointers to them. The file
+// bytes of the last few are kept with them, so that a file read again with
+// the same bytes answers the device already made of them instead of a new
+// one: it is decoded from those very bytes, so it cannot differ.
 struct READ_DEVICES {
+    struct KEPT {
+        std::vector<std::uint8_t> m_bytes;
+        const DBCM_DEVICE* m_device;
+    };
+    static constexpr std::size_t k_KEPT = 4;
+
+    // The device read from `bytes` before; null when none is kept.
+    const DBCM_DEVICE* find(const std::vector<std::uint8_t>& bytes) {
+        for (std::size_t i = 0; i < m_kept.size(); ++i) {
+            const KEPT& kept = m_kept[i];
+            if (kept.m_bytes.size() != bytes.size() ||
+                (!bytes.empty() && std::memcmp(kept.m_bytes.data(), bytes.data(), bytes.size()) != 0))
+                continue;
+            std::rotate(m_kept.begin(), m_kept.begin() + std::ptrdiff_t(i), m_kept.begin() + std::ptrdiff_t(i) + 1);
+            return m_kept.front().m_device;
+        }
+        return nullptr;
+    }
+    const DBCM_DEVICE* add(std::unique_ptr<DBCM_DEVICE> device, std::vector<std::uint8_t> bytes) {
+        m_devices.push_back(std::move(device));
+        if (m_kept.size() == k_KEPT) m_kept.pop_back();
+        m_kept.insert(m_kept.begin(), KEPT{std::move(bytes), m_devices.back().get()});
+        return m_devices.back().get();
+    }
+
     std::mutex m_mutex;
     std::list<std::unique_ptr<DBCM_DEVICE>> m_devices;
+    std::vector<KEPT> m_kept;  // the most recently read first
 };
 
 READ_DEVICES& read_devices() {
@@ -245,14 +277,22 @@ READ_DEVICES& read_devices() {
 }  // namespace
 
 const DBCM_DEVICE* DBCM_DEVICE::read_from_pdb(const std::string& path, bool quiet) {
+    READ_DEVICES& devices = read_devices();
     std::unique_ptr<DBCM_DEVICE> device;
+    std::vector<std::uint8_t> bytes;
     try {
         PDB_ARCHIVE archive;
         archive.open(path.c_str());
-        DBCM_DEVICE_STORE* store = nullptr;
-        pdb_read_ptr(archive, "", "", &pdb_xfr_ptr_func<DBCM_SEGMENT, DBCM_DEVICE_STORE>, store, nullptr,
-                     "platform/dbcm/dbcm_store", __LINE__, "DBCM");
+        PDB_SEGMENT_FILE file = pdb_read_segment_file(archive, "", "");
+        {
+            const std::lock_guard<std::mutex> lock(devices.m_mutex);
+            if (const DBCM_DEVICE* kept = devices.find(file.bytes)) return kept;
+        }
+        bytes = file.bytes;
+        void* root = nullptr;
+        pdb_read_ptr(std::move(file), &pdb_xfr_ptr_func<DBCM_SEGMENT, DBCM_DEVICE_STORE>, root);
         archive.close();
+        DBCM_DEVICE_STORE* store = static_cast<DBCM_DEVICE_STORE*>(root);
         const std::unique_ptr<DBCM_DEVICE_STORE> owned(store);
         if (store == nullptr) pdb_throw(pdb_corrupt_archive_errc(), path, "no device");
         std::string reason;
@@ -263,8 +303,6 @@ const DBCM_DEVICE* DBCM_DEVICE::read_from_pdb(const std::string& path, bool quie
         if (!quiet) msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
         return nullptr;
     }
-    READ_DEVICES& devices = read_devices();
     const std::lock_guard<std::mutex> lock(devices.m_mutex);
-    devices.m_devices.push_back(std::move(device));
-    return devices.m_devices.back().get();
+    return devices.add(std::move(device), std::move(bytes));
 }

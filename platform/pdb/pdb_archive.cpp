@@ -519,12 +519,20 @@ void pdb_write_ptr_liblzma(PDB_ARCHIVE& archive, const char* name, const char* e
     write_file(path, pdb_file_pack_xz_mt(stream, kinds, options));
 }
 
-void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr, void*& pointer,
-                  MEM_UTILS_CHUNK_ALLOC* chunk_alloc, const char*, int, const char*) {
+PDB_SEGMENT_FILE pdb_read_segment_file(PDB_ARCHIVE& archive, const char* name, const char* extension) {
+    PDB_SEGMENT_FILE segment_file;
+    segment_file.path = segment_path(archive, name, extension, "read");
+    FILE_BYTES file = read_file(segment_file.path);
+    segment_file.bytes = std::move(file.bytes);
+    segment_file.crc_known = file.crc_known;
+    segment_file.stored_crc = file.stored_crc;
+    return segment_file;
+}
+
+void pdb_read_ptr(PDB_SEGMENT_FILE&& file, PDB_XFR_PTR_FUNC xfr, void*& pointer, MEM_UTILS_CHUNK_ALLOC* chunk_alloc) {
     pointer = nullptr;
-    const std::string path = segment_path(archive, name, extension, "read");
     // The stream is checked, then decompressed beside the segment that reads it.
-    FILE_BYTES file = read_file(path);
+    const std::string path = std::move(file.path);
     const std::unique_ptr<PDB_FILE_STREAM> stream = file.crc_known
                                                         ? pdb_file_open(std::move(file.bytes), path, file.stored_crc)
                                                         : pdb_file_open(std::move(file.bytes), path);
@@ -532,4 +540,10 @@ void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension,
     void* root = nullptr;
     segment.run(xfr, root);
     pointer = root;
+}
+
+void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr, void*& pointer,
+                  MEM_UTILS_CHUNK_ALLOC* chunk_alloc, const char*, int, const char*) {
+    pointer = nullptr;
+    pdb_read_ptr(pdb_read_segment_file(archive, name, extension), xfr, pointer, chunk_alloc);
 }

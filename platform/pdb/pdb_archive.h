@@ -40,8 +40,10 @@
 
 #include <lzma.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/gen/ktl_ctti.h"
 #include "platform/msg/msg_internal_error.h"
@@ -108,6 +110,21 @@ void pdb_read_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension,
                   const char* module_tag = nullptr) {
     pdb_read_ptr(archive, name, extension, xfr, *root_pointer, chunk_alloc, source_file, source_line, module_tag);
 }
+
+// A segment's file as pdb_read_ptr reads it: its bytes, and the CRC-32 of
+// the stored bytes when it was computed while they were read.
+struct PDB_SEGMENT_FILE {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    bool crc_known = false;
+    std::uint32_t stored_crc = 0;
+};
+// Reads the file of segment `name` + `extension`, with pdb_read_ptr's
+// failures for a file that cannot be read; the bytes are not checked yet.
+PDB_SEGMENT_FILE pdb_read_segment_file(PDB_ARCHIVE& archive, const char* name, const char* extension);
+// pdb_read_ptr of a segment file already read (the file's bytes are taken).
+void pdb_read_ptr(PDB_SEGMENT_FILE&& file, PDB_XFR_PTR_FUNC xfr, void*& pointer,
+                  MEM_UTILS_CHUNK_ALLOC* chunk_alloc = nullptr);
 
 // The root transfer of an archive whose root is a T: records T's name as the
 // segment's root type name (which must not be set yet) and transfers the root

@@ -2,7 +2,10 @@
 // model (the scripted block type lab and the device dev9).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -99,9 +102,58 @@ TEST_F(AsmmdbConsistency, CompareSetsAsMultisets) {
     EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1_y1", "lab_x2_y1"));
     EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1", "lab_x1"));
     EXPECT_FALSE(ASMMDB_CONSISTENT::similar("lab_x1_y1", "labx_1_y1"));
+    // The second underscore closes both names' shared part: it is the last
+    // byte of one and missing from the other.
+    EXPECT_TRUE(ASMMDB_CONSISTENT::similar("__", "__x"));
+    EXPECT_TRUE(ASMMDB_CONSISTENT::similar("a_b_", "a_b_c"));
+    EXPECT_FALSE(ASMMDB_CONSISTENT::similar("a_b_c", "a_b"));
+    EXPECT_FALSE(ASMMDB_CONSISTENT::similar("a_b_c", "a_bc_"));
     EXPECT_EQ(listener.attribute_to_string("d", 4u, ASMMDB_CONSISTENT::NAME_AS_IS), "d (4) ");
     EXPECT_EQ(listener.attribute_to_string("m", {"ON", "OFF"}, ASMMDB_CONSISTENT::NAME_AS_IS), "m {OFF ON }");
     EXPECT_EQ(listener.attribute_to_string("m", std::vector<const char*>{}, ASMMDB_CONSISTENT::NAME_AS_IS), "m {}");
+}
+
+// Many names with shared prefixes, bytes of either sign and lengths around
+// the eight bytes after the prefix print as the plain sorted multiset
+// differences do.
+TEST_F(AsmmdbConsistency, CompareSetsOrdersByBytes) {
+    std::mt19937 random(117);
+    const std::string alphabet("\x01_a\x7f\x80\xff", 6);
+    const auto name = [&] {
+        std::string text = "uid_";
+        const std::size_t size = random() % 14;
+        for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % alphabet.size()];
+        return text;
+    };
+    for (const bool similar : {false, true}) {
+        NAMES source, model;
+        for (int i = 0; i < 3000; ++i) source.push_back(name());
+        for (int i = 0; i < 3000; ++i) model.push_back(name());
+        NAMES a = source, b = model, only_source, only_model;
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(only_source));
+        std::set_difference(b.begin(), b.end(), a.begin(), a.end(), std::back_inserter(only_model));
+        const auto list = [similar](const NAMES& names) {
+            std::string text;
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (similar && i > 0 && ASMMDB_CONSISTENT::similar(names[i - 1], names[i])) {
+                    if (text.size() < 5 || text.compare(text.size() - 5, 5, " ... ") != 0) text += " ... ";
+                    continue;
+                }
+                text += "c:" + names[i] + " ";
+            }
+            return text;
+        };
+        ASSERT_FALSE(only_source.empty());
+        ASSERT_FALSE(only_model.empty());
+        const std::string expected = "\nIn S and not in M = {" + list(only_source) + "}\n\nIn M and not in S = {" +
+                                     list(only_model) + "}\n (3000,3000) c\n";
+        ::testing::internal::CaptureStdout();
+        ASMMDB_CONSISTENT base("S", "M", *m_factory);
+        base.compare_sets(source, model, "c", similar ? &ASMMDB_CONSISTENT::similar : nullptr);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected) << similar;
+    }
 }
 
 // Attribute contexts compare where the name resolves; unresolved names line

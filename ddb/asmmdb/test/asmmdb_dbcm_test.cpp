@@ -142,6 +142,69 @@ TEST_F(AsmmdbDbcm, StoredDeviceReadsBackWhole) {
     EXPECT_TRUE(msg_capture_messages().empty());
 }
 
+// A file read again answers the device of the bytes it holds now: the same
+// device while they are unchanged, a new one once they change (in size or
+// not), and a damaged file stays refused after a good read.
+TEST_F(AsmmdbDbcm, AStoredDeviceReadAgainFollowsItsBytes) {
+    FIO_TEMP_DIR dir;
+    const std::string path = (dir / "chip.dbcm").string();
+    const std::unique_ptr<DBCM_DEVICE> first = asmmdb_test_fixture_dbcm_device();
+    const std::string first_text = asmmdb_test_describe(*first);
+    first->write_to_pdb(path);
+    const DBCM_DEVICE* read = DBCM_DEVICE::read_from_pdb(path, false);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(DBCM_DEVICE::read_from_pdb(path, false), read);
+
+    const auto changed = [](const char* name) {
+        DBCM_DEVICE_BUILDER b;
+        const int chip = b.add_node(-1, BCM("chip_t"), BCM("dev1"));
+        b.add_node(chip, BCM("lab"), BCM(name));
+        return b.build();
+    };
+    // "u8" and "u9" store to files of one size that differ in a name.
+    for (const char* name : {"u8", "u9"}) {
+        const std::unique_ptr<DBCM_DEVICE> device = changed(name);
+        device->write_to_pdb(path);
+        const DBCM_DEVICE* again = DBCM_DEVICE::read_from_pdb(path, false);
+        ASSERT_NE(again, nullptr) << name;
+        EXPECT_EQ(asmmdb_test_describe(*again), asmmdb_test_describe(*device)) << name;
+    }
+    first->write_to_pdb(path);
+    EXPECT_EQ(asmmdb_test_describe(*DBCM_DEVICE::read_from_pdb(path, false)), first_text);
+
+    std::string stored;
+    {
+        std::ifstream in(path, std::ios::binary);
+        stored.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    stored.back() = char(stored.back() ^ 1);
+    std::ofstream(path, std::ios::binary) << stored;
+    EXPECT_EQ(DBCM_DEVICE::read_from_pdb(path, false), nullptr);
+    EXPECT_EQ(msg_capture_messages().size(), 1u);
+}
+
+// A path lists the named levels from the top down after what the list held.
+TEST_F(AsmmdbDbcm, TreePathsSkipUnnamedLevels) {
+    DBCM_DEVICE_BUILDER b;
+    const int chip = b.add_node(-1, BCM("chip_t"), BCM("dev1"));
+    const int a = b.add_node(chip, BCM("lab"), BCM("a"));
+    const int unnamed = b.add_node(a, BCM("lab"), BCM());
+    const int c = b.add_node(unnamed, BCM("lab"), BCM("c"));
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    const auto path = [&device](int node, bool with_root) {
+        std::vector<KSYM> levels = {BCM("before")};
+        device->get_tree()->get_path(node, with_root, levels);
+        LINES names;
+        for (const KSYM level : levels) names.emplace_back(level.cname());
+        return names;
+    };
+    EXPECT_EQ(path(c, false), (LINES{"before", "a", "c"}));
+    EXPECT_EQ(path(c, true), (LINES{"before", "dev1", "a", "c"}));
+    EXPECT_EQ(path(unnamed, false), (LINES{"before", "a"}));
+    EXPECT_EQ(path(chip, false), (LINES{"before"}));
+    EXPECT_EQ(path(99, true), (LINES{"before"}));
+}
+
 // What is not a stored device answers null with the persistence error posted
 // (or nothing posted when quiet); the flat view stops with "device != NULL".
 TEST_F(AsmmdbDbcm, DamagedStoredDevicesAnswerNull) {
