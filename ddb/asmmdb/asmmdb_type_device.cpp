@@ -217,42 +217,13 @@ const ASMMDB_ITYPE_BBOUND& ASMMDB_TYPE_PBLOCK_CRAM::get_bbound(IASMMDB::NSPACE_T
     ASMMDB_FAIL("Should not reach here");
 }
 
-namespace {
-
-// A CRAM block's bit by the general path, which also gives every refusal.
-[[gnu::noinline]] ASMMDB_TYPE_DPOS cram_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                                                 const ASMMDB_TYPE_BBOUND_2D& cram, const ASMMDB_TYPE_BBOUND_2D& hipi) {
+ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
+                                                           const ASMMDB_ITYPE_ABIT& abit) const {
     const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
     const ASMMDB_TYPE_ABIT* const model_abit = exactly<ASMMDB_TYPE_ABIT>(abit);
-    if (model_sector != nullptr && model_abit != nullptr) return cram_hipi_dpos(*model_sector, *model_abit, cram, hipi);
-    return cram_hipi_dpos(sector, abit, cram, hipi);
-}
-
-}  // namespace
-
-ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                                                       int) const {
-    // Every CRAM bit of a sector comes through here: a CRAM or HIPI bit of
-    // the model's own bit records in the model's closed sector, inside the
-    // sector's widths, is worked out directly; anything else (and every
-    // refusal) takes the general path, called last so that this path needs
-    // no frame of its own.
-    // Only the type records' addresses are compared here (the general path
-    // compares their names too).
-    if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) {
-        const auto* const model_sector = static_cast<const ASMMDB_TYPE_SECTOR*>(&sector);
-        const auto* const model_abit = static_cast<const ASMMDB_TYPE_ABIT*>(&abit);
-        IASMMDB::NSPACE_TYPE const nspace = model_abit->m_nspace;
-        const ASMMDB_TYPE_BPOS& pos = model_abit->m_bpos;
-        if ((nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && pos.m_size == 2) {
-            const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? m_cram : m_hipi;
-            ASMMDB_TYPE_DPOS result;
-            if (model_sector->array_dpos(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
-                                         std::uint32_t(pos.m_b) + bound.get_add_start(), result))
-                return result;
-        }
-    }
-    return cram_bit_dpos(sector, abit, m_cram, m_hipi);
+    if (model_sector != nullptr && model_abit != nullptr)
+        return cram_hipi_dpos(*model_sector, *model_abit, m_cram, m_hipi);
+    return cram_hipi_dpos(sector, abit, m_cram, m_hipi);
 }
 
 bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
@@ -1581,12 +1552,21 @@ void ASMMDB_TYPE_SECTOR::close() {
     if (m_compute_bounds != nullptr) m_compute_bounds->verify_dbounds(m_pblocks, m_bounds);
     m_sof_bounds = m_bounds;
     m_sof_arrays = 0;
+    for (ARRAY_PLACE& array : m_arrays) array = ARRAY_PLACE();
     for (std::uint32_t n = 0; n < k_SOF_SPACES && n < m_sof_bounds.m_dbounds.size(); ++n) {
         const ASMMDB_TYPE_DBOUND& bound = m_sof_bounds.m_dbounds[n];
         if (bound.m_size != 2) continue;
         m_sof_arrays |= 1u << n;
         m_sof_widths[n] = bound.m_width;
         m_sof_add_widths[n] = bound.m_add_width;
+        // A coordinate at 2^31 or above is negative as an int32, which
+        // linear_offset refuses.
+        constexpr std::uint32_t k_INT32_END = std::uint32_t(1) << 31;
+        ARRAY_PLACE& array = m_arrays[n];
+        array.m_data_limit = std::min(bound.m_width, k_INT32_END);
+        array.m_add_limit = std::min(bound.m_add_width, k_INT32_END);
+        array.m_data_step = m_badd_major ? 1u : bound.m_add_width;
+        array.m_add_step = m_badd_major ? bound.m_width : 1u;
     }
 }
 
