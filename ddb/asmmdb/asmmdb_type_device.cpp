@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <iterator>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 
@@ -960,11 +961,33 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
         append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0, false));
         return;
     }
-    const ASMMDB_ITYPE_BBOUNDS& bounds = block->get_abits_type().get_bbounds();
-    const ASMMDB_ITYPE_BBOUND& cram = bounds.get_bbound(IASMMDB::CRAM);
-    std::uint32_t const dw = cram.get_data_width(), aw = cram.get_add_width();
-    if (zero(dw, aw)) return;
-    auto const [hdw, haw] = hipi_widths(bounds);
+    std::uint32_t dw = 0, aw = 0, hdw = 0, haw = 0;
+    const ASMMDB_TYPE_BLOCK* const model_block = exactly<ASMMDB_TYPE_BLOCK>(*block);
+    const ASMMDB_TYPE_BBOUNDS* const model_bounds =
+        model_block != nullptr ? exactly<ASMMDB_TYPE_BBOUNDS>(model_block->m_abits.get_bbounds()) : nullptr;
+    const ASMMDB_TYPE_BBOUND* const model_cram =
+        model_bounds != nullptr ? &model_bounds->m_bbounds.at(IASMMDB::CRAM) : nullptr;
+    if (model_cram != nullptr && model_cram->m_size == 2) {
+        // The model's own type, read directly: what the interface's getters
+        // give for a 2-D CRAM bound (the HIPI one when listed and 2-D too).
+        dw = model_cram->m_data_width;
+        aw = model_cram->m_add_width;
+        if (zero(dw, aw)) return;
+        const ASMMDB_TYPE_BBOUND& hipi = model_bounds->m_bbounds.at(IASMMDB::HIPI);
+        if (hipi.m_size == 2 && model_bounds->m_nspaces.count(IASMMDB::HIPI) != 0) {
+            hdw = hipi.m_data_width;
+            haw = hipi.m_add_width;
+        } else {
+            std::tie(hdw, haw) = hipi_widths(*model_bounds);
+        }
+    } else {
+        const ASMMDB_ITYPE_BBOUNDS& bounds = block->get_abits_type().get_bbounds();
+        const ASMMDB_ITYPE_BBOUND& cram = bounds.get_bbound(IASMMDB::CRAM);
+        dw = cram.get_data_width();
+        aw = cram.get_add_width();
+        if (zero(dw, aw)) return;
+        std::tie(hdw, haw) = hipi_widths(bounds);
+    }
     append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw, spare == 1),
            block);
 }
@@ -1221,6 +1244,11 @@ void ASMMDB_TYPE_PBLOCKS::add_borrowed(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, AS
 
 ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYPE_PBLOCKS& pblocks, bool sof) const {
     ASMMDB_TYPE_DBOUNDS bounds;
+    // The CRAM blocks grow these two in place; their spaces join the set
+    // once, at the end (the set orders its members whenever they come).
+    ASMMDB_TYPE_DBOUND& cram_bound = bounds.get_settable_dbound(IASMMDB::CRAM);
+    ASMMDB_TYPE_DBOUND& hipi_bound = bounds.get_settable_dbound(IASMMDB::HIPI);
+    bool cram_grown = false, hipi_grown = false;
     for (int i = 0; i < pblocks.get_nindex(); ++i) {
         const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
         const ASMMDB_PBLOCK_PLACE* hipi_place = nullptr;
@@ -1230,9 +1258,13 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
             // HIPI bits), without a call through the interface each.
             const auto& cram = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock);
             if (cram.is_empty() || (sof && cram.m_spare_row)) continue;
-            cram.get_cram().add_to(IASMMDB::CRAM, bounds, sof);
+            cram.get_cram().grow(cram_bound, sof);
+            cram_grown = true;
             const ASMMDB_TYPE_BBOUND_2D& hipi = cram.get_hipi();
-            if (hipi.m_data_width != 0 || hipi.m_add_width != 0) hipi.add_to(IASMMDB::HIPI, bounds, sof);
+            if (hipi.m_data_width != 0 || hipi.m_add_width != 0) {
+                hipi.grow(hipi_bound, sof);
+                hipi_grown = true;
+            }
             continue;
         }
         if (pblock.is_empty()) continue;
@@ -1255,6 +1287,8 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
             static_cast<const ASMMDB_TYPE_BBOUND_ND&>(placed).add_to(nspace, bounds, sof);
         }
     }
+    if (cram_grown) bounds.m_nspaces.insert(IASMMDB::CRAM);
+    if (hipi_grown) bounds.m_nspaces.insert(IASMMDB::HIPI);
     return bounds;
 }
 
