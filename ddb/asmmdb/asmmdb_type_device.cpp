@@ -852,7 +852,13 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
 void ASMMDB_TYPE_PBLOCKS::set_device(const ASMMDB_ITYPE_DEVICE* device) {
     m_device = device;
     ASMMDB_ITYPE_FACTORY* const factory = device->get_type_factory();
+    // The model's device keeps the factory it was made with.
+    m_fixed_factory = exactly<ASMMDB_TYPE_DEVICE>(*device) != nullptr ? factory : nullptr;
     if (factory->get_family() != factory->get_symbols()->find("wyvernel")) m_unique_names = false;
+}
+
+const ASMMDB_ITYPE_FACTORY* ASMMDB_TYPE_PBLOCKS::type_factory() const {
+    return m_fixed_factory != nullptr ? m_fixed_factory : m_device->get_type_factory();
 }
 
 const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::find_type(ASMMDB_SYMBOL type) const {
@@ -861,7 +867,7 @@ const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::find_type(ASMMDB_SYMBOL type) con
     ASMMDB_CHECK(m_device != nullptr, "m_device != NULL");
     // Adds come in runs of one type: the last type found answers again
     // (a factory never replaces a type it holds).
-    const ASMMDB_ITYPE_FACTORY* const factory = m_device->get_type_factory();
+    const ASMMDB_ITYPE_FACTORY* const factory = type_factory();
     if (type == m_found_type_name && factory == m_found_type_factory) return m_found_type;
     const ASMMDB_ITYPE_BLOCK* const block = factory->get_block_types()->get_by_name(type);
     if (block != nullptr) {
@@ -927,7 +933,7 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_
     m_cram_kinds.push_back(pblock->is_cram_kind());
     if (block_type != nullptr) {
         // Only types of one factory are kept: the first the table's adds used.
-        const ASMMDB_ITYPE_FACTORY* const factory = m_device->get_type_factory();
+        const ASMMDB_ITYPE_FACTORY* const factory = type_factory();
         if (m_kept_types_factory == nullptr) m_kept_types_factory = factory;
         if (factory != m_kept_types_factory) block_type = nullptr;
     }

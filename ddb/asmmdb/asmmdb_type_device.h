@@ -506,6 +506,8 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     static void reset_limited_warnings();
 
   private:
+    // The device's factory (the table is bound to a device).
+    const ASMMDB_ITYPE_FACTORY* type_factory() const;
     const ASMMDB_ITYPE_BLOCK* find_type(ASMMDB_SYMBOL type) const;
     const ASMMDB_ITYPE_BBOUND& type_bound(const ASMMDB_ITYPE_BLOCK& block, IASMMDB::NSPACE_TYPE nspace) const;
     std::string name_of(ASMMDB_SYMBOL symbol) const;
@@ -515,6 +517,9 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     void append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type = nullptr);
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
+    // The factory of a device of the model's own class, which never changes
+    // it; null for other devices, which are asked each time.
+    const ASMMDB_ITYPE_FACTORY* m_fixed_factory = nullptr;
     ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
     // Room for one CRAM block of the pool.
     struct CRAM_ROOM {
