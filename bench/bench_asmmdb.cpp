@@ -180,15 +180,19 @@ void BM_asmmdb_get_bit_dpos(benchmark::State& state) {
     SECTOR_BENCH& b = sector_bench();
     ASMMDB_TYPE_SECTOR& sector = b.fill();
     const ASMMDB_TYPE_PBLOCKS& pblocks = sector.get_settable_pblocks();
-    // The bit records come from the type's own table, as the model's masks
-    // read them: only get_bit_dpos is a call through an interface per bit.
+    // The bit records come from the type's own table, and a CRAM block's
+    // get_bit_dpos is called through its final class, as the model's masks
+    // do; other kinds would be called through the interface.
     const ASMMDB_TYPE_ABITS& abits = *b.model_abits;
     int const nabits = abits.get_nindex();
     for (auto _ : state) {
         std::uint64_t sum = 0;
         for (int i = 0; i < k_BLOCKS; ++i) {
             const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
-            for (int k = 0; k < nabits; ++k) sum += pblock.get_bit_dpos(sector, abits.get(k), k).m_value;
+            if (const auto* const cram = dynamic_cast<const ASMMDB_TYPE_PBLOCK_CRAM*>(&pblock))
+                for (int k = 0; k < nabits; ++k) sum += cram->get_bit_dpos(sector, abits.get(k), k).m_value;
+            else
+                for (int k = 0; k < nabits; ++k) sum += pblock.get_bit_dpos(sector, abits.get(k), k).m_value;
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -201,6 +201,7 @@ ASMMDB_TYPE_ABITS_MASK::ASMMDB_TYPE_ABITS_MASK(const ASMMDB_TYPE_ABITS_PREFIXES&
 void ASMMDB_TYPE_ABITS_MASK::set_pblock(const ASMMDB_ITYPE_SECTOR* sector, const ASMMDB_ITYPE_PBLOCK* pblock) {
     m_sector = sector;
     m_pblock = pblock;
+    m_cram_pblock = dynamic_cast<const ASMMDB_TYPE_PBLOCK_CRAM*>(pblock);
 }
 
 void ASMMDB_TYPE_ABITS_MASK::clear_prefixes() {
@@ -221,7 +222,8 @@ void ASMMDB_TYPE_ABITS_MASK::close_prefixes() {
         if (m_mask[i] == 0) continue;
         const ASMMDB_ITYPE_ABIT& abit = abits.get(int(i));
         if (abit.is_borrowed() || (abit.get_nspace() != IASMMDB::CRAM && abit.get_nspace() != IASMMDB::HIPI)) continue;
-        m_positions.push_back(m_pblock->get_bit_dpos(*m_sector, abit, int(i)));
+        m_positions.push_back(m_cram_pblock != nullptr ? m_cram_pblock->get_bit_dpos(*m_sector, abit, int(i))
+                                                       : m_pblock->get_bit_dpos(*m_sector, abit, int(i)));
     }
     m_cursor = 0;
 }

@@ -30,6 +30,7 @@
 // The masks ask a placed block (ASMMDB_ITYPE_PBLOCK) for the data positions
 // of its type's address bits in a sector (ASMMDB_ITYPE_SECTOR); both are in
 // asmmdb_type_device.h.
+class ASMMDB_TYPE_PBLOCK_CRAM;
 
 class ASMMDB_ITYPE_A2B {
   public:
@@ -154,6 +155,9 @@ class ASMMDB_TYPE_ABITS_MASK final : public ASMMDB_ITYPE_ABITS_MASK {
     const ASMMDB_TYPE_ABITS_PREFIXES& m_prefixes;
     const ASMMDB_ITYPE_SECTOR* m_sector = nullptr;
     const ASMMDB_ITYPE_PBLOCK* m_pblock = nullptr;
+    // The block as its final class when it is a CRAM block: its bit
+    // positions are then worked out inline.
+    const ASMMDB_TYPE_PBLOCK_CRAM* m_cram_pblock = nullptr;
     std::vector<std::uint8_t> m_mask;
     std::vector<ASMMDB_TYPE_DPOS> m_positions;
     std::size_t m_cursor = 0;

@@ -224,12 +224,15 @@ std::ostream& ASMMDB_TYPE_BBOUND_1D::write(std::ostream& os) const {
     return os << ")";
 }
 
-void ASMMDB_TYPE_BBOUND_2D::add_to(IASMMDB::NSPACE_TYPE nspace, ASMMDB_TYPE_DBOUNDS& dbounds, bool sof) const {
+void ASMMDB_TYPE_BBOUND_2D::grow_first(ASMMDB_TYPE_DBOUND& t, bool sof) const {
     std::int64_t const ds = std::int64_t(m_data_start) + (sof ? m_data_offset : 0);
     std::int64_t const as = std::int64_t(m_add_start) + (sof ? m_add_offset : 0);
-    ASMMDB_TYPE_DBOUND& t = dbounds.get_settable_dbound(nspace);
     extend(t.m_size, 2, t.m_start, t.m_width, ds, m_data_width);
     extend(t.m_size, 2, t.m_add_start, t.m_add_width, as, m_add_width);
+}
+
+void ASMMDB_TYPE_BBOUND_2D::add_to(IASMMDB::NSPACE_TYPE nspace, ASMMDB_TYPE_DBOUNDS& dbounds, bool sof) const {
+    grow(dbounds.get_settable_dbound(nspace), sof);
     dbounds.m_nspaces.insert(nspace);
 }
 

@@ -222,6 +222,14 @@ class ASMMDB_TYPE_BBOUND_2D final : public ASMMDB_TYPE_BBOUND_ND {
     int get_segment_ends(unsigned) const override { illegal(); }
 
     void add_to(IASMMDB::NSPACE_TYPE nspace, ASMMDB_TYPE_DBOUNDS& dbounds, bool sof) const override;
+    // What add_to does to the name space's bound `t`, leaving the dbounds'
+    // set of name spaces to the caller: a hull's scan grows it inline, and
+    // only a bound's first place (and every refusal) takes a call.
+    void grow(ASMMDB_TYPE_DBOUND& t, bool sof) const {
+        if (t.m_size != 2 || t.m_width == 0 || t.m_add_width == 0) return grow_first(t, sof);
+        grow_range(t.m_start, t.m_width, std::int64_t(m_data_start) + (sof ? m_data_offset : 0), m_data_width);
+        grow_range(t.m_add_start, t.m_add_width, std::int64_t(m_add_start) + (sof ? m_add_offset : 0), m_add_width);
+    }
     // "W(<data width>,<address width>) S(<data start>,<address start>) O(<offsets>)".
     std::ostream& write(std::ostream& os) const override;
 
@@ -231,6 +239,17 @@ class ASMMDB_TYPE_BBOUND_2D final : public ASMMDB_TYPE_BBOUND_ND {
     std::uint32_t m_add_width;
     std::int32_t m_data_offset = 0;
     std::int32_t m_add_offset = 0;
+
+  private:
+    // One set direction of a bound grown to cover [s, s + w).
+    static void grow_range(std::uint32_t& start, std::uint32_t& width, std::int64_t s, std::int64_t w) {
+        if (s < std::int64_t(start)) {
+            width += std::uint32_t(std::int64_t(start) - s);
+            start = std::uint32_t(s);
+        }
+        if (s + w > std::int64_t(start) + std::int64_t(width)) width = std::uint32_t(s + w - std::int64_t(start));
+    }
+    void grow_first(ASMMDB_TYPE_DBOUND& t, bool sof) const;
 };
 
 // "[]", "[<s=start >width]", "[<ds=start >width, <as=start >width]" by size.

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <iterator>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 
@@ -217,42 +218,13 @@ const ASMMDB_ITYPE_BBOUND& ASMMDB_TYPE_PBLOCK_CRAM::get_bbound(IASMMDB::NSPACE_T
     ASMMDB_FAIL("Should not reach here");
 }
 
-namespace {
-
-// A CRAM block's bit by the general path, which also gives every refusal.
-[[gnu::noinline]] ASMMDB_TYPE_DPOS cram_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                                                 const ASMMDB_TYPE_BBOUND_2D& cram, const ASMMDB_TYPE_BBOUND_2D& hipi) {
+ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
+                                                           const ASMMDB_ITYPE_ABIT& abit) const {
     const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
     const ASMMDB_TYPE_ABIT* const model_abit = exactly<ASMMDB_TYPE_ABIT>(abit);
-    if (model_sector != nullptr && model_abit != nullptr) return cram_hipi_dpos(*model_sector, *model_abit, cram, hipi);
-    return cram_hipi_dpos(sector, abit, cram, hipi);
-}
-
-}  // namespace
-
-ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                                                       int) const {
-    // Every CRAM bit of a sector comes through here: a CRAM or HIPI bit of
-    // the model's own bit records in the model's closed sector, inside the
-    // sector's widths, is worked out directly; anything else (and every
-    // refusal) takes the general path, called last so that this path needs
-    // no frame of its own.
-    // Only the type records' addresses are compared here (the general path
-    // compares their names too).
-    if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) {
-        const auto* const model_sector = static_cast<const ASMMDB_TYPE_SECTOR*>(&sector);
-        const auto* const model_abit = static_cast<const ASMMDB_TYPE_ABIT*>(&abit);
-        IASMMDB::NSPACE_TYPE const nspace = model_abit->m_nspace;
-        const ASMMDB_TYPE_BPOS& pos = model_abit->m_bpos;
-        if ((nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && pos.m_size == 2) {
-            const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? m_cram : m_hipi;
-            ASMMDB_TYPE_DPOS result;
-            if (model_sector->array_dpos(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
-                                         std::uint32_t(pos.m_b) + bound.get_add_start(), result))
-                return result;
-        }
-    }
-    return cram_bit_dpos(sector, abit, m_cram, m_hipi);
+    if (model_sector != nullptr && model_abit != nullptr)
+        return cram_hipi_dpos(*model_sector, *model_abit, m_cram, m_hipi);
+    return cram_hipi_dpos(sector, abit, m_cram, m_hipi);
 }
 
 bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
@@ -880,7 +852,13 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
 void ASMMDB_TYPE_PBLOCKS::set_device(const ASMMDB_ITYPE_DEVICE* device) {
     m_device = device;
     ASMMDB_ITYPE_FACTORY* const factory = device->get_type_factory();
+    // The model's device keeps the factory it was made with.
+    m_fixed_factory = exactly<ASMMDB_TYPE_DEVICE>(*device) != nullptr ? factory : nullptr;
     if (factory->get_family() != factory->get_symbols()->find("wyvernel")) m_unique_names = false;
+}
+
+const ASMMDB_ITYPE_FACTORY* ASMMDB_TYPE_PBLOCKS::type_factory() const {
+    return m_fixed_factory != nullptr ? m_fixed_factory : m_device->get_type_factory();
 }
 
 const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::find_type(ASMMDB_SYMBOL type) const {
@@ -889,7 +867,7 @@ const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::find_type(ASMMDB_SYMBOL type) con
     ASMMDB_CHECK(m_device != nullptr, "m_device != NULL");
     // Adds come in runs of one type: the last type found answers again
     // (a factory never replaces a type it holds).
-    const ASMMDB_ITYPE_FACTORY* const factory = m_device->get_type_factory();
+    const ASMMDB_ITYPE_FACTORY* const factory = type_factory();
     if (type == m_found_type_name && factory == m_found_type_factory) return m_found_type;
     const ASMMDB_ITYPE_BLOCK* const block = factory->get_block_types()->get_by_name(type);
     if (block != nullptr) {
@@ -955,7 +933,7 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_
     m_cram_kinds.push_back(pblock->is_cram_kind());
     if (block_type != nullptr) {
         // Only types of one factory are kept: the first the table's adds used.
-        const ASMMDB_ITYPE_FACTORY* const factory = m_device->get_type_factory();
+        const ASMMDB_ITYPE_FACTORY* const factory = type_factory();
         if (m_kept_types_factory == nullptr) m_kept_types_factory = factory;
         if (factory != m_kept_types_factory) block_type = nullptr;
     }
@@ -989,11 +967,33 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
         append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0, false));
         return;
     }
-    const ASMMDB_ITYPE_BBOUNDS& bounds = block->get_abits_type().get_bbounds();
-    const ASMMDB_ITYPE_BBOUND& cram = bounds.get_bbound(IASMMDB::CRAM);
-    std::uint32_t const dw = cram.get_data_width(), aw = cram.get_add_width();
-    if (zero(dw, aw)) return;
-    auto const [hdw, haw] = hipi_widths(bounds);
+    std::uint32_t dw = 0, aw = 0, hdw = 0, haw = 0;
+    const ASMMDB_TYPE_BLOCK* const model_block = exactly<ASMMDB_TYPE_BLOCK>(*block);
+    const ASMMDB_TYPE_BBOUNDS* const model_bounds =
+        model_block != nullptr ? exactly<ASMMDB_TYPE_BBOUNDS>(model_block->m_abits.get_bbounds()) : nullptr;
+    const ASMMDB_TYPE_BBOUND* const model_cram =
+        model_bounds != nullptr ? &model_bounds->m_bbounds.at(IASMMDB::CRAM) : nullptr;
+    if (model_cram != nullptr && model_cram->m_size == 2) {
+        // The model's own type, read directly: what the interface's getters
+        // give for a 2-D CRAM bound (the HIPI one when listed and 2-D too).
+        dw = model_cram->m_data_width;
+        aw = model_cram->m_add_width;
+        if (zero(dw, aw)) return;
+        const ASMMDB_TYPE_BBOUND& hipi = model_bounds->m_bbounds.at(IASMMDB::HIPI);
+        if (hipi.m_size == 2 && model_bounds->m_nspaces.count(IASMMDB::HIPI) != 0) {
+            hdw = hipi.m_data_width;
+            haw = hipi.m_add_width;
+        } else {
+            std::tie(hdw, haw) = hipi_widths(*model_bounds);
+        }
+    } else {
+        const ASMMDB_ITYPE_BBOUNDS& bounds = block->get_abits_type().get_bbounds();
+        const ASMMDB_ITYPE_BBOUND& cram = bounds.get_bbound(IASMMDB::CRAM);
+        dw = cram.get_data_width();
+        aw = cram.get_add_width();
+        if (zero(dw, aw)) return;
+        std::tie(hdw, haw) = hipi_widths(bounds);
+    }
     append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw, spare == 1),
            block);
 }
@@ -1250,6 +1250,11 @@ void ASMMDB_TYPE_PBLOCKS::add_borrowed(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, AS
 
 ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYPE_PBLOCKS& pblocks, bool sof) const {
     ASMMDB_TYPE_DBOUNDS bounds;
+    // The CRAM blocks grow these two in place; their spaces join the set
+    // once, at the end (the set orders its members whenever they come).
+    ASMMDB_TYPE_DBOUND& cram_bound = bounds.get_settable_dbound(IASMMDB::CRAM);
+    ASMMDB_TYPE_DBOUND& hipi_bound = bounds.get_settable_dbound(IASMMDB::HIPI);
+    bool cram_grown = false, hipi_grown = false;
     for (int i = 0; i < pblocks.get_nindex(); ++i) {
         const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
         const ASMMDB_PBLOCK_PLACE* hipi_place = nullptr;
@@ -1259,9 +1264,13 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
             // HIPI bits), without a call through the interface each.
             const auto& cram = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock);
             if (cram.is_empty() || (sof && cram.m_spare_row)) continue;
-            cram.get_cram().add_to(IASMMDB::CRAM, bounds, sof);
+            cram.get_cram().grow(cram_bound, sof);
+            cram_grown = true;
             const ASMMDB_TYPE_BBOUND_2D& hipi = cram.get_hipi();
-            if (hipi.m_data_width != 0 || hipi.m_add_width != 0) hipi.add_to(IASMMDB::HIPI, bounds, sof);
+            if (hipi.m_data_width != 0 || hipi.m_add_width != 0) {
+                hipi.grow(hipi_bound, sof);
+                hipi_grown = true;
+            }
             continue;
         }
         if (pblock.is_empty()) continue;
@@ -1284,6 +1293,8 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
             static_cast<const ASMMDB_TYPE_BBOUND_ND&>(placed).add_to(nspace, bounds, sof);
         }
     }
+    if (cram_grown) bounds.m_nspaces.insert(IASMMDB::CRAM);
+    if (hipi_grown) bounds.m_nspaces.insert(IASMMDB::HIPI);
     return bounds;
 }
 
@@ -1581,12 +1592,21 @@ void ASMMDB_TYPE_SECTOR::close() {
     if (m_compute_bounds != nullptr) m_compute_bounds->verify_dbounds(m_pblocks, m_bounds);
     m_sof_bounds = m_bounds;
     m_sof_arrays = 0;
+    for (ARRAY_PLACE& array : m_arrays) array = ARRAY_PLACE();
     for (std::uint32_t n = 0; n < k_SOF_SPACES && n < m_sof_bounds.m_dbounds.size(); ++n) {
         const ASMMDB_TYPE_DBOUND& bound = m_sof_bounds.m_dbounds[n];
         if (bound.m_size != 2) continue;
         m_sof_arrays |= 1u << n;
         m_sof_widths[n] = bound.m_width;
         m_sof_add_widths[n] = bound.m_add_width;
+        // A coordinate at 2^31 or above is negative as an int32, which
+        // linear_offset refuses.
+        constexpr std::uint32_t k_INT32_END = std::uint32_t(1) << 31;
+        ARRAY_PLACE& array = m_arrays[n];
+        array.m_data_limit = std::min(bound.m_width, k_INT32_END);
+        array.m_add_limit = std::min(bound.m_add_width, k_INT32_END);
+        array.m_data_step = m_badd_major ? 1u : bound.m_add_width;
+        array.m_add_step = m_badd_major ? bound.m_width : 1u;
     }
 }
 

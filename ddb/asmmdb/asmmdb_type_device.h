@@ -29,11 +29,13 @@
 #include <new>
 #include <set>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
+#include "ddb/asmmdb/asmmdb_type_factory.h"
 #include "ktl/ktl_dense_hash.h"
 
 class ASMMDB_TYPE_SECTOR_ID final : public ASMMDB_ITYPE_SECTOR_ID {
@@ -204,8 +206,10 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
     ASMMDB_TYPE_PBLOCK_CRAM& operator=(const ASMMDB_TYPE_PBLOCK_CRAM&) = delete;
     const ASMMDB_NSPACE_SET& get_nspaces() const override;
     const ASMMDB_ITYPE_BBOUND& get_bbound(IASMMDB::NSPACE_TYPE nspace) const override;
-    ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
-                                  int abit_index) const override;
+    // Inline (defined after ASMMDB_TYPE_SECTOR): a caller holding this final
+    // class gets the arithmetic in its own loop, without a call per bit.
+    inline ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                         int abit_index) const override;
     bool is_spare_row() const override { return m_spare_row; }
     bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     // Moves the CRAM place by SOF offsets (and the table's copy with it).
@@ -215,6 +219,9 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
 
   private:
     friend class ASMMDB_TYPE_PBLOCKS;
+    // get_bit_dpos by the general path, which also gives every refusal.
+    [[gnu::noinline]] ASMMDB_TYPE_DPOS general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
+                                                        const ASMMDB_ITYPE_ABIT& abit) const;
     // Only through addto_sof_offset, so the table's copy stays right.
     ASMMDB_TYPE_BBOUND_2D m_cram;
     ASMMDB_TYPE_BBOUND_2D m_hipi;
@@ -499,6 +506,8 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     static void reset_limited_warnings();
 
   private:
+    // The device's factory (the table is bound to a device).
+    const ASMMDB_ITYPE_FACTORY* type_factory() const;
     const ASMMDB_ITYPE_BLOCK* find_type(ASMMDB_SYMBOL type) const;
     const ASMMDB_ITYPE_BBOUND& type_bound(const ASMMDB_ITYPE_BLOCK& block, IASMMDB::NSPACE_TYPE nspace) const;
     std::string name_of(ASMMDB_SYMBOL symbol) const;
@@ -508,6 +517,9 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     void append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type = nullptr);
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
+    // The factory of a device of the model's own class, which never changes
+    // it; null for other devices, which are asked each time.
+    const ASMMDB_ITYPE_FACTORY* m_fixed_factory = nullptr;
     ASMMDB_TYPE_PBLOCKS_STATISTICS m_statistics;
     // Room for one CRAM block of the pool.
     struct CRAM_ROOM {
@@ -672,13 +684,12 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     // get_dpos_2D of an array space whose SOF widths close copied, when
     // (data, address) lies within them: true with the position in `result`;
     // false (nothing refused) otherwise, and get_dpos_2D then gives the answer.
+    // `nspace` is below k_SOF_SPACES.
     bool array_dpos(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data, std::uint32_t add,
                     ASMMDB_TYPE_DPOS& result) const {
-        if (nspace >= k_SOF_SPACES || (m_sof_arrays >> nspace & 1u) == 0) return false;
-        std::uint32_t const width = m_sof_widths[nspace], add_width = m_sof_add_widths[nspace];
-        // As int32 values both are at least 0 (linear_offset's checks).
-        if (((data | add) >> 31) != 0 || data >= width || add >= add_width) return false;
-        result = ASMMDB_TYPE_DPOS::make(nspace, m_badd_major ? data + add * width : data * add_width + add);
+        const ARRAY_PLACE& array = m_arrays[nspace];
+        if (data >= array.m_data_limit || add >= array.m_add_limit) return false;
+        result = ASMMDB_TYPE_DPOS::make(nspace, data * array.m_data_step + add * array.m_add_step);
         return true;
     }
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
@@ -706,8 +717,42 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     std::uint32_t m_sof_arrays = 0;
     std::uint32_t m_sof_widths[k_SOF_SPACES] = {};
     std::uint32_t m_sof_add_widths[k_SOF_SPACES] = {};
+    // What array_dpos reads of one name space, set by close: the limits
+    // below which a coordinate is inside the SOF width and not negative as
+    // an int32 (0 for a space that is not an array of the SOF bounds, so
+    // nothing passes), and the offset's step per data and per address index.
+    struct ARRAY_PLACE {
+        std::uint32_t m_data_limit = 0;
+        std::uint32_t m_add_limit = 0;
+        std::uint32_t m_data_step = 0;
+        std::uint32_t m_add_step = 0;
+    };
+    ARRAY_PLACE m_arrays[k_SOF_SPACES];
     ASMMDB_SYMBOL m_module;
 };
+
+ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                                       int) const {
+    // Every CRAM bit of a sector comes through here: a CRAM or HIPI bit of
+    // the model's own bit records in the model's closed sector, inside the
+    // sector's widths, is worked out directly; anything else (and every
+    // refusal) takes the general path. Only the type records' addresses are
+    // compared here (the general path compares their names too).
+    if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) {
+        const auto& model_sector = static_cast<const ASMMDB_TYPE_SECTOR&>(sector);
+        const auto& model_abit = static_cast<const ASMMDB_TYPE_ABIT&>(abit);
+        IASMMDB::NSPACE_TYPE const nspace = model_abit.m_nspace;
+        const ASMMDB_TYPE_BPOS& pos = model_abit.m_bpos;
+        if ((nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && pos.m_size == 2) {
+            const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? m_cram : m_hipi;
+            ASMMDB_TYPE_DPOS result;
+            if (model_sector.array_dpos(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
+                                        std::uint32_t(pos.m_b) + bound.get_add_start(), result))
+                return result;
+        }
+    }
+    return general_bit_dpos(sector, abit);
+}
 
 // The sectors of a plan, one per module.
 class ASMMDB_TYPE_SECTORS {

@@ -395,7 +395,8 @@ namespace {
 // address width 4, a CFF chain of 40 and an IOCSR chain of subsections 10
 // and 20, closed so that these are the sector's SOF bounds.
 struct SECTOR_MODEL {
-    explicit SECTOR_MODEL(bool badd_major) {
+    // `open` leaves the sector open, for blocks to be added before close.
+    explicit SECTOR_MODEL(bool badd_major, bool open = false) {
         ASMMDB_ITYPE_FACTORY_REGISTRY& registry = *asmmdb_get_type_factory_registry();
         registry.release_registered_devices();
         registry.set_device_layout(badd_major, false);
@@ -407,7 +408,7 @@ struct SECTOR_MODEL {
         device = static_cast<ASMMDB_ITYPE_DEVICE_SETTABLE*>(model.m_factory.m_devices.m_devices[0].get());
         device->set_settable_plan(db_asmm_create_type_sector_plan({model.sym("core")}));
         registry.release_registered_devices();  // back to the default layout
-        sector().close();
+        if (!open) sector().close();
     }
     ASMMDB_TYPE_SECTOR& sector() { return device->get_settable_plan()->get_settable_sector_types().get_settable(0); }
 
@@ -484,6 +485,52 @@ TEST(ASMMDB_SECTOR, DataPositions) {
     EXPECT_EQ(sectors.get_index(ASMMDB_SYMBOL(12345)), 0);
     EXPECT_EQ(&plain.device->get_plan()->get(0), &sectors.get(0));
     EXPECT_THROW(sectors.get(1), std::out_of_range);
+}
+
+// A CRAM block's bits land where the sector's own arithmetic puts them, in
+// either order, called through the block's final class as through the
+// interface; a bit its place takes past either width is refused by both.
+TEST(ASMMDB_SECTOR, CramBitsInEitherOrder) {
+    for (bool badd_major : {true, false}) {
+        SCOPED_TRACE(badd_major);
+        SECTOR_MODEL m(badd_major, true);
+        ASMMDB_TYPE_BLOCK& blk = m.model.block("blk");
+        blk.m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 4, 2);
+        for (std::int32_t a = 0; a < 2; ++a)
+            for (std::int32_t d = 0; d < 4; ++d)
+                m.model.add_abit(blk, "b" + std::to_string(a * 4 + d), IASMMDB::CRAM, ASMMDB_TYPE_BPOS{2, d, a}, {});
+        ASMMDB_TEST_MODEL::close(blk);
+        ASMMDB_TYPE_SECTOR& sector = m.sector();
+        ASMMDB_TYPE_PBLOCKS& t = sector.get_settable_pblocks();
+        t.add_cram(m.model.sym("inside"), m.model.sym("blk"), 6, 2, 0);   // data 6 to 9, address 2 to 3
+        t.add_cram(m.model.sym("data"), m.model.sym("blk"), 7, 2, 0);     // data 10 for d = 3
+        t.add_cram(m.model.sym("address"), m.model.sym("blk"), 6, 3, 0);  // address 4 for a = 1
+        sector.close();
+        const ASMMDB_TYPE_ABITS& abits = blk.m_abits;
+        for (int k = 0; k < abits.get_nindex(); ++k) {
+            const ASMMDB_TYPE_ABIT& abit = abits.get(k);
+            std::int32_t const d = abit.m_bpos.m_a, a = abit.m_bpos.m_b;
+            const auto& inside = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(*t.get(0));
+            std::uint64_t const expected =
+                sector.get_dpos_2D(IASMMDB::CRAM, std::uint32_t(6 + d), std::uint32_t(2 + a)).m_value;
+            EXPECT_EQ(inside.get_bit_dpos(sector, abit, k).m_value, expected) << k;
+            EXPECT_EQ(t.get(0)->get_bit_dpos(sector, abit, k).m_value, expected) << k;
+            for (int i : {1, 2}) {
+                const ASMMDB_ITYPE_PBLOCK& pblock = *t.get(i);
+                const auto& cram = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock);
+                bool const refused = i == 1 ? d == 3 : a == 1;
+                const char* const text = i == 1 ? "((int)data) < data_width" : "((int)add) < add_width";
+                if (!refused) {
+                    EXPECT_EQ(cram.get_bit_dpos(sector, abit, k).m_value, pblock.get_bit_dpos(sector, abit, k).m_value);
+                    continue;
+                }
+                MSG_EXPECT_INTERNAL_ERROR_IN(cram.get_bit_dpos(sector, abit, k), "ASMMDB", text,
+                                             "ddb/asmmdb/asmmdb_type_device");
+                MSG_EXPECT_INTERNAL_ERROR_IN(pblock.get_bit_dpos(sector, abit, k), "ASMMDB", text,
+                                             "ddb/asmmdb/asmmdb_type_device");
+            }
+        }
+    }
 }
 
 TEST(ASMMDB_SECTOR, DevicePrinter) {

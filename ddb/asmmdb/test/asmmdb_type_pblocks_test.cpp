@@ -401,6 +401,47 @@ TEST_F(WARNINGS_FIXTURE, VerifiesDeclaredBounds) {
     }
 }
 
+// The hull of the CRAM and HIPI places over all name spaces equals the hull
+// of one name space, which reaches every block through the interface: with
+// and without the SOF offsets (one moving a block before the first in both
+// directions), a spare row and a mixed block in between. A first
+// HIPI place with no data width is refused as the general steps refuse it.
+TEST_F(WARNINGS_FIXTURE, CramHullsMatchTheGeneralSteps) {
+    PBLOCK_MODEL m;
+    ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
+    t.add_cram(m.sym("u0"), m.sym("lab"), 20, 8, 0);
+    t.add_cram(m.sym("u1"), m.sym("lab"), 5, 12, 1);  // spare: out of the SOF hull
+    t.add_cram(m.sym("u2"), m.sym("zero"), 0, 0, 0);  // zero width: not added
+    t.add_eram(m.sym("u3"), m.sym("mix"), 60, 30, 0, 0, 0);
+    t.add_cram(m.sym("u4"), m.sym("lab"), 40, 2, 0);
+    static_cast<ASMMDB_TYPE_PBLOCK_CRAM&>(t.get_settable(3)).addto_sof_offset(-30, 3);
+    ASMMDB_TYPE_COMPUTE_BOUNDS const compute;
+    for (bool sof : {false, true}) {
+        SCOPED_TRACE(sof);
+        ASMMDB_TYPE_DBOUNDS const all = compute.process_pblocks(t, sof);
+        EXPECT_EQ(all.get_nspaces(), (ASMMDB_NSPACES{IASMMDB::CRAM, IASMMDB::HIPI, IASMMDB::ERAM}));
+        for (IASMMDB::NSPACE_TYPE nspace : {IASMMDB::CRAM, IASMMDB::HIPI}) {
+            std::ostringstream hull, general;
+            hull << all.get_dbound(nspace);
+            general << compute.process_pblocks(nspace, t, sof);
+            EXPECT_EQ(hull.str(), general.str()) << nspace;
+        }
+    }
+    std::ostringstream sof_cram;
+    sof_cram << compute.process_pblocks(t, true).get_dbound(IASMMDB::CRAM);
+    EXPECT_EQ(sof_cram.str(), "[ds=10 54, as=5 27]");  // the moved block leads both ways
+
+    PBLOCK_MODEL other;
+    ASMMDB_TYPE_BLOCK& other_thin = other.model.block("thin");
+    other_thin.m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 2, 2);
+    other_thin.m_abits.m_bbounds.set_bounds_2d(IASMMDB::HIPI, 0, 2);
+    other.pblocks().add_cram(other.sym("u"), other.sym("thin"), 0, 0, 0);
+    MSG_EXPECT_INTERNAL_ERROR_IN(compute.process_pblocks(other.pblocks(), false), "ASMMDB", "nw != 0",
+                                 "ddb/asmmdb/asmmdb_type_factory");
+    MSG_EXPECT_INTERNAL_ERROR_IN(compute.process_pblocks(IASMMDB::HIPI, other.pblocks(), false), "ASMMDB", "nw != 0",
+                                 "ddb/asmmdb/asmmdb_type_factory");
+}
+
 // Two sectors with blocks of every kind but the borrowed one (one IOCSR and
 // one bead-bus block each): every address bit of every placed block is found
 // again by its data position, and closing prints the verification lines.
