@@ -33,8 +33,11 @@ KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_INSTANCE::get_name_symbol() const {
 DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
     const DBCM_INTENT_INSTANCE* instance = m_device->get_intent_instance(instance_id);
     if (instance == nullptr) return DBCM_INSTANCE();
-    // Made in place: a default handle first would clear all of it.
-    return DBCM_INSTANCE(this, instance_id, m_device->get_tree()->get_branch(instance_id), instance->get_intent());
+    return DBCM_INSTANCE(this, instance_id, instance->get_intent());
+}
+
+DBCM_BRANCH DBCM_INSTANCE::get_branch() const {
+    return m_chip != nullptr ? m_chip->get_device()->get_tree()->get_branch(m_id) : DBCM_BRANCH();
 }
 
 DBCM_CHIP::SYMBOL_SETTINGS::SYMBOL_SETTINGS(SYMBOL_SETTINGS&& other) noexcept

@@ -4,8 +4,9 @@
 //
 // A chip allocates the setting storage of each instance when it is made, so
 // writes through handles of distinct instances touch no shared state and may
-// run in parallel. A handle is a value (chip, instance id, branch, intent);
-// every copy reads and writes the chip's one model, and a later setting of an
+// run in parallel. A handle is a small value (chip, instance id, intent) that
+// copies as three words; its branch is made from the tree when asked for.
+// Every copy reads and writes the chip's one model, and a later setting of an
 // attribute overwrites the earlier one.
 //
 //     DBCM_CHIP chip(device);
@@ -40,7 +41,9 @@ class DBCM_INSTANCE {
     // A handle without an intent stands for no instance.
     bool is_valid() const { return m_chip != nullptr && m_intent != nullptr; }
     std::int32_t get_id() const { return m_id; }
-    const DBCM_BRANCH& get_branch() const { return m_branch; }
+    // The instance's branch with absolute values (the tree's get_branch);
+    // the empty branch (node -1) for an invalid handle.
+    DBCM_BRANCH get_branch() const;
     const DBCM_INTENT* get_intent() const { return m_intent; }
     // The chip the handle writes into; null for an invalid handle.
     DBCM_CHIP* get_chip() const { return m_chip; }
@@ -89,11 +92,10 @@ class DBCM_INSTANCE {
 
   private:
     friend class DBCM_CHIP;
-    DBCM_INSTANCE(DBCM_CHIP* chip, std::int32_t id, DBCM_BRANCH&& branch, const DBCM_INTENT* intent)
-        : m_chip(chip), m_id(id), m_branch(std::move(branch)), m_intent(intent) {}
+    DBCM_INSTANCE(DBCM_CHIP* chip, std::int32_t id, const DBCM_INTENT* intent)
+        : m_chip(chip), m_id(id), m_intent(intent) {}
     DBCM_CHIP* m_chip = nullptr;
     std::int32_t m_id = DBCM_TREE::INVALID;
-    DBCM_BRANCH m_branch;
     const DBCM_INTENT* m_intent = nullptr;
 };
 
