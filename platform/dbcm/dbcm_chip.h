@@ -21,6 +21,7 @@
 // Its handles reach every instance of the device as a full chip's do.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -63,6 +64,10 @@ class DBCM_INSTANCE {
 
     // Sets a custom attribute to a legal value; false (nothing set) otherwise.
     bool set_symbol(KSYM name, KSYM value);
+    // The same for a caller that has looked up `definition`, the intent's
+    // definition of `name` (null when the intent has none), once for many
+    // instances of the intent (inline, below).
+    bool set_symbol(KSYM name, KSYM value, const DBCM_ATTRIBUTE_DEFINITION* definition);
     // Removes the value of a custom attribute; false when none was set.
     bool unset_symbol(KSYM name);
     // Sets a custom attribute that the intent has and that holds no value
@@ -141,6 +146,27 @@ class DBCM_CHIP {
         ENTRY* end() { return data() + m_size; }
         const ENTRY* begin() const { return data(); }
         const ENTRY* end() const { return data() + m_size; }
+        // Adds (name, value) in attribute order, or with `overwrite`
+        // replaces the value; false when the attribute held a value and was
+        // kept. Inline for the writes of DBCM_INSTANCE's inline set_symbol.
+        bool store(KSYM name, KSYM value, bool overwrite) {
+            ENTRY* const first = data();
+            ENTRY* const last = first + m_size;
+            ENTRY* const at =
+                std::lower_bound(first, last, name, [](const ENTRY& entry, KSYM key) { return entry.first < key; });
+            if (at != last && at->first == name) {
+                if (overwrite) at->second = value;
+                return overwrite;
+            }
+            if (m_size == m_capacity) {
+                insert(at, {name, value});  // the list moves to a larger block
+                return true;
+            }
+            std::move_backward(at, last, last + 1);
+            *at = {name, value};
+            ++m_size;
+            return true;
+        }
         // Inserts `entry` before `at` (a position of this list).
         void insert(ENTRY* at, ENTRY entry);
         void erase(ENTRY* at);
@@ -171,6 +197,25 @@ class DBCM_CHIP {
     std::vector<std::int32_t> m_instance_ids;
     std::vector<SETTINGS> m_settings;  // by instance id, made with the chip
 };
+
+// Handles are made inline: one that a call returns through memory is read
+// back in wider loads than the stores that wrote it, and the loads wait.
+inline DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
+    const DBCM_INTENT_INSTANCE* instance = m_device->get_intent_instance(instance_id);
+    if (instance == nullptr) return DBCM_INSTANCE();
+    return DBCM_INSTANCE(this, instance_id, instance->get_intent());
+}
+
+inline DBCM_INSTANCE DBCM_INSTANCE::get_child_instance(KSYM name) const {
+    if (!is_valid()) return DBCM_INSTANCE();
+    return m_chip->get_instance(m_chip->get_device()->get_tree()->get_child(m_id, name));
+}
+
+inline bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value, const DBCM_ATTRIBUTE_DEFINITION* definition) {
+    if (!is_valid() || definition == nullptr || !definition->accepts(value)) return false;
+    m_chip->settings(m_id).m_symbols.store(name, value, true);
+    return true;
+}
 
 // The constraint solver of a device. The stand-in's solve answers what the
 // test script says: success (the default), or failure with a text.
