@@ -82,7 +82,23 @@ void CLK_JD_COMMON_TRANSLATOR::DEFINITIONS::fill(ENTRY& entry, const DBCM_INTENT
     static const std::array<KSYM, COUNT> s_names = {BCM::powermode_dc, BCM::powerdown_mode, BCM::sel, BCM::clkgate_dft,
                                                     BCM::clkgate_cfg};
     entry.m_intent = intent;
-    for (std::size_t a = 0; a < COUNT; ++a) entry.m_definitions[a] = intent->get_attribute_definition(s_names[a]);
+    for (std::size_t a = 0; a < COUNT; ++a) {
+        const DBCM_ATTRIBUTE_DEFINITION* definition = intent->get_attribute_definition(s_names[a]);
+        entry.m_definitions[a] = definition;
+        // Both remembered values start as the null symbol, with its own answer.
+        const bool null_accepted = definition != nullptr && definition->accepts(KSYM());
+        entry.m_checked[a] = {{KSYM(), KSYM()}, {null_accepted, null_accepted}, 0};
+    }
+}
+
+bool CLK_JD_COMMON_TRANSLATOR::DEFINITIONS::ENTRY::check(ATTRIBUTE attribute, KSYM value) {
+    const DBCM_ATTRIBUTE_DEFINITION* definition = m_definitions[attribute];
+    const bool accepted = definition != nullptr && definition->accepts(value);
+    CHECKED& c = m_checked[attribute];
+    c.m_values[c.m_next] = value;
+    c.m_accepted[c.m_next] = accepted;
+    c.m_next ^= 1;
+    return accepted;
 }
 
 void CLK_JD_COMMON_TRANSLATOR::p2c_powerup(DBCM_INSTANCE& instance) const { powerup(instance); }

@@ -67,31 +67,55 @@ class CLK_JD_COMMON_TRANSLATOR {
 
     // The definitions of the attributes the clock elements' translations
     // write, per intent, found once for a translation that writes many
-    // instances of a few intents (kept in a small table by intent, a later
-    // intent taking an earlier one's place). It lives for one translation:
-    // the intents must outlive it.
+    // instances of a few intents, with the answers to whether they take the
+    // values last written (kept in a small table by intent, a later intent
+    // taking an earlier one's place). It lives for one translation: the
+    // intents must outlive it.
     class DEFINITIONS {
       public:
         enum ATTRIBUTE : int { POWERMODE_DC, POWERDOWN_MODE, SEL, CLKGATE_DFT, CLKGATE_CFG, COUNT };
-        using OF_INTENT = std::array<const DBCM_ATTRIBUTE_DEFINITION*, COUNT>;
-        // Those of `intent` (not null), a null one where it has none.
-        const OF_INTENT& of(const DBCM_INTENT* intent) {
-            ENTRY& entry = m_entries[(reinterpret_cast<std::uintptr_t>(intent) * 0x9E3779B97F4A7C15ull) >> 60];
-            if (entry.m_intent != intent) fill(entry, intent);
-            return entry.m_definitions;
-        }
         // Sets attribute `attribute` (named `name`) of `instance` as
         // DBCM_INSTANCE::set_symbol does.
         bool set(DBCM_INSTANCE& instance, ATTRIBUTE attribute, KSYM name, KSYM value) {
             const DBCM_INTENT* intent = instance.get_intent();
-            return intent != nullptr && instance.set_symbol(name, value, of(intent)[attribute]);
+            return intent != nullptr && entry(intent).accepts(attribute, value) &&
+                   instance.set_accepted_symbol(name, value);
+        }
+        // Whether `intent` (not null) has attribute `attribute`, and whether
+        // the attribute takes `value` (false without it).
+        bool has(const DBCM_INTENT* intent, ATTRIBUTE attribute) {
+            return entry(intent).m_definitions[attribute] != nullptr;
+        }
+        bool accepts(const DBCM_INTENT* intent, ATTRIBUTE attribute, KSYM value) {
+            return entry(intent).accepts(attribute, value);
         }
 
       private:
+        // An intent's definitions, and per attribute the last two values
+        // asked about with the answers.
         struct ENTRY {
             const DBCM_INTENT* m_intent = nullptr;
-            OF_INTENT m_definitions;  // set with m_intent
+            std::array<const DBCM_ATTRIBUTE_DEFINITION*, COUNT> m_definitions;  // set with m_intent
+            struct CHECKED {
+                KSYM m_values[2];
+                bool m_accepted[2];
+                std::uint8_t m_next;
+            };
+            std::array<CHECKED, COUNT> m_checked;
+
+            bool accepts(ATTRIBUTE attribute, KSYM value) {
+                CHECKED& c = m_checked[attribute];
+                if (c.m_values[0] == value) return c.m_accepted[0];
+                if (c.m_values[1] == value) return c.m_accepted[1];
+                return check(attribute, value);
+            }
+            bool check(ATTRIBUTE attribute, KSYM value);
         };
+        ENTRY& entry(const DBCM_INTENT* intent) {
+            ENTRY& e = m_entries[(reinterpret_cast<std::uintptr_t>(intent) * 0x9E3779B97F4A7C15ull) >> 60];
+            if (e.m_intent != intent) fill(e, intent);
+            return e;
+        }
         static void fill(ENTRY& entry, const DBCM_INTENT* intent);
         std::array<ENTRY, 16> m_entries;
     };
@@ -154,10 +178,14 @@ class CLK_JD_COMMON_TRANSLATOR {
     static void write_power(DBCM_INSTANCE& instance, DEFINITIONS& definitions, KSYM dc, KSYM legal, KSYM fallback) {
         const DBCM_INTENT* intent = instance.get_intent();
         if (intent == nullptr) return;  // no instance: nothing to write
-        const DEFINITIONS::OF_INTENT& of = definitions.of(intent);
-        instance.set_symbol(U2B2_CLK_SYMBOLS::BCM::powermode_dc, dc, of[DEFINITIONS::POWERMODE_DC]);
-        if (const DBCM_ATTRIBUTE_DEFINITION* mode = of[DEFINITIONS::POWERDOWN_MODE]; mode != nullptr) {
-            instance.set_symbol(U2B2_CLK_SYMBOLS::BCM::powerdown_mode, mode->accepts(legal) ? legal : fallback, mode);
+        if (definitions.accepts(intent, DEFINITIONS::POWERMODE_DC, dc)) {
+            instance.set_accepted_symbol(U2B2_CLK_SYMBOLS::BCM::powermode_dc, dc);
+        }
+        if (definitions.has(intent, DEFINITIONS::POWERDOWN_MODE)) {
+            const KSYM mode = definitions.accepts(intent, DEFINITIONS::POWERDOWN_MODE, legal) ? legal : fallback;
+            if (definitions.accepts(intent, DEFINITIONS::POWERDOWN_MODE, mode)) {
+                instance.set_accepted_symbol(U2B2_CLK_SYMBOLS::BCM::powerdown_mode, mode);
+            }
         }
     }
     // translate_clkgate after its clkgate_dft write.

@@ -74,6 +74,14 @@ const std::array<std::pair<KSYM, int>, 32>& plane_mux_names_in_order() {
     return s_order;
 }
 
+// The name of instance `id` (a child of the tree's), as its intent instance
+// holds it: the record its handle reads in any case, where the tree's node
+// would be one more to fetch.
+KSYM instance_name(const DBCM_DEVICE* device, std::int32_t id) {
+    const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance(id);
+    return instance != nullptr ? instance->get_name().get_symbol() : KSYM();
+}
+
 // The instance ids of the tap's 32 plane multiplexers (INVALID for a plane
 // without one), from one pass over its children: per name the first child
 // of that name, as a lookup by name finds it.
@@ -81,10 +89,9 @@ std::array<std::int32_t, 32> plane_mux_ids(const DBCM_DEVICE* device, const DBCM
     std::array<std::int32_t, 32> ids;
     ids.fill(DBCM_TREE::INVALID);
     if (!tap.is_valid()) return ids;
-    const DBCM_TREE* tree = device->get_tree();
     const auto& order = plane_mux_names_in_order();
-    for (const std::int32_t child : tree->get_child_ids(tap.get_id())) {
-        const KSYM name = tree->get_symbol(child).get_symbol();
+    for (const std::int32_t child : device->get_tree()->get_child_ids(tap.get_id())) {
+        const KSYM name = instance_name(device, child);
         const auto it = std::lower_bound(order.begin(), order.end(), name,
                                          [](const std::pair<KSYM, int>& entry, KSYM key) { return entry.first < key; });
         if (it == order.end() || it->first != name) continue;
@@ -153,8 +160,8 @@ struct MUX_CHILDREN {
                                                         BCM::dftmux};
         if (!mux.is_valid()) return;
         DBCM_CHIP* chip = mux.get_chip();
-        const DBCM_TREE* tree = chip->get_device()->get_tree();
-        const std::vector<std::int32_t>& children = tree->get_child_ids(mux.get_id());
+        const DBCM_DEVICE* device = chip->get_device();
+        const std::vector<std::int32_t>& children = device->get_tree()->get_child_ids(mux.get_id());
         // A wide node is better asked by name.
         if (children.size() > 16) {
             for (int k = 0; k < COUNT; ++k) m_children[k] = mux.get_child_instance(s_names[k]);
@@ -163,7 +170,7 @@ struct MUX_CHILDREN {
         std::array<std::int32_t, COUNT> ids;
         ids.fill(DBCM_TREE::INVALID);
         for (const std::int32_t child : children) {
-            const KSYM name = tree->get_symbol(child).get_symbol();
+            const KSYM name = instance_name(device, child);
             for (int k = 0; k < COUNT; ++k) {
                 if (s_names[k] != name) continue;
                 if (ids[k] == DBCM_TREE::INVALID) ids[k] = child;

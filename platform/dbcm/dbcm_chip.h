@@ -64,10 +64,11 @@ class DBCM_INSTANCE {
 
     // Sets a custom attribute to a legal value; false (nothing set) otherwise.
     bool set_symbol(KSYM name, KSYM value);
-    // The same for a caller that has looked up `definition`, the intent's
-    // definition of `name` (null when the intent has none), once for many
-    // instances of the intent (inline, below).
-    bool set_symbol(KSYM name, KSYM value, const DBCM_ATTRIBUTE_DEFINITION* definition);
+    // Sets custom attribute `name` to `value`, which the caller has found the
+    // intent's definition of `name` to accept (for a writer that checks each
+    // value once for many instances of an intent); false, nothing set, for
+    // an invalid handle. Inline, below.
+    bool set_accepted_symbol(KSYM name, KSYM value);
     // Removes the value of a custom attribute; false when none was set.
     bool unset_symbol(KSYM name);
     // Sets a custom attribute that the intent has and that holds no value
@@ -148,7 +149,7 @@ class DBCM_CHIP {
         const ENTRY* end() const { return data() + m_size; }
         // Adds (name, value) in attribute order, or with `overwrite`
         // replaces the value; false when the attribute held a value and was
-        // kept. Inline for the writes of DBCM_INSTANCE's inline set_symbol.
+        // kept. Inline for DBCM_INSTANCE's inline set_accepted_symbol.
         bool store(KSYM name, KSYM value, bool overwrite) {
             ENTRY* const first = data();
             ENTRY* const last = first + m_size;
@@ -211,8 +212,8 @@ inline DBCM_INSTANCE DBCM_INSTANCE::get_child_instance(KSYM name) const {
     return m_chip->get_instance(m_chip->get_device()->get_tree()->get_child(m_id, name));
 }
 
-inline bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value, const DBCM_ATTRIBUTE_DEFINITION* definition) {
-    if (!is_valid() || definition == nullptr || !definition->accepts(value)) return false;
+inline bool DBCM_INSTANCE::set_accepted_symbol(KSYM name, KSYM value) {
+    if (!is_valid()) return false;
     m_chip->settings(m_id).m_symbols.store(name, value, true);
     return true;
 }

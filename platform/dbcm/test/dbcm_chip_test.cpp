@@ -124,6 +124,11 @@ TEST(DbcmChip, settings_through_handles) {
     ASSERT_TRUE(c0.set_symbol(sym("mode"), sym("b")));
     ASSERT_TRUE(c0.set_bitvec(sym("mask"), four));
     EXPECT_EQ(copy.get_symbol(sym("mode")), sym("b"));
+    // A value the caller has checked is written as it is; an invalid handle writes nothing.
+    EXPECT_TRUE(copy.set_accepted_symbol(sym("mode"), sym("a")));
+    EXPECT_EQ(c0.get_symbol(sym("mode")), sym("a"));
+    EXPECT_FALSE(DBCM_INSTANCE().set_accepted_symbol(sym("mode"), sym("a")));
+    ASSERT_TRUE(c0.set_symbol(sym("mode"), sym("b")));
     EXPECT_FALSE(chip.get_instance(d.cell1).custom_attr_exists_and_set(sym("mode")));
 
     std::ostringstream dump;
