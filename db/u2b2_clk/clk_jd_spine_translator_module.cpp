@@ -74,9 +74,9 @@ const std::array<std::pair<KSYM, int>, 32>& plane_mux_names_in_order() {
     return s_order;
 }
 
-// The name of instance `id` (a child of the tree's), as its intent instance
-// holds it: the record its handle reads in any case, where the tree's node
-// would be one more to fetch.
+// The name of instance `id`, the tree's name of its node, read from its
+// intent instance: the record its handle reads in any case, where the tree's
+// node would be one more to fetch.
 KSYM instance_name(const DBCM_DEVICE* device, std::int32_t id) {
     const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance(id);
     return instance != nullptr ? instance->get_name().get_symbol() : KSYM();
