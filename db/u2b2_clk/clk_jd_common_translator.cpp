@@ -77,6 +77,30 @@ void CLK_JD_COMMON_TRANSLATOR::powerdown(DBCM_INSTANCE& instance) const {
     set_power(instance, U2B2_CLK_SYMBOLS::BCM::POWERDOWN, m_true, U2B2_CLK_SYMBOLS::BCM::POWER_DOWN);
 }
 
+void CLK_JD_COMMON_TRANSLATOR::DEFINITIONS::fill(ENTRY& entry, const DBCM_INTENT* intent) {
+    namespace BCM = U2B2_CLK_SYMBOLS::BCM;
+    static const std::array<KSYM, COUNT> s_names = {BCM::powermode_dc, BCM::powerdown_mode, BCM::sel, BCM::clkgate_dft,
+                                                    BCM::clkgate_cfg};
+    entry.m_intent = intent;
+    for (std::size_t a = 0; a < COUNT; ++a) {
+        const DBCM_ATTRIBUTE_DEFINITION* definition = intent->get_attribute_definition(s_names[a]);
+        entry.m_definitions[a] = definition;
+        // Both remembered values start as the null symbol, with its own answer.
+        const bool null_accepted = definition != nullptr && definition->accepts(KSYM());
+        entry.m_checked[a] = {{KSYM(), KSYM()}, {null_accepted, null_accepted}, 0};
+    }
+}
+
+bool CLK_JD_COMMON_TRANSLATOR::DEFINITIONS::ENTRY::check(ATTRIBUTE attribute, KSYM value) {
+    const DBCM_ATTRIBUTE_DEFINITION* definition = m_definitions[attribute];
+    const bool accepted = definition != nullptr && definition->accepts(value);
+    CHECKED& c = m_checked[attribute];
+    c.m_values[c.m_next] = value;
+    c.m_accepted[c.m_next] = accepted;
+    c.m_next ^= 1;
+    return accepted;
+}
+
 void CLK_JD_COMMON_TRANSLATOR::p2c_powerup(DBCM_INSTANCE& instance) const { powerup(instance); }
 
 void CLK_JD_COMMON_TRANSLATOR::p2c_powerdown(DBCM_INSTANCE& instance) const {
@@ -420,7 +444,8 @@ bool CLK_JD_COMMON_TRANSLATOR::translate_clkgate(const U2B2_CONFIG* config, std:
     gate.set_symbol(U2B2_CLK_SYMBOLS::BCM::clkgate_dft, U2B2_CLK_SYMBOLS::BCM::TEST_OFF);
     const U2B2_NETLIST::U2B2_AUTO_PTR<U2B2_NETLIST::NODE> atom =
         first_atom_of(config, CDB_ATOM_JADEON_CLK_GATE_ENUM, block_id);
-    return configure_clkgate(atom.get(), gate);
+    DEFINITIONS definitions;
+    return configure_clkgate(atom.get(), gate, definitions);
 }
 
 CLK_JD_COMMON_TRANSLATOR::GATE_ATOMS CLK_JD_COMMON_TRANSLATOR::gate_atoms_by_block(const U2B2_CONFIG* config) {
@@ -441,15 +466,23 @@ CLK_JD_COMMON_TRANSLATOR::GATE_ATOMS CLK_JD_COMMON_TRANSLATOR::gate_atoms_by_blo
 }
 
 bool CLK_JD_COMMON_TRANSLATOR::translate_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate) const {
-    gate.set_symbol(U2B2_CLK_SYMBOLS::BCM::clkgate_dft, U2B2_CLK_SYMBOLS::BCM::TEST_OFF);
-    return configure_clkgate(atom, gate);
+    DEFINITIONS definitions;
+    return translate_clkgate(atom, gate, definitions);
 }
 
-bool CLK_JD_COMMON_TRANSLATOR::configure_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate) const {
+bool CLK_JD_COMMON_TRANSLATOR::translate_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate,
+                                                 DEFINITIONS& definitions) const {
+    definitions.set(gate, DEFINITIONS::CLKGATE_DFT, U2B2_CLK_SYMBOLS::BCM::clkgate_dft,
+                    U2B2_CLK_SYMBOLS::BCM::TEST_OFF);
+    return configure_clkgate(atom, gate, definitions);
+}
+
+bool CLK_JD_COMMON_TRANSLATOR::configure_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate,
+                                                 DEFINITIONS& definitions) const {
     namespace BCM = U2B2_CLK_SYMBOLS::BCM;
     if (atom == nullptr) {
-        gate.set_symbol(BCM::clkgate_cfg, BCM::NOGATING);
-        powerdown(gate);
+        definitions.set(gate, DEFINITIONS::CLKGATE_CFG, BCM::clkgate_cfg, BCM::NOGATING);
+        powerdown(gate, definitions);
         return false;
     }
     const int mode = atom->get_enum_parameter(k_param_gate_mode);
@@ -467,8 +500,8 @@ bool CLK_JD_COMMON_TRANSLATOR::configure_clkgate(const U2B2_NETLIST::NODE* atom,
         default:
             U2B2_CLK_FAIL(ZOLTRA::fmt_sprintf("Unable to configure clkgate in mode %d", mode).c_str());
     }
-    gate.set_symbol(BCM::clkgate_cfg, cfg);
-    powerup(gate);
+    definitions.set(gate, DEFINITIONS::CLKGATE_CFG, BCM::clkgate_cfg, cfg);
+    powerup(gate, definitions);
     return true;
 }
 

@@ -34,10 +34,13 @@
 // down with its idle values.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
 
+#include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
+#include "platform/dbcm/dbcm_chip.h"
 #include "platform/ksym/ksym.h"
 
 class CDB_ATOM_NODE;  // named by the netlist's nodes
@@ -45,8 +48,6 @@ class CDB_ATOM_NODE;  // named by the netlist's nodes
 
 class CDB_ATOM_ITERM;
 class CDB_ATOM_OTERM;
-class DBCM_CHIP;
-class DBCM_INSTANCE;
 class DYGR_PLACE_INFO;
 class DYGR_ROUTE_INFO;
 class U2B2_CONFIG;
@@ -64,8 +65,70 @@ class CLK_JD_COMMON_TRANSLATOR {
     const DYGR_ROUTE_INFO* get_route_info() const { return m_route_info; }
     const DYGR_PLACE_INFO* get_place_info() const { return m_place_info; }
 
+    // The definitions of the attributes the clock elements' translations
+    // write, per intent, found once for a translation that writes many
+    // instances of a few intents, with the answers to whether they take the
+    // values last written (kept in a small table by intent, a later intent
+    // taking an earlier one's place). It lives for one translation: the
+    // intents must outlive it.
+    class DEFINITIONS {
+      public:
+        enum ATTRIBUTE : int { POWERMODE_DC, POWERDOWN_MODE, SEL, CLKGATE_DFT, CLKGATE_CFG, COUNT };
+        // Sets attribute `attribute` (named `name`) of `instance` as
+        // DBCM_INSTANCE::set_symbol does.
+        bool set(DBCM_INSTANCE& instance, ATTRIBUTE attribute, KSYM name, KSYM value) {
+            const DBCM_INTENT* intent = instance.get_intent();
+            return intent != nullptr && entry(intent).accepts(attribute, value) &&
+                   instance.set_accepted_symbol(name, value);
+        }
+        // Whether `intent` (not null) has attribute `attribute`, and whether
+        // the attribute takes `value` (false without it).
+        bool has(const DBCM_INTENT* intent, ATTRIBUTE attribute) {
+            return entry(intent).m_definitions[attribute] != nullptr;
+        }
+        bool accepts(const DBCM_INTENT* intent, ATTRIBUTE attribute, KSYM value) {
+            return entry(intent).accepts(attribute, value);
+        }
+
+      private:
+        // An intent's definitions, and per attribute the last two values
+        // asked about with the answers.
+        struct ENTRY {
+            const DBCM_INTENT* m_intent = nullptr;
+            std::array<const DBCM_ATTRIBUTE_DEFINITION*, COUNT> m_definitions;  // set with m_intent
+            struct CHECKED {
+                KSYM m_values[2];
+                bool m_accepted[2];
+                std::uint8_t m_next;
+            };
+            std::array<CHECKED, COUNT> m_checked;
+
+            bool accepts(ATTRIBUTE attribute, KSYM value) {
+                CHECKED& c = m_checked[attribute];
+                if (c.m_values[0] == value) return c.m_accepted[0];
+                if (c.m_values[1] == value) return c.m_accepted[1];
+                return check(attribute, value);
+            }
+            bool check(ATTRIBUTE attribute, KSYM value);
+        };
+        ENTRY& entry(const DBCM_INTENT* intent) {
+            ENTRY& e = m_entries[(reinterpret_cast<std::uintptr_t>(intent) * 0x9E3779B97F4A7C15ull) >> 60];
+            if (e.m_intent != intent) fill(e, intent);
+            return e;
+        }
+        static void fill(ENTRY& entry, const DBCM_INTENT* intent);
+        std::array<ENTRY, 16> m_entries;
+    };
+
     void powerup(DBCM_INSTANCE& instance) const;
     void powerdown(DBCM_INSTANCE& instance) const;
+    // The same with the definitions of a translation.
+    void powerup(DBCM_INSTANCE& instance, DEFINITIONS& definitions) const {
+        write_power(instance, definitions, U2B2_CLK_SYMBOLS::BCM::POWERUP, m_false, U2B2_CLK_SYMBOLS::BCM::POWER_UP);
+    }
+    void powerdown(DBCM_INSTANCE& instance, DEFINITIONS& definitions) const {
+        write_power(instance, definitions, U2B2_CLK_SYMBOLS::BCM::POWERDOWN, m_true, U2B2_CLK_SYMBOLS::BCM::POWER_DOWN);
+    }
     // The same as powerup.
     void p2c_powerup(DBCM_INSTANCE& instance) const;
     // Powers a periphery-to-core clock block down: the block, its row clock
@@ -100,6 +163,7 @@ class CLK_JD_COMMON_TRANSLATOR {
     static GATE_ATOMS gate_atoms_by_block(const U2B2_CONFIG* config);
     // translate_clkgate with the block's gate atom already found (null for none).
     bool translate_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate) const;
+    bool translate_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate, DEFINITIONS& definitions) const;
     void translate_p2c_clkgate(const U2B2_CONFIG* config, std::uint32_t block_id, DBCM_INSTANCE& block) const;
     // True when the mux's routing element is used; a used mux powers `parent` up.
     bool translate_rowclkmux(const U2B2_CONFIG* config, std::uint32_t mux_gid, DBCM_INSTANCE& mux,
@@ -109,8 +173,23 @@ class CLK_JD_COMMON_TRANSLATOR {
                             DBCM_INSTANCE& parent) const;
 
   private:
+    // powermode_dc = `dc`; powerdown_mode = `legal` where the attribute takes
+    // it, else `fallback`.
+    static void write_power(DBCM_INSTANCE& instance, DEFINITIONS& definitions, KSYM dc, KSYM legal, KSYM fallback) {
+        const DBCM_INTENT* intent = instance.get_intent();
+        if (intent == nullptr) return;  // no instance: nothing to write
+        if (definitions.accepts(intent, DEFINITIONS::POWERMODE_DC, dc)) {
+            instance.set_accepted_symbol(U2B2_CLK_SYMBOLS::BCM::powermode_dc, dc);
+        }
+        if (definitions.has(intent, DEFINITIONS::POWERDOWN_MODE)) {
+            const KSYM mode = definitions.accepts(intent, DEFINITIONS::POWERDOWN_MODE, legal) ? legal : fallback;
+            if (definitions.accepts(intent, DEFINITIONS::POWERDOWN_MODE, mode)) {
+                instance.set_accepted_symbol(U2B2_CLK_SYMBOLS::BCM::powerdown_mode, mode);
+            }
+        }
+    }
     // translate_clkgate after its clkgate_dft write.
-    bool configure_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate) const;
+    bool configure_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate, DEFINITIONS& definitions) const;
     // The input number (0 to 3) of the mux whose used routing element is
     // `mux_gid`, from the name of the element driving it.
     int find_mux_input(const U2B2_CONFIG* config, std::uint32_t mux_gid) const;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,14 @@ const std::array<std::pair<KSYM, int>, 32>& plane_mux_names_in_order() {
     return s_order;
 }
 
+// The name of instance `id`, the tree's name of its node, read from its
+// intent instance: the record its handle reads in any case, where the tree's
+// node would be one more to fetch.
+KSYM instance_name(const DBCM_DEVICE* device, std::int32_t id) {
+    const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance(id);
+    return instance != nullptr ? instance->get_name().get_symbol() : KSYM();
+}
+
 // The instance ids of the tap's 32 plane multiplexers (INVALID for a plane
 // without one), from one pass over its children: per name the first child
 // of that name, as a lookup by name finds it.
@@ -80,10 +89,9 @@ std::array<std::int32_t, 32> plane_mux_ids(const DBCM_DEVICE* device, const DBCM
     std::array<std::int32_t, 32> ids;
     ids.fill(DBCM_TREE::INVALID);
     if (!tap.is_valid()) return ids;
-    const DBCM_TREE* tree = device->get_tree();
     const auto& order = plane_mux_names_in_order();
-    for (const std::int32_t child : tree->get_child_ids(tap.get_id())) {
-        const KSYM name = tree->get_symbol(child).get_symbol();
+    for (const std::int32_t child : device->get_tree()->get_child_ids(tap.get_id())) {
+        const KSYM name = instance_name(device, child);
         const auto it = std::lower_bound(order.begin(), order.end(), name,
                                          [](const std::pair<KSYM, int>& entry, KSYM key) { return entry.first < key; });
         if (it == order.end() || it->first != name) continue;
@@ -132,8 +140,60 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::group_atoms(KTL_INT_SET_T<unsigned, std::ma
     }
 }
 
+namespace {
+
+// The children of a plane multiplexer that its translation writes, found in
+// one pass over its children: per name the first child of that name, as a
+// lookup by name finds it (invalid handles where it has none).
+struct MUX_CHILDREN {
+    enum : int { GATE, TWO_TO_ONE, MUX0, MUX1, OUT41, OUT51, DFT, COUNT };
+    std::array<DBCM_INSTANCE, COUNT> m_children;
+
+    explicit MUX_CHILDREN(const DBCM_INSTANCE& mux) {
+        namespace BCM = U2B2_CLK_SYMBOLS::BCM;
+        static const std::array<KSYM, COUNT> s_names = {BCM::xclkgate0,
+                                                        BCM::clk_2to1_s_dolsgn_cs_dolsgn_1,
+                                                        BCM::mux0_dolsgn_cs_dolsgn_2,
+                                                        BCM::mux1_dolsgn_cs_dolsgn_2,
+                                                        BCM::outmx41_dolsgn_cs_dolsgn_1,
+                                                        BCM::outmx51_dolsgn_cs_dolsgn_0,
+                                                        BCM::dftmux};
+        if (!mux.is_valid()) return;
+        DBCM_CHIP* chip = mux.get_chip();
+        const DBCM_DEVICE* device = chip->get_device();
+        const std::vector<std::int32_t>& children = device->get_tree()->get_child_ids(mux.get_id());
+        // A wide node is better asked by name.
+        if (children.size() > 16) {
+            for (int k = 0; k < COUNT; ++k) m_children[k] = mux.get_child_instance(s_names[k]);
+            return;
+        }
+        std::array<std::int32_t, COUNT> ids;
+        ids.fill(DBCM_TREE::INVALID);
+        for (const std::int32_t child : children) {
+            const KSYM name = instance_name(device, child);
+            for (int k = 0; k < COUNT; ++k) {
+                if (s_names[k] != name) continue;
+                if (ids[k] == DBCM_TREE::INVALID) ids[k] = child;
+                break;
+            }
+        }
+        for (int k = 0; k < COUNT; ++k) {
+            if (ids[k] != DBCM_TREE::INVALID) m_children[k] = chip->get_instance(ids[k]);
+        }
+    }
+    DBCM_INSTANCE& operator[](int k) { return m_children[static_cast<std::size_t>(k)]; }
+};
+
+bool is_family_28() {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    return device != nullptr && device->get_basic_info()->get_family_enum() == DEV_FAMILY_BRAMBLERIDGE;
+}
+
+}  // namespace
+
 void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* chip) {
     namespace BCM = U2B2_CLK_SYMBOLS::BCM;
+    using DEFINITIONS = CLK_JD_COMMON_TRANSLATOR::DEFINITIONS;
     const KSYM name = config->get_properties()->get_symbol_value(U2B2_CLK_SYMBOLS::U2B::UID);
     std::int32_t x = -1, y = -1, z = -1;
     chip->get_device()->get_instance_location(name, &x, &y, &z);
@@ -148,60 +208,70 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* c
     }
     U2B2_CLK_CHECK(place_gid != DEV_ILLEGAL_GLOBAL_ID, "place_gid != DEV_ILLEGAL_GLOBAL_ID");
     std::vector<DEV_GLOBAL_ID> gate_blocks;
+    gate_blocks.reserve(k_planes);
     m_place_info->get_place_hierarchy()->get_children_of_kind(place_gid, k_clock_gate_block, gate_blocks);
     U2B2_CLK_CHECK(gate_blocks.size() == k_planes, "num_blocks == 32");
-    m_common.powerdown(tap);
+    // The tap's instances are of a few intents: their definitions are found once.
+    DEFINITIONS definitions;
+    m_common.powerdown(tap, definitions);
     const CLK_JD_COMMON_TRANSLATOR::GATE_ATOMS gate_atoms = CLK_JD_COMMON_TRANSLATOR::gate_atoms_by_block(config);
     const std::array<std::int32_t, 32> mux_ids = plane_mux_ids(chip->get_device(), tap);
+    int family_28 = -1;  // found at the first routed plane
     for (int p = 0; p < k_planes; ++p) {
         const DEV_GLOBAL_ID gid =
             m_route_info->get_gid(k_spine_mux_re, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                   static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(128 + p));
         DBCM_INSTANCE mux = chip->get_instance(mux_ids[static_cast<std::size_t>(p)]);
-        DBCM_INSTANCE gate = mux.get_child_instance(BCM::xclkgate0);
+        MUX_CHILDREN children(mux);
+        DBCM_INSTANCE& gate = children[MUX_CHILDREN::GATE];
         const U2B2_NETLIST::NODE* gate_atom = nullptr;
         for (const auto& [block, atom] : gate_atoms) {
             if (block == gate_blocks[static_cast<std::size_t>(p)]) gate_atom = atom.get();
         }
-        m_common.translate_clkgate(gate_atom, gate);
+        m_common.translate_clkgate(gate_atom, gate, definitions);
         const int node = cache != nullptr ? cache->get_cdb_re_routing_id(gid) : -1;
         if (node >= 0) {
-            m_common.powerup(tap);
-            m_common.powerup(mux);
+            m_common.powerup(tap, definitions);
+            m_common.powerup(mux, definitions);
             const CDB_RE_ROUTING* routing = config->get_routing();
             U2B2_CLK_CHECK(routing != nullptr, "routing");
+            if (family_28 < 0) family_28 = is_family_28() ? 1 : 0;
             translate_plane(node,
                             CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>(
                                 *routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1}),
-                            mux);
+                            mux, children.m_children.data(), family_28 == 1, definitions);
             continue;
         }
-        m_common.powerdown(mux);
-        if (DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1); two.is_valid()) {
-            m_common.powerdown(two);
-            two.set_symbol(BCM::sel, BCM::CLK1);
+        m_common.powerdown(mux, definitions);
+        if (DBCM_INSTANCE& two = children[MUX_CHILDREN::TWO_TO_ONE]; two.is_valid()) {
+            m_common.powerdown(two, definitions);
+            definitions.set(two, DEFINITIONS::SEL, BCM::sel, BCM::CLK1);
         } else {
-            std::array<DBCM_INSTANCE, 4> stages = {mux.get_child_instance(BCM::mux0_dolsgn_cs_dolsgn_2),
-                                                   mux.get_child_instance(BCM::mux1_dolsgn_cs_dolsgn_2),
-                                                   mux.get_child_instance(BCM::outmx41_dolsgn_cs_dolsgn_1),
-                                                   mux.get_child_instance(BCM::outmx51_dolsgn_cs_dolsgn_0)};
-            for (DBCM_INSTANCE& stage : stages) stage.set_symbol(BCM::sel, BCM::CLK2);
-            for (DBCM_INSTANCE& stage : stages) m_common.powerdown(stage);
+            DBCM_INSTANCE* stages = &children[MUX_CHILDREN::MUX0];  // the four stages in order
+            for (int k = 0; k < 4; ++k) definitions.set(stages[k], DEFINITIONS::SEL, BCM::sel, BCM::CLK2);
+            for (int k = 0; k < 4; ++k) m_common.powerdown(stages[k], definitions);
         }
-        if (DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux); outer.is_valid()) {
+        if (DBCM_INSTANCE& outer = children[MUX_CHILDREN::DFT]; outer.is_valid()) {
             DBCM_INSTANCE inner = outer.get_child_instance(BCM::dftmux);
-            m_common.powerdown(inner);
-            inner.set_symbol(BCM::sel, BCM::CLK2);
-            m_common.powerdown(outer);
+            m_common.powerdown(inner, definitions);
+            definitions.set(inner, DEFINITIONS::SEL, BCM::sel, BCM::CLK2);
+            m_common.powerdown(outer, definitions);
         }
     }
 }
 
 void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
     int node, CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED> view, DBCM_INSTANCE& mux) {
+    MUX_CHILDREN children(mux);
+    CLK_JD_COMMON_TRANSLATOR::DEFINITIONS definitions;
+    translate_plane(node, std::move(view), mux, children.m_children.data(), is_family_28(), definitions);
+}
+
+void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
+    int node, CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED> view, DBCM_INSTANCE& mux,
+    DBCM_INSTANCE* children, bool family_28, CLK_JD_COMMON_TRANSLATOR::DEFINITIONS& definitions) {
     namespace BCM = U2B2_CLK_SYMBOLS::BCM;
-    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
-    const bool family_28 = device != nullptr && device->get_basic_info()->get_family_enum() == DEV_FAMILY_BRAMBLERIDGE;
+    using DEFINITIONS = CLK_JD_COMMON_TRANSLATOR::DEFINITIONS;
     const int parent_id = view.get_parent(node);
     U2B2_CLK_CHECK(parent_id != KGL::INVALID_ID, "parent_id != KGL::INVALID_ID");
     const CDB_RE_ROUTING& routing = view.get_routing();
@@ -225,12 +295,12 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
     U2B2_CLK_CHECK(re_name.find(spine_mux_prefix) != std::string::npos,
                    "re_name.find(spine_mux_prefix) != std::string::npos");
     const int spine_mux_plane = number_at(re_name, spine_mux_prefix.size());
-    if (DBCM_INSTANCE two = mux.get_child_instance(BCM::clk_2to1_s_dolsgn_cs_dolsgn_1); two.is_valid()) {
-        m_common.powerup(two);
-        two.set_symbol(BCM::sel, parent_index <= 31 ? BCM::CLK1 : BCM::CLK2);
+    if (DBCM_INSTANCE& two = children[MUX_CHILDREN::TWO_TO_ONE]; two.is_valid()) {
+        m_common.powerup(two, definitions);
+        definitions.set(two, DEFINITIONS::SEL, BCM::sel, parent_index <= 31 ? BCM::CLK1 : BCM::CLK2);
     } else {
-        const std::string left_input_prefix = family_28 ? "S3__TCLK[" : "S3__CLK_32[";
-        const std::string right_input_prefix = family_28 ? "S2__TCLK[" : "S2__CLK_32[";
+        const std::string_view left_input_prefix = family_28 ? "S3__TCLK[" : "S3__CLK_32[";
+        const std::string_view right_input_prefix = family_28 ? "S2__TCLK[" : "S2__CLK_32[";
         bool first_side = true;
         int parent_plane = 0;
         if (parent_re_name.find(left_input_prefix) != std::string::npos) {
@@ -245,23 +315,20 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
         U2B2_CLK_CHECK(spine_mux_plane == parent_plane || ((parent_plane + 1) % 32) == spine_mux_plane,
                        "spine_mux_plane == parent_plane || ((parent_plane + 1) % 32) == spine_mux_plane");
         const bool same_plane = spine_mux_plane == parent_plane;
-        DBCM_INSTANCE m0 = mux.get_child_instance(BCM::mux0_dolsgn_cs_dolsgn_2);
-        DBCM_INSTANCE m1 = mux.get_child_instance(BCM::mux1_dolsgn_cs_dolsgn_2);
-        DBCM_INSTANCE o41 = mux.get_child_instance(BCM::outmx41_dolsgn_cs_dolsgn_1);
-        DBCM_INSTANCE o51 = mux.get_child_instance(BCM::outmx51_dolsgn_cs_dolsgn_0);
+        DBCM_INSTANCE* stages = &children[MUX_CHILDREN::MUX0];  // mux0, mux1, outmx41, outmx51
         const KSYM first_level = same_plane ? BCM::CLK2 : BCM::CLK1;
-        m0.set_symbol(BCM::sel, first_level);
-        m1.set_symbol(BCM::sel, first_level);
-        o41.set_symbol(BCM::sel, first_side ? BCM::CLK2 : BCM::CLK1);
-        o51.set_symbol(BCM::sel, BCM::CLK1);
-        m_common.powerup(mux);
-        for (DBCM_INSTANCE* stage : {&m0, &m1, &o41, &o51}) m_common.powerup(*stage);
+        definitions.set(stages[0], DEFINITIONS::SEL, BCM::sel, first_level);
+        definitions.set(stages[1], DEFINITIONS::SEL, BCM::sel, first_level);
+        definitions.set(stages[2], DEFINITIONS::SEL, BCM::sel, first_side ? BCM::CLK2 : BCM::CLK1);
+        definitions.set(stages[3], DEFINITIONS::SEL, BCM::sel, BCM::CLK1);
+        m_common.powerup(mux, definitions);
+        for (int k = 0; k < 4; ++k) m_common.powerup(stages[k], definitions);
     }
-    if (DBCM_INSTANCE outer = mux.get_child_instance(BCM::dftmux); outer.is_valid()) {
+    if (DBCM_INSTANCE& outer = children[MUX_CHILDREN::DFT]; outer.is_valid()) {
         DBCM_INSTANCE inner = outer.get_child_instance(BCM::dftmux);
-        m_common.powerup(inner);
-        inner.set_symbol(BCM::sel, BCM::CLK2);
-        m_common.powerup(outer);
+        m_common.powerup(inner, definitions);
+        definitions.set(inner, DEFINITIONS::SEL, BCM::sel, BCM::CLK2);
+        m_common.powerup(outer, definitions);
     }
 }
 

@@ -48,6 +48,12 @@ class CLK_JD_SPINE_TRANSLATOR_MODULE : public U2B2_TRANSLATOR_MODULE {
                          DBCM_INSTANCE& mux);
 
   private:
+    // translate_plane with the multiplexer's children (MUX_CHILDREN's order),
+    // the family test and the definitions of the tap's translation.
+    void translate_plane(int node, CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED> view,
+                         DBCM_INSTANCE& mux, DBCM_INSTANCE* children, bool family_28,
+                         CLK_JD_COMMON_TRANSLATOR::DEFINITIONS& definitions);
+
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
     const DYGR_PLACE_INFO* m_place_info = nullptr;
     CLK_JD_COMMON_TRANSLATOR m_common;

@@ -30,11 +30,8 @@ KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_INSTANCE::get_name_symbol() const {
     return m_chip->get_device()->get_tree()->get_symbol(m_id);
 }
 
-DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
-    const DBCM_INTENT_INSTANCE* instance = m_device->get_intent_instance(instance_id);
-    if (instance == nullptr) return DBCM_INSTANCE();
-    // Made in place: a default handle first would clear all of it.
-    return DBCM_INSTANCE(this, instance_id, m_device->get_tree()->get_branch(instance_id), instance->get_intent());
+DBCM_BRANCH DBCM_INSTANCE::get_branch() const {
+    return m_chip != nullptr ? m_chip->get_device()->get_tree()->get_branch(m_id) : DBCM_BRANCH();
 }
 
 DBCM_CHIP::SYMBOL_SETTINGS::SYMBOL_SETTINGS(SYMBOL_SETTINGS&& other) noexcept
@@ -96,9 +93,11 @@ auto find_setting(const LIST& symbols, KSYM name) {
     return it != symbols.end() && it->first == name ? it : symbols.end();
 }
 // Adds (name, value), or with `overwrite` replaces the value; false when
-// the attribute held a value and was kept.
+// the attribute held a value and was kept. The out-of-line writers keep their
+// insertion a call (SYMBOL_SETTINGS::store is the inline form): inlined, it
+// made their loop a tenth slower.
 template <typename LIST>
-bool store_setting(LIST& symbols, KSYM name, KSYM value, bool overwrite) {
+[[gnu::always_inline]] inline bool store_setting(LIST& symbols, KSYM name, KSYM value, bool overwrite) {
     const auto it = lower_bound_of(symbols, name);
     if (it != symbols.end() && it->first == name) {
         if (overwrite) it->second = value;
@@ -156,11 +155,6 @@ DBCM_INSTANCE DBCM_INSTANCE::get_parent_instance() const {
 
 bool DBCM_INSTANCE::has_child_instance(KSYM name) const { return get_child_instance(name).is_valid(); }
 
-DBCM_INSTANCE DBCM_INSTANCE::get_child_instance(KSYM name) const {
-    if (!is_valid()) return DBCM_INSTANCE();
-    return m_chip->get_instance(m_chip->get_device()->get_tree()->get_child(m_id, name));
-}
-
 bool DBCM_INSTANCE::custom_attr_exists_and_set(KSYM name) const {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
@@ -190,7 +184,9 @@ KTL_BOOL_VECTOR DBCM_INSTANCE::get_bitvec(KSYM name) const {
     return it == bitvecs->end() ? KTL_BOOL_VECTOR() : it->second;
 }
 
-bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
+// Aligned to a cache line: the speed of its loop otherwise varies by about
+// a tenth with where the linker happens to put it.
+__attribute__((aligned(64))) bool DBCM_INSTANCE::set_symbol(KSYM name, KSYM value) {
     if (!is_valid()) return false;
     const DBCM_ATTRIBUTE_DEFINITION* def = m_intent->get_attribute_definition(name);
     if (def == nullptr || !def->accepts(value)) return false;

@@ -4,8 +4,9 @@
 //
 // A chip allocates the setting storage of each instance when it is made, so
 // writes through handles of distinct instances touch no shared state and may
-// run in parallel. A handle is a value (chip, instance id, branch, intent);
-// every copy reads and writes the chip's one model, and a later setting of an
+// run in parallel. A handle is a small value (chip, instance id, intent) that
+// copies as three words; its branch is made from the tree when asked for.
+// Every copy reads and writes the chip's one model, and a later setting of an
 // attribute overwrites the earlier one.
 //
 //     DBCM_CHIP chip(device);
@@ -20,6 +21,7 @@
 // Its handles reach every instance of the device as a full chip's do.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <iosfwd>
 #include <map>
@@ -40,7 +42,9 @@ class DBCM_INSTANCE {
     // A handle without an intent stands for no instance.
     bool is_valid() const { return m_chip != nullptr && m_intent != nullptr; }
     std::int32_t get_id() const { return m_id; }
-    const DBCM_BRANCH& get_branch() const { return m_branch; }
+    // The instance's branch with absolute values (the tree's get_branch);
+    // the empty branch (node -1) for an invalid handle.
+    DBCM_BRANCH get_branch() const;
     const DBCM_INTENT* get_intent() const { return m_intent; }
     // The chip the handle writes into; null for an invalid handle.
     DBCM_CHIP* get_chip() const { return m_chip; }
@@ -60,6 +64,11 @@ class DBCM_INSTANCE {
 
     // Sets a custom attribute to a legal value; false (nothing set) otherwise.
     bool set_symbol(KSYM name, KSYM value);
+    // Sets custom attribute `name` to `value`, which the caller has found the
+    // intent's definition of `name` to accept (for a writer that checks each
+    // value once for many instances of an intent); false, nothing set, for
+    // an invalid handle. Inline, below.
+    bool set_accepted_symbol(KSYM name, KSYM value);
     // Removes the value of a custom attribute; false when none was set.
     bool unset_symbol(KSYM name);
     // Sets a custom attribute that the intent has and that holds no value
@@ -89,11 +98,10 @@ class DBCM_INSTANCE {
 
   private:
     friend class DBCM_CHIP;
-    DBCM_INSTANCE(DBCM_CHIP* chip, std::int32_t id, DBCM_BRANCH&& branch, const DBCM_INTENT* intent)
-        : m_chip(chip), m_id(id), m_branch(std::move(branch)), m_intent(intent) {}
+    DBCM_INSTANCE(DBCM_CHIP* chip, std::int32_t id, const DBCM_INTENT* intent)
+        : m_chip(chip), m_id(id), m_intent(intent) {}
     DBCM_CHIP* m_chip = nullptr;
     std::int32_t m_id = DBCM_TREE::INVALID;
-    DBCM_BRANCH m_branch;
     const DBCM_INTENT* m_intent = nullptr;
 };
 
@@ -139,6 +147,27 @@ class DBCM_CHIP {
         ENTRY* end() { return data() + m_size; }
         const ENTRY* begin() const { return data(); }
         const ENTRY* end() const { return data() + m_size; }
+        // Adds (name, value) in attribute order, or with `overwrite`
+        // replaces the value; false when the attribute held a value and was
+        // kept. Inline for DBCM_INSTANCE's inline set_accepted_symbol.
+        bool store(KSYM name, KSYM value, bool overwrite) {
+            ENTRY* const first = data();
+            ENTRY* const last = first + m_size;
+            ENTRY* const at =
+                std::lower_bound(first, last, name, [](const ENTRY& entry, KSYM key) { return entry.first < key; });
+            if (at != last && at->first == name) {
+                if (overwrite) at->second = value;
+                return overwrite;
+            }
+            if (m_size == m_capacity) {
+                insert(at, {name, value});  // the list moves to a larger block
+                return true;
+            }
+            std::move_backward(at, last, last + 1);
+            *at = {name, value};
+            ++m_size;
+            return true;
+        }
         // Inserts `entry` before `at` (a position of this list).
         void insert(ENTRY* at, ENTRY entry);
         void erase(ENTRY* at);
@@ -169,6 +198,25 @@ class DBCM_CHIP {
     std::vector<std::int32_t> m_instance_ids;
     std::vector<SETTINGS> m_settings;  // by instance id, made with the chip
 };
+
+// Handles are made inline: one that a call returns through memory is read
+// back in wider loads than the stores that wrote it, and the loads wait.
+inline DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
+    const DBCM_INTENT_INSTANCE* instance = m_device->get_intent_instance(instance_id);
+    if (instance == nullptr) return DBCM_INSTANCE();
+    return DBCM_INSTANCE(this, instance_id, instance->get_intent());
+}
+
+inline DBCM_INSTANCE DBCM_INSTANCE::get_child_instance(KSYM name) const {
+    if (!is_valid()) return DBCM_INSTANCE();
+    return m_chip->get_instance(m_chip->get_device()->get_tree()->get_child(m_id, name));
+}
+
+inline bool DBCM_INSTANCE::set_accepted_symbol(KSYM name, KSYM value) {
+    if (!is_valid()) return false;
+    m_chip->settings(m_id).m_symbols.store(name, value, true);
+    return true;
+}
 
 // The constraint solver of a device. The stand-in's solve answers what the
 // test script says: success (the default), or failure with a text.

@@ -339,6 +339,18 @@ struct PLANE_FIXTURE {
                              B::outmx51_dolsgn_cs_dolsgn_0}) {
             m_stages.push_back(b.add_node(m_mux, stage_t, BCM_SYMBOL(s)));
         }
+        // A second child named as the first stage: the first one is the stage.
+        m_duplicate = b.add_node(m_mux, stage_t, BCM_SYMBOL(B::mux0_dolsgn_cs_dolsgn_2));
+        // A multiplexer of many children: spares, the stages, a duplicate.
+        m_wide = b.add_node(-1, mux_t, BCM_SYMBOL(bcm_sym("wide")));
+        for (int k = 0; k < 20; ++k) {
+            m_wide_others.push_back(b.add_node(m_wide, stage_t, BCM_SYMBOL(bcm_sym("spare" + std::to_string(k)))));
+        }
+        for (const KSYM s : {B::mux0_dolsgn_cs_dolsgn_2, B::mux1_dolsgn_cs_dolsgn_2, B::outmx41_dolsgn_cs_dolsgn_1,
+                             B::outmx51_dolsgn_cs_dolsgn_0}) {
+            m_wide_stages.push_back(b.add_node(m_wide, stage_t, BCM_SYMBOL(s)));
+        }
+        m_wide_others.push_back(b.add_node(m_wide, stage_t, BCM_SYMBOL(B::mux0_dolsgn_cs_dolsgn_2)));
         m_two_mux = b.add_node(-1, mux_t, BCM_SYMBOL(bcm_sym("two")));
         m_two = b.add_node(m_two_mux, stage_t, BCM_SYMBOL(B::clk_2to1_s_dolsgn_cs_dolsgn_1));
         for (const BCM_SYMBOL t : {mux_t, stage_t}) {
@@ -366,8 +378,8 @@ struct PLANE_FIXTURE {
     KSYM get(std::int32_t id, KSYM name) const { return m_chip->get_instance(id).get_symbol(name); }
 
     DYGR_SCOPED_DEVICE m_dygr;
-    std::int32_t m_mux = -1, m_two_mux = -1, m_two = -1;
-    std::vector<std::int32_t> m_stages;
+    std::int32_t m_mux = -1, m_duplicate = -1, m_wide = -1, m_two_mux = -1, m_two = -1;
+    std::vector<std::int32_t> m_stages, m_wide_stages, m_wide_others;
     std::unique_ptr<DBCM_DEVICE> m_device;
     std::unique_ptr<DBCM_CHIP> m_chip;
     CLK_JD_SPINE_TRANSLATOR_MODULE m_translator;
@@ -398,6 +410,19 @@ TEST(U2B2ClkJdSpineTranslator, PlaneSelectsFollowTheDriverSideAndPlane) {
         f.translate(driver, PLANE_FIXTURE::SPINE7, f.m_two_mux);
         EXPECT_EQ(f.get(f.m_two, B::sel), sel);
         EXPECT_EQ(f.get(f.m_two, B::powermode_dc), B::POWERUP);
+    }
+    // The stages are the first children of their names, among few children or many.
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "many children" : "few children");
+        PLANE_FIXTURE f;
+        f.translate(PLANE_FIXTURE::S3_7, PLANE_FIXTURE::SPINE7, wide ? f.m_wide : f.m_mux);
+        const std::vector<std::int32_t>& stages = wide ? f.m_wide_stages : f.m_stages;
+        const std::vector<KSYM> sels{B::CLK2, B::CLK2, B::CLK2, B::CLK1};
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(f.get(stages[k], B::sel), sels[k]) << k;
+        for (const std::int32_t other : wide ? f.m_wide_others : std::vector<std::int32_t>{f.m_duplicate}) {
+            EXPECT_TRUE(f.get(other, B::sel).is_null()) << other;
+            EXPECT_TRUE(f.get(other, B::powermode_dc).is_null()) << other;
+        }
     }
     const bool echo = msg_set_stderr_echo(false);
     {

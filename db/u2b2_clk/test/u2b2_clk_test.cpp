@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -342,6 +343,79 @@ TEST(U2B2ClkCommonPower, PowerValuesFollowTheAttributesLegalValues) {
     EXPECT_EQ(f.get(f.m_block, B::powermode_dc), B::POWERDOWN);
     EXPECT_EQ(f.get(f.m_block, B::powerdown_mode), bcm("TRUE").get_symbol());
     EXPECT_EQ(f.get(f.m_top, B::powerdown_mode), B::POWER_DOWN);
+}
+
+// A translation's definitions write what the plain forms write, over more
+// intents than the table keeps at once (their entries are taken over and
+// found again) and of every mix of the attributes it holds.
+TEST(U2B2ClkCommonPower, DefinitionsOfATranslationWriteAsThePlainForms) {
+    namespace B = U2B2_CLK_SYMBOLS::BCM;
+    using DEFINITIONS = CLK_JD_COMMON_TRANSLATOR::DEFINITIONS;
+    DBCM_DEVICE_BUILDER b;
+    const std::int32_t top = b.add_node(-1, bcm("defs_top_t"), bcm("defs_top"));
+    std::vector<std::int32_t> ids;
+    constexpr int k_types = 40;
+    for (int t = 0; t < k_types; ++t) {
+        const BCM_SYMBOL type = bcm(("defs_t" + std::to_string(t)).c_str());
+        switch (t % 4) {
+            case 0:  // power and a select
+                b.add_custom_attribute(type, B::powermode_dc, {BCM_SYMBOL(B::POWERUP), BCM_SYMBOL(B::POWERDOWN)},
+                                       BCM_SYMBOL(B::POWERUP));
+                b.add_custom_attribute(type, B::sel, {BCM_SYMBOL(B::CLK1), BCM_SYMBOL(B::CLK2)}, BCM_SYMBOL(B::CLK1));
+                break;
+            case 1:  // power with a TRUE/FALSE power-down mode
+                b.add_custom_attribute(type, B::powermode_dc, {BCM_SYMBOL(B::POWERUP), BCM_SYMBOL(B::POWERDOWN)},
+                                       BCM_SYMBOL(B::POWERUP));
+                b.add_custom_attribute(type, B::powerdown_mode, {bcm("FALSE"), bcm("TRUE")}, bcm("FALSE"));
+                break;
+            case 2:  // only a POWER_UP/POWER_DOWN power-down mode; a select of one value
+                b.add_custom_attribute(type, B::powerdown_mode, {BCM_SYMBOL(B::POWER_UP), BCM_SYMBOL(B::POWER_DOWN)},
+                                       BCM_SYMBOL(B::POWER_UP));
+                b.add_custom_attribute(type, B::sel, {BCM_SYMBOL(B::CLK2)}, BCM_SYMBOL(B::CLK2));
+                break;
+            default:  // a gate's settings, no power
+                b.add_custom_attribute(type, B::clkgate_cfg, {BCM_SYMBOL(B::COMB)}, BCM_SYMBOL(B::COMB));
+                b.add_direct_attribute(type, B::clkgate_dft, 2);
+                break;
+        }
+        for (int k = 0; k < 2; ++k) {
+            ids.push_back(b.add_node(top, type, bcm(("defs_i" + std::to_string(t) + "_" + std::to_string(k)).c_str())));
+        }
+    }
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    DBCM_CHIP plain(device.get()), cached(device.get());
+    const CLK_JD_COMMON_TRANSLATOR common;
+    DEFINITIONS definitions;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            // Every intent in turn, then the same again from the other end.
+            const std::int32_t id = ids[round == 1 ? ids.size() - 1 - i : (i % 2) * (ids.size() / 2) + i / 2];
+            SCOPED_TRACE(std::to_string(round) + " " + std::to_string(id));
+            DBCM_INSTANCE a = plain.get_instance(id), c = cached.get_instance(id);
+            if ((round + id) % 2 == 0) {
+                common.powerup(a);
+                common.powerup(c, definitions);
+            } else {
+                common.powerdown(a);
+                common.powerdown(c, definitions);
+            }
+            const KSYM select = round == 2 ? B::CLK1 : B::CLK2;
+            EXPECT_EQ(definitions.set(c, DEFINITIONS::SEL, B::sel, select), a.set_symbol(B::sel, select));
+            EXPECT_EQ(definitions.set(c, DEFINITIONS::CLKGATE_CFG, B::clkgate_cfg, B::COMB),
+                      a.set_symbol(B::clkgate_cfg, B::COMB));
+            EXPECT_EQ(definitions.set(c, DEFINITIONS::CLKGATE_DFT, B::clkgate_dft, B::TEST_OFF),
+                      a.set_symbol(B::clkgate_dft, B::TEST_OFF));
+        }
+    }
+    DBCM_INSTANCE none;
+    common.powerup(none, definitions);
+    EXPECT_FALSE(definitions.set(none, DEFINITIONS::SEL, B::sel, B::CLK1));
+    std::ostringstream expected, written;
+    plain.write_heir_debug_file(expected, top);
+    cached.write_heir_debug_file(written, top);
+    EXPECT_EQ(written.str(), expected.str());
+    EXPECT_NE(expected.str().find("powerdown_mode = TRUE"), std::string::npos);
+    EXPECT_NE(expected.str().find("powerdown_mode = POWER_UP"), std::string::npos);
 }
 
 TEST(U2B2ClkCommonPower, P2cPowerdownSwitchesTheTestMuxOff) {

@@ -124,6 +124,11 @@ TEST(DbcmChip, settings_through_handles) {
     ASSERT_TRUE(c0.set_symbol(sym("mode"), sym("b")));
     ASSERT_TRUE(c0.set_bitvec(sym("mask"), four));
     EXPECT_EQ(copy.get_symbol(sym("mode")), sym("b"));
+    // A value the caller has checked is written as it is; an invalid handle writes nothing.
+    EXPECT_TRUE(copy.set_accepted_symbol(sym("mode"), sym("a")));
+    EXPECT_EQ(c0.get_symbol(sym("mode")), sym("a"));
+    EXPECT_FALSE(DBCM_INSTANCE().set_accepted_symbol(sym("mode"), sym("a")));
+    ASSERT_TRUE(c0.set_symbol(sym("mode"), sym("b")));
     EXPECT_FALSE(chip.get_instance(d.cell1).custom_attr_exists_and_set(sym("mode")));
 
     std::ostringstream dump;
@@ -134,6 +139,32 @@ TEST(DbcmChip, settings_through_handles) {
                               "    " + p + "mode = " + p + "b\n" +                                 //
                               "    " + p + "mask = 0001\n" +                                       //
                               "  " + p + "C1 " + p + "cell [" + std::to_string(d.cell1) + "]\n");
+}
+
+// A handle's branch is its node's, with the absolute offsets the tree gives,
+// however the handle was reached; an invalid handle's is the empty branch.
+TEST(DbcmChip, handle_branches_are_the_trees) {
+    DBCM_DEVICE_BUILDER b;
+    const std::int32_t lab = b.add_node(-1, sym("lab"), sym("LAB"), {4, -1}, {2});
+    const std::int32_t cell = b.add_node(lab, sym("cell"), sym("C0"), {6, 3}, {-1});
+    const std::unique_ptr<DBCM_DEVICE> device = b.build();
+    DBCM_CHIP chip(device.get());
+    for (const DBCM_INSTANCE& handle :
+         {chip.get_instance(cell), chip.get_instance(lab).get_child_instance(sym("C0"))}) {
+        const DBCM_BRANCH branch = handle.get_branch();
+        EXPECT_EQ(branch.m_node, cell);
+        EXPECT_EQ(branch.m_tree, nullptr) << "a leaf";
+        EXPECT_EQ(branch.m_index_offsets, (std::vector<std::int32_t>{6, 3}));
+        EXPECT_EQ(branch.m_sub_offsets, (std::vector<std::int32_t>{-1}));
+    }
+    const DBCM_BRANCH root = chip.get_instance(lab).get_branch();
+    EXPECT_EQ(root.m_tree, device->get_tree());
+    EXPECT_EQ(root.m_index_offsets, (std::vector<std::int32_t>{4, -1}));
+    for (const DBCM_INSTANCE& invalid :
+         {DBCM_INSTANCE(), chip.get_instance(99), chip.get_instance(lab).get_child_instance(sym("none"))}) {
+        EXPECT_EQ(invalid.get_branch().m_node, -1);
+        EXPECT_TRUE(invalid.get_branch().m_index_offsets.empty());
+    }
 }
 
 // An instance holding more settings than its first block keeps each one:
