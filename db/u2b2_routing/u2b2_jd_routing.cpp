@@ -2060,7 +2060,9 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
     if (report) {
         text = "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
     }
+    // The widths by atom are kept only for the error, on a second walk.
     std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> widths;
+    bool keep_widths = false;
     bool have_reference = false, consistent = true;
     TDC_PULSE_WIDTH_ENUM reference = TDC_PULSE_WIDTH_SHORT;
     const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
@@ -2077,11 +2079,14 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
         const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
         if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
         const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
+        if (keep_widths) {
+            widths[atom->get_id()] = width;
+            return;
+        }
         if (report) {
             text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
                     "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
         }
-        widths[atom->get_id()] = width;
         if (!have_reference) {
             reference = width;
             have_reference = true;
@@ -2090,22 +2095,27 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
         }
     };
     // Depth first over the subtree, without recursion.
-    int current = node;
-    while (true) {
-        const int child = forest.get_first_child(current);
-        if (child != KGL::INVALID_ID) {
-            current = child;
-            continue;
+    const auto walk = [&] {
+        int current = node;
+        while (true) {
+            const int child = forest.get_first_child(current);
+            if (child != KGL::INVALID_ID) {
+                current = child;
+                continue;
+            }
+            if (current != node) visit_leaf(current);
+            while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
+                current = forest.get_parent(current);
+            }
+            if (current == node) break;
+            current = forest.get_next_sibling(current);
         }
-        if (current != node) visit_leaf(current);
-        while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
-            current = forest.get_parent(current);
-        }
-        if (current == node) break;
-        current = forest.get_next_sibling(current);
-    }
+    };
+    walk();
     if (report) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
     if (consistent) return;
+    keep_widths = true;
+    walk();
     std::string error =
         "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
     for (const auto& [atom_id, width] : widths) {
@@ -2415,7 +2425,8 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     U2B2_ROUTING_CHECK(clock_port.valid(), ZOLTRA::fmt_sprintf("No clock port found for HiPI GID %u", loc));
     // The instance that the legal form of the port's path names, and the port.
     const auto instance_and_port = [&](DYGR_KDL::EM_HIER_NODE node, std::int32_t& instance) {
-        const auto [path_text, port_name] = nodes.get_inst_port_pair(node);
+        std::string_view path_text, port_name;
+        nodes.get_inst_port_views(node, &path_text, &port_name);
         instance = instance_of_port_folder(path_text, memo);
         return lookup_bcm(port_name);
     };

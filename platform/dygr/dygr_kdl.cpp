@@ -542,12 +542,25 @@ EM_HIER_NODE NODE_API::get_non_mux_hier_node(EM_GID em) const {
 }
 
 std::pair<std::string, std::string> NODE_API::get_inst_port_pair(EM_HIER_NODE node) const {
-    PORT_REF port;
-    if (!port_of(node, &port) || !m_model->get_port_path(port, &m_path)) return {};
+    std::string_view instance, port;
+    get_inst_port_views(node, &instance, &port);
+    return {std::string(instance), std::string(port)};
+}
+
+bool NODE_API::get_inst_port_views(EM_HIER_NODE node, std::string_view* instance, std::string_view* port) const {
+    *instance = {};
+    *port = {};
+    PORT_REF ref;
+    if (!port_of(node, &ref) || !m_model->get_port_path(ref, &m_path)) return false;
     const std::string_view path = m_path;
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {std::string(), std::string(path)};
-    return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+    if (slash == std::string_view::npos) {
+        *port = path;
+    } else {
+        *instance = path.substr(0, slash);
+        *port = path.substr(slash + 1);
+    }
+    return true;
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {
@@ -604,14 +617,15 @@ void EDGE_API::move(EM_GID driver, EM_GID fanout, bool bcm_test) {
     m_valid = false;
     std::uint32_t from = 0, to = 0, position = 0;
     if (!m_model->element_of_em_gid(driver, &from) || !m_model->element_of_em_gid(fanout, &to)) return;
-    if (m_has_found && from == m_found_driver && to == m_found_fanout) {
-        position = m_found_position;
+    const auto same = [from, to](const FOUND& f) { return f.m_valid && f.m_driver == from && f.m_fanout == to; };
+    if (same(m_found[0])) {
+        position = m_found[0].m_position;
+    } else if (same(m_found[1])) {
+        position = m_found[1].m_position;
     } else {
         if (!m_model->fanin_position(from, to, &position)) return;
-        m_has_found = true;
-        m_found_driver = from;
-        m_found_fanout = to;
-        m_found_position = position;
+        m_found[m_found_next] = FOUND{true, from, to, position};
+        m_found_next ^= 1u;
     }
     if (input_slot(position) + 1 >= SLOT_LIMIT) return;
     if (bcm_test && !m_model->has_select_indices(from, to)) return;

@@ -347,6 +347,9 @@ class NODE_API {
     // The (block instance path, port name) of a port: its path split at the
     // last "/"; two empty texts for no port.
     std::pair<std::string, std::string> get_inst_port_pair(EM_HIER_NODE node) const;
+    // get_inst_port_pair's two texts as views of the interface's own buffer,
+    // valid until its next call; false, two empty views, for no port.
+    bool get_inst_port_views(EM_HIER_NODE node, std::string_view* instance, std::string_view* port) const;
     // The port `node` maps to (kind 1 only), or invalid.
     EM_HIER_NODE get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const;
     // The port a mapped port maps back to; a port that is not mapped gives
@@ -364,7 +367,8 @@ class NODE_API {
   private:
     bool info(EM_HIER_NODE node, PORT_INFO* info) const;
     std::shared_ptr<const MODEL> m_model;
-    // Where get_inst_port_pair builds a path (the interface is one thread's).
+    // Where get_inst_port_pair and get_inst_port_views build a path (the
+    // interface is one thread's).
     mutable std::string m_path;
 };
 
@@ -401,12 +405,17 @@ class EDGE_API {
     std::uint32_t m_driver = 0;
     std::uint32_t m_fanout = 0;
     std::uint32_t m_position = 0;
-    // The last edge of the routing graph the cursor found and its fanin
-    // position (the graph does not change under a model).
-    bool m_has_found = false;
-    std::uint32_t m_found_driver = 0;
-    std::uint32_t m_found_fanout = 0;
-    std::uint32_t m_found_position = 0;
+    // The last two edges of the routing graph the cursor found and their
+    // fanin positions (the graph does not change under a model), so that a
+    // caller going back and forth between two edges finds each once.
+    struct FOUND {
+        bool m_valid = false;
+        std::uint32_t m_driver = 0;
+        std::uint32_t m_fanout = 0;
+        std::uint32_t m_position = 0;
+    };
+    std::array<FOUND, 2> m_found;
+    std::uint32_t m_found_next = 0;  // the entry the next new edge replaces
 };
 
 class EMULATOR {

@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "ktl/ktl_dense_hash.h"
 #include "ktl/ktl_small_vector.h"
 #include "platform/dev/dsym.h"
 #include "platform/ksym/ksym.h"
@@ -167,7 +168,7 @@ class U2B2_PORT_MAP_DB {
     void map(const U2B2_LOGICAL_PORT& port, std::int64_t handle, int type) {
         MAP_SHARD& shard = shard_of(port);
         const std::lock_guard<std::mutex> lock(shard.m_mutex);
-        shard.m_maps[port].emplace_back(type, handle);
+        shard.add(port, &handle, 1, type);
     }
     // map(port, handle, type) for each of `count` handles in turn, the port
     // found once.
@@ -175,9 +176,7 @@ class U2B2_PORT_MAP_DB {
         if (count == 0) return;
         MAP_SHARD& shard = shard_of(port);
         const std::lock_guard<std::mutex> lock(shard.m_mutex);
-        std::vector<std::pair<int, std::int64_t>>& maps = shard.m_maps[port];
-        if (maps.empty()) maps.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) maps.emplace_back(type, handles[i]);
+        shard.add(port, handles, count, type);
     }
     // Records that `port` is not mapped.
     void unmap(const U2B2_LOGICAL_PORT& port) {
@@ -211,10 +210,15 @@ class U2B2_PORT_MAP_DB {
         {
             const MAP_SHARD& shard = shard_of(port);
             const std::lock_guard<std::mutex> lock(shard.m_mutex);
-            const auto it = shard.m_maps.find(port);
+            const auto it = shard.m_maps.find(key_of(port));
             if (it != shard.m_maps.end()) {
-                for (const auto& [t, handle] : it->second) {
-                    if (t == type) range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(handle)}));
+                const MAPS& maps = it->second;
+                if (maps.m_type == type)
+                    range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(maps.m_handle)}));
+                if (maps.m_more != NO_MORE) {
+                    for (const auto& [t, handle] : shard.m_more[maps.m_more]) {
+                        if (t == type) range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(handle)}));
+                    }
                 }
             }
         }
@@ -229,11 +233,56 @@ class U2B2_PORT_MAP_DB {
     }
 
   private:
+    // A port as the maps know it: the five fields of its equality.
+    struct KEY {
+        std::uint32_t m_atom_id;
+        std::uint32_t m_port_id;
+        std::uint16_t m_port_offset;
+        bool m_is_register;
+        bool m_is_unregister;
+        friend bool operator==(const KEY&, const KEY&) = default;
+    };
+    struct KEY_OPS {
+        static std::uint32_t hash(const KEY& key) noexcept {
+            const std::uint32_t h1 = 257u * (key.m_atom_id + 0x100F0F1u) + key.m_port_id;
+            return 257u * h1 + key.m_port_offset;
+        }
+        static bool equal(const KEY& a, const KEY& b) noexcept { return a == b; }
+    };
+    static KEY key_of(const U2B2_LOGICAL_PORT& port) noexcept {
+        return KEY{port.m_atom_id, port.m_port_id.get_id(), port.m_port_offset, port.m_is_register,
+                   port.m_is_unregister};
+    }
+    // The maps of one port: the first held in its slot, any later ones, in
+    // order, in the shard's list m_more (NO_MORE: none).
+    static constexpr std::uint32_t NO_MORE = 0xFFFFFFFFu;
+    struct MAPS {
+        std::int64_t m_handle;
+        std::int32_t m_type;
+        std::uint32_t m_more;
+    };
     // The maps live in shards by atom, each with its own lock, so that
-    // concurrent map callers of different atoms rarely wait on each other.
+    // concurrent map callers of different atoms rarely wait on each other;
+    // a shard finds a port in one open-addressing probe, most ports needing
+    // no allocation of their own.
     struct MAP_SHARD {
         mutable std::mutex m_mutex;
-        std::map<U2B2_LOGICAL_PORT, std::vector<std::pair<int, std::int64_t>>> m_maps;
+        KTL::DENSE_HASH<KEY, MAPS, KEY_OPS> m_maps;
+        std::vector<std::vector<std::pair<int, std::int64_t>>> m_more;
+
+        // Appends `count` (type, handle) maps to the port's (under m_mutex).
+        void add(const U2B2_LOGICAL_PORT& port, const std::int64_t* handles, std::size_t count, int type) {
+            const auto [it, added] = m_maps.insert_impl(key_of(port), MAPS{handles[0], type, NO_MORE});
+            std::size_t i = added ? 1 : 0;
+            if (i == count) return;
+            MAPS& maps = it->second;
+            if (maps.m_more == NO_MORE) {
+                maps.m_more = static_cast<std::uint32_t>(m_more.size());
+                m_more.emplace_back().reserve(count - i);
+            }
+            std::vector<std::pair<int, std::int64_t>>& more = m_more[maps.m_more];
+            for (; i < count; ++i) more.emplace_back(type, handles[i]);
+        }
     };
     static constexpr std::size_t NUM_MAP_SHARDS = 64;
     static std::size_t shard_index(const U2B2_LOGICAL_PORT& port) noexcept {

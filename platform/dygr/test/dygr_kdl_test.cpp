@@ -5,6 +5,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dbcm/dbcm_device_factory.h"
@@ -139,6 +140,32 @@ TEST_F(DygrKdl, both_views_answer_every_edge_alike) {
     EXPECT_GT(edges, 0u);
 }
 
+// A cursor sent back and forth among the edges into one multiplexer, and to
+// a pair that is no edge, reaches each edge's own input every time.
+TEST_F(DygrKdl, edge_cursor_revisits_edges_in_any_order) {
+    DEV_GLOBAL_ID mux = DEV_ILLEGAL_GLOBAL_ID;
+    std::vector<DEV_GLOBAL_ID> drivers;
+    for (std::size_t id = 0; id < m_ri.get_num_elements() && drivers.size() < 3; ++id) {
+        mux = gid_of(id);
+        drivers.assign(m_ri.begin_fanin_gids(mux), m_ri.end_fanin_gids(mux));
+    }
+    ASSERT_GE(drivers.size(), 3u);
+    auto edge = m_emulator->get_edge_api(DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID);
+    const DYGR_KDL::EM_GID em_mux = m_emulator->get_emulator_gid(mux, true);
+    for (const int step : {0, 1, 0, 2, 1, 2, 0, -1, 0, 1, 1, 2}) {
+        SCOPED_TRACE(step);
+        if (step < 0) {
+            edge->update_edge(em_mux, em_mux);
+            EXPECT_FALSE(edge->valid());
+            continue;
+        }
+        edge->update_edge(m_emulator->get_emulator_gid(drivers[static_cast<std::size_t>(step)], true), em_mux);
+        ASSERT_TRUE(edge->valid());
+        const std::string path = m_nodes->get_port_path(edge->get_mux_input());
+        EXPECT_EQ(path.substr(path.rfind('/') + 1), "i" + std::to_string(step));
+    }
+}
+
 // What tests change shows in both views at once; the emulator and the
 // translator are one per device while held.
 TEST_F(DygrKdl, overrides_show_in_both_views) {
@@ -216,6 +243,10 @@ TEST_F(DygrKdl, port_paths_agree_with_port_information) {
                 ASSERT_EQ(model.get_port_path({id, slot}, &path), exists);
                 const EM_HIER_NODE node{id, slot};
                 const auto [instance, port] = m_nodes->get_inst_port_pair(node);
+                std::string_view instance_view = "stale", port_view = "stale";
+                EXPECT_EQ(m_nodes->get_inst_port_views(node, &instance_view, &port_view), exists);
+                EXPECT_EQ(instance_view, instance);
+                EXPECT_EQ(port_view, port);
                 if (!exists) {
                     EXPECT_EQ(m_nodes->get_port_path(node), "");
                     EXPECT_EQ(instance + port, "");

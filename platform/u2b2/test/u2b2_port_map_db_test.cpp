@@ -74,3 +74,45 @@ TEST(U2b2PortMapDb, RegisterKeysAreRegisterSymbolsWithTheirFlag) {
     EXPECT_FALSE(reg == unreg);
     EXPECT_FALSE(reg == U2B2_LOGICAL_PORT_FACTORY::create_register_port(5, "other", 0));
 }
+
+// Many ports (the tables grow many times) mapped one, two or three times,
+// singly and in batches, with ports that differ only in a flag: each keeps
+// its own maps per type, in the order they were made.
+TEST(U2b2PortMapDb, EachPortKeepsItsMapsInOrderAcrossGrowth) {
+    U2B2_PORT_MAP_DB db;
+    constexpr std::uint32_t ATOMS = 5000;
+    const auto with_flags = [](U2B2_LOGICAL_PORT port, bool reg, bool unreg) {
+        port.m_is_register = reg;
+        port.m_is_unregister = unreg;
+        return port;
+    };
+    for (std::uint32_t a = 0; a < ATOMS; ++a) {
+        const auto h = static_cast<std::int64_t>(a) * 10;
+        db.map(port_of(a, 0), h, 0);
+        if (a % 2 == 0) {
+            const std::int64_t batch[] = {h + 1, h + 2};
+            db.map(port_of(a, 0), batch, 2, 1);
+            db.map(port_of(a, 0), h + 3, 0);
+        }
+        if (a % 3 == 0) {
+            const std::int64_t batch[] = {h + 4, h + 5};
+            db.map(with_flags(port_of(a, 0), true, false), batch, 2, 0);
+            db.map(with_flags(port_of(a, 0), false, true), h + 6, 0);
+        }
+    }
+    const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+    for (std::uint32_t a = 0; a < ATOMS; ++a) {
+        SCOPED_TRACE(a);
+        const auto h = static_cast<std::int64_t>(a) * 10;
+        const std::vector<std::uint64_t> type0 =
+            a % 2 == 0 ? std::vector<std::uint64_t>{u(h), u(h + 3)} : std::vector<std::uint64_t>{u(h)};
+        EXPECT_EQ(values(db.get(port_of(a, 0), 0)), type0);
+        EXPECT_EQ(values(db.get(port_of(a, 0), 1)),
+                  a % 2 == 0 ? (std::vector<std::uint64_t>{u(h + 1), u(h + 2)}) : std::vector<std::uint64_t>{});
+        EXPECT_EQ(values(db.get(with_flags(port_of(a, 0), true, false), 0)),
+                  a % 3 == 0 ? (std::vector<std::uint64_t>{u(h + 4), u(h + 5)}) : std::vector<std::uint64_t>{});
+        EXPECT_EQ(values(db.get(with_flags(port_of(a, 0), false, true), 0)),
+                  a % 3 == 0 ? std::vector<std::uint64_t>{u(h + 6)} : std::vector<std::uint64_t>{});
+        EXPECT_TRUE(db.get(port_of(a, 1), 0).empty());
+    }
+}
