@@ -886,7 +886,7 @@ void U2B2_JD_ROUTING::traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_C
                 if (striped) {
                     for (BCM_ATTRIBUTE& a : attributes) {
                         const auto stripe = static_cast<std::size_t>(a.m_instance.get_id()) % WRITE_STRIPES;
-                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
+                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe].m_mutex);
                         if (a.m_value.is_null()) {
                             a.m_instance.unset_symbol(a.m_attribute);
                         } else {
@@ -2518,13 +2518,13 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                     }
                     for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) {
                         if (starts[stripe] == starts[stripe + 1]) continue;
-                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
+                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe].m_mutex);
                         for (std::size_t k = starts[stripe]; k != starts[stripe + 1]; ++k) {
                             HIPI_BCM_ATTRIBUTE& setting = settings[order[k]];
                             setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
                         }
                     }
-                    for (const HIPI_PORT_MAPPING& record : records) port_maps->map(record.m_port, record.m_port_id, 0);
+                    port_maps->map(records, 0);
                 });
             },
             tbb::auto_partitioner(), loop_context);

@@ -71,11 +71,7 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
 
     // One pending port-map entry: a logical atom port and the configuration
     // port that realises it.
-    struct HIPI_PORT_MAPPING {
-        HIPI_PORT_MAPPING(const U2B2_LOGICAL_PORT& port, std::int64_t port_id) : m_port(port), m_port_id(port_id) {}
-        U2B2_LOGICAL_PORT m_port;
-        std::int64_t m_port_id;
-    };
+    using HIPI_PORT_MAPPING = U2B2_PORT_MAP_DB::MAP_ENTRY;
 
     U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_DEVICE& dbcm_device);
     ~U2B2_JD_ROUTING() override;
@@ -404,7 +400,10 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     mutable std::mutex m_mutex;
     // The record writes of the traversal and of set_hipi lock the stripe of their instance id.
     static constexpr std::size_t WRITE_STRIPES = 64;
-    mutable std::array<std::mutex, WRITE_STRIPES> m_write_stripes;
+    struct alignas(64) WRITE_STRIPE {
+        std::mutex m_mutex;
+    };
+    mutable std::array<WRITE_STRIPE, WRITE_STRIPES> m_write_stripes;
     bool m_debug;
     bool m_hipi_pulse_width_debug;
     // The attributes that every instance of the power-down walk gets at its

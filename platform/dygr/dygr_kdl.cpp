@@ -281,10 +281,12 @@ KSYM MODEL::tile_block(int x, int y) const {
 }
 
 const MODEL::MUX_CONFIGS* MODEL::set_configs(std::uint32_t driver, std::uint32_t fanout) const {
-    if (!m_has_mux_configs.load(std::memory_order_acquire)) return nullptr;
-    std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
-    auto it = m_mux_configs.find((std::uint64_t{driver} << 32) | fanout);
-    return it == m_mux_configs.end() ? nullptr : &it->second;
+    if (!m_has_mux_configs.load(std::memory_order_acquire) || fanout >= m_num_elements) return nullptr;
+    for (const SET_MUX_CONFIGS* set = m_mux_configs[fanout].load(std::memory_order_acquire); set != nullptr;
+         set = set->m_next) {
+        if (set->m_driver == driver) return &set->m_configs;
+    }
+    return nullptr;
 }
 
 void MODEL::set_mux_config(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, const CONFIG_DATA& config,
@@ -292,7 +294,12 @@ void MODEL::set_mux_config(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, const CON
     std::uint32_t from = 0, to = 0;
     if (!element_of_gid(driver, &from) || !element_of_gid(fanout, &to)) return;
     std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
-    m_mux_configs[(std::uint64_t{from} << 32) | to] = MUX_CONFIGS{config, std::move(sub_configs)};
+    if (m_mux_configs == nullptr) m_mux_configs.reset(new std::atomic<const SET_MUX_CONFIGS*>[m_num_elements]());
+    std::atomic<const SET_MUX_CONFIGS*>& head = m_mux_configs[to];
+    // A later setting of the same edge comes first and hides the earlier.
+    m_mux_config_entries.push_back(
+        SET_MUX_CONFIGS{from, MUX_CONFIGS{config, std::move(sub_configs)}, head.load(std::memory_order_relaxed)});
+    head.store(&m_mux_config_entries.back(), std::memory_order_release);
     m_has_mux_configs.store(true, std::memory_order_release);
 }
 

@@ -60,6 +60,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -302,6 +303,13 @@ class MODEL {
         CONFIG_DATA m_config;
         std::vector<CONFIG_DATA> m_sub_configs;
     };
+    // What a test set for the edges into one element: newest first, each
+    // entry kept until the model goes, so that readers need no lock.
+    struct SET_MUX_CONFIGS {
+        std::uint32_t m_driver = 0;
+        MUX_CONFIGS m_configs;
+        const SET_MUX_CONFIGS* m_next = nullptr;
+    };
     // The configurations a test set for the edge; null when none.
     const MUX_CONFIGS* set_configs(std::uint32_t driver, std::uint32_t fanout) const;
     KSYM tile_block(int x, int y) const;
@@ -318,7 +326,10 @@ class MODEL {
     std::atomic<bool> m_has_select_indices{false};
     std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, std::vector<std::uint32_t>> m_select_indices;
     std::atomic<bool> m_has_mux_configs{false};
-    std::unordered_map<std::uint64_t, MUX_CONFIGS> m_mux_configs;  // by driver << 32 | fanout
+    // By fanout: its newest entry (the table made, under m_mutex, before
+    // m_has_mux_configs is set); the entries, added under m_mutex.
+    std::unique_ptr<std::atomic<const SET_MUX_CONFIGS*>[]> m_mux_configs;
+    std::deque<SET_MUX_CONFIGS> m_mux_config_entries;
     mutable std::once_flag m_tile_blocks_once;
     mutable std::vector<KSYM> m_tile_blocks;  // "X<x>Y<y>" by tile
     std::unordered_map<std::uint64_t, TIMING_MOLECULE> m_molecules;

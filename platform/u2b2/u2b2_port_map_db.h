@@ -21,6 +21,7 @@
 // configuration model's logical ports.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -178,6 +179,32 @@ class U2B2_PORT_MAP_DB {
         const std::lock_guard<std::mutex> lock(shard.m_mutex);
         shard.add(port, handles, count, type);
     }
+    // One map of a batch: a port and a configuration setting handle.
+    struct MAP_ENTRY {
+        MAP_ENTRY(const U2B2_LOGICAL_PORT& port, std::int64_t handle) : m_port(port), m_handle(handle) {}
+        U2B2_LOGICAL_PORT m_port;
+        std::int64_t m_handle;
+    };
+    // map(e.m_port, e.m_handle, type) for each entry e in turn, each shard
+    // locked once for all of its entries (a port's maps keep their order).
+    void map(const std::vector<MAP_ENTRY>& entries, int type) {
+        std::array<std::uint32_t, NUM_MAP_SHARDS + 1> starts{};
+        for (const MAP_ENTRY& e : entries) ++starts[shard_index(e.m_port) + 1];
+        for (std::size_t s = 0; s < NUM_MAP_SHARDS; ++s) starts[s + 1] += starts[s];
+        std::vector<std::uint32_t> order(entries.size());
+        std::array<std::uint32_t, NUM_MAP_SHARDS + 1> next = starts;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            order[next[shard_index(entries[i].m_port)]++] = static_cast<std::uint32_t>(i);
+        for (std::size_t s = 0; s < NUM_MAP_SHARDS; ++s) {
+            if (starts[s] == starts[s + 1]) continue;
+            MAP_SHARD& shard = m_shards[s];
+            const std::lock_guard<std::mutex> lock(shard.m_mutex);
+            for (std::uint32_t k = starts[s]; k != starts[s + 1]; ++k) {
+                const MAP_ENTRY& e = entries[order[k]];
+                shard.add(e.m_port, &e.m_handle, 1, type);
+            }
+        }
+    }
     // Records that `port` is not mapped.
     void unmap(const U2B2_LOGICAL_PORT& port) {
         const std::lock_guard<std::mutex> lock(m_mutex);
@@ -265,7 +292,7 @@ class U2B2_PORT_MAP_DB {
     // concurrent map callers of different atoms rarely wait on each other;
     // a shard finds a port in one open-addressing probe, most ports needing
     // no allocation of their own.
-    struct MAP_SHARD {
+    struct alignas(64) MAP_SHARD {
         mutable std::mutex m_mutex;
         KTL::DENSE_HASH<KEY, MAPS, KEY_OPS> m_maps;
         std::vector<std::vector<std::pair<int, std::int64_t>>> m_more;

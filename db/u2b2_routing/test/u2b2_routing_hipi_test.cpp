@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/test/cdb_atom_minimal_atom.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_routing/u2b2_jd_routing.h"
+#include "db/u2b2_routing/u2b2_routing_hipi_work.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
 #include "platform/cmp/a2c_interface.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
@@ -1119,6 +1121,40 @@ TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
     EXPECT_EQ(run(false), one);
     for (const CDB_ATOM_NODE* h : hipis) cga.erase_atom(h);
     cga_set_current_interface(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// The atoms set_hipi works on: the hyper-registers of the flattened netlist
+// in its order (virtual ones and plain registers left out), with and without
+// a blackbox whose child netlist holds one.
+TEST(HipiWorkList, HyperRegistersOfTheFlattenedNetlistInItsOrder) {
+    for (const bool with_box : {false, true}) {
+        SCOPED_TRACE(with_box);
+        CDB_ATOM_NETLIST child;
+        auto top = std::make_unique<CDB_ATOM_NETLIST>();
+        std::vector<const CDB_ATOM_NODE*> expected;
+        for (std::uint32_t i = 0; i < 10000; ++i) {
+            CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
+            top->add_node(ff);
+            if (i % 3 != 0) ff->set_location(ff->get_location_element(), 0x80000000u + i);
+            if (i % 7 == 0) ff->set_is_virtual(true);
+            if (i % 3 != 0 && i % 7 != 0) expected.push_back(ff);
+            if (with_box && i == 5000) {
+                auto* box = new CDB_ATOM_BLACKBOX();
+                top->add_node(box);
+                CDB_ATOM_NODE* inner = cdb_atom_test::make_ff();
+                inner->set_location(inner->get_location_element(), 0x80000000u + 20000);
+                child.add_node(inner);
+                box->set_child_netlist(&child);
+                expected.push_back(inner);
+            }
+        }
+        EXPECT_EQ(u2b2_hipi_atoms(top.get(), {}), expected);
+        top.reset();
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/dbcm/dbcm_device_factory.h"
@@ -164,6 +165,41 @@ TEST_F(DygrKdl, edge_cursor_revisits_edges_in_any_order) {
         const std::string path = m_nodes->get_port_path(edge->get_mux_input());
         EXPECT_EQ(path.substr(path.rfind('/') + 1), "i" + std::to_string(step));
     }
+}
+
+// Configurations a test sets are per edge: the newest setting of an edge
+// wins, with its sub-configurations, and the other edges into the same
+// multiplexer keep theirs or the generated ones.
+TEST_F(DygrKdl, set_configurations_are_per_edge_and_the_newest_wins) {
+    DYGR_KDL::MODEL& model = m_emulator->get_model();
+    std::uint32_t mux = 0;
+    while (model.fanin_count(mux) < 3 || m_ri.get_role(gid_of(mux)) != DYGR_ROLE_WIRE) ++mux;
+    std::vector<std::uint32_t> drivers;
+    for (auto it = m_ri.begin_fanin_gids(gid_of(mux)); it != m_ri.end_fanin_gids(gid_of(mux)); ++it)
+        drivers.push_back(static_cast<std::uint32_t>(dygr_get_router_id_from_gid(*it)));
+    const auto config_of = [&](std::size_t p) {
+        DYGR_KDL::CONFIG_DATA config;
+        model.get_mux_config(drivers[p], mux, static_cast<std::uint32_t>(p), &config);
+        return std::make_tuple(std::string(config.m_top_block.is_null() ? "" : config.m_top_block.cname()),
+                               config.m_rtl_path, config.m_setting, model.num_sub_mux_configs(drivers[p], mux));
+    };
+    const auto generated = config_of(2);
+    ASSERT_FALSE(std::get<1>(generated).empty());
+    const KSYM block = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>("blk");
+    model.set_mux_config(gid_of(drivers[0]), gid_of(mux), DYGR_KDL::CONFIG_DATA{block, "old", "s0"});
+    model.set_mux_config(gid_of(drivers[1]), gid_of(mux), DYGR_KDL::CONFIG_DATA{block, "other", "s1"});
+    model.set_mux_config(gid_of(drivers[0]), gid_of(mux), DYGR_KDL::CONFIG_DATA{block, "new", "s2"},
+                         {DYGR_KDL::CONFIG_DATA{block, "sub", "s3"}});
+    EXPECT_EQ(config_of(0), std::make_tuple(std::string("blk"), std::string("new"), std::string("s2"), 1u));
+    EXPECT_EQ(config_of(1), std::make_tuple(std::string("blk"), std::string("other"), std::string("s1"), 0u));
+    EXPECT_EQ(config_of(2), generated);
+    DYGR_KDL::CONFIG_DATA sub;
+    model.get_sub_mux_config(drivers[0], mux, 0, 0, &sub);
+    EXPECT_EQ(sub.m_rtl_path, "sub");
+    model.get_sub_mux_config(drivers[0], mux, 0, 1, &sub);
+    EXPECT_TRUE(sub.empty());
+    model.get_mux_config(drivers[0], m_ri.get_num_elements(), 0, &sub);
+    EXPECT_TRUE(sub.empty()) << "an element past the last";
 }
 
 // What tests change shows in both views at once; the emulator and the
