@@ -352,31 +352,57 @@ DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_child_instance(const DBCM_INSTANCE& par
     return child_by_rtl_name(parent, name);
 }
 
+namespace {
+// child_by_rtl_name over node ids of a valid node `parent`: the child's id
+// when it is a valid instance, else -1 (no handle is made on the way).
+std::int32_t child_id_by_rtl_name(const DBCM_DEVICE& device, std::int32_t parent, std::string_view name) {
+    const DBCM_TREE& tree = *device.get_tree();
+    // A node with an intent is what a valid instance handle stands for.
+    const auto valid_child = [&](KSYM s) {
+        const std::int32_t child = tree.get_child(parent, s);
+        const DBCM_INTENT_INSTANCE* instance = device.get_intent_instance(child);
+        return instance != nullptr && instance->get_intent() != nullptr ? child : std::int32_t{-1};
+    };
+    const KSYM s = lookup_bcm(name);
+    if (!s.is_null()) {
+        const std::int32_t child = valid_child(s);
+        if (child != -1) return child;
+    }
+    if (name.find_first_of(".[]$") == std::string_view::npos) return -1;
+    const KSYM c = lookup_bcm(converted_name(name));
+    return c.is_null() ? -1 : valid_child(c);
+}
+}  // namespace
+
 DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
                                                              const std::string& path) const {
+    // The walk goes over node ids from a valid start; the handle is made at
+    // the end. From an invalid start every step misses.
+    const bool by_id = start.is_valid();
     DBCM_INSTANCE current = start;
+    std::int32_t id = start.get_id();
     std::string::size_type begin = 0;
     while (begin <= path.size()) {
         std::string::size_type end = path.find('/', begin);
         if (end == std::string::npos) end = path.size();
         if (end > begin) {
             const std::string_view segment = std::string_view(path).substr(begin, end - begin);
-            DBCM_INSTANCE child = child_by_rtl_name(current, segment);
-            if (!child.is_valid()) {
+            const std::int32_t child_id =
+                by_id ? child_id_by_rtl_name(*start.get_chip()->get_device(), id, segment) : std::int32_t{-1};
+            if (child_id == -1) {
                 if (m_debug) {
                     msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: Cannot find child %s in %s\n",
-                                    std::string(segment).c_str(),
-                                    m_dbcm_device->get_path_str(current.get_id(), '/').c_str());
+                                    std::string(segment).c_str(), m_dbcm_device->get_path_str(id, '/').c_str());
                 }
                 // A miss is the invalid instance, as in the list form: callers
                 // that test validity must not write onto an ancestor.
                 return DBCM_INSTANCE();
             }
-            current = child;
+            id = child_id;
         }
         begin = end + 1;
     }
-    return current;
+    return id == start.get_id() ? current : start.get_chip()->get_instance(id);
 }
 
 DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
@@ -1734,6 +1760,8 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     std::string m_pmux_path;
     DBCM_INSTANCE m_pg;
     DBCM_INSTANCE m_rpi;
+    // The registers and pulse widths the last P-mux check read.
+    std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>> m_widths;
     // The last clock port asked and its instance and port name.
     bool m_has_clock = false;
     DYGR_KDL::EM_HIER_NODE m_clock_node;
@@ -2053,7 +2081,9 @@ TDC_PULSE_WIDTH_ENUM U2B2_JD_ROUTING::get_hipi_pulse_width(const CDB_ATOM_NODE* 
     return static_cast<TDC_PULSE_WIDTH_ENUM>(value.get_value());
 }
 
-void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const {
+void U2B2_JD_ROUTING::check_pmux_pulse_width(
+    const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux,
+    std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>>* widths_read) const {
     // The report is built only when it is printed.
     const bool report = hipi_debug_lines(m_hipi_pulse_width_debug);
     std::string text;
@@ -2083,6 +2113,7 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
             widths[atom->get_id()] = width;
             return;
         }
+        if (widths_read != nullptr) widths_read->emplace_back(atom, width);
         if (report) {
             text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
                     "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
@@ -2114,6 +2145,7 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
     walk();
     if (report) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
     if (consistent) return;
+    if (widths_read != nullptr) widths_read->clear();
     keep_widths = true;
     walk();
     std::string error =
@@ -2294,7 +2326,14 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     if (m_debug) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Translating HIPI [%u] %s\n", loc, m_route_info->get_element_name(loc).c_str());
     }
-    const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
+    // The width the last P-mux check read for the register, if it did (the
+    // registers behind one P-mux follow each other), else read here.
+    const TDC_PULSE_WIDTH_ENUM width = [&] {
+        for (const auto& [read, w] : memo.m_widths) {
+            if (read == atom) return w;
+        }
+        return get_hipi_pulse_width(atom);
+    }();
     const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(HIPI_CLOCK_PORT, 0);
     U2B2_ROUTING_CHECK(clock != nullptr, ZOLTRA::fmt_sprintf("Couldn't find clock ITERM for HiPI atom at GID %u", loc));
     const bool inverted = clock->is_inverted();
@@ -2390,7 +2429,8 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         // The registers behind one P-mux node agree or not whichever of them
         // asks: each node is checked once per call.
         if (context.m_checked_pmux_nodes == nullptr || context.m_checked_pmux_nodes->insert(path.m_pmux_node).second) {
-            check_pmux_pulse_width(routing, path.m_pmux_node, pmux);
+            memo.m_widths.clear();
+            check_pmux_pulse_width(routing, path.m_pmux_node, pmux, &memo.m_widths);
         }
     } else if (pmux_kind != LAB_CLOCK_WIRE) {
         U2B2_ROUTING_FAIL(ZOLTRA::fmt_sprintf("P mux at gid %u is of unexpected element type %s", pmux,

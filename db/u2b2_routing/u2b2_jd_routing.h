@@ -217,8 +217,11 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     static TDC_PULSE_WIDTH_ENUM get_hipi_pulse_width(const CDB_ATOM_NODE* atom);
     // All hyper-registers whose clock leaves lie below forest node `node`
     // (the node of P-mux `pmux`) need the same pulse width; an internal error
-    // listing them otherwise.
-    void check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const;
+    // listing them otherwise. When they agree, `widths` (if given) gets the
+    // registers and widths read, in the walk's order.
+    void check_pmux_pulse_width(
+        const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux,
+        std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>>* widths = nullptr) const;
 
     // The LAB hyper-register clock wire (kind 282) on the clock path of
     // `clock`: the routing element directly above the first node of the path

@@ -38,8 +38,9 @@ inline std::vector<const CDB_ATOM_NODE*> u2b2_hipi_atoms(const CDB_ATOM_NETLIST*
         // atoms are tested in parallel, in slices kept in order. A list
         // holding a null atom takes the walk, which reports it.
         if (netlist->get_blackboxes().empty()) {
-            const std::vector<const CDB_ATOM_NODE*> all(netlist->get_node_list().begin(),
-                                                        netlist->get_node_list().end());
+            std::vector<const CDB_ATOM_NODE*> all;
+            all.reserve(netlist->get_node_list().size());
+            for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) all.push_back(atom);
             std::vector<std::uint8_t> keep(all.size());
             std::atomic<bool> has_null{false};
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, all.size(), 4096),
