@@ -237,13 +237,11 @@ class U2B2_PORT_MAP_DB {
         {
             const MAP_SHARD& shard = shard_of(port);
             const std::lock_guard<std::mutex> lock(shard.m_mutex);
-            const auto it = shard.m_maps.find(key_of(port));
-            if (it != shard.m_maps.end()) {
-                const MAPS& maps = it->second;
-                if (maps.m_type == type)
-                    range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(maps.m_handle)}));
-                if (maps.m_more != NO_MORE) {
-                    for (const auto& [t, handle] : shard.m_more[maps.m_more]) {
+            if (const ENTRY* entry = shard.find(port)) {
+                if (entry->m_type == type)
+                    range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(entry->m_handle)}));
+                if (entry->m_more != NONE) {
+                    for (const auto& [t, handle] : shard.m_more[entry->m_more]) {
                         if (t == type) range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(handle)}));
                     }
                 }
@@ -260,54 +258,62 @@ class U2B2_PORT_MAP_DB {
     }
 
   private:
-    // A port as the maps know it: the five fields of its equality.
-    struct KEY {
-        std::uint32_t m_atom_id;
+    // The maps live in shards by atom, each with its own lock, so that
+    // concurrent map callers of different atoms rarely wait on each other.
+    // A shard finds an atom in one open-addressing probe; the atom's ports
+    // are a chain of entries, newest first, which the ports of one atom
+    // mapped together make side by side. An entry holds its port's first
+    // map; later ones go, in order, in the shard's list m_more.
+    static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+    struct ENTRY {
+        // The port's fields of equality other than the atom id.
         std::uint32_t m_port_id;
         std::uint16_t m_port_offset;
         bool m_is_register;
         bool m_is_unregister;
-        friend bool operator==(const KEY&, const KEY&) = default;
-    };
-    struct KEY_OPS {
-        static std::uint32_t hash(const KEY& key) noexcept {
-            const std::uint32_t h1 = 257u * (key.m_atom_id + 0x100F0F1u) + key.m_port_id;
-            return 257u * h1 + key.m_port_offset;
-        }
-        static bool equal(const KEY& a, const KEY& b) noexcept { return a == b; }
-    };
-    static KEY key_of(const U2B2_LOGICAL_PORT& port) noexcept {
-        return KEY{port.m_atom_id, port.m_port_id.get_id(), port.m_port_offset, port.m_is_register,
-                   port.m_is_unregister};
-    }
-    // The maps of one port: the first held in its slot, any later ones, in
-    // order, in the shard's list m_more (NO_MORE: none).
-    static constexpr std::uint32_t NO_MORE = 0xFFFFFFFFu;
-    struct MAPS {
-        std::int64_t m_handle;
         std::int32_t m_type;
-        std::uint32_t m_more;
+        std::int64_t m_handle;
+        std::uint32_t m_more;  // its index in m_more, NONE when it has no other map
+        std::uint32_t m_next;  // the atom's next (older) entry, NONE for the last
+        bool is(const U2B2_LOGICAL_PORT& port) const noexcept {
+            return m_port_id == port.m_port_id.get_id() && m_port_offset == port.m_port_offset &&
+                   m_is_register == port.m_is_register && m_is_unregister == port.m_is_unregister;
+        }
     };
-    // The maps live in shards by atom, each with its own lock, so that
-    // concurrent map callers of different atoms rarely wait on each other;
-    // a shard finds a port in one open-addressing probe, most ports needing
-    // no allocation of their own.
     struct alignas(64) MAP_SHARD {
         mutable std::mutex m_mutex;
-        KTL::DENSE_HASH<KEY, MAPS, KEY_OPS> m_maps;
+        KTL::DENSE_HASH<std::uint32_t, std::uint32_t> m_atoms;  // atom id -> its newest entry
+        std::vector<ENTRY> m_entries;
         std::vector<std::vector<std::pair<int, std::int64_t>>> m_more;
 
+        // The port's entry, null when it has none (under m_mutex).
+        const ENTRY* find(const U2B2_LOGICAL_PORT& port) const {
+            const auto it = m_atoms.find(port.m_atom_id);
+            if (it == m_atoms.end()) return nullptr;
+            for (std::uint32_t e = it->second; e != NONE; e = m_entries[e].m_next) {
+                if (m_entries[e].is(port)) return &m_entries[e];
+            }
+            return nullptr;
+        }
         // Appends `count` (type, handle) maps to the port's (under m_mutex).
         void add(const U2B2_LOGICAL_PORT& port, const std::int64_t* handles, std::size_t count, int type) {
-            const auto [it, added] = m_maps.insert_impl(key_of(port), MAPS{handles[0], type, NO_MORE});
-            std::size_t i = added ? 1 : 0;
+            std::uint32_t& head = m_atoms.insert_impl(port.m_atom_id, NONE).first->second;
+            std::uint32_t e = head;
+            while (e != NONE && !m_entries[e].is(port)) e = m_entries[e].m_next;
+            std::size_t i = 0;
+            if (e == NONE) {
+                e = static_cast<std::uint32_t>(m_entries.size());
+                m_entries.push_back(ENTRY{port.m_port_id.get_id(), port.m_port_offset, port.m_is_register,
+                                          port.m_is_unregister, type, handles[0], NONE, head});
+                head = e;
+                i = 1;
+            }
             if (i == count) return;
-            MAPS& maps = it->second;
-            if (maps.m_more == NO_MORE) {
-                maps.m_more = static_cast<std::uint32_t>(m_more.size());
+            if (m_entries[e].m_more == NONE) {
+                m_entries[e].m_more = static_cast<std::uint32_t>(m_more.size());
                 m_more.emplace_back().reserve(count - i);
             }
-            std::vector<std::pair<int, std::int64_t>>& more = m_more[maps.m_more];
+            std::vector<std::pair<int, std::int64_t>>& more = m_more[m_entries[e].m_more];
             for (; i < count; ++i) more.emplace_back(type, handles[i]);
         }
     };
