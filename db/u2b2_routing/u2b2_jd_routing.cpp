@@ -2253,9 +2253,11 @@ void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_I
 
 void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type,
                                                  std::int32_t instance, KSYM port,
-                                                 std::vector<HIPI_PORT_MAPPING>& records) const {
+                                                 std::vector<HIPI_PORT_MAPPING>& records,
+                                                 const CDB_ATOM_ITERM* term) const {
     const std::int64_t port_id = m_dbcm_device->get_port_id(instance, port);
-    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(atom->get_input_term_by_type(type, 0)), port_id);
+    if (term == nullptr) term = atom->get_input_term_by_type(type, 0);
+    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(term), port_id);
     if (type == HIPI_CLOCK_PORT) {
         records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create_register_port(atom->get_id(), "", 0), port_id);
     }
@@ -2472,7 +2474,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     };
     std::int32_t instance = -1;
     KSYM port = instance_and_port(input, instance);
-    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps);
+    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps, data_in);
     port = instance_and_port(output, instance);
     append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
     // The registers behind one P-mux share its clock port.
@@ -2486,7 +2488,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         memo.m_clock_instance = instance;
         memo.m_clock_port = port;
     }
-    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps);
+    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps, clock);
 }
 
 void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist, const CDB_RE_ROUTING* routing,

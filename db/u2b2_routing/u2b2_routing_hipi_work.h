@@ -6,10 +6,6 @@
 //     for (const auto& [src, dst] : u2b2_removed_hipi_edges(*route_info, *diff, debug)) ...
 #pragma once
 
-#include <tbb/blocked_range.h>
-#include <tbb/parallel_for.h>
-
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -34,32 +30,19 @@ inline std::vector<const CDB_ATOM_NODE*> u2b2_hipi_atoms(const CDB_ATOM_NETLIST*
         }
     } else if (netlist != nullptr) {
         // Without blackboxes the flattened walk yields the atoms of the list
-        // that are not virtual, in order: the list is read once and its
-        // atoms are tested in parallel, in slices kept in order. A list
+        // that are not virtual, in order: the list is read directly. A list
         // holding a null atom takes the walk, which reports it.
         if (netlist->get_blackboxes().empty()) {
-            std::vector<const CDB_ATOM_NODE*> all;
-            all.reserve(netlist->get_node_list().size());
-            for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) all.push_back(atom);
-            std::vector<std::uint8_t> keep(all.size());
-            std::atomic<bool> has_null{false};
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, all.size(), 4096),
-                              [&](const tbb::blocked_range<std::size_t>& range) {
-                                  for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                                      const CDB_ATOM_NODE* atom = all[i];
-                                      if (atom == nullptr) {
-                                          has_null.store(true, std::memory_order_relaxed);
-                                          continue;
-                                      }
-                                      keep[i] = !atom->is_virtual() && CUT_ATOM_UTIL::is_hipi_marked_reg(atom);
-                                  }
-                              });
-            if (!has_null.load(std::memory_order_relaxed)) {
-                for (std::size_t i = 0; i < all.size(); ++i) {
-                    if (keep[i] != 0) atoms.push_back(all[i]);
+            bool has_null = false;
+            for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) {
+                if (atom == nullptr) {
+                    has_null = true;
+                    break;
                 }
-                return atoms;
+                if (!atom->is_virtual() && CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
             }
+            if (!has_null) return atoms;
+            atoms.clear();
         }
         for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
             if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);

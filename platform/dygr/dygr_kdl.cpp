@@ -173,6 +173,13 @@ std::uint32_t MODEL::fanin_count(std::uint32_t element) const {
 bool MODEL::fanin_position(std::uint32_t driver, std::uint32_t fanout, std::uint32_t* position) const {
     const DEV_GLOBAL_ID from = gid_of(driver);
     const DEV_GLOBAL_ID to = gid_of(fanout);
+    // A multiplexer of one input (most routing registers sit on one) has
+    // its driver first.
+    if (fanout < m_num_elements && fanin_count(fanout) == 1) {
+        if (*m_route_info->begin_fanin_gids(to) != from) return false;
+        *position = 0;
+        return true;
+    }
     std::uint32_t p = 0;
     for (auto it = m_route_info->begin_fanin_gids(to); it != m_route_info->end_fanin_gids(to); ++it, ++p) {
         if (*it == from) {
@@ -436,8 +443,17 @@ bool MODEL::get_port_path(PORT_REF port, std::string* path) const {
         const DEV_GLOBAL_ID gid = gid_of(port.m_element);
         const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
         if (re != nullptr) {
-            const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
-            generated_path(re, text != nullptr ? std::string_view(text) : std::string_view("<unknown>"), path);
+            // The kind's text, as the thread last asked it (a kind's symbol
+            // never changes).
+            thread_local DEV_ELEMENT_ENUM t_kind{};
+            thread_local std::string_view t_text;
+            const DEV_ELEMENT_ENUM kind = re->get_element_enum();
+            if (t_text.data() == nullptr || kind != t_kind) {
+                const char* text = dsym_enum_to_symbol(kind).cname();
+                t_text = text != nullptr ? std::string_view(text) : std::string_view("<unknown>");
+                t_kind = kind;
+            }
+            generated_path(re, t_text, path);
         } else {
             generated_path(re, generated_kind(*m_route_info, gid, re), path);
         }
