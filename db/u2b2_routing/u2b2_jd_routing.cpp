@@ -7,10 +7,13 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 #include <tbb/partitioner.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <exception>
 #include <initializer_list>
 #include <iterator>
@@ -144,7 +147,9 @@ U2B2_JD_ROUTING::U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_D
 #undef U2B2_JD_ROUTING_SYMBOL
       m_debug_disable_unused_routing_muxes(cfg_is_on("u2b2_jd_routing_debug_disable_unused_routing_muxes", false)),
       m_debug(cfg_is_on("u2b2_routing_debug", false)),
-      m_hipi_pulse_width_debug(cfg_is_on("u2b2_routing_hipi_pulse_width_debug", false)) {
+      m_hipi_pulse_width_debug(cfg_is_on("u2b2_routing_hipi_pulse_width_debug", false)),
+      m_sel_attribute(sel),
+      m_hipi_init_attribute(a_hipi_init) {
     init_clkdrv_to_mux_map();
     init_edge_to_bcm_map();
     m_power_down_defaults = {powermode_ac_clock,    powermode_ac_data,  rpi_disable_mode,  tdf_mode,
@@ -1794,7 +1799,7 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
     if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
     const U2B2_BCM_SYMBOL value = power_up ? HS::INIT_ONE : HS::INIT_ZERO;
     if (is_hipi_latch(instance, rt_hipi_latch, rt_hipi_latch_red)) {
-        records.emplace_back(instance, U2B2_BCM_SYMBOL(a_hipi_init), value);
+        records.emplace_back(instance, m_hipi_init_attribute, value);
         return;
     }
     const std::uint32_t count = edge.num_sub_mux_configs();
@@ -1804,7 +1809,7 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
         edge.get_sub_mux_config(i, config);
         const DBCM_INSTANCE sub = find_dbcm_descendant_instance(instance, config.m_rtl_path);
         if (sub.is_valid() && is_hipi_latch(sub, rt_hipi_latch, rt_hipi_latch_red)) {
-            records.emplace_back(sub, U2B2_BCM_SYMBOL(a_hipi_init), value);
+            records.emplace_back(sub, m_hipi_init_attribute, value);
             ++found;
         }
     }
@@ -1850,7 +1855,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     // debug lines the last P-mux's are reused when all were found below it.
     if (memo != nullptr && memo->m_has_pmux && !m_debug && config.m_top_block == memo->m_pmux_block &&
         config.m_rtl_path == memo->m_pmux_path) {
-        if (pulse_wanted) records.emplace_back(memo->m_pg, U2B2_BCM_SYMBOL(sel), pulse_sel_value(width));
+        if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
         records.emplace_back(memo->m_rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
         return;
     }
@@ -1873,7 +1878,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     };
     if (pulse_wanted) {
         if (!pg.is_valid()) U2B2_ROUTING_FAIL(missing("pg"));
-        records.emplace_back(pg, U2B2_BCM_SYMBOL(sel), pulse_sel_value(width));
+        records.emplace_back(pg, m_sel_attribute, pulse_sel_value(width));
     }
     if (!xin.is_valid()) U2B2_ROUTING_FAIL(missing("x_inmux"));
     // A record on a missing `rpi` would write nowhere; it is left out.
@@ -2522,55 +2527,107 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     context.m_hipiclk0 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK0");
     context.m_hipiclk1 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK1");
 
-    const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
-    if (!atoms.empty()) {
+    // The translation of a run of atoms, its writes made together at its end.
+    const auto translate = [&](const CDB_ATOM_NODE* const* first, const CDB_ATOM_NODE* const* last) {
+        U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
+        std::vector<HIPI_BCM_ATTRIBUTE> settings;
+        std::vector<HIPI_PORT_MAPPING> records;
+        HIPI_MEMO memo;
+        for (const CDB_ATOM_NODE* const* atom = first; atom != last; ++atom) {
+            append_hipi_atom(chip, context, *atom, data, memo, settings, records);
+        }
+        // Plain settings touch only their own instance: they are written
+        // under the stripe of their instance id, each stripe taken once per
+        // run, so runs writing other instances do not wait for each other;
+        // within a stripe the records keep their order, so the writes of one
+        // instance stay in turn.
+        const auto stripe_of = [](const HIPI_BCM_ATTRIBUTE& setting) {
+            return static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
+        };
+        std::array<std::size_t, WRITE_STRIPES + 1> starts{};
+        for (const HIPI_BCM_ATTRIBUTE& setting : settings) ++starts[stripe_of(setting) + 1];
+        for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) starts[stripe + 1] += starts[stripe];
+        std::vector<std::uint32_t> order(settings.size());
+        {
+            std::array<std::size_t, WRITE_STRIPES + 1> next = starts;
+            for (std::size_t i = 0; i < settings.size(); ++i) {
+                order[next[stripe_of(settings[i])]++] = static_cast<std::uint32_t>(i);
+            }
+        }
+        for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) {
+            if (starts[stripe] == starts[stripe + 1]) continue;
+            std::lock_guard<std::mutex> lock(m_write_stripes[stripe].m_mutex);
+            for (std::size_t k = starts[stripe]; k != starts[stripe + 1]; ++k) {
+                HIPI_BCM_ATTRIBUTE& setting = settings[order[k]];
+                setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
+            }
+        }
+        port_maps->map(records, 0);
+    };
+    const auto check_inputs = [&] {
         U2B2_ROUTING_CHECK(routing != nullptr, "routing != nullptr");
         U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
-        tbb::task_group_context loop_context;
-        LOOP_ERROR error(loop_context);
-        tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
-            [&](const tbb::blocked_range<std::size_t>& range) {
-                error.run([&] {
-                    U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
-                    std::vector<HIPI_BCM_ATTRIBUTE> settings;
-                    std::vector<HIPI_PORT_MAPPING> records;
-                    HIPI_MEMO memo;
-                    for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                        append_hipi_atom(chip, context, atoms[i], data, memo, settings, records);
-                    }
-                    // Plain settings touch only their own instance: they are
-                    // written under the stripe of their instance id, each
-                    // stripe taken once per chunk, so chunks writing other
-                    // instances do not wait for each other; within a stripe
-                    // the records keep their order, so the writes of one
-                    // instance stay in turn.
-                    const auto stripe_of = [](const HIPI_BCM_ATTRIBUTE& setting) {
-                        return static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
-                    };
-                    std::array<std::size_t, WRITE_STRIPES + 1> starts{};
-                    for (const HIPI_BCM_ATTRIBUTE& setting : settings) ++starts[stripe_of(setting) + 1];
-                    for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) starts[stripe + 1] += starts[stripe];
-                    std::vector<std::uint32_t> order(settings.size());
-                    {
-                        std::array<std::size_t, WRITE_STRIPES + 1> next = starts;
-                        for (std::size_t i = 0; i < settings.size(); ++i) {
-                            order[next[stripe_of(settings[i])]++] = static_cast<std::uint32_t>(i);
-                        }
-                    }
-                    for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) {
-                        if (starts[stripe] == starts[stripe + 1]) continue;
-                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe].m_mutex);
-                        for (std::size_t k = starts[stripe]; k != starts[stripe + 1]; ++k) {
-                            HIPI_BCM_ATTRIBUTE& setting = settings[order[k]];
-                            setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
-                        }
-                    }
-                    port_maps->map(records, 0);
-                });
-            },
-            tbb::auto_partitioner(), loop_context);
+    };
+    tbb::task_group_context loop_context;
+    LOOP_ERROR error(loop_context);
+    // On several threads the atoms of a netlist without blackboxes are
+    // translated in runs while its list is still being read, so that the
+    // reading (one pointer after another) overlaps the translation.
+    const bool overlap = atoms_by_id.empty() && netlist != nullptr && netlist->get_blackboxes().empty() &&
+                         tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) > 1 &&
+                         tbb::this_task_arena::max_concurrency() > 1;
+    bool read_all = false;
+    if (overlap) {
+        constexpr std::size_t RUN = 1024;
+        std::deque<std::vector<const CDB_ATOM_NODE*>> runs;  // kept in place while their tasks run
+        std::vector<const CDB_ATOM_NODE*> run;
+        tbb::task_group group(loop_context);
+        const auto start = [&] {
+            runs.push_back(std::move(run));
+            run = {};
+            const std::vector<const CDB_ATOM_NODE*>& atoms = runs.back();
+            group.run([&translate, &error, &atoms] {
+                error.run([&] { translate(atoms.data(), atoms.data() + atoms.size()); });
+            });
+        };
+        bool has_null = false;
+        bool any = false;
+        for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) {
+            if (atom == nullptr) {
+                has_null = true;
+                break;
+            }
+            if (atom->is_virtual() || !CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) continue;
+            if (!any) {
+                check_inputs();
+                any = true;
+                run.reserve(RUN);
+            }
+            run.push_back(atom);
+            if (run.size() == RUN) {
+                start();
+                run.reserve(RUN);
+                if (loop_context.is_group_execution_cancelled()) break;
+            }
+        }
+        if (!run.empty() && !loop_context.is_group_execution_cancelled() && !has_null) start();
+        group.wait();
         error.rethrow();
+        // A null atom is reported by the netlist's own walk below.
+        read_all = !has_null;
+    }
+    if (!read_all) {
+        const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
+        if (!atoms.empty()) {
+            check_inputs();
+            tbb::parallel_for(
+                tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
+                [&](const tbb::blocked_range<std::size_t>& range) {
+                    error.run([&] { translate(atoms.data() + range.begin(), atoms.data() + range.end()); });
+                },
+                tbb::auto_partitioner(), loop_context);
+            error.rethrow();
+        }
     }
 
     const U2B2_BCM_SYMBOL width = select_global_pmux_pulse_width(

@@ -417,6 +417,9 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     std::vector<KSYM> m_power_down_defaults;
     // The power-down entries of m_dbcm_device's intents, by intent address.
     std::vector<POWER_DOWN_INTENT> m_power_down_intents;
+    // `sel` and `a_hipi_init` as the hyper-register records hold them.
+    U2B2_BCM_SYMBOL m_sel_attribute;
+    U2B2_BCM_SYMBOL m_hipi_init_attribute;
 };
 
 // Replaces every `c` of *text by `replacement`; untouched when `c` is absent.
