@@ -2578,7 +2578,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                          tbb::this_task_arena::max_concurrency() > 1;
     bool read_all = false;
     if (overlap) {
-        constexpr std::size_t RUN = 1024;
+        constexpr std::size_t RUN = 512;
         std::deque<std::vector<const CDB_ATOM_NODE*>> runs;  // kept in place while their tasks run
         std::vector<const CDB_ATOM_NODE*> run;
         tbb::task_group group(loop_context);

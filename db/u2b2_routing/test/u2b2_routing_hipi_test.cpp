@@ -992,11 +992,11 @@ TEST_F(HIPI_SET_TEST, GlobalPulseWidthChild) {
     }
 }
 
-// Many hyper-registers, ten per P-mux, each tile with its own power-up
+// Many hyper-registers (a few runs' worth), ten per P-mux, each tile with its own power-up
 // value, clock polarity and pulse width: the chip and the port maps are the
 // same at one thread and at all cores.
 TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
-    constexpr int TILES = 24, PER_TILE = 10;
+    constexpr int TILES = 120, PER_TILE = 10;
     const auto gid = [](std::uint32_t id) {
         return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
     };
@@ -1119,6 +1119,17 @@ TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
     const std::vector<std::string> one = run(true);
     EXPECT_EQ(one.size(), static_cast<std::size_t>(TILES * PER_TILE * 5 + TILES * 2));
     EXPECT_EQ(run(false), one);
+    // A register in the middle without its pulse width stops the run at all
+    // cores with the error it gives at one thread.
+    cga.erase_atom(hipis[hipis.size() / 2]);
+    for (const bool one_thread : {true, false}) {
+        std::unique_ptr<tbb::global_control> limit;
+        if (one_thread) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+        DBCM_CHIP chip(dbcm.get());
+        U2B2_PORT_MAP_DB db;
+        MSG_EXPECT_INTERNAL_ERROR_IN(t.set_hipi(chip, &netlist, &routing, &db, {}, true, true), "U2B2_ROUTING",
+                                     "Could not retrieve CGA pulse width parameter", UNIT);
+    }
     for (const CDB_ATOM_NODE* h : hipis) cga.erase_atom(h);
     cga_set_current_interface(previous);
 }
