@@ -2532,6 +2532,10 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
         std::vector<HIPI_BCM_ATTRIBUTE> settings;
         std::vector<HIPI_PORT_MAPPING> records;
+        // Room for a register's usual records: latch, pulse and polarity
+        // settings, and four port maps.
+        settings.reserve(3 * static_cast<std::size_t>(last - first));
+        records.reserve(4 * static_cast<std::size_t>(last - first));
         HIPI_MEMO memo;
         for (const CDB_ATOM_NODE* const* atom = first; atom != last; ++atom) {
             append_hipi_atom(chip, context, *atom, data, memo, settings, records);
