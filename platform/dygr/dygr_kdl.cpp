@@ -127,7 +127,7 @@ std::size_t SPREAD_SHARED_MUTEX::thread_shard() {
 MODEL::MODEL(const DYGR_ROUTE_INFO* route_info)
     : m_route_info(route_info),
       m_num_elements(static_cast<std::uint32_t>(route_info->get_num_elements())),
-      m_fanin_counts(new std::atomic<std::uint32_t>[m_num_elements]) {
+      m_fanin_counts(new std::atomic<std::uint64_t>[m_num_elements]) {
     for (std::uint32_t e = 0; e < m_num_elements; ++e) m_fanin_counts[e].store(UNCOUNTED, std::memory_order_relaxed);
 }
 
@@ -158,16 +158,24 @@ bool MODEL::element_of_kdl_gid(UTIL::GID64 kgid, std::uint32_t* element) const {
 EM_GID MODEL::em_gid_of(std::uint32_t element) const { return EM_GID_BASE + element; }
 UTIL::GID64 MODEL::kdl_gid_of(std::uint32_t element) const { return KDL_GID_BASE + element; }
 
-std::uint32_t MODEL::fanin_count(std::uint32_t element) const {
-    // Counted once per element; racing first callers store the same number.
-    std::atomic<std::uint32_t>& cached = m_fanin_counts[element];
-    std::uint32_t count = cached.load(std::memory_order_relaxed);
-    if (count != UNCOUNTED) return count;
+std::uint64_t MODEL::fanins_of(std::uint32_t element) const {
+    // Counted once per element; racing first callers store the same value.
+    std::atomic<std::uint64_t>& cached = m_fanin_counts[element];
+    std::uint64_t packed = cached.load(std::memory_order_relaxed);
+    if (packed != UNCOUNTED) return packed;
     const DEV_GLOBAL_ID gid = gid_of(element);
-    count = static_cast<std::uint32_t>(
-        std::distance(m_route_info->begin_fanin_gids(gid), m_route_info->end_fanin_gids(gid)));
-    cached.store(count, std::memory_order_relaxed);
-    return count;
+    std::uint64_t count = 0;
+    DEV_GLOBAL_ID first = DEV_ILLEGAL_GLOBAL_ID;
+    for (auto it = m_route_info->begin_fanin_gids(gid); it != m_route_info->end_fanin_gids(gid); ++it) {
+        if (count++ == 0) first = *it;
+    }
+    packed = count << 32 | first;
+    cached.store(packed, std::memory_order_relaxed);
+    return packed;
+}
+
+std::uint32_t MODEL::fanin_count(std::uint32_t element) const {
+    return static_cast<std::uint32_t>(fanins_of(element) >> 32);
 }
 
 bool MODEL::fanin_position(std::uint32_t driver, std::uint32_t fanout, std::uint32_t* position) const {
@@ -175,10 +183,13 @@ bool MODEL::fanin_position(std::uint32_t driver, std::uint32_t fanout, std::uint
     const DEV_GLOBAL_ID to = gid_of(fanout);
     // A multiplexer of one input (most routing registers sit on one) has
     // its driver first.
-    if (fanout < m_num_elements && fanin_count(fanout) == 1) {
-        if (*m_route_info->begin_fanin_gids(to) != from) return false;
-        *position = 0;
-        return true;
+    if (fanout < m_num_elements) {
+        const std::uint64_t fanins = fanins_of(fanout);
+        if (fanins >> 32 == 1) {
+            if (static_cast<DEV_GLOBAL_ID>(fanins) != from) return false;
+            *position = 0;
+            return true;
+        }
     }
     std::uint32_t p = 0;
     for (auto it = m_route_info->begin_fanin_gids(to); it != m_route_info->end_fanin_gids(to); ++it, ++p) {

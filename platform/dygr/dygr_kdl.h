@@ -316,10 +316,13 @@ class MODEL {
 
     const DYGR_ROUTE_INFO* m_route_info;
     std::uint32_t m_num_elements;
-    // Each element's number of fan-ins, UNCOUNTED until first asked (the
-    // routing graph does not change under a model).
-    static constexpr std::uint32_t UNCOUNTED = 0xFFFFFFFFu;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> m_fanin_counts;
+    // Each element's number of fan-ins (high word) and its first fan-in's
+    // gid (low word), UNCOUNTED until first asked (the routing graph does
+    // not change under a model).
+    static constexpr std::uint64_t UNCOUNTED = ~std::uint64_t{0};
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_fanin_counts;
+    // The packed count and first fan-in of an element, counted when first asked.
+    std::uint64_t fanins_of(std::uint32_t element) const;
     mutable SPREAD_SHARED_MUTEX m_mutex;  // readers share it; setters and the lazy path index take it alone
     std::atomic<bool> m_has_rows{false};  // whether m_rows holds any
     std::unordered_map<std::uint32_t, ELEMENT_ROW> m_rows;  // rows set by tests
