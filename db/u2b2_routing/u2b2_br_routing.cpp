@@ -447,7 +447,7 @@ void U2B2_BR_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                                     "U2B2_ROUTING::set_hipi call.\n");
                     return;
                 }
-                for (const HIPI_PORT_MAPPING& record : records) port_maps->map(record.m_port, record.m_port_id, 0);
+                port_maps->map(records, 0);
             });
         },
         tbb::auto_partitioner(), loop_context);

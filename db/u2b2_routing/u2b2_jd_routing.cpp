@@ -7,10 +7,13 @@
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_for_each.h>
 #include <tbb/partitioner.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
 #include <tbb/task_group.h>
 
 #include <algorithm>
 #include <cctype>
+#include <deque>
 #include <exception>
 #include <initializer_list>
 #include <iterator>
@@ -144,7 +147,9 @@ U2B2_JD_ROUTING::U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_D
 #undef U2B2_JD_ROUTING_SYMBOL
       m_debug_disable_unused_routing_muxes(cfg_is_on("u2b2_jd_routing_debug_disable_unused_routing_muxes", false)),
       m_debug(cfg_is_on("u2b2_routing_debug", false)),
-      m_hipi_pulse_width_debug(cfg_is_on("u2b2_routing_hipi_pulse_width_debug", false)) {
+      m_hipi_pulse_width_debug(cfg_is_on("u2b2_routing_hipi_pulse_width_debug", false)),
+      m_sel_attribute(sel),
+      m_hipi_init_attribute(a_hipi_init) {
     init_clkdrv_to_mux_map();
     init_edge_to_bcm_map();
     m_power_down_defaults = {powermode_ac_clock,    powermode_ac_data,  rpi_disable_mode,  tdf_mode,
@@ -352,31 +357,57 @@ DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_child_instance(const DBCM_INSTANCE& par
     return child_by_rtl_name(parent, name);
 }
 
+namespace {
+// child_by_rtl_name over node ids of a valid node `parent`: the child's id
+// when it is a valid instance, else -1 (no handle is made on the way).
+std::int32_t child_id_by_rtl_name(const DBCM_DEVICE& device, std::int32_t parent, std::string_view name) {
+    const DBCM_TREE& tree = *device.get_tree();
+    // A node with an intent is what a valid instance handle stands for.
+    const auto valid_child = [&](KSYM s) {
+        const std::int32_t child = tree.get_child(parent, s);
+        const DBCM_INTENT_INSTANCE* instance = device.get_intent_instance(child);
+        return instance != nullptr && instance->get_intent() != nullptr ? child : std::int32_t{-1};
+    };
+    const KSYM s = lookup_bcm(name);
+    if (!s.is_null()) {
+        const std::int32_t child = valid_child(s);
+        if (child != -1) return child;
+    }
+    if (name.find_first_of(".[]$") == std::string_view::npos) return -1;
+    const KSYM c = lookup_bcm(converted_name(name));
+    return c.is_null() ? -1 : valid_child(c);
+}
+}  // namespace
+
 DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
                                                              const std::string& path) const {
+    // The walk goes over node ids from a valid start; the handle is made at
+    // the end. From an invalid start every step misses.
+    const bool by_id = start.is_valid();
     DBCM_INSTANCE current = start;
+    std::int32_t id = start.get_id();
     std::string::size_type begin = 0;
     while (begin <= path.size()) {
         std::string::size_type end = path.find('/', begin);
         if (end == std::string::npos) end = path.size();
         if (end > begin) {
             const std::string_view segment = std::string_view(path).substr(begin, end - begin);
-            DBCM_INSTANCE child = child_by_rtl_name(current, segment);
-            if (!child.is_valid()) {
+            const std::int32_t child_id =
+                by_id ? child_id_by_rtl_name(*start.get_chip()->get_device(), id, segment) : std::int32_t{-1};
+            if (child_id == -1) {
                 if (m_debug) {
                     msg_vdebug_impl(MSG_D_LEVEL_2, "WARNING: Cannot find child %s in %s\n",
-                                    std::string(segment).c_str(),
-                                    m_dbcm_device->get_path_str(current.get_id(), '/').c_str());
+                                    std::string(segment).c_str(), m_dbcm_device->get_path_str(id, '/').c_str());
                 }
                 // A miss is the invalid instance, as in the list form: callers
                 // that test validity must not write onto an ancestor.
                 return DBCM_INSTANCE();
             }
-            current = child;
+            id = child_id;
         }
         begin = end + 1;
     }
-    return current;
+    return id == start.get_id() ? current : start.get_chip()->get_instance(id);
 }
 
 DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
@@ -886,7 +917,7 @@ void U2B2_JD_ROUTING::traverse_helper(const std::vector<GID_PAIR>& pairs, DBCM_C
                 if (striped) {
                     for (BCM_ATTRIBUTE& a : attributes) {
                         const auto stripe = static_cast<std::size_t>(a.m_instance.get_id()) % WRITE_STRIPES;
-                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
+                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe].m_mutex);
                         if (a.m_value.is_null()) {
                             a.m_instance.unset_symbol(a.m_attribute);
                         } else {
@@ -1734,6 +1765,8 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     std::string m_pmux_path;
     DBCM_INSTANCE m_pg;
     DBCM_INSTANCE m_rpi;
+    // The registers and pulse widths the last P-mux check read.
+    std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>> m_widths;
     // The last clock port asked and its instance and port name.
     bool m_has_clock = false;
     DYGR_KDL::EM_HIER_NODE m_clock_node;
@@ -1766,7 +1799,7 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
     if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
     const U2B2_BCM_SYMBOL value = power_up ? HS::INIT_ONE : HS::INIT_ZERO;
     if (is_hipi_latch(instance, rt_hipi_latch, rt_hipi_latch_red)) {
-        records.emplace_back(instance, U2B2_BCM_SYMBOL(a_hipi_init), value);
+        records.emplace_back(instance, m_hipi_init_attribute, value);
         return;
     }
     const std::uint32_t count = edge.num_sub_mux_configs();
@@ -1776,7 +1809,7 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
         edge.get_sub_mux_config(i, config);
         const DBCM_INSTANCE sub = find_dbcm_descendant_instance(instance, config.m_rtl_path);
         if (sub.is_valid() && is_hipi_latch(sub, rt_hipi_latch, rt_hipi_latch_red)) {
-            records.emplace_back(sub, U2B2_BCM_SYMBOL(a_hipi_init), value);
+            records.emplace_back(sub, m_hipi_init_attribute, value);
             ++found;
         }
     }
@@ -1822,7 +1855,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     // debug lines the last P-mux's are reused when all were found below it.
     if (memo != nullptr && memo->m_has_pmux && !m_debug && config.m_top_block == memo->m_pmux_block &&
         config.m_rtl_path == memo->m_pmux_path) {
-        if (pulse_wanted) records.emplace_back(memo->m_pg, U2B2_BCM_SYMBOL(sel), pulse_sel_value(width));
+        if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
         records.emplace_back(memo->m_rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
         return;
     }
@@ -1845,7 +1878,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     };
     if (pulse_wanted) {
         if (!pg.is_valid()) U2B2_ROUTING_FAIL(missing("pg"));
-        records.emplace_back(pg, U2B2_BCM_SYMBOL(sel), pulse_sel_value(width));
+        records.emplace_back(pg, m_sel_attribute, pulse_sel_value(width));
     }
     if (!xin.is_valid()) U2B2_ROUTING_FAIL(missing("x_inmux"));
     // A record on a missing `rpi` would write nowhere; it is left out.
@@ -2053,14 +2086,18 @@ TDC_PULSE_WIDTH_ENUM U2B2_JD_ROUTING::get_hipi_pulse_width(const CDB_ATOM_NODE* 
     return static_cast<TDC_PULSE_WIDTH_ENUM>(value.get_value());
 }
 
-void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const {
+void U2B2_JD_ROUTING::check_pmux_pulse_width(
+    const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux,
+    std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>>* widths_read) const {
     // The report is built only when it is printed.
     const bool report = hipi_debug_lines(m_hipi_pulse_width_debug);
     std::string text;
     if (report) {
         text = "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
     }
+    // The widths by atom are kept only for the error, on a second walk.
     std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> widths;
+    bool keep_widths = false;
     bool have_reference = false, consistent = true;
     TDC_PULSE_WIDTH_ENUM reference = TDC_PULSE_WIDTH_SHORT;
     const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
@@ -2077,11 +2114,15 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
         const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
         if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
         const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
+        if (keep_widths) {
+            widths[atom->get_id()] = width;
+            return;
+        }
+        if (widths_read != nullptr) widths_read->emplace_back(atom, width);
         if (report) {
             text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
                     "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
         }
-        widths[atom->get_id()] = width;
         if (!have_reference) {
             reference = width;
             have_reference = true;
@@ -2090,22 +2131,28 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int 
         }
     };
     // Depth first over the subtree, without recursion.
-    int current = node;
-    while (true) {
-        const int child = forest.get_first_child(current);
-        if (child != KGL::INVALID_ID) {
-            current = child;
-            continue;
+    const auto walk = [&] {
+        int current = node;
+        while (true) {
+            const int child = forest.get_first_child(current);
+            if (child != KGL::INVALID_ID) {
+                current = child;
+                continue;
+            }
+            if (current != node) visit_leaf(current);
+            while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
+                current = forest.get_parent(current);
+            }
+            if (current == node) break;
+            current = forest.get_next_sibling(current);
         }
-        if (current != node) visit_leaf(current);
-        while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
-            current = forest.get_parent(current);
-        }
-        if (current == node) break;
-        current = forest.get_next_sibling(current);
-    }
+    };
+    walk();
     if (report) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
     if (consistent) return;
+    if (widths_read != nullptr) widths_read->clear();
+    keep_widths = true;
+    walk();
     std::string error =
         "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
     for (const auto& [atom_id, width] : widths) {
@@ -2211,9 +2258,11 @@ void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_I
 
 void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type,
                                                  std::int32_t instance, KSYM port,
-                                                 std::vector<HIPI_PORT_MAPPING>& records) const {
+                                                 std::vector<HIPI_PORT_MAPPING>& records,
+                                                 const CDB_ATOM_ITERM* term) const {
     const std::int64_t port_id = m_dbcm_device->get_port_id(instance, port);
-    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(atom->get_input_term_by_type(type, 0)), port_id);
+    if (term == nullptr) term = atom->get_input_term_by_type(type, 0);
+    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(term), port_id);
     if (type == HIPI_CLOCK_PORT) {
         records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create_register_port(atom->get_id(), "", 0), port_id);
     }
@@ -2284,7 +2333,14 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     if (m_debug) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "Translating HIPI [%u] %s\n", loc, m_route_info->get_element_name(loc).c_str());
     }
-    const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
+    // The width the last P-mux check read for the register, if it did (the
+    // registers behind one P-mux follow each other), else read here.
+    const TDC_PULSE_WIDTH_ENUM width = [&] {
+        for (const auto& [read, w] : memo.m_widths) {
+            if (read == atom) return w;
+        }
+        return get_hipi_pulse_width(atom);
+    }();
     const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(HIPI_CLOCK_PORT, 0);
     U2B2_ROUTING_CHECK(clock != nullptr, ZOLTRA::fmt_sprintf("Couldn't find clock ITERM for HiPI atom at GID %u", loc));
     const bool inverted = clock->is_inverted();
@@ -2380,7 +2436,8 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         // The registers behind one P-mux node agree or not whichever of them
         // asks: each node is checked once per call.
         if (context.m_checked_pmux_nodes == nullptr || context.m_checked_pmux_nodes->insert(path.m_pmux_node).second) {
-            check_pmux_pulse_width(routing, path.m_pmux_node, pmux);
+            memo.m_widths.clear();
+            check_pmux_pulse_width(routing, path.m_pmux_node, pmux, &memo.m_widths);
         }
     } else if (pmux_kind != LAB_CLOCK_WIRE) {
         U2B2_ROUTING_FAIL(ZOLTRA::fmt_sprintf("P mux at gid %u is of unexpected element type %s", pmux,
@@ -2415,13 +2472,14 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     U2B2_ROUTING_CHECK(clock_port.valid(), ZOLTRA::fmt_sprintf("No clock port found for HiPI GID %u", loc));
     // The instance that the legal form of the port's path names, and the port.
     const auto instance_and_port = [&](DYGR_KDL::EM_HIER_NODE node, std::int32_t& instance) {
-        const auto [path_text, port_name] = nodes.get_inst_port_pair(node);
+        std::string_view path_text, port_name;
+        nodes.get_inst_port_views(node, &path_text, &port_name);
         instance = instance_of_port_folder(path_text, memo);
         return lookup_bcm(port_name);
     };
     std::int32_t instance = -1;
     KSYM port = instance_and_port(input, instance);
-    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps);
+    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps, data_in);
     port = instance_and_port(output, instance);
     append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
     // The registers behind one P-mux share its clock port.
@@ -2435,7 +2493,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         memo.m_clock_instance = instance;
         memo.m_clock_port = port;
     }
-    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps);
+    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps, clock);
 }
 
 void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist, const CDB_RE_ROUTING* routing,
@@ -2469,55 +2527,111 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     context.m_hipiclk0 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK0");
     context.m_hipiclk1 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK1");
 
-    const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
-    if (!atoms.empty()) {
+    // The translation of a run of atoms, its writes made together at its end.
+    const auto translate = [&](const CDB_ATOM_NODE* const* first, const CDB_ATOM_NODE* const* last) {
+        U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
+        std::vector<HIPI_BCM_ATTRIBUTE> settings;
+        std::vector<HIPI_PORT_MAPPING> records;
+        // Room for a register's usual records: latch, pulse and polarity
+        // settings, and four port maps.
+        settings.reserve(3 * static_cast<std::size_t>(last - first));
+        records.reserve(4 * static_cast<std::size_t>(last - first));
+        HIPI_MEMO memo;
+        for (const CDB_ATOM_NODE* const* atom = first; atom != last; ++atom) {
+            append_hipi_atom(chip, context, *atom, data, memo, settings, records);
+        }
+        // Plain settings touch only their own instance: they are written
+        // under the stripe of their instance id, each stripe taken once per
+        // run, so runs writing other instances do not wait for each other;
+        // within a stripe the records keep their order, so the writes of one
+        // instance stay in turn.
+        const auto stripe_of = [](const HIPI_BCM_ATTRIBUTE& setting) {
+            return static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
+        };
+        std::array<std::size_t, WRITE_STRIPES + 1> starts{};
+        for (const HIPI_BCM_ATTRIBUTE& setting : settings) ++starts[stripe_of(setting) + 1];
+        for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) starts[stripe + 1] += starts[stripe];
+        std::vector<std::uint32_t> order(settings.size());
+        {
+            std::array<std::size_t, WRITE_STRIPES + 1> next = starts;
+            for (std::size_t i = 0; i < settings.size(); ++i) {
+                order[next[stripe_of(settings[i])]++] = static_cast<std::uint32_t>(i);
+            }
+        }
+        for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) {
+            if (starts[stripe] == starts[stripe + 1]) continue;
+            std::lock_guard<std::mutex> lock(m_write_stripes[stripe].m_mutex);
+            for (std::size_t k = starts[stripe]; k != starts[stripe + 1]; ++k) {
+                HIPI_BCM_ATTRIBUTE& setting = settings[order[k]];
+                setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
+            }
+        }
+        port_maps->map(records, 0);
+    };
+    const auto check_inputs = [&] {
         U2B2_ROUTING_CHECK(routing != nullptr, "routing != nullptr");
         U2B2_ROUTING_CHECK(m_emulator != nullptr, "m_emulator != nullptr");
-        tbb::task_group_context loop_context;
-        LOOP_ERROR error(loop_context);
-        tbb::parallel_for(
-            tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
-            [&](const tbb::blocked_range<std::size_t>& range) {
-                error.run([&] {
-                    U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
-                    std::vector<HIPI_BCM_ATTRIBUTE> settings;
-                    std::vector<HIPI_PORT_MAPPING> records;
-                    HIPI_MEMO memo;
-                    for (std::size_t i = range.begin(); i != range.end(); ++i) {
-                        append_hipi_atom(chip, context, atoms[i], data, memo, settings, records);
-                    }
-                    // Plain settings touch only their own instance: they are
-                    // written under the stripe of their instance id, each
-                    // stripe taken once per chunk, so chunks writing other
-                    // instances do not wait for each other; within a stripe
-                    // the records keep their order, so the writes of one
-                    // instance stay in turn.
-                    const auto stripe_of = [](const HIPI_BCM_ATTRIBUTE& setting) {
-                        return static_cast<std::size_t>(setting.m_instance.get_id()) % WRITE_STRIPES;
-                    };
-                    std::array<std::size_t, WRITE_STRIPES + 1> starts{};
-                    for (const HIPI_BCM_ATTRIBUTE& setting : settings) ++starts[stripe_of(setting) + 1];
-                    for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) starts[stripe + 1] += starts[stripe];
-                    std::vector<std::uint32_t> order(settings.size());
-                    {
-                        std::array<std::size_t, WRITE_STRIPES + 1> next = starts;
-                        for (std::size_t i = 0; i < settings.size(); ++i) {
-                            order[next[stripe_of(settings[i])]++] = static_cast<std::uint32_t>(i);
-                        }
-                    }
-                    for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) {
-                        if (starts[stripe] == starts[stripe + 1]) continue;
-                        std::lock_guard<std::mutex> lock(m_write_stripes[stripe]);
-                        for (std::size_t k = starts[stripe]; k != starts[stripe + 1]; ++k) {
-                            HIPI_BCM_ATTRIBUTE& setting = settings[order[k]];
-                            setting.m_instance.set_symbol(setting.m_attribute, setting.m_value);
-                        }
-                    }
-                    for (const HIPI_PORT_MAPPING& record : records) port_maps->map(record.m_port, record.m_port_id, 0);
-                });
-            },
-            tbb::auto_partitioner(), loop_context);
+    };
+    tbb::task_group_context loop_context;
+    LOOP_ERROR error(loop_context);
+    // On several threads the atoms of a netlist without blackboxes are
+    // translated in runs while its list is still being read, so that the
+    // reading (one pointer after another) overlaps the translation.
+    const bool overlap = atoms_by_id.empty() && netlist != nullptr && netlist->get_blackboxes().empty() &&
+                         tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) > 1 &&
+                         tbb::this_task_arena::max_concurrency() > 1;
+    bool read_all = false;
+    if (overlap) {
+        constexpr std::size_t RUN = 512;
+        std::deque<std::vector<const CDB_ATOM_NODE*>> runs;  // kept in place while their tasks run
+        std::vector<const CDB_ATOM_NODE*> run;
+        tbb::task_group group(loop_context);
+        const auto start = [&] {
+            runs.push_back(std::move(run));
+            run = {};
+            const std::vector<const CDB_ATOM_NODE*>& atoms = runs.back();
+            group.run([&translate, &error, &atoms] {
+                error.run([&] { translate(atoms.data(), atoms.data() + atoms.size()); });
+            });
+        };
+        bool has_null = false;
+        bool any = false;
+        for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) {
+            if (atom == nullptr) {
+                has_null = true;
+                break;
+            }
+            if (atom->is_virtual() || !CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) continue;
+            if (!any) {
+                check_inputs();
+                any = true;
+                run.reserve(RUN);
+            }
+            run.push_back(atom);
+            if (run.size() == RUN) {
+                start();
+                run.reserve(RUN);
+                if (loop_context.is_group_execution_cancelled()) break;
+            }
+        }
+        if (!run.empty() && !loop_context.is_group_execution_cancelled() && !has_null) start();
+        group.wait();
         error.rethrow();
+        // A null atom is reported by the netlist's own walk below.
+        read_all = !has_null;
+    }
+    if (!read_all) {
+        const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
+        if (!atoms.empty()) {
+            check_inputs();
+            tbb::parallel_for(
+                tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
+                [&](const tbb::blocked_range<std::size_t>& range) {
+                    error.run([&] { translate(atoms.data() + range.begin(), atoms.data() + range.end()); });
+                },
+                tbb::auto_partitioner(), loop_context);
+            error.rethrow();
+        }
     }
 
     const U2B2_BCM_SYMBOL width = select_global_pmux_pulse_width(

@@ -71,11 +71,7 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
 
     // One pending port-map entry: a logical atom port and the configuration
     // port that realises it.
-    struct HIPI_PORT_MAPPING {
-        HIPI_PORT_MAPPING(const U2B2_LOGICAL_PORT& port, std::int64_t port_id) : m_port(port), m_port_id(port_id) {}
-        U2B2_LOGICAL_PORT m_port;
-        std::int64_t m_port_id;
-    };
+    using HIPI_PORT_MAPPING = U2B2_PORT_MAP_DB::MAP_ENTRY;
 
     U2B2_JD_ROUTING(const DYGR_ROUTE_INFO* route_info, const DBCM_DEVICE& dbcm_device);
     ~U2B2_JD_ROUTING() override;
@@ -192,9 +188,11 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     void append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
                                     const std::string& instance_path, KSYM port,
                                     std::vector<HIPI_PORT_MAPPING>& records) const;
-    // The same for the configuration instance `instance` (an id of the tree).
+    // The same for the configuration instance `instance` (an id of the tree);
+    // `term`, when given, is the atom's terminal of that type, already found.
     void append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type, std::int32_t instance,
-                                    KSYM port, std::vector<HIPI_PORT_MAPPING>& records) const;
+                                    KSYM port, std::vector<HIPI_PORT_MAPPING>& records,
+                                    const CDB_ATOM_ITERM* term = nullptr) const;
     void append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type, std::int32_t instance,
                                     KSYM port, std::vector<HIPI_PORT_MAPPING>& records) const;
     // What set_hipi needs of the device for every atom.
@@ -221,8 +219,11 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     static TDC_PULSE_WIDTH_ENUM get_hipi_pulse_width(const CDB_ATOM_NODE* atom);
     // All hyper-registers whose clock leaves lie below forest node `node`
     // (the node of P-mux `pmux`) need the same pulse width; an internal error
-    // listing them otherwise.
-    void check_pmux_pulse_width(const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux) const;
+    // listing them otherwise. When they agree, `widths` (if given) gets the
+    // registers and widths read, in the walk's order.
+    void check_pmux_pulse_width(
+        const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux,
+        std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>>* widths = nullptr) const;
 
     // The LAB hyper-register clock wire (kind 282) on the clock path of
     // `clock`: the routing element directly above the first node of the path
@@ -404,7 +405,10 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     mutable std::mutex m_mutex;
     // The record writes of the traversal and of set_hipi lock the stripe of their instance id.
     static constexpr std::size_t WRITE_STRIPES = 64;
-    mutable std::array<std::mutex, WRITE_STRIPES> m_write_stripes;
+    struct alignas(64) WRITE_STRIPE {
+        std::mutex m_mutex;
+    };
+    mutable std::array<WRITE_STRIPE, WRITE_STRIPES> m_write_stripes;
     bool m_debug;
     bool m_hipi_pulse_width_debug;
     // The attributes that every instance of the power-down walk gets at its
@@ -413,6 +417,9 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     std::vector<KSYM> m_power_down_defaults;
     // The power-down entries of m_dbcm_device's intents, by intent address.
     std::vector<POWER_DOWN_INTENT> m_power_down_intents;
+    // `sel` and `a_hipi_init` as the hyper-register records hold them.
+    U2B2_BCM_SYMBOL m_sel_attribute;
+    U2B2_BCM_SYMBOL m_hipi_init_attribute;
 };
 
 // Replaces every `c` of *text by `replacement`; untouched when `c` is absent.

@@ -6,6 +6,7 @@
 //     for (const auto& [src, dst] : u2b2_removed_hipi_edges(*route_info, *diff, debug)) ...
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <utility>
@@ -28,6 +29,21 @@ inline std::vector<const CDB_ATOM_NODE*> u2b2_hipi_atoms(const CDB_ATOM_NETLIST*
             if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
         }
     } else if (netlist != nullptr) {
+        // Without blackboxes the flattened walk yields the atoms of the list
+        // that are not virtual, in order: the list is read directly. A list
+        // holding a null atom takes the walk, which reports it.
+        if (netlist->get_blackboxes().empty()) {
+            bool has_null = false;
+            for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) {
+                if (atom == nullptr) {
+                    has_null = true;
+                    break;
+                }
+                if (!atom->is_virtual() && CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
+            }
+            if (!has_null) return atoms;
+            atoms.clear();
+        }
         for (const CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
             if (CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms.push_back(atom);
         }

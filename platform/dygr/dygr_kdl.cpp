@@ -127,7 +127,7 @@ std::size_t SPREAD_SHARED_MUTEX::thread_shard() {
 MODEL::MODEL(const DYGR_ROUTE_INFO* route_info)
     : m_route_info(route_info),
       m_num_elements(static_cast<std::uint32_t>(route_info->get_num_elements())),
-      m_fanin_counts(new std::atomic<std::uint32_t>[m_num_elements]) {
+      m_fanin_counts(new std::atomic<std::uint64_t>[m_num_elements]) {
     for (std::uint32_t e = 0; e < m_num_elements; ++e) m_fanin_counts[e].store(UNCOUNTED, std::memory_order_relaxed);
 }
 
@@ -158,21 +158,39 @@ bool MODEL::element_of_kdl_gid(UTIL::GID64 kgid, std::uint32_t* element) const {
 EM_GID MODEL::em_gid_of(std::uint32_t element) const { return EM_GID_BASE + element; }
 UTIL::GID64 MODEL::kdl_gid_of(std::uint32_t element) const { return KDL_GID_BASE + element; }
 
-std::uint32_t MODEL::fanin_count(std::uint32_t element) const {
-    // Counted once per element; racing first callers store the same number.
-    std::atomic<std::uint32_t>& cached = m_fanin_counts[element];
-    std::uint32_t count = cached.load(std::memory_order_relaxed);
-    if (count != UNCOUNTED) return count;
+std::uint64_t MODEL::fanins_of(std::uint32_t element) const {
+    // Counted once per element; racing first callers store the same value.
+    std::atomic<std::uint64_t>& cached = m_fanin_counts[element];
+    std::uint64_t packed = cached.load(std::memory_order_relaxed);
+    if (packed != UNCOUNTED) return packed;
     const DEV_GLOBAL_ID gid = gid_of(element);
-    count = static_cast<std::uint32_t>(
-        std::distance(m_route_info->begin_fanin_gids(gid), m_route_info->end_fanin_gids(gid)));
-    cached.store(count, std::memory_order_relaxed);
-    return count;
+    std::uint64_t count = 0;
+    DEV_GLOBAL_ID first = DEV_ILLEGAL_GLOBAL_ID;
+    for (auto it = m_route_info->begin_fanin_gids(gid); it != m_route_info->end_fanin_gids(gid); ++it) {
+        if (count++ == 0) first = *it;
+    }
+    packed = count << 32 | first;
+    cached.store(packed, std::memory_order_relaxed);
+    return packed;
+}
+
+std::uint32_t MODEL::fanin_count(std::uint32_t element) const {
+    return static_cast<std::uint32_t>(fanins_of(element) >> 32);
 }
 
 bool MODEL::fanin_position(std::uint32_t driver, std::uint32_t fanout, std::uint32_t* position) const {
     const DEV_GLOBAL_ID from = gid_of(driver);
     const DEV_GLOBAL_ID to = gid_of(fanout);
+    // A multiplexer of one input (most routing registers sit on one) has
+    // its driver first.
+    if (fanout < m_num_elements) {
+        const std::uint64_t fanins = fanins_of(fanout);
+        if (fanins >> 32 == 1) {
+            if (static_cast<DEV_GLOBAL_ID>(fanins) != from) return false;
+            *position = 0;
+            return true;
+        }
+    }
     std::uint32_t p = 0;
     for (auto it = m_route_info->begin_fanin_gids(to); it != m_route_info->end_fanin_gids(to); ++it, ++p) {
         if (*it == from) {
@@ -281,10 +299,12 @@ KSYM MODEL::tile_block(int x, int y) const {
 }
 
 const MODEL::MUX_CONFIGS* MODEL::set_configs(std::uint32_t driver, std::uint32_t fanout) const {
-    if (!m_has_mux_configs.load(std::memory_order_acquire)) return nullptr;
-    std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
-    auto it = m_mux_configs.find((std::uint64_t{driver} << 32) | fanout);
-    return it == m_mux_configs.end() ? nullptr : &it->second;
+    if (!m_has_mux_configs.load(std::memory_order_acquire) || fanout >= m_num_elements) return nullptr;
+    for (const SET_MUX_CONFIGS* set = m_mux_configs[fanout].load(std::memory_order_acquire); set != nullptr;
+         set = set->m_next) {
+        if (set->m_driver == driver) return &set->m_configs;
+    }
+    return nullptr;
 }
 
 void MODEL::set_mux_config(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, const CONFIG_DATA& config,
@@ -292,7 +312,12 @@ void MODEL::set_mux_config(DEV_GLOBAL_ID driver, DEV_GLOBAL_ID fanout, const CON
     std::uint32_t from = 0, to = 0;
     if (!element_of_gid(driver, &from) || !element_of_gid(fanout, &to)) return;
     std::lock_guard<SPREAD_SHARED_MUTEX> lock(m_mutex);
-    m_mux_configs[(std::uint64_t{from} << 32) | to] = MUX_CONFIGS{config, std::move(sub_configs)};
+    if (m_mux_configs == nullptr) m_mux_configs.reset(new std::atomic<const SET_MUX_CONFIGS*>[m_num_elements]());
+    std::atomic<const SET_MUX_CONFIGS*>& head = m_mux_configs[to];
+    // A later setting of the same edge comes first and hides the earlier.
+    m_mux_config_entries.push_back(
+        SET_MUX_CONFIGS{from, MUX_CONFIGS{config, std::move(sub_configs)}, head.load(std::memory_order_relaxed)});
+    head.store(&m_mux_config_entries.back(), std::memory_order_release);
     m_has_mux_configs.store(true, std::memory_order_release);
 }
 
@@ -429,8 +454,17 @@ bool MODEL::get_port_path(PORT_REF port, std::string* path) const {
         const DEV_GLOBAL_ID gid = gid_of(port.m_element);
         const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
         if (re != nullptr) {
-            const char* text = dsym_enum_to_symbol(re->get_element_enum()).cname();
-            generated_path(re, text != nullptr ? std::string_view(text) : std::string_view("<unknown>"), path);
+            // The kind's text, as the thread last asked it (a kind's symbol
+            // never changes).
+            thread_local DEV_ELEMENT_ENUM t_kind{};
+            thread_local std::string_view t_text;
+            const DEV_ELEMENT_ENUM kind = re->get_element_enum();
+            if (t_text.data() == nullptr || kind != t_kind) {
+                const char* text = dsym_enum_to_symbol(kind).cname();
+                t_text = text != nullptr ? std::string_view(text) : std::string_view("<unknown>");
+                t_kind = kind;
+            }
+            generated_path(re, t_text, path);
         } else {
             generated_path(re, generated_kind(*m_route_info, gid, re), path);
         }
@@ -542,12 +576,25 @@ EM_HIER_NODE NODE_API::get_non_mux_hier_node(EM_GID em) const {
 }
 
 std::pair<std::string, std::string> NODE_API::get_inst_port_pair(EM_HIER_NODE node) const {
-    PORT_REF port;
-    if (!port_of(node, &port) || !m_model->get_port_path(port, &m_path)) return {};
+    std::string_view instance, port;
+    get_inst_port_views(node, &instance, &port);
+    return {std::string(instance), std::string(port)};
+}
+
+bool NODE_API::get_inst_port_views(EM_HIER_NODE node, std::string_view* instance, std::string_view* port) const {
+    *instance = {};
+    *port = {};
+    PORT_REF ref;
+    if (!port_of(node, &ref) || !m_model->get_port_path(ref, &m_path)) return false;
     const std::string_view path = m_path;
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos) return {std::string(), std::string(path)};
-    return {std::string(path.substr(0, slash)), std::string(path.substr(slash + 1))};
+    if (slash == std::string_view::npos) {
+        *port = path;
+    } else {
+        *instance = path.substr(0, slash);
+        *port = path.substr(slash + 1);
+    }
+    return true;
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {
@@ -604,14 +651,15 @@ void EDGE_API::move(EM_GID driver, EM_GID fanout, bool bcm_test) {
     m_valid = false;
     std::uint32_t from = 0, to = 0, position = 0;
     if (!m_model->element_of_em_gid(driver, &from) || !m_model->element_of_em_gid(fanout, &to)) return;
-    if (m_has_found && from == m_found_driver && to == m_found_fanout) {
-        position = m_found_position;
+    const auto same = [from, to](const FOUND& f) { return f.m_valid && f.m_driver == from && f.m_fanout == to; };
+    if (same(m_found[0])) {
+        position = m_found[0].m_position;
+    } else if (same(m_found[1])) {
+        position = m_found[1].m_position;
     } else {
         if (!m_model->fanin_position(from, to, &position)) return;
-        m_has_found = true;
-        m_found_driver = from;
-        m_found_fanout = to;
-        m_found_position = position;
+        m_found[m_found_next] = FOUND{true, from, to, position};
+        m_found_next ^= 1u;
     }
     if (input_slot(position) + 1 >= SLOT_LIMIT) return;
     if (bcm_test && !m_model->has_select_indices(from, to)) return;

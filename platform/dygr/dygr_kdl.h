@@ -60,6 +60,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -302,23 +303,36 @@ class MODEL {
         CONFIG_DATA m_config;
         std::vector<CONFIG_DATA> m_sub_configs;
     };
+    // What a test set for the edges into one element: newest first, each
+    // entry kept until the model goes, so that readers need no lock.
+    struct SET_MUX_CONFIGS {
+        std::uint32_t m_driver = 0;
+        MUX_CONFIGS m_configs;
+        const SET_MUX_CONFIGS* m_next = nullptr;
+    };
     // The configurations a test set for the edge; null when none.
     const MUX_CONFIGS* set_configs(std::uint32_t driver, std::uint32_t fanout) const;
     KSYM tile_block(int x, int y) const;
 
     const DYGR_ROUTE_INFO* m_route_info;
     std::uint32_t m_num_elements;
-    // Each element's number of fan-ins, UNCOUNTED until first asked (the
-    // routing graph does not change under a model).
-    static constexpr std::uint32_t UNCOUNTED = 0xFFFFFFFFu;
-    std::unique_ptr<std::atomic<std::uint32_t>[]> m_fanin_counts;
+    // Each element's number of fan-ins (high word) and its first fan-in's
+    // gid (low word), UNCOUNTED until first asked (the routing graph does
+    // not change under a model).
+    static constexpr std::uint64_t UNCOUNTED = ~std::uint64_t{0};
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_fanin_counts;
+    // The packed count and first fan-in of an element, counted when first asked.
+    std::uint64_t fanins_of(std::uint32_t element) const;
     mutable SPREAD_SHARED_MUTEX m_mutex;  // readers share it; setters and the lazy path index take it alone
     std::atomic<bool> m_has_rows{false};  // whether m_rows holds any
     std::unordered_map<std::uint32_t, ELEMENT_ROW> m_rows;  // rows set by tests
     std::atomic<bool> m_has_select_indices{false};
     std::map<std::pair<DEV_GLOBAL_ID, DEV_GLOBAL_ID>, std::vector<std::uint32_t>> m_select_indices;
     std::atomic<bool> m_has_mux_configs{false};
-    std::unordered_map<std::uint64_t, MUX_CONFIGS> m_mux_configs;  // by driver << 32 | fanout
+    // By fanout: its newest entry (the table made, under m_mutex, before
+    // m_has_mux_configs is set); the entries, added under m_mutex.
+    std::unique_ptr<std::atomic<const SET_MUX_CONFIGS*>[]> m_mux_configs;
+    std::deque<SET_MUX_CONFIGS> m_mux_config_entries;
     mutable std::once_flag m_tile_blocks_once;
     mutable std::vector<KSYM> m_tile_blocks;  // "X<x>Y<y>" by tile
     std::unordered_map<std::uint64_t, TIMING_MOLECULE> m_molecules;
@@ -347,6 +361,9 @@ class NODE_API {
     // The (block instance path, port name) of a port: its path split at the
     // last "/"; two empty texts for no port.
     std::pair<std::string, std::string> get_inst_port_pair(EM_HIER_NODE node) const;
+    // get_inst_port_pair's two texts as views of the interface's own buffer,
+    // valid until its next call; false, two empty views, for no port.
+    bool get_inst_port_views(EM_HIER_NODE node, std::string_view* instance, std::string_view* port) const;
     // The port `node` maps to (kind 1 only), or invalid.
     EM_HIER_NODE get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const;
     // The port a mapped port maps back to; a port that is not mapped gives
@@ -364,7 +381,8 @@ class NODE_API {
   private:
     bool info(EM_HIER_NODE node, PORT_INFO* info) const;
     std::shared_ptr<const MODEL> m_model;
-    // Where get_inst_port_pair builds a path (the interface is one thread's).
+    // Where get_inst_port_pair and get_inst_port_views build a path (the
+    // interface is one thread's).
     mutable std::string m_path;
 };
 
@@ -401,12 +419,17 @@ class EDGE_API {
     std::uint32_t m_driver = 0;
     std::uint32_t m_fanout = 0;
     std::uint32_t m_position = 0;
-    // The last edge of the routing graph the cursor found and its fanin
-    // position (the graph does not change under a model).
-    bool m_has_found = false;
-    std::uint32_t m_found_driver = 0;
-    std::uint32_t m_found_fanout = 0;
-    std::uint32_t m_found_position = 0;
+    // The last two edges of the routing graph the cursor found and their
+    // fanin positions (the graph does not change under a model), so that a
+    // caller going back and forth between two edges finds each once.
+    struct FOUND {
+        bool m_valid = false;
+        std::uint32_t m_driver = 0;
+        std::uint32_t m_fanout = 0;
+        std::uint32_t m_position = 0;
+    };
+    std::array<FOUND, 2> m_found;
+    std::uint32_t m_found_next = 0;  // the entry the next new edge replaces
 };
 
 class EMULATOR {

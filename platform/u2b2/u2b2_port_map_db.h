@@ -21,6 +21,7 @@
 // configuration model's logical ports.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -32,6 +33,7 @@
 #include <utility>
 #include <vector>
 
+#include "ktl/ktl_dense_hash.h"
 #include "ktl/ktl_small_vector.h"
 #include "platform/dev/dsym.h"
 #include "platform/ksym/ksym.h"
@@ -167,7 +169,7 @@ class U2B2_PORT_MAP_DB {
     void map(const U2B2_LOGICAL_PORT& port, std::int64_t handle, int type) {
         MAP_SHARD& shard = shard_of(port);
         const std::lock_guard<std::mutex> lock(shard.m_mutex);
-        shard.m_maps[port].emplace_back(type, handle);
+        shard.add(port, &handle, 1, type);
     }
     // map(port, handle, type) for each of `count` handles in turn, the port
     // found once.
@@ -175,9 +177,33 @@ class U2B2_PORT_MAP_DB {
         if (count == 0) return;
         MAP_SHARD& shard = shard_of(port);
         const std::lock_guard<std::mutex> lock(shard.m_mutex);
-        std::vector<std::pair<int, std::int64_t>>& maps = shard.m_maps[port];
-        if (maps.empty()) maps.reserve(count);
-        for (std::size_t i = 0; i < count; ++i) maps.emplace_back(type, handles[i]);
+        shard.add(port, handles, count, type);
+    }
+    // One map of a batch: a port and a configuration setting handle.
+    struct MAP_ENTRY {
+        MAP_ENTRY(const U2B2_LOGICAL_PORT& port, std::int64_t handle) : m_port(port), m_handle(handle) {}
+        U2B2_LOGICAL_PORT m_port;
+        std::int64_t m_handle;
+    };
+    // map(e.m_port, e.m_handle, type) for each entry e in turn, each shard
+    // locked once for all of its entries (a port's maps keep their order).
+    void map(const std::vector<MAP_ENTRY>& entries, int type) {
+        std::array<std::uint32_t, NUM_MAP_SHARDS + 1> starts{};
+        for (const MAP_ENTRY& e : entries) ++starts[shard_index(e.m_port) + 1];
+        for (std::size_t s = 0; s < NUM_MAP_SHARDS; ++s) starts[s + 1] += starts[s];
+        std::vector<std::uint32_t> order(entries.size());
+        std::array<std::uint32_t, NUM_MAP_SHARDS + 1> next = starts;
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            order[next[shard_index(entries[i].m_port)]++] = static_cast<std::uint32_t>(i);
+        for (std::size_t s = 0; s < NUM_MAP_SHARDS; ++s) {
+            if (starts[s] == starts[s + 1]) continue;
+            MAP_SHARD& shard = m_shards[s];
+            const std::lock_guard<std::mutex> lock(shard.m_mutex);
+            for (std::uint32_t k = starts[s]; k != starts[s + 1]; ++k) {
+                const MAP_ENTRY& e = entries[order[k]];
+                shard.add(e.m_port, &e.m_handle, 1, type);
+            }
+        }
     }
     // Records that `port` is not mapped.
     void unmap(const U2B2_LOGICAL_PORT& port) {
@@ -211,10 +237,13 @@ class U2B2_PORT_MAP_DB {
         {
             const MAP_SHARD& shard = shard_of(port);
             const std::lock_guard<std::mutex> lock(shard.m_mutex);
-            const auto it = shard.m_maps.find(port);
-            if (it != shard.m_maps.end()) {
-                for (const auto& [t, handle] : it->second) {
-                    if (t == type) range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(handle)}));
+            if (const ENTRY* entry = shard.find(port)) {
+                if (entry->m_type == type)
+                    range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(entry->m_handle)}));
+                if (entry->m_more != NONE) {
+                    for (const auto& [t, handle] : shard.m_more[entry->m_more]) {
+                        if (t == type) range.add(U2B2_PORT_MAP_CONTAINER(type, {static_cast<std::uint64_t>(handle)}));
+                    }
                 }
             }
         }
@@ -231,9 +260,62 @@ class U2B2_PORT_MAP_DB {
   private:
     // The maps live in shards by atom, each with its own lock, so that
     // concurrent map callers of different atoms rarely wait on each other.
-    struct MAP_SHARD {
+    // A shard finds an atom in one open-addressing probe; the atom's ports
+    // are a chain of entries, newest first, which the ports of one atom
+    // mapped together make side by side. An entry holds its port's first
+    // map; later ones go, in order, in the shard's list m_more.
+    static constexpr std::uint32_t NONE = 0xFFFFFFFFu;
+    struct ENTRY {
+        // The port's fields of equality other than the atom id.
+        std::uint32_t m_port_id;
+        std::uint16_t m_port_offset;
+        bool m_is_register;
+        bool m_is_unregister;
+        std::int32_t m_type;
+        std::int64_t m_handle;
+        std::uint32_t m_more;  // its index in m_more, NONE when it has no other map
+        std::uint32_t m_next;  // the atom's next (older) entry, NONE for the last
+        bool is(const U2B2_LOGICAL_PORT& port) const noexcept {
+            return m_port_id == port.m_port_id.get_id() && m_port_offset == port.m_port_offset &&
+                   m_is_register == port.m_is_register && m_is_unregister == port.m_is_unregister;
+        }
+    };
+    struct alignas(64) MAP_SHARD {
         mutable std::mutex m_mutex;
-        std::map<U2B2_LOGICAL_PORT, std::vector<std::pair<int, std::int64_t>>> m_maps;
+        KTL::DENSE_HASH<std::uint32_t, std::uint32_t> m_atoms;  // atom id -> its newest entry
+        std::vector<ENTRY> m_entries;
+        std::vector<std::vector<std::pair<int, std::int64_t>>> m_more;
+
+        // The port's entry, null when it has none (under m_mutex).
+        const ENTRY* find(const U2B2_LOGICAL_PORT& port) const {
+            const auto it = m_atoms.find(port.m_atom_id);
+            if (it == m_atoms.end()) return nullptr;
+            for (std::uint32_t e = it->second; e != NONE; e = m_entries[e].m_next) {
+                if (m_entries[e].is(port)) return &m_entries[e];
+            }
+            return nullptr;
+        }
+        // Appends `count` (type, handle) maps to the port's (under m_mutex).
+        void add(const U2B2_LOGICAL_PORT& port, const std::int64_t* handles, std::size_t count, int type) {
+            std::uint32_t& head = m_atoms.insert_impl(port.m_atom_id, NONE).first->second;
+            std::uint32_t e = head;
+            while (e != NONE && !m_entries[e].is(port)) e = m_entries[e].m_next;
+            std::size_t i = 0;
+            if (e == NONE) {
+                e = static_cast<std::uint32_t>(m_entries.size());
+                m_entries.push_back(ENTRY{port.m_port_id.get_id(), port.m_port_offset, port.m_is_register,
+                                          port.m_is_unregister, type, handles[0], NONE, head});
+                head = e;
+                i = 1;
+            }
+            if (i == count) return;
+            if (m_entries[e].m_more == NONE) {
+                m_entries[e].m_more = static_cast<std::uint32_t>(m_more.size());
+                m_more.emplace_back().reserve(count - i);
+            }
+            std::vector<std::pair<int, std::int64_t>>& more = m_more[m_entries[e].m_more];
+            for (; i < count; ++i) more.emplace_back(type, handles[i]);
+        }
     };
     static constexpr std::size_t NUM_MAP_SHARDS = 64;
     static std::size_t shard_index(const U2B2_LOGICAL_PORT& port) noexcept {

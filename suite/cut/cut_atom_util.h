@@ -9,6 +9,8 @@
 // library does not link the atom netlist.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <fstream>
 #include <mutex>
 #include <ostream>
@@ -52,6 +54,9 @@ class CUT_ATOM_UTIL {
     // reading may happen from several threads).
     static bool is_latch_marked_reg(const CDB_ATOM_NODE* atom) {
         if (!is_hipi_marked_reg(atom)) return false;
+        // With no mark at all, the usual case, readers on many threads do
+        // not meet on the lock.
+        if (latch_mark_count().load(std::memory_order_acquire) == 0) return false;
         const std::shared_lock<std::shared_mutex> lock(latch_marks_mutex());
         return latch_marks().count(atom) != 0;
     }
@@ -62,6 +67,7 @@ class CUT_ATOM_UTIL {
         } else {
             latch_marks().erase(atom);
         }
+        latch_mark_count().store(latch_marks().size(), std::memory_order_release);
     }
 
   private:
@@ -72,6 +78,11 @@ class CUT_ATOM_UTIL {
     static std::shared_mutex& latch_marks_mutex() {
         static std::shared_mutex s_mutex;
         return s_mutex;
+    }
+    // The number of marks, written under the mutex.
+    static std::atomic<std::size_t>& latch_mark_count() {
+        static std::atomic<std::size_t> s_count{0};
+        return s_count;
     }
 };
 

@@ -18,10 +18,12 @@
 #include <vector>
 
 #include "db/cdb_re/cdb_re_routing_incremental_db.h"
+#include "db/cdb_atom/cdb_atom_blackbox.h"
 #include "db/cdb_atom/cdb_atom_netlist.h"
 #include "db/cdb_atom/test/cdb_atom_minimal_atom.h"
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2_routing/u2b2_jd_routing.h"
+#include "db/u2b2_routing/u2b2_routing_hipi_work.h"
 #include "db/u2b2_routing/u2b2_routing_ksym_auto.h"
 #include "platform/cmp/a2c_interface.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
@@ -990,11 +992,11 @@ TEST_F(HIPI_SET_TEST, GlobalPulseWidthChild) {
     }
 }
 
-// Many hyper-registers, ten per P-mux, each tile with its own power-up
+// Many hyper-registers (a few runs' worth), ten per P-mux, each tile with its own power-up
 // value, clock polarity and pulse width: the chip and the port maps are the
 // same at one thread and at all cores.
 TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
-    constexpr int TILES = 24, PER_TILE = 10;
+    constexpr int TILES = 120, PER_TILE = 10;
     const auto gid = [](std::uint32_t id) {
         return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
     };
@@ -1117,8 +1119,53 @@ TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
     const std::vector<std::string> one = run(true);
     EXPECT_EQ(one.size(), static_cast<std::size_t>(TILES * PER_TILE * 5 + TILES * 2));
     EXPECT_EQ(run(false), one);
+    // A register in the middle without its pulse width stops the run at all
+    // cores with the error it gives at one thread.
+    cga.erase_atom(hipis[hipis.size() / 2]);
+    for (const bool one_thread : {true, false}) {
+        std::unique_ptr<tbb::global_control> limit;
+        if (one_thread) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
+        DBCM_CHIP chip(dbcm.get());
+        U2B2_PORT_MAP_DB db;
+        MSG_EXPECT_INTERNAL_ERROR_IN(t.set_hipi(chip, &netlist, &routing, &db, {}, true, true), "U2B2_ROUTING",
+                                     "Could not retrieve CGA pulse width parameter", UNIT);
+    }
     for (const CDB_ATOM_NODE* h : hipis) cga.erase_atom(h);
     cga_set_current_interface(previous);
+}
+
+}  // namespace
+
+namespace {
+
+// The atoms set_hipi works on: the hyper-registers of the flattened netlist
+// in its order (virtual ones and plain registers left out), with and without
+// a blackbox whose child netlist holds one.
+TEST(HipiWorkList, HyperRegistersOfTheFlattenedNetlistInItsOrder) {
+    for (const bool with_box : {false, true}) {
+        SCOPED_TRACE(with_box);
+        CDB_ATOM_NETLIST child;
+        auto top = std::make_unique<CDB_ATOM_NETLIST>();
+        std::vector<const CDB_ATOM_NODE*> expected;
+        for (std::uint32_t i = 0; i < 10000; ++i) {
+            CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
+            top->add_node(ff);
+            if (i % 3 != 0) ff->set_location(ff->get_location_element(), 0x80000000u + i);
+            if (i % 7 == 0) ff->set_is_virtual(true);
+            if (i % 3 != 0 && i % 7 != 0) expected.push_back(ff);
+            if (with_box && i == 5000) {
+                auto* box = new CDB_ATOM_BLACKBOX();
+                top->add_node(box);
+                CDB_ATOM_NODE* inner = cdb_atom_test::make_ff();
+                inner->set_location(inner->get_location_element(), 0x80000000u + 20000);
+                child.add_node(inner);
+                box->set_child_netlist(&child);
+                expected.push_back(inner);
+            }
+        }
+        EXPECT_EQ(u2b2_hipi_atoms(top.get(), {}), expected);
+        top.reset();
+    }
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "platform/dbcm/dbcm_device_factory.h"
@@ -139,6 +141,67 @@ TEST_F(DygrKdl, both_views_answer_every_edge_alike) {
     EXPECT_GT(edges, 0u);
 }
 
+// A cursor sent back and forth among the edges into one multiplexer, and to
+// a pair that is no edge, reaches each edge's own input every time.
+TEST_F(DygrKdl, edge_cursor_revisits_edges_in_any_order) {
+    DEV_GLOBAL_ID mux = DEV_ILLEGAL_GLOBAL_ID;
+    std::vector<DEV_GLOBAL_ID> drivers;
+    for (std::size_t id = 0; id < m_ri.get_num_elements() && drivers.size() < 3; ++id) {
+        mux = gid_of(id);
+        drivers.assign(m_ri.begin_fanin_gids(mux), m_ri.end_fanin_gids(mux));
+    }
+    ASSERT_GE(drivers.size(), 3u);
+    auto edge = m_emulator->get_edge_api(DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID);
+    const DYGR_KDL::EM_GID em_mux = m_emulator->get_emulator_gid(mux, true);
+    for (const int step : {0, 1, 0, 2, 1, 2, 0, -1, 0, 1, 1, 2}) {
+        SCOPED_TRACE(step);
+        if (step < 0) {
+            edge->update_edge(em_mux, em_mux);
+            EXPECT_FALSE(edge->valid());
+            continue;
+        }
+        edge->update_edge(m_emulator->get_emulator_gid(drivers[static_cast<std::size_t>(step)], true), em_mux);
+        ASSERT_TRUE(edge->valid());
+        const std::string path = m_nodes->get_port_path(edge->get_mux_input());
+        EXPECT_EQ(path.substr(path.rfind('/') + 1), "i" + std::to_string(step));
+    }
+}
+
+// Configurations a test sets are per edge: the newest setting of an edge
+// wins, with its sub-configurations, and the other edges into the same
+// multiplexer keep theirs or the generated ones.
+TEST_F(DygrKdl, set_configurations_are_per_edge_and_the_newest_wins) {
+    DYGR_KDL::MODEL& model = m_emulator->get_model();
+    std::uint32_t mux = 0;
+    while (model.fanin_count(mux) < 3 || m_ri.get_role(gid_of(mux)) != DYGR_ROLE_WIRE) ++mux;
+    std::vector<std::uint32_t> drivers;
+    for (auto it = m_ri.begin_fanin_gids(gid_of(mux)); it != m_ri.end_fanin_gids(gid_of(mux)); ++it)
+        drivers.push_back(static_cast<std::uint32_t>(dygr_get_router_id_from_gid(*it)));
+    const auto config_of = [&](std::size_t p) {
+        DYGR_KDL::CONFIG_DATA config;
+        model.get_mux_config(drivers[p], mux, static_cast<std::uint32_t>(p), &config);
+        return std::make_tuple(std::string(config.m_top_block.is_null() ? "" : config.m_top_block.cname()),
+                               config.m_rtl_path, config.m_setting, model.num_sub_mux_configs(drivers[p], mux));
+    };
+    const auto generated = config_of(2);
+    ASSERT_FALSE(std::get<1>(generated).empty());
+    const KSYM block = KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>("blk");
+    model.set_mux_config(gid_of(drivers[0]), gid_of(mux), DYGR_KDL::CONFIG_DATA{block, "old", "s0"});
+    model.set_mux_config(gid_of(drivers[1]), gid_of(mux), DYGR_KDL::CONFIG_DATA{block, "other", "s1"});
+    model.set_mux_config(gid_of(drivers[0]), gid_of(mux), DYGR_KDL::CONFIG_DATA{block, "new", "s2"},
+                         {DYGR_KDL::CONFIG_DATA{block, "sub", "s3"}});
+    EXPECT_EQ(config_of(0), std::make_tuple(std::string("blk"), std::string("new"), std::string("s2"), 1u));
+    EXPECT_EQ(config_of(1), std::make_tuple(std::string("blk"), std::string("other"), std::string("s1"), 0u));
+    EXPECT_EQ(config_of(2), generated);
+    DYGR_KDL::CONFIG_DATA sub;
+    model.get_sub_mux_config(drivers[0], mux, 0, 0, &sub);
+    EXPECT_EQ(sub.m_rtl_path, "sub");
+    model.get_sub_mux_config(drivers[0], mux, 0, 1, &sub);
+    EXPECT_TRUE(sub.empty());
+    model.get_mux_config(drivers[0], m_ri.get_num_elements(), 0, &sub);
+    EXPECT_TRUE(sub.empty()) << "an element past the last";
+}
+
 // What tests change shows in both views at once; the emulator and the
 // translator are one per device while held.
 TEST_F(DygrKdl, overrides_show_in_both_views) {
@@ -216,6 +279,10 @@ TEST_F(DygrKdl, port_paths_agree_with_port_information) {
                 ASSERT_EQ(model.get_port_path({id, slot}, &path), exists);
                 const EM_HIER_NODE node{id, slot};
                 const auto [instance, port] = m_nodes->get_inst_port_pair(node);
+                std::string_view instance_view = "stale", port_view = "stale";
+                EXPECT_EQ(m_nodes->get_inst_port_views(node, &instance_view, &port_view), exists);
+                EXPECT_EQ(instance_view, instance);
+                EXPECT_EQ(port_view, port);
                 if (!exists) {
                     EXPECT_EQ(m_nodes->get_port_path(node), "");
                     EXPECT_EQ(instance + port, "");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -73,4 +74,66 @@ TEST(U2b2PortMapDb, RegisterKeysAreRegisterSymbolsWithTheirFlag) {
     EXPECT_EQ(reg.m_atom_id, 5u);
     EXPECT_FALSE(reg == unreg);
     EXPECT_FALSE(reg == U2B2_LOGICAL_PORT_FACTORY::create_register_port(5, "other", 0));
+}
+
+// Many ports (the tables grow many times) mapped one, two or three times,
+// singly and in batches, with ports that differ only in a flag: each keeps
+// its own maps per type, in the order they were made.
+TEST(U2b2PortMapDb, EachPortKeepsItsMapsInOrderAcrossGrowth) {
+    U2B2_PORT_MAP_DB db;
+    constexpr std::uint32_t ATOMS = 5000;
+    const auto with_flags = [](U2B2_LOGICAL_PORT port, bool reg, bool unreg) {
+        port.m_is_register = reg;
+        port.m_is_unregister = unreg;
+        return port;
+    };
+    for (std::uint32_t a = 0; a < ATOMS; ++a) {
+        const auto h = static_cast<std::int64_t>(a) * 10;
+        db.map(port_of(a, 0), h, 0);
+        if (a % 2 == 0) {
+            const std::int64_t batch[] = {h + 1, h + 2};
+            db.map(port_of(a, 0), batch, 2, 1);
+            db.map(port_of(a, 0), h + 3, 0);
+        }
+        if (a % 3 == 0) {
+            const std::int64_t batch[] = {h + 4, h + 5};
+            db.map(with_flags(port_of(a, 0), true, false), batch, 2, 0);
+            db.map(with_flags(port_of(a, 0), false, true), h + 6, 0);
+        }
+    }
+    const auto u = [](std::int64_t v) { return static_cast<std::uint64_t>(v); };
+    for (std::uint32_t a = 0; a < ATOMS; ++a) {
+        SCOPED_TRACE(a);
+        const auto h = static_cast<std::int64_t>(a) * 10;
+        const std::vector<std::uint64_t> type0 =
+            a % 2 == 0 ? std::vector<std::uint64_t>{u(h), u(h + 3)} : std::vector<std::uint64_t>{u(h)};
+        EXPECT_EQ(values(db.get(port_of(a, 0), 0)), type0);
+        EXPECT_EQ(values(db.get(port_of(a, 0), 1)),
+                  a % 2 == 0 ? (std::vector<std::uint64_t>{u(h + 1), u(h + 2)}) : std::vector<std::uint64_t>{});
+        EXPECT_EQ(values(db.get(with_flags(port_of(a, 0), true, false), 0)),
+                  a % 3 == 0 ? (std::vector<std::uint64_t>{u(h + 4), u(h + 5)}) : std::vector<std::uint64_t>{});
+        EXPECT_EQ(values(db.get(with_flags(port_of(a, 0), false, true), 0)),
+                  a % 3 == 0 ? std::vector<std::uint64_t>{u(h + 6)} : std::vector<std::uint64_t>{});
+        EXPECT_TRUE(db.get(port_of(a, 1), 0).empty());
+    }
+}
+
+// A batch of maps, its ports spread over the shards and repeated out of
+// turn, stores what the same maps made one by one store.
+TEST(U2b2PortMapDb, ABatchStoresWhatSingleMapsStore) {
+    std::vector<U2B2_PORT_MAP_DB::MAP_ENTRY> batch;
+    for (std::int64_t i = 0; i < 3000; ++i)
+        batch.emplace_back(port_of(static_cast<std::uint32_t>((i * 7) % 1000), static_cast<std::uint16_t>(i % 2)), i);
+    U2B2_PORT_MAP_DB batched, single;
+    batched.map(batch, 1);
+    batched.map(std::vector<U2B2_PORT_MAP_DB::MAP_ENTRY>{}, 1);
+    for (const U2B2_PORT_MAP_DB::MAP_ENTRY& e : batch) single.map(e.m_port, e.m_handle, 1);
+    for (std::uint32_t a = 0; a < 1000; ++a) {
+        for (std::uint16_t offset = 0; offset < 2; ++offset) {
+            SCOPED_TRACE(std::to_string(a) + "/" + std::to_string(offset));
+            const std::vector<std::uint64_t> expected = values(single.get(port_of(a, offset), 1));
+            EXPECT_EQ(values(batched.get(port_of(a, offset), 1)), expected);
+            EXPECT_TRUE(batched.get(port_of(a, offset), 0).empty());
+        }
+    }
 }
