@@ -1,6 +1,7 @@
 // The DBCM reader.
 #include "ddb/asmmdb/asmmdb_parse_dbcm.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -26,6 +27,31 @@ std::string short_setting(const char* text) {
     const std::size_t at = setting.rfind("__");
     return std::string(at == std::string_view::npos ? setting : setting.substr(at + 2));
 }
+
+// The texts of the block types met so far, by symbol id in a small
+// direct-mapped table: blocks share a few types, so each is checked and
+// looked up once rather than once a block.
+class TYPE_TEXTS {
+  public:
+    // The text of `type`; a type of another namespace is the namespace
+    // check's internal error.
+    const char* text_of(KSYM type) {
+        ENTRY& entry = m_entries[type.get_id() % m_entries.size()];
+        if (entry.m_text == nullptr || entry.m_id != type.get_id()) {
+            const KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> checked(type);
+            entry.m_text = checked.cname();
+            entry.m_id = type.get_id();
+        }
+        return entry.m_text;
+    }
+
+  private:
+    struct ENTRY {
+        std::uint32_t m_id = 0;
+        const char* m_text = nullptr;  // null: empty
+    };
+    std::array<ENTRY, 64> m_entries{};
+};
 
 }  // namespace
 
@@ -70,18 +96,25 @@ bool ASMMDB_PARSE_DBCM::parse(ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const cha
 
     listener->begin_context_rba_block("icd_device_name");
     const DBCM_TREE* tree = device->get_tree();
-    std::vector<std::int32_t> instances;
-    tree->get_children(instances);
+    TYPE_TEXTS types;
     std::vector<KSYM> path;
-    for (const std::int32_t instance_id : instances) {
+    std::string instance;
+    for (const std::int32_t instance_id : tree->get_child_ids(0)) {
         ASMMDB_CHECK(instance_id != DBCM_TREE::INVALID, "instance_id != DBCM_TREE::INVALID");
-        path.clear();
-        tree->get_path(instance_id, false, path);
-        std::string instance;
-        for (const KSYM level : path) instance += level.cname();
-        // A type of another namespace is the namespace check's internal error.
-        const KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> type(KSYM(tree->get_type(instance_id)));
-        listener->add_rba_block_cram(type.cname(), instance.c_str(), 0, 0, 0);
+        // A block right below the root has one level, its own name (none
+        // when it has no name): its text is passed as it is. Any other
+        // parent walks the whole path into the reused buffer.
+        const char* text;
+        if (instance_id != 0 && tree->get_parent(instance_id) == 0) {
+            text = tree->get_symbol(instance_id).cname();
+        } else {
+            path.clear();
+            tree->get_path(instance_id, false, path);
+            instance.clear();
+            for (const KSYM level : path) instance += level.cname();
+            text = instance.c_str();
+        }
+        listener->add_rba_block_cram(types.text_of(tree->get_type(instance_id)), text, 0, 0, 0);
     }
     listener->end_context();
     return true;

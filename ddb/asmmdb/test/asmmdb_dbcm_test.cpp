@@ -312,6 +312,22 @@ TEST_F(AsmmdbDbcm, ReaderEventsOfFlattenedIntentsAndTopLevelBlocks) {
     }
 }
 
+TEST_F(AsmmdbDbcm, ReaderGivesEachBlockItsOwnTypeAmongManyTypes) {
+    // More types than blocks usually share, interleaved so that types met
+    // long apart and types met one after the other both come back right.
+    DBCM_DEVICE_BUILDER b;
+    const int chip = b.add_node(-1, BCM("chip_t"), BCM("chip"));
+    LINES expected = {"begin_context_rba_block icd_device_name"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string type = i % 7 == 3 ? std::string() : "t" + std::to_string((i * 37) % 150);
+        const std::string name = "b" + std::to_string(i);
+        b.add_node(chip, type.empty() ? BCM() : BCM(type), BCM(name));
+        expected.push_back("add_rba_block_cram " + type + " " + name + " 0 0 0");
+    }
+    expected.emplace_back("end_context");
+    EXPECT_EQ(read_events(*b.build()), expected);
+}
+
 TEST_F(AsmmdbDbcm, ReaderRefusalsAndOwnership) {
     MSG_EXPECT_INTERNAL_ERROR(
         ASMMDB_PARSE_DBCM(static_cast<const ASMMDB_DBCM_IFLAT_DEVICE*>(nullptr)).parse(nullptr, nullptr, nullptr),
