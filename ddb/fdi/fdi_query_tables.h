@@ -195,6 +195,8 @@ class FDI_QUERY_TABLES_CACHE {
         if (m_failed.load(std::memory_order_relaxed)) return nullptr;
         return make(route_info, family, maps);
     }
+    // The deltas when they are made; null before.
+    const FDI_TABLED_DELTAS* made_deltas() const { return m_deltas.load(std::memory_order_acquire); }
     // The deltas made by `compute` (called once, under the lock) on first use.
     template <class COMPUTE>
     const FDI_TABLED_DELTAS* deltas(COMPUTE&& compute) const {

@@ -827,7 +827,7 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::switch_delay_to(unsigned gid, unsigned to, int 
     return result;
 }
 
-const FDI_QUERY_TABLES* FDI_TIMING_MODEL_BODY::query_tables() const {
+[[gnu::always_inline]] inline const FDI_QUERY_TABLES* FDI_TIMING_MODEL_BODY::query_tables() const {
     if (m_route_info == nullptr || m_fdi_family_info == nullptr) return nullptr;
     return m_query_tables.get(*m_route_info, *m_fdi_family_info,
                               FDI_QUERY_TABLES::CLASS_MAPS{m_gid_index_to_wc_map, m_gid_index_to_wf_wc_id_map});
@@ -1027,13 +1027,20 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
     return has_switch;
 }
 
-FDI_TABLED_DELTA_SETTINGS FDI_TIMING_MODEL_BODY::tabled_delta_settings() const {
+[[gnu::always_inline]] inline FDI_TABLED_DELTA_SETTINGS FDI_TIMING_MODEL_BODY::tabled_delta_settings() const {
     return FDI_TABLED_DELTA_SETTINGS{m_switch_delay_wf_scale, m_wire_fragging_per_wireclass,
                                      m_separate_wire_fragging_binning, m_use_load_pos_based_fragging_ratios};
 }
 
-const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::tabled_deltas(const FDI_QUERY_TABLES& tables) const {
-    const FDI_TABLED_DELTAS* deltas = m_query_tables.deltas([&](FDI_TABLED_DELTAS& made) {
+[[gnu::always_inline]] inline const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::tabled_deltas(
+    const FDI_QUERY_TABLES& tables) const {
+    const FDI_TABLED_DELTAS* deltas = m_query_tables.made_deltas();
+    if (deltas == nullptr) deltas = make_tabled_deltas(tables);
+    return deltas->settings == tabled_delta_settings() ? deltas : nullptr;
+}
+
+const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUERY_TABLES& tables) const {
+    return m_query_tables.deltas([&](FDI_TABLED_DELTAS& made) {
         made.settings = tabled_delta_settings();
         const std::vector<FDI_QUERY_TABLES::EDGE>& attributes = tables.attributes();
         made.by_attribute.resize(attributes.size());
@@ -1064,7 +1071,6 @@ const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::tabled_deltas(const FDI_QUERY_TA
             }
         }
     });
-    return deltas->settings == tabled_delta_settings() ? deltas : nullptr;
 }
 
 void FDI_TIMING_MODEL_BODY::tables_changed() { m_query_tables.reset(); }
@@ -1505,7 +1511,7 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
     // would add up. When every hop is a regular fanout edge whose classes
     // the tables hold, the path reads no gid map.
     const FDI_QUERY_TABLES* tables = query_tables();
-    const FDI_QUERY_TABLES::SLOT* slots[MAX_HOPS];
+    const FDI_QUERY_TABLES::SLOT* slots[MAX_HOPS] = {};
     bool slotted = tables != nullptr && hops >= 2;
     if (slotted) {
         for (int p = 1; p < hops; ++p) tables->prefetch(wires[p - 1].m_gid, wires[p].m_gid);

@@ -402,6 +402,7 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     // The deltas of every edge attribute of `tables` (made on first use);
     // null when the settings they were made under have changed since.
     const FDI_TABLED_DELTAS* tabled_deltas(const FDI_QUERY_TABLES& tables) const;
+    const FDI_TABLED_DELTAS* make_tabled_deltas(const FDI_QUERY_TABLES& tables) const;
     FDI_TABLED_DELTA_SETTINGS tabled_delta_settings() const;
     void tabled_hop_delay(const TABLED_HOP& hop, unsigned from, FDI_DELAY& out) const;
     // get_delay of a path of gids without wire multiplexers, the walk of
