@@ -114,6 +114,13 @@ class FDI_QUERY_TABLES {
     }
     // Start reading the bucket of the edge (a cache hint, nothing more).
     void prefetch(unsigned from, unsigned to) const { __builtin_prefetch(&m_buckets[home(from, to)]); }
+    // The same for the bucket after it too, where an edge whose home bucket
+    // is full sits (the buckets end with an empty one past every home).
+    void prefetch_two(unsigned from, unsigned to) const {
+        const BUCKET* bucket = &m_buckets[home(from, to)];
+        __builtin_prefetch(bucket);
+        __builtin_prefetch(bucket + 1);
+    }
     const EDGE& edge(const SLOT& slot) const { return m_attributes[slot.attributes]; }
     const std::vector<EDGE>& attributes() const { return m_attributes; }
 

@@ -1514,7 +1514,7 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
     const FDI_QUERY_TABLES::SLOT* slots[MAX_HOPS] = {};
     bool slotted = tables != nullptr && hops >= 2;
     if (slotted) {
-        for (int p = 1; p < hops; ++p) tables->prefetch(wires[p - 1].m_gid, wires[p].m_gid);
+        for (int p = 1; p < hops; ++p) tables->prefetch_two(wires[p - 1].m_gid, wires[p].m_gid);
         for (int p = 1; p < hops && slotted; ++p) {
             slots[p] = tables->find(wires[p - 1].m_gid, wires[p].m_gid);
             slotted = slots[p] != nullptr && tables->edge(*slots[p]).has_classes();
