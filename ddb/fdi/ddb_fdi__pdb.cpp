@@ -199,6 +199,15 @@ const PDB_VIRTUAL_THUNK_INFO* FDI_TIMING_MODEL_BODY::pdb_thunk_info() const { re
 void FDI_TIMING_MODEL_BODY::serialize(PDB_SEGMENT& segment) { *this << segment; }
 
 void FDI_TIMING_MODEL_BODY::operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment) {
+    // Reading replaces the tables (once it is done, however it ends);
+    // writing leaves them as they are, and other threads may query meanwhile.
+    struct READ_DONE {
+        FDI_TIMING_MODEL_BODY& body;
+        bool reading;
+        ~READ_DONE() {
+            if (reading) body.tables_changed();
+        }
+    } const read_done{*this, segment.is_reading()};
     segment.begin_object(s_thunk, this);
     segment.set_member("FDI_TIMING_MODEL", __LINE__);
     FDI_TIMING_MODEL::operator<<(segment);

@@ -14,10 +14,11 @@
 
 #include "ddb/fdi/fdi_family_info.h"
 #include "platform/dev/dmgr_utility.h"
+#include "platform/mem/mem_huge_pages.h"
 #include "platform/msg/msg_vdebug_impl.h"
 
 std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO& route_info,
-                                                          const FDI_FAMILY_INFO& family) {
+                                                          const FDI_FAMILY_INFO& family, const CLASS_MAPS& maps) {
     // The family answers for the current device's graph: the tables are made
     // only when that graph is the body's.
     if (dygr_get_route_info(DMGR_UTILITY::get_current_device()) != &route_info) return nullptr;
@@ -45,18 +46,25 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
         if (total >= std::numeric_limits<std::uint32_t>::max()) return nullptr;
     }
     first[n] = static_cast<std::uint32_t>(total);
-    // Each edge with its attributes in full (driver model id in the high
-    // half, position and KSPC bit in the low half) and its home bucket.
+    // Each edge with its attributes in full and its home bucket; then the
+    // index of its attributes among the distinct ones.
     struct RECORD {
         std::uint64_t home;
         std::uint32_t from;
         std::uint32_t to;
-        std::uint32_t attributes;
+        EDGE attributes;
+        std::uint32_t index;
         std::uint16_t fanout_index;
     };
     auto tables = std::make_unique<FDI_QUERY_TABLES>();
     tables->m_route_info = &route_info;
     tables->m_family = &family;
+    tables->m_wire_classes = maps.wire_classes.data();
+    tables->m_num_wire_classes = maps.wire_classes.size();
+    tables->m_fragging_classes = maps.fragging_classes.data();
+    tables->m_num_fragging_classes = maps.fragging_classes.size();
+    // The classes come along when both maps cover every element.
+    const bool with_classes = maps.wire_classes.size() >= n && maps.fragging_classes.size() >= n;
     // Home buckets filled to four fifths: 16 bytes of room per edge.
     const std::size_t homes =
         std::max<std::size_t>(1, static_cast<std::size_t>((total * 5 + 3) / (SLOTS_PER_BUCKET * 4)));
@@ -76,43 +84,62 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
                                                                  : family.get_load_position_phys_based(
                                                                        gid, to, index, true, -1, nullptr, false);
                 if (position < 0 || position > 0x7FFF) fits.store(false, std::memory_order_relaxed);
-                out[i] =
-                    RECORD{tables->home(gid, to), gid, to,
-                           (static_cast<std::uint32_t>(static_cast<std::uint16_t>(driver.m_model_id)) << 16) |
-                               static_cast<std::uint32_t>((position & 0x7FFF) | (driver.m_is_kspc_id ? 0x8000 : 0)),
-                           static_cast<std::uint16_t>(i)};
+                EDGE attributes{driver.m_model_id,
+                                static_cast<std::uint16_t>((position & 0x7FFF) | (driver.m_is_kspc_id ? 0x8000 : 0)),
+                                UNKNOWN_CLASS, UNKNOWN_CLASS, UNKNOWN_CLASS};
+                // `to` may be no element (an illegal gid): its class is
+                // left to the query, which reads the maps for it.
+                const std::size_t to_id = to & ~ELEMENT_MASK;
+                if (with_classes && dygr_is_router_id(to) && to != DEV_ILLEGAL_GLOBAL_ID && to_id < n) {
+                    attributes.source_class = maps.wire_classes[id];
+                    attributes.destination_class = maps.wire_classes[to_id];
+                    attributes.source_fragging_class = maps.fragging_classes[id];
+                }
+                out[i] = RECORD{tables->home(gid, to), gid, to, attributes, 0, static_cast<std::uint16_t>(i)};
             }
         }
     });
     if (!fits.load()) return nullptr;
-    // The distinct attributes, sorted: the same indices on any number of threads.
-    using SET = std::vector<std::uint32_t>;
+    // The distinct attributes, sorted: the same indices on any number of
+    // threads. Too many with classes: without them, as the queries read the maps.
+    using SET = std::vector<EDGE>;
     const auto merge = [](const SET& a, const SET& b) {
         SET both;
         both.reserve(a.size() + b.size());
         std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(both));
         return both;
     };
-    const SET distinct = tbb::parallel_reduce(
-        tbb::blocked_range<std::size_t>(0, records.size()), SET{},
-        [&](const tbb::blocked_range<std::size_t>& r, SET found) {
-            SET part;
-            part.reserve(r.size());
-            for (std::size_t e = r.begin(); e != r.end(); ++e) part.push_back(records[e].attributes);
-            std::sort(part.begin(), part.end());
-            part.erase(std::unique(part.begin(), part.end()), part.end());
-            return merge(found, part);
-        },
-        merge);
-    if (distinct.size() > std::numeric_limits<std::uint16_t>::max() + std::size_t{1}) return nullptr;
-    tables->m_attributes.reserve(distinct.size());
-    for (const std::uint32_t a : distinct)
-        tables->m_attributes.push_back(EDGE{static_cast<std::int16_t>(static_cast<std::uint16_t>(a >> 16)),
-                                            static_cast<std::uint16_t>(a & 0xFFFF)});
+    const auto distinct_of = [&] {
+        return tbb::parallel_reduce(
+            tbb::blocked_range<std::size_t>(0, records.size()), SET{},
+            [&](const tbb::blocked_range<std::size_t>& r, SET found) {
+                SET part;
+                part.reserve(r.size());
+                for (std::size_t e = r.begin(); e != r.end(); ++e) part.push_back(records[e].attributes);
+                std::sort(part.begin(), part.end());
+                part.erase(std::unique(part.begin(), part.end()), part.end());
+                return merge(found, part);
+            },
+            merge);
+    };
+    constexpr std::size_t MAX_ATTRIBUTES = std::numeric_limits<std::uint16_t>::max() + std::size_t{1};
+    SET distinct = distinct_of();
+    if (distinct.size() > MAX_ATTRIBUTES && with_classes) {
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, records.size()),
+                          [&](const tbb::blocked_range<std::size_t>& r) {
+                              for (std::size_t e = r.begin(); e != r.end(); ++e) {
+                                  EDGE& a = records[e].attributes;
+                                  a.source_class = a.destination_class = a.source_fragging_class = UNKNOWN_CLASS;
+                              }
+                          });
+        distinct = distinct_of();
+    }
+    if (distinct.size() > MAX_ATTRIBUTES) return nullptr;
+    tables->m_attributes = distinct;
     tbb::parallel_for(
         tbb::blocked_range<std::size_t>(0, records.size()), [&](const tbb::blocked_range<std::size_t>& r) {
             for (std::size_t e = r.begin(); e != r.end(); ++e)
-                records[e].attributes = static_cast<std::uint32_t>(
+                records[e].index = static_cast<std::uint32_t>(
                     std::lower_bound(distinct.begin(), distinct.end(), records[e].attributes) - distinct.begin());
         });
     // By home bucket, then by pair and position: the first edge of a pair
@@ -126,6 +153,11 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
         return a.fanout_index < b.fanout_index;
     });
     std::vector<BUCKET>& buckets = tables->m_buckets;
+    // Every query reads one bucket at a random place: on huge pages its
+    // address translation stays in the TLB. Room for a few overflow buckets
+    // past the homes, so the advised block is the one that is filled.
+    buckets.reserve(homes + 1 + 64);
+    mem_advise_huge_pages(buckets.data(), buckets.capacity() * sizeof(BUCKET));
     buckets.assign(homes + 1, BUCKET{});
     for (BUCKET& bucket : buckets) {
         for (SLOT& slot : bucket.slots) slot = SLOT{DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID, 0, 0};
@@ -142,13 +174,20 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
             buckets.push_back(empty);
         }
         buckets[cursor / SLOTS_PER_BUCKET].slots[cursor % SLOTS_PER_BUCKET] =
-            SLOT{r.from, r.to, static_cast<std::uint16_t>(r.attributes), r.fanout_index};
+            SLOT{r.from, r.to, static_cast<std::uint16_t>(r.index), r.fanout_index};
         ++cursor;
     }
     return tables;
 }
 
+void FDI_QUERY_TABLES_CACHE::reset_deltas() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_deltas.store(nullptr, std::memory_order_release);
+    m_owned_deltas.reset();
+}
+
 void FDI_QUERY_TABLES_CACHE::reset() {
+    reset_deltas();
     std::lock_guard<std::mutex> lock(m_mutex);
     m_tables.store(nullptr, std::memory_order_release);
     m_owned.reset();
@@ -157,19 +196,21 @@ void FDI_QUERY_TABLES_CACHE::reset() {
 
 std::size_t FDI_QUERY_TABLES_CACHE::memory_bytes() const {
     const FDI_QUERY_TABLES* tables = m_tables.load(std::memory_order_acquire);
-    return tables != nullptr ? tables->memory_bytes() : 0;
+    const FDI_TABLED_DELTAS* deltas = m_deltas.load(std::memory_order_acquire);
+    return (tables != nullptr ? tables->memory_bytes() : 0) +
+           (deltas != nullptr ? deltas->by_attribute.capacity() * sizeof(FDI_TABLED_DELTA) : 0);
 }
 
-const FDI_QUERY_TABLES* FDI_QUERY_TABLES_CACHE::make(const DYGR_ROUTE_INFO& route_info,
-                                                     const FDI_FAMILY_INFO& family) const {
+const FDI_QUERY_TABLES* FDI_QUERY_TABLES_CACHE::make(const DYGR_ROUTE_INFO& route_info, const FDI_FAMILY_INFO& family,
+                                                     const FDI_QUERY_TABLES::CLASS_MAPS& maps) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (const FDI_QUERY_TABLES* tables = m_tables.load(std::memory_order_acquire); tables != nullptr)
-        return tables->is_for(&route_info, &family) ? tables : nullptr;
+        return tables->is_for(&route_info, &family, maps) ? tables : nullptr;
     if (m_failed.load(std::memory_order_relaxed)) return nullptr;
     // Isolated: while this thread waits for the build's tasks it must not
     // pick up an outer task (a router's) that queries this body and would wait
     // for the lock this thread holds.
-    tbb::this_task_arena::isolate([&] { m_owned = FDI_QUERY_TABLES::build(route_info, family); });
+    tbb::this_task_arena::isolate([&] { m_owned = FDI_QUERY_TABLES::build(route_info, family, maps); });
     if (m_owned == nullptr) {
         // The graph does not fit: every query reads the route information.
         m_failed.store(true, std::memory_order_relaxed);

@@ -696,6 +696,10 @@ void save(A& ar, const FDI_TIMING_MODEL_BODY& b, unsigned) {
 
 template <class A>
 void load(A& ar, FDI_TIMING_MODEL_BODY& b, unsigned version) {
+    struct CHANGED {
+        FDI_TIMING_MODEL_BODY& body;
+        ~CHANGED() { body.tables_changed(); }
+    } changed{b};
     const char* s = "Deserializing ";
     msg_vdebug_impl(MSG_D_LEVEL_2, "Start deserializing FDI_TIMING_MODEL_BODY");
     msg_vdebug_impl(MSG_D_LEVEL_2, "Deserializing base");

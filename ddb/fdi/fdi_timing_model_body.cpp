@@ -254,6 +254,7 @@ void FDI_TIMING_MODEL_BODY::build_wire_class_range_by_dev_element() {
 // ---------------------------------------------------------------- setters
 void FDI_TIMING_MODEL_BODY::set_delay_at_pwr(FDI_DELAY* target, const FDI_TAPI_DELAY& d,
                                              CDB_PWR_TILE_SETTING_ENUM power, const char* setter) {
+    tables_changed();
     check_power(power, setter);
     const int p = static_cast<int>(power) * 4;
     (*target)[p] = d.max_rise;
@@ -281,6 +282,7 @@ void FDI_TIMING_MODEL_BODY::set_switch_delay(const FDI_SWITCH_ID& id, CDB_PWR_TI
                                              int load_position, int dst_load_position, const FDI_TAPI_DELAY& delay,
                                              unsigned src_gid, unsigned dst_gid, DEV_DIRECTION_ENUM src_direction,
                                              DEV_DIRECTION_ENUM dst_direction) {
+    tables_changed();
     check_power(power, "set_switch_delay");
     FDI_TEMPORARY_SWITCH_INFO& record = m_temporary_switch_info[id];
     set_delay_at_pwr(&record.measured_delay, delay, power, "set_switch_delay");
@@ -336,6 +338,7 @@ void store_ratio(std::vector<POSITION_FRAGGING_RATIOS>& ratios, int position, co
 }  // namespace
 
 void FDI_TIMING_MODEL_BODY::set_positional_delay(DEV_ELEMENT_ENUM kind, int position, const FDI_TAPI_DELAY& d) {
+    tables_changed();
     FDI_CHECK(kind < m_positional_fragging_delays.size(), "elem < m_positional_fragging_delays.size()");
     store_ratio(m_positional_fragging_delays[kind], position, d, [&] {
         msg_vdebug_impl(MSG_D_LEVEL_2, "ELEM:%s, POS:%d, wrong wf ratio: R=%g F=%g", dstr_get_debug_string(kind),
@@ -344,6 +347,7 @@ void FDI_TIMING_MODEL_BODY::set_positional_delay(DEV_ELEMENT_ENUM kind, int posi
 }
 
 void FDI_TIMING_MODEL_BODY::set_positional_delay_per_wc(int wcid, int position, const FDI_TAPI_DELAY& d) {
+    tables_changed();
     if (!m_wire_fragging_per_wireclass) return;
     FDI_CHECK(wcid >= 0 && static_cast<std::size_t>(wcid) < m_positional_fragging_delays_by_wc.size(),
               "wcid < m_positional_fragging_delays_by_wc.size()");
@@ -355,6 +359,7 @@ void FDI_TIMING_MODEL_BODY::set_positional_delay_per_wc(int wcid, int position, 
 
 void FDI_TIMING_MODEL_BODY::set_positional_delay_per_wf_wc(int wf_wcid, int position, const FDI_TAPI_DELAY& d,
                                                            DEV_DIRECTION_ENUM direction) {
+    tables_changed();
     if (!m_wire_fragging_per_wireclass || !m_separate_wire_fragging_binning) return;
     FDI_CHECK(wf_wcid >= 0 && static_cast<std::size_t>(wf_wcid) < m_wire_fragging_class_info.size() &&
                   static_cast<std::size_t>(wf_wcid) < m_positional_fragging_delays_by_wf_wc.size(),
@@ -468,6 +473,7 @@ int FDI_TIMING_MODEL_BODY::check_and_fix_fragging_data_bounds(std::vector<POSITI
 }
 
 void FDI_TIMING_MODEL_BODY::compute_positional_fragging_ratios_per_wc_from_wf_wc() {
+    const TABLES_CHANGED changed(*this);
     const bool debug = cfg_is_on("fdi_debug_wire_fragging_finalize", false);
     const int debug_wcid = cfg_get_int_value("fdi_debug_wire_fragging_finalize_wcid", -1);
     FDI_CHECK(m_separate_wire_fragging_binning, "m_separate_wire_fragging_binning");
@@ -821,9 +827,10 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::switch_delay_to(unsigned gid, unsigned to, int 
     return result;
 }
 
-const FDI_QUERY_TABLES* FDI_TIMING_MODEL_BODY::query_tables() const {
+[[gnu::always_inline]] inline const FDI_QUERY_TABLES* FDI_TIMING_MODEL_BODY::query_tables() const {
     if (m_route_info == nullptr || m_fdi_family_info == nullptr) return nullptr;
-    return m_query_tables.get(*m_route_info, *m_fdi_family_info);
+    return m_query_tables.get(*m_route_info, *m_fdi_family_info,
+                              FDI_QUERY_TABLES::CLASS_MAPS{m_gid_index_to_wc_map, m_gid_index_to_wf_wc_id_map});
 }
 
 void FDI_TIMING_MODEL_BODY::get_switch_delays(unsigned gid, std::vector<FDI_DELAY>& delays) const {
@@ -878,8 +885,19 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
     if (m_get_delay_debug || m_is_fake_model || m_allow_invalid_wireclass_queries) return false;
     const FDI_QUERY_TABLES* tables = query_tables();
     if (tables == nullptr) return false;
+    const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to);
+    if (slot == nullptr) return false;
+    // The deltas hold direction 0.
+    if (const FDI_TABLED_DELTAS* deltas = direction_index == 0 ? tabled_deltas(*tables) : nullptr; deltas != nullptr) {
+        const FDI_TABLED_DELTA& delta = deltas->by_attribute[slot->attributes];
+        if (delta.usable) {
+            out = delta.delay;
+            if (delta.add_shared) add_shared_adjustment(out, from, slot->fanout_index);
+            return true;
+        }
+    }
     TABLED_HOP hop;
-    if (!read_tabled_hop(*tables, from, to, direction_index, hop)) return false;
+    if (!read_tabled_slot(*tables, *slot, direction_index, hop)) return false;
     tabled_hop_delay(hop, from, out);
     return true;
 }
@@ -888,19 +906,36 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
 [[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::read_tabled_hop(const FDI_QUERY_TABLES& tables, unsigned from,
                                                                           unsigned to, int direction_index,
                                                                           TABLED_HOP& hop) const {
-    const std::vector<int>& classes = m_gid_index_to_wc_map;
-    const unsigned from_index = gid_index(from);
-    const unsigned to_index = gid_index(to);
-    // Maps too short for the gids: the general form reports it.
-    if (from_index >= classes.size() || to_index >= classes.size() || from_index >= m_gid_index_to_wf_wc_id_map.size())
-        return false;
     const FDI_QUERY_TABLES::SLOT* slot = tables.find(from, to);
-    if (slot == nullptr) return false;
-    const int e = slot->fanout_index;
-    const FDI_QUERY_TABLES::EDGE& edge = tables.edge(*slot);
-    const int s = classes[from_index];
-    const int d = classes[to_index];
-    hop.fanout_index = e;
+    return slot != nullptr && read_tabled_slot(tables, *slot, direction_index, hop);
+}
+
+[[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::read_tabled_slot(const FDI_QUERY_TABLES& tables,
+                                                                           const FDI_QUERY_TABLES::SLOT& slot,
+                                                                           int direction_index, TABLED_HOP& hop) const {
+    const FDI_QUERY_TABLES::EDGE& edge = tables.edge(slot);
+    int s = edge.source_class;
+    int d = edge.destination_class;
+    int w = edge.source_fragging_class;
+    if (!edge.has_classes()) {
+        const std::vector<int>& classes = m_gid_index_to_wc_map;
+        const unsigned from_index = gid_index(slot.from);
+        const unsigned to_index = gid_index(slot.to);
+        // Maps too short for the gids: the general form reports it.
+        if (from_index >= classes.size() || to_index >= classes.size() ||
+            from_index >= m_gid_index_to_wf_wc_id_map.size())
+            return false;
+        s = classes[from_index];
+        d = classes[to_index];
+        w = m_gid_index_to_wf_wc_id_map[from_index];
+    }
+    return read_tabled_edge(edge, s, d, w, slot.fanout_index, direction_index, hop);
+}
+
+[[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::read_tabled_edge(const FDI_QUERY_TABLES::EDGE& edge, int s,
+                                                                           int d, int w, int fanout_index,
+                                                                           int direction_index, TABLED_HOP& hop) const {
+    hop.fanout_index = fanout_index;
     hop.driver_model_id = edge.driver_model_id;
     hop.driver_is_kspc = (edge.position_and_kspc & 0x8000) != 0;
     hop.has_record = false;
@@ -913,7 +948,6 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
     POSITION_FRAGGING_RATIOS ratios{1.0f, 1.0f};
     const FDI_WIRE_CLASSIFICATION& wc = m_wire_class_info[s];
     if (wc.length != 0 || (m_fdi_family_info->is_labline_fragging_supported() && wc.wire_type == LAB_LINE)) {
-        const int w = m_gid_index_to_wf_wc_id_map[from_index];
         const std::size_t p = static_cast<std::size_t>(edge.load_position());
         const auto pick = [&](const std::vector<POSITION_FRAGGING_RATIOS>& v) {
             if (p < v.size()) ratios = v[p];
@@ -944,9 +978,22 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
 
 [[gnu::always_inline]] inline void FDI_TIMING_MODEL_BODY::tabled_hop_delay(const TABLED_HOP& hop, unsigned from,
                                                                            FDI_DELAY& out) const {
+    if (tabled_hop_base_delay(hop, out)) add_shared_adjustment(out, from, hop.fanout_index);
+}
+
+[[gnu::always_inline]] inline void FDI_TIMING_MODEL_BODY::add_shared_adjustment(FDI_DELAY& out, unsigned from,
+                                                                                int fanout_index) const {
+    if (m_shared_adjustments_enabled) {
+        FDI_DELAY shared = s_zero_delay;
+        if (get_shared_adjustments(shared, from, fanout_index)) add_delay(out, shared);
+    }
+}
+
+[[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::tabled_hop_base_delay(const TABLED_HOP& hop,
+                                                                                FDI_DELAY& out) const {
     if (hop.linear == nullptr) {
         out = s_invalid_delay;
-        return;
+        return false;
     }
     // switch_delay_to with the tables' driver. Rise values sit at the even
     // positions, fall values at the odd ones: each value is scaled by its
@@ -977,27 +1024,88 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
         out[i] = rise;
         out[i + 1] = fall;
     }
-    if (!has_switch) return;
-    if (m_shared_adjustments_enabled) {
-        FDI_DELAY shared = s_zero_delay;
-        if (get_shared_adjustments(shared, from, hop.fanout_index)) add_delay(out, shared);
-    }
+    return has_switch;
 }
+
+[[gnu::always_inline]] inline FDI_TABLED_DELTA_SETTINGS FDI_TIMING_MODEL_BODY::tabled_delta_settings() const {
+    return FDI_TABLED_DELTA_SETTINGS{m_switch_delay_wf_scale, m_wire_fragging_per_wireclass,
+                                     m_separate_wire_fragging_binning, m_use_load_pos_based_fragging_ratios};
+}
+
+[[gnu::always_inline]] inline const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::tabled_deltas(
+    const FDI_QUERY_TABLES& tables) const {
+    const FDI_TABLED_DELTAS* deltas = m_query_tables.made_deltas();
+    if (deltas == nullptr) deltas = make_tabled_deltas(tables);
+    return deltas->settings == tabled_delta_settings() ? deltas : nullptr;
+}
+
+const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUERY_TABLES& tables) const {
+    return m_query_tables.deltas([&](FDI_TABLED_DELTAS& made) {
+        made.settings = tabled_delta_settings();
+        const std::vector<FDI_QUERY_TABLES::EDGE>& attributes = tables.attributes();
+        made.by_attribute.resize(attributes.size());
+        const int num_classes = static_cast<int>(m_wire_class_info.size());
+        const auto in_range = [&](int c) { return c == FDI_INVALID_WIRE_CLASS_ID || (c >= 0 && c < num_classes); };
+        for (std::size_t a = 0; a < attributes.size(); ++a) {
+            const FDI_QUERY_TABLES::EDGE& edge = attributes[a];
+            FDI_TABLED_DELTA& delta = made.by_attribute[a];
+            delta = FDI_TABLED_DELTA{s_invalid_delay, false, false, false, false};
+            // An attribute no query reads the same way is left to the query.
+            if (!edge.has_classes() || !in_range(edge.source_class) || !in_range(edge.destination_class) ||
+                (edge.source_class != FDI_INVALID_WIRE_CLASS_ID &&
+                 (static_cast<std::size_t>(edge.source_class) >= m_linear_delay_for_wire_class.size() ||
+                  static_cast<std::size_t>(edge.source_class) >= m_positional_fragging_delays_by_wc.size() ||
+                  m_wire_class_info[edge.source_class].wire_type >= m_positional_fragging_delays.size())))
+                continue;
+            TABLED_HOP hop;
+            if (!read_tabled_edge(edge, edge.source_class, edge.destination_class, edge.source_fragging_class, 0, 0,
+                                  hop))
+                continue;
+            delta.usable = true;
+            delta.add_shared = tabled_hop_base_delay(hop, delta.delay);
+            if (edge.source_class != FDI_INVALID_WIRE_CLASS_ID)
+                delta.two_directions = m_wire_class_info[edge.source_class].directions.size() >= 2;
+            if (hop.has_record && edge.destination_class != FDI_INVALID_WIRE_CLASS_ID) {
+                for (const FDI_DRIVER_TYPE_WRAPPER& driver : m_wire_class_info[edge.destination_class].drivers)
+                    delta.connected = delta.connected || driver == hop.driver();
+            }
+        }
+    });
+}
+
+void FDI_TIMING_MODEL_BODY::tables_changed() { m_query_tables.reset(); }
 
 FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned,
                                                       bool) const {
-    // The reads of the query, started together: they miss the caches on a
-    // large die. A router asks next for the fanouts of the element it just
-    // reached, so the class reads of `to` as a source start too.
+    // A regular fanout edge in the common setting: its bucket, the one read
+    // that misses the caches on a large die, gives the edge's classes too.
     const FDI_QUERY_TABLES* tables = query_tables();
-    if (tables != nullptr) {
-        tables->prefetch(from, to);
-        const unsigned from_index = gid_index(from);
-        const unsigned to_index = gid_index(to);
-        if (to_index < m_gid_index_to_wc_map.size()) __builtin_prefetch(&m_gid_index_to_wc_map[to_index]);
-        if (from_index < m_gid_index_to_wf_wc_id_map.size())
-            __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[from_index]);
-        if (to_index < m_gid_index_to_wf_wc_id_map.size()) __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[to_index]);
+    const bool plain =
+        tables != nullptr && !m_get_delay_debug && !m_is_fake_model && !m_allow_invalid_wireclass_queries;
+    if (plain) {
+        const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to);
+        // The edge's delta, computed with the tables; a source with two
+        // directions and a fanin: the direction is found below.
+        if (const FDI_TABLED_DELTAS* deltas = slot != nullptr ? tabled_deltas(*tables) : nullptr; deltas != nullptr) {
+            const FDI_TABLED_DELTA& delta = deltas->by_attribute[slot->attributes];
+            if (delta.usable && !(delta.two_directions && fanin != NO_GID)) {
+                FDI_DELAY d = delta.delay;
+                if (delta.add_shared) add_shared_adjustment(d, from, slot->fanout_index);
+                return d;
+            }
+        }
+        if (slot != nullptr && tables->edge(*slot).has_classes()) {
+            const int c = tables->edge(*slot).source_class;
+            if (c == FDI_INVALID_WIRE_CLASS_ID) return s_invalid_delay;
+            // A source with two directions and a fanin: the general form finds the direction.
+            TABLED_HOP hop;
+            if (!(m_wire_class_info[c].directions.size() >= 2 && fanin != NO_GID) &&
+                read_tabled_slot(*tables, *slot, 0, hop)) {
+                FDI_DELAY d;
+                tabled_hop_delay(hop, from, d);
+                return d;
+            }
+        }
     }
     const int c = class_in_map(m_gid_index_to_wc_map, from);
     if (c == FDI_INVALID_WIRE_CLASS_ID) return s_invalid_delay;
@@ -1007,7 +1115,7 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
         k = wc.get_direction_index(get_wire_direction_based_on_fanin(from, fanin));
     FDI_DELAY d;
     // tabled_gid_to_gid_delta with the tables at hand.
-    if (tables != nullptr && !m_get_delay_debug && !m_is_fake_model && !m_allow_invalid_wireclass_queries) {
+    if (plain) {
         TABLED_HOP hop;
         if (read_tabled_hop(*tables, from, to, k, hop)) {
             tabled_hop_delay(hop, from, d);
@@ -1395,44 +1503,69 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
         return false;
     const std::vector<int>& map = m_gid_index_to_wc_map;
     const int num_classes = static_cast<int>(m_wire_class_info.size());
-    // The hops' reads started together, before any is needed: on a large die
-    // each misses the caches, and one after another they would add up.
-    if (const FDI_QUERY_TABLES* tables = query_tables(); tables != nullptr) {
-        for (int p = 0; p < hops; ++p) {
-            const unsigned index = gid_index(wires[p].m_gid);
-            if (index < map.size()) __builtin_prefetch(&map[index]);
-            // The last element is no hop's source: its fragging class is not read.
-            if (p + 1 < hops) {
-                if (index < m_gid_index_to_wf_wc_id_map.size()) __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[index]);
-                tables->prefetch(wires[p].m_gid, wires[p + 1].m_gid);
-            }
+    for (int p = 0; p < hops; ++p) {
+        if (!wires[p].is_gid() || !wires[p].is_valid()) return false;
+    }
+    // The hops' edges, their reads started together before any is needed:
+    // on a large die each misses the caches, and one after another they
+    // would add up. When every hop is a regular fanout edge whose classes
+    // the tables hold, the path reads no gid map.
+    const FDI_QUERY_TABLES* tables = query_tables();
+    const FDI_QUERY_TABLES::SLOT* slots[MAX_HOPS] = {};
+    bool slotted = tables != nullptr && hops >= 2;
+    if (slotted) {
+        for (int p = 1; p < hops; ++p) tables->prefetch_two(wires[p - 1].m_gid, wires[p].m_gid);
+        for (int p = 1; p < hops && slotted; ++p) {
+            slots[p] = tables->find(wires[p - 1].m_gid, wires[p].m_gid);
+            slotted = slots[p] != nullptr && tables->edge(*slots[p]).has_classes();
         }
     }
     int classes[MAX_HOPS];
+    if (slotted) {
+        classes[0] = tables->edge(*slots[1]).source_class;
+        for (int p = 1; p < hops; ++p) classes[p] = tables->edge(*slots[p]).destination_class;
+    } else {
+        if (tables != nullptr) {
+            for (int p = 0; p < hops; ++p) {
+                const unsigned index = gid_index(wires[p].m_gid);
+                if (index < map.size()) __builtin_prefetch(&map[index]);
+                // The last element is no hop's source: its fragging class is not read.
+                if (p + 1 < hops && index < m_gid_index_to_wf_wc_id_map.size())
+                    __builtin_prefetch(&m_gid_index_to_wf_wc_id_map[index]);
+            }
+        }
+        for (int p = 0; p < hops; ++p) {
+            const unsigned index = gid_index(wires[p].m_gid);
+            if (index >= map.size()) return false;
+            classes[p] = map[index];
+        }
+    }
     for (int p = 0; p < hops; ++p) {
-        const FDI_PATH_ELEMENT_DETAILS& w = wires[p];
-        if (!w.is_gid() || !w.is_valid()) return false;
-        const unsigned index = gid_index(w.m_gid);
-        if (index >= map.size()) return false;
-        const int c = map[index];
+        const int c = classes[p];
         if (c < 0 || c >= num_classes || m_wire_class_info[c].wire_type == WIRE_MUX) return false;
-        classes[p] = c;
     }
     // Each hop's edge and switch record, read once (no value is computed
     // yet, nothing is reported). A hop whose class the class before cannot
     // drive: no path, as the walk finds. A hop whose own switch record
     // exists, for a driver of its class, has one; the others ask the classes.
-    const FDI_QUERY_TABLES* tables = query_tables();
+    // A hop of the deltas needs neither: its delta says whether its own
+    // switch record connects the classes.
     TABLED_HOP tabled[MAX_HOPS];
     bool is_tabled[MAX_HOPS];
+    const FDI_TABLED_DELTA* delta[MAX_HOPS];
+    const FDI_TABLED_DELTAS* deltas = slotted ? tabled_deltas(*tables) : nullptr;
     FDI_SWITCH_ID key;
     for (int p = 1; p < hops; ++p) {
         // The tables answer a hop whose source has one direction or no fanin.
         const unsigned fanin = p - 2 < 0 ? NO_GID : wires[p - 2].m_gid;
-        is_tabled[p] = tables != nullptr &&
-                       !(m_wire_class_info[classes[p - 1]].directions.size() >= 2 && fanin != NO_GID) &&
-                       read_tabled_hop(*tables, wires[p - 1].m_gid, wires[p].m_gid, 0, tabled[p]);
-        bool connected = false;
+        const bool one_direction = !(m_wire_class_info[classes[p - 1]].directions.size() >= 2 && fanin != NO_GID);
+        delta[p] = nullptr;
+        if (deltas != nullptr && one_direction && deltas->by_attribute[slots[p]->attributes].usable)
+            delta[p] = &deltas->by_attribute[slots[p]->attributes];
+        is_tabled[p] = delta[p] == nullptr && tables != nullptr && one_direction &&
+                       (slotted ? read_tabled_slot(*tables, *slots[p], 0, tabled[p])
+                                : read_tabled_hop(*tables, wires[p - 1].m_gid, wires[p].m_gid, 0, tabled[p]));
+        bool connected = delta[p] != nullptr && delta[p]->connected;
         if (is_tabled[p] && tabled[p].has_record) {
             for (const FDI_DRIVER_TYPE_WRAPPER& driver : m_wire_class_info[classes[p]].drivers)
                 connected = connected || driver == tabled[p].driver();
@@ -1455,7 +1588,10 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
             const unsigned from = wires[p - 1].m_gid;
             const unsigned fanin = p - 2 < 0 ? NO_GID : wires[p - 2].m_gid;
             FDI_DELAY into;
-            if (is_tabled[p])
+            if (delta[p] != nullptr) {
+                into = delta[p]->delay;
+                if (delta[p]->add_shared) add_shared_adjustment(into, from, slots[p]->fanout_index);
+            } else if (is_tabled[p])
                 tabled_hop_delay(tabled[p], from, into);
             else
                 into = get_gid_to_gid_delta(from, wires[p].m_gid, fanin, NO_GID, true);

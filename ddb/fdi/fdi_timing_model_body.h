@@ -21,10 +21,11 @@
 // FDI_TIMING_MODEL. A body that is neither fake nor fully sampled answers
 // zero for every path. The first gid query (a switch between two gids, a
 // path of gids) makes flat tables of the routing graph (fdi_query_tables.h:
-// fanout edges hashed by their two gids, with their drivers and load
-// positions, some 78 bytes per routing element on the synthetic die, beside
-// the 8 of the two gid maps) that every later query reads instead of the
-// route information.
+// fanout edges hashed by their two gids, with their drivers, load positions
+// and the classes of their ends, some 78 bytes per routing element on the
+// synthetic die, beside the 8 of the two gid maps) that every later query
+// reads instead of the route information, and the switch delay of each kind
+// of edge that they hold.
 //
 //     FDI_FAKE_DIE_INFO die(false, false, false, false);
 //     FDI_TIMING_MODEL_BODY body(die.m_wire_classifications, die.m_gid_index_to_wc_map,
@@ -147,7 +148,10 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     void build_wire_class_range_by_dev_element();
     bool is_fake_model() const override { return m_is_fake_model; }
     bool is_ddb_fully_sampled() const override { return m_is_ddb_fully_sampled; }
-    void set_ddb_is_fully_sampled() override { m_is_ddb_fully_sampled = true; }
+    void set_ddb_is_fully_sampled() override {
+        m_is_ddb_fully_sampled = true;
+        tables_changed();
+    }
     int get_max_wire_class_id() const override { return static_cast<int>(m_wire_class_info.size()); }
     const char* get_fdi_ddb_key() const override { return m_fdi_ddb_key; }
     virtual FDI_DELAY compute_average_fanout_wire_delay(DEV_ELEMENT_ENUM kind) const;
@@ -267,6 +271,15 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     bool is_wire_type_bidirectional(DEV_ELEMENT_ENUM kind) const;
     const std::vector<int>& get_lookahead_local_map() const override { return m_lookahead_local_map; }
     const std::vector<float>& get_lookahead_local_data() const override { return m_lookahead_local_data; }
+    // The gid queries keep, from their first use, flat tables of the
+    // routing graph with the classes of each edge's ends and the switch
+    // delay of each kind of edge, computed from the delay tables. The
+    // setters, finishing and reading call this to drop them, and so must
+    // code that writes the tables (gid maps, linear delays, switch records,
+    // positional fragging ratios) directly once the body has answered a gid
+    // query; not while another thread queries the body. The settings are
+    // compared on every query.
+    void tables_changed();
     // The memory of the routing-graph tables the gid queries made (0 before the first).
     std::size_t get_query_table_bytes() const { return m_query_tables.memory_bytes(); }
 
@@ -331,6 +344,14 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     KTL_HASH<FDI_SWITCH_ID, FDI_TEMPORARY_SWITCH_INFO, FDI_SWITCH_ID::OPS> m_temporary_switch_info;
 
   private:
+    // Calls tables_changed when the function that holds it ends, however it ends.
+    struct TABLES_CHANGED {
+        FDI_TIMING_MODEL_BODY& body;
+        explicit TABLES_CHANGED(FDI_TIMING_MODEL_BODY& b) : body(b) {}
+        TABLES_CHANGED(const TABLES_CHANGED&) = delete;
+        TABLES_CHANGED& operator=(const TABLES_CHANGED&) = delete;
+        ~TABLES_CHANGED() { body.tables_changed(); }
+    };
     unsigned gid_index(unsigned gid) const { return gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK; }
     std::pair<int, int> hop_range(const FDI_PATH_ELEMENT_DETAILS& hop) const;
     FDI_DELAY switch_into(const FDI_PATH_DATA* data, int hop, int parent_wcid, const FDI_SWITCH_ID& key,
@@ -367,6 +388,22 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     };
     bool read_tabled_hop(const FDI_QUERY_TABLES& tables, unsigned from, unsigned to, int direction_index,
                          TABLED_HOP& hop) const;
+    // read_tabled_hop of the edge in `slot`, and of an edge attribute with
+    // its classes and position among the source's fanouts.
+    bool read_tabled_slot(const FDI_QUERY_TABLES& tables, const FDI_QUERY_TABLES::SLOT& slot, int direction_index,
+                          TABLED_HOP& hop) const;
+    bool read_tabled_edge(const FDI_QUERY_TABLES::EDGE& edge, int s, int d, int w, int fanout_index,
+                          int direction_index, TABLED_HOP& hop) const;
+    // tabled_hop_delay without the shared adjustment; true: the adjustment
+    // follows (a switch record was added).
+    bool tabled_hop_base_delay(const TABLED_HOP& hop, FDI_DELAY& out) const;
+    // The shared adjustment of the edge, when there is one, added to `out`.
+    void add_shared_adjustment(FDI_DELAY& out, unsigned from, int fanout_index) const;
+    // The deltas of every edge attribute of `tables` (made on first use);
+    // null when the settings they were made under have changed since.
+    const FDI_TABLED_DELTAS* tabled_deltas(const FDI_QUERY_TABLES& tables) const;
+    const FDI_TABLED_DELTAS* make_tabled_deltas(const FDI_QUERY_TABLES& tables) const;
+    FDI_TABLED_DELTA_SETTINGS tabled_delta_settings() const;
     void tabled_hop_delay(const TABLED_HOP& hop, unsigned from, FDI_DELAY& out) const;
     // get_delay of a path of gids without wire multiplexers, the walk of
     // get_delay_recursive with one class per hop unrolled; false: not that

@@ -82,6 +82,7 @@ std::vector<POSITION_FRAGGING_RATIOS> FDI_TIMING_MODEL_BODY::get_typical_wire_fr
 
 // ---------------------------------------------------------------- finishing pipeline
 void FDI_TIMING_MODEL_BODY::finalize_data(bool round_only) {
+    const TABLES_CHANGED changed(*this);
     if (round_only) {
         finalize_round_delays();
         return;
@@ -737,6 +738,7 @@ void FDI_TIMING_MODEL_BODY::finalize_compute_driver_delay() {
 
 // ---------------------------------------------------------------- after load and fake data
 void FDI_TIMING_MODEL_BODY::post_pdb_read_operations() {
+    const TABLES_CHANGED changed(*this);
     build_wire_class_range_by_dev_element();
     compute_max_rise_upper_bound_filter_for_element_linear_average_computation();
     if (is_20nm(m_device_user_family) && cfg_is_on("fdi_hack_global_delays_for_unateness", false)) {
@@ -770,6 +772,7 @@ void FDI_TIMING_MODEL_BODY::post_pdb_read_operations() {
 }
 
 void FDI_TIMING_MODEL_BODY::hack_delays_to_return_averages() {
+    const TABLES_CHANGED changed(*this);
     std::vector<bool> reported(static_cast<std::size_t>(dsym_get_max_dev_element_enum()), false);
     for (std::size_t i = 1; i < m_wire_class_info.size(); ++i) {
         const DEV_ELEMENT_ENUM t = m_wire_class_info[i].wire_type;
@@ -796,6 +799,7 @@ void FDI_TIMING_MODEL_BODY::hack_delays_to_return_averages() {
 }
 
 void FDI_TIMING_MODEL_BODY::hack_global_delays_for_unateness() {
+    const TABLES_CHANGED changed(*this);
     for (std::size_t i = 1; i < m_wire_class_info.size() && i < m_linear_delay_for_wire_class.size(); ++i) {
         const FDI_WIRE_CLASSIFICATION& wc = m_wire_class_info[i];
         const bool selected =
@@ -856,6 +860,7 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_fake_delay_for_re_type(DEV_ELEMENT_ENUM kin
 }
 
 void FDI_TIMING_MODEL_BODY::generate_fake_data() {
+    const TABLES_CHANGED changed(*this);
     msg_vdebug_impl(MSG_D_LEVEL_2, "Fake data flow detected");
     msg_vdebug_impl(MSG_D_LEVEL_2, " - Filling %d linear delays per wireclass & element with fake data",
                     static_cast<int>(m_linear_delay_for_wire_class.size()));

@@ -459,7 +459,8 @@ TEST(FdiBody, LongPathsRunOnExplicitStacks) {
 // body's routing-graph tables and walk gid paths unrolled: on the sampled
 // synthetic die they answer to the bit as the general forms do (the switch
 // delay of a fanout number, the walk of get_delay_recursive), under each
-// setting and after the delay tables change.
+// setting and after the delay tables change (settings written directly are
+// seen by the queries themselves; tables written directly are announced).
 TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
     FDI_TEST_DEVICE test;
     FDI_SAMPLED_BODY sampled;
@@ -514,6 +515,7 @@ TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
                      for (std::size_t p = 0; p < v.size(); ++p) v[p] = {0.2f + 0.1f * p, 0.35f + 0.05f * p};
                  }
              }
+             b.tables_changed();
          }},
         {"switch ratios to the power 0.5", [&] { b.m_switch_delay_wf_scale = 0.5f; }},
         {"switch ratios not applied", [&] { b.m_switch_delay_wf_scale = 0.0f; }},
@@ -530,6 +532,7 @@ TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
              for (auto& [key, delay] : b.m_switch_delay) {
                  if (n++ % 4 == 0) delay = FDI_DELAY();
              }
+             b.tables_changed();
          }},
     };
     for (const auto& [what, apply] : settings) {
@@ -587,6 +590,16 @@ TEST(FdiBody, GidQueriesOnRegularAndRedundantEdges) {
     EXPECT_TRUE(model.get_gid_to_gid_delta(e(0), e(3), 0).is_missing());
     EXPECT_TRUE(model.get_gid_to_gid_delta(e(0), e(3), no_gid, 0, true).is_missing());
     EXPECT_GT(body->get_query_table_bytes(), 0u) << "the answers came from the tables";
+
+    // New delays after the queries, marked by the sampling flow's last
+    // step: the next answers follow them.
+    const FDI_DELAY before = model.get_gid_to_gid_delta(e(0), e(1), no_gid, 0, true);
+    body->m_switch_delay[FDI_SWITCH_ID(0, 1, FDI_DRIVER_TYPE_WRAPPER(H, false))] = FDI_DELAY(48 * PS);
+    body->set_ddb_is_fully_sampled();
+    const FDI_DELAY general = model.get_switch_delay(e(0), 0, 0, -1, nullptr);
+    EXPECT_FALSE(general == before);
+    EXPECT_EQ(model.get_gid_to_gid_delta(e(0), e(1), no_gid, 0, true), general);
+    EXPECT_EQ(model.get_gid_to_gid_delta(e(0), e(1), 0), general);
 }
 
 // The first gid queries of a body come from many threads at once: one makes
