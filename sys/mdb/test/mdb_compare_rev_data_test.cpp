@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
+#include <QtWidgets/QTreeView>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -144,6 +146,30 @@ TEST_F(MdbCompareTree, FindChildTakesFirstRowAndKeepsFoundWhenMissing) {
     m_model.remove_row_if_no_child(first);
     found = false;
     EXPECT_EQ(m_model.find_child(parent, "x", found), second);
+}
+
+// The model frees its rows itself, column by column: nested groups, cells
+// that have children of their own and a view still attached all go with it.
+TEST_F(MdbCompareTree, TeardownWithViewAttached) {
+    auto model = std::make_unique<MDB_COMPARE_REV_TREE_MODEL>();
+    model->setHorizontalHeaderItem(0, new QStandardItem());
+    for (std::string const rev : {"r1", "r2"}) {
+        model->setHorizontalHeaderItem(model->columnCount(), new QStandardItem(QString::fromStdString(rev)));
+        mdb_load_keyed_summary(model.get(), file(rev + ".fit.summary", "LEs : 1\nPins : 2\n"), REV_FITTER_ROW_TITLE);
+        mdb_load_timing_summary(model.get(), file(rev + ".tan.summary", "Type : Clock\nFmax : 9\n"));
+    }
+    QStandardItem* const pins = model->item(0)->child(1, 1);
+    ASSERT_NE(pins, nullptr);
+    pins->appendRow(new QStandardItem("below a cell"));
+    QModelIndex const group = model->index(0, 0, model->index(1, 0));
+    QPersistentModelIndex const deep(model->index(0, 1, group));
+    ASSERT_TRUE(deep.isValid());
+    QTreeView view;
+    view.setModel(model.get());
+    view.expandAll();
+    model.reset();
+    EXPECT_FALSE(deep.isValid());
+    EXPECT_EQ(view.model(), nullptr);
 }
 
 // A Results tree holding a revision named with a comma, a value with a comma
