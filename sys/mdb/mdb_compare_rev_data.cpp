@@ -16,6 +16,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -87,6 +88,29 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::parent_or_root(QStandardItem* parent)
     return parent != nullptr ? parent : invisibleRootItem();
 }
 
+namespace {
+
+// FNV-1a over 16-bit code units: the same for a text and its Latin-1 bytes.
+template <typename UNIT>
+std::size_t mdb_title_hash(UNIT const* units, int size) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < size; ++i) {
+        hash ^= static_cast<std::uint16_t>(units[i]);
+        hash *= 1099511628211ull;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+}  // namespace
+
+std::size_t MDB_COMPARE_REV_TREE_MODEL::TITLE_HASH::operator()(QString const& title) const {
+    return mdb_title_hash(title.utf16(), title.size());
+}
+
+std::size_t MDB_COMPARE_REV_TREE_MODEL::TITLE_HASH::operator()(QLatin1String title) const {
+    return mdb_title_hash(reinterpret_cast<unsigned char const*>(title.data()), title.size());
+}
+
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QString const& title, bool& found) {
     QStandardItem* const owner = parent_or_root(parent);
     if (owner->rowCount() == 0) {
@@ -95,33 +119,43 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QSt
     }
     auto const index = m_child_index.find(owner);
     if (index == m_child_index.end()) return nullptr;
-    auto const hit = index->second.constFind(title);
-    if (hit == index->second.constEnd()) return nullptr;
+    auto const hit = index->second.find(title);
+    if (hit == index->second.end()) return nullptr;
     found = true;
-    return hit.value();
+    return hit->second.item;
 }
 
-void MDB_COMPARE_REV_TREE_MODEL::index_child(QStandardItem* parent, QStandardItem* child) {
-    QHash<QString, QStandardItem*>& titles = m_child_index[parent];
-    // The first row with a title stays the one found.
-    if (!titles.contains(child->text())) titles.insert(child->text(), child);
-}
-
-QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, QString const& title, bool with_icon) {
-    QStandardItem* const owner = parent_or_root(parent);
+MDB_COMPARE_REV_TREE_MODEL::CHILD MDB_COMPARE_REV_TREE_MODEL::append_row(QStandardItem* owner, QString const& title,
+                                                                         bool with_icon) {
     QStandardItem* const item = new MDB_OWN_ROLES_ITEM(*m_cell_prototype, {Qt::DisplayRole, Qt::DecorationRole});
     item->setText(title);
     if (with_icon) item->setIcon(afcq_get_icon(MDB_EXPANDED_ROW_ICON));
     if (with_icon && m_reserved_columns > 1) item->setColumnCount(m_reserved_columns);
-    m_rows[item] = owner->rowCount();
+    CHILD const child{item, owner->rowCount()};
     owner->appendRow(item);
-    index_child(owner, item);
-    return item;
+    // The first row with a title stays the one found.
+    m_child_index[owner].try_emplace(title, child);
+    return child;
+}
+
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, QString const& title, bool with_icon) {
+    return append_row(parent_or_root(parent), title, with_icon).item;
+}
+
+int MDB_COMPARE_REV_TREE_MODEL::find_or_append_row(QStandardItem* parent, std::string_view latin1_title) {
+    QStandardItem* const owner = parent_or_root(parent);
+    QLatin1String const title(latin1_title.data(), static_cast<int>(latin1_title.size()));
+    if (auto const index = m_child_index.find(owner); index != m_child_index.end())
+        if (auto const hit = index->second.find(title); hit != index->second.end()) return hit->second.row;
+    return append_row(owner, QString(title), false).row;
 }
 
 int MDB_COMPARE_REV_TREE_MODEL::row_of(QStandardItem* item) const {
-    auto const known = m_rows.find(item);
-    return known != m_rows.end() ? known->second : item->row();
+    QStandardItem* const owner = parent_or_root(item->parent());
+    if (auto const index = m_child_index.find(owner); index != m_child_index.end())
+        if (auto const hit = index->second.find(item->text()); hit != index->second.end() && hit->second.item == item)
+            return hit->second.row;
+    return item->row();
 }
 
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const& title) {
@@ -130,35 +164,39 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const&
     return append_child(nullptr, title, true);
 }
 
-void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QString const& value) {
+void MDB_COMPARE_REV_TREE_MODEL::set_value(QStandardItem* parent, int row, int column, QString const& value) {
     QStandardItem* const cell = new MDB_OWN_ROLES_ITEM(*m_cell_prototype, {Qt::DisplayRole});
     cell->setText(value);
-    QStandardItem* const owner = row->parent() != nullptr ? row->parent() : invisibleRootItem();
-    owner->setChild(row_of(row), columnCount() - 1, cell);
+    parent_or_root(parent)->setChild(row, column, cell);
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QString const& value) {
+    set_value(row->parent(), row_of(row), columnCount() - 1, value);
 }
 
 void MDB_COMPARE_REV_TREE_MODEL::remove_row_if_no_child(QStandardItem* item) {
     if (item == nullptr || item->hasChildren()) return;
-    QStandardItem* const owner = item->parent() != nullptr ? item->parent() : invisibleRootItem();
+    QStandardItem* const owner = parent_or_root(item->parent());
     QString const title = item->text();
     int const removed = row_of(item);
     m_child_index.erase(item);
-    m_rows.erase(item);
     owner->removeRow(removed);  // deletes item
-    // The rows below move up by one.
-    for (int row = removed; row < owner->rowCount(); ++row)
-        if (QStandardItem const* const child = owner->child(row, 0); child != nullptr && m_rows.count(child) != 0)
-            m_rows[child] = row;
     auto index = m_child_index.find(owner);
     if (index == m_child_index.end()) return;
-    auto const hit = index->second.find(title);
-    if (hit == index->second.end() || hit.value() != item) return;
+    TITLES& titles = index->second;
+    // The rows below move up by one.
+    for (int row = removed; row < owner->rowCount(); ++row)
+        if (QStandardItem* const child = owner->child(row, 0); child != nullptr)
+            if (auto const hit = titles.find(child->text()); hit != titles.end() && hit->second.item == child)
+                hit->second.row = row;
+    auto const hit = titles.find(title);
+    if (hit == titles.end() || hit->second.item != item) return;
     // The removed row was the first of its title: a later one takes its place.
-    index->second.erase(hit);
+    titles.erase(hit);
     for (int row = 0; row < owner->rowCount(); ++row) {
         QStandardItem* const child = owner->child(row, 0);
         if (child != nullptr && child->text() == title) {
-            index->second.insert(title, child);
+            titles.try_emplace(title, CHILD{child, row});
             break;
         }
     }
@@ -168,12 +206,9 @@ void mdb_load_keyed_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return;
     QStandardItem* const section = model->find_or_append_section(section_title);
+    int const column = model->columnCount() - 1;
     mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
-        QString const title = latin1(key);
-        bool found = false;
-        QStandardItem* row = model->find_child(section, title, found);
-        if (!found) row = model->append_child(section, title, false);
-        model->set_last_column_value(row, latin1(value));
+        model->set_value(section, model->find_or_append_row(section, key), column, latin1(value));
     });
     model->remove_row_if_no_child(section);
 }
@@ -190,8 +225,8 @@ void mdb_load_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string cons
         }
         // A key line before the first group line has no group to go to.
         if (group == nullptr) return;
-        QStandardItem* const row = model->append_child(group, latin1(key), false);
-        model->set_last_column_value(row, latin1(value));
+        model->append_child(group, latin1(key), false);
+        model->set_value(group, group->rowCount() - 1, model->columnCount() - 1, latin1(value));
     });
     model->remove_row_if_no_child(group);
     model->remove_row_if_no_child(section);
@@ -211,11 +246,7 @@ void mdb_load_sta_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string 
             return;
         }
         if (group == nullptr) return;
-        QString const title = latin1(key);
-        bool found = false;
-        QStandardItem* row = model->find_child(group, title, found);
-        if (!found) row = model->append_child(group, title, false);
-        model->set_last_column_value(row, latin1(value));
+        model->set_value(group, model->find_or_append_row(group, key), model->columnCount() - 1, latin1(value));
     });
     model->remove_row_if_no_child(section);
 }

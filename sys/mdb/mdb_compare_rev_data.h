@@ -21,13 +21,13 @@
 #include "platform/shell/afcq_widgets.h"
 #include "sys/mdb/mdb_summary_reader.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QTextStream>
 #include <QtGui/QStandardItem>
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 extern const char* const REV_MAP_SUMMARY_EXT;
@@ -71,21 +71,48 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
     // per revision costs time quadratic in the rows.
     void reserve_columns(int columns) { m_reserved_columns = columns; }
 
-  private:
-    QStandardItem* parent_or_root(QStandardItem* parent) const;
-    void index_child(QStandardItem* parent, QStandardItem* child);
+    // The row of `title` (as Latin-1 bytes) under `parent`, appended when
+    // missing: find_child and append_child without making the title's text
+    // for a row that exists.
+    int find_or_append_row(QStandardItem* parent, std::string_view latin1_title);
+    // Puts `value` into the cell of `row` and `column` under `parent`.
+    void set_value(QStandardItem* parent, int row, int column, QString const& value);
 
-    // The row of `item` under its parent: from m_rows when the model
-    // appended it, else asked of the item.
+  private:
+    // A child row: its column-0 item and its row.
+    struct CHILD {
+        QStandardItem* item = nullptr;
+        int row = 0;
+    };
+    // Titles hashed and compared by their UTF-16 code units, so that a title
+    // is also found by its Latin-1 bytes.
+    struct TITLE_HASH {
+        using is_transparent = void;
+        std::size_t operator()(QString const& title) const;
+        std::size_t operator()(QLatin1String title) const;
+    };
+    struct TITLE_EQUAL {
+        using is_transparent = void;
+        bool operator()(QString const& a, QString const& b) const { return a == b; }
+        bool operator()(QString const& a, QLatin1String b) const { return a == b; }
+        bool operator()(QLatin1String a, QString const& b) const { return b == a; }
+    };
+    // Title -> first child row with that title.
+    using TITLES = std::unordered_map<QString, CHILD, TITLE_HASH, TITLE_EQUAL>;
+
+    QStandardItem* parent_or_root(QStandardItem* parent) const;
+    CHILD append_row(QStandardItem* owner, QString const& title, bool with_icon);
+
+    // The row of `item` under its parent: from the index when it is the
+    // first row of its title, else asked of the item.
     int row_of(QStandardItem* item) const;
 
-    // For each parent item: title -> first child with that title.
-    std::unordered_map<QStandardItem*, QHash<QString, QStandardItem*>> m_child_index;
-    // The row of each appended item. QStandardItem::row() searches its
-    // parent's children outward from the last row it knew, and adding a
-    // revision's column moves every child of a section in that list: asking
-    // each key row for its row would cost a scan per key and revision.
-    std::unordered_map<QStandardItem const*, int> m_rows;
+    // For each parent item, the first child row of each title. Each entry
+    // keeps its row: QStandardItem::row() searches its parent's children
+    // outward from the last row it knew, and adding a revision's column
+    // moves every child of a section in that list, so asking each key row
+    // for its row would cost a scan per key and revision.
+    std::unordered_map<QStandardItem*, TITLES> m_child_index;
     int m_reserved_columns = 0;
     // Every appended row and cell starts as a copy of this item.
     std::unique_ptr<QStandardItem> m_cell_prototype;
