@@ -143,9 +143,16 @@ TEST_F(MdbCompareTree, FindChildTakesFirstRowAndKeepsFoundWhenMissing) {
     found = true;
     EXPECT_EQ(m_model.find_child(parent, "X", found), nullptr);
     EXPECT_TRUE(found);  // left as given
+    QStandardItem* third = m_model.append_child(parent, "y", false);
     m_model.remove_row_if_no_child(first);
     found = false;
     EXPECT_EQ(m_model.find_child(parent, "x", found), second);
+    // The rows below the removed one moved up: a key found by its bytes is
+    // given its new row.
+    EXPECT_EQ(m_model.find_or_append_row(parent, "x"), 0);
+    EXPECT_EQ(m_model.find_or_append_row(parent, "y"), 1);
+    EXPECT_EQ(m_model.find_or_append_row(parent, "z"), 2);
+    EXPECT_EQ(parent->child(1, 0), third);
 }
 
 // The model frees its rows itself, column by column: nested groups, cells
