@@ -127,7 +127,7 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QSt
 
 MDB_COMPARE_REV_TREE_MODEL::CHILD MDB_COMPARE_REV_TREE_MODEL::append_row(QStandardItem* owner, QString const& title,
                                                                          bool with_icon) {
-    QStandardItem* const item = new MDB_OWN_ROLES_ITEM(*m_cell_prototype, {Qt::DisplayRole, Qt::DecorationRole});
+    QStandardItem* const item = new MDB_OWN_ROLES_ITEM_OF<2>(*m_cell_prototype, {Qt::DisplayRole, Qt::DecorationRole});
     item->setText(title);
     if (with_icon) item->setIcon(afcq_get_icon(MDB_EXPANDED_ROW_ICON));
     if (with_icon && m_reserved_columns > 1) item->setColumnCount(m_reserved_columns);
@@ -165,7 +165,7 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const&
 }
 
 void MDB_COMPARE_REV_TREE_MODEL::set_value(QStandardItem* parent, int row, int column, QString const& value) {
-    QStandardItem* const cell = new MDB_OWN_ROLES_ITEM(*m_cell_prototype, {Qt::DisplayRole});
+    QStandardItem* const cell = new MDB_OWN_ROLES_ITEM_OF<1>(*m_cell_prototype, {Qt::DisplayRole});
     cell->setText(value);
     parent_or_root(parent)->setChild(row, column, cell);
 }
