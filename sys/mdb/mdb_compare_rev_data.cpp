@@ -92,23 +92,108 @@ namespace {
 
 // FNV-1a over 16-bit code units: the same for a text and its Latin-1 bytes.
 template <typename UNIT>
-std::size_t mdb_title_hash(UNIT const* units, int size) {
+std::uint64_t mdb_title_hash(UNIT const* units, int size) {
     std::uint64_t hash = 14695981039346656037ull;
     for (int i = 0; i < size; ++i) {
         hash ^= static_cast<std::uint16_t>(units[i]);
         hash *= 1099511628211ull;
     }
-    return static_cast<std::size_t>(hash ^ (hash >> 32));
+    return hash;
 }
 
 }  // namespace
 
-std::size_t MDB_COMPARE_REV_TREE_MODEL::TITLE_HASH::operator()(QString const& title) const {
-    return mdb_title_hash(title.utf16(), title.size());
+template <typename UNIT>
+MDB_COMPARE_REV_TREE_MODEL::TITLES::BUCKET* MDB_COMPARE_REV_TREE_MODEL::TITLES::bucket_of(std::uint64_t hash,
+                                                                                          UNIT const* units, int size) {
+    // The slot holding the title, else the empty slot ending its probe.
+    std::size_t const mask = m_slots.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;; at = (at + 1) & mask) {
+        BUCKET& slot = m_slots[at];
+        if (slot.entry == EMPTY) return &slot;
+        if (slot.entry == ERASED || slot.hash != hash) continue;
+        ENTRY const& entry = m_entries[slot.entry];
+        if (entry.size != size) continue;
+        char16_t const* const text = m_text.data() + entry.text;
+        bool same = true;
+        for (int i = 0; i < size && same; ++i) same = text[i] == static_cast<std::uint16_t>(units[i]);
+        if (same) return &slot;
+    }
 }
 
-std::size_t MDB_COMPARE_REV_TREE_MODEL::TITLE_HASH::operator()(QLatin1String title) const {
-    return mdb_title_hash(reinterpret_cast<unsigned char const*>(title.data()), title.size());
+template <typename UNIT>
+MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find_units(UNIT const* units, int size) {
+    if (m_slots.empty()) return nullptr;
+    BUCKET* const slot = bucket_of(mdb_title_hash(units, size), units, size);
+    return slot->entry == EMPTY ? nullptr : &m_entries[slot->entry].child;
+}
+
+MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find(QString const& title) {
+    return find_units(reinterpret_cast<char16_t const*>(title.utf16()), title.size());
+}
+
+MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find(QLatin1String title) {
+    return find_units(reinterpret_cast<unsigned char const*>(title.data()), title.size());
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::TITLES::try_emplace(QString const& title, CHILD child) {
+    if ((m_used + 1) * 2 > m_slots.size()) grow();
+    auto const* const units = reinterpret_cast<char16_t const*>(title.utf16());
+    insert(mdb_title_hash(units, title.size()), units, title.size(), child);
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::TITLES::insert(std::uint64_t hash, char16_t const* units, int size, CHILD child) {
+    BUCKET* const slot = bucket_of(hash, units, size);
+    if (slot->entry != EMPTY) return;
+    ENTRY entry;
+    entry.text = m_text.size();
+    entry.size = size;
+    entry.child = child;
+    m_text.insert(m_text.end(), units, units + size);
+    slot->hash = hash;
+    slot->entry = static_cast<std::uint32_t>(m_entries.size());
+    m_entries.push_back(entry);
+    ++m_used;
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::TITLES::erase(QString const& title) {
+    if (m_slots.empty()) return;
+    auto const* const units = reinterpret_cast<char16_t const*>(title.utf16());
+    BUCKET* const slot = bucket_of(mdb_title_hash(units, title.size()), units, title.size());
+    if (slot->entry == EMPTY) return;
+    // The entry and its text stay unused until the table grows.
+    m_entries[slot->entry].live = false;
+    slot->entry = ERASED;
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::TITLES::grow() {
+    std::vector<ENTRY> const entries = std::move(m_entries);
+    std::vector<char16_t> const text = std::move(m_text);
+    std::size_t live = 0;
+    for (ENTRY const& entry : entries) live += entry.live ? 1 : 0;
+    std::size_t size = 16;
+    while (size < (live + 1) * 4) size *= 2;
+    m_slots.assign(size, BUCKET());
+    m_entries.clear();
+    m_entries.reserve(live * 2);
+    m_text.clear();
+    m_text.reserve(text.size() * 2);
+    m_used = 0;
+    // The live titles in the order they were added: the titles of rows made
+    // one after another stay side by side.
+    for (ENTRY const& entry : entries)
+        if (entry.live)
+            insert(mdb_title_hash(text.data() + entry.text, entry.size), text.data() + entry.text, entry.size,
+                   entry.child);
+}
+
+MDB_COMPARE_REV_TREE_MODEL::TITLES* MDB_COMPARE_REV_TREE_MODEL::titles_of(QStandardItem* owner) {
+    if (owner == m_last_owner) return m_last_titles;
+    auto const index = m_child_index.find(owner);
+    if (index == m_child_index.end()) return nullptr;
+    m_last_owner = owner;
+    m_last_titles = &index->second;
+    return m_last_titles;
 }
 
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QString const& title, bool& found) {
@@ -117,12 +202,11 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QSt
         found = false;
         return nullptr;
     }
-    auto const index = m_child_index.find(owner);
-    if (index == m_child_index.end()) return nullptr;
-    auto const hit = index->second.find(title);
-    if (hit == index->second.end()) return nullptr;
+    TITLES* const titles = titles_of(owner);
+    CHILD const* const hit = titles != nullptr ? titles->find(title) : nullptr;
+    if (hit == nullptr) return nullptr;
     found = true;
-    return hit->second.item;
+    return hit->item;
 }
 
 MDB_COMPARE_REV_TREE_MODEL::CHILD MDB_COMPARE_REV_TREE_MODEL::append_row(QStandardItem* owner, QString const& title,
@@ -134,7 +218,9 @@ MDB_COMPARE_REV_TREE_MODEL::CHILD MDB_COMPARE_REV_TREE_MODEL::append_row(QStanda
     CHILD const child{item, owner->rowCount()};
     owner->appendRow(item);
     // The first row with a title stays the one found.
-    m_child_index[owner].try_emplace(title, child);
+    TITLES* titles = titles_of(owner);
+    if (titles == nullptr) titles = &m_child_index[owner];
+    titles->try_emplace(title, child);
     return child;
 }
 
@@ -145,16 +231,14 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, Q
 int MDB_COMPARE_REV_TREE_MODEL::find_or_append_row(QStandardItem* parent, std::string_view latin1_title) {
     QStandardItem* const owner = parent_or_root(parent);
     QLatin1String const title(latin1_title.data(), static_cast<int>(latin1_title.size()));
-    if (auto const index = m_child_index.find(owner); index != m_child_index.end())
-        if (auto const hit = index->second.find(title); hit != index->second.end()) return hit->second.row;
+    if (TITLES* const titles = titles_of(owner))
+        if (CHILD const* const hit = titles->find(title)) return hit->row;
     return append_row(owner, QString(title), false).row;
 }
 
-int MDB_COMPARE_REV_TREE_MODEL::row_of(QStandardItem* item) const {
-    QStandardItem* const owner = parent_or_root(item->parent());
-    if (auto const index = m_child_index.find(owner); index != m_child_index.end())
-        if (auto const hit = index->second.find(item->text()); hit != index->second.end() && hit->second.item == item)
-            return hit->second.row;
+int MDB_COMPARE_REV_TREE_MODEL::row_of(QStandardItem* item) {
+    if (TITLES* const titles = titles_of(parent_or_root(item->parent())))
+        if (CHILD const* const hit = titles->find(item->text()); hit != nullptr && hit->item == item) return hit->row;
     return item->row();
 }
 
@@ -180,23 +264,22 @@ void MDB_COMPARE_REV_TREE_MODEL::remove_row_if_no_child(QStandardItem* item) {
     QString const title = item->text();
     int const removed = row_of(item);
     m_child_index.erase(item);
+    if (m_last_owner == item) m_last_owner = nullptr;
     owner->removeRow(removed);  // deletes item
-    auto index = m_child_index.find(owner);
-    if (index == m_child_index.end()) return;
-    TITLES& titles = index->second;
+    TITLES* const titles = titles_of(owner);
+    if (titles == nullptr) return;
     // The rows below move up by one.
     for (int row = removed; row < owner->rowCount(); ++row)
         if (QStandardItem* const child = owner->child(row, 0); child != nullptr)
-            if (auto const hit = titles.find(child->text()); hit != titles.end() && hit->second.item == child)
-                hit->second.row = row;
-    auto const hit = titles.find(title);
-    if (hit == titles.end() || hit->second.item != item) return;
+            if (CHILD* const hit = titles->find(child->text()); hit != nullptr && hit->item == child) hit->row = row;
+    CHILD const* const hit = titles->find(title);
+    if (hit == nullptr || hit->item != item) return;
     // The removed row was the first of its title: a later one takes its place.
-    titles.erase(hit);
+    titles->erase(title);
     for (int row = 0; row < owner->rowCount(); ++row) {
         QStandardItem* const child = owner->child(row, 0);
         if (child != nullptr && child->text() == title) {
-            titles.try_emplace(title, CHILD{child, row});
+            titles->try_emplace(title, CHILD{child, row});
             break;
         }
     }

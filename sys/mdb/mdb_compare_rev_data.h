@@ -25,10 +25,12 @@
 #include <QtCore/QTextStream>
 #include <QtGui/QStandardItem>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 extern const char* const REV_MAP_SUMMARY_EXT;
 extern const char* const REV_MERGE_SUMMARY_EXT;
@@ -84,28 +86,53 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
         QStandardItem* item = nullptr;
         int row = 0;
     };
-    // Titles hashed and compared by their UTF-16 code units, so that a title
-    // is also found by its Latin-1 bytes.
-    struct TITLE_HASH {
-        using is_transparent = void;
-        std::size_t operator()(QString const& title) const;
-        std::size_t operator()(QLatin1String title) const;
+    // Title -> first child row with that title: an open table of hashes
+    // beside the titles' code units kept one after another, so that a
+    // lookup reads the table and one title in place. A title is found by
+    // its text or by its Latin-1 bytes (hashed and compared by code unit).
+    class TITLES {
+      public:
+        CHILD* find(QString const& title);
+        CHILD* find(QLatin1String title);
+        // Adds `title` unless present.
+        void try_emplace(QString const& title, CHILD child);
+        void erase(QString const& title);
+
+      private:
+        static constexpr std::uint32_t EMPTY = 0xffffffffu;
+        static constexpr std::uint32_t ERASED = 0xfffffffeu;
+        struct BUCKET {
+            std::uint64_t hash = 0;
+            std::uint32_t entry = EMPTY;
+        };
+        struct ENTRY {
+            std::size_t text = 0;  // the title's first code unit in m_text
+            int size = 0;
+            CHILD child;
+            bool live = true;
+        };
+        template <typename UNIT>
+        CHILD* find_units(UNIT const* units, int size);
+        template <typename UNIT>
+        BUCKET* bucket_of(std::uint64_t hash, UNIT const* units, int size);
+        void insert(std::uint64_t hash, char16_t const* units, int size, CHILD child);
+        void grow();
+
+        std::vector<BUCKET> m_slots;
+        std::vector<ENTRY> m_entries;
+        std::vector<char16_t> m_text;
+        std::size_t m_used = 0;  // slots live or erased
     };
-    struct TITLE_EQUAL {
-        using is_transparent = void;
-        bool operator()(QString const& a, QString const& b) const { return a == b; }
-        bool operator()(QString const& a, QLatin1String b) const { return a == b; }
-        bool operator()(QLatin1String a, QString const& b) const { return b == a; }
-    };
-    // Title -> first child row with that title.
-    using TITLES = std::unordered_map<QString, CHILD, TITLE_HASH, TITLE_EQUAL>;
 
     QStandardItem* parent_or_root(QStandardItem* parent) const;
     CHILD append_row(QStandardItem* owner, QString const& title, bool with_icon);
 
     // The row of `item` under its parent: from the index when it is the
     // first row of its title, else asked of the item.
-    int row_of(QStandardItem* item) const;
+    int row_of(QStandardItem* item);
+    // The index of `owner`'s children, null when it has none (the last one
+    // asked is remembered: a summary's lines go to one parent after another).
+    TITLES* titles_of(QStandardItem* owner);
 
     // For each parent item, the first child row of each title. Each entry
     // keeps its row: QStandardItem::row() searches its parent's children
@@ -113,6 +140,8 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
     // moves every child of a section in that list, so asking each key row
     // for its row would cost a scan per key and revision.
     std::unordered_map<QStandardItem*, TITLES> m_child_index;
+    QStandardItem* m_last_owner = nullptr;
+    TITLES* m_last_titles = nullptr;
     int m_reserved_columns = 0;
     // Every appended row and cell starts as a copy of this item.
     std::unique_ptr<QStandardItem> m_cell_prototype;

@@ -155,6 +155,29 @@ TEST_F(MdbCompareTree, FindChildTakesFirstRowAndKeepsFoundWhenMissing) {
     EXPECT_EQ(parent->child(1, 0), third);
 }
 
+// The title index over many rows: removals move the rows below, growing
+// keeps every title, and a title is found by its text or by its Latin-1
+// bytes alike.
+TEST_F(MdbCompareTree, TitleIndexAcrossRemovalsAndGrowth) {
+    QStandardItem* const parent = m_model.append_child(nullptr, "p", true);
+    auto key = [](int i) { return "k" + std::to_string(i); };
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(m_model.find_or_append_row(parent, key(i)), i);
+    for (int i = 0; i < 10; ++i) m_model.remove_row_if_no_child(parent->child(0, 0));
+    for (int i = 300; i < 700; ++i) m_model.find_or_append_row(parent, key(i));
+    for (int i = 10; i < 700; i += 23) EXPECT_EQ(m_model.find_or_append_row(parent, key(i)), i - 10) << i;
+    EXPECT_EQ(m_model.find_or_append_row(parent, key(3)), 690);  // removed: appended again
+    QStandardItem* const sized = m_model.append_child(parent, QString::fromUtf8("Gr\u00f6\u00dfe"), false);
+    QStandardItem* const euro = m_model.append_child(parent, QString::fromUtf8("\u20ac"), false);
+    bool found = false;
+    EXPECT_EQ(m_model.find_child(parent, QString::fromUtf8("\u20ac"), found), euro);
+    EXPECT_EQ(m_model.find_or_append_row(parent,
+                                         "Gr\xf6\xdf"
+                                         "e"),
+              sized->row());
+    int const upper = m_model.find_or_append_row(parent, "K5");  // case counts: a row of its own
+    EXPECT_EQ(upper, parent->rowCount() - 1);
+}
+
 // The model frees its rows itself, column by column: nested groups, cells
 // that have children of their own and a view still attached all go with it.
 TEST_F(MdbCompareTree, TeardownWithViewAttached) {
