@@ -54,33 +54,29 @@ MDB_COMPARE_REV_TREE_MODEL::~MDB_COMPARE_REV_TREE_MODEL() {
     // The rows are freed column by column, in the order the loaders made
     // them (a revision's cells one after another), rather than row by row
     // as the base model would: each revision's cells lie together, and
-    // freeing them together touches memory in order. The top-level rows are
-    // taken out first; an item without a model gives up its children
-    // without notifying anyone.
-    std::vector<QStandardItem*> parents;
-    while (rowCount() > 0) {
-        QList<QStandardItem*> const taken = invisibleRootItem()->takeRow(rowCount() - 1);
-        for (QStandardItem* const item : taken)
-            if (item != nullptr) parents.push_back(item);
-    }
-    // Each parent's cells column by column, then its titles' children, then
-    // the titles and the parent itself.
-    while (!parents.empty()) {
-        QStandardItem* const parent = parents.back();
+    // freeing them together touches memory in order. Each item is taken out
+    // of the model as it is freed (the model lets go of one item at a time,
+    // in the same pass), deepest rows first.
+    struct PENDING {
+        QStandardItem* parent;
+        bool expanded;
+    };
+    std::vector<PENDING> pending{{invisibleRootItem(), false}};
+    while (!pending.empty()) {
+        QStandardItem* const parent = pending.back().parent;
         int const rows = parent->rowCount();
+        if (!pending.back().expanded) {
+            pending.back().expanded = true;
+            for (int row = rows - 1; row >= 0; --row)
+                if (QStandardItem* const title = parent->child(row, 0); title != nullptr && title->hasChildren())
+                    pending.push_back({title, false});
+            continue;
+        }
+        pending.pop_back();
         int const columns = parent->columnCount();
-        bool pushed = false;
-        for (int row = 0; row < rows; ++row)
-            if (QStandardItem* const title = parent->child(row, 0); title != nullptr && title->hasChildren()) {
-                parents.push_back(parent->takeChild(row, 0));
-                pushed = true;
-            }
-        if (pushed) continue;
-        parents.pop_back();
         for (int column = 1; column < columns; ++column)
             for (int row = 0; row < rows; ++row) delete parent->takeChild(row, column);
         for (int row = 0; row < rows; ++row) delete parent->takeChild(row, 0);
-        delete parent;
     }
 }
 
