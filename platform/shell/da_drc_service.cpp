@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -22,9 +23,15 @@ struct DRC_CATEGORY {
     QString description;
 };
 
+// An object in the order it was first added, with where it is kept.
+struct DRC_ORDERED_OBJECT {
+    QString name;
+    DRC_OBJECT* object;
+};
+
 struct DRC_REPOSITORY {
     QHash<QString, DRC_OBJECT> objects;
-    QStringList order;
+    std::vector<DRC_ORDERED_OBJECT> order;
     QHash<QString, DRC_CATEGORY> categories;
     std::map<std::string, std::string> links;
     QHash<QString, QStringList> severities;
@@ -69,8 +76,10 @@ bool glob_match(QString const& pattern, QString const& text) {
 void add_object(QString const& full_name, DRC_OBJECT object) {
     ++objects_version();
     DRC_REPOSITORY& repo = repository();
-    if (!repo.objects.contains(full_name)) repo.order.append(full_name);
-    repo.objects.insert(full_name, std::move(object));
+    bool const added = !repo.objects.contains(full_name);
+    // A replaced object keeps its place: the hash assigns the value in place.
+    auto const it = repo.objects.insert(full_name, std::move(object));
+    if (added) repo.order.push_back({full_name, &it.value()});
 }
 
 void drop_working_settings() {
@@ -107,7 +116,7 @@ DRC_OBJECT* find_object(DA::DRC_OBJECT_ID const& id) { return DA::DRC_OBJECT_LOO
 
 namespace DA {
 
-QString DRC_OBJECT_ID::get_name() const { return m_full_name.section(':', -1); }
+QString DRC_OBJECT_ID::get_name() const { return m_full_name.mid(m_full_name.lastIndexOf(':') + 1); }
 
 bool DRC_SERVICE::get_rule_record_ids_by_filter(QList<DRC_OBJECT_ID>& ids, QStringList const& apps,
                                                 QStringList const& snapshots, QString const& text, bool flag) {
@@ -116,10 +125,15 @@ bool DRC_SERVICE::get_rule_record_ids_by_filter(QList<DRC_OBJECT_ID>& ids, QStri
     ids.clear();
     if (apps.size() != 1 || snapshots.size() != 1) return false;
     DRC_REPOSITORY const& repo = repository();
-    for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects.constFind(name).value();
-        if (object.type == DRC_OBJECT_RULE_RECORD && object.application == apps[0] && object.snapshot == snapshots[0])
-            ids.append(DRC_OBJECT_ID(name));
+    for (DRC_ORDERED_OBJECT const& ordered : repo.order) {
+        DRC_OBJECT const& object = *ordered.object;
+        if (object.type != DRC_OBJECT_RULE_RECORD || object.application != apps[0] || object.snapshot != snapshots[0])
+            continue;
+        // The id knows its object already: its first read costs no lookup.
+        DRC_OBJECT_ID id(ordered.name);
+        id.m_object = ordered.object;
+        id.m_objects_version = objects_version();
+        ids.append(id);
     }
     return true;
 }
@@ -129,8 +143,9 @@ bool DRC_SERVICE::get_objects(QList<DRC_OBJECT_ID>& ids, int type, QString const
     record(QString("get_objects %1 %2 %3 %4").arg(type).arg(pattern, text, parent.get_full_name()));
     ids.clear();
     DRC_REPOSITORY const& repo = repository();
-    for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects.constFind(name).value();
+    for (DRC_ORDERED_OBJECT const& ordered : repo.order) {
+        QString const& name = ordered.name;
+        DRC_OBJECT const& object = *ordered.object;
         if (object.type != type) continue;
         if (type == DRC_OBJECT_RULE_SET) {
             if (glob_match(pattern, name)) ids.append(DRC_OBJECT_ID(name));
@@ -147,7 +162,10 @@ bool DRC_SERVICE::get_objects(QList<DRC_OBJECT_ID>& ids, int type, QString const
 bool DRC_SERVICE::get_property(DRC_OBJECT_ID const& id, QString const& name, QVariant& value) {
     DRC_OBJECT const* const object = find_object(id);
     if (object == nullptr) return false;
-    if (id.m_property != nullptr && id.m_property_name == name) {
+    // The last property read through this id, when asked by the same text
+    // (callers keep their property names): no lookup and no comparison.
+    if (id.m_property != nullptr && id.m_property_name.constData() == name.constData() &&
+        id.m_property_name.size() == name.size()) {
         value = *static_cast<QVariant const*>(id.m_property);
         return true;
     }
@@ -198,8 +216,9 @@ bool DRC_SERVICE::get_bulk_edit_rules_by_parameter(QList<DRC_OBJECT_ID>& ids, DR
     if (!rule.is_valid()) return false;
     DRC_REPOSITORY const& repo = repository();
     QStringList rules;
-    for (QString const& name : repo.order) {
-        DRC_OBJECT const& object = repo.objects.constFind(name).value();
+    for (DRC_ORDERED_OBJECT const& ordered : repo.order) {
+        QString const& name = ordered.name;
+        DRC_OBJECT const& object = *ordered.object;
         if (object.type != DRC_OBJECT_RULE_RECORD ||
             !object.working.value("check_operation_parameters").toStringList().contains(parameter))
             continue;

@@ -16,6 +16,7 @@
 #include <QtCore/QFile>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -49,10 +50,146 @@ MDB_COMPARE_REV_TREE_MODEL::MDB_COMPARE_REV_TREE_MODEL(QObject* parent)
     m_cell_prototype->setFlags(ROW_FLAGS);
 }
 
-MDB_COMPARE_REV_TREE_MODEL::~MDB_COMPARE_REV_TREE_MODEL() = default;
+MDB_COMPARE_REV_TREE_MODEL::~MDB_COMPARE_REV_TREE_MODEL() {
+    // The rows are freed column by column, in the order the loaders made
+    // them (a revision's cells one after another), rather than row by row
+    // as the base model would: each revision's cells lie together, and
+    // freeing them together touches memory in order. Each item is taken out
+    // of the model as it is freed (the model lets go of one item at a time,
+    // in the same pass), deepest rows first.
+    struct PENDING {
+        QStandardItem* parent;
+        bool expanded;
+    };
+    std::vector<PENDING> pending{{invisibleRootItem(), false}};
+    while (!pending.empty()) {
+        QStandardItem* const parent = pending.back().parent;
+        int const rows = parent->rowCount();
+        if (!pending.back().expanded) {
+            pending.back().expanded = true;
+            for (int row = rows - 1; row >= 0; --row)
+                if (QStandardItem* const title = parent->child(row, 0); title != nullptr && title->hasChildren())
+                    pending.push_back({title, false});
+            continue;
+        }
+        pending.pop_back();
+        int const columns = parent->columnCount();
+        for (int column = 1; column < columns; ++column)
+            for (int row = 0; row < rows; ++row) delete parent->takeChild(row, column);
+        for (int row = 0; row < rows; ++row) delete parent->takeChild(row, 0);
+    }
+}
 
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::parent_or_root(QStandardItem* parent) const {
     return parent != nullptr ? parent : invisibleRootItem();
+}
+
+namespace {
+
+// FNV-1a over 16-bit code units: the same for a text and its Latin-1 bytes.
+template <typename UNIT>
+std::uint64_t mdb_title_hash(UNIT const* units, int size) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < size; ++i) {
+        hash ^= static_cast<std::uint16_t>(units[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+}  // namespace
+
+template <typename UNIT>
+MDB_COMPARE_REV_TREE_MODEL::TITLES::BUCKET* MDB_COMPARE_REV_TREE_MODEL::TITLES::bucket_of(std::uint64_t hash,
+                                                                                          UNIT const* units, int size) {
+    // The slot holding the title, else the empty slot ending its probe.
+    std::size_t const mask = m_slots.size() - 1;
+    for (std::size_t at = static_cast<std::size_t>(hash ^ (hash >> 29)) & mask;; at = (at + 1) & mask) {
+        BUCKET& slot = m_slots[at];
+        if (slot.entry == EMPTY) return &slot;
+        if (slot.entry == ERASED || slot.hash != hash) continue;
+        ENTRY const& entry = m_entries[slot.entry];
+        if (entry.size != size) continue;
+        char16_t const* const text = m_text.data() + entry.text;
+        bool same = true;
+        for (int i = 0; i < size && same; ++i) same = text[i] == static_cast<std::uint16_t>(units[i]);
+        if (same) return &slot;
+    }
+}
+
+template <typename UNIT>
+MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find_units(UNIT const* units, int size) {
+    if (m_slots.empty()) return nullptr;
+    BUCKET* const slot = bucket_of(mdb_title_hash(units, size), units, size);
+    return slot->entry == EMPTY ? nullptr : &m_entries[slot->entry].child;
+}
+
+MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find(QString const& title) {
+    return find_units(reinterpret_cast<char16_t const*>(title.utf16()), title.size());
+}
+
+MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find(QLatin1String title) {
+    return find_units(reinterpret_cast<unsigned char const*>(title.data()), title.size());
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::TITLES::try_emplace(QString const& title, CHILD child) {
+    if ((m_used + 1) * 2 > m_slots.size()) grow();
+    auto const* const units = reinterpret_cast<char16_t const*>(title.utf16());
+    insert(mdb_title_hash(units, title.size()), units, title.size(), child);
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::TITLES::insert(std::uint64_t hash, char16_t const* units, int size, CHILD child) {
+    BUCKET* const slot = bucket_of(hash, units, size);
+    if (slot->entry != EMPTY) return;
+    ENTRY entry;
+    entry.text = m_text.size();
+    entry.size = size;
+    entry.child = child;
+    m_text.insert(m_text.end(), units, units + size);
+    slot->hash = hash;
+    slot->entry = static_cast<std::uint32_t>(m_entries.size());
+    m_entries.push_back(entry);
+    ++m_used;
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::TITLES::erase(QString const& title) {
+    if (m_slots.empty()) return;
+    auto const* const units = reinterpret_cast<char16_t const*>(title.utf16());
+    BUCKET* const slot = bucket_of(mdb_title_hash(units, title.size()), units, title.size());
+    if (slot->entry == EMPTY) return;
+    // The entry and its text stay unused until the table grows.
+    m_entries[slot->entry].live = false;
+    slot->entry = ERASED;
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::TITLES::grow() {
+    std::vector<ENTRY> const entries = std::move(m_entries);
+    std::vector<char16_t> const text = std::move(m_text);
+    std::size_t live = 0;
+    for (ENTRY const& entry : entries) live += entry.live ? 1 : 0;
+    std::size_t size = 16;
+    while (size < (live + 1) * 4) size *= 2;
+    m_slots.assign(size, BUCKET());
+    m_entries.clear();
+    m_entries.reserve(live * 2);
+    m_text.clear();
+    m_text.reserve(text.size() * 2);
+    m_used = 0;
+    // The live titles in the order they were added: the titles of rows made
+    // one after another stay side by side.
+    for (ENTRY const& entry : entries)
+        if (entry.live)
+            insert(mdb_title_hash(text.data() + entry.text, entry.size), text.data() + entry.text, entry.size,
+                   entry.child);
+}
+
+MDB_COMPARE_REV_TREE_MODEL::TITLES* MDB_COMPARE_REV_TREE_MODEL::titles_of(QStandardItem* owner) {
+    if (owner == m_last_owner) return m_last_titles;
+    auto const index = m_child_index.find(owner);
+    if (index == m_child_index.end()) return nullptr;
+    m_last_owner = owner;
+    m_last_titles = &index->second;
+    return m_last_titles;
 }
 
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QString const& title, bool& found) {
@@ -61,35 +198,44 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_child(QStandardItem* parent, QSt
         found = false;
         return nullptr;
     }
-    auto const index = m_child_index.find(owner);
-    if (index == m_child_index.end()) return nullptr;
-    auto const hit = index->second.constFind(title);
-    if (hit == index->second.constEnd()) return nullptr;
+    TITLES* const titles = titles_of(owner);
+    CHILD const* const hit = titles != nullptr ? titles->find(title) : nullptr;
+    if (hit == nullptr) return nullptr;
     found = true;
-    return hit.value();
+    return hit->item;
 }
 
-void MDB_COMPARE_REV_TREE_MODEL::index_child(QStandardItem* parent, QStandardItem* child) {
-    QHash<QString, QStandardItem*>& titles = m_child_index[parent];
-    // The first row with a title stays the one found.
-    if (!titles.contains(child->text())) titles.insert(child->text(), child);
-}
-
-QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, QString const& title, bool with_icon) {
-    QStandardItem* const owner = parent_or_root(parent);
-    QStandardItem* const item = new MDB_OWN_ROLES_ITEM(*m_cell_prototype, {Qt::DisplayRole, Qt::DecorationRole});
+MDB_COMPARE_REV_TREE_MODEL::CHILD MDB_COMPARE_REV_TREE_MODEL::append_row(QStandardItem* owner, QString const& title,
+                                                                         bool with_icon) {
+    QStandardItem* const item = new MDB_OWN_ROLES_ITEM_OF<2>(*m_cell_prototype, {Qt::DisplayRole, Qt::DecorationRole});
     item->setText(title);
     if (with_icon) item->setIcon(afcq_get_icon(MDB_EXPANDED_ROW_ICON));
     if (with_icon && m_reserved_columns > 1) item->setColumnCount(m_reserved_columns);
-    m_rows[item] = owner->rowCount();
+    CHILD const child{item, owner->rowCount()};
     owner->appendRow(item);
-    index_child(owner, item);
-    return item;
+    // The first row with a title stays the one found.
+    TITLES* titles = titles_of(owner);
+    if (titles == nullptr) titles = &m_child_index[owner];
+    titles->try_emplace(title, child);
+    return child;
 }
 
-int MDB_COMPARE_REV_TREE_MODEL::row_of(QStandardItem* item) const {
-    auto const known = m_rows.find(item);
-    return known != m_rows.end() ? known->second : item->row();
+QStandardItem* MDB_COMPARE_REV_TREE_MODEL::append_child(QStandardItem* parent, QString const& title, bool with_icon) {
+    return append_row(parent_or_root(parent), title, with_icon).item;
+}
+
+int MDB_COMPARE_REV_TREE_MODEL::find_or_append_row(QStandardItem* parent, std::string_view latin1_title) {
+    QStandardItem* const owner = parent_or_root(parent);
+    QLatin1String const title(latin1_title.data(), static_cast<int>(latin1_title.size()));
+    if (TITLES* const titles = titles_of(owner))
+        if (CHILD const* const hit = titles->find(title)) return hit->row;
+    return append_row(owner, QString(title), false).row;
+}
+
+int MDB_COMPARE_REV_TREE_MODEL::row_of(QStandardItem* item) {
+    if (TITLES* const titles = titles_of(parent_or_root(item->parent())))
+        if (CHILD const* const hit = titles->find(item->text()); hit != nullptr && hit->item == item) return hit->row;
+    return item->row();
 }
 
 QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const& title) {
@@ -98,35 +244,38 @@ QStandardItem* MDB_COMPARE_REV_TREE_MODEL::find_or_append_section(QString const&
     return append_child(nullptr, title, true);
 }
 
-void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QString const& value) {
-    QStandardItem* const cell = new MDB_OWN_ROLES_ITEM(*m_cell_prototype, {Qt::DisplayRole});
+void MDB_COMPARE_REV_TREE_MODEL::set_value(QStandardItem* parent, int row, int column, QString const& value) {
+    QStandardItem* const cell = new MDB_OWN_ROLES_ITEM_OF<1>(*m_cell_prototype, {Qt::DisplayRole});
     cell->setText(value);
-    QStandardItem* const owner = row->parent() != nullptr ? row->parent() : invisibleRootItem();
-    owner->setChild(row_of(row), columnCount() - 1, cell);
+    parent_or_root(parent)->setChild(row, column, cell);
+}
+
+void MDB_COMPARE_REV_TREE_MODEL::set_last_column_value(QStandardItem* row, QString const& value) {
+    set_value(row->parent(), row_of(row), columnCount() - 1, value);
 }
 
 void MDB_COMPARE_REV_TREE_MODEL::remove_row_if_no_child(QStandardItem* item) {
     if (item == nullptr || item->hasChildren()) return;
-    QStandardItem* const owner = item->parent() != nullptr ? item->parent() : invisibleRootItem();
+    QStandardItem* const owner = parent_or_root(item->parent());
     QString const title = item->text();
     int const removed = row_of(item);
     m_child_index.erase(item);
-    m_rows.erase(item);
+    if (m_last_owner == item) m_last_owner = nullptr;
     owner->removeRow(removed);  // deletes item
+    TITLES* const titles = titles_of(owner);
+    if (titles == nullptr) return;
     // The rows below move up by one.
     for (int row = removed; row < owner->rowCount(); ++row)
-        if (QStandardItem const* const child = owner->child(row, 0); child != nullptr && m_rows.count(child) != 0)
-            m_rows[child] = row;
-    auto index = m_child_index.find(owner);
-    if (index == m_child_index.end()) return;
-    auto const hit = index->second.find(title);
-    if (hit == index->second.end() || hit.value() != item) return;
+        if (QStandardItem* const child = owner->child(row, 0); child != nullptr)
+            if (CHILD* const hit = titles->find(child->text()); hit != nullptr && hit->item == child) hit->row = row;
+    CHILD const* const hit = titles->find(title);
+    if (hit == nullptr || hit->item != item) return;
     // The removed row was the first of its title: a later one takes its place.
-    index->second.erase(hit);
+    titles->erase(title);
     for (int row = 0; row < owner->rowCount(); ++row) {
         QStandardItem* const child = owner->child(row, 0);
         if (child != nullptr && child->text() == title) {
-            index->second.insert(title, child);
+            titles->try_emplace(title, CHILD{child, row});
             break;
         }
     }
@@ -136,12 +285,9 @@ void mdb_load_keyed_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const
     std::ifstream in(path, std::ios::binary);
     if (!in.is_open()) return;
     QStandardItem* const section = model->find_or_append_section(section_title);
+    int const column = model->columnCount() - 1;
     mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
-        QString const title = latin1(key);
-        bool found = false;
-        QStandardItem* row = model->find_child(section, title, found);
-        if (!found) row = model->append_child(section, title, false);
-        model->set_last_column_value(row, latin1(value));
+        model->set_value(section, model->find_or_append_row(section, key), column, latin1(value));
     });
     model->remove_row_if_no_child(section);
 }
@@ -158,8 +304,8 @@ void mdb_load_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string cons
         }
         // A key line before the first group line has no group to go to.
         if (group == nullptr) return;
-        QStandardItem* const row = model->append_child(group, latin1(key), false);
-        model->set_last_column_value(row, latin1(value));
+        model->append_child(group, latin1(key), false);
+        model->set_value(group, group->rowCount() - 1, model->columnCount() - 1, latin1(value));
     });
     model->remove_row_if_no_child(group);
     model->remove_row_if_no_child(section);
@@ -179,11 +325,7 @@ void mdb_load_sta_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string 
             return;
         }
         if (group == nullptr) return;
-        QString const title = latin1(key);
-        bool found = false;
-        QStandardItem* row = model->find_child(group, title, found);
-        if (!found) row = model->append_child(group, title, false);
-        model->set_last_column_value(row, latin1(value));
+        model->set_value(group, model->find_or_append_row(group, key), model->columnCount() - 1, latin1(value));
     });
     model->remove_row_if_no_child(section);
 }

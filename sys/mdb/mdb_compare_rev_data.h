@@ -21,14 +21,16 @@
 #include "platform/shell/afcq_widgets.h"
 #include "sys/mdb/mdb_summary_reader.h"
 
-#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QTextStream>
 #include <QtGui/QStandardItem>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 extern const char* const REV_MAP_SUMMARY_EXT;
 extern const char* const REV_MERGE_SUMMARY_EXT;
@@ -71,21 +73,75 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
     // per revision costs time quadratic in the rows.
     void reserve_columns(int columns) { m_reserved_columns = columns; }
 
+    // The row of `title` (as Latin-1 bytes) under `parent`, appended when
+    // missing: find_child and append_child without making the title's text
+    // for a row that exists.
+    int find_or_append_row(QStandardItem* parent, std::string_view latin1_title);
+    // Puts `value` into the cell of `row` and `column` under `parent`.
+    void set_value(QStandardItem* parent, int row, int column, QString const& value);
+
   private:
+    // A child row: its column-0 item and its row.
+    struct CHILD {
+        QStandardItem* item = nullptr;
+        int row = 0;
+    };
+    // Title -> first child row with that title: an open table of hashes
+    // beside the titles' code units kept one after another, so that a
+    // lookup reads the table and one title in place. A title is found by
+    // its text or by its Latin-1 bytes (hashed and compared by code unit).
+    class TITLES {
+      public:
+        CHILD* find(QString const& title);
+        CHILD* find(QLatin1String title);
+        // Adds `title` unless present.
+        void try_emplace(QString const& title, CHILD child);
+        void erase(QString const& title);
+
+      private:
+        static constexpr std::uint32_t EMPTY = 0xffffffffu;
+        static constexpr std::uint32_t ERASED = 0xfffffffeu;
+        struct BUCKET {
+            std::uint64_t hash = 0;
+            std::uint32_t entry = EMPTY;
+        };
+        struct ENTRY {
+            std::size_t text = 0;  // the title's first code unit in m_text
+            int size = 0;
+            CHILD child;
+            bool live = true;
+        };
+        template <typename UNIT>
+        CHILD* find_units(UNIT const* units, int size);
+        template <typename UNIT>
+        BUCKET* bucket_of(std::uint64_t hash, UNIT const* units, int size);
+        void insert(std::uint64_t hash, char16_t const* units, int size, CHILD child);
+        void grow();
+
+        std::vector<BUCKET> m_slots;
+        std::vector<ENTRY> m_entries;
+        std::vector<char16_t> m_text;
+        std::size_t m_used = 0;  // slots live or erased
+    };
+
     QStandardItem* parent_or_root(QStandardItem* parent) const;
-    void index_child(QStandardItem* parent, QStandardItem* child);
+    CHILD append_row(QStandardItem* owner, QString const& title, bool with_icon);
 
-    // The row of `item` under its parent: from m_rows when the model
-    // appended it, else asked of the item.
-    int row_of(QStandardItem* item) const;
+    // The row of `item` under its parent: from the index when it is the
+    // first row of its title, else asked of the item.
+    int row_of(QStandardItem* item);
+    // The index of `owner`'s children, null when it has none (the last one
+    // asked is remembered: a summary's lines go to one parent after another).
+    TITLES* titles_of(QStandardItem* owner);
 
-    // For each parent item: title -> first child with that title.
-    std::unordered_map<QStandardItem*, QHash<QString, QStandardItem*>> m_child_index;
-    // The row of each appended item. QStandardItem::row() searches its
-    // parent's children outward from the last row it knew, and adding a
-    // revision's column moves every child of a section in that list: asking
-    // each key row for its row would cost a scan per key and revision.
-    std::unordered_map<QStandardItem const*, int> m_rows;
+    // For each parent item, the first child row of each title. Each entry
+    // keeps its row: QStandardItem::row() searches its parent's children
+    // outward from the last row it knew, and adding a revision's column
+    // moves every child of a section in that list, so asking each key row
+    // for its row would cost a scan per key and revision.
+    std::unordered_map<QStandardItem*, TITLES> m_child_index;
+    QStandardItem* m_last_owner = nullptr;
+    TITLES* m_last_titles = nullptr;
     int m_reserved_columns = 0;
     // Every appended row and cell starts as a copy of this item.
     std::unique_ptr<QStandardItem> m_cell_prototype;

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QUrl>
 
 #include <algorithm>
@@ -371,6 +372,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     struct PARAMETER_TEXTS {
         QString path, default_path, is_user_path;
         QString shown_name;     // as the Parameter cell shows it
+        QString entry_prefix;   // shown_name, the separator and a blank
         std::string name_word;  // the setting's name as the command writes it
         bool direct = false;    // an entry of this name reads back as written
     };
@@ -384,6 +386,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         texts.is_user_path = texts.path + separator + "is_user";
         texts.shown_name = parameter;
         capitalize_first_letter(texts.shown_name, "_", false);
+        texts.entry_prefix = texts.shown_name + separator + " ";
         QString written = texts.shown_name;
         capitalize_first_letter(written, "_", true);
         texts.name_word = mdb_da_drc_tcl_word(s_parameters + ":" + written);
@@ -433,10 +436,13 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         if (get_property(rule, s_short_description, value)) {
             cells[MDB_DA_DRC_RULES_DESCRIPTION]->setText(value.toString());
             if (get_property(rule, s_description, value))
-                cells[MDB_DA_DRC_RULES_DESCRIPTION]->setToolTip("<p>" + value.toString() + "</p>");
+                cells[MDB_DA_DRC_RULES_DESCRIPTION]->setToolTip(QStringLiteral("<p>") % value.toString() %
+                                                                QStringLiteral("</p>"));
         }
 
-        QStringList shown, read_back;
+        // The entries joined with "; \n", as shown and as the command reads them.
+        QString shown, read_back;
+        int entries = 0;
         // The settings made straight from the values, while reading the
         // joined text back would give the same entries.
         std::string direct;
@@ -447,9 +453,15 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 QVariant parameter_value, is_user;
                 if (!get_property(record, use_default ? texts.default_path : texts.path, parameter_value)) continue;
                 if (!get_property(record, texts.is_user_path, is_user) || !is_user.toBool()) continue;
-                shown.append(texts.shown_name + separator + " " + convert_parameter_value_to_string(parameter_value));
+                if (entries++ > 0) {
+                    shown += s_entry_separator;
+                    read_back += s_entry_separator;
+                }
+                shown += texts.entry_prefix;
+                shown += convert_parameter_value_to_string(parameter_value);
                 QString const read_value = parameter_command_text(parameter_value);
-                read_back.append(texts.shown_name + separator + " " + read_value);
+                read_back += texts.entry_prefix;
+                read_back += read_value;
                 if (direct_ok && texts.direct && !read_value.contains(s_entry_separator)) {
                     direct += record_prefix;
                     direct += "-name ";
@@ -463,8 +475,8 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 if (use_default) DA::DRC_SERVICE::set_property(record, texts.path, parameter_value);
             }
         }
-        cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown.join(s_entry_separator));
-        QString const parameters = read_back.join(s_entry_separator);
+        cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown);
+        QString const parameters = read_back;
         cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
         command.parameters_source = parameters;
         command.parameters = direct_ok ? std::move(direct) : parameter_settings(parameters, record_prefix);

@@ -11,31 +11,37 @@ int mdb_own_role(int role) { return role == Qt::EditRole ? Qt::DisplayRole : rol
 
 }  // namespace
 
-MDB_OWN_ROLES_ITEM::MDB_OWN_ROLES_ITEM(QStandardItem const& prototype, std::initializer_list<int> roles)
+template <std::size_t SLOTS>
+MDB_OWN_ROLES_ITEM_OF<SLOTS>::MDB_OWN_ROLES_ITEM_OF(QStandardItem const& prototype, std::initializer_list<int> roles)
     : QStandardItem(prototype) {
-    MDB_CHECK(roles.size() <= m_slots.size(), "roles.size() <= MDB_OWN_ROLES_SLOTS");
+    MDB_CHECK(roles.size() <= m_slots.size(), "roles.size() <= SLOTS");
     std::size_t at = 0;
     for (int const role : roles) m_slots[at++].role = mdb_own_role(role);
 }
 
-MDB_OWN_ROLES_ITEM::MDB_OWN_ROLES_ITEM(MDB_OWN_ROLES_ITEM const& other)
+template <std::size_t SLOTS>
+MDB_OWN_ROLES_ITEM_OF<SLOTS>::MDB_OWN_ROLES_ITEM_OF(MDB_OWN_ROLES_ITEM_OF const& other)
     : QStandardItem(other), m_slots(other.m_slots) {}
 
-MDB_OWN_ROLES_ITEM::~MDB_OWN_ROLES_ITEM() = default;
+template <std::size_t SLOTS>
+MDB_OWN_ROLES_ITEM_OF<SLOTS>::~MDB_OWN_ROLES_ITEM_OF() = default;
 
-MDB_OWN_ROLES_ITEM::SLOT const* MDB_OWN_ROLES_ITEM::slot(int role) const {
+template <std::size_t SLOTS>
+typename MDB_OWN_ROLES_ITEM_OF<SLOTS>::SLOT const* MDB_OWN_ROLES_ITEM_OF<SLOTS>::slot(int role) const {
     for (SLOT const& own : m_slots)
         if (own.role == role) return &own;
     return nullptr;
 }
 
-QVariant MDB_OWN_ROLES_ITEM::data(int role) const {
+template <std::size_t SLOTS>
+QVariant MDB_OWN_ROLES_ITEM_OF<SLOTS>::data(int role) const {
     role = mdb_own_role(role);
     if (SLOT const* const own = slot(role)) return own->value;
     return QStandardItem::data(role);
 }
 
-void MDB_OWN_ROLES_ITEM::setData(QVariant const& value, int role) {
+template <std::size_t SLOTS>
+void MDB_OWN_ROLES_ITEM_OF<SLOTS>::setData(QVariant const& value, int role) {
     role = mdb_own_role(role);
     auto* const own = const_cast<SLOT*>(slot(role));
     if (own == nullptr) {
@@ -49,4 +55,11 @@ void MDB_OWN_ROLES_ITEM::setData(QVariant const& value, int role) {
     emitDataChanged();
 }
 
-QStandardItem* MDB_OWN_ROLES_ITEM::clone() const { return new MDB_OWN_ROLES_ITEM(*this); }
+template <std::size_t SLOTS>
+QStandardItem* MDB_OWN_ROLES_ITEM_OF<SLOTS>::clone() const {
+    return new MDB_OWN_ROLES_ITEM_OF(*this);
+}
+
+template class MDB_OWN_ROLES_ITEM_OF<1>;
+template class MDB_OWN_ROLES_ITEM_OF<2>;
+template class MDB_OWN_ROLES_ITEM_OF<MDB_OWN_ROLES_SLOTS>;

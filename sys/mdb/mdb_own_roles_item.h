@@ -30,23 +30,27 @@
 #include <QVariant>
 
 #include <array>
+#include <cstddef>
 #include <initializer_list>
 
 inline constexpr int MDB_OWN_ROLES_SLOTS = 3;
 
-class MDB_OWN_ROLES_ITEM : public QStandardItem {
+// Keeps up to `SLOTS` roles itself; MDB_OWN_ROLES_ITEM keeps three. Made
+// for one, two and three slots.
+template <std::size_t SLOTS>
+class MDB_OWN_ROLES_ITEM_OF : public QStandardItem {
   public:
     // A copy of `prototype`'s roles and flags (not its children) that keeps
-    // `roles` (at most MDB_OWN_ROLES_SLOTS) itself, each unset at first.
-    MDB_OWN_ROLES_ITEM(QStandardItem const& prototype, std::initializer_list<int> roles);
-    ~MDB_OWN_ROLES_ITEM() override;
+    // `roles` (at most SLOTS) itself, each unset at first.
+    MDB_OWN_ROLES_ITEM_OF(QStandardItem const& prototype, std::initializer_list<int> roles);
+    ~MDB_OWN_ROLES_ITEM_OF() override;
 
     QVariant data(int role = Qt::UserRole + 1) const override;
     void setData(QVariant const& value, int role = Qt::UserRole + 1) override;
     QStandardItem* clone() const override;
 
   protected:
-    MDB_OWN_ROLES_ITEM(MDB_OWN_ROLES_ITEM const& other);
+    MDB_OWN_ROLES_ITEM_OF(MDB_OWN_ROLES_ITEM_OF const& other);
 
   private:
     struct SLOT {
@@ -55,5 +59,11 @@ class MDB_OWN_ROLES_ITEM : public QStandardItem {
     };
     SLOT const* slot(int role) const;
 
-    std::array<SLOT, MDB_OWN_ROLES_SLOTS> m_slots;
+    std::array<SLOT, SLOTS> m_slots;
 };
+
+extern template class MDB_OWN_ROLES_ITEM_OF<1>;
+extern template class MDB_OWN_ROLES_ITEM_OF<2>;
+extern template class MDB_OWN_ROLES_ITEM_OF<MDB_OWN_ROLES_SLOTS>;
+
+using MDB_OWN_ROLES_ITEM = MDB_OWN_ROLES_ITEM_OF<MDB_OWN_ROLES_SLOTS>;

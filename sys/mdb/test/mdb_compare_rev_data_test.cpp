@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
+#include <QtWidgets/QTreeView>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -141,9 +143,63 @@ TEST_F(MdbCompareTree, FindChildTakesFirstRowAndKeepsFoundWhenMissing) {
     found = true;
     EXPECT_EQ(m_model.find_child(parent, "X", found), nullptr);
     EXPECT_TRUE(found);  // left as given
+    QStandardItem* third = m_model.append_child(parent, "y", false);
     m_model.remove_row_if_no_child(first);
     found = false;
     EXPECT_EQ(m_model.find_child(parent, "x", found), second);
+    // The rows below the removed one moved up: a key found by its bytes is
+    // given its new row.
+    EXPECT_EQ(m_model.find_or_append_row(parent, "x"), 0);
+    EXPECT_EQ(m_model.find_or_append_row(parent, "y"), 1);
+    EXPECT_EQ(m_model.find_or_append_row(parent, "z"), 2);
+    EXPECT_EQ(parent->child(1, 0), third);
+}
+
+// The title index over many rows: removals move the rows below, growing
+// keeps every title, and a title is found by its text or by its Latin-1
+// bytes alike.
+TEST_F(MdbCompareTree, TitleIndexAcrossRemovalsAndGrowth) {
+    QStandardItem* const parent = m_model.append_child(nullptr, "p", true);
+    auto key = [](int i) { return "k" + std::to_string(i); };
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(m_model.find_or_append_row(parent, key(i)), i);
+    for (int i = 0; i < 10; ++i) m_model.remove_row_if_no_child(parent->child(0, 0));
+    for (int i = 300; i < 700; ++i) m_model.find_or_append_row(parent, key(i));
+    for (int i = 10; i < 700; i += 23) EXPECT_EQ(m_model.find_or_append_row(parent, key(i)), i - 10) << i;
+    EXPECT_EQ(m_model.find_or_append_row(parent, key(3)), 690);  // removed: appended again
+    QStandardItem* const sized = m_model.append_child(parent, QString::fromUtf8("Gr\u00f6\u00dfe"), false);
+    QStandardItem* const euro = m_model.append_child(parent, QString::fromUtf8("\u20ac"), false);
+    bool found = false;
+    EXPECT_EQ(m_model.find_child(parent, QString::fromUtf8("\u20ac"), found), euro);
+    EXPECT_EQ(m_model.find_or_append_row(parent,
+                                         "Gr\xf6\xdf"
+                                         "e"),
+              sized->row());
+    int const upper = m_model.find_or_append_row(parent, "K5");  // case counts: a row of its own
+    EXPECT_EQ(upper, parent->rowCount() - 1);
+}
+
+// The model frees its rows itself, column by column: nested groups, cells
+// that have children of their own and a view still attached all go with it.
+TEST_F(MdbCompareTree, TeardownWithViewAttached) {
+    auto model = std::make_unique<MDB_COMPARE_REV_TREE_MODEL>();
+    model->setHorizontalHeaderItem(0, new QStandardItem());
+    for (std::string const rev : {"r1", "r2"}) {
+        model->setHorizontalHeaderItem(model->columnCount(), new QStandardItem(QString::fromStdString(rev)));
+        mdb_load_keyed_summary(model.get(), file(rev + ".fit.summary", "LEs : 1\nPins : 2\n"), REV_FITTER_ROW_TITLE);
+        mdb_load_timing_summary(model.get(), file(rev + ".tan.summary", "Type : Clock\nFmax : 9\n"));
+    }
+    QStandardItem* const pins = model->item(0)->child(1, 1);
+    ASSERT_NE(pins, nullptr);
+    pins->appendRow(new QStandardItem("below a cell"));
+    QModelIndex const group = model->index(0, 0, model->index(1, 0));
+    QPersistentModelIndex const deep(model->index(0, 1, group));
+    ASSERT_TRUE(deep.isValid());
+    QTreeView view;
+    view.setModel(model.get());
+    view.expandAll();
+    model.reset();
+    EXPECT_FALSE(deep.isValid());
+    EXPECT_EQ(view.model(), nullptr);
 }
 
 // A Results tree holding a revision named with a comma, a value with a comma

@@ -47,4 +47,23 @@ TEST(MdbOwnRolesItem, ReadsAndWritesOwnRolesInItselfAndTheRestAsAStandardItem) {
     EXPECT_EQ(item->toolTip(), "tip");
 }
 
+// An item of one slot keeps that role and shares every other; a second
+// own role is refused.
+TEST(MdbOwnRolesItem, OneSlotItem) {
+    QStandardItem prototype;
+    prototype.setFlags(Qt::ItemIsEnabled);
+    QStandardItemModel model;
+    auto* const cell = new MDB_OWN_ROLES_ITEM_OF<1>(prototype, {Qt::EditRole});
+    model.appendRow(cell);
+    cell->setText("12 / 9000");
+    cell->setToolTip("tip");
+    EXPECT_EQ(model.data(model.index(0, 0)), QVariant("12 / 9000"));
+    EXPECT_EQ(cell->toolTip(), "tip");
+    EXPECT_EQ(cell->flags(), Qt::ItemIsEnabled);
+    EXPECT_FALSE(prototype.data(Qt::ToolTipRole).isValid());
+    std::unique_ptr<QStandardItem> const copy(cell->clone());
+    EXPECT_EQ(copy->text(), "12 / 9000");
+    EXPECT_ANY_THROW(MDB_OWN_ROLES_ITEM_OF<1>(prototype, {Qt::DisplayRole, Qt::ToolTipRole}));
+}
+
 }  // namespace
