@@ -530,13 +530,52 @@ void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
     // The count comes from a file: reserve a bounded room and let the
     // records that really arrive grow the table.
     m_symbols.reserve(m_symbols.size() + std::min(count, k_MAX_RESERVE));
-    for (std::uint32_t record = 1; record < count; ++record) {
-        ASMMDB_SYMBOL const parent = transport.read_sym();
-        ASMMDB_CHECK(parent.get_index() < m_symbols.size(), "Illegal Usage");
-        std::string const text = transport.read_str();
-        std::uint32_t const hash = hash_bytes(m_symbols[parent.get_index()].m_hash, text);
-        ASMMDB_CHECK(lookup(parent, text, hash) == 0, "Illegal Usage");
-        append(parent, text, hash);
+    // Records are read a batch ahead of their checks, so the places their
+    // checks read are requested together instead of one miss after another.
+    // The checks and appends still run record by record in stream order,
+    // with the same refusals, and a transport that fails in the middle of a
+    // batch first has the records read before it appended.
+    struct PENDING {
+        ASMMDB_SYMBOL m_parent;
+        std::string m_text;
+        std::uint32_t m_hash = 0;
+    };
+    constexpr std::size_t k_BATCH = 64;
+    PENDING pending[k_BATCH];
+    auto add = [this, &pending](std::size_t ready) {
+        for (std::size_t i = 0; i < ready; ++i) {
+            const PENDING& record = pending[i];
+            ASMMDB_CHECK(record.m_parent.get_index() < m_symbols.size(), "Illegal Usage");
+            ASMMDB_CHECK(lookup(record.m_parent, record.m_text, record.m_hash) == 0, "Illegal Usage");
+            append(record.m_parent, record.m_text, record.m_hash);
+        }
+    };
+    for (std::uint32_t record = 1; record < count;) {
+        std::size_t const base = m_symbols.size();
+        std::size_t ready = 0;
+        bool forward = false;  // the next record names a parent not yet read
+        try {
+            for (; ready < k_BATCH && record + ready < count; ++ready) {
+                PENDING& next = pending[ready];
+                next.m_parent = transport.read_sym();
+                std::size_t const parent = next.m_parent.get_index();
+                if (parent >= base + ready) {
+                    forward = true;
+                    break;
+                }
+                next.m_text = transport.read_str();
+                std::uint32_t const start =
+                    parent < base ? m_symbols[std::uint32_t(parent)].m_hash : pending[parent - base].m_hash;
+                next.m_hash = hash_bytes(start, next.m_text);
+                prefetch(&m_buckets[home(next.m_hash)]);
+            }
+        } catch (...) {
+            add(ready);
+            throw;
+        }
+        add(ready);
+        ASMMDB_CHECK(!forward, "Illegal Usage");
+        record += static_cast<std::uint32_t>(ready);
     }
     db_asmm_util_set_symbols(this);
 }

@@ -255,7 +255,8 @@ TEST_F(SYMBOLS_FIXTURE, DestroyedTableLeavesNoDanglingProcessTable) {
 
 TEST_F(SYMBOLS_FIXTURE, StoredFormKeepsEveryIndex) {
     std::vector<std::string> names = {"a/b/c", "a/x", "", "/lead", "trail/", "q"};
-    for (int i = 0; i < 40; ++i) names.push_back("deep/" + std::to_string(i % 5) + "/" + std::to_string(i));
+    // Enough records that the reading runs over several batches.
+    for (int i = 0; i < 200; ++i) names.push_back("deep/" + std::to_string(i % 5) + "/" + std::to_string(i));
     for (const std::string& n : names) m_symbols->insert(n);
 
     ASMMDB_TEST_TRANSPORT transport;
@@ -299,6 +300,10 @@ TEST_F(SYMBOLS_FIXTURE, DamagedStoredFormIsRefused) {
         {"duplicate", VALUES{std::uint32_t(3), ASMMDB_SYMBOL(0), std::string("a"), ASMMDB_SYMBOL(0), std::string("a")},
          "Illegal Usage"},
         {"huge count", VALUES{std::uint32_t(0xFFFFFFFFu), ASMMDB_SYMBOL(0), std::string("a")}, nullptr},
+        // The records before a cut are checked first: a duplicate among them is reported.
+        {"duplicate then cut",
+         VALUES{std::uint32_t(9), ASMMDB_SYMBOL(0), std::string("a"), ASMMDB_SYMBOL(0), std::string("a")},
+         "Illegal Usage"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -312,6 +317,7 @@ TEST_F(SYMBOLS_FIXTURE, DamagedStoredFormIsRefused) {
             EXPECT_THROW(read->transport_read(transport), std::runtime_error);
             const auto& table = static_cast<const ASMMDB_SYMBOLS&>(*read);
             EXPECT_EQ(table.get_segments().size(), 2u);
+            EXPECT_EQ(read->find("a").get_index(), 1u);  // what arrived is in the table
         }
     }
 }
