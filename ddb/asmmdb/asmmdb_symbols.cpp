@@ -3,6 +3,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -50,10 +54,29 @@ std::uint32_t hash_bytes(std::uint32_t h, std::string_view text) {
 // The next occurrence of `delimiter` in `text` at or after `position`, or npos.
 std::size_t find_delimiter(std::string_view text, std::string_view delimiter, std::size_t position) {
     if (delimiter.size() != 1) return text.find(delimiter, position);
-    // Segments are short: a plain scan ends before a library call would start.
+    // Segments are short: a scan ends before a library call would start.
     char const mark = delimiter[0];
-    for (std::size_t i = position; i < text.size(); ++i)
-        if (text[i] == mark) return i;
+    const char* const data = text.data();
+    std::size_t const size = text.size();
+#if defined(__SSE2__)
+    // Sixteen bytes a step; never a byte outside the text: the last step
+    // takes the text's last sixteen bytes and drops those already passed.
+    if (size >= 16) {
+        __m128i const wanted = _mm_set1_epi8(mark);
+        for (; position + 16 <= size; position += 16) {
+            __m128i const bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
+            unsigned const hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+            if (hits != 0) return position + unsigned(__builtin_ctz(hits));
+        }
+        if (position == size) return std::string_view::npos;
+        std::size_t const start = size - 16;
+        __m128i const bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
+        unsigned const hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) & (~0u << (position - start));
+        return hits != 0 ? start + unsigned(__builtin_ctz(hits)) : std::string_view::npos;
+    }
+#endif
+    for (std::size_t i = position; i < size; ++i)
+        if (data[i] == mark) return i;
     return std::string_view::npos;
 }
 
@@ -315,7 +338,7 @@ std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segm
 }
 
 // Since an entry's hash is the hash of its path's texts alone, every
-// segment's hash follows from the name without the table, so the buckets (and
+// segment's hash follows from the name without the table, so the places (and
 // then the entries) of a whole window of segments are requested from memory
 // together instead of one dependent miss after another.
 class ASMMDB_SYMBOLS::CUTTER {
@@ -584,7 +607,7 @@ void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
 
 ASMMDB_ISYMBOLS* db_asmm_create_symbols() {
     auto* symbols = new ASMMDB_SYMBOLS;
-    // The null entry sits at index 0 and in no chain, so its text is found as the null symbol.
+    // The null entry sits at index 0 and in no place of the index, so its text is found as the null symbol.
     ASMMDB_SYMBOL const sym = symbols->find(k_NULL_TEXT);
     ASMMDB_CHECK(sym.is_null(), "sym.is_null()");
     return symbols;

@@ -60,6 +60,13 @@ TEST_F(SYMBOLS_FIXTURE, CutsAtEveryDelimiter) {
         {"m//n", "/", "m//n", {"m", "", "n"}},        // a doubled delimiter
         {"", "/", "", {""}},                          // one empty segment, not the null symbol
         {"u.v", "/", "u.v", {"u.v"}},                 // another delimiter's text is one segment
+        // Names longer than a scan step: delimiters at a step's last byte, in
+        // the next step, in the overlapping last step and as the last byte.
+        {"aaaaaaaaaaaaaaa/bbbbbbbbbbbbbbbb/c",
+         "/",
+         "aaaaaaaaaaaaaaa/bbbbbbbbbbbbbbbb/c",
+         {"aaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbb", "c"}},
+        {"0123456789abcdefghij/", "/", "0123456789abcdefghij/", {"0123456789abcdefghij", ""}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
