@@ -274,10 +274,6 @@ ASMMDB_SYMBOLS::~ASMMDB_SYMBOLS() {
     if (s_symbols == this) s_symbols = nullptr;
 }
 
-std::uint32_t ASMMDB_SYMBOLS::lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const {
-    return probe(home(hash), parent, segment, hash);
-}
-
 inline std::size_t ASMMDB_SYMBOLS::first_candidate(std::size_t place, std::uint32_t hash) const {
     for (;;) {
         const SLOT& slot = m_buckets[place];
@@ -286,7 +282,7 @@ inline std::size_t ASMMDB_SYMBOLS::first_candidate(std::size_t place, std::uint3
     }
 }
 
-inline std::uint32_t ASMMDB_SYMBOLS::probe(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment,
+inline std::uint32_t ASMMDB_SYMBOLS::probe(std::size_t& place, ASMMDB_SYMBOL parent, std::string_view segment,
                                            std::uint32_t hash) const {
     // The run of places from the hash's home up to a free one holds every
     // entry of that hash (places are never freed); the null entry is in none.
@@ -324,14 +320,23 @@ void ASMMDB_SYMBOLS::grow() {
 }
 
 std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) {
+    std::size_t place = home(hash);
+    while (m_buckets[place].m_index != 0) place = (place + 1) & m_bucket_mask;
+    return append_at(place, parent, segment, hash);
+}
+
+std::uint32_t ASMMDB_SYMBOLS::append_at(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment,
+                                        std::uint32_t hash) {
     // At most three quarters of the places are taken, so the runs stay short;
     // 2^32 places always keep one free for the at most 2^32 - 1 entries.
     std::size_t const places = std::size_t(m_bucket_mask) + 1;
-    if (m_symbols.size() > places / 4 * 3 && m_bucket_mask != 0xFFFFFFFFu) grow();
+    if (m_symbols.size() > places / 4 * 3 && m_bucket_mask != 0xFFFFFFFFu) {
+        grow();
+        place = home(hash);
+        while (m_buckets[place].m_index != 0) place = (place + 1) & m_bucket_mask;
+    }
     std::size_t const symbol_index = m_symbols.size();
     ASMMDB_CHECK(symbol_index <= 0xFFFFFFFFu, "symbol_index <= 0xFFFFFFFF");
-    std::size_t place = home(hash);
-    while (m_buckets[place].m_index != 0) place = (place + 1) & m_bucket_mask;
     m_symbols.push_back(segment, hash, parent);
     m_buckets[place] = SLOT{hash, static_cast<std::uint32_t>(symbol_index)};
     return static_cast<std::uint32_t>(symbol_index);
@@ -384,7 +389,8 @@ inline void prefetch(const void* address) { __builtin_prefetch(address); }
 
 }  // namespace
 
-std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent) const {
+std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent,
+                                    std::size_t& free_place) const {
     // Two rounds over the window, each issuing its misses together: the
     // places of the segments' hashes, then the entries those places name.
     // The walk then compares each segment with entries already at hand.
@@ -400,7 +406,10 @@ std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uin
     }
     for (std::size_t i = 0; i < count; ++i) {
         std::uint32_t const index = probe(places[i], ASMMDB_SYMBOL(parent), cuts[i].m_text, cuts[i].m_hash);
-        if (index == 0) return i;
+        if (index == 0) {
+            free_place = places[i];
+            return i;
+        }
         parent = index;
     }
     return count;
@@ -416,8 +425,12 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_text(std::string_view name, std::string_vie
     std::uint32_t parent = 0;
     while (!cutter.at_end()) {
         std::size_t count = cutter.next(cuts);
-        std::size_t found = resolve(cuts, count, parent);
+        std::size_t free_place = 0;
+        std::size_t found = resolve(cuts, count, parent, free_place);
         if (found == count) continue;
+        // The first missing segment goes to the place its lookup ended at.
+        parent = append_at(free_place, ASMMDB_SYMBOL(parent), cuts[found].m_text, cuts[found].m_hash);
+        ++found;
         // A new entry has no children yet: the rest of the name is all new.
         for (;;) {
             for (; found < count; ++found)
@@ -569,8 +582,9 @@ void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
         for (std::size_t i = 0; i < ready; ++i) {
             const PENDING& record = pending[i];
             ASMMDB_CHECK(record.m_parent.get_index() < m_symbols.size(), "Illegal Usage");
-            ASMMDB_CHECK(lookup(record.m_parent, record.m_text, record.m_hash) == 0, "Illegal Usage");
-            append(record.m_parent, record.m_text, record.m_hash);
+            std::size_t place = home(record.m_hash);
+            ASMMDB_CHECK(probe(place, record.m_parent, record.m_text, record.m_hash) == 0, "Illegal Usage");
+            append_at(place, record.m_parent, record.m_text, record.m_hash);
         }
     };
     for (std::uint32_t record = 1; record < count;) {

@@ -216,10 +216,10 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     std::size_t home(std::uint32_t hash) const {
         return std::size_t((std::uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> m_bucket_shift);
     }
-    // The entry of (parent, segment) whose hash is `hash`, or 0.
-    std::uint32_t lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
-    // The same, probing from `place` on (a place of the run of `hash`).
-    std::uint32_t probe(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
+    // The entry of (parent, segment) whose hash is `hash`, probing from
+    // `place` on (a place of the run of `hash`), or 0; when the entry is
+    // missing `place` is left at the free place ending the run.
+    std::uint32_t probe(std::size_t& place, ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
     // The first place at or after `place` that is free or holds `hash`.
     std::size_t first_candidate(std::size_t place, std::uint32_t hash) const;
 
@@ -232,13 +232,16 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     class CUTTER;
     static constexpr std::size_t k_CUT_WINDOW = 16;
     // Looks up `count` consecutive segments of a name under `parent`, which
-    // follows each match; the number matched before the first missing one.
-    std::size_t resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent) const;
+    // follows each match; the number matched before the first missing one,
+    // whose free place is left in `free_place`.
+    std::size_t resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent, std::size_t& free_place) const;
     // Whether the path ending at entry `index` has exactly the cut segments:
     // those of `deep`, then the `count` of `window`.
     bool has_path(std::uint32_t index, const CUT* window, std::size_t count, const std::vector<CUT>& deep) const;
     // Appends (parent, segment) with its hash, growing the places first when full.
     std::uint32_t append(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
+    // The same, given the free place where the run of `hash` ends.
+    std::uint32_t append_at(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
     void grow();
 
     ASMMDB_SEGMENTS m_symbols;
