@@ -76,7 +76,9 @@ void ASMMDB_READ_SERIALIZE::read(ASMMDB_ITRANSPORT& transport) {
     m_symbols.transport_read(transport);
     std::unique_ptr<DEBUG_PRINTER> printer = start_debug(m_debug, m_symbols);
     ASMMDB_LISTENERS::ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> both(printer.get(), &m_listener);
-    ASMMDB_PARSE_READER reader(transport, both, symbol_count(m_symbols));
+    // Without a printer the events go to the listener straight.
+    SYM_LISTENER& target = printer != nullptr ? static_cast<SYM_LISTENER&>(both) : m_listener;
+    ASMMDB_PARSE_READER reader(transport, target, symbol_count(m_symbols));
     reader.do_read();
 }
 
@@ -207,13 +209,13 @@ void ASMMDB_PARSE_WRITER::a2b_end() { record(43); }
 // ---------------------------------------------------------------- reader
 
 ASMMDB_SYMBOL ASMMDB_PARSE_READER::s() {
-    ASMMDB_SYMBOL const symbol = m_transport.read_sym();
+    ASMMDB_SYMBOL const symbol = m_binary != nullptr ? m_binary->read_sym() : m_transport.read_sym();
     // A record names only symbols of the stored table.
     if (symbol.get_index() >= m_symbol_count) asmmdb_transport_fail(m_transport);
     return symbol;
 }
-int ASMMDB_PARSE_READER::i() { return m_transport.read_int32(); }
-std::uint8_t ASMMDB_PARSE_READER::b() { return m_transport.read_byte(); }
+int ASMMDB_PARSE_READER::i() { return m_binary != nullptr ? m_binary->read_int32() : m_transport.read_int32(); }
+std::uint8_t ASMMDB_PARSE_READER::b() { return m_binary != nullptr ? m_binary->read_byte() : m_transport.read_byte(); }
 int ASMMDB_PARSE_READER::f() { return b() != 0 ? 1 : 0; }
 
 template <typename E, typename READ>

@@ -196,7 +196,10 @@ class ASMMDB_PARSE_READER {
     // `symbol_count` bounds the symbols a record may name (the stored table's entry count).
     ASMMDB_PARSE_READER(ASMMDB_ITRANSPORT& transport, ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>& listener,
                         std::size_t symbol_count)
-        : m_transport(transport), m_listener(listener), m_symbol_count(symbol_count) {}
+        : m_transport(transport),
+          m_binary(dynamic_cast<ASMMDB_BINARY_TRANSPORT*>(&transport)),
+          m_listener(listener),
+          m_symbol_count(symbol_count) {}
     virtual ~ASMMDB_PARSE_READER() = default;
     // Reads records up to the end code 0.
     virtual void do_read();
@@ -261,6 +264,8 @@ class ASMMDB_PARSE_READER {
     void r_a2b_end();
 
     ASMMDB_ITRANSPORT& m_transport;
+    // m_transport when it is the plain file form's: its reads are called directly.
+    ASMMDB_BINARY_TRANSPORT* m_binary;
     ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>& m_listener;
     std::size_t m_symbol_count;
 };

@@ -3,6 +3,10 @@
 
 #include <sys/mman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -50,10 +54,29 @@ std::uint32_t hash_bytes(std::uint32_t h, std::string_view text) {
 // The next occurrence of `delimiter` in `text` at or after `position`, or npos.
 std::size_t find_delimiter(std::string_view text, std::string_view delimiter, std::size_t position) {
     if (delimiter.size() != 1) return text.find(delimiter, position);
-    // Segments are short: a plain scan ends before a library call would start.
+    // Segments are short: a scan ends before a library call would start.
     char const mark = delimiter[0];
-    for (std::size_t i = position; i < text.size(); ++i)
-        if (text[i] == mark) return i;
+    const char* const data = text.data();
+    std::size_t const size = text.size();
+#if defined(__SSE2__)
+    // Sixteen bytes a step; never a byte outside the text: the last step
+    // takes the text's last sixteen bytes and drops those already passed.
+    if (size >= 16) {
+        __m128i const wanted = _mm_set1_epi8(mark);
+        for (; position + 16 <= size; position += 16) {
+            __m128i const bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
+            unsigned const hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
+            if (hits != 0) return position + unsigned(__builtin_ctz(hits));
+        }
+        if (position == size) return std::string_view::npos;
+        std::size_t const start = size - 16;
+        __m128i const bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
+        unsigned const hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) & (~0u << (position - start));
+        return hits != 0 ? start + unsigned(__builtin_ctz(hits)) : std::string_view::npos;
+    }
+#endif
+    for (std::size_t i = position; i < size; ++i)
+        if (data[i] == mark) return i;
     return std::string_view::npos;
 }
 
@@ -76,9 +99,6 @@ inline bool same_bytes(const char* a, const char* b, std::size_t size) {
         if (a[i] != b[i]) return false;
     return true;
 }
-
-// The texts equal, `a` and `b` of one size.
-inline bool same_text(std::string_view a, std::string_view b) { return same_bytes(a.data(), b.data(), a.size()); }
 
 }  // namespace
 
@@ -117,6 +137,8 @@ static_assert(std::is_trivially_copyable_v<ASMMDB_SEGMENT>, "entries move as byt
 namespace {
 
 constexpr std::size_t k_FIRST_TEXT_BLOCK = 4096;
+// Heap room for the entries starts on a cache line, so no entry straddles two.
+constexpr std::align_val_t k_ENTRY_ALIGNMENT{64};
 // Blocks of this size and more come in huge pages (asmmdb_large_allocate).
 constexpr std::size_t k_LAST_TEXT_BLOCK = k_LARGE_ROOM;
 
@@ -131,7 +153,7 @@ void ASMMDB_SEGMENTS::release(void* room, std::size_t bytes, bool mapped) noexce
     if (mapped)
         (void)munmap(room, bytes);
     else
-        ::operator delete(room);
+        ::operator delete(room, k_ENTRY_ALIGNMENT);
 }
 
 const ASMMDB_SEGMENT& ASMMDB_SEGMENTS::at(ASMMDB_SYMBOL symbol) const {
@@ -148,7 +170,7 @@ void ASMMDB_SEGMENTS::grow_to(std::size_t capacity) {
     std::size_t bytes = capacity * sizeof(ASMMDB_SEGMENT);
     std::size_t const old_bytes = m_capacity * sizeof(ASMMDB_SEGMENT);
     if (bytes < k_LARGE_ROOM) {
-        void* const room = ::operator new(bytes);
+        void* const room = ::operator new(bytes, k_ENTRY_ALIGNMENT);
         if (m_size != 0) std::memcpy(room, m_entries, m_size * sizeof(ASMMDB_SEGMENT));
         release(m_entries, old_bytes, m_mapped);
         m_entries = static_cast<ASMMDB_SEGMENT*>(room);
@@ -182,7 +204,7 @@ void ASMMDB_SEGMENTS::grow_to(std::size_t capacity) {
     m_mapped = true;
 }
 
-std::string_view ASMMDB_SEGMENTS::keep(std::string_view text) {
+const char* ASMMDB_SEGMENTS::keep(std::string_view text) {
     if (text.size() > m_text_left) {
         // Blocks grow with the room already held, up to a bound; a longer text gets a block of its own.
         std::size_t const size =
@@ -194,15 +216,26 @@ std::string_view ASMMDB_SEGMENTS::keep(std::string_view text) {
         m_text_bytes += size;
     }
     char* const copy = m_text_next;
-    if (!text.empty()) std::memcpy(copy, text.data(), text.size());
+    std::memcpy(copy, text.data(), text.size());
     m_text_next += text.size();
     m_text_left -= text.size();
-    return std::string_view(copy, text.size());
+    return copy;
 }
 
-void ASMMDB_SEGMENTS::push_back(std::string_view text, std::uint32_t next, std::uint32_t hash, ASMMDB_SYMBOL parent) {
+void ASMMDB_SEGMENTS::push_back(std::string_view text, std::uint32_t hash, ASMMDB_SYMBOL parent) {
+    ASMMDB_CHECK(text.size() <= 0xFFFFFFFFu, "segment.size() <= 0xFFFFFFFF");
     if (m_size == m_capacity) grow_to(m_capacity < 64 ? 64 : 2 * m_capacity);
-    m_entries[m_size] = ASMMDB_SEGMENT{keep(text), next, hash, parent};
+    ASMMDB_SEGMENT entry;
+    entry.m_name.m_size = static_cast<std::uint32_t>(text.size());
+    if (text.size() <= ASMMDB_SEGMENT_TEXT::k_INLINE) {
+        if (!text.empty()) std::memcpy(entry.m_name.m_bytes, text.data(), text.size());
+    } else {
+        const char* const room = keep(text);
+        std::memcpy(entry.m_name.m_bytes, &room, sizeof(room));
+    }
+    entry.m_hash = hash;
+    entry.m_parent = parent;
+    new (&m_entries[m_size]) ASMMDB_SEGMENT(entry);
     ++m_size;
 }
 
@@ -232,8 +265,8 @@ void ASMMDB_SEGMENTS::write(std::ostream& os, ASMMDB_SYMBOL symbol) const {
 
 // ---------------------------------------------------------------- the table
 
-ASMMDB_SYMBOLS::ASMMDB_SYMBOLS() : m_buckets(16, 0) {
-    m_symbols.push_back(k_NULL_TEXT, 0, k_HASH_START, ASMMDB_SYMBOL());
+ASMMDB_SYMBOLS::ASMMDB_SYMBOLS() : m_buckets(16, SLOT{0, 0}) {
+    m_symbols.push_back(k_NULL_TEXT, k_HASH_START, ASMMDB_SYMBOL());
 }
 
 ASMMDB_SYMBOLS::~ASMMDB_SYMBOLS() {
@@ -241,52 +274,76 @@ ASMMDB_SYMBOLS::~ASMMDB_SYMBOLS() {
     if (s_symbols == this) s_symbols = nullptr;
 }
 
-std::uint32_t ASMMDB_SYMBOLS::lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const {
-    return lookup_chain(m_buckets[hash & m_bucket_mask], parent, segment);
+inline std::size_t ASMMDB_SYMBOLS::first_candidate(std::size_t place, std::uint32_t hash) const {
+    for (;;) {
+        const SLOT& slot = m_buckets[place];
+        if (slot.m_index == 0 || slot.m_hash == hash) return place;
+        place = (place + 1) & m_bucket_mask;
+    }
 }
 
-inline std::uint32_t ASMMDB_SYMBOLS::lookup_chain(std::uint32_t head, ASMMDB_SYMBOL parent,
-                                                  std::string_view segment) const {
-    for (std::uint32_t index = head; index != 0;) {
-        const ASMMDB_SEGMENT& entry = m_symbols[index];
-        if (entry.m_parent == parent && entry.m_name.size() == segment.size() && same_text(entry.m_name, segment)) {
-            return index;
+inline std::uint32_t ASMMDB_SYMBOLS::probe(std::size_t& place, ASMMDB_SYMBOL parent, std::string_view segment,
+                                           std::uint32_t hash) const {
+    // The run of places from the hash's home up to a free one holds every
+    // entry of that hash (places are never freed); the null entry is in none.
+    for (;;) {
+        const SLOT& slot = m_buckets[place];
+        if (slot.m_index == 0) return 0;
+        if (slot.m_hash == hash) {
+            const ASMMDB_SEGMENT& entry = m_symbols[slot.m_index];
+            if (entry.m_parent == parent && entry.m_name.size() == segment.size() &&
+                same_bytes(entry.m_name.data(), segment.data(), segment.size()))
+                return slot.m_index;
         }
-        index = entry.m_next;
+        place = (place + 1) & m_bucket_mask;
     }
-    return 0;
 }
 
 void ASMMDB_SYMBOLS::grow() {
-    // Every entry but the null one is in exactly one chain, so relinking the
-    // entries in index order rebuilds the same chains (order within a chain
-    // is immaterial: a (parent, text) pair occurs once) while reading the
-    // entries front to back instead of chasing the old chains.
-    std::uint32_t const mask = 2 * m_bucket_mask + 1;
-    std::vector<std::uint32_t, ASMMDB_LARGE_ALLOCATOR<std::uint32_t>> buckets(std::size_t(mask) + 1, 0);
-    std::uint32_t const count = static_cast<std::uint32_t>(m_symbols.size());
-    for (std::uint32_t index = 1; index < count; ++index) {
-        ASMMDB_SEGMENT& entry = m_symbols[index];
-        std::uint32_t& head = buckets[entry.m_hash & mask];
-        entry.m_next = head;
-        head = index;
+    // With the place taken from the top bits of the mixed hash, an entry
+    // whose home was p has its new home at 2p or 2p + 1: moving the places in
+    // order writes the new array nearly front to back. Any order of the moves
+    // gives a sound index (a (parent, text) pair occurs once).
+    std::size_t const places = 2 * (std::size_t(m_bucket_mask) + 1);
+    std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> buckets(places, SLOT{0, 0});
+    std::size_t const mask = places - 1;
+    int const shift = m_bucket_shift - 1;
+    for (const SLOT& slot : m_buckets) {
+        if (slot.m_index == 0) continue;
+        std::size_t place = std::size_t((std::uint64_t(slot.m_hash) * 0x9E3779B97F4A7C15ull) >> shift);
+        while (buckets[place].m_index != 0) place = (place + 1) & mask;
+        buckets[place] = slot;
     }
     m_buckets.swap(buckets);
-    m_bucket_mask = mask;
+    m_bucket_mask = static_cast<std::uint32_t>(mask);
+    m_bucket_shift = shift;
 }
 
 std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) {
-    if (m_symbols.size() > m_bucket_mask) grow();
+    std::size_t place = home(hash);
+    while (m_buckets[place].m_index != 0) place = (place + 1) & m_bucket_mask;
+    return append_at(place, parent, segment, hash);
+}
+
+std::uint32_t ASMMDB_SYMBOLS::append_at(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment,
+                                        std::uint32_t hash) {
+    // At most three quarters of the places are taken, so the runs stay short;
+    // 2^32 places always keep one free for the at most 2^32 - 1 entries.
+    std::size_t const places = std::size_t(m_bucket_mask) + 1;
+    if (m_symbols.size() > places / 4 * 3 && m_bucket_mask != 0xFFFFFFFFu) {
+        grow();
+        place = home(hash);
+        while (m_buckets[place].m_index != 0) place = (place + 1) & m_bucket_mask;
+    }
     std::size_t const symbol_index = m_symbols.size();
     ASMMDB_CHECK(symbol_index <= 0xFFFFFFFFu, "symbol_index <= 0xFFFFFFFF");
-    std::uint32_t& head = m_buckets[hash & m_bucket_mask];
-    m_symbols.push_back(segment, head, hash, parent);
-    head = static_cast<std::uint32_t>(symbol_index);
-    return head;
+    m_symbols.push_back(segment, hash, parent);
+    m_buckets[place] = SLOT{hash, static_cast<std::uint32_t>(symbol_index)};
+    return static_cast<std::uint32_t>(symbol_index);
 }
 
 // Since an entry's hash is the hash of its path's texts alone, every
-// segment's hash follows from the name without the table, so the buckets (and
+// segment's hash follows from the name without the table, so the places (and
 // then the entries) of a whole window of segments are requested from memory
 // together instead of one dependent miss after another.
 class ASMMDB_SYMBOLS::CUTTER {
@@ -332,30 +389,27 @@ inline void prefetch(const void* address) { __builtin_prefetch(address); }
 
 }  // namespace
 
-void ASMMDB_SYMBOLS::prefetch_entry(std::uint32_t index) const {
-    // An entry may straddle two cache lines.
-    const ASMMDB_SEGMENT* entry = &m_symbols[index];
-    prefetch(entry);
-    prefetch(reinterpret_cast<const char*>(entry + 1) - 1);
-}
-
-std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent) const {
-    // Three rounds over the window, each issuing its misses together: the
-    // buckets, then their first entries, then (where a first entry's hash
-    // shows it is not the match) the second entries of those chains.
-    std::uint32_t heads[k_CUT_WINDOW];
-    for (std::size_t i = 0; i < count; ++i) prefetch(&m_buckets[cuts[i].m_hash & m_bucket_mask]);
+std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent,
+                                    std::size_t& free_place) const {
+    // Two rounds over the window, each issuing its misses together: the
+    // places of the segments' hashes, then the entries those places name.
+    // The walk then compares each segment with entries already at hand.
+    std::size_t places[k_CUT_WINDOW];
     for (std::size_t i = 0; i < count; ++i) {
-        heads[i] = m_buckets[cuts[i].m_hash & m_bucket_mask];
-        prefetch_entry(heads[i]);
+        places[i] = home(cuts[i].m_hash);
+        prefetch(&m_buckets[places[i]]);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const ASMMDB_SEGMENT& head = m_symbols[heads[i]];
-        if (head.m_hash != cuts[i].m_hash) prefetch_entry(head.m_next);
+        places[i] = first_candidate(places[i], cuts[i].m_hash);
+        std::uint32_t const index = m_buckets[places[i]].m_index;
+        if (index != 0) prefetch(&m_symbols[index]);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t const index = lookup_chain(heads[i], ASMMDB_SYMBOL(parent), cuts[i].m_text);
-        if (index == 0) return i;
+        std::uint32_t const index = probe(places[i], ASMMDB_SYMBOL(parent), cuts[i].m_text, cuts[i].m_hash);
+        if (index == 0) {
+            free_place = places[i];
+            return i;
+        }
         parent = index;
     }
     return count;
@@ -371,8 +425,12 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_text(std::string_view name, std::string_vie
     std::uint32_t parent = 0;
     while (!cutter.at_end()) {
         std::size_t count = cutter.next(cuts);
-        std::size_t found = resolve(cuts, count, parent);
+        std::size_t free_place = 0;
+        std::size_t found = resolve(cuts, count, parent, free_place);
         if (found == count) continue;
+        // The first missing segment goes to the place its lookup ended at.
+        parent = append_at(free_place, ASMMDB_SYMBOL(parent), cuts[found].m_text, cuts[found].m_hash);
+        ++found;
         // A new entry has no children yet: the rest of the name is all new.
         for (;;) {
             for (; found < count; ++found)
@@ -388,24 +446,22 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_text(std::string_view name, std::string_vie
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name) { return insert(name, k_DEFAULT_DELIMITER); }
 
 void ASMMDB_SYMBOLS::insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols) {
-    // A pipeline over the names, k_LEAD names between its stages: the
-    // buckets of a name's first segments are requested, then (once they have
-    // arrived) the entries at their heads, then the entries after those
-    // heads whose hash shows they do not match, and at last the name is
-    // interned as insert does it, from memory that is mostly at hand by
-    // then. The stages only request memory: a table that changes in between
-    // (a name interned, the buckets grown) costs a miss, never a wrong symbol.
+    // A pipeline over the names, k_LEAD names between its stages: the places
+    // of a name's first segments are requested, then (once they have
+    // arrived) the entries they name, and at last the name is interned as
+    // insert does it, from memory that is mostly at hand by then. The stages
+    // only request memory: a table that changes in between (a name
+    // interned, the places grown) costs a miss, never a wrong symbol.
     constexpr std::size_t k_LEAD = 8;
     constexpr std::size_t k_AHEAD_SEGMENTS = 4;
-    constexpr std::size_t k_RING = 4 * k_LEAD;
+    constexpr std::size_t k_RING = 2 * k_LEAD;
     struct AHEAD {
         std::uint32_t m_hashes[k_AHEAD_SEGMENTS];
-        std::uint32_t m_heads[k_AHEAD_SEGMENTS];
         std::size_t m_count;
     };
     AHEAD ring[k_RING];
     std::string_view const delimiter(k_DEFAULT_DELIMITER);
-    for (std::size_t step = 0; step < count + 3 * k_LEAD; ++step) {
+    for (std::size_t step = 0; step < count + 2 * k_LEAD; ++step) {
         if (step < count) {
             AHEAD& ahead = ring[step % k_RING];
             CUTTER cutter(names[step], delimiter);
@@ -413,37 +469,31 @@ void ASMMDB_SYMBOLS::insert_all(const std::string_view* names, std::size_t count
             ahead.m_count = std::min(cutter.next(cuts), k_AHEAD_SEGMENTS);
             for (std::size_t i = 0; i < ahead.m_count; ++i) {
                 ahead.m_hashes[i] = cuts[i].m_hash;
-                prefetch(&m_buckets[cuts[i].m_hash & m_bucket_mask]);
+                prefetch(&m_buckets[home(cuts[i].m_hash)]);
             }
         }
         if (step >= k_LEAD && step - k_LEAD < count) {
-            AHEAD& ahead = ring[(step - k_LEAD) % k_RING];
+            const AHEAD& ahead = ring[(step - k_LEAD) % k_RING];
             for (std::size_t i = 0; i < ahead.m_count; ++i) {
-                ahead.m_heads[i] = m_buckets[ahead.m_hashes[i] & m_bucket_mask];
-                prefetch_entry(ahead.m_heads[i]);
+                std::uint32_t const hash = ahead.m_hashes[i];
+                std::uint32_t const index = m_buckets[first_candidate(home(hash), hash)].m_index;
+                if (index != 0) prefetch(&m_symbols[index]);
             }
         }
-        if (step >= 2 * k_LEAD && step - 2 * k_LEAD < count) {
-            const AHEAD& ahead = ring[(step - 2 * k_LEAD) % k_RING];
-            for (std::size_t i = 0; i < ahead.m_count; ++i) {
-                std::uint32_t const head = ahead.m_heads[i];
-                if (head < m_symbols.size() && m_symbols[head].m_hash != ahead.m_hashes[i])
-                    prefetch_entry(m_symbols[head].m_next);
-            }
-        }
-        if (step >= 3 * k_LEAD) {
-            std::size_t const index = step - 3 * k_LEAD;
+        if (step >= 2 * k_LEAD) {
+            std::size_t const index = step - 2 * k_LEAD;
             symbols[index] = insert_text(names[index], delimiter).get_index();
         }
     }
 }
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& delimiter) const {
-    // The whole name's hash is its last segment's entry's hash, so one chain
-    // holds the answer: take the entry of that hash whose path, walked up
-    // through its parents, has exactly the name's segments. A name's entries
-    // were mostly appended together, so its parents usually lie close by;
-    // the segment-by-segment walk reads one bucket per segment instead.
+    // The whole name's hash is its last segment's entry's hash, so the run of
+    // places of that hash holds the answer: take the entry of that hash whose
+    // path, walked up through its parents, has exactly the name's segments.
+    // The segments a name added when it was interned were appended together,
+    // so the walk mostly reads the entries next to the first one it reads,
+    // while a segment-by-segment walk reads a place at random per segment.
     CUTTER cutter(name, delimiter);
     CUT window[k_CUT_WINDOW];
     std::vector<CUT> deep;  // the segments before the last window of a deep name
@@ -453,67 +503,27 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& d
         if (cutter.at_end()) break;
         deep.insert(deep.end(), window, window + count);
     }
-    // The entries of the name's prefixes lie in the chains of their own
-    // hashes, which follow from the name alone: the buckets, then the chains'
-    // first entries, of the last window's segments are requested together,
-    // so the walk up the parents finds them at hand instead of waiting for
-    // one miss after another.
-    for (std::size_t i = 0; i < count; ++i) prefetch(&m_buckets[window[i].m_hash & m_bucket_mask]);
-    std::uint32_t heads[k_CUT_WINDOW];
-    for (std::size_t i = 0; i < count; ++i) {
-        heads[i] = m_buckets[window[i].m_hash & m_bucket_mask];
-        prefetch_entry(heads[i]);
-    }
-    // An older entry lies behind the newer ones of its chain: where a head's
-    // hash shows it is not the segment's, the entry after it is asked for;
-    // where it is, its text, which the walk compares last.
-    for (std::size_t i = 0; i < count; ++i) {
-        const ASMMDB_SEGMENT& head = m_symbols[heads[i]];
-        if (head.m_hash != window[i].m_hash)
-            prefetch_entry(head.m_next);
-        else
-            prefetch(head.m_name.data());
-    }
     std::uint32_t const hash = window[count - 1].m_hash;
-    for (std::uint32_t index = m_buckets[hash & m_bucket_mask]; index != 0;) {
-        const ASMMDB_SEGMENT& entry = m_symbols[index];
-        if (entry.m_hash == hash && has_path(entry, window, count, deep)) return ASMMDB_SYMBOL(index);
-        index = entry.m_next;
+    for (std::size_t place = home(hash);; place = (place + 1) & m_bucket_mask) {
+        const SLOT& slot = m_buckets[place];
+        if (slot.m_index == 0) return ASMMDB_SYMBOL();
+        if (slot.m_hash == hash && has_path(slot.m_index, window, count, deep)) return ASMMDB_SYMBOL(slot.m_index);
     }
-    return ASMMDB_SYMBOL();
 }
 
-bool ASMMDB_SYMBOLS::has_path(const ASMMDB_SEGMENT& last, const CUT* window, std::size_t count,
+bool ASMMDB_SYMBOLS::has_path(std::uint32_t index, const CUT* window, std::size_t count,
                               const std::vector<CUT>& deep) const {
-    // Two rounds: the walk up the parents checks each entry's running hash
-    // and text length and asks for its text, then the texts are compared.
-    // The walk's loads depend on each other; the texts' do not, so their
-    // misses overlap instead of each waiting for the one before.
     std::size_t const total = deep.size() + count;
-    auto cut_at = [&](std::size_t k) -> const CUT& { return k < deep.size() ? deep[k] : window[k - deep.size()]; };
-    constexpr std::size_t k_HELD = 2 * k_CUT_WINDOW;
-    const ASMMDB_SEGMENT* held[k_HELD];
-    const ASMMDB_SEGMENT* entry = &last;
     for (std::size_t k = total; k-- > 0;) {
-        const CUT& cut = cut_at(k);
-        if (entry->m_hash != cut.m_hash || entry->m_name.size() != cut.m_text.size()) return false;
-        if (total - 1 - k < k_HELD) {
-            prefetch(entry->m_name.data());
-            held[total - 1 - k] = entry;
-        } else if (!same_text(entry->m_name, cut.m_text)) {
+        const CUT& cut = k < deep.size() ? deep[k] : window[k - deep.size()];
+        const ASMMDB_SEGMENT& entry = m_symbols[index];
+        if (entry.m_hash != cut.m_hash || entry.m_name.size() != cut.m_text.size() ||
+            !same_bytes(entry.m_name.data(), cut.m_text.data(), cut.m_text.size()))
             return false;
-        }
-        std::uint32_t const parent = entry->m_parent.get_index();
-        if (k == 0) {
-            if (parent != 0) return false;
-            break;
-        }
-        if (parent == 0) return false;
-        entry = &m_symbols[parent];
+        index = entry.m_parent.get_index();
+        // The top segment has no parent; every other one has one.
+        if ((index == 0) != (k == 0)) return false;
     }
-    std::size_t const checked = std::min(total, k_HELD);
-    for (std::size_t i = 0; i < checked; ++i)
-        if (!same_text(held[i]->m_name, cut_at(total - 1 - i).m_text)) return false;
     return true;
 }
 
@@ -556,13 +566,53 @@ void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
     // The count comes from a file: reserve a bounded room and let the
     // records that really arrive grow the table.
     m_symbols.reserve(m_symbols.size() + std::min(count, k_MAX_RESERVE));
-    for (std::uint32_t record = 1; record < count; ++record) {
-        ASMMDB_SYMBOL const parent = transport.read_sym();
-        ASMMDB_CHECK(parent.get_index() < m_symbols.size(), "Illegal Usage");
-        std::string const text = transport.read_str();
-        std::uint32_t const hash = hash_bytes(m_symbols[parent.get_index()].m_hash, text);
-        ASMMDB_CHECK(lookup(parent, text, hash) == 0, "Illegal Usage");
-        append(parent, text, hash);
+    // Records are read a batch ahead of their checks, so the places their
+    // checks read are requested together instead of one miss after another.
+    // The checks and appends still run record by record in stream order,
+    // with the same refusals, and a transport that fails in the middle of a
+    // batch first has the records read before it appended.
+    struct PENDING {
+        ASMMDB_SYMBOL m_parent;
+        std::string m_text;
+        std::uint32_t m_hash = 0;
+    };
+    constexpr std::size_t k_BATCH = 64;
+    PENDING pending[k_BATCH];
+    auto add = [this, &pending](std::size_t ready) {
+        for (std::size_t i = 0; i < ready; ++i) {
+            const PENDING& record = pending[i];
+            ASMMDB_CHECK(record.m_parent.get_index() < m_symbols.size(), "Illegal Usage");
+            std::size_t place = home(record.m_hash);
+            ASMMDB_CHECK(probe(place, record.m_parent, record.m_text, record.m_hash) == 0, "Illegal Usage");
+            append_at(place, record.m_parent, record.m_text, record.m_hash);
+        }
+    };
+    for (std::uint32_t record = 1; record < count;) {
+        std::size_t const base = m_symbols.size();
+        std::size_t ready = 0;
+        bool forward = false;  // the next record names a parent not yet read
+        try {
+            for (; ready < k_BATCH && record + ready < count; ++ready) {
+                PENDING& next = pending[ready];
+                next.m_parent = transport.read_sym();
+                std::size_t const parent = next.m_parent.get_index();
+                if (parent >= base + ready) {
+                    forward = true;
+                    break;
+                }
+                next.m_text = transport.read_str();
+                std::uint32_t const start =
+                    parent < base ? m_symbols[std::uint32_t(parent)].m_hash : pending[parent - base].m_hash;
+                next.m_hash = hash_bytes(start, next.m_text);
+                prefetch(&m_buckets[home(next.m_hash)]);
+            }
+        } catch (...) {
+            add(ready);
+            throw;
+        }
+        add(ready);
+        ASMMDB_CHECK(!forward, "Illegal Usage");
+        record += static_cast<std::uint32_t>(ready);
     }
     db_asmm_util_set_symbols(this);
 }
@@ -571,7 +621,7 @@ void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
 
 ASMMDB_ISYMBOLS* db_asmm_create_symbols() {
     auto* symbols = new ASMMDB_SYMBOLS;
-    // The null entry sits at index 0 and in no chain, so its text is found as the null symbol.
+    // The null entry sits at index 0 and in no place of the index, so its text is found as the null symbol.
     ASMMDB_SYMBOL const sym = symbols->find(k_NULL_TEXT);
     ASMMDB_CHECK(sym.is_null(), "sym.is_null()");
     return symbols;
@@ -590,7 +640,8 @@ std::ostream& operator<<(std::ostream& os, const ASMMDB_SEGMENTS& segments) {
     os << "{\n";
     for (std::uint32_t index = 0; index < segments.size(); ++index) {
         const ASMMDB_SEGMENT& entry = segments[index];
-        os << index << ": " << entry.m_name << " " << static_cast<std::int32_t>(entry.m_parent.get_index()) << " ";
+        os << index << ": " << std::string_view(entry.m_name) << " "
+           << static_cast<std::int32_t>(entry.m_parent.get_index()) << " ";
         segments.write(os, ASMMDB_SYMBOL(index));
         os << "\n";
     }

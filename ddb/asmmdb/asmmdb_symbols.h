@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <cstddef>
+#include <cstring>
 #include <iosfwd>
 #include <new>
 #include <string>
@@ -96,14 +97,34 @@ class ASMMDB_ISYMBOLS {
     virtual void transport_write(ASMMDB_ITRANSPORT& transport) = 0;
 };
 
-// One entry: a segment's text under its parent. The text lies in the
-// table's own room, which never moves while the table lives.
-struct ASMMDB_SEGMENT {
-    std::string_view m_name;
-    std::uint32_t m_next = 0;  // the next entry of the same bucket; 0 ends the chain
+// A segment's text: up to k_INLINE bytes held in place, so comparing a
+// segment reads no memory beyond its entry; a longer text lies in the
+// table's own room, which never moves while the table lives. A text held in
+// place moves with its entry: keep the view only while nothing is added.
+struct ASMMDB_SEGMENT_TEXT {
+    static constexpr std::size_t k_INLINE = 20;
+
+    std::size_t size() const { return m_size; }
+    const char* data() const {
+        if (m_size <= k_INLINE) return m_bytes;
+        const char* room;
+        std::memcpy(&room, m_bytes, sizeof(room));
+        return room;
+    }
+    operator std::string_view() const { return std::string_view(data(), m_size); }
+
+    std::uint32_t m_size = 0;
+    char m_bytes[k_INLINE] = {};  // the text, or the address of a longer one
+};
+
+// One entry: a segment's text under its parent. Entries are 32 bytes on
+// 32-byte boundaries, so reading one touches a single cache line.
+struct alignas(32) ASMMDB_SEGMENT {
+    ASMMDB_SEGMENT_TEXT m_name;
     std::uint32_t m_hash = 0;  // the running hash of the whole path up to this segment
     ASMMDB_SYMBOL m_parent;    // null for a top-level segment
 };
+static_assert(sizeof(ASMMDB_SEGMENT) == 32, "an entry is half a cache line");
 
 // The entries in symbol order and the room of their texts. Entries are
 // plain values, so a growing table moves them as bytes (a large one by
@@ -122,7 +143,7 @@ class ASMMDB_SEGMENTS {
     ASMMDB_SEGMENT& operator[](std::uint32_t index) { return m_entries[index]; }
     void reserve(std::size_t count);
     // Appends an entry with a copy of `text`.
-    void push_back(std::string_view text, std::uint32_t next, std::uint32_t hash, ASMMDB_SYMBOL parent);
+    void push_back(std::string_view text, std::uint32_t hash, ASMMDB_SYMBOL parent);
     // The room held for the entries' texts.
     std::size_t text_bytes() const { return m_text_bytes; }
 
@@ -134,7 +155,8 @@ class ASMMDB_SEGMENTS {
   private:
     void grow_to(std::size_t capacity);
     static void release(void* room, std::size_t bytes, bool mapped) noexcept;
-    std::string_view keep(std::string_view text);
+    // A long text's copy in the table's room.
+    const char* keep(std::string_view text);
 
     ASMMDB_SEGMENT* m_entries = nullptr;
     std::size_t m_size = 0;
@@ -175,15 +197,31 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     // misses of a large table overlap instead of following one another.
     void insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols);
 
+    // One place of the open-addressed index of the entries: an entry's hash
+    // and its index, 0 for a free place. A lookup reads the places of a
+    // segment's hash and only where the hash matches reads the entry.
+    struct SLOT {
+        std::uint32_t m_hash;
+        std::uint32_t m_index;
+    };
+
     const ASMMDB_SEGMENTS& get_segments() const { return m_symbols; }
+    // The number of places minus one (a power of two minus one); the places
+    // double when an entry would fill more than three quarters of them.
     std::uint32_t get_bucket_mask() const { return m_bucket_mask; }
 
   private:
     ASMMDB_SYMBOL insert_text(std::string_view name, std::string_view delimiter);
-    // The entry of (parent, segment) in the chain of hash `hash`, or 0.
-    std::uint32_t lookup(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
-    // The same, following the chain that starts at entry `head`.
-    std::uint32_t lookup_chain(std::uint32_t head, ASMMDB_SYMBOL parent, std::string_view segment) const;
+    // The place where the run of places of `hash` starts.
+    std::size_t home(std::uint32_t hash) const {
+        return std::size_t((std::uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> m_bucket_shift);
+    }
+    // The entry of (parent, segment) whose hash is `hash`, probing from
+    // `place` on (a place of the run of `hash`), or 0; when the entry is
+    // missing `place` is left at the free place ending the run.
+    std::uint32_t probe(std::size_t& place, ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) const;
+    // The first place at or after `place` that is free or holds `hash`.
+    std::size_t first_candidate(std::size_t place, std::uint32_t hash) const;
 
     // One segment of a name in place, with the running hash after its bytes.
     struct CUT {
@@ -194,19 +232,22 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     class CUTTER;
     static constexpr std::size_t k_CUT_WINDOW = 16;
     // Looks up `count` consecutive segments of a name under `parent`, which
-    // follows each match; the number matched before the first missing one.
-    std::size_t resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent) const;
-    void prefetch_entry(std::uint32_t index) const;
-    // Whether the path ending at `last` has exactly the cut segments: those
-    // of `deep`, then the `count` of `window`.
-    bool has_path(const ASMMDB_SEGMENT& last, const CUT* window, std::size_t count, const std::vector<CUT>& deep) const;
-    // Appends (parent, segment) with its hash, growing the buckets first when full.
+    // follows each match; the number matched before the first missing one,
+    // whose free place is left in `free_place`.
+    std::size_t resolve(const CUT* cuts, std::size_t count, std::uint32_t& parent, std::size_t& free_place) const;
+    // Whether the path ending at entry `index` has exactly the cut segments:
+    // those of `deep`, then the `count` of `window`.
+    bool has_path(std::uint32_t index, const CUT* window, std::size_t count, const std::vector<CUT>& deep) const;
+    // Appends (parent, segment) with its hash, growing the places first when full.
     std::uint32_t append(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
+    // The same, given the free place where the run of `hash` ends.
+    std::uint32_t append_at(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
     void grow();
 
     ASMMDB_SEGMENTS m_symbols;
-    std::vector<std::uint32_t, ASMMDB_LARGE_ALLOCATOR<std::uint32_t>> m_buckets;
+    std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> m_buckets;
     std::uint32_t m_bucket_mask = 15;
+    int m_bucket_shift = 60;  // 64 minus the number of bits of a place
 };
 
 // A new table holding only the null entry; the caller owns it.

@@ -60,6 +60,13 @@ TEST_F(SYMBOLS_FIXTURE, CutsAtEveryDelimiter) {
         {"m//n", "/", "m//n", {"m", "", "n"}},        // a doubled delimiter
         {"", "/", "", {""}},                          // one empty segment, not the null symbol
         {"u.v", "/", "u.v", {"u.v"}},                 // another delimiter's text is one segment
+        // Names longer than a scan step: delimiters at a step's last byte, in
+        // the next step, in the overlapping last step and as the last byte.
+        {"aaaaaaaaaaaaaaa/bbbbbbbbbbbbbbbb/c",
+         "/",
+         "aaaaaaaaaaaaaaa/bbbbbbbbbbbbbbbb/c",
+         {"aaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbb", "c"}},
+        {"0123456789abcdefghij/", "/", "0123456789abcdefghij/", {"0123456789abcdefghij", ""}},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,8 +104,8 @@ TEST_F(SYMBOLS_FIXTURE, TellsApartPathsOfEqualHash) {
 
 // Two texts of one length and one hash are told apart by their bytes, for
 // lengths of each way texts that long are compared (two 4-byte words, two
-// 8-byte words, the library compare). The pairs are found among texts of
-// random last bytes.
+// 8-byte words, the library compare, a text too long to be held in its
+// entry). The pairs are found among texts of random last bytes.
 TEST_F(SYMBOLS_FIXTURE, TellsApartTextsOfEqualHash) {
     std::uint64_t state = 77;
     auto next_char = [&state] {
@@ -106,7 +113,7 @@ TEST_F(SYMBOLS_FIXTURE, TellsApartTextsOfEqualHash) {
         while (char(state >> 56) == '/');
         return char(state >> 56);
     };
-    for (std::size_t length : {6u, 12u, 20u}) {
+    for (std::size_t length : {6u, 12u, 20u, 24u}) {
         SCOPED_TRACE(length);
         std::unique_ptr<ASMMDB_ISYMBOLS> all(db_asmm_create_symbols());
         auto& table = static_cast<ASMMDB_SYMBOLS&>(*all);
@@ -198,12 +205,14 @@ TEST_F(SYMBOLS_FIXTURE, KeepsEveryEntryThroughLargeGrowth) {
     EXPECT_EQ(m_symbols->get_name(syms.back()), name(k_NAMES - 1));
 }
 
-TEST_F(SYMBOLS_FIXTURE, GrowsTheBucketsAtTheSeventeenthEntry) {
+// The 16 places of a new table take twelve entries (indexes 1 to 12); adding
+// index 13 doubles them, and every symbol is still found after each doubling.
+TEST_F(SYMBOLS_FIXTURE, GrowsThePlacesAtThreeQuarters) {
     std::vector<ASMMDB_SYMBOL> syms;
-    for (int i = 1; i <= 15; ++i) syms.push_back(m_symbols->insert("n" + std::to_string(i)));
-    EXPECT_EQ(syms.back().get_index(), 15u);
+    for (int i = 1; i <= 11; ++i) syms.push_back(m_symbols->insert("n" + std::to_string(i)));
+    EXPECT_EQ(syms.back().get_index(), 11u);
     EXPECT_EQ(table().get_bucket_mask(), 15u);
-    syms.push_back(m_symbols->insert("top/child"));  // entries 16 and 17
+    syms.push_back(m_symbols->insert("top/child"));  // indexes 12 and 13
     EXPECT_EQ(table().get_bucket_mask(), 31u);
     for (int i = 0; i < 300; ++i)
         syms.push_back(m_symbols->insert("top/g" + std::to_string(i % 7) + "/" + std::to_string(i)));
@@ -253,7 +262,8 @@ TEST_F(SYMBOLS_FIXTURE, DestroyedTableLeavesNoDanglingProcessTable) {
 
 TEST_F(SYMBOLS_FIXTURE, StoredFormKeepsEveryIndex) {
     std::vector<std::string> names = {"a/b/c", "a/x", "", "/lead", "trail/", "q"};
-    for (int i = 0; i < 40; ++i) names.push_back("deep/" + std::to_string(i % 5) + "/" + std::to_string(i));
+    // Enough records that the reading runs over several batches.
+    for (int i = 0; i < 200; ++i) names.push_back("deep/" + std::to_string(i % 5) + "/" + std::to_string(i));
     for (const std::string& n : names) m_symbols->insert(n);
 
     ASMMDB_TEST_TRANSPORT transport;
@@ -297,6 +307,10 @@ TEST_F(SYMBOLS_FIXTURE, DamagedStoredFormIsRefused) {
         {"duplicate", VALUES{std::uint32_t(3), ASMMDB_SYMBOL(0), std::string("a"), ASMMDB_SYMBOL(0), std::string("a")},
          "Illegal Usage"},
         {"huge count", VALUES{std::uint32_t(0xFFFFFFFFu), ASMMDB_SYMBOL(0), std::string("a")}, nullptr},
+        // The records before a cut are checked first: a duplicate among them is reported.
+        {"duplicate then cut",
+         VALUES{std::uint32_t(9), ASMMDB_SYMBOL(0), std::string("a"), ASMMDB_SYMBOL(0), std::string("a")},
+         "Illegal Usage"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -310,6 +324,7 @@ TEST_F(SYMBOLS_FIXTURE, DamagedStoredFormIsRefused) {
             EXPECT_THROW(read->transport_read(transport), std::runtime_error);
             const auto& table = static_cast<const ASMMDB_SYMBOLS&>(*read);
             EXPECT_EQ(table.get_segments().size(), 2u);
+            EXPECT_EQ(read->find("a").get_index(), 1u);  // what arrived is in the table
         }
     }
 }
