@@ -1513,14 +1513,7 @@ void U2B2_JD_ROUTING::iter_over_all_gids_in_parallel(DEV_ELEMENT_ENUM kind, cons
     const std::vector<DEV_GLOBAL_ID> gids = m_route_info->gids(kind);
     if (gids.empty()) return;
     tbb::task_group_context context;
-    LOOP_ERROR error(context);
-    tbb::parallel_for(
-        tbb::blocked_range<std::size_t>(0, gids.size(), 1),
-        [&](const tbb::blocked_range<std::size_t>& range) {
-            error.run([&] { body(gids.data() + range.begin(), gids.data() + range.end()); });
-        },
-        tbb::auto_partitioner(), context);
-    error.rethrow();
+    LOOP_ERROR(context).for_each_chunk(gids, body);
 }
 
 void U2B2_JD_ROUTING::ground_unused_clock_routing(DBCM_CHIP& chip) {
@@ -2624,13 +2617,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
         if (!atoms.empty()) {
             check_inputs();
-            tbb::parallel_for(
-                tbb::blocked_range<std::size_t>(0, atoms.size(), 1),
-                [&](const tbb::blocked_range<std::size_t>& range) {
-                    error.run([&] { translate(atoms.data() + range.begin(), atoms.data() + range.end()); });
-                },
-                tbb::auto_partitioner(), loop_context);
-            error.rethrow();
+            error.for_each_chunk(atoms, translate);
         }
     }
 

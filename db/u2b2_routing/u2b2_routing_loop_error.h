@@ -8,10 +8,14 @@
 //     error.rethrow();
 #pragma once
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
 #include <tbb/task_group.h>
 
+#include <cstddef>
 #include <exception>
 #include <mutex>
+#include <vector>
 
 class LOOP_ERROR {
   public:
@@ -28,6 +32,18 @@ class LOOP_ERROR {
     }
     void rethrow() const {
         if (m_error) std::rethrow_exception(m_error);
+    }
+    // Calls body(first, last) on chunks of `items` in parallel under the
+    // context, then rethrows the first error.
+    template <typename T, typename BODY>
+    void for_each_chunk(const std::vector<T>& items, const BODY& body) {
+        tbb::parallel_for(
+            tbb::blocked_range<std::size_t>(0, items.size(), 1),
+            [&](const tbb::blocked_range<std::size_t>& range) {
+                run([&] { body(items.data() + range.begin(), items.data() + range.end()); });
+            },
+            tbb::auto_partitioner(), m_context);
+        rethrow();
     }
 
   private:
