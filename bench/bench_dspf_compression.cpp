@@ -7,6 +7,11 @@
 //   BM_compress_rc_data/1 / BM_fanout_delays_alone
 //                                     the compression against the fanout-delay vectors of
 //                                     the same circuits and corners alone (target: at most 1.3x)
+//   BM_plain_tbb_loop/1, /<cores>    the fanout-delay vectors of the same circuits in a plain
+//                                     TBB loop of the compression's shape (the topology groups
+//                                     to parallel_for_each, each group's circuits to a nested
+//                                     parallel_for), no locks: the speedup this machine gives
+//                                     such a loop, for comparison
 //   BM_add_dspf_circuit / BM_std_map_insert
 //                                     add_dspf_circuit per routing element against a
 //                                     std::map insertion of the same gids (target: at most 3x);
@@ -15,7 +20,10 @@
 //
 // The counter bytes_per_base_circuit is the compressed database's file size
 // (circuits and RC data of both corners) per base circuit.
+#include <sched.h>
 #include <tbb/global_control.h>
+#include <tbb/parallel_for.h>
+#include <tbb/parallel_for_each.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -150,6 +158,38 @@ void BM_fanout_delays_alone(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
 }
 
+void BM_plain_tbb_loop(benchmark::State& state) {
+    BASE& b = base();
+    tbb::global_control limit(tbb::global_control::max_allowed_parallelism, static_cast<std::size_t>(state.range(0)));
+    std::size_t const n = b.m_base->m_unique_dspf_circuits.size();
+    // The base's circuits by topology, as the compression groups them.
+    std::vector<std::vector<unsigned>> groups(TOPOLOGIES);
+    for (std::size_t i = 0; i < n; ++i) groups[i % TOPOLOGIES].push_back(static_cast<unsigned>(i));
+    std::vector<std::vector<double>> delays(n);
+    std::vector<double> const none;
+    for (auto _ : state) {
+        tbb::parallel_for_each(groups.begin(), groups.end(), [&](std::vector<unsigned> const& group) {
+            tbb::parallel_for(
+                std::size_t{0}, group.size(),
+                [&](std::size_t k) {
+                    unsigned const i = group[k];
+                    DSPF_CIRCUIT const& c = b.m_base->m_unique_dspf_circuits[i];
+                    std::vector<double> one;
+                    std::vector<double>& all = delays[i];
+                    all.clear();
+                    for (DSPF_WIRE_INFO const* corner : {b.m_base, b.m_corner2}) {
+                        get_fanout_delays_for_circuit(one, c, corner->m_rc_data_vector[c.m_rc_data_index], *corner,
+                                                      none, none, 0.5e-12);
+                        all.insert(all.end(), one.begin(), one.end());
+                    }
+                },
+                tbb::auto_partitioner());
+        });
+        benchmark::DoNotOptimize(delays.data());
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * n));
+}
+
 // Routing elements of a generated die, each with its circuit record.
 struct ELEMENTS {
     std::unique_ptr<UDM_SCOPED_DEVICE> m_device;
@@ -224,8 +264,14 @@ void BM_std_map_insert(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * e.m_gids.size()));
 }
 
+// One thread and every core this process may run on (under taskset, the
+// cores it is pinned to).
 void thread_counts(benchmark::internal::Benchmark* b) {
-    unsigned const cores = std::max(1u, std::thread::hardware_concurrency());
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    if (::sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        cores = std::max(1, static_cast<int>(CPU_COUNT(&allowed)));
     b->Arg(1);
     if (cores > 1) b->Arg(static_cast<int>(cores));
     b->UseRealTime()->Unit(benchmark::kMillisecond);
@@ -235,6 +281,7 @@ void thread_counts(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_compress_rc_data)->Apply(thread_counts);
 BENCHMARK(BM_fanout_delays_alone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_plain_tbb_loop)->Apply(thread_counts);
 BENCHMARK(BM_add_dspf_circuit)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_std_map_insert)->Unit(benchmark::kMillisecond);
 

@@ -114,6 +114,12 @@ struct DSPF_BUILDER_TRANSIENT_DATA {
     DSPF_CIRCUIT_TEMPLATE::TEMPORARY m_template;
     std::vector<DSPF_SRAM_INDICES> m_sram_indices;
     std::vector<std::uint32_t> m_non_dygr_matched_fanout_gids;
+    // The pages of the circuit list made writable ahead of its writes: up
+    // to the address m_prepared_end, the next step m_prepare_step bytes;
+    // stopped for the build when the system cannot do it.
+    std::uintptr_t m_prepared_end = 0;
+    std::size_t m_prepare_step = 0;
+    bool m_prepare_stopped = false;
 };
 
 // The fingerprint of one circuit of a topology group, of all corner

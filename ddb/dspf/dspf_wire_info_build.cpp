@@ -1,8 +1,12 @@
 // The builder of a circuit database: RC data, temperature coefficients and
 // the circuits of each routing element, shared wherever an equal record is
 // already stored.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 
 #include "ddb/dspf/dspf_check.h"
@@ -78,6 +82,52 @@ void store_sram_indices(std::vector<DSPF_SRAM_INDICES>& list, std::size_t positi
     if (sram.get_sram_index1() <= 0 || sram.get_sram_index2() <= 0) return;
     list.resize(position, DSPF_SRAM_INDICES(-1, -1));
     list.push_back(sram);
+}
+
+// The first write into a page of a new database file is a page fault (the
+// file is sparse); made writable in one call per step, just ahead of the
+// writes, the pages cost about half. The pages of a block from `written` on
+// are made writable in steps that double from 64 KiB to 4 MiB and never
+// pass the block's end, so no page is prepared that the block does not
+// hold. Only the pages change: the bytes stay zero. A system without the
+// call, or one that cannot make the pages writable (a full disk), stops the
+// preparation for the build, and the writes fault their pages in one by one
+// as they did without it.
+void prepare_pages_ahead(DSPF_BUILDER_TRANSIENT_DATA& builder, void const* written, void const* block_end) {
+#ifdef MADV_POPULATE_WRITE
+    constexpr std::size_t FIRST_STEP = std::size_t(64) << 10;
+    constexpr std::size_t LAST_STEP = std::size_t(4) << 20;
+    if (builder.m_prepare_stopped) return;
+    auto const from = reinterpret_cast<std::uintptr_t>(written);
+    auto const to = reinterpret_cast<std::uintptr_t>(block_end);
+    // A block other than the one prepared starts over.
+    if (builder.m_prepared_end < from || builder.m_prepared_end > to) {
+        builder.m_prepared_end = from;
+        if (builder.m_prepare_step == 0) builder.m_prepare_step = FIRST_STEP;
+    }
+    if (builder.m_prepared_end == to || builder.m_prepared_end - from > FIRST_STEP / 2) return;
+    auto const page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    std::uintptr_t const begin = (builder.m_prepared_end + page - 1) / page * page;
+    std::uintptr_t const end = (begin + std::min<std::uintptr_t>(to - begin, builder.m_prepare_step)) / page * page;
+    if (end <= begin) {
+        builder.m_prepared_end = to;
+        return;
+    }
+    int result = 0;
+    do {
+        result = ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        builder.m_prepare_stopped = true;
+        return;
+    }
+    builder.m_prepared_end = end;
+    builder.m_prepare_step = std::min(2 * builder.m_prepare_step, LAST_STEP);
+#else
+    (void)builder;
+    (void)written;
+    (void)block_end;
+#endif
 }
 
 }  // namespace
@@ -353,7 +403,14 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
     for (std::uint32_t gid : gids) key.m_non_dygr_matched_load_gids.push_back(gid);
     DSPF_CIRCUIT_ID const id(static_cast<unsigned>(db.m_unique_dspf_circuits.size()));
     DSPF_CHECK(id.valid(), "m_unique_dspf_circuits.size() < DSPF_CIRCUIT_ID::INVALID_VALUE");
-    db.m_unique_dspf_circuits.emplace_back(db.get_allocator(), key);
+    SHM_MMAP_VECTOR<DSPF_CIRCUIT>& list = db.m_unique_dspf_circuits;
+    // A front end that adds its RC data first adds about one circuit per
+    // RC data: the list is made that long at once rather than grown step by
+    // step, every grown copy a new run of pages of the file.
+    if (list.size() == list.capacity() && db.m_rc_data_vector.size() > list.capacity() + list.capacity() / 2 + 1)
+        list.reserve(db.m_rc_data_vector.size());
+    list.emplace_back(db.get_allocator(), key);
+    prepare_pages_ahead(builder, &*list.begin() + list.size(), &*list.begin() + list.capacity());
     if (builder.m_next_circuit_of_same_rc_data.size() <= id.value())
         builder.m_next_circuit_of_same_rc_data.resize(static_cast<std::size_t>(id.value()) + 1,
                                                       DSPF_BUILDER_TRANSIENT_DATA::NONE);
