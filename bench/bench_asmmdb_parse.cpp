@@ -115,8 +115,7 @@ void BM_asmmdb_parse_events_into_builder(benchmark::State& state) {
             nabits += n;
             model += index_bytes(n);
             for (int i = 0; i < abits.get_nindex(); ++i)
-                model +=
-                    double(sizeof(ASMMDB_TYPE_ABIT) + abits.get(i).m_attributes.capacity() * sizeof(ASMMDB_SYMBOL));
+                model += double(sizeof(ASMMDB_TYPE_ABIT) + abits.get(i).m_more.capacity() * sizeof(ASMMDB_SYMBOL));
         }
         double const table = double(table_bytes(*factory.get_symbols()));
         bytes_per_abit = (model + table) / double(nabits);

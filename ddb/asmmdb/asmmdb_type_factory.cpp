@@ -37,9 +37,7 @@ void asmmdb_type_merge(ASMMDB_TYPE_BIT& stored, const ASMMDB_TYPE_BIT& added) {
     merge_bcm2bits_index(stored.m_bcm2bits_index, added.m_bcm2bits_index, "m_bcm2bits_index == bit.m_bcm2bits_index");
 }
 
-void asmmdb_type_merge(ASMMDB_TYPE_ABIT& stored, const ASMMDB_TYPE_ABIT& added) {
-    stored.m_attributes.insert(stored.m_attributes.end(), added.m_attributes.begin(), added.m_attributes.end());
-}
+void asmmdb_type_merge(ASMMDB_TYPE_ABIT& stored, const ASMMDB_TYPE_ABIT& added) { stored.append_attributes(added); }
 
 // ---------------------------------------------------------------- value types
 
@@ -99,7 +97,21 @@ const ASMMDB_ITYPE_AVALUE& ASMMDB_TYPE_ATTRIBUTE::get_avalue() const {
 }
 
 ASMMDB_SYMBOL ASMMDB_TYPE_ABIT::get_attribute(int position) const {
-    return m_attributes.at(position < 0 ? std::size_t(-1) : std::size_t(position));
+    if (position == 0 && m_nfirst == 1) return m_first;
+    std::size_t const rest = position < 0 ? std::size_t(-1) : std::size_t(position) - m_nfirst;
+    return m_more.at(rest);
+}
+
+void ASMMDB_TYPE_ABIT::append_attributes(const ASMMDB_TYPE_ABIT& other) {
+    if (m_nfirst == 0 && m_more.empty()) {
+        m_nfirst = other.m_nfirst;
+        m_first = other.m_first;
+        m_more = other.m_more;
+        return;
+    }
+    m_more.reserve(m_more.size() + other.m_nfirst + other.m_more.size());
+    if (other.m_nfirst == 1) m_more.push_back(other.m_first);
+    m_more.insert(m_more.end(), other.m_more.begin(), other.m_more.end());
 }
 
 // ---------------------------------------------------------------- block types and the factory

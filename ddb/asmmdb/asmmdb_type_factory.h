@@ -233,28 +233,47 @@ class ASMMDB_TYPE_ABIT final : public ASMMDB_ITYPE_ABIT {
   public:
     ASMMDB_TYPE_ABIT(ASMMDB_TYPE_BPOS bpos, bool inverted, std::vector<ASMMDB_SYMBOL> attributes,
                      IASMMDB::NSPACE_TYPE nspace, ASMMDB_SYMBOL name, bool borrowed)
+        : m_bpos(bpos), m_inverted(inverted), m_borrowed(borrowed), m_nspace(nspace), m_name(name) {
+        if (attributes.size() == 1) {
+            m_first = attributes.front();
+            m_nfirst = 1;
+        } else {
+            m_more = std::move(attributes);
+        }
+    }
+    // A bit serving one attribute, which needs no list.
+    ASMMDB_TYPE_ABIT(ASMMDB_TYPE_BPOS bpos, bool inverted, ASMMDB_SYMBOL attribute, IASMMDB::NSPACE_TYPE nspace,
+                     ASMMDB_SYMBOL name, bool borrowed)
         : m_bpos(bpos),
+          m_first(attribute),
           m_inverted(inverted),
-          m_attributes(std::move(attributes)),
+          m_nfirst(1),
+          m_borrowed(borrowed),
           m_nspace(nspace),
-          m_name(name),
-          m_borrowed(borrowed) {}
+          m_name(name) {}
 
     ASMMDB_SYMBOL get_name() const override { return m_name; }
     const ASMMDB_TYPE_BPOS& get_bpos() const override { return m_bpos; }
     bool is_inverted() const override { return m_inverted; }
     bool is_borrowed() const override { return m_borrowed; }
     IASMMDB::NSPACE_TYPE get_nspace() const override { return m_nspace; }
-    int get_nattributes() const override { return static_cast<int>(m_attributes.size()); }
+    int get_nattributes() const override { return int(m_nfirst) + static_cast<int>(m_more.size()); }
     ASMMDB_SYMBOL get_attribute(int position) const override;
+    // Appends the attributes of `other` after this bit's own, in order.
+    void append_attributes(const ASMMDB_TYPE_ABIT& other);
 
+    // Laid out in one cache line. The attributes in order: m_first when
+    // m_nfirst is 1, then m_more.
     ASMMDB_TYPE_BPOS m_bpos;
+    ASMMDB_SYMBOL m_first;
     bool m_inverted;
-    std::vector<ASMMDB_SYMBOL> m_attributes;
-    IASMMDB::NSPACE_TYPE m_nspace;
-    ASMMDB_SYMBOL m_name;
+    std::uint8_t m_nfirst = 0;
     bool m_borrowed;
+    IASMMDB::NSPACE_TYPE m_nspace;
+    std::vector<ASMMDB_SYMBOL> m_more;
+    ASMMDB_SYMBOL m_name;
 };
+static_assert(sizeof(ASMMDB_TYPE_ABIT) <= 64, "an address bit fits a cache line");
 
 // ---------------------------------------------------------------- the tables of a block type
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/test/asmmdb_test_model.h"
@@ -90,6 +91,39 @@ TEST_F(FACTORY_FIXTURE, SecondAddsMergeIntoTheFirst) {
     printed << attributes.get(0) << "|" << attributes.get(1) << "|" << abits;
     EXPECT_EQ(printed.str(),
               "mode : Enum{A B A }|width : Bits{4}|{\ntype = lab\nbbounds = BBOUNDS{\nCRAM : [8, 2]\n}\n\n{\na0\n}}\n");
+}
+
+// An address bit keeps its attributes in order whatever the lists it was
+// made and merged from, one of them held without a list.
+TEST_F(FACTORY_FIXTURE, AddressBitAttributesKeepTheirOrderAcrossMerges) {
+    using NAMES = std::vector<std::string>;
+    struct CASE {
+        NAMES stored, added;
+    };
+    const CASE cases[] = {
+        {{}, {}}, {{}, {"x"}}, {{"x"}, {}}, {{"x"}, {"y"}}, {{"x"}, {"y", "z"}}, {{"x", "y"}, {"z"}}, {{}, {"x", "y"}},
+    };
+    int n = 0;
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(n);
+        ASMMDB_TYPE_BLOCK& block = m_model.block("b" + std::to_string(n++));
+        m_model.add_abit(block, "a", IASMMDB::CRAM, {2, 0, 0}, c.stored);
+        m_model.add_abit(block, "a", IASMMDB::CRAM, {2, 0, 0}, c.added);
+        NAMES expected = c.stored;
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        const ASMMDB_ITYPE_ABIT& abit = block.get_abits_type().get(0);
+        ASSERT_EQ(abit.get_nattributes(), int(expected.size()));
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ(abit.get_attribute(int(i)), m_model.sym(expected[i]));
+        EXPECT_THROW(abit.get_attribute(-1), std::out_of_range);
+        EXPECT_THROW(abit.get_attribute(int(expected.size())), std::out_of_range);
+        // A copy of the block holds the same list.
+        ASMMDB_TYPE_BLOCK const copy(block);
+        ASSERT_EQ(copy.get_abits_type().get(0).get_nattributes(), int(expected.size()));
+        if (!expected.empty()) {
+            EXPECT_EQ(copy.get_abits_type().get(0).get_attribute(0), m_model.sym(expected[0]));
+        }
+    }
 }
 
 // Every refusal of the factory and its tables, with its text.
