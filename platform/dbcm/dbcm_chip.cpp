@@ -215,12 +215,6 @@ bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value) {
     return set_symbol_if_valid_and_missing(name, value, m_intent->get_attribute_definition(name));
 }
 
-bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value,
-                                                    const DBCM_ATTRIBUTE_DEFINITION* definition) {
-    if (!is_valid() || definition == nullptr || !definition->accepts(value)) return false;
-    return store_setting(m_chip->settings(m_id).m_symbols, name, value, false);
-}
-
 KSYM DBCM_INSTANCE::get_symbol_if_valid(KSYM name) const {
     if (!is_valid() || !m_intent->is_valid_attribute(name)) return KSYM::NULL_VALUE;
     return get_symbol(name);

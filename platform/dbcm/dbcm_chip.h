@@ -76,7 +76,7 @@ class DBCM_INSTANCE {
     bool set_symbol_if_valid_and_missing(KSYM name, KSYM value);
     // The same for a caller that has looked up `definition`, the intent's
     // definition of `name` (null when the intent has none), once for many
-    // instances of the intent.
+    // instances of the intent. Inline, below.
     bool set_symbol_if_valid_and_missing(KSYM name, KSYM value, const DBCM_ATTRIBUTE_DEFINITION* definition);
     // The value of a custom attribute that the intent has; the null symbol
     // when it has none or holds no value.
@@ -210,6 +210,12 @@ inline DBCM_INSTANCE DBCM_CHIP::get_instance(std::int32_t instance_id) {
 inline DBCM_INSTANCE DBCM_INSTANCE::get_child_instance(KSYM name) const {
     if (!is_valid()) return DBCM_INSTANCE();
     return m_chip->get_instance(m_chip->get_device()->get_tree()->get_child(m_id, name));
+}
+
+inline bool DBCM_INSTANCE::set_symbol_if_valid_and_missing(KSYM name, KSYM value,
+                                                           const DBCM_ATTRIBUTE_DEFINITION* definition) {
+    if (!is_valid() || definition == nullptr || !definition->accepts(value)) return false;
+    return m_chip->settings(m_id).m_symbols.store(name, value, false);
 }
 
 inline bool DBCM_INSTANCE::set_accepted_symbol(KSYM name, KSYM value) {
