@@ -43,10 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto* body = dynamic_cast<const FDI_TIMING_MODEL_BODY*>(model.get());
     if (body == nullptr) return 0;
     static_cast<void>(body->operator==(*body));
-    for (std::size_t i = 0; i < body->m_gid_index_to_wc_map.size(); ++i) {
-        const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(i));
-        static_cast<void>(body->get_wire_class_for_gid(gid));
-        static_cast<void>(body->get_wire_fragging_wireclass_id(gid));
-    }
+    // Each map answers the gids it covers; a body may hold no fragging map
+    // at all (a file without fragging classes), and asking it is an error.
+    const auto gid_of = [](std::size_t i) { return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(i)); };
+    for (std::size_t i = 0; i < body->m_gid_index_to_wc_map.size(); ++i)
+        static_cast<void>(body->get_wire_class_for_gid(gid_of(i)));
+    for (std::size_t i = 0; i < body->m_gid_index_to_wf_wc_id_map.size(); ++i)
+        static_cast<void>(body->get_wire_fragging_wireclass_id(gid_of(i)));
     return 0;
 }
