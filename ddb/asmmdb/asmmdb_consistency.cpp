@@ -269,7 +269,7 @@ void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const st
         for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.m_name);
     sort_names(only_source);
     sort_names(only_model);
-    // A difference's names are written as one piece.
+    // A difference's names are written in one call.
     std::string text;
     const auto print = [&](const std::vector<const std::string*>& names) {
         text.clear();
