@@ -482,19 +482,7 @@ void BM_detect_blc_routing_against_walk(benchmark::State& state) {
     const std::size_t tiles = (n + k_ports - 1) / k_ports;
     int side = 1;
     while (static_cast<std::size_t>(side) * static_cast<std::size_t>(side) < tiles) ++side;
-    DYGR_DIE_PARAMS params;
-    params.m_x_extent = side;
-    params.m_y_extent = side;
-    auto block = std::make_shared<DYGR_BLOCK_TEMPLATE>();
-    block->m_block_kind = DEV_ELEMENT_LCELL;
-    for (int k = 0; k < k_ports; ++k) {
-        block->m_ports.push_back({"n[" + std::to_string(k) + "]", k == 0 ? BLC_PORT_TYPE_IN : BLC_PORT_TYPE_OUT,
-                                  DEV_ELEMENT_LCELL, k, true});
-        if (k > 0) block->m_edges.emplace_back(static_cast<std::uint32_t>((k - 1) / 2), static_cast<std::uint32_t>(k));
-    }
-    for (std::size_t t = 0; t < tiles; ++t) {
-        params.m_block_instances.push_back({block, static_cast<DEV_GLOBAL_ID>(t * params.m_lcells_per_tile)});
-    }
+    const DYGR_DIE_PARAMS params = u2b2_clk_port_tree_die(side, tiles, k_ports);
     DYGR_SCOPED_DEVICE dygr(params);
     const DYGR_ROUTE_INFO* ri = dygr.get_die().get_route_info();
     const DYGR_PLACE_INFO* place = dygr.get_die().get_place_info();
@@ -515,30 +503,10 @@ void BM_detect_blc_routing_against_walk(benchmark::State& state) {
                           false);
     }
 
-    CDB_ATOM_NETLIST atoms;
-    CDB_RE_ROUTING routing;
-    routing.attach_atom_netlist(&atoms, CDB_TRAVERSE::LOCAL);
-    std::vector<const CDB_ATOM_OTERM*> sources;
-    for (std::size_t t = 0; t < tiles; ++t) {
-        CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
-        atoms.add_node(ff);
-        sources.push_back(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0));
-    }
-    CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
-    for (const CDB_ATOM_OTERM* q : sources) diff.mark_oterm_with_changing_routing(q);
-    U2B2_RE_TO_TREE_ID_CACHE cache;
-    std::vector<int> nodes(k_ports);
-    for (std::size_t t = 0; t < tiles; ++t) {
-        const int x = static_cast<int>(t % static_cast<std::size_t>(side));
-        const int y = static_cast<int>(t / static_cast<std::size_t>(side));
-        const int source = routing.insert_source(sources[t]).first;
-        for (int k = 0; k < k_ports; ++k) {
-            const DEV_GLOBAL_ID gid = ri->get_gid(DEV_ELEMENT_LCELL, x, y, 0, k);
-            nodes[k] = routing.append_child(k == 0 ? source : nodes[(k - 1) / 2], gid & 0x7FFFFFFFu);
-            cache.add(gid, nodes[k]);
-        }
-    }
-    diff.perform_diff();
+    U2B2_CLK_PORT_TREE_ROUTING trees(*ri, side, tiles, k_ports, [](std::size_t, int, int) {});
+    const CDB_RE_ROUTING& routing = trees.routing;
+    CDB_RE_ROUTING_INCREMENTAL_DB& diff = *trees.diff;
+    U2B2_RE_TO_TREE_ID_CACHE& cache = trees.cache;
     const DYGR_PLACE_HIERARCHY* hier = place->get_place_hierarchy();
     double detect_s = 0, walk_s = 0;
     for (auto _ : state) {

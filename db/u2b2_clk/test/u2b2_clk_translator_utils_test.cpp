@@ -262,33 +262,14 @@ TEST(U2B2ClkTranslatorUtils, DetectOverManyTreesKeepsEachBlocksOwnIds) {
         cfg_db.add_config(device->get_tree()->get_symbol(t),
                           new U2B2_CONFIG(BCM_SYMBOL(bcm_sym("lab")), BCM_SYMBOL(bcm_sym("lab")), device.get()), false);
     }
-    CDB_ATOM_NETLIST atoms;
-    CDB_RE_ROUTING routing;
-    routing.attach_atom_netlist(&atoms, CDB_TRAVERSE::LOCAL);
-    std::vector<const CDB_ATOM_OTERM*> sources;
-    for (int t = 0; t < k_tiles; ++t) {
-        CDB_ATOM_NODE* ff = cdb_atom_test::make_ff();
-        atoms.add_node(ff);
-        sources.push_back(ff->get_output_term_by_type(DB_OPORT_REGOUT, 0));
-    }
-    CDB_RE_ROUTING_INCREMENTAL_DB diff(&routing);
-    for (const CDB_ATOM_OTERM* q : sources) diff.mark_oterm_with_changing_routing(q);
-    U2B2_RE_TO_TREE_ID_CACHE cache;
     std::vector<std::vector<int>> expected(k_tiles);
-    for (int t = 0; t < k_tiles; ++t) {
-        std::vector<int> nodes(k_ports);
-        const int source = routing.insert_source(sources[static_cast<std::size_t>(t)]).first;
-        for (int k = 0; k < k_ports; ++k) {
-            const DEV_GLOBAL_ID gid = ri->get_gid(DEV_ELEMENT_LCELL, t % k_side, t / k_side, 0, k);
-            nodes[k] = routing.append_child(k == 0 ? source : nodes[(k - 1) / 2], gid & 0x7FFFFFFFu);
-            cache.add(gid, nodes[k]);
-            if (k > 0) expected[static_cast<std::size_t>(t)].push_back(nodes[k]);
-        }
-        std::sort(expected[static_cast<std::size_t>(t)].begin(), expected[static_cast<std::size_t>(t)].end());
-    }
-    diff.perform_diff();
+    U2B2_CLK_PORT_TREE_ROUTING trees(*ri, k_side, k_tiles, k_ports, [&](std::size_t t, int k, int node) {
+        if (k > 0) expected[t].push_back(node);
+    });
+    for (std::vector<int>& ids : expected) std::sort(ids.begin(), ids.end());
+    CDB_RE_ROUTING_INCREMENTAL_DB& diff = *trees.diff;
     ASSERT_EQ(diff.get_added_subtree_roots().size(), static_cast<std::size_t>(k_tiles));
-    CLK_TRANSLATOR_UTILS::detect_blc_routing(&cache, &diff, device.get(), &cfg_db, place, ri,
+    CLK_TRANSLATOR_UTILS::detect_blc_routing(&trees.cache, &diff, device.get(), &cfg_db, place, ri,
                                              place->get_place_hierarchy(), DEV_ELEMENT_LCELL);
     for (int t = 0; t < k_tiles; ++t) {
         const auto& set = cfg_db.get_config(device->get_tree()->get_symbol(t))->get_blc_re_ids();
