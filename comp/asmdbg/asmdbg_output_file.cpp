@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/mem/mem_huge_pages.h"
+
 namespace {
 
 // The span of the file one mapping covers (a multiple of any page size).
@@ -100,9 +102,9 @@ bool ASMDBG_MAPPED_FILE_BUF::make_room() {
         // by a fault on each first store (a kernel without the call leaves
         // them to those faults). A page that cannot be made ready would be a
         // fault on the store: that is a failed write instead.
-        if (::madvise(m_window + (reserved_before - m_window_offset), m_reserved - reserved_before,
-                      MADV_POPULATE_WRITE) != 0 &&
-            (errno == EFAULT || errno == EHWPOISON)) {
+        const int refused =
+            mem_populate_pages(m_window + (reserved_before - m_window_offset), m_reserved - reserved_before);
+        if (refused == EFAULT || refused == EHWPOISON) {
             m_reserved = reserved_before;
             m_failed = true;
             return false;

@@ -13,6 +13,7 @@
 #include "ddb/dspf/dspf_transient_circuit.h"
 #include "ddb/dspf/dspf_wire_info.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/mem/mem_huge_pages.h"
 #include "platform/mem/mem_initializer.h"
 
 #define DSPF_SOURCE_UNIT "ddb/dspf/dspf_wire_info"
@@ -113,11 +114,7 @@ void prepare_pages_ahead(DSPF_BUILDER_TRANSIENT_DATA& builder, void const* writt
         builder.m_prepared_end = to;
         return;
     }
-    int result = 0;
-    do {
-        result = ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
+    if (mem_populate_pages(reinterpret_cast<void const*>(begin), end - begin) != 0) {
         builder.m_prepare_stopped = true;
         return;
     }

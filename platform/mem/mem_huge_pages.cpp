@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <system_error>
 #include <thread>
@@ -30,6 +31,25 @@ void mem_advise_huge_pages(const void* data, std::size_t bytes) {
 #endif
 }
 
+int mem_populate_pages(const void* data, std::size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = start / page * page;
+    const std::uintptr_t last = (start + bytes + page - 1) / page * page;
+    if (data == nullptr || last <= first) return 0;
+    int result = 0;
+    do {
+        result = ::madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+#else
+    (void)data;
+    (void)bytes;
+    return ENOSYS;
+#endif
+}
+
 void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads) {
 #ifdef MADV_POPULATE_WRITE
     if (data == nullptr || bytes < PREFAULT_MIN) return;
@@ -47,7 +67,7 @@ void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads) {
     auto work = [first, last, piece](std::size_t i) {
         const std::uintptr_t begin = first + i * piece;
         const std::uintptr_t end = std::min(last, begin + piece);
-        if (end > begin) (void)::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+        if (end > begin) (void)mem_populate_pages(reinterpret_cast<const void*>(begin), end - begin);
     };
     std::vector<std::thread> helpers;
     helpers.reserve(pieces);

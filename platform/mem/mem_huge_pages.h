@@ -23,9 +23,15 @@
 //     mem_advise_huge_pages(bytes.data(), size);
 //     mem_prefault_pages(bytes.data(), size, 8);
 //     bytes.resize(size);
+//
+// mem_populate_pages makes the pages a block touches ready for writing now,
+// on the calling thread (a call interrupted by a signal is made again); it
+// answers 0, or the errno of the kernel's refusal (ENOSYS where the system
+// has no such call), for a caller that must know a page could not be made.
 #pragma once
 
 #include <cstddef>
 
 void mem_advise_huge_pages(const void* data, std::size_t bytes);
 void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads);
+int mem_populate_pages(const void* data, std::size_t bytes);
