@@ -365,7 +365,8 @@ class ASMMDB_SYMBOLS::CUTTER {
             // Member by member: a whole CUT built aside and copied in would be
             // stored as two halves and read back as one, which stalls.
             CUT& slot = cuts[count++];
-            slot.m_text = segment;
+            slot.m_data = segment.data();
+            slot.m_size = segment.size();
             slot.m_hash = m_hash;
             if (cut == std::string_view::npos)
                 m_done = true;
@@ -405,7 +406,7 @@ std::size_t ASMMDB_SYMBOLS::resolve(const CUT* cuts, std::size_t count, std::uin
         if (index != 0) prefetch(&m_symbols[index]);
     }
     for (std::size_t i = 0; i < count; ++i) {
-        std::uint32_t const index = probe(places[i], ASMMDB_SYMBOL(parent), cuts[i].m_text, cuts[i].m_hash);
+        std::uint32_t const index = probe(places[i], ASMMDB_SYMBOL(parent), cuts[i].text(), cuts[i].m_hash);
         if (index == 0) {
             free_place = places[i];
             return i;
@@ -429,12 +430,12 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_text(std::string_view name, std::string_vie
         std::size_t found = resolve(cuts, count, parent, free_place);
         if (found == count) continue;
         // The first missing segment goes to the place its lookup ended at.
-        parent = append_at(free_place, ASMMDB_SYMBOL(parent), cuts[found].m_text, cuts[found].m_hash);
+        parent = append_at(free_place, ASMMDB_SYMBOL(parent), cuts[found].text(), cuts[found].m_hash);
         ++found;
         // A new entry has no children yet: the rest of the name is all new.
         for (;;) {
             for (; found < count; ++found)
-                parent = append(ASMMDB_SYMBOL(parent), cuts[found].m_text, cuts[found].m_hash);
+                parent = append(ASMMDB_SYMBOL(parent), cuts[found].text(), cuts[found].m_hash);
             if (cutter.at_end()) break;
             found = 0;
             count = cutter.next(cuts);
@@ -504,6 +505,27 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& d
         deep.insert(deep.end(), window, window + count);
     }
     std::uint32_t const hash = window[count - 1].m_hash;
+    // The walk's one dependent miss after the last segment's entry is the
+    // first ancestor the name shares with names interned before it, which
+    // lies anywhere in the table. Every segment's hash is known, so the
+    // places of the ancestors' hashes are requested with the name's own, and
+    // then the entries they name: the walk finds them at hand. Requests only:
+    // an ancestor that is missing or elsewhere in its run costs nothing wrong.
+    // A table of fewer places stays in the caches, where the requests would
+    // only add work.
+    std::size_t const ancestors = deep.size() + count - 1;
+    if (ancestors > 0 && m_bucket_mask >= k_PREFETCH_PLACES - 1) {
+        auto const hash_at = [&](std::size_t k) {
+            return k < deep.size() ? deep[k].m_hash : window[k - deep.size()].m_hash;
+        };
+        prefetch(&m_buckets[home(hash)]);
+        for (std::size_t k = 0; k < ancestors; ++k) prefetch(&m_buckets[home(hash_at(k))]);
+        for (std::size_t k = 0; k < ancestors; ++k) {
+            std::uint32_t const ancestor = hash_at(k);
+            std::uint32_t const index = m_buckets[first_candidate(home(ancestor), ancestor)].m_index;
+            if (index != 0) prefetch(&m_symbols[index]);
+        }
+    }
     for (std::size_t place = home(hash);; place = (place + 1) & m_bucket_mask) {
         const SLOT& slot = m_buckets[place];
         if (slot.m_index == 0) return ASMMDB_SYMBOL();
@@ -513,17 +535,22 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& d
 
 bool ASMMDB_SYMBOLS::has_path(std::uint32_t index, const CUT* window, std::size_t count,
                               const std::vector<CUT>& deep) const {
-    std::size_t const total = deep.size() + count;
-    for (std::size_t k = total; k-- > 0;) {
-        const CUT& cut = k < deep.size() ? deep[k] : window[k - deep.size()];
+    // From the last segment up: the window's, then those of `deep`. Each
+    // entry's parent is followed; the top segment has no parent and every
+    // other one has one.
+    auto const matches = [this, &index](const CUT& cut, bool top) {
         const ASMMDB_SEGMENT& entry = m_symbols[index];
-        if (entry.m_hash != cut.m_hash || entry.m_name.size() != cut.m_text.size() ||
-            !same_bytes(entry.m_name.data(), cut.m_text.data(), cut.m_text.size()))
+        if (entry.m_hash != cut.m_hash || entry.m_name.size() != cut.m_size ||
+            !same_bytes(entry.m_name.data(), cut.m_data, cut.m_size))
             return false;
         index = entry.m_parent.get_index();
-        // The top segment has no parent; every other one has one.
-        if ((index == 0) != (k == 0)) return false;
-    }
+        return (index == 0) == top;
+    };
+    bool const deep_empty = deep.empty();
+    for (std::size_t k = count; k-- > 0;)
+        if (!matches(window[k], deep_empty && k == 0)) return false;
+    for (std::size_t k = deep.size(); k-- > 0;)
+        if (!matches(deep[k], k == 0)) return false;
     return true;
 }
 

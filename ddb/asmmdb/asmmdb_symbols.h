@@ -224,13 +224,20 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     std::size_t first_candidate(std::size_t place, std::uint32_t hash) const;
 
     // One segment of a name in place, with the running hash after its bytes.
+    // No member initializers: a window of them is filled before any is read,
+    // and a lookup does not clear it first.
     struct CUT {
-        std::string_view m_text;
+        std::string_view text() const { return std::string_view(m_data, m_size); }
+        const char* m_data;
+        std::size_t m_size;
         std::uint32_t m_hash;
     };
     // Cuts a name into windows of at most k_CUT_WINDOW segments.
     class CUTTER;
     static constexpr std::size_t k_CUT_WINDOW = 16;
+    // From this many places (8 MiB of them) on, find requests the places and
+    // entries of a name's ancestors before its walk.
+    static constexpr std::uint32_t k_PREFETCH_PLACES = std::uint32_t(1) << 20;
     // Looks up `count` consecutive segments of a name under `parent`, which
     // follows each match; the number matched before the first missing one,
     // whose free place is left in `free_place`.

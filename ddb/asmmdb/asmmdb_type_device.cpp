@@ -979,12 +979,15 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
         dw = model_cram->m_data_width;
         aw = model_cram->m_add_width;
         if (zero(dw, aw)) return;
+        // An unlisted HIPI space has no widths (as hipi_widths gives it).
         const ASMMDB_TYPE_BBOUND& hipi = model_bounds->m_bbounds.at(IASMMDB::HIPI);
-        if (hipi.m_size == 2 && model_bounds->m_nspaces.count(IASMMDB::HIPI) != 0) {
-            hdw = hipi.m_data_width;
-            haw = hipi.m_add_width;
-        } else {
-            std::tie(hdw, haw) = hipi_widths(*model_bounds);
+        if (model_bounds->m_nspaces.count(IASMMDB::HIPI) != 0) {
+            if (hipi.m_size == 2) {
+                hdw = hipi.m_data_width;
+                haw = hipi.m_add_width;
+            } else {
+                std::tie(hdw, haw) = hipi_widths(*model_bounds);
+            }
         }
     } else {
         const ASMMDB_ITYPE_BBOUNDS& bounds = block->get_abits_type().get_bbounds();
