@@ -51,33 +51,32 @@ std::uint32_t hash_bytes(std::uint32_t h, std::string_view text) {
     return h;
 }
 
-// The next occurrence of `delimiter` in `text` at or after `position`, or npos.
-std::size_t find_delimiter(std::string_view text, std::string_view delimiter, std::size_t position) {
-    if (delimiter.size() != 1) return text.find(delimiter, position);
-    // Segments are short: a scan ends before a library call would start.
-    char const mark = delimiter[0];
+// The places of byte `mark` in text[base, base + 64) (up to the text's end)
+// as bits, bit i for base + i; never a byte outside the text is read.
+std::uint64_t marks_at(std::string_view text, char mark, std::size_t base) {
     const char* const data = text.data();
     std::size_t const size = text.size();
+    std::size_t const end = std::min(size, base + 64);
+    std::uint64_t marks = 0;
+    std::size_t p = base;
 #if defined(__SSE2__)
-    // Sixteen bytes a step; never a byte outside the text: the last step
-    // takes the text's last sixteen bytes and drops those already passed.
-    if (size >= 16) {
-        __m128i const wanted = _mm_set1_epi8(mark);
-        for (; position + 16 <= size; position += 16) {
-            __m128i const bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + position));
-            unsigned const hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)));
-            if (hits != 0) return position + unsigned(__builtin_ctz(hits));
-        }
-        if (position == size) return std::string_view::npos;
+    __m128i const wanted = _mm_set1_epi8(mark);
+    for (; p + 16 <= end; p += 16) {
+        __m128i const bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + p));
+        marks |= std::uint64_t(unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))) << (p - base);
+    }
+    // The rest (only at the text's end): its last sixteen bytes, less those
+    // already passed.
+    if (p < end && size >= 16) {
         std::size_t const start = size - 16;
         __m128i const bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + start));
-        unsigned const hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) & (~0u << (position - start));
-        return hits != 0 ? start + unsigned(__builtin_ctz(hits)) : std::string_view::npos;
+        unsigned const hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted))) >> (p - start);
+        return marks | (std::uint64_t(hits) << (p - base));
     }
 #endif
-    for (std::size_t i = position; i < size; ++i)
-        if (data[i] == mark) return i;
-    return std::string_view::npos;
+    for (; p < end; ++p)
+        if (data[p] == mark) marks |= std::uint64_t(1) << (p - base);
+    return marks;
 }
 
 // Whether `a` and `b`, both `size` bytes, are equal: short texts (the most
@@ -357,8 +356,7 @@ class ASMMDB_SYMBOLS::CUTTER {
     std::size_t next(CUT (&cuts)[k_CUT_WINDOW]) {
         std::size_t count = 0;
         while (!m_done && count < k_CUT_WINDOW) {
-            std::size_t const cut =
-                m_delimiter.empty() ? std::string_view::npos : find_delimiter(m_text, m_delimiter, m_position);
+            std::size_t const cut = next_cut();
             std::string_view const segment =
                 m_text.substr(m_position, cut == std::string_view::npos ? std::string_view::npos : cut - m_position);
             m_hash = hash_bytes(m_hash, segment);
@@ -377,9 +375,30 @@ class ASMMDB_SYMBOLS::CUTTER {
     }
 
   private:
+    // The next delimiter at or after m_position, or npos. A one-byte
+    // delimiter comes from a mask of its places in the next 64 bytes of the
+    // name, made once for those bytes instead of a scan for every segment;
+    // the cuts take its bits in order, so no bit left lies before m_position.
+    std::size_t next_cut() {
+        if (m_delimiter.size() != 1)
+            return m_delimiter.empty() ? std::string_view::npos : m_text.find(m_delimiter, m_position);
+        while (m_marks == 0) {
+            if (m_scanned >= m_text.size()) return std::string_view::npos;
+            m_marks_base = m_scanned;
+            m_marks = marks_at(m_text, m_delimiter[0], m_scanned);
+            m_scanned = std::min(m_text.size(), m_scanned + 64);
+        }
+        std::size_t const cut = m_marks_base + std::size_t(__builtin_ctzll(m_marks));
+        m_marks &= m_marks - 1;
+        return cut;
+    }
+
     std::string_view m_text;
     std::string_view m_delimiter;
     std::size_t m_position = 0;
+    std::uint64_t m_marks = 0;  // the delimiters not yet cut at, from m_marks_base
+    std::size_t m_marks_base = 0;
+    std::size_t m_scanned = 0;  // the end of the bytes the marks came from
     std::uint32_t m_hash = k_HASH_START;
     bool m_done = false;
 };

@@ -82,6 +82,37 @@ TEST_F(SYMBOLS_FIXTURE, CutsAtEveryDelimiter) {
     EXPECT_NE(m_symbols->find("u/v"), m_symbols->find("u.v"));
 }
 
+// Names around the lengths at which the delimiters are found 16 and 64 bytes
+// at a time, with two delimiters each at every pair of places (next to each
+// other too): the path is the plain cut of the name, and find gives it.
+TEST_F(SYMBOLS_FIXTURE, CutsLongNamesAtEveryPlace) {
+    for (std::size_t length : {15u, 16u, 17u, 63u, 64u, 65u, 128u, 130u}) {
+        for (std::size_t first = 0; first < length; ++first) {
+            for (std::size_t second : {first, first + 1, length - 1, std::size_t(63), std::size_t(64)}) {
+                if (second < first || second >= length) continue;
+                std::string name(length, 'x');
+                for (std::size_t i = 0; i < length; ++i) name[i] = char('a' + (i % 26));
+                name[first] = '/';
+                name[second] = '/';
+                SCOPED_TRACE(name);
+                std::vector<std::string> expected;
+                for (std::size_t start = 0;;) {
+                    std::size_t const cut = name.find('/', start);
+                    expected.push_back(name.substr(start, cut == std::string::npos ? std::string::npos : cut - start));
+                    if (cut == std::string::npos) break;
+                    start = cut + 1;
+                }
+                ASMMDB_SYMBOL const sym = m_symbols->insert(name);
+                std::vector<std::string> path;
+                for (ASMMDB_SYMBOL s = sym; !s.is_null(); s = table().get_segments().at(s).m_parent)
+                    path.insert(path.begin(), std::string(table().get_segments().at(s).m_name));
+                ASSERT_EQ(path, expected);
+                ASSERT_EQ(m_symbols->find(name), sym);
+            }
+        }
+    }
+}
+
 // The delimiter is not hashed, so names whose segments join to the same text
 // share one hash and one chain: only the whole path tells them apart.
 TEST_F(SYMBOLS_FIXTURE, TellsApartPathsOfEqualHash) {
