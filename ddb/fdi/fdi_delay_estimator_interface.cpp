@@ -639,82 +639,122 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     const DYGR_ROUTE_INFO* tile_info = dygr_get_route_info(device);
     const std::size_t tile_elements = tile_info != nullptr ? tile_info->get_num_elements() : 0;
     const bool block_fanouts = tile_info != nullptr && tile_info->has_block_fanouts();
-    const std::uint64_t slots_per_tile = graph.get_slots().size();
+    const std::uint32_t slots_per_tile = static_cast<std::uint32_t>(graph.get_slots().size());
     const std::uint32_t nx = graph.get_nx();
+    const std::uint64_t tiles = std::uint64_t{nx} * graph.get_ny();
     const unsigned max_kind = static_cast<unsigned>(dsym_get_max_dev_element_enum());
     const unsigned generic = static_cast<unsigned>(dsym_get_generic_dev_element_enum());
+    // The kinds whose nodes are collected, ascending, and the kind of each
+    // slot of the tile template (0: none). A kind the device database does
+    // not describe stops the collection there: the kinds below it are still
+    // collected and numbered first, and then its error is raised.
+    std::vector<unsigned> kinds;
+    unsigned undescribed = 0;
+    std::vector<std::uint16_t> slot_kind(slots_per_tile, 0);
     for (unsigned e = 1; e < max_kind && e < generic; ++e) {
         const auto kind = static_cast<DEV_ELEMENT_ENUM>(e);
         if (m_route_info->get_num_elements_of_kind(kind) == 0) continue;
-        FDI_CHECK(basic_info->get_element_by_enum(kind) != nullptr, "wire_desc");
-        const bool wire_mux = kind == WIRE_MUX;
-        // The template graph's nodes of this kind: position q is slot
-        // key_slots[q % k] of tile q / k.
+        if (basic_info->get_element_by_enum(kind) == nullptr) {
+            undescribed = e;
+            break;
+        }
         const std::uint32_t udm_key = udm->to_udm_dev_element(kind);
-        const UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE nodes = graph.iter_nodes(udm_key);
-        if (nodes.empty()) continue;
-        const std::vector<std::uint32_t>& key_slots = graph.get_key_slots(udm_key);
-        const std::uint64_t k = key_slots.size();
-        std::vector<DYGR_ROUTE_INFO::SLOT_SPAN> spans(key_slots.size());
-        if (tile_info != nullptr)
-            for (std::size_t j = 0; j < spans.size(); ++j) spans[j] = tile_info->get_slot_span(key_slots[j]);
-        // One node past its analyser class: what the per-node checks and
-        // records make of it, given its length and fan-out count.
-        const auto count_node = [&](TLS& local, SLOT_MEMO& memo, unsigned gid, int p, int length, unsigned fanouts) {
-            const auto pc = static_cast<std::size_t>(p);
-            // Most elements repeat their class's count: nothing to record.
-            if (local.usage.redundant_fanout_counts[pc] != static_cast<std::uint16_t>(fanouts))
-                record_fanout_count(local.usage, p, fanouts, gid);
-            if (local.checked_kind[pc] != e) {
-                DEV_ELEMENT_ENUM kd = DEV_ELEMENT_ENUM(0);
-                int driver = 0, count = 0, total = 0;
-                get_pti_wire_class_details(p, kd, driver, count, total);
-                if (kd != kind)
-                    FDI_FAIL(
-                        ZOLTRA::fmt_sprintf("Wireclass %d returned a wire type %s which doesn't "
-                                            "match the GID %s used to look it up",
-                                            p, kind_name(kd), kind_name(kind)));
-                local.checked_kind[pc] = static_cast<std::uint16_t>(e);
+        if (graph.iter_nodes(udm_key).empty()) continue;
+        kinds.push_back(e);
+        for (const std::uint32_t slot : graph.get_key_slots(udm_key)) slot_kind[slot] = static_cast<std::uint16_t>(e);
+    }
+    std::vector<DYGR_ROUTE_INFO::SLOT_SPAN> spans(slots_per_tile);
+    if (tile_info != nullptr)
+        for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot)
+            if (slot_kind[slot] != 0) spans[slot] = tile_info->get_slot_span(slot);
+
+    // One node past its analyser class: what the per-node checks and
+    // records make of it, given its length and fan-out count.
+    const auto count_node = [&](TLS& local, SLOT_MEMO& memo, unsigned gid, unsigned e, int p, int length,
+                                unsigned fanouts) {
+        const auto pc = static_cast<std::size_t>(p);
+        // Most elements repeat their class's count: nothing to record.
+        if (local.usage.redundant_fanout_counts[pc] != static_cast<std::uint16_t>(fanouts))
+            record_fanout_count(local.usage, p, fanouts, gid);
+        if (local.checked_kind[pc] != e) {
+            DEV_ELEMENT_ENUM k = DEV_ELEMENT_ENUM(0);
+            int driver = 0, count = 0, total = 0;
+            get_pti_wire_class_details(p, k, driver, count, total);
+            if (k != static_cast<DEV_ELEMENT_ENUM>(e))
+                FDI_FAIL(
+                    ZOLTRA::fmt_sprintf("Wireclass %d returned a wire type %s which doesn't "
+                                        "match the GID %s used to look it up",
+                                        p, kind_name(k), kind_name(static_cast<DEV_ELEMENT_ENUM>(e))));
+            local.checked_kind[pc] = static_cast<std::uint16_t>(e);
+        }
+        FDI_CHECK(length <= 32766, "length < SHRT_MAX");
+        const auto l = static_cast<std::uint16_t>(length < 0 ? 0 : length);
+        const auto f = static_cast<std::int16_t>(fanouts);
+        if (memo.weight > 0) local.add(memo.p, memo.length, memo.num_fanouts, memo.weight);
+        memo = SLOT_MEMO{p, l, f, 1};
+    };
+
+    // All kinds in one pass over the nodes in graph order (tile by tile), so
+    // that the analyser's per-element data is read once and in order. No
+    // exception may leave a worker: each is kept with its kind, and the
+    // error raised on this thread is one of the lowest kind that failed, as
+    // when the kinds are collected one after the other: once a kind fails,
+    // the nodes of higher kinds are no longer looked at, the lower ones still
+    // are.
+    std::mutex error_mutex;
+    std::exception_ptr error;
+    unsigned error_kind = UINT_MAX;
+    std::atomic<unsigned> kind_limit{UINT_MAX};
+    tbb::task_group_context context;
+    tbb::parallel_for(
+        tbb::blocked_range<std::uint64_t>(0, tiles),
+        [&](const tbb::blocked_range<std::uint64_t>& r) {
+            // An error that belongs to no node (no memory for the record)
+            // is raised before any kind is numbered.
+            const auto keep = [&](unsigned e) {
+                std::lock_guard<std::mutex> lock(error_mutex);
+                if (e < error_kind) {
+                    error_kind = e;
+                    error = std::current_exception();
+                    kind_limit.store(e == 0 ? 0 : e - 1, std::memory_order_relaxed);
+                }
+            };
+            TLS* record = nullptr;
+            try {
+                record = &tls.local();
+                if (record->memo.size() != slots_per_tile) record->memo.assign(slots_per_tile, SLOT_MEMO());
+            } catch (...) {
+                keep(0);
+                return;
             }
-            FDI_CHECK(length <= 32766, "length < SHRT_MAX");
-            const auto l = static_cast<std::uint16_t>(length < 0 ? 0 : length);
-            const auto f = static_cast<std::int16_t>(fanouts);
-            if (memo.weight > 0) local.add(memo.p, memo.length, memo.num_fanouts, memo.weight);
-            memo = SLOT_MEMO{p, l, f, 1};
-        };
-        // No exception may leave a worker: the first one is kept, the loop
-        // cancelled, and it is raised again on this thread.
-        std::mutex error_mutex;
-        std::exception_ptr error;
-        tbb::task_group_context context;
-        tbb::parallel_for(
-            nodes,
-            [&](const UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE& r) {
+            TLS& local = *record;
+            const std::uint16_t* kind_of = slot_kind.data();
+            const DYGR_ROUTE_INFO::SLOT_SPAN* span_of = spans.data();
+            SLOT_MEMO* memo_of = local.memo.data();
+            void* const annotator = m_routing_annotator;
+            std::uint64_t tile = r.begin();
+            std::uint32_t slot = 0;
+            auto x = static_cast<std::uint32_t>(tile % nx);
+            auto y = static_cast<std::uint32_t>(tile / nx);
+            while (tile < r.end()) {
                 try {
-                    TLS& local = tls.local();
-                    if (local.memo.size() != key_slots.size()) local.memo.assign(key_slots.size(), SLOT_MEMO());
-                    std::uint64_t q = r.begin().position();
-                    const std::uint64_t end = r.end().position();
-                    std::uint64_t tile = q / k;
-                    auto j = static_cast<std::uint32_t>(q % k);
-                    auto x = static_cast<std::uint32_t>(tile % nx);
-                    auto y = static_cast<std::uint32_t>(tile / nx);
-                    while (q < end) {
-                        const std::uint64_t tile_gid = tile * slots_per_tile;
-                        const std::uint64_t stop = std::min<std::uint64_t>(end, q + (k - j));
-                        for (; q < stop; ++q, ++j) {
-                            const std::uint32_t slot = key_slots[j];
-                            const auto id = static_cast<std::uint32_t>(tile_gid + slot);
+                    for (; tile < r.end(); ++tile) {
+                        const unsigned limit = kind_limit.load(std::memory_order_relaxed);
+                        const auto tile_gid = static_cast<std::uint32_t>(tile * slots_per_tile);
+                        for (; slot < slots_per_tile; ++slot) {
+                            const unsigned e = kind_of[slot];
+                            if (e == 0 || e > limit) continue;
+                            const std::uint32_t id = tile_gid + slot;
                             const unsigned gid = id | 0x80000000u;
-                            const int p = analyser.pti_wire_class(m_routing_annotator, gid, NO_GID);
+                            const int p = analyser.pti_wire_class(annotator, gid, NO_GID);
                             if (p == -1) {
-                                if (wire_mux) ++local.wire_mux_weight;
+                                if (e == static_cast<unsigned>(WIRE_MUX)) ++local.wire_mux_weight;
                                 continue;
                             }
                             FDI_CHECK(active.is_valid(), "m_active.is_valid()");
                             FDI_CHECK(id < tile_elements, "re");
-                            const DYGR_ROUTE_INFO::SLOT_SPAN& span = spans[j];
-                            SLOT_MEMO& memo = local.memo[j];
+                            const DYGR_ROUTE_INFO::SLOT_SPAN& span = span_of[slot];
+                            SLOT_MEMO& memo = memo_of[slot];
                             if (p >= 0 && p < n && span.contains(x, y)) {
                                 const unsigned fanouts =
                                     span.fanouts + (block_fanouts ? tile_info->get_block_fanout_count(id) : 0u);
@@ -724,7 +764,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                                     ++memo.weight;
                                     continue;
                                 }
-                                count_node(local, memo, gid, p, span.length, fanouts);
+                                count_node(local, memo, gid, e, p, span.length, fanouts);
                                 continue;
                             }
                             const auto element = [tile_info, x, y, slot, id](int& length, unsigned& fanouts) {
@@ -733,7 +773,8 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                             };
                             if (p < 0 || p >= n) {
                                 WIRECLASS_KEY key;
-                                if (!make_key(gid, element, kind, wire_mux, local.usage, key)) continue;
+                                if (!make_key(gid, element, static_cast<DEV_ELEMENT_ENUM>(e), false, local.usage, key))
+                                    continue;
                                 const auto found = local.keys.find(key);
                                 if (found != local.keys.end())
                                     ++const_cast<WIRECLASS_KEY&>(found->first).weight;
@@ -744,30 +785,44 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                             int length = 0;
                             unsigned fanouts = 0;
                             element(length, fanouts);
-                            count_node(local, memo, gid, p, length, fanouts);
+                            count_node(local, memo, gid, e, p, length, fanouts);
                         }
-                        j = 0;
-                        ++tile;
+                        slot = 0;
                         if (++x == nx) {
                             x = 0;
                             ++y;
                         }
                     }
                 } catch (...) {
-                    std::lock_guard<std::mutex> lock(error_mutex);
-                    if (error == nullptr) error = std::current_exception();
-                    context.cancel_group_execution();
+                    // Go on after the failed node with the lower kinds only.
+                    keep(kind_of[slot]);
+                    if (++slot == slots_per_tile) {
+                        slot = 0;
+                        ++tile;
+                        if (++x == nx) {
+                            x = 0;
+                            ++y;
+                        }
+                    }
                 }
-            },
-            tbb::auto_partitioner(), context);
-        if (error != nullptr) std::rethrow_exception(error);
-        for (TLS& local : tls) {
-            local.flush();
-            local.memo.clear();
-        }
+            }
+        },
+        tbb::auto_partitioner(), context);
+
+    // The kinds in ascending order: each kind's keys of all threads sorted
+    // and numbered, up to the first kind that failed.
+    if (error != nullptr && error_kind == 0) std::rethrow_exception(error);
+    for (TLS& local : tls) {
+        local.flush();
+        local.memo.clear();
+    }
+    for (const unsigned e : kinds) {
+        if (e == error_kind) std::rethrow_exception(error);
+        const auto kind = static_cast<DEV_ELEMENT_ENUM>(e);
         std::vector<WIRECLASS_KEY> merged;
         for (TLS& local : tls) {
             for (const int p : local.touched) {
+                if (local.checked_kind[static_cast<std::size_t>(p)] != e) continue;
                 for (const CLASS_COUNT& c : local.classes[static_cast<std::size_t>(p)]) {
                     WIRECLASS_KEY key;
                     key.length = c.length;
@@ -777,18 +832,15 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                     key.weight = c.weight;
                     merged.push_back(key);
                 }
-                local.classes[static_cast<std::size_t>(p)].clear();
             }
-            local.touched.clear();
-            if (local.wire_mux_weight > 0) {
+            if (kind == WIRE_MUX && local.wire_mux_weight > 0) {
                 WIRECLASS_KEY key;
                 key.type = WIRE_MUX;
                 key.weight = local.wire_mux_weight;
                 merged.push_back(key);
-                local.wire_mux_weight = 0;
             }
-            for (const auto& entry : local.keys) merged.push_back(entry.first);
-            local.keys.clear();
+            for (const auto& entry : local.keys)
+                if (entry.first.type == kind) merged.push_back(entry.first);
         }
         std::sort(merged.begin(), merged.end(), WIRECLASS_KEY_HASH_OPS::less_than);
         for (const WIRECLASS_KEY& key : merged) {
@@ -799,6 +851,9 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                 add_new_class(key);
         }
     }
+    if (error != nullptr) std::rethrow_exception(error);
+    if (undescribed != 0)
+        FDI_CHECK(basic_info->get_element_by_enum(static_cast<DEV_ELEMENT_ENUM>(undescribed)) != nullptr, "wire_desc");
     PTI_WIRECLASS_USAGE usage(n);
     for (const TLS& local : tls) usage.combine(local.usage);
     return usage;
