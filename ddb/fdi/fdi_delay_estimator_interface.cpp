@@ -881,7 +881,11 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_vpr_wireclasses() {
                     watch.lap_str().c_str());
 
     m_fdi_wireclass_keys.assign(static_cast<std::size_t>(m_wireclass_count), nullptr);
-    std::vector<int> weight_sum(static_cast<std::size_t>(dsym_get_max_dev_element_enum()), 0);
+    // By kind, up to the largest kind of a class (the kinds that are asked).
+    std::size_t kind_count = 1;
+    for (const auto& entry : m_wireclass_hash)
+        kind_count = std::max(kind_count, static_cast<std::size_t>(entry.first.type) + 1);
+    std::vector<int> weight_sum(kind_count, 0);
     std::vector<int> positional_count(weight_sum.size(), 0);
     int missing = 0;
     for (auto& entry : m_wireclass_hash) {
