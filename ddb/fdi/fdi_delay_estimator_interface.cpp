@@ -577,7 +577,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     // of (length, fan-out count) with a running weight, and the kind it last
     // checked the class against, so that neither a key hash nor the class's
     // details are needed per element; a class id outside the analyser's count
-    // falls back to a key set. Per slot of the kind's tile template it also
+    // falls back to a key set. Per slot of the tile template it also
     // keeps the last (class, length, fan-out count) met with the weight not
     // yet added: in a regular tile a slot's element mostly repeats it, and
     // then nothing else is read or recorded.
@@ -599,9 +599,9 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
               classes(checked_kind.size()) {}
         PTI_WIRECLASS_USAGE usage;
         std::vector<std::uint16_t> checked_kind;        // by analyser class: the kind it matched, 0 none
-        std::vector<std::vector<CLASS_COUNT>> classes;  // by analyser class, this kind's counts
+        std::vector<std::vector<CLASS_COUNT>> classes;  // by analyser class, its counts
         std::vector<int> touched;                       // analyser classes with counts
-        std::vector<SLOT_MEMO> memo;                    // by slot of the kind's template
+        std::vector<SLOT_MEMO> memo;                    // by slot of the tile template
         int wire_mux_weight = 0;                        // multiplexers without an analyser class
         WIRECLASS_HASH keys;
 
