@@ -192,7 +192,8 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
         const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
         FDI_CHECK(device != nullptr && device->get_basic_info() != nullptr, "basic_info");
         family = device->get_basic_info()->get_family_view().get_internal_family_enum();
-        KTL_REGEXP pattern("^-([^_]+)_(rev.*)_([^_]+_[^_]+)$", true);
+        // Compiled once per thread; a search resets the previous match.
+        thread_local KTL_REGEXP pattern("^-([^_]+)_(rev.*)_([^_]+_[^_]+)$", true);
         const bool matched = pattern.search(name, 0, name.size()) != KTL_REGEXP::not_found();
         if (!matched) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "Failed to recognize FDI corner file name %s!!", name.c_str());
