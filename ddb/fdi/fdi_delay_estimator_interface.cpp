@@ -2,12 +2,15 @@
 // the analyser's callbacks and the queries built on them.
 #include "ddb/fdi/fdi_delay_estimator_interface.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
+#include <new>
 
 #include <boost/container_hash/hash.hpp>
 #include <exception>
@@ -189,7 +192,8 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
         const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
         FDI_CHECK(device != nullptr && device->get_basic_info() != nullptr, "basic_info");
         family = device->get_basic_info()->get_family_view().get_internal_family_enum();
-        KTL_REGEXP pattern("^-([^_]+)_(rev.*)_([^_]+_[^_]+)$", true);
+        // Compiled once per thread; a search resets the previous match.
+        thread_local KTL_REGEXP pattern("^-([^_]+)_(rev.*)_([^_]+_[^_]+)$", true);
         const bool matched = pattern.search(name, 0, name.size()) != KTL_REGEXP::not_found();
         if (!matched) {
             msg_vdebug_impl(MSG_D_LEVEL_2, "Failed to recognize FDI corner file name %s!!", name.c_str());
@@ -236,7 +240,13 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     FDI_CHECK(m_route_info != nullptr, "m_route_info");
     m_fdi_family_info = FDI_FAMILY_INFO::get_instance(false, true);
     m_class_cache_size = m_route_info->get_num_elements();
-    m_class_cache = std::make_unique<std::atomic<std::uint32_t>[]>(m_class_cache_size);  // all 0: not asked
+    if (m_class_cache_size > 0) {  // all 0: not asked
+        const std::size_t bytes = m_class_cache_size * sizeof(std::uint32_t);
+        void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (words == MAP_FAILED) throw std::bad_alloc();
+        m_class_cache = std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP>(static_cast<std::uint32_t*>(words),
+                                                                            CLASS_CACHE_UNMAP{bytes});
+    }
     m_class_cache_analyser = &analyser;
 
     generate_vpr_wireclasses();
@@ -568,11 +578,20 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     // of (length, fan-out count) with a running weight, and the kind it last
     // checked the class against, so that neither a key hash nor the class's
     // details are needed per element; a class id outside the analyser's count
-    // falls back to a key set.
+    // falls back to a key set. Per slot of the tile template it also
+    // keeps the last (class, length, fan-out count) met with the weight not
+    // yet added: in a regular tile a slot's element mostly repeats it, and
+    // then nothing else is read or recorded.
     struct CLASS_COUNT {
         std::uint16_t length;
         std::int16_t num_fanouts;
         int weight;
+    };
+    struct SLOT_MEMO {
+        int p = -1;  // none
+        std::uint16_t length = 0;
+        std::int16_t num_fanouts = 0;
+        int weight = 0;
     };
     struct TLS {
         explicit TLS(int count)
@@ -581,10 +600,29 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
               classes(checked_kind.size()) {}
         PTI_WIRECLASS_USAGE usage;
         std::vector<std::uint16_t> checked_kind;        // by analyser class: the kind it matched, 0 none
-        std::vector<std::vector<CLASS_COUNT>> classes;  // by analyser class, this kind's counts
+        std::vector<std::vector<CLASS_COUNT>> classes;  // by analyser class, its counts
         std::vector<int> touched;                       // analyser classes with counts
+        std::vector<SLOT_MEMO> memo;                    // by slot of the tile template
         int wire_mux_weight = 0;                        // multiplexers without an analyser class
         WIRECLASS_HASH keys;
+
+        void add(int p, std::uint16_t l, std::int16_t f, int w) {
+            std::vector<CLASS_COUNT>& counts = classes[static_cast<std::size_t>(p)];
+            if (counts.empty()) touched.push_back(p);
+            auto c = counts.begin();
+            while (c != counts.end() && (c->length != l || c->num_fanouts != f)) ++c;
+            if (c == counts.end())
+                counts.push_back(CLASS_COUNT{l, f, w});
+            else
+                c->weight += w;
+        }
+        void flush() {
+            for (SLOT_MEMO& m : memo)
+                if (m.weight > 0) {
+                    add(m.p, m.length, m.num_fanouts, m.weight);
+                    m.weight = 0;
+                }
+        }
     };
     tbb::enumerable_thread_specific<TLS> tls([n] { return TLS(n); });
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
@@ -597,95 +635,195 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     FDI_PTI_CALLBACK_INTERFACE& analyser = pti();
     // A node's length and fan-out count are those of the translator's die
     // at the node's tile and slot (what its template-graph element answers),
-    // read here without making the element.
+    // read here without making the element: once per slot for the tiles
+    // where they do not depend on the tile, per node elsewhere.
     const DYGR_ROUTE_INFO* tile_info = dygr_get_route_info(device);
     const std::size_t tile_elements = tile_info != nullptr ? tile_info->get_num_elements() : 0;
+    const bool block_fanouts = tile_info != nullptr && tile_info->has_block_fanouts();
+    const std::uint32_t slots_per_tile = static_cast<std::uint32_t>(graph.get_slots().size());
+    const std::uint32_t nx = graph.get_nx();
+    const std::uint64_t tiles = std::uint64_t{nx} * graph.get_ny();
     const unsigned max_kind = static_cast<unsigned>(dsym_get_max_dev_element_enum());
     const unsigned generic = static_cast<unsigned>(dsym_get_generic_dev_element_enum());
+    // The kinds whose nodes are collected, ascending, and the kind of each
+    // slot of the tile template (0: none). A kind the device database does
+    // not describe stops the collection there: the kinds below it are still
+    // collected and numbered first, and then its error is raised.
+    std::vector<unsigned> kinds;
+    unsigned undescribed = 0;
+    std::vector<std::uint16_t> slot_kind(slots_per_tile, 0);
     for (unsigned e = 1; e < max_kind && e < generic; ++e) {
         const auto kind = static_cast<DEV_ELEMENT_ENUM>(e);
         if (m_route_info->get_num_elements_of_kind(kind) == 0) continue;
-        FDI_CHECK(basic_info->get_element_by_enum(kind) != nullptr, "wire_desc");
-        const bool wire_mux = kind == WIRE_MUX;
-        // The template graph's nodes of this kind.
-        const UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE nodes = graph.iter_nodes(udm->to_udm_dev_element(kind));
-        if (nodes.empty()) continue;
-        // No exception may leave a worker: the first one is kept, the loop
-        // cancelled, and it is raised again on this thread.
-        std::mutex error_mutex;
-        std::exception_ptr error;
-        tbb::task_group_context context;
-        tbb::parallel_for(
-            nodes,
-            [&](const UDM_ROUTING::NODE_ITER_BY_TYPE_RANGE& r) {
+        if (basic_info->get_element_by_enum(kind) == nullptr) {
+            undescribed = e;
+            break;
+        }
+        const std::uint32_t udm_key = udm->to_udm_dev_element(kind);
+        if (graph.iter_nodes(udm_key).empty()) continue;
+        kinds.push_back(e);
+        for (const std::uint32_t slot : graph.get_key_slots(udm_key)) slot_kind[slot] = static_cast<std::uint16_t>(e);
+    }
+    std::vector<DYGR_ROUTE_INFO::SLOT_SPAN> spans(slots_per_tile);
+    if (tile_info != nullptr)
+        for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot)
+            if (slot_kind[slot] != 0) spans[slot] = tile_info->get_slot_span(slot);
+
+    // One node past its analyser class: what the per-node checks and
+    // records make of it, given its length and fan-out count.
+    const auto count_node = [&](TLS& local, SLOT_MEMO& memo, unsigned gid, unsigned e, int p, int length,
+                                unsigned fanouts) {
+        const auto pc = static_cast<std::size_t>(p);
+        // Most elements repeat their class's count: nothing to record.
+        if (local.usage.redundant_fanout_counts[pc] != static_cast<std::uint16_t>(fanouts))
+            record_fanout_count(local.usage, p, fanouts, gid);
+        if (local.checked_kind[pc] != e) {
+            DEV_ELEMENT_ENUM k = DEV_ELEMENT_ENUM(0);
+            int driver = 0, count = 0, total = 0;
+            get_pti_wire_class_details(p, k, driver, count, total);
+            if (k != static_cast<DEV_ELEMENT_ENUM>(e))
+                FDI_FAIL(
+                    ZOLTRA::fmt_sprintf("Wireclass %d returned a wire type %s which doesn't "
+                                        "match the GID %s used to look it up",
+                                        p, kind_name(k), kind_name(static_cast<DEV_ELEMENT_ENUM>(e))));
+            local.checked_kind[pc] = static_cast<std::uint16_t>(e);
+        }
+        FDI_CHECK(length <= 32766, "length < SHRT_MAX");
+        const auto l = static_cast<std::uint16_t>(length < 0 ? 0 : length);
+        const auto f = static_cast<std::int16_t>(fanouts);
+        if (memo.weight > 0) local.add(memo.p, memo.length, memo.num_fanouts, memo.weight);
+        memo = SLOT_MEMO{p, l, f, 1};
+    };
+
+    // All kinds in one pass over the nodes in graph order (tile by tile), so
+    // that the analyser's per-element data is read once and in order. No
+    // exception may leave a worker: each is kept with its kind, and the
+    // error raised on this thread is one of the lowest kind that failed, as
+    // when the kinds are collected one after the other: once a kind fails,
+    // the nodes of higher kinds are no longer looked at, the lower ones still
+    // are.
+    std::mutex error_mutex;
+    std::exception_ptr error;
+    unsigned error_kind = UINT_MAX;
+    std::atomic<unsigned> kind_limit{UINT_MAX};
+    tbb::task_group_context context;
+    tbb::parallel_for(
+        tbb::blocked_range<std::uint64_t>(0, tiles),
+        [&](const tbb::blocked_range<std::uint64_t>& r) {
+            // An error that belongs to no node (no memory for the record)
+            // is raised before any kind is numbered.
+            const auto keep = [&](unsigned e) {
+                std::lock_guard<std::mutex> lock(error_mutex);
+                if (e < error_kind) {
+                    error_kind = e;
+                    error = std::current_exception();
+                    kind_limit.store(e == 0 ? 0 : e - 1, std::memory_order_relaxed);
+                }
+            };
+            TLS* record = nullptr;
+            try {
+                record = &tls.local();
+                if (record->memo.size() != slots_per_tile) record->memo.assign(slots_per_tile, SLOT_MEMO());
+            } catch (...) {
+                keep(0);
+                return;
+            }
+            TLS& local = *record;
+            const std::uint16_t* kind_of = slot_kind.data();
+            const DYGR_ROUTE_INFO::SLOT_SPAN* span_of = spans.data();
+            SLOT_MEMO* memo_of = local.memo.data();
+            void* const annotator = m_routing_annotator;
+            std::uint64_t tile = r.begin();
+            std::uint32_t slot = 0;
+            auto x = static_cast<std::uint32_t>(tile % nx);
+            auto y = static_cast<std::uint32_t>(tile / nx);
+            while (tile < r.end()) {
                 try {
-                    TLS& local = tls.local();
-                    for (UDM_ROUTING::NODE_ITER_BY_TYPE it = r.begin(); !(it == r.end()); ++it) {
-                        const unsigned gid = it.gid() | 0x80000000u;
-                        const int p = analyser.pti_wire_class(m_routing_annotator, gid, NO_GID);
-                        if (p == -1) {
-                            if (wire_mux) ++local.wire_mux_weight;
-                            continue;
+                    for (; tile < r.end(); ++tile) {
+                        const unsigned limit = kind_limit.load(std::memory_order_relaxed);
+                        const auto tile_gid = static_cast<std::uint32_t>(tile * slots_per_tile);
+                        for (; slot < slots_per_tile; ++slot) {
+                            const unsigned e = kind_of[slot];
+                            if (e == 0 || e > limit) continue;
+                            const std::uint32_t id = tile_gid + slot;
+                            const unsigned gid = id | 0x80000000u;
+                            const int p = analyser.pti_wire_class(annotator, gid, NO_GID);
+                            if (p == -1) {
+                                if (e == static_cast<unsigned>(WIRE_MUX)) ++local.wire_mux_weight;
+                                continue;
+                            }
+                            FDI_CHECK(active.is_valid(), "m_active.is_valid()");
+                            FDI_CHECK(id < tile_elements, "re");
+                            const DYGR_ROUTE_INFO::SLOT_SPAN& span = span_of[slot];
+                            SLOT_MEMO& memo = memo_of[slot];
+                            if (p >= 0 && p < n && span.contains(x, y)) {
+                                const unsigned fanouts =
+                                    span.fanouts + (block_fanouts ? tile_info->get_block_fanout_count(id) : 0u);
+                                if (memo.p == p && memo.num_fanouts == static_cast<std::int16_t>(fanouts) &&
+                                    memo.length == static_cast<std::uint16_t>(span.length < 0 ? 0 : span.length) &&
+                                    span.length <= 32766) {
+                                    ++memo.weight;
+                                    continue;
+                                }
+                                count_node(local, memo, gid, e, p, span.length, fanouts);
+                                continue;
+                            }
+                            const auto element = [tile_info, x, y, slot, id](int& length, unsigned& fanouts) {
+                                length = tile_info->get_node_length_in_tile(x, y, slot);
+                                fanouts = tile_info->get_fanout_count_in_tile(x, y, slot, id);
+                            };
+                            if (p < 0 || p >= n) {
+                                WIRECLASS_KEY key;
+                                if (!make_key(gid, element, static_cast<DEV_ELEMENT_ENUM>(e), false, local.usage, key))
+                                    continue;
+                                const auto found = local.keys.find(key);
+                                if (found != local.keys.end())
+                                    ++const_cast<WIRECLASS_KEY&>(found->first).weight;
+                                else
+                                    local.keys.insert({key, 0});
+                                continue;
+                            }
+                            int length = 0;
+                            unsigned fanouts = 0;
+                            element(length, fanouts);
+                            count_node(local, memo, gid, e, p, length, fanouts);
                         }
-                        FDI_CHECK(active.is_valid(), "m_active.is_valid()");
-                        const std::uint32_t id = it.gid();
-                        FDI_CHECK(id < tile_elements, "re");
-                        const std::uint32_t x = it.get_x(), y = it.get_y(), slot = it.get_slot();
-                        const auto element = [tile_info, x, y, slot, id](int& length, unsigned& fanouts) {
-                            length = tile_info->get_node_length_in_tile(x, y, slot);
-                            fanouts = tile_info->get_fanout_count_in_tile(x, y, slot, id);
-                        };
-                        if (p < 0 || p >= n) {
-                            WIRECLASS_KEY key;
-                            if (!make_key(gid, element, kind, wire_mux, local.usage, key)) continue;
-                            const auto found = local.keys.find(key);
-                            if (found != local.keys.end())
-                                ++const_cast<WIRECLASS_KEY&>(found->first).weight;
-                            else
-                                local.keys.insert({key, 0});
-                            continue;
+                        slot = 0;
+                        if (++x == nx) {
+                            x = 0;
+                            ++y;
                         }
-                        int length = 0;
-                        unsigned fanouts = 0;
-                        element(length, fanouts);
-                        const auto pc = static_cast<std::size_t>(p);
-                        // Most elements repeat their class's count: nothing to record.
-                        if (local.usage.redundant_fanout_counts[pc] != static_cast<std::uint16_t>(fanouts))
-                            record_fanout_count(local.usage, p, fanouts, gid);
-                        if (local.checked_kind[pc] != e) {
-                            DEV_ELEMENT_ENUM k = DEV_ELEMENT_ENUM(0);
-                            int driver = 0, count = 0, total = 0;
-                            get_pti_wire_class_details(p, k, driver, count, total);
-                            if (k != kind)
-                                FDI_FAIL(
-                                    ZOLTRA::fmt_sprintf("Wireclass %d returned a wire type %s which doesn't "
-                                                        "match the GID %s used to look it up",
-                                                        p, kind_name(k), kind_name(kind)));
-                            local.checked_kind[pc] = static_cast<std::uint16_t>(e);
-                        }
-                        FDI_CHECK(length <= 32766, "length < SHRT_MAX");
-                        const auto l = static_cast<std::uint16_t>(length < 0 ? 0 : length);
-                        const auto f = static_cast<std::int16_t>(fanouts);
-                        std::vector<CLASS_COUNT>& counts = local.classes[pc];
-                        if (counts.empty()) local.touched.push_back(p);
-                        auto c = counts.begin();
-                        while (c != counts.end() && (c->length != l || c->num_fanouts != f)) ++c;
-                        if (c == counts.end())
-                            counts.push_back(CLASS_COUNT{l, f, 1});
-                        else
-                            ++c->weight;
                     }
                 } catch (...) {
-                    std::lock_guard<std::mutex> lock(error_mutex);
-                    if (error == nullptr) error = std::current_exception();
-                    context.cancel_group_execution();
+                    // Go on after the failed node with the lower kinds only.
+                    keep(kind_of[slot]);
+                    if (++slot == slots_per_tile) {
+                        slot = 0;
+                        ++tile;
+                        if (++x == nx) {
+                            x = 0;
+                            ++y;
+                        }
+                    }
                 }
-            },
-            tbb::auto_partitioner(), context);
-        if (error != nullptr) std::rethrow_exception(error);
+            }
+        },
+        tbb::auto_partitioner(), context);
+
+    // The kinds in ascending order: each kind's keys of all threads sorted
+    // and numbered, up to the first kind that failed.
+    if (error != nullptr && error_kind == 0) std::rethrow_exception(error);
+    for (TLS& local : tls) {
+        local.flush();
+        local.memo.clear();
+    }
+    for (const unsigned e : kinds) {
+        if (e == error_kind) std::rethrow_exception(error);
+        const auto kind = static_cast<DEV_ELEMENT_ENUM>(e);
         std::vector<WIRECLASS_KEY> merged;
         for (TLS& local : tls) {
             for (const int p : local.touched) {
+                if (local.checked_kind[static_cast<std::size_t>(p)] != e) continue;
                 for (const CLASS_COUNT& c : local.classes[static_cast<std::size_t>(p)]) {
                     WIRECLASS_KEY key;
                     key.length = c.length;
@@ -695,18 +833,15 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                     key.weight = c.weight;
                     merged.push_back(key);
                 }
-                local.classes[static_cast<std::size_t>(p)].clear();
             }
-            local.touched.clear();
-            if (local.wire_mux_weight > 0) {
+            if (kind == WIRE_MUX && local.wire_mux_weight > 0) {
                 WIRECLASS_KEY key;
                 key.type = WIRE_MUX;
                 key.weight = local.wire_mux_weight;
                 merged.push_back(key);
-                local.wire_mux_weight = 0;
             }
-            for (const auto& entry : local.keys) merged.push_back(entry.first);
-            local.keys.clear();
+            for (const auto& entry : local.keys)
+                if (entry.first.type == kind) merged.push_back(entry.first);
         }
         std::sort(merged.begin(), merged.end(), WIRECLASS_KEY_HASH_OPS::less_than);
         for (const WIRECLASS_KEY& key : merged) {
@@ -717,6 +852,9 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                 add_new_class(key);
         }
     }
+    if (error != nullptr) std::rethrow_exception(error);
+    if (undescribed != 0)
+        FDI_CHECK(basic_info->get_element_by_enum(static_cast<DEV_ELEMENT_ENUM>(undescribed)) != nullptr, "wire_desc");
     PTI_WIRECLASS_USAGE usage(n);
     for (const TLS& local : tls) usage.combine(local.usage);
     return usage;
@@ -744,7 +882,11 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_vpr_wireclasses() {
                     watch.lap_str().c_str());
 
     m_fdi_wireclass_keys.assign(static_cast<std::size_t>(m_wireclass_count), nullptr);
-    std::vector<int> weight_sum(static_cast<std::size_t>(dsym_get_max_dev_element_enum()), 0);
+    // By kind, up to the largest kind of a class (the kinds that are asked).
+    std::size_t kind_count = 1;
+    for (const auto& entry : m_wireclass_hash)
+        kind_count = std::max(kind_count, static_cast<std::size_t>(entry.first.type) + 1);
+    std::vector<int> weight_sum(kind_count, 0);
     std::vector<int> positional_count(weight_sum.size(), 0);
     int missing = 0;
     for (auto& entry : m_wireclass_hash) {
@@ -959,7 +1101,11 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_aggregate_data() {
 }
 
 // ---------------------------------------------------------------- queries over the callbacks
-std::atomic<std::uint32_t>* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) const {
+void FDI_DELAY_ESTIMATOR_INTERFACE::CLASS_CACHE_UNMAP::operator()(std::uint32_t* words) const {
+    if (words != nullptr) munmap(words, bytes);
+}
+
+std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) const {
     if (m_class_cache == nullptr || !dygr_is_router_id(gid)) return nullptr;
     const std::size_t id = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
     if (id >= m_class_cache_size) return nullptr;
@@ -968,17 +1114,17 @@ std::atomic<std::uint32_t>* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(uns
 }
 
 bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid) const {
-    if (const std::atomic<std::uint32_t>* entry = class_cache_entry(gid)) {
-        const std::uint32_t v = entry->load(std::memory_order_relaxed);
+    if (std::uint32_t* entry = class_cache_entry(gid)) {
+        const std::uint32_t v = std::atomic_ref<std::uint32_t>(*entry).load(std::memory_order_relaxed);
         if (v != 0) return (v & CLASS_CACHE_MUX) != 0;
     }
     return m_route_info->get_dev_element_from_gid(gid) == WIRE_MUX;
 }
 
 int FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_for_gid(unsigned gid) const {
-    std::atomic<std::uint32_t>* entry = class_cache_entry(gid);
+    std::uint32_t* entry = class_cache_entry(gid);
     if (entry != nullptr) {
-        const std::uint32_t v = entry->load(std::memory_order_relaxed);
+        const std::uint32_t v = std::atomic_ref<std::uint32_t>(*entry).load(std::memory_order_relaxed);
         if (v != 0) {
             DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
             return static_cast<int>(v & ~CLASS_CACHE_MUX) - 2;
@@ -986,7 +1132,8 @@ int FDI_DELAY_ESTIMATOR_INTERFACE::get_wire_class_for_gid(unsigned gid) const {
     }
     const auto remember = [entry](int wc, bool mux) {
         if (entry != nullptr)
-            entry->store(static_cast<std::uint32_t>(wc + 2) | (mux ? CLASS_CACHE_MUX : 0u), std::memory_order_relaxed);
+            std::atomic_ref<std::uint32_t>(*entry).store(
+                static_cast<std::uint32_t>(wc + 2) | (mux ? CLASS_CACHE_MUX : 0u), std::memory_order_relaxed);
         return wc;
     };
     const int p = get_pti_wire_class(gid, NO_GID);

@@ -303,7 +303,7 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // the element is a wire multiplexer. Null for a gid outside the graph, or
     // while another analyser than the one the answers came from is installed.
     static constexpr std::uint32_t CLASS_CACHE_MUX = 0x80000000u;
-    std::atomic<std::uint32_t>* class_cache_entry(unsigned gid) const;
+    std::uint32_t* class_cache_entry(unsigned gid) const;
     // Whether gid's element is a wire multiplexer, from its remembered class
     // when it has one.
     bool is_wire_mux_gid(unsigned gid) const;
@@ -331,8 +331,14 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     bool m_compute_scaling_factors_on_the_fly = false;
     // The path delays ask for the class of each element of a path several
     // times: each answer is kept (see class_cache_entry); racing first
-    // askers store the same value.
-    std::unique_ptr<std::atomic<std::uint32_t>[]> m_class_cache;
+    // askers store the same value. The words are zero pages of the system
+    // until first written (nothing is cleared at construction) and are read
+    // and written through std::atomic_ref.
+    struct CLASS_CACHE_UNMAP {
+        std::size_t bytes;  // value-initialized with the pointer: 0
+        void operator()(std::uint32_t* words) const;
+    };
+    std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP> m_class_cache;
     std::size_t m_class_cache_size = 0;
     const void* m_class_cache_analyser = nullptr;
 };

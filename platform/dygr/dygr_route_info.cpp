@@ -797,6 +797,41 @@ int DYGR_ROUTE_INFO::get_node_length_in_tile(std::uint32_t x, std::uint32_t y, s
     return static_cast<int>(length);
 }
 
+DYGR_ROUTE_INFO::SLOT_SPAN DYGR_ROUTE_INFO::get_slot_span(std::uint32_t s) const {
+    SLOT_SPAN span;
+    if (is_listed() || s >= m_slots_per_tile) return span;
+    const SLOT& slot = m_slots[s];
+    span.length = 1;
+    span.fanouts = m_fanout_first[s + 1] - m_fanout_first[s];
+    long lo = 0, hi = std::max(m_params.m_x_extent, m_params.m_y_extent) - 1;  // along the wire
+    bool on_x = true;
+    if (slot.m_wire_type >= 0) {
+        // As get_node_length_in_tile: cut short below coordinate length - 1
+        // when running towards lower coordinates.
+        const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
+        on_x = along_x(w);
+        span.length = w.m_length;
+        if (w.m_direction < 0 && w.m_length > 0) lo = std::max<long>(lo, w.m_length - 1);
+        if (slot.m_role == DYGR_ROLE_WIRE) {
+            // As get_fanout_count_in_tile: no regular fan-outs when the end
+            // tile is off the die.
+            const long step = static_cast<long>(w.m_direction) * w.m_length;
+            const long extent = on_x ? m_params.m_x_extent : m_params.m_y_extent;
+            lo = std::max(lo, -step);
+            hi = std::min(hi, extent - 1 - step);
+        }
+    }
+    long x_lo = 0, x_hi = m_params.m_x_extent - 1, y_lo = 0, y_hi = m_params.m_y_extent - 1;
+    (on_x ? x_lo : y_lo) = std::max(on_x ? x_lo : y_lo, lo);
+    (on_x ? x_hi : y_hi) = std::min(on_x ? x_hi : y_hi, hi);
+    if (x_lo > x_hi || y_lo > y_hi) return span;
+    span.x_lo = static_cast<std::uint32_t>(x_lo);
+    span.x_hi = static_cast<std::uint32_t>(x_hi);
+    span.y_lo = static_cast<std::uint32_t>(y_lo);
+    span.y_hi = static_cast<std::uint32_t>(y_hi);
+    return span;
+}
+
 std::uint32_t DYGR_ROUTE_INFO::fanout_count(std::uint32_t id) const {
     std::uint32_t target_tile = 0;
     return rule_fanout_count(id, target_tile) + extra_count(id, false);

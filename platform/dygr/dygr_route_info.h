@@ -342,6 +342,24 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     std::uint32_t get_fanout_count_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t slot,
                                            std::uint32_t id) const;
     int get_node_length_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t slot) const;
+    // What those two answer for slot `slot` of every tile (x, y) with
+    // x_lo <= x <= x_hi and y_lo <= y <= y_hi, where a wire is neither cut
+    // short nor ends off the die: `length`, and `fanouts` regular fan-outs
+    // plus the element's block-template fan-outs (get_block_fanout_count).
+    // The box is empty for a listed die and for a slot the tile lacks.
+    struct SLOT_SPAN {
+        int length = 0;
+        std::uint32_t fanouts = 0;
+        std::uint32_t x_lo = 1, x_hi = 0, y_lo = 1, y_hi = 0;
+        bool contains(std::uint32_t x, std::uint32_t y) const {
+            return x >= x_lo && x <= x_hi && y >= y_lo && y <= y_hi;
+        }
+    };
+    SLOT_SPAN get_slot_span(std::uint32_t slot) const;
+    // Whether any element has block-template fan-outs, and how many grid
+    // element `id` has.
+    bool has_block_fanouts() const { return m_block_ports != nullptr; }
+    std::uint32_t get_block_fanout_count(std::uint32_t id) const { return extra_count(id, false); }
     // The legacy walk over the elements of one kind: (gid, element) pairs in
     // the order of gids(kind).
     std::vector<std::pair<DEV_GLOBAL_ID, const DYGR_ROUTE_ELEMENT*>> gid_route_element_pairs(

@@ -2,9 +2,11 @@
 // timing analyser of the synthetic die.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -800,6 +802,49 @@ TEST(FdiDelayEstimator, ErrorInsideTheParallelCollectionReachesTheCaller) {
                                                        dstr_get_debug_string(DEV_ELEMENT_LCELL) +
                                                        " which doesn't match the GID " + dstr_get_debug_string(real) +
                                                        " used to look it up");
+    EXPECT_EQ(s.pti->m_annotators.load(), 0);
+}
+
+// An analyser that fails in two kinds: for every element of a kind above
+// the lowest wire kind, and for the lowest wire kind's elements near the end
+// of the die only, so that a walk in element order meets the higher kind's
+// failure first.
+class FDI_TWO_FAILURES_PTI : public FDI_FAKE_PTI_CALLBACK {
+  public:
+    explicit FDI_TWO_FAILURES_PTI(const DYGR_ROUTE_INFO& ri) : FDI_FAKE_PTI_CALLBACK(ri), m_ri(ri) {
+        for (const CLASS& c : classes()) m_lowest = std::min(m_lowest, c.kind);
+    }
+    int pti_wire_class(void* a, unsigned gid, unsigned fanin) override {
+        const DEV_ELEMENT_ENUM kind = m_ri.get_dev_element_from_gid(gid);
+        if (kind > m_lowest) throw std::runtime_error("higher kind");
+        if (kind == m_lowest && (gid & 0x7FFFFFFFu) + 200 >= m_ri.get_num_elements())
+            throw std::logic_error("lowest kind");
+        return FDI_FAKE_PTI_CALLBACK::pti_wire_class(a, gid, fanin);
+    }
+    const DYGR_ROUTE_INFO& m_ri;
+    DEV_ELEMENT_ENUM m_lowest = static_cast<DEV_ELEMENT_ENUM>(0xFFFF);
+};
+
+// Kinds are collected in ascending order: whichever failure a thread meets
+// first, the caller gets the lowest kind's, on one thread and on all.
+TEST(FdiDelayEstimator, ParallelCollectionRaisesTheLowestKindsError) {
+    ESTIMATOR_SETUP s(DYGR_DIE_PARAMS::for_element_count(20000));
+    s.install<FDI_TWO_FAILURES_PTI>();
+    TEMPLATE_GRAPH_ACTIVE native;
+    tbb::task_arena single(1);
+    for (int run = 0; run < 6; ++run) {
+        try {
+            if (run % 2 == 0)
+                single.execute([&] { (void)s.wrap_identified(); });
+            else
+                (void)s.wrap_identified();
+            ADD_FAILURE() << "no error";
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(e.what(), "lowest kind");
+        } catch (const std::runtime_error& e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
     EXPECT_EQ(s.pti->m_annotators.load(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <tuple>
 #include <utility>
 #include <string>
@@ -123,6 +124,56 @@ TEST(DygrRouteInfo, element_fanout_queries_answer_the_fanout_walk) {
             ASSERT_EQ(e.find_fanout_edge(DEV_ILLEGAL_GLOBAL_ID), -1);
         }
     }
+}
+
+// A slot's span: inside its box every tile's element of that slot has the
+// span's length and fan-out count (plus its block-template fan-outs), as its
+// own element answers; a wire's box leaves out only the tiles near the die's
+// edges; a listed die and a slot past the tile have none.
+TEST(DygrRouteInfo, slot_spans_answer_as_the_elements_inside_their_box) {
+    DYGR_DIE_PARAMS wide;
+    wide.m_x_extent = 9;
+    wide.m_y_extent = 7;
+    DYGR_DIE_PARAMS blocks = wide;
+    auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
+    t->m_block_kind = DEV_ELEMENT_LCELL;
+    t->m_ports = {{"clkin", BLC_PORT_TYPE_IN, DEV_ELEMENT_FF, 0, true},
+                  {"clkout", BLC_PORT_TYPE_OUT, DEV_ELEMENT_FF, 1, false},
+                  {"out", BLC_PORT_TYPE_OUT, DEV_ELEMENT_LCELL, 20, false},
+                  {"wire", static_cast<BLC_PORT_TYPE>(3), DEV_ELEMENT_H_WIRE, 0, true}};
+    t->m_edges = {{0, 1}, {2, 3}};
+    blocks.m_block_instances = {{t, 0}, {t, 9}};
+    for (const DYGR_DIE_PARAMS& params : {DYGR_DIE_PARAMS(), odd_die(), wide, blocks}) {
+        const DYGR_DIE_INFO die(params);
+        const DYGR_ROUTE_INFO& ri = *die.get_route_info();
+        const auto tiles = static_cast<std::size_t>(params.m_x_extent) * static_cast<std::size_t>(params.m_y_extent);
+        const std::size_t per_tile = ri.get_num_elements() / tiles;
+        EXPECT_EQ(ri.has_block_fanouts(), !params.m_block_instances.empty());
+        std::size_t wires = 0, wires_inside = 0;
+        for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+            const auto slot = static_cast<std::uint32_t>(id % per_tile);
+            const auto x = static_cast<std::uint32_t>(id / per_tile % static_cast<std::size_t>(params.m_x_extent));
+            const auto y = static_cast<std::uint32_t>(id / per_tile / static_cast<std::size_t>(params.m_x_extent));
+            const DYGR_ROUTE_ELEMENT& e = *ri.get_route_element(gid_of(id));
+            const DYGR_ROUTE_INFO::SLOT_SPAN span = ri.get_slot_span(slot);
+            const bool wire = ri.get_role(gid_of(id)) == DYGR_ROLE_WIRE;
+            wires += wire ? 1 : 0;
+            if (!span.contains(x, y)) continue;
+            wires_inside += wire ? 1 : 0;
+            ASSERT_EQ(span.length, e.get_route_node().get_length()) << ri.get_element_name(gid_of(id));
+            ASSERT_EQ(span.fanouts + ri.get_block_fanout_count(static_cast<std::uint32_t>(id)), e.get_fanout_size())
+                << ri.get_element_name(gid_of(id));
+        }
+        if (params.m_x_extent >= 9) {
+            EXPECT_GE(wires_inside * 2, wires);
+        }
+        EXPECT_FALSE(ri.get_slot_span(static_cast<std::uint32_t>(per_tile)).contains(0, 0));
+    }
+    DYGR_DIE_PARAMS listed;
+    listed.m_test_elements = {{DEV_ELEMENT_V4, 0, 0, 0}, {DEV_ELEMENT_V4, 2, 5, 0}};
+    const DYGR_DIE_INFO die(listed);
+    for (std::uint32_t slot = 0; slot < 2; ++slot)
+        EXPECT_FALSE(die.get_route_info()->get_slot_span(slot).contains(0, 0));
 }
 
 TEST(DygrRouteInfo, connectivity_rules_and_component_networks) {
