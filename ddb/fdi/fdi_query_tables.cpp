@@ -1,10 +1,6 @@
 // The flat routing-graph tables of the body's gid queries.
 #include "ddb/fdi/fdi_query_tables.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/parallel_reduce.h>
@@ -227,29 +223,21 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
     shape_attributes.resize(shapes.size(), 0);
     shapes.shrink_to_fit();
     shape_attributes.shrink_to_fit();
+    // Shapes that all start below 65536 (a regular die has few): 16-bit starts.
+    if (shapes.size() <= std::numeric_limits<std::uint16_t>::max() + std::size_t{1}) {
+        std::vector<std::uint16_t>& narrow = tables->m_shape_of_narrow;
+        narrow.reserve(n);
+        mem_advise_huge_pages(narrow.data(), narrow.capacity() * sizeof(std::uint16_t));
+        narrow.resize(n);
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n), [&](const tbb::blocked_range<std::size_t>& r) {
+            for (std::size_t id = r.begin(); id != r.end(); ++id) narrow[id] = static_cast<std::uint16_t>(shape_of[id]);
+        });
+        tables->m_narrow = true;
+        std::vector<std::uint32_t>().swap(shape_of);
+    }
     tables->m_num_elements = n;
     tables->m_num_shapes = num_shapes;
     return tables;
-}
-
-int FDI_QUERY_TABLES::find_16(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
-    // One bit of the mask per distance; the bits past `count` are dropped.
-    const std::uint32_t valid = (std::uint32_t{1} << count) - 1;
-#if defined(__SSE2__)
-    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
-    const auto equal = [&](int k) {
-        const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + 4 * k));
-        return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, keys)))) << (4 * k);
-    };
-    const std::uint32_t hits = (equal(0) | equal(1) | equal(2) | equal(3)) & valid;
-    return hits == 0 ? -1 : std::countr_zero(hits);
-#else
-    for (std::uint32_t i = 0; i < count; ++i) {
-        if (distances[i] == key) return static_cast<int>(i);
-    }
-    (void)valid;
-    return -1;
-#endif
 }
 
 void FDI_QUERY_TABLES_CACHE::reset_deltas() {

@@ -12,7 +12,8 @@
 //     attributes, in fanout order. Elements whose lists are alike (the same
 //     place in a tile of a regular die) share one shape, so the shapes stay
 //     small enough for the caches whatever the die's size, and per element
-//     the tables hold where its shape starts (4 bytes). A query reads that
+//     the tables hold where its shape starts (2 bytes while the shapes hold
+//     fewer than 65536 entries, else 4). A query reads that
 //     entry, the one read that misses the caches on a large die, and compares
 //     16 distances of the shape at a time, without a branch on the data;
 //   - m_attributes: the distinct (driver's model id, load position on the
@@ -40,8 +41,13 @@
 //     const FDI_QUERY_TABLES::EDGE& edge = t->edge(*s);                    // s->fanout_index: its position
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
 #include <algorithm>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -103,7 +109,7 @@ class FDI_QUERY_TABLES {
     const SLOT* find(unsigned from, unsigned to, SLOT& found) const {
         const std::uint32_t id = from & ~ELEMENT_MASK;
         if (!dygr_is_router_id(from) || id >= m_num_elements) return nullptr;
-        const std::uint32_t at = m_shape_of[id];
+        const std::uint32_t at = m_narrow ? m_shape_of_narrow[id] : m_shape_of[id];
         const std::uint32_t* shape = m_shapes.data() + at;
         const std::uint32_t count = shape[0];
         // Distances modulo 2^32: exact for every destination gid.
@@ -123,7 +129,8 @@ class FDI_QUERY_TABLES {
     // Start reading the shape index of `from` (a cache hint, nothing more).
     void prefetch(unsigned from) const {
         const std::uint32_t id = from & ~ELEMENT_MASK;
-        if (id < m_num_elements) __builtin_prefetch(&m_shape_of[id]);
+        if (id < m_num_elements)
+            __builtin_prefetch(m_narrow ? static_cast<const void*>(&m_shape_of_narrow[id]) : &m_shape_of[id]);
     }
     const EDGE& edge(const SLOT& slot) const { return m_attributes[slot.attributes]; }
     const std::vector<EDGE>& attributes() const { return m_attributes; }
@@ -134,8 +141,9 @@ class FDI_QUERY_TABLES {
                maps.fragging_classes.size() == m_num_fragging_classes;
     }
     std::size_t memory_bytes() const {
-        return m_shape_of.capacity() * sizeof(std::uint32_t) + m_shapes.capacity() * sizeof(std::uint32_t) +
-               m_shape_attributes.capacity() * sizeof(std::uint16_t) + m_attributes.capacity() * sizeof(EDGE);
+        return m_shape_of.capacity() * sizeof(std::uint32_t) + m_shape_of_narrow.capacity() * sizeof(std::uint16_t) +
+               m_shapes.capacity() * sizeof(std::uint32_t) + m_shape_attributes.capacity() * sizeof(std::uint16_t) +
+               m_attributes.capacity() * sizeof(EDGE);
     }
     std::size_t num_shapes() const { return m_num_shapes; }
 
@@ -146,7 +154,26 @@ class FDI_QUERY_TABLES {
     static constexpr std::size_t PADDING = 16;
 
     // The first of the `count` (at most 16) distances at `distances` equal to `key`; -1: none.
-    static int find_16(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count);
+    static int find_16(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
+        // One bit of the mask per distance; the bits past `count` are dropped.
+        const std::uint32_t valid = (std::uint32_t{1} << count) - 1;
+#if defined(__SSE2__)
+        const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+        const auto equal = [&](int k) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + 4 * k));
+            return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, keys))))
+                   << (4 * k);
+        };
+        const std::uint32_t hits = (equal(0) | equal(1) | equal(2) | equal(3)) & valid;
+        return hits == 0 ? -1 : std::countr_zero(hits);
+#else
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (distances[i] == key) return static_cast<int>(i);
+        }
+        (void)valid;
+        return -1;
+#endif
+    }
     static int find_runs(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
         for (std::uint32_t run = 0; run < count; run += 16) {
             const int i = find_16(distances + run, key, std::min<std::uint32_t>(16, count - run));
@@ -170,6 +197,9 @@ class FDI_QUERY_TABLES {
     // are alike (the same tile position on a regular die) share one shape,
     // so the shapes stay small and only m_shape_of grows with the die.
     std::vector<std::uint32_t> m_shape_of;
+    // The same in 16 bits when every shape starts below 65536 (m_shape_of is then empty).
+    bool m_narrow = false;
+    std::vector<std::uint16_t> m_shape_of_narrow;
     std::vector<std::uint32_t> m_shapes;
     std::vector<std::uint16_t> m_shape_attributes;
     std::vector<EDGE> m_attributes;

@@ -654,7 +654,51 @@ TEST(FdiBody, GidQueriesOnWideAndAlikeFanouts) {
         EXPECT_TRUE(model.get_gid_to_gid_delta(e(from), no_gid, 0).is_missing()) << from;
     }
     EXPECT_EQ(edges, 25);
-    EXPECT_GT(body->get_query_table_bytes(), 0u) << "the answers came from the tables";
+    // Records written directly, not announced: every edge still answers the
+    // delta its tables keep, so each was found there.
+    std::vector<FDI_DELAY> kept;
+    for (int from = 0; from < n; ++from) {
+        for (int to = 0; to < n; ++to) kept.push_back(model.get_gid_to_gid_delta(e(from), e(to), 0));
+    }
+    for (auto& [key, delay] : body->m_switch_delay) delay = FDI_DELAY(1000 * PS);
+    for (int from = 0, k = 0; from < n; ++from) {
+        for (int to = 0; to < n; ++to, ++k)
+            EXPECT_EQ(model.get_gid_to_gid_delta(e(from), e(to), 0), kept[k]) << from << " to " << to;
+    }
+}
+
+// A die whose fanout lists are all unlike (each element drives one element
+// at its own distance): the tables hold more shapes than 16-bit starts
+// reach and answer from their 32-bit form as the general form does.
+TEST(FdiBody, GidQueriesOnADieOfUnlikeFanouts) {
+    DYGR_DIE_PARAMS p;
+    const int n = 40000;
+    for (int i = 0; i < n; ++i) p.m_test_elements.push_back({H, i % 200, i / 200, 0});
+    for (int i = 0; i < n; ++i)
+        p.m_test_edges.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>((2 * i + 1) % n)});
+    FDI_TEST_DEVICE test(p);
+    auto body = sampling_body({wire_class(H, n, {H})}, std::vector<int>(n, 0));
+    body->m_linear_delay_for_wire_class[0] = FDI_DELAY(1 * PS);
+    body->m_switch_delay[FDI_SWITCH_ID(0, 0, FDI_DRIVER_TYPE_WRAPPER(H, false))] = FDI_DELAY(2 * PS);
+    body->set_ddb_is_fully_sampled();
+    const FDI_TIMING_MODEL& model = *body;
+    const auto e = [](int i) { return 0x80000000u + static_cast<unsigned>(i); };
+    const FDI_DELAY general = model.get_switch_delay(e(0), 0, 0, -1, nullptr);
+    ASSERT_FALSE(general.is_missing());
+    int wrong = 0;
+    for (int i = 0; i < n; ++i) {
+        wrong += model.get_gid_to_gid_delta(e(i), e((2 * i + 1) % n), 0) == general ? 0 : 1;
+        wrong += model.get_gid_to_gid_delta(e(i), e((2 * i + 2) % n), 0).is_missing() ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(body->get_query_table_bytes(), std::size_t{n} * 4) << "32-bit shape starts";
+    // A record written directly, not announced: every edge still answers the
+    // delta its tables keep, so each was found there.
+    body->m_switch_delay[FDI_SWITCH_ID(0, 0, FDI_DRIVER_TYPE_WRAPPER(H, false))] = FDI_DELAY(3 * PS);
+    for (int i = 0; i < n; ++i) wrong += model.get_gid_to_gid_delta(e(i), e((2 * i + 1) % n), 0) == general ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+    body->tables_changed();
+    EXPECT_FALSE(model.get_gid_to_gid_delta(e(n - 1), e(n - 1), 0) == general);
 }
 
 // The first gid queries of a body come from many threads at once: one makes
