@@ -157,7 +157,7 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
     std::vector<std::uint32_t>& shapes = tables->m_shapes;
     std::vector<std::uint16_t>& shape_attributes = tables->m_shape_attributes;
     std::vector<std::uint32_t>& shape_of = tables->m_shape_of;
-    // Read at a random place by every query: on huge pages.
+    // Read at a random place by every query: huge pages asked for.
     shape_of.reserve(n);
     mem_advise_huge_pages(shape_of.data(), shape_of.capacity() * sizeof(std::uint32_t));
     shape_of.resize(n);
@@ -207,9 +207,10 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
             }
             ++num_shapes;
             if (2 * num_shapes > places.size()) {
+                // Twice the places: the old ones are put in again.
                 std::vector<std::uint32_t> old_places(places.size() * 2, 0);
                 std::vector<std::uint64_t> old_hashes(places.size() * 2);
-                old_places.swap(places);
+                old_places.swap(places);  // `places` is now the larger, empty table
                 old_hashes.swap(place_hashes);
                 for (std::size_t q = 0; q < old_places.size(); ++q) {
                     if (old_places[q] != 0) insert(old_hashes[q], old_places[q] - 1);

@@ -1079,8 +1079,9 @@ void FDI_TIMING_MODEL_BODY::tables_changed() { m_query_tables.reset(); }
 
 FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned,
                                                       bool) const {
-    // A regular fanout edge in the common setting: its bucket, the one read
-    // that misses the caches on a large die, gives the edge's classes too.
+    // A regular fanout edge in the common setting: its source's shape start,
+    // the one read that misses the caches on a large die, leads to the
+    // edge's classes too.
     const FDI_QUERY_TABLES* tables = query_tables();
     const bool plain =
         tables != nullptr && !m_get_delay_debug && !m_is_fake_model && !m_allow_invalid_wireclass_queries;
