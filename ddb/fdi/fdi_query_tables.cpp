@@ -8,6 +8,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <iterator>
 #include <limits>
@@ -46,15 +47,13 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
         if (total >= std::numeric_limits<std::uint32_t>::max()) return nullptr;
     }
     first[n] = static_cast<std::uint32_t>(total);
-    // Each edge with its attributes in full and its home bucket; then the
-    // index of its attributes among the distinct ones.
+    // Each edge with its attributes in full; then the index of its
+    // attributes among the distinct ones.
     struct RECORD {
-        std::uint64_t home;
         std::uint32_t from;
         std::uint32_t to;
         EDGE attributes;
         std::uint32_t index;
-        std::uint16_t fanout_index;
     };
     auto tables = std::make_unique<FDI_QUERY_TABLES>();
     tables->m_route_info = &route_info;
@@ -65,10 +64,6 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
     tables->m_num_fragging_classes = maps.fragging_classes.size();
     // The classes come along when both maps cover every element.
     const bool with_classes = maps.wire_classes.size() >= n && maps.fragging_classes.size() >= n;
-    // Home buckets filled to four fifths: 16 bytes of room per edge.
-    const std::size_t homes =
-        std::max<std::size_t>(1, static_cast<std::size_t>((total * 5 + 3) / (SLOTS_PER_BUCKET * 4)));
-    tables->m_homes = homes;
     std::vector<RECORD> records(total);
     std::atomic<bool> fits{true};
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n), [&](const tbb::blocked_range<std::size_t>& r) {
@@ -95,7 +90,7 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
                     attributes.destination_class = maps.wire_classes[to_id];
                     attributes.source_fragging_class = maps.fragging_classes[id];
                 }
-                out[i] = RECORD{tables->home(gid, to), gid, to, attributes, 0, static_cast<std::uint16_t>(i)};
+                out[i] = RECORD{gid, to, attributes, 0};
             }
         }
     });
@@ -142,41 +137,107 @@ std::unique_ptr<FDI_QUERY_TABLES> FDI_QUERY_TABLES::build(const DYGR_ROUTE_INFO&
                 records[e].index = static_cast<std::uint32_t>(
                     std::lower_bound(distinct.begin(), distinct.end(), records[e].attributes) - distinct.begin());
         });
-    // By home bucket, then by pair and position: the first edge of a pair
-    // comes first and is the one kept. Each edge goes to the first free slot
-    // at or after its home bucket's first: every slot between is taken, so a
-    // walk from the home bucket meets the edge before an empty slot.
-    tbb::parallel_sort(records.begin(), records.end(), [](const RECORD& a, const RECORD& b) {
-        if (a.home != b.home) return a.home < b.home;
-        if (a.from != b.from) return a.from < b.from;
-        if (a.to != b.to) return a.to < b.to;
-        return a.fanout_index < b.fanout_index;
-    });
-    std::vector<BUCKET>& buckets = tables->m_buckets;
-    // Every query reads one bucket at a random place: on huge pages its
-    // address translation stays in the TLB. Room for a few overflow buckets
-    // past the homes, so the advised block is the one that is filled.
-    buckets.reserve(homes + 1 + 64);
-    mem_advise_huge_pages(buckets.data(), buckets.capacity() * sizeof(BUCKET));
-    buckets.assign(homes + 1, BUCKET{});
-    for (BUCKET& bucket : buckets) {
-        for (SLOT& slot : bucket.slots) slot = SLOT{DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID, 0, 0};
-    }
-    std::size_t cursor = 0;  // the next free slot
-    for (std::size_t e = 0; e < records.size(); ++e) {
-        const RECORD& r = records[e];
-        if (e > 0 && records[e - 1].from == r.from && records[e - 1].to == r.to) continue;
-        cursor = std::max<std::size_t>(cursor, static_cast<std::size_t>(r.home) * SLOTS_PER_BUCKET);
-        // The buckets always end with an empty one.
-        if (cursor / SLOTS_PER_BUCKET + 1 >= buckets.size()) {
-            BUCKET empty;
-            for (SLOT& slot : empty.slots) slot = SLOT{DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID, 0, 0};
-            buckets.push_back(empty);
+    // The shapes: each element's regular fanouts as distances from its gid
+    // with their attribute indices, alike ones once, in element order (the
+    // same positions on any number of threads). The hash of each element's
+    // shape first, in parallel.
+    const auto distance_of = [&](const RECORD& r) { return r.to - r.from; };
+    std::vector<std::uint64_t> hashes(n);
+    tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n), [&](const tbb::blocked_range<std::size_t>& r) {
+        for (std::size_t id = r.begin(); id != r.end(); ++id) {
+            std::uint64_t h = (first[id + 1] - first[id]) * 0x9E3779B97F4A7C15ull;
+            for (std::uint32_t e = first[id]; e != first[id + 1]; ++e) {
+                h = (h ^ distance_of(records[e])) * 0xFF51AFD7ED558CCDull;
+                h = (h ^ records[e].index) * 0xC4CEB9FE1A85EC53ull;
+                h ^= h >> 29;
+            }
+            hashes[id] = h;
         }
-        buckets[cursor / SLOTS_PER_BUCKET].slots[cursor % SLOTS_PER_BUCKET] =
-            SLOT{r.from, r.to, static_cast<std::uint16_t>(r.index), r.fanout_index};
-        ++cursor;
+    });
+    std::vector<std::uint32_t>& shapes = tables->m_shapes;
+    std::vector<std::uint16_t>& shape_attributes = tables->m_shape_attributes;
+    std::vector<std::uint32_t>& shape_of = tables->m_shape_of;
+    // Read at a random place by every query: huge pages asked for.
+    shape_of.reserve(n);
+    mem_advise_huge_pages(shape_of.data(), shape_of.capacity() * sizeof(std::uint32_t));
+    shape_of.resize(n);
+    const auto same_shape = [&](std::uint32_t at, std::size_t id) {
+        const std::uint32_t count = first[id + 1] - first[id];
+        if (shapes[at] != count) return false;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const RECORD& r = records[first[id] + i];
+            if (shapes[at + 1 + i] != distance_of(r) || shape_attributes[at + 1 + i] != r.index) return false;
+        }
+        return true;
+    };
+    // Open addressing over the shapes' hashes: a place holds a shape's
+    // position plus one (0: empty), at most half of the places are taken.
+    std::vector<std::uint32_t> places(1024, 0);
+    std::vector<std::uint64_t> place_hashes(places.size());
+    std::size_t num_shapes = 0;
+    const auto insert = [&](std::uint64_t h, std::uint32_t at) {
+        std::size_t p = static_cast<std::size_t>(h >> 20) & (places.size() - 1);
+        while (places[p] != 0) p = (p + 1) & (places.size() - 1);
+        places[p] = at + 1;
+        place_hashes[p] = h;
+    };
+    for (std::size_t id = 0; id < n; ++id) {
+        const std::uint64_t h = hashes[id];
+        std::size_t p = static_cast<std::size_t>(h >> 20) & (places.size() - 1);
+        std::uint32_t at = 0;
+        bool known = false;
+        for (; places[p] != 0; p = (p + 1) & (places.size() - 1)) {
+            if (place_hashes[p] == h && same_shape(places[p] - 1, id)) {
+                at = places[p] - 1;
+                known = true;
+                break;
+            }
+        }
+        if (!known) {
+            const std::uint32_t count = first[id + 1] - first[id];
+            // Shape positions are 32-bit.
+            if (shapes.size() + 1 + count + PADDING >= std::numeric_limits<std::uint32_t>::max()) return nullptr;
+            at = static_cast<std::uint32_t>(shapes.size());
+            shapes.push_back(count);
+            shape_attributes.push_back(0);
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const RECORD& r = records[first[id] + i];
+                shapes.push_back(distance_of(r));
+                shape_attributes.push_back(static_cast<std::uint16_t>(r.index));
+            }
+            ++num_shapes;
+            if (2 * num_shapes > places.size()) {
+                // Twice the places: the old ones are put in again.
+                std::vector<std::uint32_t> old_places(places.size() * 2, 0);
+                std::vector<std::uint64_t> old_hashes(places.size() * 2);
+                old_places.swap(places);  // `places` is now the larger, empty table
+                old_hashes.swap(place_hashes);
+                for (std::size_t q = 0; q < old_places.size(); ++q) {
+                    if (old_places[q] != 0) insert(old_hashes[q], old_places[q] - 1);
+                }
+            }
+            insert(h, at);
+        }
+        shape_of[id] = at;
     }
+    shapes.resize(shapes.size() + PADDING, 0);
+    shape_attributes.resize(shapes.size(), 0);
+    shapes.shrink_to_fit();
+    shape_attributes.shrink_to_fit();
+    // Shapes that all start below 65536 (a regular die has few): 16-bit starts.
+    if (shapes.size() <= std::numeric_limits<std::uint16_t>::max() + std::size_t{1}) {
+        std::vector<std::uint16_t>& narrow = tables->m_shape_of_narrow;
+        narrow.reserve(n);
+        mem_advise_huge_pages(narrow.data(), narrow.capacity() * sizeof(std::uint16_t));
+        narrow.resize(n);
+        tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n), [&](const tbb::blocked_range<std::size_t>& r) {
+            for (std::size_t id = r.begin(); id != r.end(); ++id) narrow[id] = static_cast<std::uint16_t>(shape_of[id]);
+        });
+        tables->m_narrow = true;
+        std::vector<std::uint32_t>().swap(shape_of);
+    }
+    tables->m_num_elements = n;
+    tables->m_num_shapes = num_shapes;
     return tables;
 }
 

@@ -6,23 +6,25 @@
 // than the table reads of the answer itself, so a body reads them from flat
 // tables of its routing graph, made once on its first gid query:
 //
-//   - m_buckets: the regular fanout edges of the graph, hashed by (source
-//     gid, destination gid), five to a 64-byte bucket, each with its
-//     position among the source's regular fanouts (the first edge of a
-//     pair that occurs twice) and the index of its attributes. A query
-//     finds its edge in one bucket in nearly all cases, at an address the
-//     two gids give: its read starts with the other reads of the query,
-//     not after a read of the source's run of edges;
+//   - the shapes of the elements' regular fanout lists: per shape the
+//     count of edges, then each destination as its distance from the source
+//     gid (modulo 2^32, exact for any gid) and the index of the edge's
+//     attributes, in fanout order. Elements whose lists are alike (the same
+//     place in a tile of a regular die) share one shape, so the shapes stay
+//     small enough for the caches whatever the die's size, and per element
+//     the tables hold where its shape starts (2 bytes while the shapes hold
+//     fewer than 65536 entries, else 4). A query reads that
+//     entry, the one read that misses the caches on a large die, and compares
+//     16 distances of the shape at a time, without a branch on the data;
 //   - m_attributes: the distinct (driver's model id, load position on the
 //     source wire, wire classes of both ends, fragging class of the source)
 //     of the edges (get_load_driver_type and get_load_position_phys_based of
 //     the family, computed once; the classes from the body's gid maps),
-//     sorted. A query then reads no gid map: its bucket is its one read that
-//     misses the caches.
+//     sorted. A query then reads no gid map.
 //
 // Beside them the cache keeps, per attribute, the switch delay the body's
 // delay tables and settings give (FDI_TABLED_DELTAS, made on first use after
-// the tables): a query of a regular edge then reads its bucket and one entry
+// the tables): a query of a regular edge then reads its shape and one entry
 // of a small table, and adds the edge's shared adjustment when it has one.
 //
 // The tables belong to one routing graph, one family object and the two
@@ -34,11 +36,18 @@
 // answers without them.
 //
 //     const FDI_QUERY_TABLES* t = cache.get(route_info, family, maps);   // null: answer without them
-//     const FDI_QUERY_TABLES::SLOT* s = t->find(from_gid, to_gid);  // null: not a regular fanout
-//     const FDI_QUERY_TABLES::EDGE& edge = t->edge(*s);             // s->fanout_index: its position
+//     FDI_QUERY_TABLES::SLOT found;
+//     const FDI_QUERY_TABLES::SLOT* s = t->find(from_gid, to_gid, found);  // null: not a regular fanout
+//     const FDI_QUERY_TABLES::EDGE& edge = t->edge(*s);                    // s->fanout_index: its position
 #pragma once
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <atomic>
+#include <algorithm>
+#include <bit>
 #include <compare>
 #include <cstdint>
 #include <memory>
@@ -79,7 +88,7 @@ class FDI_QUERY_TABLES {
         const std::vector<int>& wire_classes;
         const std::vector<int>& fragging_classes;
     };
-    // One regular fanout edge; `from` is DEV_ILLEGAL_GLOBAL_ID in an empty slot.
+    // One regular fanout edge as a query finds it.
     struct SLOT {
         std::uint32_t from;
         std::uint32_t to;
@@ -88,38 +97,40 @@ class FDI_QUERY_TABLES {
     };
 
     // Null when the graph is not the current device's or does not fit the
-    // tables' form (a load position outside 0..32767, 2^32 edges or more, a
-    // regular fanout beyond the 65536th, more than 65536 distinct edge
-    // attributes without classes).
+    // tables' form (a load position outside 0..32767, 2^32 edges or shape
+    // entries or more, a regular fanout beyond the 65536th, more than 65536
+    // distinct edge attributes without classes).
     static std::unique_ptr<FDI_QUERY_TABLES> build(const DYGR_ROUTE_INFO& route_info, const FDI_FAMILY_INFO& family,
                                                    const CLASS_MAPS& maps);
 
     // The edge to `to` among the regular fanouts of `from` (the first one,
-    // as the route element's find_fanout_edge finds); null also when `from`
-    // is not an element of the graph.
-    const SLOT* find(unsigned from, unsigned to) const {
-        if (!dygr_is_router_id(from) || from == DEV_ILLEGAL_GLOBAL_ID) return nullptr;
-        // The buckets end with an empty one: every walk stops.
-        for (std::size_t b = home(from, to);; ++b) {
-            for (const SLOT& slot : m_buckets[b].slots) {
-                if (slot.from == from && slot.to == to) return &slot;
-                if (slot.from == DEV_ILLEGAL_GLOBAL_ID) return nullptr;
-            }
-        }
+    // as the route element's find_fanout_edge finds), written to `found`;
+    // null also when `from` is not an element of the graph.
+    const SLOT* find(unsigned from, unsigned to, SLOT& found) const {
+        const std::uint32_t id = from & ~ELEMENT_MASK;
+        if (!dygr_is_router_id(from) || id >= m_num_elements) return nullptr;
+        const std::uint32_t at = m_narrow ? m_shape_of_narrow[id] : m_shape_of[id];
+        const std::uint32_t* shape = m_shapes.data() + at;
+        const std::uint32_t count = shape[0];
+        // Distances modulo 2^32: exact for every destination gid.
+        const std::uint32_t key = to - from;
+        const int i = count <= 16 ? find_16(shape + 1, key, count) : find_runs(shape + 1, key, count);
+        if (i < 0) return nullptr;
+        found =
+            SLOT{from, to, m_shape_attributes[at + 1 + static_cast<std::uint32_t>(i)], static_cast<std::uint16_t>(i)};
+        return &found;
     }
     // The position of `to` among the regular fanouts of `from`; -1: none.
     int find_fanout_edge(unsigned from, unsigned to) const {
-        const SLOT* slot = find(from, to);
+        SLOT found;
+        const SLOT* slot = find(from, to, found);
         return slot != nullptr ? slot->fanout_index : -1;
     }
-    // Start reading the bucket of the edge (a cache hint, nothing more).
-    void prefetch(unsigned from, unsigned to) const { __builtin_prefetch(&m_buckets[home(from, to)]); }
-    // The same for the bucket after it too, where an edge whose home bucket
-    // is full sits (the buckets end with an empty one past every home).
-    void prefetch_two(unsigned from, unsigned to) const {
-        const BUCKET* bucket = &m_buckets[home(from, to)];
-        __builtin_prefetch(bucket);
-        __builtin_prefetch(bucket + 1);
+    // Start reading the shape index of `from` (a cache hint, nothing more).
+    void prefetch(unsigned from) const {
+        const std::uint32_t id = from & ~ELEMENT_MASK;
+        if (id < m_num_elements)
+            __builtin_prefetch(m_narrow ? static_cast<const void*>(&m_shape_of_narrow[id]) : &m_shape_of[id]);
     }
     const EDGE& edge(const SLOT& slot) const { return m_attributes[slot.attributes]; }
     const std::vector<EDGE>& attributes() const { return m_attributes; }
@@ -130,22 +141,45 @@ class FDI_QUERY_TABLES {
                maps.fragging_classes.size() == m_num_fragging_classes;
     }
     std::size_t memory_bytes() const {
-        return m_buckets.capacity() * sizeof(BUCKET) + m_attributes.capacity() * sizeof(EDGE);
+        return m_shape_of.capacity() * sizeof(std::uint32_t) + m_shape_of_narrow.capacity() * sizeof(std::uint16_t) +
+               m_shapes.capacity() * sizeof(std::uint32_t) + m_shape_attributes.capacity() * sizeof(std::uint16_t) +
+               m_attributes.capacity() * sizeof(EDGE);
     }
+    std::size_t num_shapes() const { return m_num_shapes; }
 
   private:
     static constexpr unsigned ELEMENT_MASK = DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
-    static constexpr unsigned SLOTS_PER_BUCKET = 5;
-    struct alignas(64) BUCKET {
-        SLOT slots[SLOTS_PER_BUCKET];
-    };
-    static_assert(sizeof(BUCKET) == 64);
+    // Entries read past the last shape by a comparison of 16 distances: the
+    // shapes end with that many spare ones.
+    static constexpr std::size_t PADDING = 16;
 
-    // The first bucket the edge may sit in: the top 32 bits of a
-    // multiplicative hash, scaled to the number of home buckets.
-    std::size_t home(unsigned from, unsigned to) const {
-        const std::uint64_t key = (static_cast<std::uint64_t>(from) << 32) | to;
-        return static_cast<std::size_t>((((key * 0x9E3779B97F4A7C15ull) >> 32) * m_homes) >> 32);
+    // The first of the `count` (at most 16) distances at `distances` equal to `key`; -1: none.
+    static int find_16(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
+        // One bit of the mask per distance; the bits past `count` are dropped.
+        const std::uint32_t valid = (std::uint32_t{1} << count) - 1;
+#if defined(__SSE2__)
+        const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+        const auto equal = [&](int k) {
+            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + 4 * k));
+            return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, keys))))
+                   << (4 * k);
+        };
+        const std::uint32_t hits = (equal(0) | equal(1) | equal(2) | equal(3)) & valid;
+        return hits == 0 ? -1 : std::countr_zero(hits);
+#else
+        for (std::uint32_t i = 0; i < count; ++i) {
+            if (distances[i] == key) return static_cast<int>(i);
+        }
+        (void)valid;
+        return -1;
+#endif
+    }
+    static int find_runs(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
+        for (std::uint32_t run = 0; run < count; run += 16) {
+            const int i = find_16(distances + run, key, std::min<std::uint32_t>(16, count - run));
+            if (i >= 0) return static_cast<int>(run) + i;
+        }
+        return -1;
     }
 
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
@@ -154,8 +188,20 @@ class FDI_QUERY_TABLES {
     std::size_t m_num_wire_classes = 0;
     const int* m_fragging_classes = nullptr;
     std::size_t m_num_fragging_classes = 0;
-    std::uint64_t m_homes = 1;  // the number of home buckets, below 2^32
-    std::vector<BUCKET> m_buckets;
+    std::size_t m_num_elements = 0;
+    std::size_t m_num_shapes = 0;
+    // Per element, where its shape starts in m_shapes. A shape is the count
+    // of an element's regular fanouts, then the distance of each destination
+    // gid from the source gid, in fanout order; beside each distance, in
+    // m_shape_attributes, the index of the edge's EDGE. Elements whose edges
+    // are alike (the same tile position on a regular die) share one shape,
+    // so the shapes stay small and only m_shape_of grows with the die.
+    std::vector<std::uint32_t> m_shape_of;
+    // The same in 16 bits when every shape starts below 65536 (m_shape_of is then empty).
+    bool m_narrow = false;
+    std::vector<std::uint16_t> m_shape_of_narrow;
+    std::vector<std::uint32_t> m_shapes;
+    std::vector<std::uint16_t> m_shape_attributes;
     std::vector<EDGE> m_attributes;
 };
 

@@ -885,7 +885,8 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
     if (m_get_delay_debug || m_is_fake_model || m_allow_invalid_wireclass_queries) return false;
     const FDI_QUERY_TABLES* tables = query_tables();
     if (tables == nullptr) return false;
-    const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to);
+    FDI_QUERY_TABLES::SLOT found;
+    const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to, found);
     if (slot == nullptr) return false;
     // The deltas hold direction 0.
     if (const FDI_TABLED_DELTAS* deltas = direction_index == 0 ? tabled_deltas(*tables) : nullptr; deltas != nullptr) {
@@ -906,7 +907,8 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
 [[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::read_tabled_hop(const FDI_QUERY_TABLES& tables, unsigned from,
                                                                           unsigned to, int direction_index,
                                                                           TABLED_HOP& hop) const {
-    const FDI_QUERY_TABLES::SLOT* slot = tables.find(from, to);
+    FDI_QUERY_TABLES::SLOT found;
+    const FDI_QUERY_TABLES::SLOT* slot = tables.find(from, to, found);
     return slot != nullptr && read_tabled_slot(tables, *slot, direction_index, hop);
 }
 
@@ -1077,13 +1079,15 @@ void FDI_TIMING_MODEL_BODY::tables_changed() { m_query_tables.reset(); }
 
 FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned,
                                                       bool) const {
-    // A regular fanout edge in the common setting: its bucket, the one read
-    // that misses the caches on a large die, gives the edge's classes too.
+    // A regular fanout edge in the common setting: its source's shape start,
+    // the one read that misses the caches on a large die, leads to the
+    // edge's classes too.
     const FDI_QUERY_TABLES* tables = query_tables();
     const bool plain =
         tables != nullptr && !m_get_delay_debug && !m_is_fake_model && !m_allow_invalid_wireclass_queries;
     if (plain) {
-        const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to);
+        FDI_QUERY_TABLES::SLOT found;
+        const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to, found);
         // The edge's delta, computed with the tables; a source with two
         // directions and a fanin: the direction is found below.
         if (const FDI_TABLED_DELTAS* deltas = slot != nullptr ? tabled_deltas(*tables) : nullptr; deltas != nullptr) {
@@ -1130,7 +1134,8 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
     if (tabled_gid_to_gid_delta(from, to, direction_index, tabled)) return tabled;
     // A regular fanout edge: its driver and load position from the tables.
     if (const FDI_QUERY_TABLES* tables = query_tables(); tables != nullptr) {
-        if (const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to); slot != nullptr)
+        FDI_QUERY_TABLES::SLOT found;
+        if (const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to, found); slot != nullptr)
             return switch_delay_to(from, to, slot->fanout_index, direction_index, -1, nullptr, &tables->edge(*slot));
     }
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(from);
@@ -1511,12 +1516,13 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
     // would add up. When every hop is a regular fanout edge whose classes
     // the tables hold, the path reads no gid map.
     const FDI_QUERY_TABLES* tables = query_tables();
+    FDI_QUERY_TABLES::SLOT found[MAX_HOPS];
     const FDI_QUERY_TABLES::SLOT* slots[MAX_HOPS] = {};
     bool slotted = tables != nullptr && hops >= 2;
     if (slotted) {
-        for (int p = 1; p < hops; ++p) tables->prefetch_two(wires[p - 1].m_gid, wires[p].m_gid);
+        for (int p = 1; p < hops; ++p) tables->prefetch(wires[p - 1].m_gid);
         for (int p = 1; p < hops && slotted; ++p) {
-            slots[p] = tables->find(wires[p - 1].m_gid, wires[p].m_gid);
+            slots[p] = tables->find(wires[p - 1].m_gid, wires[p].m_gid, found[p]);
             slotted = slots[p] != nullptr && tables->edge(*slots[p]).has_classes();
         }
     }

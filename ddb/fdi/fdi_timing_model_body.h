@@ -21,9 +21,10 @@
 // FDI_TIMING_MODEL. A body that is neither fake nor fully sampled answers
 // zero for every path. The first gid query (a switch between two gids, a
 // path of gids) makes flat tables of the routing graph (fdi_query_tables.h:
-// fanout edges hashed by their two gids, with their drivers, load positions
-// and the classes of their ends, some 78 bytes per routing element on the
-// synthetic die, beside the 8 of the two gid maps) that every later query
+// the fanout lists of the elements as shapes kept once each, with their
+// drivers, load positions and the classes of their ends, some 2 bytes per
+// routing element on the synthetic die, beside the 8 of the two gid maps)
+// that every later query
 // reads instead of the route information, and the switch delay of each kind
 // of edge that they hold.
 //

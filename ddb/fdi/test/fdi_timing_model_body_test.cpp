@@ -602,6 +602,105 @@ TEST(FdiBody, GidQueriesOnRegularAndRedundantEdges) {
     EXPECT_EQ(model.get_gid_to_gid_delta(e(0), e(1), 0), general);
 }
 
+// The tables keep alike fanout lists once: a source with more fanouts than
+// one comparison covers, and sources whose edges lie at the same distances
+// but join other classes, answer every pair of elements as the general
+// forms do (a pair that is no edge: the missing delay).
+TEST(FdiBody, GidQueriesOnWideAndAlikeFanouts) {
+    DYGR_DIE_PARAMS p;
+    const int n = 26;
+    for (int i = 0; i < n; ++i) p.m_test_elements.push_back({H, i, 0, 0});
+    // Element 0 drives 1 to 20; 21 -> 22 -> 23 -> 24 and 25 -> 24 one and
+    // two ids on.
+    for (std::uint32_t to = 1; to <= 20; ++to) p.m_test_edges.push_back({0, to});
+    p.m_test_edges.push_back({21, 22});
+    p.m_test_edges.push_back({22, 23});
+    p.m_test_edges.push_back({23, 24});
+    p.m_test_edges.push_back({22, 24});
+    p.m_test_edges.push_back({25, 24});
+    FDI_TEST_DEVICE test{p};
+    std::vector<int> map(n, 0);
+    map[22] = 1;
+    map[23] = 2;
+    for (int i = 5; i <= 20; i += 5) map[i] = 3;
+    auto body = sampling_body(
+        {wire_class(H, 1, {H}), wire_class(H, 1, {H}), wire_class(H, 1, {H}), wire_class(H, 1, {H})}, map);
+    for (int c = 0; c < 4; ++c) {
+        body->m_linear_delay_for_wire_class[c] = FDI_DELAY(static_cast<float>(1 << c) * PS);
+        for (int d = 0; d < 4; ++d)
+            body->m_switch_delay[FDI_SWITCH_ID(c, d, FDI_DRIVER_TYPE_WRAPPER(H, false))] =
+                FDI_DELAY(static_cast<float>(16 * (1 + c + 4 * d)) * PS);
+    }
+    body->set_ddb_is_fully_sampled();
+    const FDI_TIMING_MODEL& model = *body;
+    const DYGR_ROUTE_INFO& ri = test.route_info();
+    const auto e = [](int i) { return 0x80000000u + static_cast<unsigned>(i); };
+    const unsigned no_gid = 0xFFFFFFFFu;
+    int edges = 0;
+    for (int from = 0; from < n; ++from) {
+        for (int to = 0; to < n; ++to) {
+            const int index = ri.get_route_element(e(from))->find_fanout_edge(e(to));
+            const FDI_DELAY tabled = model.get_gid_to_gid_delta(e(from), e(to), 0);
+            EXPECT_EQ(model.get_gid_to_gid_delta(e(from), e(to), no_gid, 0, true), tabled) << from << " to " << to;
+            if (index < 0) {
+                EXPECT_TRUE(tabled.is_missing()) << from << " to " << to;
+                continue;
+            }
+            ++edges;
+            const FDI_DELAY general = model.get_switch_delay(e(from), index, 0, -1, nullptr);
+            EXPECT_FALSE(general.is_missing()) << from << " to " << to;
+            EXPECT_EQ(tabled, general) << from << " to " << to;
+        }
+        EXPECT_TRUE(model.get_gid_to_gid_delta(e(from), no_gid, 0).is_missing()) << from;
+    }
+    EXPECT_EQ(edges, 25);
+    // Records written directly, not announced: every edge still answers the
+    // delta its tables keep, so each was found there.
+    std::vector<FDI_DELAY> kept;
+    for (int from = 0; from < n; ++from) {
+        for (int to = 0; to < n; ++to) kept.push_back(model.get_gid_to_gid_delta(e(from), e(to), 0));
+    }
+    for (auto& [key, delay] : body->m_switch_delay) delay = FDI_DELAY(1000 * PS);
+    for (int from = 0, k = 0; from < n; ++from) {
+        for (int to = 0; to < n; ++to, ++k)
+            EXPECT_EQ(model.get_gid_to_gid_delta(e(from), e(to), 0), kept[k]) << from << " to " << to;
+    }
+}
+
+// A die whose fanout lists are all unlike (each element drives one element
+// at its own distance): the tables hold more shapes than 16-bit starts
+// reach and answer from their 32-bit form as the general form does.
+TEST(FdiBody, GidQueriesOnADieOfUnlikeFanouts) {
+    DYGR_DIE_PARAMS p;
+    const int n = 40000;
+    for (int i = 0; i < n; ++i) p.m_test_elements.push_back({H, i % 200, i / 200, 0});
+    for (int i = 0; i < n; ++i)
+        p.m_test_edges.push_back({static_cast<std::uint32_t>(i), static_cast<std::uint32_t>((2 * i + 1) % n)});
+    FDI_TEST_DEVICE test(p);
+    auto body = sampling_body({wire_class(H, n, {H})}, std::vector<int>(n, 0));
+    body->m_linear_delay_for_wire_class[0] = FDI_DELAY(1 * PS);
+    body->m_switch_delay[FDI_SWITCH_ID(0, 0, FDI_DRIVER_TYPE_WRAPPER(H, false))] = FDI_DELAY(2 * PS);
+    body->set_ddb_is_fully_sampled();
+    const FDI_TIMING_MODEL& model = *body;
+    const auto e = [](int i) { return 0x80000000u + static_cast<unsigned>(i); };
+    const FDI_DELAY general = model.get_switch_delay(e(0), 0, 0, -1, nullptr);
+    ASSERT_FALSE(general.is_missing());
+    int wrong = 0;
+    for (int i = 0; i < n; ++i) {
+        wrong += model.get_gid_to_gid_delta(e(i), e((2 * i + 1) % n), 0) == general ? 0 : 1;
+        wrong += model.get_gid_to_gid_delta(e(i), e((2 * i + 2) % n), 0).is_missing() ? 0 : 1;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(body->get_query_table_bytes(), std::size_t{n} * 4) << "32-bit shape starts";
+    // A record written directly, not announced: every edge still answers the
+    // delta its tables keep, so each was found there.
+    body->m_switch_delay[FDI_SWITCH_ID(0, 0, FDI_DRIVER_TYPE_WRAPPER(H, false))] = FDI_DELAY(3 * PS);
+    for (int i = 0; i < n; ++i) wrong += model.get_gid_to_gid_delta(e(i), e((2 * i + 1) % n), 0) == general ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+    body->tables_changed();
+    EXPECT_FALSE(model.get_gid_to_gid_delta(e(n - 1), e(n - 1), 0) == general);
+}
+
 // The first gid queries of a body come from many threads at once: one makes
 // the tables, the others wait for them, and every answer is the general one.
 TEST(FdiBody, FirstGidQueriesFromManyThreads) {
