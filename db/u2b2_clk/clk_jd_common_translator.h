@@ -135,8 +135,7 @@ class CLK_JD_COMMON_TRANSLATOR {
         definitions.write_power(instance, U2B2_CLK_SYMBOLS::BCM::POWERUP, m_false, U2B2_CLK_SYMBOLS::BCM::POWER_UP);
     }
     void powerdown(DBCM_INSTANCE& instance, DEFINITIONS& definitions) const {
-        definitions.write_power(instance, U2B2_CLK_SYMBOLS::BCM::POWERDOWN, m_true,
-                                U2B2_CLK_SYMBOLS::BCM::POWER_DOWN);
+        definitions.write_power(instance, U2B2_CLK_SYMBOLS::BCM::POWERDOWN, m_true, U2B2_CLK_SYMBOLS::BCM::POWER_DOWN);
     }
     // The same as powerup.
     void p2c_powerup(DBCM_INSTANCE& instance) const;

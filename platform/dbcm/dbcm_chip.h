@@ -165,7 +165,8 @@ class DBCM_CHIP {
             if (m_size <= INLINE) {
                 while (at != last && at->first < name) ++at;
             } else {
-                at = std::lower_bound(first, last, name, [](const ENTRY& entry, KSYM key) { return entry.first < key; });
+                at =
+                    std::lower_bound(first, last, name, [](const ENTRY& entry, KSYM key) { return entry.first < key; });
             }
             if (at != last && at->first == name) {
                 if (overwrite) at->second = value;
