@@ -81,13 +81,21 @@ class CLK_JD_COMMON_TRANSLATOR {
             return intent != nullptr && entry(intent).accepts(attribute, value) &&
                    instance.set_accepted_symbol(name, value);
         }
-        // Whether `intent` (not null) has attribute `attribute`, and whether
-        // the attribute takes `value` (false without it).
-        bool has(const DBCM_INTENT* intent, ATTRIBUTE attribute) {
-            return entry(intent).m_definitions[attribute] != nullptr;
-        }
-        bool accepts(const DBCM_INTENT* intent, ATTRIBUTE attribute, KSYM value) {
-            return entry(intent).accepts(attribute, value);
+        // Writes `instance`'s power: powermode_dc = `dc` where the intent
+        // takes it, and where the intent has powerdown_mode, `legal` if it
+        // takes that, else `fallback` if it takes that. One look-up of the
+        // intent's entry for the whole write.
+        void write_power(DBCM_INSTANCE& instance, KSYM dc, KSYM legal, KSYM fallback) {
+            const DBCM_INTENT* intent = instance.get_intent();
+            if (intent == nullptr) return;  // no instance: nothing to write
+            ENTRY& e = entry(intent);
+            if (e.accepts(POWERMODE_DC, dc)) instance.set_accepted_symbol(U2B2_CLK_SYMBOLS::BCM::powermode_dc, dc);
+            if (e.m_definitions[POWERDOWN_MODE] != nullptr) {
+                const KSYM mode = e.accepts(POWERDOWN_MODE, legal) ? legal : fallback;
+                if (e.accepts(POWERDOWN_MODE, mode)) {
+                    instance.set_accepted_symbol(U2B2_CLK_SYMBOLS::BCM::powerdown_mode, mode);
+                }
+            }
         }
 
       private:
@@ -124,10 +132,10 @@ class CLK_JD_COMMON_TRANSLATOR {
     void powerdown(DBCM_INSTANCE& instance) const;
     // The same with the definitions of a translation.
     void powerup(DBCM_INSTANCE& instance, DEFINITIONS& definitions) const {
-        write_power(instance, definitions, U2B2_CLK_SYMBOLS::BCM::POWERUP, m_false, U2B2_CLK_SYMBOLS::BCM::POWER_UP);
+        definitions.write_power(instance, U2B2_CLK_SYMBOLS::BCM::POWERUP, m_false, U2B2_CLK_SYMBOLS::BCM::POWER_UP);
     }
     void powerdown(DBCM_INSTANCE& instance, DEFINITIONS& definitions) const {
-        write_power(instance, definitions, U2B2_CLK_SYMBOLS::BCM::POWERDOWN, m_true, U2B2_CLK_SYMBOLS::BCM::POWER_DOWN);
+        definitions.write_power(instance, U2B2_CLK_SYMBOLS::BCM::POWERDOWN, m_true, U2B2_CLK_SYMBOLS::BCM::POWER_DOWN);
     }
     // The same as powerup.
     void p2c_powerup(DBCM_INSTANCE& instance) const;
@@ -173,21 +181,6 @@ class CLK_JD_COMMON_TRANSLATOR {
                             DBCM_INSTANCE& parent) const;
 
   private:
-    // powermode_dc = `dc`; powerdown_mode = `legal` where the attribute takes
-    // it, else `fallback`.
-    static void write_power(DBCM_INSTANCE& instance, DEFINITIONS& definitions, KSYM dc, KSYM legal, KSYM fallback) {
-        const DBCM_INTENT* intent = instance.get_intent();
-        if (intent == nullptr) return;  // no instance: nothing to write
-        if (definitions.accepts(intent, DEFINITIONS::POWERMODE_DC, dc)) {
-            instance.set_accepted_symbol(U2B2_CLK_SYMBOLS::BCM::powermode_dc, dc);
-        }
-        if (definitions.has(intent, DEFINITIONS::POWERDOWN_MODE)) {
-            const KSYM mode = definitions.accepts(intent, DEFINITIONS::POWERDOWN_MODE, legal) ? legal : fallback;
-            if (definitions.accepts(intent, DEFINITIONS::POWERDOWN_MODE, mode)) {
-                instance.set_accepted_symbol(U2B2_CLK_SYMBOLS::BCM::powerdown_mode, mode);
-            }
-        }
-    }
     // translate_clkgate after its clkgate_dft write.
     bool configure_clkgate(const U2B2_NETLIST::NODE* atom, DBCM_INSTANCE& gate, DEFINITIONS& definitions) const;
     // The input number (0 to 3) of the mux whose used routing element is

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -74,37 +75,56 @@ const std::array<std::pair<KSYM, int>, 32>& plane_mux_names_in_order() {
     return s_order;
 }
 
-// The name of instance `id`, the tree's name of its node, read from its
-// intent instance: the record its handle reads in any case, where the tree's
-// node would be one more to fetch.
-KSYM instance_name(const DBCM_DEVICE* device, std::int32_t id) {
-    const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance(id);
+// The name of an intent instance, the tree's name of its node, read from the
+// record its handle reads in any case, where the tree's node would be one
+// more to fetch.
+KSYM instance_name(const DBCM_INTENT_INSTANCE* instance) {
     return instance != nullptr ? instance->get_name().get_symbol() : KSYM();
 }
 
-// The instance ids of the tap's 32 plane multiplexers (INVALID for a plane
+// The intent instances of the tap's 32 plane multiplexers (null for a plane
 // without one), from one pass over its children: per name the first child
 // of that name, as a lookup by name finds it.
-std::array<std::int32_t, 32> plane_mux_ids(const DBCM_DEVICE* device, const DBCM_INSTANCE& tap) {
-    std::array<std::int32_t, 32> ids;
-    ids.fill(DBCM_TREE::INVALID);
-    if (!tap.is_valid()) return ids;
+std::array<const DBCM_INTENT_INSTANCE*, 32> plane_muxes(const DBCM_DEVICE* device, const DBCM_INSTANCE& tap) {
+    std::array<const DBCM_INTENT_INSTANCE*, 32> muxes;
+    muxes.fill(nullptr);
+    if (!tap.is_valid()) return muxes;
+    const auto& names = plane_mux_names();
     const auto& order = plane_mux_names_in_order();
+    std::size_t position = 0;
     for (const std::int32_t child : device->get_tree()->get_child_ids(tap.get_id())) {
-        const KSYM name = instance_name(device, child);
-        const auto it = std::lower_bound(order.begin(), order.end(), name,
-                                         [](const std::pair<KSYM, int>& entry, KSYM key) { return entry.first < key; });
-        if (it == order.end() || it->first != name) continue;
-        std::int32_t& id = ids[static_cast<std::size_t>(it->second)];
-        if (id == DBCM_TREE::INVALID) id = child;
+        const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance(child);
+        const KSYM name = instance_name(instance);
+        // Taps list their multiplexers by plane: the child's position is tried first.
+        std::size_t plane = position++;
+        if (plane >= names.size() || names[plane] != name) {
+            const auto it =
+                std::lower_bound(order.begin(), order.end(), name,
+                                 [](const std::pair<KSYM, int>& entry, KSYM key) { return entry.first < key; });
+            if (it == order.end() || it->first != name) continue;
+            plane = static_cast<std::size_t>(it->second);
+        }
+        const DBCM_INTENT_INSTANCE*& mux = muxes[plane];
+        if (mux == nullptr) mux = instance;
     }
-    return ids;
+    return muxes;
 }
 
 // The decimal number that starts at `pos` of `text` (0 when none does).
 int number_at(const std::string& text, std::size_t pos) {
-    return pos < text.size() ? std::atoi(text.c_str() + pos) : 0;
+    if (pos >= text.size()) return 0;
+    // Up to nine digits that end the text or stop at another character are
+    // read here; anything else (a sign, blanks, a longer number) as atoi reads it.
+    int value = 0;
+    std::size_t end = pos;
+    while (end < text.size() && end - pos < 9 && text[end] >= '0' && text[end] <= '9') {
+        value = value * 10 + (text[end++] - '0');
+    }
+    if (end > pos && (end == text.size() || text[end] < '0' || text[end] > '9')) return value;
+    return std::atoi(text.c_str() + pos);
 }
+
+const std::string k_spine_mux_prefix = "SPINE_MUX[";
 
 }  // namespace
 
@@ -115,6 +135,13 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::initialize_serial_data() {
     m_place_info = die->get_place_info();
     U2B2_CLK_CHECK(m_place_info != nullptr && m_place_info->is_data_loaded(),
                    "m_place_info && m_place_info->is_data_loaded()");
+    for (int p = 0; p < k_planes; ++p) {
+        SPINE_MUX_PORT& port = m_spine_mux_ports[static_cast<std::size_t>(p)];
+        port.m_name.clear();
+        m_route_info->get_blc_identifiers(k_spine_mux_re, 128 + p, nullptr, nullptr, &port.m_name);
+        port.m_has_prefix = port.m_name.find(k_spine_mux_prefix) != std::string::npos;
+        port.m_plane = number_at(port.m_name, k_spine_mux_prefix.size());
+    }
     m_common.initialize_serial_data();
 }
 
@@ -167,19 +194,18 @@ struct MUX_CHILDREN {
             for (int k = 0; k < COUNT; ++k) m_children[k] = mux.get_child_instance(s_names[k]);
             return;
         }
-        std::array<std::int32_t, COUNT> ids;
-        ids.fill(DBCM_TREE::INVALID);
+        std::array<const DBCM_INTENT_INSTANCE*, COUNT> found;
+        found.fill(nullptr);
         for (const std::int32_t child : children) {
-            const KSYM name = instance_name(device, child);
+            const DBCM_INTENT_INSTANCE* instance = device->get_intent_instance(child);
+            const KSYM name = instance_name(instance);
             for (int k = 0; k < COUNT; ++k) {
                 if (s_names[k] != name) continue;
-                if (ids[k] == DBCM_TREE::INVALID) ids[k] = child;
+                if (found[k] == nullptr) found[k] = instance;
                 break;
             }
         }
-        for (int k = 0; k < COUNT; ++k) {
-            if (ids[k] != DBCM_TREE::INVALID) m_children[k] = chip->get_instance(ids[k]);
-        }
+        for (int k = 0; k < COUNT; ++k) m_children[k] = chip->get_instance(found[k]);
     }
     DBCM_INSTANCE& operator[](int k) { return m_children[static_cast<std::size_t>(k)]; }
 };
@@ -215,13 +241,15 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* c
     DEFINITIONS definitions;
     m_common.powerdown(tap, definitions);
     const CLK_JD_COMMON_TRANSLATOR::GATE_ATOMS gate_atoms = CLK_JD_COMMON_TRANSLATOR::gate_atoms_by_block(config);
-    const std::array<std::int32_t, 32> mux_ids = plane_mux_ids(chip->get_device(), tap);
-    int family_28 = -1;  // found at the first routed plane
+    const std::array<const DBCM_INTENT_INSTANCE*, 32> muxes = plane_muxes(chip->get_device(), tap);
+    using VIEW = CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>;
+    std::optional<VIEW> view;  // made at the first routed plane
+    int family_28 = -1;        // found at the first routed plane
     for (int p = 0; p < k_planes; ++p) {
         const DEV_GLOBAL_ID gid =
             m_route_info->get_gid(k_spine_mux_re, static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
                                   static_cast<std::uint32_t>(z), static_cast<std::uint32_t>(128 + p));
-        DBCM_INSTANCE mux = chip->get_instance(mux_ids[static_cast<std::size_t>(p)]);
+        DBCM_INSTANCE mux = chip->get_instance(muxes[static_cast<std::size_t>(p)]);
         MUX_CHILDREN children(mux);
         DBCM_INSTANCE& gate = children[MUX_CHILDREN::GATE];
         const U2B2_NETLIST::NODE* gate_atom = nullptr;
@@ -236,10 +264,10 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate(U2B2_CONFIG* config, DBCM_CHIP* c
             const CDB_RE_ROUTING* routing = config->get_routing();
             U2B2_CLK_CHECK(routing != nullptr, "routing");
             if (family_28 < 0) family_28 = is_family_28() ? 1 : 0;
-            translate_plane(node,
-                            CDB_RE_NETWORK_VIEW<CDB_RE_ROUTING, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED>(
-                                *routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1}),
-                            mux, children.m_children.data(), family_28 == 1, definitions);
+            if (!view.has_value() || &view->get_routing() != routing) {
+                view.emplace(*routing, CDB_RE_ROUTING::DYGR_SUBGRAPH_PRED{CDB_RE_ROUTING::get_dygr_route_info(), 1});
+            }
+            translate_plane(node, *view, mux, children.m_children.data(), family_28 == 1, definitions);
             continue;
         }
         m_common.powerdown(mux, definitions);
@@ -283,18 +311,25 @@ void CLK_JD_SPINE_TRANSLATOR_MODULE::translate_plane(
     const int parent_index = parent_re->get_index();
     // The identifiers of each element's kind and index, read in place.
     const std::string* parent_name = nullptr;
-    const std::string* name = nullptr;
     U2B2_CLK_CHECK(m_route_info->get_blc_identifiers_of(parent_gid, nullptr, nullptr, &parent_name),
                    "m_route_info->get_blc_identifiers(parent_re_type, parent_index, &parent_blc_block, "
                    "&parent_re_dir, &parent_re_name)");
-    U2B2_CLK_CHECK(m_route_info->get_blc_identifiers_of(gid, nullptr, nullptr, &name),
+    // A port's identifiers are those of its element's kind and index: the
+    // spine multiplexers' were found, and their names read, with the graph.
+    const SPINE_MUX_PORT* known = nullptr;
+    if (const unsigned plane = static_cast<unsigned>(re->get_index()) - 128u;
+        plane < k_planes && re->get_element_enum() == k_spine_mux_re && !m_spine_mux_ports[plane].m_name.empty()) {
+        known = &m_spine_mux_ports[plane];
+    }
+    const std::string* name = known != nullptr ? &known->m_name : nullptr;
+    U2B2_CLK_CHECK(name != nullptr || m_route_info->get_blc_identifiers_of(gid, nullptr, nullptr, &name),
                    "m_route_info->get_blc_identifiers(re_type, index, &blc_block, &re_dir, &re_name)");
     const std::string& parent_re_name = *parent_name;
     const std::string& re_name = *name;
-    static const std::string spine_mux_prefix = "SPINE_MUX[";
-    U2B2_CLK_CHECK(re_name.find(spine_mux_prefix) != std::string::npos,
+    const std::string& spine_mux_prefix = k_spine_mux_prefix;
+    U2B2_CLK_CHECK(known != nullptr ? known->m_has_prefix : re_name.find(spine_mux_prefix) != std::string::npos,
                    "re_name.find(spine_mux_prefix) != std::string::npos");
-    const int spine_mux_plane = number_at(re_name, spine_mux_prefix.size());
+    const int spine_mux_plane = known != nullptr ? known->m_plane : number_at(re_name, spine_mux_prefix.size());
     if (DBCM_INSTANCE& two = children[MUX_CHILDREN::TWO_TO_ONE]; two.is_valid()) {
         m_common.powerup(two, definitions);
         definitions.set(two, DEFINITIONS::SEL, BCM::sel, parent_index <= 31 ? BCM::CLK1 : BCM::CLK2);

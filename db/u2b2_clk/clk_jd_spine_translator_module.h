@@ -24,6 +24,9 @@
 // their setters were given) are kept.
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "db/cdb_re/cdb_re_routing_network_view.h"
 #include "db/u2b2_clk/clk_jd_common_translator.h"
 #include "platform/dev/dev_fwd.h"
@@ -57,6 +60,16 @@ class CLK_JD_SPINE_TRANSLATOR_MODULE : public U2B2_TRANSLATOR_MODULE {
     const DYGR_ROUTE_INFO* m_route_info = nullptr;
     const DYGR_PLACE_INFO* m_place_info = nullptr;
     CLK_JD_COMMON_TRANSLATOR m_common;
+    // The block ports of the 32 spine multiplexer elements (kind 318, index
+    // 128 + p) as initialize_serial_data finds them: the name (empty for an
+    // element the graph named no port then, which is asked for again),
+    // whether it holds "SPINE_MUX[" and the number after that prefix's length.
+    struct SPINE_MUX_PORT {
+        std::string m_name;
+        bool m_has_prefix = false;
+        int m_plane = 0;
+    };
+    std::array<SPINE_MUX_PORT, 32> m_spine_mux_ports;
 };
 
 class CLK_JD_SPINE_MODULE_REGISTRAR : public U2B2_MODULE_REGISTRAR {

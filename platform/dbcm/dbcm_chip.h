@@ -122,6 +122,13 @@ class DBCM_CHIP {
     const std::vector<std::int32_t>& get_instance_ids() const { return m_instance_ids; }
     // The handle of `instance_id`; invalid outside the device.
     DBCM_INSTANCE get_instance(std::int32_t instance_id);
+    // The handle of `instance`, an intent instance of the chip's device (as
+    // get_intent_instance answers it; null gives an invalid handle), for a
+    // caller that holds it already.
+    DBCM_INSTANCE get_instance(const DBCM_INTENT_INSTANCE* instance) {
+        if (instance == nullptr) return DBCM_INSTANCE();
+        return DBCM_INSTANCE(this, instance->get_id(), instance->get_intent());
+    }
     // Writes the instance and its descendants, depth-first in build order,
     // one line per instance ("<name> <type> [<id>]") and one per setting
     // ("  <attribute> = <value>", by attribute name), indented by depth.
@@ -153,8 +160,14 @@ class DBCM_CHIP {
         bool store(KSYM name, KSYM value, bool overwrite) {
             ENTRY* const first = data();
             ENTRY* const last = first + m_size;
-            ENTRY* const at =
-                std::lower_bound(first, last, name, [](const ENTRY& entry, KSYM key) { return entry.first < key; });
+            // A few entries are passed over faster than halved.
+            ENTRY* at = first;
+            if (m_size <= INLINE) {
+                while (at != last && at->first < name) ++at;
+            } else {
+                at =
+                    std::lower_bound(first, last, name, [](const ENTRY& entry, KSYM key) { return entry.first < key; });
+            }
             if (at != last && at->first == name) {
                 if (overwrite) at->second = value;
                 return overwrite;

@@ -152,29 +152,42 @@ struct JD_SPINE_FIXTURE {
         ~MANAGER_GUARD() { U2B2_CFG_DB_MANAGER::destroy_instance(); }
     };
 
+    // With `backwards`, the tap lists its multiplexers from plane 31 down to
+    // plane 0 and then a second "xsclkmux0" (m_second_mux0, with a gate and
+    // stages of its own).
     explicit JD_SPINE_FIXTURE(bool with_tap = true, int gate_blocks = 32, DIE die = GRID,
-                              DEV_DEVICE_ENUM device = DEV_DEVICE_SYN_J300)
+                              DEV_DEVICE_ENUM device = DEV_DEVICE_SYN_J300, bool backwards = false)
         : m_dygr(die_params(with_tap, gate_blocks, die), device), m_netlist(&m_atoms) {
         namespace B = U2B2_CLK_SYMBOLS::BCM;
         DBCM_DEVICE_BUILDER b;
         m_tap = b.add_node(-1, BCM_SYMBOL(B::cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap0")));
         const BCM_SYMBOL stage_t(bcm_sym("stage_t"));
-        for (int p = 0; p < 32; ++p) {
+        // The multiplexer of plane p (its gate and stages), named "xsclkmux<name>".
+        const auto add_mux = [&](int p, int name, std::vector<std::int32_t>& ids) {
             const std::int32_t mux = b.add_node(m_tap, BCM_SYMBOL(bcm_sym("sclkmux_t")),
-                                                BCM_SYMBOL(bcm_sym("xsclkmux" + std::to_string(p))));
-            m_muxes.push_back(mux);
-            m_gates.push_back(b.add_node(mux, BCM_SYMBOL(bcm_sym("clkgate_t")), BCM_SYMBOL(B::xclkgate0)));
-            std::vector<std::int32_t> stages;
+                                                BCM_SYMBOL(bcm_sym("xsclkmux" + std::to_string(name))));
+            ids = {mux, b.add_node(mux, BCM_SYMBOL(bcm_sym("clkgate_t")), BCM_SYMBOL(B::xclkgate0))};
             if (p == 1) {
-                stages.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(B::clk_2to1_s_dolsgn_cs_dolsgn_1)));
+                ids.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(B::clk_2to1_s_dolsgn_cs_dolsgn_1)));
             } else {
                 for (const KSYM s : {B::mux0_dolsgn_cs_dolsgn_2, B::mux1_dolsgn_cs_dolsgn_2,
                                      B::outmx41_dolsgn_cs_dolsgn_1, B::outmx51_dolsgn_cs_dolsgn_0}) {
-                    stages.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(s)));
+                    ids.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(s)));
                 }
             }
-            m_stages.push_back(stages);
+        };
+        m_muxes.resize(32);
+        m_gates.resize(32);
+        m_stages.resize(32);
+        for (int k = 0; k < 32; ++k) {
+            const int p = backwards ? 31 - k : k;
+            std::vector<std::int32_t> ids;
+            add_mux(p, p, ids);
+            m_muxes[p] = ids[0];
+            m_gates[p] = ids[1];
+            m_stages[p].assign(ids.begin() + 2, ids.end());
         }
+        if (backwards) add_mux(0, 0, m_second_mux0);
         m_dft_outer = b.add_node(m_muxes[0], stage_t, BCM_SYMBOL(B::dftmux));
         m_dft_inner = b.add_node(m_dft_outer, stage_t, BCM_SYMBOL(B::dftmux));
         const BCM_SYMBOL up(B::POWERUP), down(B::POWERDOWN);
@@ -255,6 +268,7 @@ struct JD_SPINE_FIXTURE {
     std::int32_t m_tap = -1, m_other = -1;
     std::vector<std::int32_t> m_muxes, m_gates;
     std::vector<std::vector<std::int32_t>> m_stages;  // per plane, in select order
+    std::vector<std::int32_t> m_second_mux0;          // backwards: the multiplexer, its gate and stages
     std::int32_t m_dft_outer = -1, m_dft_inner = -1;
     KSYM get(std::int32_t id, KSYM name) const { return m_chip->get_instance(id).get_symbol(name); }
     std::unique_ptr<DBCM_DEVICE> m_device;

@@ -165,29 +165,38 @@ namespace {
 constexpr const char* k_translator_unit = "db/u2b2_clk/clk_jd_spine_translator_module";
 
 // The tap's gates are translated, and with no plane routed everything is
-// powered down with the idle selects.
+// powered down with the idle selects; a tap that lists its multiplexers out
+// of plane order is translated by their names, and a second multiplexer of
+// a name is left alone.
 TEST(U2B2ClkJdSpineTranslator, UnroutedTapIsPoweredDown) {
-    JD_SPINE_FIXTURE f;
-    f.m_creator.initialize_serial_data(nullptr);
-    f.add_gate(45, true, true, 0);
-    CLK_JD_SPINE_TRANSLATOR_MODULE translator;
-    translator.initialize_serial_data();
-    translator.translate(f.config(), f.m_chip.get());
-    EXPECT_EQ(f.get(f.m_tap, B::powermode_dc), B::POWERDOWN);
-    for (int p = 0; p < 32; ++p) {
-        SCOPED_TRACE(p);
-        EXPECT_EQ(f.get(f.m_muxes[p], B::powermode_dc), B::POWERDOWN);
-        EXPECT_EQ(f.get(f.m_gates[p], B::clkgate_dft), B::TEST_OFF);
-        EXPECT_EQ(f.get(f.m_gates[p], B::clkgate_cfg), p == 5 ? B::COMB : B::NOGATING);
-        EXPECT_EQ(f.get(f.m_gates[p], B::powermode_dc), p == 5 ? B::POWERUP : B::POWERDOWN);
-        for (const std::int32_t s : f.m_stages[p]) {
-            EXPECT_EQ(f.get(s, B::sel), p == 1 ? B::CLK1 : B::CLK2);
-            EXPECT_EQ(f.get(s, B::powermode_dc), B::POWERDOWN);
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "in plane order");
+        JD_SPINE_FIXTURE f(true, 32, JD_SPINE_FIXTURE::GRID, DEV_DEVICE_SYN_J300, backwards);
+        f.m_creator.initialize_serial_data(nullptr);
+        f.add_gate(45, true, true, 0);
+        CLK_JD_SPINE_TRANSLATOR_MODULE translator;
+        translator.initialize_serial_data();
+        translator.translate(f.config(), f.m_chip.get());
+        EXPECT_EQ(f.get(f.m_tap, B::powermode_dc), B::POWERDOWN);
+        for (const std::int32_t id : f.m_second_mux0) {
+            EXPECT_EQ(f.get(id, B::powermode_dc), KSYM()) << id;
+            EXPECT_EQ(f.get(id, B::sel), KSYM()) << id;
         }
+        for (int p = 0; p < 32; ++p) {
+            SCOPED_TRACE(p);
+            EXPECT_EQ(f.get(f.m_muxes[p], B::powermode_dc), B::POWERDOWN);
+            EXPECT_EQ(f.get(f.m_gates[p], B::clkgate_dft), B::TEST_OFF);
+            EXPECT_EQ(f.get(f.m_gates[p], B::clkgate_cfg), p == 5 ? B::COMB : B::NOGATING);
+            EXPECT_EQ(f.get(f.m_gates[p], B::powermode_dc), p == 5 ? B::POWERUP : B::POWERDOWN);
+            for (const std::int32_t s : f.m_stages[p]) {
+                EXPECT_EQ(f.get(s, B::sel), p == 1 ? B::CLK1 : B::CLK2);
+                EXPECT_EQ(f.get(s, B::powermode_dc), B::POWERDOWN);
+            }
+        }
+        EXPECT_EQ(f.get(f.m_dft_inner, B::sel), B::CLK2);
+        EXPECT_EQ(f.get(f.m_dft_inner, B::powermode_dc), B::POWERDOWN);
+        EXPECT_EQ(f.get(f.m_dft_outer, B::powermode_dc), B::POWERDOWN);
     }
-    EXPECT_EQ(f.get(f.m_dft_inner, B::sel), B::CLK2);
-    EXPECT_EQ(f.get(f.m_dft_inner, B::powermode_dc), B::POWERDOWN);
-    EXPECT_EQ(f.get(f.m_dft_outer, B::powermode_dc), B::POWERDOWN);
 }
 
 // On a die with the tap's drivers: plane 7 routed from its first-side
