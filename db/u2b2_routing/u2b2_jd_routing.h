@@ -242,8 +242,10 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
         int m_pmux_node = -1;
         DEV_GLOBAL_ID m_pmux_gid = DEV_ILLEGAL_GLOBAL_ID;
     };
+    // `clock_leaf`, when given, is the clock terminal's first mapping as
+    // already read.
     HIPI_CLOCK_PATH find_hipi_clock_path(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock,
-                                         DEV_GLOBAL_ID hipi_gid) const;
+                                         DEV_GLOBAL_ID hipi_gid, const int* clock_leaf = nullptr) const;
 
     // --- Hyper-register pulse phase ----------------------------------------
     // The one pulse width every P-mux pulse generator gets from the pulse
