@@ -1756,6 +1756,15 @@ struct HIPI_AHEAD {
     int m_clock_leaf = KGL::INVALID_ID;
     int m_data_node = KGL::INVALID_ID;
     int m_source_node = KGL::INVALID_ID;
+    // With m_has_edge: the routing element feeding the register, the
+    // emulator ids of both, and the configuration of that edge resolved to
+    // its instance (m_config empty when the edge has none).
+    bool m_has_edge = false;
+    DEV_GLOBAL_ID m_source = DEV_ILLEGAL_GLOBAL_ID;
+    DYGR_KDL::EM_GID m_em_hipi = DYGR_KDL::EM_GID_NONE;
+    DYGR_KDL::EM_GID m_em_source = DYGR_KDL::EM_GID_NONE;
+    DYGR_KDL::CONFIG_DATA m_config;
+    DBCM_INSTANCE m_instance;
 };
 
 }  // namespace
@@ -1784,11 +1793,16 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
 };
 
 void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
-                                               bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const {
+                                               bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records,
+                                               const DYGR_KDL::CONFIG_DATA* known,
+                                               const DBCM_INSTANCE* known_instance) const {
     U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
     edge.get_mux_config(config);
     U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
-    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+    // The instance depends only on the top block and the path.
+    const bool is_known = known != nullptr && known_instance != nullptr && known->m_top_block == config.m_top_block &&
+                          known->m_rtl_path == config.m_rtl_path;
+    const DBCM_INSTANCE instance = is_known ? *known_instance : resolve_instance_path(config, chip);
     if (!instance.is_valid()) {
         const std::string block = config.m_top_block.is_null() ? std::string() : config.m_top_block.cname();
         const bool block_exists =
@@ -2381,17 +2395,19 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     }
     U2B2_ROUTING_CHECK(source_node != KGL::INVALID_ID,
                        ZOLTRA::fmt_sprintf("Could not find GID upstream of source node for HiPI GID %u", loc));
-    const DEV_GLOBAL_ID source = gid_of_node(routing, source_node);
+    const bool has_edge = ahead != nullptr && ahead->m_has_edge;
+    const DEV_GLOBAL_ID source = has_edge ? ahead->m_source : gid_of_node(routing, source_node);
     U2B2_ROUTING_CHECK(source != DEV_ILLEGAL_GLOBAL_ID,
                        ZOLTRA::fmt_sprintf("Expecting routing element node with CDB_RE_ROUTING_ID %d as the GID "
                                            "upstream of HiPI GID %u",
                                            source_node, loc));
-    const DYGR_KDL::EM_GID em_hipi = m_emulator->get_emulator_gid(loc, true);
-    const DYGR_KDL::EM_GID em_source = m_emulator->get_emulator_gid(source, true);
+    const DYGR_KDL::EM_GID em_hipi = has_edge ? ahead->m_em_hipi : m_emulator->get_emulator_gid(loc, true);
+    const DYGR_KDL::EM_GID em_source = has_edge ? ahead->m_em_source : m_emulator->get_emulator_gid(source, true);
     U2B2_ROUTING_CHECK(em_hipi != DYGR_KDL::EM_GID_NONE && em_source != DYGR_KDL::EM_GID_NONE,
                        ZOLTRA::fmt_sprintf("Failed to find Plexicon GIDs for HiPI GID %u", loc));
     edge.update_edge(em_source, em_hipi);
-    append_hipi_ff_attribute(chip, edge, config, atom->powers_up(), settings);
+    append_hipi_ff_attribute(chip, edge, config, atom->powers_up(), settings, has_edge ? &ahead->m_config : nullptr,
+                             has_edge ? &ahead->m_instance : nullptr);
 
     // The sister: the other routing element the register's output drives
     // when it feeds one LUT input that reaches a configuration port.
@@ -2565,6 +2581,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         std::array<HIPI_AHEAD, AHEAD> ahead;
         const bool read_ahead = routing->get_atom_netlist() != nullptr;
         const CDB_RE_ROUTING_HIPI_SPLIT split;
+        DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
         for (const CDB_ATOM_NODE* const* block = first; block != last;) {
             const std::ptrdiff_t count = std::min<std::ptrdiff_t>(AHEAD, last - block);
             if (read_ahead) {
@@ -2587,6 +2604,31 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                     HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
                     a.m_source_node =
                         a.m_data_node == KGL::INVALID_ID ? KGL::INVALID_ID : routing->get_parent(a.m_data_node, split);
+                }
+                // The register's edge, its configuration and instance, for
+                // registers on a routing element fed by one.
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    const auto location = static_cast<std::int32_t>(a.m_atom->get_location_index());
+                    a.m_source = gid_of_node(*routing, a.m_source_node);
+                    a.m_has_edge = is_routing_element_gid(location) && a.m_source != DEV_ILLEGAL_GLOBAL_ID;
+                    if (!a.m_has_edge) continue;
+                    a.m_em_hipi = m_emulator->get_emulator_gid(static_cast<DEV_GLOBAL_ID>(location), true);
+                    a.m_em_source = m_emulator->get_emulator_gid(a.m_source, true);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    a.m_config.clear();
+                    if (!a.m_has_edge || a.m_em_hipi == DYGR_KDL::EM_GID_NONE ||
+                        a.m_em_source == DYGR_KDL::EM_GID_NONE) {
+                        continue;
+                    }
+                    edge.update_edge(a.m_em_source, a.m_em_hipi);
+                    if (edge.valid()) edge.get_mux_config(a.m_config);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    a.m_instance = a.m_config.empty() ? DBCM_INSTANCE() : resolve_instance_path(a.m_config, chip);
                 }
             }
             for (std::ptrdiff_t i = 0; i < count; ++i) {
