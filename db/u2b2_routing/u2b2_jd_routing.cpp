@@ -1788,6 +1788,10 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     DYGR_KDL::EM_HIER_NODE m_clock_node;
     std::int32_t m_clock_instance = -1;
     KSYM m_clock_port;
+    // The last (driver, P-mux) edge asked for its clock port, and the port.
+    bool m_has_pmux_clock_port = false;
+    std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> m_pmux_edge;
+    DYGR_KDL::EM_HIER_NODE m_pmux_clock_port;
     // What was read ahead for the atom being translated, if anything.
     const HIPI_AHEAD* m_ahead = nullptr;
 };
@@ -2500,9 +2504,15 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     if (pmux_kind == LAB_CLOCK_WIRE) {
         edge.update_edge(em_pmux, m_emulator->get_emulator_gid(path.m_clock_gid, true));
         clock_port = find_input_output_portmaps_for_mux(edge, nodes, s_use_leim_top_level_clk_port).second;
+    } else if (memo.m_has_pmux_clock_port && memo.m_pmux_edge == std::make_pair(em_driver, em_pmux)) {
+        // The registers behind one P-mux ask for the port of one edge.
+        clock_port = memo.m_pmux_clock_port;
     } else {
         edge.update_edge(em_driver, em_pmux);
         clock_port = find_input_output_portmaps_for_mux(edge, nodes, false).second;
+        memo.m_has_pmux_clock_port = true;
+        memo.m_pmux_edge = {em_driver, em_pmux};
+        memo.m_pmux_clock_port = clock_port;
     }
     U2B2_ROUTING_CHECK(clock_port.valid(), ZOLTRA::fmt_sprintf("No clock port found for HiPI GID %u", loc));
     // The instance that the legal form of the port's path names, and the port.
