@@ -12,6 +12,7 @@
 #include <tbb/task_group.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <deque>
 #include <exception>
@@ -1744,6 +1745,28 @@ bool is_hipi_latch(const DBCM_INSTANCE& instance, KSYM latch, KSYM latch_red) {
     return type == latch || type == latch_red;
 }
 
+// Reads of one hyper-register atom made ahead of its translation: its clock
+// and data terminals and their first routing nodes. They only read the
+// netlist and the routing store, so a run makes them for several atoms in
+// turn and those atoms' memory reads overlap instead of following each other.
+struct HIPI_AHEAD {
+    const CDB_ATOM_NODE* m_atom = nullptr;
+    const CDB_ATOM_ITERM* m_clock = nullptr;
+    const CDB_ATOM_ITERM* m_data = nullptr;
+    int m_clock_leaf = KGL::INVALID_ID;
+    int m_data_node = KGL::INVALID_ID;
+    int m_source_node = KGL::INVALID_ID;
+    // With m_has_edge: the routing element feeding the register, the
+    // emulator ids of both, and the configuration of that edge resolved to
+    // its instance (m_config empty when the edge has none).
+    bool m_has_edge = false;
+    DEV_GLOBAL_ID m_source = DEV_ILLEGAL_GLOBAL_ID;
+    DYGR_KDL::EM_GID m_em_hipi = DYGR_KDL::EM_GID_NONE;
+    DYGR_KDL::EM_GID m_em_source = DYGR_KDL::EM_GID_NONE;
+    DYGR_KDL::CONFIG_DATA m_config;
+    DBCM_INSTANCE m_instance;
+};
+
 }  // namespace
 
 struct U2B2_JD_ROUTING::HIPI_MEMO {
@@ -1765,14 +1788,25 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     DYGR_KDL::EM_HIER_NODE m_clock_node;
     std::int32_t m_clock_instance = -1;
     KSYM m_clock_port;
+    // The last (driver, P-mux) edge asked for its clock port, and the port.
+    bool m_has_pmux_clock_port = false;
+    std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> m_pmux_edge;
+    DYGR_KDL::EM_HIER_NODE m_pmux_clock_port;
+    // What was read ahead for the atom being translated, if anything.
+    const HIPI_AHEAD* m_ahead = nullptr;
 };
 
 void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
-                                               bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const {
+                                               bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records,
+                                               const DYGR_KDL::CONFIG_DATA* known,
+                                               const DBCM_INSTANCE* known_instance) const {
     U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
     edge.get_mux_config(config);
     U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
-    const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
+    // The instance depends only on the top block and the path.
+    const bool is_known = known != nullptr && known_instance != nullptr && known->m_top_block == config.m_top_block &&
+                          known->m_rtl_path == config.m_rtl_path;
+    const DBCM_INSTANCE instance = is_known ? *known_instance : resolve_instance_path(config, chip);
     if (!instance.is_valid()) {
         const std::string block = config.m_top_block.is_null() ? std::string() : config.m_top_block.cname();
         const bool block_exists =
@@ -2188,10 +2222,12 @@ DEV_GLOBAL_ID U2B2_JD_ROUTING::find_lab_clock_wire(const CDB_RE_ROUTING& routing
 
 U2B2_JD_ROUTING::HIPI_CLOCK_PATH U2B2_JD_ROUTING::find_hipi_clock_path(const CDB_RE_ROUTING& routing,
                                                                        const CDB_ATOM_ITERM* clock,
-                                                                       DEV_GLOBAL_ID hipi_gid) const {
+                                                                       DEV_GLOBAL_ID hipi_gid,
+                                                                       const int* clock_leaf) const {
     const CDB_RE_ROUTING_HIPI_SPLIT split;
-    const int leaf = clock == nullptr ? KGL::INVALID_ID
-                                      : routing.get_first_iterm_mapping(clock, CDB_ATOM_LOGICAL_PORT(clock), split);
+    const int leaf = clock_leaf != nullptr ? *clock_leaf
+                     : clock == nullptr    ? KGL::INVALID_ID
+                                        : routing.get_first_iterm_mapping(clock, CDB_ATOM_LOGICAL_PORT(clock), split);
     const int clock_node = leaf == KGL::INVALID_ID ? KGL::INVALID_ID : routing.get_parent(leaf, split);
     U2B2_ROUTING_CHECK(clock_node != KGL::INVALID_ID && routing.get_payload(clock_node).is_routing_element(),
                        ZOLTRA::fmt_sprintf("Routing id %d or is not a routing node, likely HiPI at GID %u has no "
@@ -2334,7 +2370,9 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         }
         return get_hipi_pulse_width(atom);
     }();
-    const CDB_ATOM_ITERM* clock = atom->get_input_term_by_type(HIPI_CLOCK_PORT, 0);
+    // What the run read ahead for this atom, if it did.
+    const HIPI_AHEAD* ahead = memo.m_ahead != nullptr && memo.m_ahead->m_atom == atom ? memo.m_ahead : nullptr;
+    const CDB_ATOM_ITERM* clock = ahead != nullptr ? ahead->m_clock : atom->get_input_term_by_type(HIPI_CLOCK_PORT, 0);
     U2B2_ROUTING_CHECK(clock != nullptr, ZOLTRA::fmt_sprintf("Couldn't find clock ITERM for HiPI atom at GID %u", loc));
     const bool inverted = clock->is_inverted();
     bool lab_handled = false;
@@ -2349,24 +2387,31 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     if (!is_routing_element_gid(location)) return;
 
     // The routing element that feeds the register.
-    const CDB_ATOM_ITERM* data_in = atom->get_input_term_by_type(HIPI_DATA_PORT, 0);
-    const int data_node = data_in == nullptr
-                              ? KGL::INVALID_ID
-                              : routing.get_first_iterm_mapping(data_in, CDB_ATOM_LOGICAL_PORT(data_in), split);
-    const int source_node = data_node == KGL::INVALID_ID ? KGL::INVALID_ID : routing.get_parent(data_node, split);
+    const CDB_ATOM_ITERM* data_in = ahead != nullptr ? ahead->m_data : atom->get_input_term_by_type(HIPI_DATA_PORT, 0);
+    int source_node = KGL::INVALID_ID;
+    if (ahead != nullptr) {
+        source_node = ahead->m_source_node;
+    } else {
+        const int data_node = data_in == nullptr
+                                  ? KGL::INVALID_ID
+                                  : routing.get_first_iterm_mapping(data_in, CDB_ATOM_LOGICAL_PORT(data_in), split);
+        source_node = data_node == KGL::INVALID_ID ? KGL::INVALID_ID : routing.get_parent(data_node, split);
+    }
     U2B2_ROUTING_CHECK(source_node != KGL::INVALID_ID,
                        ZOLTRA::fmt_sprintf("Could not find GID upstream of source node for HiPI GID %u", loc));
-    const DEV_GLOBAL_ID source = gid_of_node(routing, source_node);
+    const bool has_edge = ahead != nullptr && ahead->m_has_edge;
+    const DEV_GLOBAL_ID source = has_edge ? ahead->m_source : gid_of_node(routing, source_node);
     U2B2_ROUTING_CHECK(source != DEV_ILLEGAL_GLOBAL_ID,
                        ZOLTRA::fmt_sprintf("Expecting routing element node with CDB_RE_ROUTING_ID %d as the GID "
                                            "upstream of HiPI GID %u",
                                            source_node, loc));
-    const DYGR_KDL::EM_GID em_hipi = m_emulator->get_emulator_gid(loc, true);
-    const DYGR_KDL::EM_GID em_source = m_emulator->get_emulator_gid(source, true);
+    const DYGR_KDL::EM_GID em_hipi = has_edge ? ahead->m_em_hipi : m_emulator->get_emulator_gid(loc, true);
+    const DYGR_KDL::EM_GID em_source = has_edge ? ahead->m_em_source : m_emulator->get_emulator_gid(source, true);
     U2B2_ROUTING_CHECK(em_hipi != DYGR_KDL::EM_GID_NONE && em_source != DYGR_KDL::EM_GID_NONE,
                        ZOLTRA::fmt_sprintf("Failed to find Plexicon GIDs for HiPI GID %u", loc));
     edge.update_edge(em_source, em_hipi);
-    append_hipi_ff_attribute(chip, edge, config, atom->powers_up(), settings);
+    append_hipi_ff_attribute(chip, edge, config, atom->powers_up(), settings, has_edge ? &ahead->m_config : nullptr,
+                             has_edge ? &ahead->m_instance : nullptr);
 
     // The sister: the other routing element the register's output drives
     // when it feeds one LUT input that reaches a configuration port.
@@ -2407,7 +2452,8 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     }
 
     // The clock path and the P-mux (or LAB wire) that clocks the register.
-    const HIPI_CLOCK_PATH path = find_hipi_clock_path(routing, clock, loc);
+    const HIPI_CLOCK_PATH path =
+        find_hipi_clock_path(routing, clock, loc, ahead != nullptr ? &ahead->m_clock_leaf : nullptr);
     const DEV_GLOBAL_ID pmux = path.m_pmux_gid;
     const DYGR_KDL::EM_GID em_pmux = m_emulator->get_emulator_gid(pmux, true);
     U2B2_ROUTING_CHECK(em_pmux != DYGR_KDL::EM_GID_NONE,
@@ -2458,9 +2504,15 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     if (pmux_kind == LAB_CLOCK_WIRE) {
         edge.update_edge(em_pmux, m_emulator->get_emulator_gid(path.m_clock_gid, true));
         clock_port = find_input_output_portmaps_for_mux(edge, nodes, s_use_leim_top_level_clk_port).second;
+    } else if (memo.m_has_pmux_clock_port && memo.m_pmux_edge == std::make_pair(em_driver, em_pmux)) {
+        // The registers behind one P-mux ask for the port of one edge.
+        clock_port = memo.m_pmux_clock_port;
     } else {
         edge.update_edge(em_driver, em_pmux);
         clock_port = find_input_output_portmaps_for_mux(edge, nodes, false).second;
+        memo.m_has_pmux_clock_port = true;
+        memo.m_pmux_edge = {em_driver, em_pmux};
+        memo.m_pmux_clock_port = clock_port;
     }
     U2B2_ROUTING_CHECK(clock_port.valid(), ZOLTRA::fmt_sprintf("No clock port found for HiPI GID %u", loc));
     // The instance that the legal form of the port's path names, and the port.
@@ -2530,9 +2582,72 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         settings.reserve(3 * static_cast<std::size_t>(last - first));
         records.reserve(4 * static_cast<std::size_t>(last - first));
         HIPI_MEMO memo;
-        for (const CDB_ATOM_NODE* const* atom = first; atom != last; ++atom) {
-            append_hipi_atom(chip, context, *atom, data, memo, settings, records);
+        // The atoms go in blocks: the block's terminals and routing nodes are
+        // read for all its atoms first (the reads of different atoms overlap),
+        // then the atoms are translated in turn. Without an attached netlist
+        // the routing store refuses the reads, and each atom makes them itself
+        // where it needs them.
+        constexpr std::ptrdiff_t AHEAD = 16;
+        std::array<HIPI_AHEAD, AHEAD> ahead;
+        const bool read_ahead = routing->get_atom_netlist() != nullptr;
+        const CDB_RE_ROUTING_HIPI_SPLIT split;
+        DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
+        for (const CDB_ATOM_NODE* const* block = first; block != last;) {
+            const std::ptrdiff_t count = std::min<std::ptrdiff_t>(AHEAD, last - block);
+            if (read_ahead) {
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    a.m_atom = block[i];
+                    a.m_clock = a.m_atom->get_input_term_by_type(HIPI_CLOCK_PORT, 0);
+                    a.m_data = a.m_atom->get_input_term_by_type(HIPI_DATA_PORT, 0);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    a.m_clock_leaf = a.m_clock == nullptr ? KGL::INVALID_ID
+                                                          : routing->get_first_iterm_mapping(
+                                                                a.m_clock, CDB_ATOM_LOGICAL_PORT(a.m_clock), split);
+                    a.m_data_node = a.m_data == nullptr ? KGL::INVALID_ID
+                                                        : routing->get_first_iterm_mapping(
+                                                              a.m_data, CDB_ATOM_LOGICAL_PORT(a.m_data), split);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    a.m_source_node =
+                        a.m_data_node == KGL::INVALID_ID ? KGL::INVALID_ID : routing->get_parent(a.m_data_node, split);
+                }
+                // The register's edge, its configuration and instance, for
+                // registers on a routing element fed by one.
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    const auto location = static_cast<std::int32_t>(a.m_atom->get_location_index());
+                    a.m_source = gid_of_node(*routing, a.m_source_node);
+                    a.m_has_edge = is_routing_element_gid(location) && a.m_source != DEV_ILLEGAL_GLOBAL_ID;
+                    if (!a.m_has_edge) continue;
+                    a.m_em_hipi = m_emulator->get_emulator_gid(static_cast<DEV_GLOBAL_ID>(location), true);
+                    a.m_em_source = m_emulator->get_emulator_gid(a.m_source, true);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    a.m_config.clear();
+                    if (!a.m_has_edge || a.m_em_hipi == DYGR_KDL::EM_GID_NONE ||
+                        a.m_em_source == DYGR_KDL::EM_GID_NONE) {
+                        continue;
+                    }
+                    edge.update_edge(a.m_em_source, a.m_em_hipi);
+                    if (edge.valid()) edge.get_mux_config(a.m_config);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    a.m_instance = a.m_config.empty() ? DBCM_INSTANCE() : resolve_instance_path(a.m_config, chip);
+                }
+            }
+            for (std::ptrdiff_t i = 0; i < count; ++i) {
+                memo.m_ahead = read_ahead ? &ahead[static_cast<std::size_t>(i)] : nullptr;
+                append_hipi_atom(chip, context, block[i], data, memo, settings, records);
+            }
+            block += count;
         }
+        memo.m_ahead = nullptr;
         // Plain settings touch only their own instance: they are written
         // under the stripe of their instance id, each stripe taken once per
         // run, so runs writing other instances do not wait for each other;

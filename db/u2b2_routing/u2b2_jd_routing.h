@@ -162,8 +162,13 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     //
     // `a_hipi_init` (INIT_ONE when `power_up`, else INIT_ZERO) of the edge's
     // hyper-register latch: the mux instance itself, or its one latch sub-block.
+    // `known`, when given, is a configuration already resolved to
+    // `known_instance`; the edge's configuration, when it is the same, is not
+    // resolved again.
     void append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
-                                  bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records) const;
+                                  bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records,
+                                  const DYGR_KDL::CONFIG_DATA* known = nullptr,
+                                  const DBCM_INSTANCE* known_instance = nullptr) const;
     // `sel` of the P-mux's pulse generator when `pulse_wanted`, then `rpi_sel`
     // (INV or NON_INV) of the `rpi` below its input mux.
     // With `memo` (one thread's, during one set_hipi call) the instances of
@@ -242,8 +247,10 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
         int m_pmux_node = -1;
         DEV_GLOBAL_ID m_pmux_gid = DEV_ILLEGAL_GLOBAL_ID;
     };
+    // `clock_leaf`, when given, is the clock terminal's first mapping as
+    // already read.
     HIPI_CLOCK_PATH find_hipi_clock_path(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock,
-                                         DEV_GLOBAL_ID hipi_gid) const;
+                                         DEV_GLOBAL_ID hipi_gid, const int* clock_leaf = nullptr) const;
 
     // --- Hyper-register pulse phase ----------------------------------------
     // The one pulse width every P-mux pulse generator gets from the pulse

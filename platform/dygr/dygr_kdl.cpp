@@ -407,6 +407,16 @@ bool MODEL::get_instance_flag(std::uint32_t instance) const {
 
 bool MODEL::port_exists(PORT_REF port) const {
     if (port.m_element >= m_num_elements || port.m_slot >= SLOT_LIMIT) return false;
+    if (!m_has_rows.load(std::memory_order_acquire)) {
+        // Generated rows only: every element has its output, a multiplexer
+        // (an element with fan-ins) its mapped output and an input per fan-in;
+        // the fan-ins are counted once here.
+        if (port.m_slot == SLOT_OUTPUT) return true;
+        const std::uint32_t fanins = fanin_count(port.m_element);
+        if (fanins == 0) return false;
+        if (port.m_slot == SLOT_MAPPED_OUTPUT) return true;
+        return input_position(port.m_slot) < fanins;
+    }
     const ELEMENT_FLAGS flags = get_flags(port.m_element);
     if (!flags.m_has_port) return false;
     if (port.m_slot == SLOT_OUTPUT) return true;

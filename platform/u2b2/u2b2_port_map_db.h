@@ -199,9 +199,18 @@ class U2B2_PORT_MAP_DB {
             if (starts[s] == starts[s + 1]) continue;
             MAP_SHARD& shard = m_shards[s];
             const std::lock_guard<std::mutex> lock(shard.m_mutex);
+            // The entries of one atom usually follow each other: its place is
+            // found once for them (nothing else is added in between, so it
+            // stays where it is).
+            std::uint32_t* head = nullptr;
+            std::uint32_t head_atom = 0;
             for (std::uint32_t k = starts[s]; k != starts[s + 1]; ++k) {
                 const MAP_ENTRY& e = entries[order[k]];
-                shard.add(e.m_port, &e.m_handle, 1, type);
+                if (head == nullptr || head_atom != e.m_port.m_atom_id) {
+                    head = &shard.head_of(e.m_port.m_atom_id);
+                    head_atom = e.m_port.m_atom_id;
+                }
+                shard.add(*head, e.m_port, &e.m_handle, 1, type);
             }
         }
     }
@@ -297,7 +306,14 @@ class U2B2_PORT_MAP_DB {
         }
         // Appends `count` (type, handle) maps to the port's (under m_mutex).
         void add(const U2B2_LOGICAL_PORT& port, const std::int64_t* handles, std::size_t count, int type) {
-            std::uint32_t& head = m_atoms.insert_impl(port.m_atom_id, NONE).first->second;
+            add(head_of(port.m_atom_id), port, handles, count, type);
+        }
+        // The atom's newest entry, NONE (added) when it has none (under
+        // m_mutex); the place holds until the next atom is added.
+        std::uint32_t& head_of(std::uint32_t atom_id) { return m_atoms.insert_impl(atom_id, NONE).first->second; }
+        // add() with the port's atom's place `head` already found.
+        void add(std::uint32_t& head, const U2B2_LOGICAL_PORT& port, const std::int64_t* handles, std::size_t count,
+                 int type) {
             std::uint32_t e = head;
             while (e != NONE && !m_entries[e].is(port)) e = m_entries[e].m_next;
             std::size_t i = 0;

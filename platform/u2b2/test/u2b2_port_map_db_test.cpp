@@ -119,17 +119,23 @@ TEST(U2b2PortMapDb, EachPortKeepsItsMapsInOrderAcrossGrowth) {
 }
 
 // A batch of maps, its ports spread over the shards and repeated out of
-// turn, stores what the same maps made one by one store.
+// turn, then runs of one atom's ports (a port repeated within its run, the
+// atom coming back after others were added), stores what the same maps made
+// one by one store.
 TEST(U2b2PortMapDb, ABatchStoresWhatSingleMapsStore) {
     std::vector<U2B2_PORT_MAP_DB::MAP_ENTRY> batch;
     for (std::int64_t i = 0; i < 3000; ++i)
         batch.emplace_back(port_of(static_cast<std::uint32_t>((i * 7) % 1000), static_cast<std::uint16_t>(i % 2)), i);
+    for (std::int64_t i = 0; i < 4000; ++i) {
+        const auto atom = static_cast<std::uint32_t>(1000 + (i / 4) % 500);
+        batch.emplace_back(port_of(atom, static_cast<std::uint16_t>(i % 4 == 3 ? 0 : i % 4)), 3000 + i);
+    }
     U2B2_PORT_MAP_DB batched, single;
     batched.map(batch, 1);
     batched.map(std::vector<U2B2_PORT_MAP_DB::MAP_ENTRY>{}, 1);
     for (const U2B2_PORT_MAP_DB::MAP_ENTRY& e : batch) single.map(e.m_port, e.m_handle, 1);
-    for (std::uint32_t a = 0; a < 1000; ++a) {
-        for (std::uint16_t offset = 0; offset < 2; ++offset) {
+    for (std::uint32_t a = 0; a < 1500; ++a) {
+        for (std::uint16_t offset = 0; offset < 3; ++offset) {
             SCOPED_TRACE(std::to_string(a) + "/" + std::to_string(offset));
             const std::vector<std::uint64_t> expected = values(single.get(port_of(a, offset), 1));
             EXPECT_EQ(values(batched.get(port_of(a, offset), 1)), expected);
