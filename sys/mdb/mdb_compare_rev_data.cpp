@@ -118,10 +118,26 @@ MDB_COMPARE_REV_TREE_MODEL::TITLES::BUCKET* MDB_COMPARE_REV_TREE_MODEL::TITLES::
 }
 
 template <typename UNIT>
+bool MDB_COMPARE_REV_TREE_MODEL::TITLES::entry_is(std::uint32_t at, UNIT const* units, int size) const {
+    if (at >= m_entries.size()) return false;
+    ENTRY const& entry = m_entries[at];
+    if (!entry.live || entry.size != size) return false;
+    char16_t const* const text = m_text.data() + entry.text;
+    for (int i = 0; i < size; ++i)
+        if (text[i] != static_cast<std::uint16_t>(units[i])) return false;
+    return true;
+}
+
+template <typename UNIT>
 MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find_units(UNIT const* units, int size) {
     if (m_slots.empty()) return nullptr;
+    // Each revision's summary lists its keys in the order of the last one:
+    // the title after the last one found is tried before hashing.
+    if (entry_is(m_next, units, size)) return &m_entries[m_next++].child;
     BUCKET* const slot = bucket_of(mdb_title_hash(units, size), units, size);
-    return slot->entry == EMPTY ? nullptr : &m_entries[slot->entry].child;
+    if (slot->entry == EMPTY) return nullptr;
+    m_next = slot->entry + 1;
+    return &m_entries[slot->entry].child;
 }
 
 MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find(QString const& title) {
@@ -149,6 +165,7 @@ void MDB_COMPARE_REV_TREE_MODEL::TITLES::insert(std::uint64_t hash, char16_t con
     slot->hash = hash;
     slot->entry = static_cast<std::uint32_t>(m_entries.size());
     m_entries.push_back(entry);
+    m_next = slot->entry + 1;
     ++m_used;
 }
 
