@@ -109,6 +109,21 @@ QString parameter_command_text(QVariant const& value) {
     return MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(value);
 }
 
+// The lower-case last part of a rule's name, in UTF-8, as the help pages are
+// named: straight from the name's code units when they are ASCII.
+std::string lower_case_name(DA::DRC_OBJECT_ID const& rule) {
+    QString const& full = rule.get_full_name();
+    int const first = full.lastIndexOf(QLatin1Char(':')) + 1;
+    std::string name;
+    name.reserve(static_cast<std::size_t>(full.size() - first));
+    for (int i = first; i < full.size(); ++i) {
+        ushort const unit = full.at(i).unicode();
+        if (unit >= 0x80) return rule.get_name().toLower().toUtf8().toStdString();
+        name += static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit - 'A' + 'a' : unit);
+    }
+    return name;
+}
+
 bool get_property(DA::DRC_OBJECT_ID const& id, QString const& name, QVariant& value) {
     return DA::DRC_SERVICE::get_property(id, name, value);
 }
@@ -421,12 +436,11 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             name->setText(value.toString());
             name->setData(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
             name->setData(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
-            std::string const link =
-                DA::DRC_SERVICE::get_rule_html_doc_link(rule.get_name().toLower().toUtf8().toStdString());
+            std::string const link = DA::DRC_SERVICE::get_rule_html_doc_link(lower_case_name(rule));
             name->setData(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
         }
-        std::string const record_prefix = object_prefix(record.get_full_name());
-        command.prefix = command.record == record ? record_prefix : object_prefix(command.record.get_full_name());
+        std::string record_prefix = object_prefix(record.get_full_name());
+        if (command.record != record) command.prefix = object_prefix(command.record.get_full_name());
         if (get_property(record, use_default ? enable_default : s_enable, value)) {
             command.checked = value.toBool();
             name->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
@@ -458,8 +472,12 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                     read_back += s_entry_separator;
                 }
                 shown += texts.entry_prefix;
-                shown += convert_parameter_value_to_string(parameter_value);
-                QString const read_value = parameter_command_text(parameter_value);
+                QString const shown_value = convert_parameter_value_to_string(parameter_value);
+                shown += shown_value;
+                // Only reals read back in a form of their own.
+                bool const real =
+                    parameter_value.userType() == QMetaType::Double || parameter_value.userType() == QMetaType::Float;
+                QString const read_value = real ? parameter_command_text(parameter_value) : shown_value;
                 read_back += texts.entry_prefix;
                 read_back += read_value;
                 if (direct_ok && texts.direct && !read_value.contains(s_entry_separator)) {
@@ -480,6 +498,8 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
         command.parameters_source = parameters;
         command.parameters = direct_ok ? std::move(direct) : parameter_settings(parameters, record_prefix);
+        // The row's prefix is its record's unless the rule had no name.
+        if (command.record == record) command.prefix = std::move(record_prefix);
 
         if (use_default ? get_property(rule, s_severity, value) : get_property(record, s_severity, value)) {
             QString severity = value.toString();
