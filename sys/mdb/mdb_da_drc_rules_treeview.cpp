@@ -415,15 +415,43 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         QString name, description;
     };
     QHash<QString, CATEGORY_TEXTS> categories;
+    // The texts of the last severity and tags seen: neighbouring rules
+    // mostly share them, and then their rows share one copy.
+    struct {
+        bool made = false;
+        QString read, shown, lower;
+    } last_severity;
+    struct {
+        bool made = false;
+        QStringList list;
+        QString joined;
+    } last_tags;
+    // Every row's cells are made before any is filled, one row after another:
+    // side by side in memory rather than among the texts of their rows, they
+    // are filled, and freed with the next fill, in the order they lie.
+    struct MADE_CELLS {
+        std::vector<QStandardItem*> cells;
+        std::size_t next = 0;
+        QStandardItem* take() { return cells[next++]; }
+        ~MADE_CELLS() {
+            for (std::size_t i = next; i < cells.size(); ++i) delete cells[i];
+        }
+    } made;
+    made.cells.reserve(static_cast<std::size_t>(ids.size()) * (MDB_DA_DRC_RULES_STAGE + 1));
+    for (int row = 0; row < ids.size(); ++row) {
+        made.cells.push_back(
+            new MDB_DA_DRC_RULES_ITEM(name_prototype, {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE}));
+        for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
+            made.cells.push_back(
+                new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));
+    }
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
         DA::DRC_OBJECT_ID const rule(value.toString());
         QList<QStandardItem*> cells;
-        cells.append(
-            new MDB_DA_DRC_RULES_ITEM(name_prototype, {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE}));
-        for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
-            cells.append(new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));
+        cells.reserve(MDB_DA_DRC_RULES_STAGE + 1);
+        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(made.take());
         for (QStandardItem* const cell : cells) cell->setText(QString());
 
         QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
@@ -502,12 +530,19 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         if (command.record == record) command.prefix = std::move(record_prefix);
 
         if (use_default ? get_property(rule, s_severity, value) : get_property(record, s_severity, value)) {
-            QString severity = value.toString();
-            capitalize_first_letter(severity, QString(), false);
-            cells[MDB_DA_DRC_RULES_SEVERITY]->setText(severity);
-            // The service's own text when it is that, sharing its data.
-            command.severity = severity.toLower();
-            if (QString const read = value.toString(); read == command.severity) command.severity = read;
+            QString const read = value.toString();
+            // Rows share the texts of the severity before theirs when it is the same.
+            if (!last_severity.made || last_severity.read != read) {
+                last_severity.made = true;
+                last_severity.read = read;
+                last_severity.shown = read;
+                capitalize_first_letter(last_severity.shown, QString(), false);
+                // The service's own text when it is that, sharing its data.
+                last_severity.lower = last_severity.shown.toLower();
+                if (read == last_severity.lower) last_severity.lower = read;
+            }
+            cells[MDB_DA_DRC_RULES_SEVERITY]->setText(last_severity.shown);
+            command.severity = last_severity.lower;
             if (use_default) DA::DRC_SERVICE::set_property(record, s_severity, value);
         }
 
@@ -527,9 +562,14 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         }
 
         if (get_property(rule, s_tags, value) && value.userType() == QMetaType::QStringList) {
-            QString const tags = value.toStringList().join(", ");
-            cells[MDB_DA_DRC_RULES_TAGS]->setText(tags);
-            cells[MDB_DA_DRC_RULES_TAGS]->setToolTip(tags);
+            QStringList const list = value.toStringList();
+            if (!last_tags.made || last_tags.list != list) {
+                last_tags.made = true;
+                last_tags.list = list;
+                last_tags.joined = list.join(", ");
+            }
+            cells[MDB_DA_DRC_RULES_TAGS]->setText(last_tags.joined);
+            cells[MDB_DA_DRC_RULES_TAGS]->setToolTip(last_tags.joined);
         }
 
         cells[MDB_DA_DRC_RULES_STAGE]->setText(stage);
