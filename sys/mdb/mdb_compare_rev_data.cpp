@@ -14,6 +14,7 @@
 #include "sys/mdb/mdb_own_roles_item.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSignalBlocker>
 
 #include <algorithm>
 #include <cstdint>
@@ -56,7 +57,11 @@ MDB_COMPARE_REV_TREE_MODEL::~MDB_COMPARE_REV_TREE_MODEL() {
     // as the base model would: each revision's cells lie together, and
     // freeing them together touches memory in order. Each item is taken out
     // of the model as it is freed (the model lets go of one item at a time,
-    // in the same pass), deepest rows first.
+    // in the same pass), deepest rows first. Taking an item out tells the
+    // model's listeners that its cell changed; the base model frees its rows
+    // without a word before the views learn that the model is gone, and so
+    // does this one (the views are told when the base destructor runs).
+    QSignalBlocker const quiet(this);
     struct PENDING {
         QStandardItem* parent;
         bool expanded;
