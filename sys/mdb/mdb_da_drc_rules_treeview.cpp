@@ -452,7 +452,10 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         QList<QStandardItem*> cells;
         cells.reserve(MDB_DA_DRC_RULES_STAGE + 1);
         for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(made.take());
-        for (QStandardItem* const cell : cells) cell->setText(QString());
+        // Every cell shows a text, empty until it is given one (the Parameter
+        // and Stage cells are given theirs below in any case).
+        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i)
+            if (i != MDB_DA_DRC_RULES_PARAMETER && i != MDB_DA_DRC_RULES_STAGE) cells[i]->setText(QString());
 
         QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
         name->setCheckState(Qt::Unchecked);
