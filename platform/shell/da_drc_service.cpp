@@ -3,19 +3,59 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <map>
 #include <vector>
 
 namespace {
 
+// The one copy of a setting's name that every object's settings share: a
+// read compares its name with text that stays in cache.
+QString const& interned_name(QString const& name);
+
+// The settings of one object: a few each, kept side by side with the hash of
+// each name, so that a read scans one block instead of following a hash's
+// nodes through memory.
+class DRC_SETTINGS {
+  public:
+    QVariant const* find(QString const& name) const {
+        uint const hash = qHash(name);
+        for (ENTRY const& entry : m_entries)
+            if (entry.hash == hash && entry.name == name) return &entry.value;
+        return nullptr;
+    }
+    QVariant value(QString const& name) const {
+        QVariant const* const found = find(name);
+        return found != nullptr ? *found : QVariant();
+    }
+    // Sets `name` to `value`, adding it when missing.
+    void insert(QString const& name, QVariant const& value) {
+        uint const hash = qHash(name);
+        for (ENTRY& entry : m_entries)
+            if (entry.hash == hash && entry.name == name) {
+                entry.value = value;
+                return;
+            }
+        m_entries.push_back({hash, interned_name(name), value});
+    }
+
+  private:
+    struct ENTRY {
+        uint hash;
+        QString name;
+        QVariant value;
+    };
+    std::vector<ENTRY> m_entries;
+};
+
 struct DRC_OBJECT {
     int type = DA::DRC_OBJECT_RULE;
     QString parent;
     QString application;
     QString snapshot;
-    QHash<QString, QVariant> working;
-    QHash<QString, QVariant> saved;
+    DRC_SETTINGS working;
+    DRC_SETTINGS saved;
 };
 
 struct DRC_CATEGORY {
@@ -36,11 +76,19 @@ struct DRC_REPOSITORY {
     std::map<std::string, std::string> links;
     QHash<QString, QStringList> severities;
     QStringList calls;
+    QSet<QString> names;  // the settings' names (interned_name)
 };
 
 DRC_REPOSITORY& repository() {
     static DRC_REPOSITORY s_repository;
     return s_repository;
+}
+
+QString const& interned_name(QString const& name) {
+    QSet<QString>& names = repository().names;
+    auto it = names.constFind(name);
+    if (it == names.constEnd()) it = names.insert(name);
+    return *it;
 }
 
 // Counts every change of the repository (an object added or replaced, a
@@ -169,12 +217,11 @@ bool DRC_SERVICE::get_property(DRC_OBJECT_ID const& id, QString const& name, QVa
         value = *static_cast<QVariant const*>(id.m_property);
         return true;
     }
-    // Read without detaching: the working settings may share the saved ones.
-    auto const it = object->working.constFind(name);
-    if (it == object->working.constEnd()) return false;
-    id.m_property = &it.value();
+    QVariant const* const found = object->working.find(name);
+    if (found == nullptr) return false;
+    id.m_property = found;
     id.m_property_name = name;
-    value = it.value();
+    value = *found;
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "sys/mdb/mdb_own_roles_item.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QSignalBlocker>
 
 #include <algorithm>
 #include <cstdint>
@@ -56,7 +57,11 @@ MDB_COMPARE_REV_TREE_MODEL::~MDB_COMPARE_REV_TREE_MODEL() {
     // as the base model would: each revision's cells lie together, and
     // freeing them together touches memory in order. Each item is taken out
     // of the model as it is freed (the model lets go of one item at a time,
-    // in the same pass), deepest rows first.
+    // in the same pass), deepest rows first. Taking an item out tells the
+    // model's listeners that its cell changed; the base model frees its rows
+    // without a word before the views learn that the model is gone, and so
+    // does this one (the views are told when the base destructor runs).
+    QSignalBlocker const quiet(this);
     struct PENDING {
         QStandardItem* parent;
         bool expanded;
@@ -118,10 +123,26 @@ MDB_COMPARE_REV_TREE_MODEL::TITLES::BUCKET* MDB_COMPARE_REV_TREE_MODEL::TITLES::
 }
 
 template <typename UNIT>
+bool MDB_COMPARE_REV_TREE_MODEL::TITLES::entry_is(std::uint32_t at, UNIT const* units, int size) const {
+    if (at >= m_entries.size()) return false;
+    ENTRY const& entry = m_entries[at];
+    if (!entry.live || entry.size != size) return false;
+    char16_t const* const text = m_text.data() + entry.text;
+    for (int i = 0; i < size; ++i)
+        if (text[i] != static_cast<std::uint16_t>(units[i])) return false;
+    return true;
+}
+
+template <typename UNIT>
 MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find_units(UNIT const* units, int size) {
     if (m_slots.empty()) return nullptr;
+    // Each revision's summary lists its keys in the order of the last one:
+    // the title after the last one found is tried before hashing.
+    if (entry_is(m_next, units, size)) return &m_entries[m_next++].child;
     BUCKET* const slot = bucket_of(mdb_title_hash(units, size), units, size);
-    return slot->entry == EMPTY ? nullptr : &m_entries[slot->entry].child;
+    if (slot->entry == EMPTY) return nullptr;
+    m_next = slot->entry + 1;
+    return &m_entries[slot->entry].child;
 }
 
 MDB_COMPARE_REV_TREE_MODEL::CHILD* MDB_COMPARE_REV_TREE_MODEL::TITLES::find(QString const& title) {
@@ -149,6 +170,7 @@ void MDB_COMPARE_REV_TREE_MODEL::TITLES::insert(std::uint64_t hash, char16_t con
     slot->hash = hash;
     slot->entry = static_cast<std::uint32_t>(m_entries.size());
     m_entries.push_back(entry);
+    m_next = slot->entry + 1;
     ++m_used;
 }
 

@@ -113,6 +113,9 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
         };
         template <typename UNIT>
         CHILD* find_units(UNIT const* units, int size);
+        // Whether entry `at` is live and holds the title.
+        template <typename UNIT>
+        bool entry_is(std::uint32_t at, UNIT const* units, int size) const;
         template <typename UNIT>
         BUCKET* bucket_of(std::uint64_t hash, UNIT const* units, int size);
         void insert(std::uint64_t hash, char16_t const* units, int size, CHILD child);
@@ -121,7 +124,8 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
         std::vector<BUCKET> m_slots;
         std::vector<ENTRY> m_entries;
         std::vector<char16_t> m_text;
-        std::size_t m_used = 0;  // slots live or erased
+        std::size_t m_used = 0;    // slots live or erased
+        std::uint32_t m_next = 0;  // the entry after the last one found or added
     };
 
     QStandardItem* parent_or_root(QStandardItem* parent) const;

@@ -109,6 +109,21 @@ QString parameter_command_text(QVariant const& value) {
     return MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(value);
 }
 
+// The lower-case last part of a rule's name, in UTF-8, as the help pages are
+// named: straight from the name's code units when they are ASCII.
+std::string lower_case_name(DA::DRC_OBJECT_ID const& rule) {
+    QString const& full = rule.get_full_name();
+    int const first = full.lastIndexOf(QLatin1Char(':')) + 1;
+    std::string name;
+    name.reserve(static_cast<std::size_t>(full.size() - first));
+    for (int i = first; i < full.size(); ++i) {
+        ushort const unit = full.at(i).unicode();
+        if (unit >= 0x80) return rule.get_name().toLower().toUtf8().toStdString();
+        name += static_cast<char>(unit >= 'A' && unit <= 'Z' ? unit - 'A' + 'a' : unit);
+    }
+    return name;
+}
+
 bool get_property(DA::DRC_OBJECT_ID const& id, QString const& name, QVariant& value) {
     return DA::DRC_SERVICE::get_property(id, name, value);
 }
@@ -400,16 +415,47 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         QString name, description;
     };
     QHash<QString, CATEGORY_TEXTS> categories;
+    // The texts of the last severity and tags seen: neighbouring rules
+    // mostly share them, and then their rows share one copy.
+    struct {
+        bool made = false;
+        QString read, shown, lower;
+    } last_severity;
+    struct {
+        bool made = false;
+        QStringList list;
+        QString joined;
+    } last_tags;
+    // Every row's cells are made before any is filled, one row after another:
+    // side by side in memory rather than among the texts of their rows, they
+    // are filled, and freed with the next fill, in the order they lie.
+    struct MADE_CELLS {
+        std::vector<QStandardItem*> cells;
+        std::size_t next = 0;
+        QStandardItem* take() { return cells[next++]; }
+        ~MADE_CELLS() {
+            for (std::size_t i = next; i < cells.size(); ++i) delete cells[i];
+        }
+    } made;
+    made.cells.reserve(static_cast<std::size_t>(ids.size()) * (MDB_DA_DRC_RULES_STAGE + 1));
+    for (int row = 0; row < ids.size(); ++row) {
+        made.cells.push_back(
+            new MDB_DA_DRC_RULES_ITEM(name_prototype, {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE}));
+        for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
+            made.cells.push_back(
+                new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));
+    }
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
         DA::DRC_OBJECT_ID const rule(value.toString());
         QList<QStandardItem*> cells;
-        cells.append(
-            new MDB_DA_DRC_RULES_ITEM(name_prototype, {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE}));
-        for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
-            cells.append(new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));
-        for (QStandardItem* const cell : cells) cell->setText(QString());
+        cells.reserve(MDB_DA_DRC_RULES_STAGE + 1);
+        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(made.take());
+        // Every cell shows a text, empty until it is given one (the Parameter
+        // and Stage cells are given theirs below in any case).
+        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i)
+            if (i != MDB_DA_DRC_RULES_PARAMETER && i != MDB_DA_DRC_RULES_STAGE) cells[i]->setText(QString());
 
         QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
         name->setCheckState(Qt::Unchecked);
@@ -421,12 +467,11 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             name->setText(value.toString());
             name->setData(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
             name->setData(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
-            std::string const link =
-                DA::DRC_SERVICE::get_rule_html_doc_link(rule.get_name().toLower().toUtf8().toStdString());
+            std::string const link = DA::DRC_SERVICE::get_rule_html_doc_link(lower_case_name(rule));
             name->setData(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
         }
-        std::string const record_prefix = object_prefix(record.get_full_name());
-        command.prefix = command.record == record ? record_prefix : object_prefix(command.record.get_full_name());
+        std::string record_prefix = object_prefix(record.get_full_name());
+        if (command.record != record) command.prefix = object_prefix(command.record.get_full_name());
         if (get_property(record, use_default ? enable_default : s_enable, value)) {
             command.checked = value.toBool();
             name->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
@@ -458,8 +503,12 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                     read_back += s_entry_separator;
                 }
                 shown += texts.entry_prefix;
-                shown += convert_parameter_value_to_string(parameter_value);
-                QString const read_value = parameter_command_text(parameter_value);
+                QString const shown_value = convert_parameter_value_to_string(parameter_value);
+                shown += shown_value;
+                // Only reals read back in a form of their own.
+                bool const real =
+                    parameter_value.userType() == QMetaType::Double || parameter_value.userType() == QMetaType::Float;
+                QString const read_value = real ? parameter_command_text(parameter_value) : shown_value;
                 read_back += texts.entry_prefix;
                 read_back += read_value;
                 if (direct_ok && texts.direct && !read_value.contains(s_entry_separator)) {
@@ -480,14 +529,23 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
         command.parameters_source = parameters;
         command.parameters = direct_ok ? std::move(direct) : parameter_settings(parameters, record_prefix);
+        // The row's prefix is its record's unless the rule had no name.
+        if (command.record == record) command.prefix = std::move(record_prefix);
 
         if (use_default ? get_property(rule, s_severity, value) : get_property(record, s_severity, value)) {
-            QString severity = value.toString();
-            capitalize_first_letter(severity, QString(), false);
-            cells[MDB_DA_DRC_RULES_SEVERITY]->setText(severity);
-            // The service's own text when it is that, sharing its data.
-            command.severity = severity.toLower();
-            if (QString const read = value.toString(); read == command.severity) command.severity = read;
+            QString const read = value.toString();
+            // Rows share the texts of the severity before theirs when it is the same.
+            if (!last_severity.made || last_severity.read != read) {
+                last_severity.made = true;
+                last_severity.read = read;
+                last_severity.shown = read;
+                capitalize_first_letter(last_severity.shown, QString(), false);
+                // The service's own text when it is that, sharing its data.
+                last_severity.lower = last_severity.shown.toLower();
+                if (read == last_severity.lower) last_severity.lower = read;
+            }
+            cells[MDB_DA_DRC_RULES_SEVERITY]->setText(last_severity.shown);
+            command.severity = last_severity.lower;
             if (use_default) DA::DRC_SERVICE::set_property(record, s_severity, value);
         }
 
@@ -507,9 +565,14 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         }
 
         if (get_property(rule, s_tags, value) && value.userType() == QMetaType::QStringList) {
-            QString const tags = value.toStringList().join(", ");
-            cells[MDB_DA_DRC_RULES_TAGS]->setText(tags);
-            cells[MDB_DA_DRC_RULES_TAGS]->setToolTip(tags);
+            QStringList const list = value.toStringList();
+            if (!last_tags.made || last_tags.list != list) {
+                last_tags.made = true;
+                last_tags.list = list;
+                last_tags.joined = list.join(", ");
+            }
+            cells[MDB_DA_DRC_RULES_TAGS]->setText(last_tags.joined);
+            cells[MDB_DA_DRC_RULES_TAGS]->setToolTip(last_tags.joined);
         }
 
         cells[MDB_DA_DRC_RULES_STAGE]->setText(stage);

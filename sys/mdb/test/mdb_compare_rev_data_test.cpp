@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QBuffer>
+#include <QtCore/QSortFilterProxyModel>
+#include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QTreeView>
 
 #include <cstdio>
@@ -176,6 +178,38 @@ TEST_F(MdbCompareTree, TitleIndexAcrossRemovalsAndGrowth) {
               sized->row());
     int const upper = m_model.find_or_append_row(parent, "K5");  // case counts: a row of its own
     EXPECT_EQ(upper, parent->rowCount() - 1);
+}
+
+// Keys in the last file's order, out of it, repeated, new and missing: each
+// value lands in its key's row, and a checked model, a sorting proxy and a
+// view follow every load.
+TEST_F(MdbCompareTree, LoadedCellsReachProxyAndView) {
+    QAbstractItemModelTester const tester(&m_model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSortFilterProxyModel proxy;
+    proxy.setRecursiveFilteringEnabled(true);
+    proxy.setSourceModel(&m_model);
+    proxy.sort(3, Qt::DescendingOrder);
+    QTreeView view;
+    view.setModel(&proxy);
+    view.expandAll();
+    add_revision("r1");
+    mdb_load_keyed_summary(&m_model, file("r1.fit.summary", "a : 1\nb : 2\nc : 3\n"), REV_FITTER_ROW_TITLE);
+    add_revision("r2");
+    mdb_load_keyed_summary(&m_model, file("r2.fit.summary", "c : 6\na : 4\nd : 7\na : 5\n"), REV_FITTER_ROW_TITLE);
+    add_revision("r3");
+    mdb_load_keyed_summary(&m_model, file("r3.fit.summary", "a : 8\nb : 9\nc : 0\nd : 1\n"), REV_FITTER_ROW_TITLE);
+    std::vector<std::string> const expected = {"Fitter|-|-|-", "  a| 1| 5| 8", "  b| 2|-| 9", "  c| 3| 6| 0",
+                                               "  d|-| 7| 1"};
+    EXPECT_EQ(dump(), expected);
+    // The proxy follows: the rows under the section by r3's value, highest first.
+    QModelIndex const section = proxy.index(0, 0);
+    ASSERT_EQ(proxy.rowCount(section), 4);
+    std::vector<std::string> sorted;
+    for (int row = 0; row < 4; ++row)
+        sorted.push_back(proxy.index(row, 0, section).data().toString().toStdString() + "=" +
+                         proxy.index(row, 2, section).data().toString().toStdString() + "/" +
+                         proxy.index(row, 3, section).data().toString().toStdString());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"b=/ 9", "a= 5/ 8", "d= 7/ 1", "c= 6/ 0"}));
 }
 
 // The model frees its rows itself, column by column: nested groups, cells
