@@ -473,6 +473,8 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
     }
 
     CIRCUIT_MAP circuits;
+    // The template key of a member, its storage reused from member to member.
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY tkey;
     std::size_t remaining = num_base;
     while (remaining != 0) {
         std::size_t const prev = remaining;
@@ -502,11 +504,12 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
                         dep_new = old_to_new.at(dep.value());
                         if (!dep_new.valid()) continue;
                     }
-                    DSPF_CIRCUIT_TEMPLATE::TEMPORARY tkey;
                     tkey.m_num_dygr_matched_loads = member_template.m_num_dygr_matched_loads;
                     tkey.m_num_internal_loads = member_template.m_num_internal_loads;
                     tkey.m_total_num_physical_loads = member_template.m_total_num_physical_loads;
                     auto const& words = member_template.m_circuit_node_and_kspc_switch_model_ids;
+                    tkey.m_circuit_node_and_kspc_switch_model_ids.clear();
+                    tkey.m_circuit_node_and_kspc_switch_model_ids.reserve(words.size());
                     for (std::size_t k = 0; k < words.size(); ++k) {
                         tkey.m_circuit_node_and_kspc_switch_model_ids.emplace_back(
                             rep_template.m_circuit_node_and_kspc_switch_model_ids[k].first, words[k].second);
