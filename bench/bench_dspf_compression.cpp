@@ -208,8 +208,15 @@ struct ELEMENTS {
     }
 };
 
-void BM_add_dspf_circuit(benchmark::State& state) {
+// One die for both benchmarks: a second die would take over as the active
+// routing graph, and the first one's elements could no longer be asked.
+ELEMENTS& elements() {
     static ELEMENTS e;
+    return e;
+}
+
+void BM_add_dspf_circuit(benchmark::State& state) {
+    ELEMENTS& e = elements();
     FILES files;
     std::size_t const n = e.m_gids.size();
     for (auto _ : state) {
@@ -255,7 +262,7 @@ void BM_add_dspf_circuit(benchmark::State& state) {
 }
 
 void BM_std_map_insert(benchmark::State& state) {
-    static ELEMENTS e;
+    ELEMENTS const& e = elements();
     for (auto _ : state) {
         std::map<unsigned, unsigned> map;
         for (std::size_t i = 0; i < e.m_gids.size(); ++i) map.emplace(e.m_gids[i], static_cast<unsigned>(i));

@@ -103,6 +103,8 @@ struct DSPF_BUILDER_TRANSIENT_DATA {
     // equal ones), its first m_templates_indexed entries indexed.
     KTL_HASH_LITE<DSPF_CIRCUIT_TEMPLATE const*, char, DSPF_TEMPLATE_CONTENT_OPS> m_template_index;
     std::size_t m_templates_indexed = 0;
+    // The template the last circuit used (stored or found).
+    DSPF_CIRCUIT_TEMPLATE const* m_last_template = nullptr;
     // The fanout gids (purely redundant edges included) of the element last
     // asked for, so that the circuits of one element ask the routing graph once.
     DYGR_ROUTE_ELEMENT const* m_fanouts_of = nullptr;

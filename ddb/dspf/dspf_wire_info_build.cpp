@@ -369,7 +369,10 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
     // The stored template equal to the new one, else the new one stored: as
     // search_for_matching_template answers, without making the new one in
     // the segment first.
-    DSPF_CIRCUIT_TEMPLATE const* used = db.find_template(builder, temp, record.m_rc_data_index);
+    // Neighbouring elements are often alike: the template found last, when
+    // equal, is the index's answer (the first stored of its content).
+    DSPF_CIRCUIT_TEMPLATE const* used = builder.m_last_template;
+    if (used == nullptr || !same_template(*used, temp)) used = db.find_template(builder, temp, record.m_rc_data_index);
     if (used == nullptr) {
         shm_segment_manager_t* segment = db.get_allocator().get_segment_manager();
         DSPF_CIRCUIT_TEMPLATE* fresh =
@@ -383,6 +386,7 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
         }
         used = fresh;
     }
+    builder.m_last_template = used;
 
     unsigned& first = builder.m_first_circuit_by_rc_data_index[record.m_rc_data_index];
     for (unsigned c = first; c != DSPF_BUILDER_TRANSIENT_DATA::NONE; c = builder.m_next_circuit_of_same_rc_data[c]) {

@@ -430,6 +430,20 @@ void DSPF_WIRE_INFO::cluster_delays(std::vector<CIRCUIT_DELAYS>& records, std::v
 
 namespace {
 
+bool same_template_key(DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& a, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& b) {
+    return a.m_num_dygr_matched_loads == b.m_num_dygr_matched_loads &&
+           a.m_num_internal_loads == b.m_num_internal_loads &&
+           a.m_total_num_physical_loads == b.m_total_num_physical_loads &&
+           a.m_circuit_node_and_kspc_switch_model_ids == b.m_circuit_node_and_kspc_switch_model_ids;
+}
+
+bool same_circuit_key(DSPF_CIRCUIT::TEMPORARY const& a, DSPF_CIRCUIT::TEMPORARY const& b) {
+    return a.m_template == b.m_template && a.m_rc_data_index == b.m_rc_data_index &&
+           a.m_sram_indices_index == b.m_sram_indices_index &&
+           std::equal(a.m_non_dygr_matched_load_gids.begin(), a.m_non_dygr_matched_load_gids.end(),
+                      b.m_non_dygr_matched_load_gids.begin(), b.m_non_dygr_matched_load_gids.end());
+}
+
 struct DSPF_CIRCUIT_TOPOLOGY_OPS {
     static std::uint32_t hash(DSPF_CIRCUIT const* c) { return static_cast<std::uint32_t>(c->hash_topology()); }
     static bool equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) { return DSPF_CIRCUIT::equal_topology(a, b); }
@@ -473,6 +487,15 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
     }
 
     CIRCUIT_MAP circuits;
+    // The template key of a member, its storage reused from member to member.
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY tkey;
+    // The keys of the member before and what they were stored as: members
+    // of one partition are mostly alike, and an equal key finds the same
+    // entry (the maps only grow during the merge).
+    DSPF_CIRCUIT_TEMPLATE::TEMPORARY last_tkey;
+    DSPF_CIRCUIT_TEMPLATE const* last_template = nullptr;
+    DSPF_CIRCUIT::TEMPORARY last_ckey;
+    DSPF_CIRCUIT_ID last_circuit;
     std::size_t remaining = num_base;
     while (remaining != 0) {
         std::size_t const prev = remaining;
@@ -502,17 +525,22 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
                         dep_new = old_to_new.at(dep.value());
                         if (!dep_new.valid()) continue;
                     }
-                    DSPF_CIRCUIT_TEMPLATE::TEMPORARY tkey;
                     tkey.m_num_dygr_matched_loads = member_template.m_num_dygr_matched_loads;
                     tkey.m_num_internal_loads = member_template.m_num_internal_loads;
                     tkey.m_total_num_physical_loads = member_template.m_total_num_physical_loads;
                     auto const& words = member_template.m_circuit_node_and_kspc_switch_model_ids;
+                    tkey.m_circuit_node_and_kspc_switch_model_ids.clear();
+                    tkey.m_circuit_node_and_kspc_switch_model_ids.reserve(words.size());
                     for (std::size_t k = 0; k < words.size(); ++k) {
                         tkey.m_circuit_node_and_kspc_switch_model_ids.emplace_back(
                             rep_template.m_circuit_node_and_kspc_switch_model_ids[k].first, words[k].second);
                     }
+                    if (last_template == nullptr || !same_template_key(tkey, last_tkey)) {
+                        last_template = insert_unique_circuit_template(templates, tkey);
+                        last_tkey = tkey;
+                    }
                     DSPF_CIRCUIT::TEMPORARY ckey;
-                    ckey.m_template = insert_unique_circuit_template(templates, tkey);
+                    ckey.m_template = last_template;
                     ckey.m_rc_data_index = rep.m_rc_data_index;
                     ckey.m_sram_indices_index = member.m_sram_indices_index;
                     for (std::uint32_t gid : member.m_non_dygr_matched_load_gids)
@@ -522,7 +550,11 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
                             ZOLTRA::fmt_sprintf("%s%d", internal_gid_prefix, static_cast<int>(dep_new.value()));
                         ckey.m_non_dygr_matched_load_gids[0] = insert_unique_internal_gid(name, dep);
                     }
-                    old_to_new[m] = insert_unique_circuit(circuits, ckey, out);
+                    if (!last_circuit.valid() || !same_circuit_key(ckey, last_ckey)) {
+                        last_circuit = insert_unique_circuit(circuits, ckey, out);
+                        last_ckey = ckey;
+                    }
+                    old_to_new[m] = last_circuit;
                     --remaining;
                 }
             }

@@ -131,9 +131,9 @@ TEST_F(DspfBuildTest, InternalBufferCircuitPlacesTheThirdFanout) {
 
 TEST_F(DspfBuildTest, EqualCircuitsAndTemplatesAreShared) {
     // The circuit of gid `owner` over the fanout of `wire`.
-    auto add = [&](int owner, int wire, unsigned rc) {
+    auto add = [&](int owner, int wire, unsigned rc, short model = 5) {
         std::vector<DSPF_TRANSIENT_CIRCUIT> records{record(owner, rc)};
-        records[0].add_fanout(m_gids[wire + 1], 1, 5, DSPF_SRAM_INDICES(2, 3));
+        records[0].add_fanout(m_gids[wire + 1], 1, model, DSPF_SRAM_INDICES(2, 3));
         m_db->add_dspf_circuit(m_builder, element(wire), records);
     };
     add(4, 4, 0);
@@ -148,6 +148,14 @@ TEST_F(DspfBuildTest, EqualCircuitsAndTemplatesAreShared) {
     EXPECT_EQ(circuit_of(4).m_template, circuit_of(5).m_template);
     EXPECT_EQ(m_db->m_dspf_circuit_templates.size(), 1u);
     EXPECT_EQ(m_db->m_unique_dspf_circuits.size(), 2u);
+
+    // Another template in between: the first one is still found and shared.
+    add(7, 4, 0, 6);
+    EXPECT_NE(circuit_of(7).m_template, circuit_of(4).m_template);
+    add(1, 6, 1);
+    EXPECT_EQ(circuit_of(1).m_template, circuit_of(4).m_template);
+    EXPECT_EQ(m_db->get_dspf_circuit_index(m_gids[1]), m_db->get_dspf_circuit_index(m_gids[5]));
+    EXPECT_EQ(m_db->m_dspf_circuit_templates.size(), 2u);
 
     // A second circuit for a gid that has one is refused by the gid map.
     EXPECT_THROW(add(4, 4, 0), MSG_INTERNAL_ERROR_EXCEPTION);
