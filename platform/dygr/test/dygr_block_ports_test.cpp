@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/dygr/test/dygr_test_templates.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -22,22 +23,9 @@ std::vector<DEV_GLOBAL_ID> fanin(const DYGR_ROUTE_INFO& ri, DEV_GLOBAL_ID gid) {
     return {ri.begin_fanin_gids(gid), ri.end_fanin_gids(gid)};
 }
 
-// Two clock-mux ports joined by a new edge, and a logic-cell output driving a
-// wire of its tile (an edge the grid has already).
-std::shared_ptr<DYGR_BLOCK_TEMPLATE> clock_template() {
-    auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
-    t->m_block_kind = DEV_ELEMENT_LCELL;
-    t->m_ports = {{"clkin", BLC_PORT_TYPE_IN, DEV_ELEMENT_FF, 0, true},
-                  {"clkout", BLC_PORT_TYPE_OUT, DEV_ELEMENT_FF, 1, false},
-                  {"out", BLC_PORT_TYPE_OUT, DEV_ELEMENT_LCELL, 20, false},
-                  {"wire", static_cast<BLC_PORT_TYPE>(3), DEV_ELEMENT_H_WIRE, 0, true}};
-    t->m_edges = {{0, 1}, {2, 3}};
-    return t;
-}
-
 TEST(DygrBlockPorts, template_on_grid_blocks) {
     DYGR_DIE_PARAMS params;  // 4 x 4 tiles, two logic cells each: block 2 is tile (1, 0)
-    params.m_block_instances = {{clock_template(), 0}, {clock_template(), 2}};
+    params.m_block_instances = {{dygr_clock_template(), 0}, {dygr_clock_template(), 2}};
     DYGR_DIE_INFO die(params);
     const DYGR_ROUTE_INFO& ri = *die.get_route_info();
     auto at = [&](DEV_ELEMENT_ENUM kind, int x, int index) { return ri.get_gid(kind, x, 0, 0, index); };
@@ -205,7 +193,7 @@ TEST(DygrBlockPorts, refused_instances_restore_the_active_graph) {
          }},
     };
     for (const CASE& c : cases) {
-        auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>(*clock_template());
+        auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>(*dygr_clock_template());
         DYGR_DIE_PARAMS params;
         params.m_block_instances = {{t, 0}};
         c.m_change(params, *t);

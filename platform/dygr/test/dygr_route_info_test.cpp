@@ -18,6 +18,7 @@
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/dygr/test/dygr_test_templates.h"
 #include "platform/hipi/hipi_util.h"
 #include "platform/ksym/ksym.h"
 #include "platform/msg/msg_internal_error.h"
@@ -135,13 +136,7 @@ TEST(DygrRouteInfo, slot_spans_answer_as_the_elements_inside_their_box) {
     wide.m_x_extent = 9;
     wide.m_y_extent = 7;
     DYGR_DIE_PARAMS blocks = wide;
-    auto t = std::make_shared<DYGR_BLOCK_TEMPLATE>();
-    t->m_block_kind = DEV_ELEMENT_LCELL;
-    t->m_ports = {{"clkin", BLC_PORT_TYPE_IN, DEV_ELEMENT_FF, 0, true},
-                  {"clkout", BLC_PORT_TYPE_OUT, DEV_ELEMENT_FF, 1, false},
-                  {"out", BLC_PORT_TYPE_OUT, DEV_ELEMENT_LCELL, 20, false},
-                  {"wire", static_cast<BLC_PORT_TYPE>(3), DEV_ELEMENT_H_WIRE, 0, true}};
-    t->m_edges = {{0, 1}, {2, 3}};
+    const std::shared_ptr<DYGR_BLOCK_TEMPLATE> t = dygr_clock_template();
     blocks.m_block_instances = {{t, 0}, {t, 9}};
     for (const DYGR_DIE_PARAMS& params : {DYGR_DIE_PARAMS(), odd_die(), wide, blocks}) {
         const DYGR_DIE_INFO die(params);
