@@ -138,6 +138,9 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     // `model` counts once (its duplicates are left out, also from its size).
     void compare_lists(std::vector<std::string>& source, const std::vector<std::string>& model, bool model_once,
                        const std::string& context, PREDICATE similar_names);
+    // compare_lists of `source` and `model` with `model_once`, both ascending.
+    void compare_in_order(const std::vector<std::string>& source, const std::vector<std::string>& model,
+                          const std::string& context, PREDICATE similar_names);
     // Makes the block type named `name` current; false, leaving the state
     // as it is, when the name names none.
     bool resolve_block(const std::string& name);
@@ -161,6 +164,9 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     // The physical blocks of sector 0 of the device; null, after "Unknown
     // device: <name>" when no device type has the name, when there are none.
     const ASMMDB_ITYPE_PBLOCKS* sector0_pblocks(const char* device) const;
+    // Prints the differences (ascending) and the summary of a comparison.
+    void report(std::size_t source_size, std::size_t model_size, const std::vector<const std::string*>& only_source,
+                const std::vector<const std::string*>& only_model, const std::string& context, PREDICATE similar_names);
 };
 
 class ASMMDB_CONSISTENT_BCM2BITS final : public ASMMDB_CONSISTENT {

@@ -307,6 +307,8 @@ TEST_F(AsmmdbConsistency, TheDbcmUidsCompareByText) {
          "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:a/b :c/d :zz }\n"
          "\nIn ITYPE_DEVICE and not in DBCM UIDS = {:e/f/g :k :m_1 }\n (6,6) \n"},
         {"no source names", {}, ":DBCM UIDS has no names\n:ITYPE_DEVICE has 6 names\n"},
+        // a list given before, after others: compared as it is, not as the last one
+        {"the first list again", {"e/f/g", "h", "k", "c/d", "a/b", "m_1"}, "=(6) \n"},
     };
     for (const CASE& c : k_CASES) {
         SCOPED_TRACE(c.m_what);
