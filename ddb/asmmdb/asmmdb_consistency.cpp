@@ -226,6 +226,30 @@ class SORTED_NAMES {
     std::shared_ptr<const LIST> m_last;
 };
 
+// The differences of the last two sorted lists compared, which are the same
+// for the same two lists.
+class LAST_DIFFERENCES {
+  public:
+    using LIST = std::shared_ptr<const SORTED_NAMES::LIST>;
+    std::shared_ptr<const ASMMDB_CONSISTENT::DIFFERENCES> find(const LIST& source, const LIST& model) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return source == m_source && model == m_model ? m_differences : nullptr;
+    }
+    void keep(const LIST& source, const LIST& model,
+              const std::shared_ptr<const ASMMDB_CONSISTENT::DIFFERENCES>& differences) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_source = source;
+        m_model = model;
+        m_differences = differences;
+    }
+
+  private:
+    std::mutex m_mutex;
+    LIST m_source;
+    LIST m_model;
+    std::shared_ptr<const ASMMDB_CONSISTENT::DIFFERENCES> m_differences;
+};
+
 // The part of `name` before its first ":" less the character before it;
 // the whole name without a ":" or with ":" first.
 std::string group_key(const std::string& name) {
@@ -293,11 +317,13 @@ void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const st
         sort_names(only_source);
         sort_names(only_model);
     }
-    report(source.size(), model_size, only_source, only_model, context, similar_names);
+    report(differences(source.size(), model_size, only_source, only_model, context, similar_names), context);
 }
 
-void ASMMDB_CONSISTENT::compare_in_order(const std::vector<std::string>& source, const std::vector<std::string>& model,
-                                         const std::string& context, PREDICATE similar_names) {
+ASMMDB_CONSISTENT::DIFFERENCES ASMMDB_CONSISTENT::differences_in_order(const std::vector<std::string>& source,
+                                                                       const std::vector<std::string>& model,
+                                                                       const std::string& context,
+                                                                       PREDICATE similar_names) {
     // The model's names once each.
     std::vector<const std::string*> once;
     once.reserve(model.size());
@@ -318,28 +344,18 @@ void ASMMDB_CONSISTENT::compare_in_order(const std::vector<std::string>& source,
         }
         only_model.insert(only_model.end(), once.begin() + std::ptrdiff_t(m), once.end());
     }
-    report(source.size(), once.size(), only_source, only_model, context, similar_names);
+    return differences(source.size(), once.size(), only_source, only_model, context, similar_names);
 }
 
-void ASMMDB_CONSISTENT::report(std::size_t source_size, std::size_t model_size,
-                               const std::vector<const std::string*>& only_source,
-                               const std::vector<const std::string*>& only_model, const std::string& context,
-                               PREDICATE similar_names) {
-    std::ostream& os = std::cout;
-    if (source_size == 0) {
-        os << context << ":" << m_source_name << " has no names\n";
-        os << context << ":" << m_model_name << " has " << model_size << " names\n";
-        return;
-    }
-    if (model_size == 0) {
-        os << context << ":" << m_model_name << " has no names\n";
-        os << context << ":" << m_source_name << " has " << source_size << " names\n";
-        return;
-    }
-    // A difference's names are written in one call.
-    std::string text;
-    const auto print = [&](const std::vector<const std::string*>& names) {
-        text.clear();
+ASMMDB_CONSISTENT::DIFFERENCES ASMMDB_CONSISTENT::differences(std::size_t source_size, std::size_t model_size,
+                                                              const std::vector<const std::string*>& only_source,
+                                                              const std::vector<const std::string*>& only_model,
+                                                              const std::string& context, PREDICATE similar_names) {
+    DIFFERENCES result;
+    result.m_source_size = source_size;
+    result.m_model_size = model_size;
+    if (source_size == 0 || model_size == 0) return result;
+    const auto print = [&](const std::vector<const std::string*>& names, std::string& text) {
         std::size_t size = 0;
         for (const std::string* name : names) size += context.size() + name->size() + 2;
         text.reserve(size);
@@ -356,16 +372,37 @@ void ASMMDB_CONSISTENT::report(std::size_t source_size, std::size_t model_size,
             text += ' ';
             eliding = false;
         }
-        os.write(text.data(), std::streamsize(text.size()));
     };
+    print(only_source, result.m_only_source);
+    print(only_model, result.m_only_model);
+    return result;
+}
+
+void ASMMDB_CONSISTENT::report(const DIFFERENCES& differences, const std::string& context) {
+    std::ostream& os = std::cout;
+    const std::size_t source_size = differences.m_source_size;
+    const std::size_t model_size = differences.m_model_size;
+    if (source_size == 0) {
+        os << context << ":" << m_source_name << " has no names\n";
+        os << context << ":" << m_model_name << " has " << model_size << " names\n";
+        return;
+    }
+    if (model_size == 0) {
+        os << context << ":" << m_model_name << " has no names\n";
+        os << context << ":" << m_source_name << " has " << source_size << " names\n";
+        return;
+    }
+    // A difference's names are written in one call.
+    const std::string& only_source = differences.m_only_source;
+    const std::string& only_model = differences.m_only_model;
     if (!only_source.empty()) {
         os << "\nIn " << m_source_name << " and not in " << m_model_name << " = {";
-        print(only_source);
+        os.write(only_source.data(), std::streamsize(only_source.size()));
         os << "}\n";
     }
     if (!only_model.empty()) {
         os << "\nIn " << m_model_name << " and not in " << m_source_name << " = {";
-        print(only_model);
+        os.write(only_model.data(), std::streamsize(only_model.size()));
         os << "}\n";
     }
     if (!only_source.empty() || !only_model.empty())
@@ -631,7 +668,15 @@ void ASMMDB_CONSISTENT_DBCM::end_parse() {
     static SORTED_NAMES s_model;
     const std::shared_ptr<const SORTED_NAMES::LIST> source = s_source.sorted(m_uids);
     const std::shared_ptr<const SORTED_NAMES::LIST> model = s_model.sorted(uids);
-    compare_in_order(source->m_sorted, model->m_sorted, std::string(), &ASMMDB_CONSISTENT::similar);
+    // The same two lists (the same kept objects) have the same differences.
+    static LAST_DIFFERENCES s_last;
+    std::shared_ptr<const DIFFERENCES> found = s_last.find(source, model);
+    if (found == nullptr) {
+        found = std::make_shared<const DIFFERENCES>(
+            differences_in_order(source->m_sorted, model->m_sorted, std::string(), &ASMMDB_CONSISTENT::similar));
+        s_last.keep(source, model, found);
+    }
+    report(*found, std::string());
 }
 
 // ---------------------------------------------------------------- block RBA
