@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <iostream>
 #include <memory>
-#include <mutex>
 #include <string_view>
 #include <utility>
 
@@ -194,62 +193,6 @@ void sort_names(std::vector<const std::string*>& names) {
     for (std::size_t i = 0; i < keys.size(); ++i) names[i] = keys[i].m_name;
 }
 
-// The names of the last list given, as given and ascending: a check run
-// again over the same description and model gets the same lists, equal
-// name for name, and takes them in order without sorting, from one block.
-class SORTED_NAMES {
-  public:
-    struct LIST {
-        std::vector<std::string> m_given;
-        std::vector<std::string> m_sorted;
-    };
-    std::shared_ptr<const LIST> sorted(const std::vector<std::string>& names) {
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_last != nullptr && names == m_last->m_given) return m_last;
-        }
-        std::vector<const std::string*> order;
-        order.reserve(names.size());
-        for (const std::string& name : names) order.push_back(&name);
-        sort_names(order);
-        auto list = std::make_shared<LIST>();
-        list->m_given = names;
-        list->m_sorted.reserve(order.size());
-        for (const std::string* name : order) list->m_sorted.push_back(*name);
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_last = list;
-        return list;
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::shared_ptr<const LIST> m_last;
-};
-
-// The differences of the last two sorted lists compared, which are the same
-// for the same two lists.
-class LAST_DIFFERENCES {
-  public:
-    using LIST = std::shared_ptr<const SORTED_NAMES::LIST>;
-    std::shared_ptr<const ASMMDB_CONSISTENT::DIFFERENCES> find(const LIST& source, const LIST& model) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        return source == m_source && model == m_model ? m_differences : nullptr;
-    }
-    void keep(const LIST& source, const LIST& model,
-              const std::shared_ptr<const ASMMDB_CONSISTENT::DIFFERENCES>& differences) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_source = source;
-        m_model = model;
-        m_differences = differences;
-    }
-
-  private:
-    std::mutex m_mutex;
-    LIST m_source;
-    LIST m_model;
-    std::shared_ptr<const ASMMDB_CONSISTENT::DIFFERENCES> m_differences;
-};
-
 // The part of `name` before its first ":" less the character before it;
 // the whole name without a ":" or with ":" first.
 std::string group_key(const std::string& name) {
@@ -294,6 +237,7 @@ void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vecto
 
 void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const std::vector<std::string>& model,
                                       bool model_once, const std::string& context, PREDICATE similar_names) {
+    std::ostream& os = std::cout;
     // The multiset differences by counting the model's names instead of
     // sorting both lists: only the differences, which print, are sorted.
     NAME_COUNTS counts(model.size());
@@ -302,63 +246,33 @@ void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const st
         count = model_once ? 1 : count + 1;
     });
     const std::size_t model_size = model_once ? counts.size() : model.size();
-    std::vector<const std::string*> only_source;
-    std::vector<const std::string*> only_model;
-    if (!source.empty() && model_size != 0) {
-        for_each_hashed(counts, source, [&](const std::string& name, std::uint64_t hash) {
-            std::uint32_t* count = counts.find(name, hash);
-            if (count != nullptr && *count != 0)
-                --*count;
-            else
-                only_source.push_back(&name);
-        });
-        for (const NAME_COUNTS::ENTRY& entry : counts.slots())
-            for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.m_name);
-        sort_names(only_source);
-        sort_names(only_model);
+    if (source.empty()) {
+        os << context << ":" << m_source_name << " has no names\n";
+        os << context << ":" << m_model_name << " has " << model_size << " names\n";
+        return;
     }
-    report(differences(source.size(), model_size, only_source, only_model, context, similar_names), context);
-}
-
-ASMMDB_CONSISTENT::DIFFERENCES ASMMDB_CONSISTENT::differences_in_order(const std::vector<std::string>& source,
-                                                                       const std::vector<std::string>& model,
-                                                                       const std::string& context,
-                                                                       PREDICATE similar_names) {
-    // The model's names once each.
-    std::vector<const std::string*> once;
-    once.reserve(model.size());
-    for (const std::string& name : model)
-        if (once.empty() || *once.back() != name) once.push_back(&name);
-    // Both differences by one merge of the two ascending lists, which leaves them ascending.
-    std::vector<const std::string*> only_source;
-    std::vector<const std::string*> only_model;
-    if (!source.empty() && !once.empty()) {
-        std::size_t m = 0;
-        for (const std::string& name : source) {
-            int order = 1;
-            while (m < once.size() && (order = name.compare(*once[m])) > 0) only_model.push_back(once[m++]);
-            if (m < once.size() && order == 0)
-                ++m;
-            else
-                only_source.push_back(&name);
-        }
-        only_model.insert(only_model.end(), once.begin() + std::ptrdiff_t(m), once.end());
+    if (model_size == 0) {
+        os << context << ":" << m_model_name << " has no names\n";
+        os << context << ":" << m_source_name << " has " << source.size() << " names\n";
+        return;
     }
-    return differences(source.size(), once.size(), only_source, only_model, context, similar_names);
-}
-
-ASMMDB_CONSISTENT::DIFFERENCES ASMMDB_CONSISTENT::differences(std::size_t source_size, std::size_t model_size,
-                                                              const std::vector<const std::string*>& only_source,
-                                                              const std::vector<const std::string*>& only_model,
-                                                              const std::string& context, PREDICATE similar_names) {
-    DIFFERENCES result;
-    result.m_source_size = source_size;
-    result.m_model_size = model_size;
-    if (source_size == 0 || model_size == 0) return result;
-    const auto print = [&](const std::vector<const std::string*>& names, std::string& text) {
-        std::size_t size = 0;
-        for (const std::string* name : names) size += context.size() + name->size() + 2;
-        text.reserve(size);
+    std::vector<const std::string*> only_source;
+    for_each_hashed(counts, source, [&](const std::string& name, std::uint64_t hash) {
+        std::uint32_t* count = counts.find(name, hash);
+        if (count != nullptr && *count != 0)
+            --*count;
+        else
+            only_source.push_back(&name);
+    });
+    std::vector<const std::string*> only_model;
+    for (const NAME_COUNTS::ENTRY& entry : counts.slots())
+        for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.m_name);
+    sort_names(only_source);
+    sort_names(only_model);
+    // A difference's names are written in one call.
+    std::string text;
+    const auto print = [&](const std::vector<const std::string*>& names) {
+        text.clear();
         bool eliding = false;
         for (std::size_t i = 0; i < names.size(); ++i) {
             if (i > 0 && similar_names != nullptr && similar_names(*names[i - 1], *names[i])) {
@@ -372,43 +286,22 @@ ASMMDB_CONSISTENT::DIFFERENCES ASMMDB_CONSISTENT::differences(std::size_t source
             text += ' ';
             eliding = false;
         }
+        os.write(text.data(), std::streamsize(text.size()));
     };
-    print(only_source, result.m_only_source);
-    print(only_model, result.m_only_model);
-    return result;
-}
-
-void ASMMDB_CONSISTENT::report(const DIFFERENCES& differences, const std::string& context) {
-    std::ostream& os = std::cout;
-    const std::size_t source_size = differences.m_source_size;
-    const std::size_t model_size = differences.m_model_size;
-    if (source_size == 0) {
-        os << context << ":" << m_source_name << " has no names\n";
-        os << context << ":" << m_model_name << " has " << model_size << " names\n";
-        return;
-    }
-    if (model_size == 0) {
-        os << context << ":" << m_model_name << " has no names\n";
-        os << context << ":" << m_source_name << " has " << source_size << " names\n";
-        return;
-    }
-    // A difference's names are written in one call.
-    const std::string& only_source = differences.m_only_source;
-    const std::string& only_model = differences.m_only_model;
     if (!only_source.empty()) {
         os << "\nIn " << m_source_name << " and not in " << m_model_name << " = {";
-        os.write(only_source.data(), std::streamsize(only_source.size()));
+        print(only_source);
         os << "}\n";
     }
     if (!only_model.empty()) {
         os << "\nIn " << m_model_name << " and not in " << m_source_name << " = {";
-        os.write(only_model.data(), std::streamsize(only_model.size()));
+        print(only_model);
         os << "}\n";
     }
     if (!only_source.empty() || !only_model.empty())
-        os << " (" << source_size << "," << model_size << ") " << context << "\n";
+        os << " (" << source.size() << "," << model_size << ") " << context << "\n";
     else
-        os << "=(" << source_size << ") " << context << "\n";
+        os << "=(" << source.size() << ") " << context << "\n";
 }
 
 bool ASMMDB_CONSISTENT::similar(const std::string& a, const std::string& b) {
@@ -661,22 +554,10 @@ void ASMMDB_CONSISTENT_DBCM::end_interblock() {
 }
 
 void ASMMDB_CONSISTENT_DBCM::end_parse() {
+    // The comparison needs no order, only the model's names once each.
     const std::vector<std::string> uids = uids_of(m_device.c_str());
     std::cout << "Unknown DBCM Blocks = {" << m_unknown_blocks << "} \n";
-    // Both lists compare in ascending order, the model's names once each.
-    static SORTED_NAMES s_source;
-    static SORTED_NAMES s_model;
-    const std::shared_ptr<const SORTED_NAMES::LIST> source = s_source.sorted(m_uids);
-    const std::shared_ptr<const SORTED_NAMES::LIST> model = s_model.sorted(uids);
-    // The same two lists (the same kept objects) have the same differences.
-    static LAST_DIFFERENCES s_last;
-    std::shared_ptr<const DIFFERENCES> found = s_last.find(source, model);
-    if (found == nullptr) {
-        found = std::make_shared<const DIFFERENCES>(
-            differences_in_order(source->m_sorted, model->m_sorted, std::string(), &ASMMDB_CONSISTENT::similar));
-        s_last.keep(source, model, found);
-    }
-    report(*found, std::string());
+    compare_lists(m_uids, uids, true, std::string(), &ASMMDB_CONSISTENT::similar);
 }
 
 // ---------------------------------------------------------------- block RBA

@@ -49,14 +49,6 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     // converted to its flat form.
     enum NAME_TYPE : int { NAME_AS_IS = 1, NAME_FLAT = 2 };
     using PREDICATE = bool (*)(const std::string&, const std::string&);
-    // What a comparison prints: the lists' sizes and the names each lacks
-    // that the other has, as written ("" when none).
-    struct DIFFERENCES {
-        std::size_t m_source_size = 0;
-        std::size_t m_model_size = 0;
-        std::string m_only_source;
-        std::string m_only_model;
-    };
 
     // A factory without a symbol table is the internal error "m_symbols != NULL".
     ASMMDB_CONSISTENT(std::string source_name, std::string model_name, ASMMDB_ITYPE_FACTORY& factory);
@@ -146,12 +138,6 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     // `model` counts once (its duplicates are left out, also from its size).
     void compare_lists(std::vector<std::string>& source, const std::vector<std::string>& model, bool model_once,
                        const std::string& context, PREDICATE similar_names);
-    // What compare_lists of `source` and `model` with `model_once` prints,
-    // both lists ascending.
-    DIFFERENCES differences_in_order(const std::vector<std::string>& source, const std::vector<std::string>& model,
-                                     const std::string& context, PREDICATE similar_names);
-    // Prints the differences and the summary of a comparison.
-    void report(const DIFFERENCES& differences, const std::string& context);
     // Makes the block type named `name` current; false, leaving the state
     // as it is, when the name names none.
     bool resolve_block(const std::string& name);
@@ -175,11 +161,6 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     // The physical blocks of sector 0 of the device; null, after "Unknown
     // device: <name>" when no device type has the name, when there are none.
     const ASMMDB_ITYPE_PBLOCKS* sector0_pblocks(const char* device) const;
-    // The differences of two lists, the names of each that the other lacks ascending.
-    DIFFERENCES differences(std::size_t source_size, std::size_t model_size,
-                            const std::vector<const std::string*>& only_source,
-                            const std::vector<const std::string*>& only_model, const std::string& context,
-                            PREDICATE similar_names);
 };
 
 class ASMMDB_CONSISTENT_BCM2BITS final : public ASMMDB_CONSISTENT {

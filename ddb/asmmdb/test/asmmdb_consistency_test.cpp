@@ -307,17 +307,6 @@ TEST_F(AsmmdbConsistency, TheDbcmUidsCompareByText) {
          "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:a/b :c/d :zz }\n"
          "\nIn ITYPE_DEVICE and not in DBCM UIDS = {:e/f/g :k :m_1 }\n (6,6) \n"},
         {"no source names", {}, ":DBCM UIDS has no names\n:ITYPE_DEVICE has 6 names\n"},
-        // a list given before, after others: compared as it is, not as the last one
-        {"the first list again", {"e/f/g", "h", "k", "c/d", "a/b", "m_1"}, "=(6) \n"},
-        // the same two lists as the comparison before: the same differences
-        {"surplus copies once more",
-         {"a/b", "a/b", "c/d", "c/d", "h", "zz"},
-         "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:a/b :c/d :zz }\n"
-         "\nIn ITYPE_DEVICE and not in DBCM UIDS = {:e/f/g :k :m_1 }\n (6,6) \n"},
-        {"and again",
-         {"a/b", "a/b", "c/d", "c/d", "h", "zz"},
-         "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:a/b :c/d :zz }\n"
-         "\nIn ITYPE_DEVICE and not in DBCM UIDS = {:e/f/g :k :m_1 }\n (6,6) \n"},
         {"a list one name longer",
          {"a/b", "a/b", "c/d", "c/d", "h", "zz", "k"},
          "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:a/b :c/d :zz }\n"
@@ -333,7 +322,7 @@ TEST_F(AsmmdbConsistency, TheDbcmUidsCompareByText) {
         events.push_back([](L& l) { l.end_parse(); });
         EXPECT_EQ(run(listener, events), std::string("Unknown DBCM Blocks = {} \n") + c.m_printed);
     }
-    // The list compared last, against another model.
+    // A list against another model.
     ASMMDB_CONSISTENT_DBCM other(*m_factory, "dev9");
     ASMMDB_TEST_EVENTS events = {[](L& l) { l.begin_context_rba_block("icd_device_name"); }};
     for (const std::string& name : std::end(k_CASES)[-1].m_source)
