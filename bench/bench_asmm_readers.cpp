@@ -27,8 +27,9 @@
 //       a generated configuration device (one top-level block per CRAM and
 //       ERAM instance of the XML, every tenth renamed, and the flattened
 //       intents of the block types), against BM_asmm_check_set_difference:
-//       std::set_difference both ways on the same sorted UID lists
-//       (target 3x).
+//       std::set_difference both ways on the same sorted UID lists, the
+//       device's and the model's (the RAM instances whose type is a block
+//       type of the model; target 3x).
 #include <google/protobuf/text_format.h>
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -338,7 +339,7 @@ struct OLDER {
     std::filesystem::path dir;
     std::vector<std::string> rbas;
     std::string devprog, dbcm;
-    std::vector<std::string> dbcm_uids, model_uids;  // sorted
+    std::vector<std::string> dbcm_uids;  // sorted
     std::unique_ptr<ASMMDB_IPARSE_LOCATOR> locator;
     ~OLDER() {
         std::error_code error;
@@ -379,14 +380,12 @@ void fill_older(OLDER& o) {
     DBCM_DEVICE_BUILDER b;
     const int chip = b.add_node(-1, BCM("chip_t"), BCM("dev"));
     std::vector<std::string> uids = xml_ram_uids(attributes_xml());
-    o.model_uids = uids;
     for (std::size_t i = 0; i < uids.size(); ++i) {
         if (i % 10 == 9) uids[i] += "_dbcm";
         b.add_node(chip, BCM("lab"), BCM(uids[i]));
     }
     o.dbcm_uids = uids;
     std::sort(o.dbcm_uids.begin(), o.dbcm_uids.end());
-    std::sort(o.model_uids.begin(), o.model_uids.end());
     for (const char* block : s_older_blocks) {
         const std::string intent = std::string(block) + "~flattened";
         b.add_direct_attribute(BCM(intent), BCM("delay"), 4);
@@ -492,18 +491,32 @@ void BM_asmm_check_consistency(benchmark::State& state) {
     state.counters["uids"] = double(o.dbcm_uids.size());
 }
 
+// The UIDs the check compares the configuration device's with: those of
+// the model's blocks (a RAM instance whose type is no block type of the
+// model places no block), ascending.
+std::vector<std::string> model_uids() {
+    std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory = build_older();
+    std::vector<std::string> uids = ASMMDB_CONSISTENT_DBCM(*factory, "dev").get_uids("dev");
+    factory.reset();
+    db_asmm_util_set_symbols(nullptr);
+    return uids;
+}
+
 void BM_asmm_check_set_difference(benchmark::State& state) {
     const OLDER& o = older();
+    static const std::vector<std::string> s_model_uids = model_uids();
+    const std::vector<std::string>& model = s_model_uids;
     for (auto _ : state) {
         std::vector<std::string> only_dbcm, only_model;
-        std::set_difference(o.dbcm_uids.begin(), o.dbcm_uids.end(), o.model_uids.begin(), o.model_uids.end(),
+        std::set_difference(o.dbcm_uids.begin(), o.dbcm_uids.end(), model.begin(), model.end(),
                             std::back_inserter(only_dbcm));
-        std::set_difference(o.model_uids.begin(), o.model_uids.end(), o.dbcm_uids.begin(), o.dbcm_uids.end(),
+        std::set_difference(model.begin(), model.end(), o.dbcm_uids.begin(), o.dbcm_uids.end(),
                             std::back_inserter(only_model));
         benchmark::DoNotOptimize(only_dbcm.data());
         benchmark::DoNotOptimize(only_model.data());
     }
     state.counters["uids"] = double(o.dbcm_uids.size());
+    state.counters["model_uids"] = double(model.size());
 }
 
 }  // namespace

@@ -266,4 +266,73 @@ TEST_F(AsmmdbConsistency, TheBlockRbaListenerAndTheDeviceLists) {
     MSG_EXPECT_INTERNAL_ERROR(none.get_blocks(nullptr), "ASMMDB", "device != NULL");
 }
 
+// The DBCM UIDs compare with the model's UIDs by text, also where the
+// model's symbol of a UID is not the symbol its text finds: a name cut at
+// another delimiter. Texts the model holds twice count once, and source
+// names held twice take one UID.
+TEST_F(AsmmdbConsistency, TheDbcmUidsCompareByText) {
+    std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+    ASMMDB_ISYMBOLS& symbols = *factory->get_symbols();
+    auto& builder = *factory->get_parse_listener_sym();
+    const auto sym = [&symbols](const char* name) { return symbols.insert(name); };
+    builder.begin_parse();
+    builder.add_device_mapping(sym("devw"), sym("fam"), sym("icdw"), sym("v1"), 1);
+    builder.add_device_bound(sym("icdw"), CORE, 0, 0, CRAM, 10, 8);
+    builder.begin_context_rba_block(sym("icdw"));
+    const ASMMDB_SYMBOL lab = sym("lab");
+    for (const ASMMDB_SYMBOL uid : {
+             sym("a/b"),                 // the symbol "a/b" finds
+             symbols.insert("a/b", ""),  // the same text, one segment: counts once with the one above
+             symbols.insert("c/d", ""),  // one segment, "c/d" finds no symbol
+             symbols.insert("e/f/g", ""),
+             symbols.insert("e.f/g", "."),  // two symbols of one text, neither found
+             sym("h"),
+             sym("h"),  // one UID twice
+             sym("k"),
+             sym("m_1"),
+         })
+        builder.add_rba_block_cram(lab, uid, 0, 0, 0);
+    builder.end_context();
+    builder.end_parse();
+
+    struct CASE {
+        const char* m_what;
+        NAMES m_source;
+        const char* m_printed;
+    };
+    const CASE k_CASES[] = {
+        {"every text once", {"e/f/g", "h", "k", "c/d", "a/b", "m_1"}, "=(6) \n"},
+        {"surplus copies, missing texts and a name no UID has",
+         {"a/b", "a/b", "c/d", "c/d", "h", "zz"},
+         "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:a/b :c/d :zz }\n"
+         "\nIn ITYPE_DEVICE and not in DBCM UIDS = {:e/f/g :k :m_1 }\n (6,6) \n"},
+        {"no source names", {}, ":DBCM UIDS has no names\n:ITYPE_DEVICE has 6 names\n"},
+        {"a list one name longer",
+         {"a/b", "a/b", "c/d", "c/d", "h", "zz", "k"},
+         "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:a/b :c/d :zz }\n"
+         "\nIn ITYPE_DEVICE and not in DBCM UIDS = {:e/f/g :m_1 }\n (7,6) \n"},
+    };
+    for (const CASE& c : k_CASES) {
+        SCOPED_TRACE(c.m_what);
+        ASMMDB_CONSISTENT_DBCM listener(*factory, "devw");
+        ASMMDB_TEST_EVENTS events = {[](L& l) { l.begin_context_rba_block("icd_device_name"); }};
+        for (const std::string& name : c.m_source)
+            events.push_back([name](L& l) { l.add_rba_block_cram("lab", name.c_str(), 0, 0, 0); });
+        events.push_back([](L& l) { l.end_context(); });
+        events.push_back([](L& l) { l.end_parse(); });
+        EXPECT_EQ(run(listener, events), std::string("Unknown DBCM Blocks = {} \n") + c.m_printed);
+    }
+    // A list against another model.
+    ASMMDB_CONSISTENT_DBCM other(*m_factory, "dev9");
+    ASMMDB_TEST_EVENTS events = {[](L& l) { l.begin_context_rba_block("icd_device_name"); }};
+    for (const std::string& name : std::end(k_CASES)[-1].m_source)
+        events.push_back([name](L& l) { l.add_rba_block_cram("lab", name.c_str(), 0, 0, 0); });
+    events.push_back([](L& l) { l.end_context(); });
+    events.push_back([](L& l) { l.end_parse(); });
+    EXPECT_EQ(run(other, events),
+              "Unknown DBCM Blocks = {} \n"
+              "\nIn DBCM UIDS and not in ITYPE_DEVICE = {:a/b :a/b :c/d :c/d :h :k :zz }\n"
+              "\nIn ITYPE_DEVICE and not in DBCM UIDS = {:lab_x1_y1  ... :lab_x2_y1 :z_0 }\n (7,4) \n");
+}
+
 }  // namespace
