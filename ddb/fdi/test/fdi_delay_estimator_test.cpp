@@ -750,7 +750,17 @@ TEST(FdiDelayEstimator, KeptSwitchDelaysAnswerAsTheGeneralForm) {
         EXPECT_EQ(walk_delays(kept, ri), expected);
         if (fanin_aware) continue;
 
-        FANIN_AWARE_PTI other(ri);
+        // Another analyser: other classes from a fanin and slower taps.
+        struct SLOWER : FANIN_AWARE_PTI {
+            using FANIN_AWARE_PTI::FANIN_AWARE_PTI;
+            bool pti_wire_class_fanout_delay(void* a, TDB_RE_HOP& wire, TDB_RE_HOP& driver, int wc, int fanout,
+                                             int dst_wc) override {
+                const bool ok = FANIN_AWARE_PTI::pti_wire_class_fanout_delay(a, wire, driver, wc, fanout, dst_wc);
+                wire.m_max_rise_delay *= 2.0f;
+                return ok;
+            }
+        };
+        SLOWER other(ri);
         other.set_callback_pointer(&other);
         const std::vector<FDI_DELAY> other_expected = walk_delays(*general, ri);
         EXPECT_NE(other_expected, expected);
@@ -767,8 +777,17 @@ TEST(FdiDelayEstimator, KeptSwitchDelaysAnswerAsTheGeneralForm) {
         const WIRE_PAIR p = wire_pair(ri, *s.pti, DEV_ELEMENT_H_WIRE);
         FDI_PATH two;
         two << p.src << p.dst;
-        for (const RDE* rde : {&kept, general.get()})
-            FDI_EXPECT_INTERNAL_ERROR(rde->get_delay(two), "Failed to find FDI derived wireclass");
+        const auto error_of = [&](const RDE& rde) {
+            try {
+                rde.get_delay(two);
+            } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+                return e.get_condition_text();
+            }
+            return std::string("no error");
+        };
+        const std::string error = error_of(*general);
+        EXPECT_EQ(error.rfind("Failed to find FDI derived wireclass for ", 0), 0u) << error;
+        EXPECT_EQ(error_of(kept), error);
         s.pti->set_callback_pointer(s.pti.get());
         EXPECT_EQ(walk_delays(kept, ri), expected);
     }
