@@ -241,7 +241,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     m_fdi_family_info = FDI_FAMILY_INFO::get_instance(false, true);
     m_class_cache_size = m_route_info->get_num_elements();
     if (m_class_cache_size > 0) {  // all 0: not asked
-        const std::size_t bytes = m_class_cache_size * sizeof(std::uint32_t);
+        const std::size_t bytes = m_class_cache_size * CLASS_CACHE_STRIDE * sizeof(std::uint32_t);
         void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (words == MAP_FAILED) throw std::bad_alloc();
         m_class_cache = std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP>(static_cast<std::uint32_t*>(words),
@@ -1110,7 +1110,28 @@ std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) co
     const std::size_t id = gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
     if (id >= m_class_cache_size) return nullptr;
     if (s_fdi_pti_interface.load(std::memory_order_acquire) != m_class_cache_analyser) return nullptr;
-    return &m_class_cache[id];
+    return &m_class_cache[id * CLASS_CACHE_STRIDE];
+}
+
+int FDI_DELAY_ESTIMATOR_INTERFACE::fanin_pti_wire_class(unsigned gid, unsigned fanin) const {
+    std::uint32_t* entry = class_cache_entry(gid);
+    if (entry == nullptr) return get_pti_wire_class(gid, fanin);
+    // The record's 8-byte aligned words after the class word.
+    std::uint64_t* ways = reinterpret_cast<std::uint64_t*>(entry) + 1;
+    std::size_t replaced = fanin % FANIN_CLASS_WAYS;
+    for (std::size_t w = 0; w < FANIN_CLASS_WAYS; ++w) {
+        const std::uint64_t v = std::atomic_ref<std::uint64_t>(ways[w]).load(std::memory_order_relaxed);
+        if (static_cast<std::uint32_t>(v) == 0) {
+            replaced = w;
+            break;
+        }
+        if (static_cast<unsigned>(v >> 32) == fanin) return static_cast<int>(static_cast<std::uint32_t>(v)) - 2;
+    }
+    const int p = get_pti_wire_class(gid, fanin);
+    if (p >= -1 && p < INT32_MAX - 2)
+        std::atomic_ref<std::uint64_t>(ways[replaced])
+            .store(std::uint64_t{fanin} << 32 | static_cast<std::uint32_t>(p + 2), std::memory_order_relaxed);
+    return p;
 }
 
 bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid) const {
@@ -1451,6 +1472,95 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::compute_switch_delay_gid_api_fdi(FDI_DELAY& 
     return true;
 }
 
+bool FDI_DELAY_ESTIMATOR_INTERFACE::class_switch_delay(FDI_DELAY& out, int swc, int sp, int fanout, int dwc, int dp,
+                                                       bool debug) const {
+    if (compute_switch_delay_wc_api_fdi(out, swc, fanout, dwc, dp, false, debug)) return true;
+    DEV_ELEMENT_ENUM kind = DEV_ELEMENT_ENUM(0);
+    int driver = 0, n = 0, total = 0;
+    get_pti_wire_class_details(sp, kind, driver, n, total);
+    if (n != 0) return false;
+    out = s_zero_delay;
+    return true;
+}
+
+const FDI_QUERY_TABLES* FDI_DELAY_ESTIMATOR_INTERFACE::query_tables() const {
+    if (m_route_info == nullptr || m_fdi_family_info == nullptr) return nullptr;
+    return m_query_tables.get(*m_route_info, *m_fdi_family_info,
+                              FDI_QUERY_TABLES::CLASS_MAPS{m_no_classes, m_no_classes});
+}
+
+const FDI_DELAY* FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::find(std::uint64_t key) const {
+    for (std::size_t at = place(key);; at = (at + 1) & (SIZE - 1)) {
+        const std::uint64_t k = keys[at].load(std::memory_order_acquire);
+        if (k == key) return &delays[at];
+        if (k == 0) return nullptr;
+    }
+}
+
+void FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::keep(std::uint64_t key, const FDI_DELAY& delay) {
+    std::lock_guard<std::mutex> lock(mutex);
+    // A quarter stays free: a search always ends at a free place.
+    if (used >= SIZE / 4 * 3) return;
+    std::size_t at = place(key);
+    for (;; at = (at + 1) & (SIZE - 1)) {
+        const std::uint64_t k = keys[at].load(std::memory_order_relaxed);
+        if (k == key) return;  // another thread kept the same answer
+        if (k == 0) break;
+    }
+    delays[at] = delay;
+    ++used;
+    keys[at].store(key, std::memory_order_release);
+}
+
+const FDI_QUERY_TABLES* FDI_DELAY_ESTIMATOR_INTERFACE::tabled_queries() const {
+    if (m_get_delay_debug || m_check_trd_acquisition || m_pass_thru_to_estimator || !m_use_wc_api) return nullptr;
+    if (s_fdi_pti_interface.load(std::memory_order_acquire) != m_class_cache_analyser) return nullptr;
+    return query_tables();
+}
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_gid_to_gid_delta(unsigned src, unsigned dst, bool add_shared,
+                                                            FDI_DELAY& out) const {
+    const FDI_QUERY_TABLES* tables = tabled_queries();
+    if (tables == nullptr) return false;
+    FDI_QUERY_TABLES::SLOT found;
+    const FDI_QUERY_TABLES::SLOT* slot = tables->find(src, dst, found);
+    if (slot == nullptr) return false;
+    int dwc = 0;
+    return tabled_hop(*slot, get_wire_class_for_gid(src), dwc, add_shared, out);
+}
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared,
+                                               FDI_DELAY& out) const {
+    const unsigned src = slot.from, dst = slot.to;
+    const int fanout = slot.fanout_index;
+    // The same questions in the same order as compute_switch_delay.
+    dwc = get_wire_class_for_gid(dst);
+    const int sp = get_pti_wire_class_from_fdi_wire_class(swc);
+    const int dp = fanin_pti_wire_class(dst, src);
+    constexpr int LIMIT = 0x7FFF;
+    if (swc < 0 || dwc < 0 || sp < 0 || dp < 0 || swc >= LIMIT || dwc >= LIMIT || dp >= LIMIT || fanout >= LIMIT)
+        return false;
+    const std::uint64_t key = std::uint64_t{1} << 63 | static_cast<std::uint64_t>(swc) << 45 |
+                              static_cast<std::uint64_t>(dwc) << 30 | static_cast<std::uint64_t>(dp) << 15 |
+                              static_cast<std::uint64_t>(fanout);
+    if (const FDI_DELAY* kept = m_kept_switch_delays.find(key)) {
+        out = *kept;
+    } else {
+        FDI_DELAY result;
+        if (class_switch_delay(result, swc, sp, fanout, dwc, dp, false)) {
+            m_kept_switch_delays.keep(key, result);
+        } else {
+            (void)compute_switch_delay_gid_api_fdi(result, src, dst, swc, dwc, dp, false);
+        }
+        out = result;
+    }
+    if (add_shared) {
+        FDI_DELAY adj = s_zero_delay;
+        if (get_shared_adjustments(adj, src, fanout)) out += adj;
+    }
+    return true;
+}
+
 FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::compute_switch_delay(unsigned src, int fanout, FDI_DELAY& base, unsigned fanin,
                                                               bool add_shared, bool debug, bool no_wc_api) const {
     debug = debug || m_get_delay_debug;
@@ -1482,21 +1592,14 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::compute_switch_delay(unsigned src, int 
             if (debug)
                 msg_vdebug_impl(MSG_D_LEVEL_2, "%s -> %s Switch delay computation (Parent %s):", gid_name(src).c_str(),
                                 gid_name(dst).c_str(), gid_name(fanin).c_str());
-            if (!compute_switch_delay_wc_api_fdi(result, swc, fanout, dwc, dp, false, debug)) {
-                DEV_ELEMENT_ENUM kind = DEV_ELEMENT_ENUM(0);
-                int driver = 0, n = 0, total = 0;
-                get_pti_wire_class_details(sp, kind, driver, n, total);
-                if (n == 0) {
-                    result = s_zero_delay;
-                } else {
-                    const bool ok = compute_switch_delay_gid_api_fdi(result, src, dst, swc, dwc, dp, debug);
-                    if (m_check_trd_acquisition) {
-                        if (ok) {
-                            count(num_queries_with_valid_wireclasses_using_trd);
-                            count(trd_delay_delays_acquired);
-                        } else {
-                            count(num_queries_with_valid_wireclasses_to_wcapi_not_in_trd);
-                        }
+            if (!class_switch_delay(result, swc, sp, fanout, dwc, dp, debug)) {
+                const bool ok = compute_switch_delay_gid_api_fdi(result, src, dst, swc, dwc, dp, debug);
+                if (m_check_trd_acquisition) {
+                    if (ok) {
+                        count(num_queries_with_valid_wireclasses_using_trd);
+                        count(trd_delay_delays_acquired);
+                    } else {
+                        count(num_queries_with_valid_wireclasses_to_wcapi_not_in_trd);
                     }
                 }
             }
@@ -1667,6 +1770,9 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_wm_path_delay(unsigned src, unsigne
 FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_gid_to_gid_delta(unsigned src, unsigned dst, unsigned fanin,
                                                               unsigned wire_mux, bool add_shared) const {
     const bool debug = m_get_delay_debug;
+    // An edge the tables find has a route element.
+    FDI_DELAY tabled;
+    if (wire_mux == NO_GID && tabled_gid_to_gid_delta(src, dst, add_shared, tabled)) return tabled;
     const DYGR_ROUTE_ELEMENT* re = element_of(src);
     FDI_CHECK(re != nullptr, "re");
     if (wire_mux == NO_GID) {
@@ -1708,17 +1814,40 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
     // The path's kept classes are read one hop after another: ask for all of
     // their lines at once.
     if (m_class_cache != nullptr) {
+        const FDI_QUERY_TABLES* tables = query_tables();
         for (const FDI_PATH_ELEMENT_DETAILS& wire : wires) {
             const std::size_t id = wire.m_gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
-            if (dygr_is_router_id(wire.m_gid) && id < m_class_cache_size) __builtin_prefetch(&m_class_cache[id]);
+            if (dygr_is_router_id(wire.m_gid) && id < m_class_cache_size)
+                __builtin_prefetch(&m_class_cache[id * CLASS_CACHE_STRIDE]);
+            if (tables != nullptr) tables->prefetch(wire.m_gid);
         }
     }
+    // In the common setting a regular hop reads the tables and the kept
+    // answers, with the class of each wire asked once (the answers of the
+    // general form, in its order).
+    const FDI_QUERY_TABLES* tables = pass_thru || m_use_fanin_knowledge_for_pti_wc ? nullptr : tabled_queries();
+    constexpr int UNKNOWN = INT_MIN;
+    int prev_wc = UNKNOWN;
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned g = wires[i].m_gid;
         if (g == NO_GID) FDI_FAIL("Delay estimator doesn't support mixed GID/DEV_ELEMENT specified paths");
         if (is_wire_mux_gid(g)) {
             mux = g;
             continue;
+        }
+        int g_wc = UNKNOWN;
+        if (tables != nullptr && prev != NO_GID && mux == NO_GID && prev_wc != UNKNOWN) {
+            FDI_QUERY_TABLES::SLOT found;
+            const FDI_QUERY_TABLES::SLOT* slot = tables->find(prev, g, found);
+            FDI_DELAY hop;
+            if (slot != nullptr && tabled_hop(*slot, prev_wc, g_wc, true, hop)) {
+                result += hop;
+                result += get_base_delay(g_wc);
+                prev = g;
+                prev_wc = g_wc;
+                continue;
+            }
+            g_wc = UNKNOWN;
         }
         auto avg_driver = [&] {
             TDB_RE_HOP h = cleared_hop();
@@ -1733,12 +1862,14 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
             get_wire_max_delay(g, h, prev, true, true, false, true);
             L = hop_delay(h);
         } else {
-            L = get_base_delay(get_wire_class_for_gid(g));
+            g_wc = get_wire_class_for_gid(g);
+            L = get_base_delay(g_wc);
         }
         if (pass_thru && m_driver_included_in_linear_delay && i == n - 1) result -= avg_driver();
         result += L;
         if (m_use_fanin_knowledge_for_pti_wc) prev_fanin = prev;
         prev = g;
+        prev_wc = g_wc;
         mux = NO_GID;
     }
     return result;

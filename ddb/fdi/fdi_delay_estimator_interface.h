@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "ddb/fdi/fdi_family_info.h"
+#include "ddb/fdi/fdi_query_tables.h"
 #include "ddb/fdi/fdi_timing_model.h"
 #include "ddb/fdi/fdi_timing_model_body.h"
 #include "ktl/ktl_hash_lite_sys.h"
@@ -298,12 +299,39 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
                   PTI_WIRECLASS_USAGE& usage, WIRECLASS_KEY& key) const;
     void add_new_class(const WIRECLASS_KEY& key);
     std::string gid_name(unsigned gid) const;
+    // The switch delay of a regular fanout edge from the classes of both
+    // ends through the analyser's class answers (the common setting of
+    // compute_switch_delay); false: the edge needs the analyser's gid answer.
+    bool class_switch_delay(FDI_DELAY& out, int swc, int sp, int fanout, int dwc, int dp, bool debug) const;
+    // get_gid_to_gid_delta(src, dst) of a regular fanout edge in the common
+    // setting (class answers, no debug output, no acquisition counting),
+    // from the routing-graph tables and the kept class answers; false: not
+    // that case, the general form answers.
+    bool tabled_gid_to_gid_delta(unsigned src, unsigned dst, bool add_shared, FDI_DELAY& out) const;
+    // The tables when the common setting holds; null: the general form answers.
+    const FDI_QUERY_TABLES* tabled_queries() const;
+    // tabled_gid_to_gid_delta of the edge in `slot` with its source's class
+    // `swc` known; `dwc` is set to the destination's class when it is asked.
+    bool tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared, FDI_DELAY& out) const;
+    // The routing-graph tables of the gid queries, made on first use; null:
+    // the queries read the route information.
+    const FDI_QUERY_TABLES* query_tables() const;
     // The remembered answer of get_wire_class_for_gid for gid, by route-graph
     // id: 0 not yet asked, else the class + 2, with CLASS_CACHE_MUX set when
     // the element is a wire multiplexer. Null for a gid outside the graph, or
     // while another analyser than the one the answers came from is installed.
     static constexpr std::uint32_t CLASS_CACHE_MUX = 0x80000000u;
+    // Each gid has a record of eight words (an aligned half cache line):
+    // the class word, a spare word, then the analyser's classes of the
+    // element driven from the last fanins asked (up to three), each as one
+    // 8-byte word of the fanin gid (high half) and that class + 2 (low half;
+    // 0: not asked; the ways fill in order).
+    static constexpr std::size_t CLASS_CACHE_STRIDE = 8;
+    static constexpr std::size_t FANIN_CLASS_WAYS = 3;
     std::uint32_t* class_cache_entry(unsigned gid) const;
+    // The analyser's class of gid driven from fanin; the answer for the last
+    // fanin asked is remembered beside the class (see CLASS_CACHE_STRIDE).
+    int fanin_pti_wire_class(unsigned gid, unsigned fanin) const;
     // Whether gid's element is a wire multiplexer, from its remembered class
     // when it has one.
     bool is_wire_mux_gid(unsigned gid) const;
@@ -341,6 +369,29 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP> m_class_cache;
     std::size_t m_class_cache_size = 0;
     const void* m_class_cache_analyser = nullptr;
+    // The flat tables of the routing graph (fdi_query_tables.h), without
+    // the body's classes: a query finds an edge's fanout index in them.
+    FDI_QUERY_TABLES_CACHE m_query_tables;
+    const std::vector<int> m_no_classes;
+    // The switch delays of class_switch_delay that need no gid answer, kept
+    // per (source class, fanout index, destination class, the analyser's
+    // class of the destination from the source): an open table of packed
+    // keys (0: free), written under the mutex and read without it; a full
+    // table keeps nothing more. The answers are those of the analyser the
+    // class cache follows and are used only while it is installed.
+    struct KEPT_SWITCH_DELAYS {
+        static constexpr std::size_t SIZE = std::size_t{1} << 14;
+        std::unique_ptr<std::atomic<std::uint64_t>[]> keys { new std::atomic<std::uint64_t>[ SIZE ]() };
+        std::unique_ptr<FDI_DELAY[]> delays{new FDI_DELAY[SIZE]};
+        std::mutex mutex;
+        std::size_t used = 0;
+        static std::size_t place(std::uint64_t key) {
+            return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 50);
+        }
+        const FDI_DELAY* find(std::uint64_t key) const;
+        void keep(std::uint64_t key, const FDI_DELAY& delay);
+    };
+    mutable KEPT_SWITCH_DELAYS m_kept_switch_delays;
 };
 
 // The acquisition counters of the switch-delay queries, in the order the

@@ -691,6 +691,108 @@ TEST(FdiDelayEstimator, KeptClassesFollowTheInstalledAnalyser) {
     EXPECT_EQ(rde.get_wire_class_for_gid(p.src), wc);
 }
 
+// An analyser whose class of a wire depends on the wire driving it.
+struct FANIN_AWARE_PTI : FDI_FAKE_PTI_CALLBACK {
+    using FDI_FAKE_PTI_CALLBACK::FDI_FAKE_PTI_CALLBACK;
+    int pti_wire_class(void*, unsigned gid, unsigned fanin) override {
+        const int c = class_of(gid);
+        if (c < 0 || fanin == 0xFFFFFFFFu) return c;
+        return (c + static_cast<int>(fanin % 2)) % static_cast<int>(classes().size());
+    }
+};
+
+// Every hop delta and the delay of router-like walks over the whole die
+// (classless wires and multiplexers included), and of an unconnected pair.
+std::vector<FDI_DELAY> walk_delays(const RDE& rde, const DYGR_ROUTE_INFO& ri) {
+    std::vector<FDI_DELAY> out;
+    for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+        unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+        FDI_PATH path;
+        path << gid;
+        for (int hop = 0; hop < 5; ++hop) {
+            const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
+            if (re == nullptr || re->get_fanout_size() == 0) break;
+            const unsigned to = re->get_fanout_incl_purely_redundant_edges((gid + id) % re->get_fanout_size());
+            out.push_back(rde.get_gid_to_gid_delta(gid, to, 0xFFFFFFFFu, 0xFFFFFFFFu, hop % 2 == 0));
+            path << to;
+            gid = to;
+        }
+        out.push_back(rde.get_delay(path));
+    }
+    FDI_PATH broken;
+    broken << dygr_make_gid_from_router_id(0) << dygr_make_gid_from_router_id(0);
+    out.push_back(rde.get_delay(broken));
+    return out;
+}
+
+// The kept switch delays answer exactly as the general form (the debug
+// setting takes it), on later queries too, with an analyser whose classes
+// depend on the fanin, and not for another analyser installed meanwhile.
+TEST(FdiDelayEstimator, KeptSwitchDelaysAnswerAsTheGeneralForm) {
+    for (const bool fanin_aware : {false, true}) {
+        SCOPED_TRACE(fanin_aware ? "fanin-aware analyser" : "plain analyser");
+        ESTIMATOR_SETUP s;
+        if (fanin_aware) {
+            s.install<FANIN_AWARE_PTI>();
+        } else {
+            s.install();
+        }
+        const DYGR_ROUTE_INFO& ri = s.test.route_info();
+        RDE& kept = s.built();
+        std::unique_ptr<RDE> general;
+        {
+            SETTING debug("fdi_get_delay_debug", "on");
+            general = s.wrap_identified();
+        }
+        const std::vector<FDI_DELAY> expected = walk_delays(*general, ri);
+        ASSERT_TRUE(expected.back().is_missing() || expected.back()[0] >= 1e29f);
+        EXPECT_EQ(walk_delays(kept, ri), expected);
+        EXPECT_EQ(walk_delays(kept, ri), expected);
+        if (fanin_aware) continue;
+
+        // Another analyser: other classes from a fanin and slower taps.
+        struct SLOWER : FANIN_AWARE_PTI {
+            using FANIN_AWARE_PTI::FANIN_AWARE_PTI;
+            bool pti_wire_class_fanout_delay(void* a, TDB_RE_HOP& wire, TDB_RE_HOP& driver, int wc, int fanout,
+                                             int dst_wc) override {
+                const bool ok = FANIN_AWARE_PTI::pti_wire_class_fanout_delay(a, wire, driver, wc, fanout, dst_wc);
+                wire.m_max_rise_delay *= 2.0f;
+                return ok;
+            }
+        };
+        SLOWER other(ri);
+        other.set_callback_pointer(&other);
+        const std::vector<FDI_DELAY> other_expected = walk_delays(*general, ri);
+        EXPECT_NE(other_expected, expected);
+        EXPECT_EQ(walk_delays(kept, ri), other_expected);
+        // An analyser with classes the estimator never saw stops both the same way.
+        struct UNKNOWN_CLASSES : FDI_FAKE_PTI_CALLBACK {
+            using FDI_FAKE_PTI_CALLBACK::FDI_FAKE_PTI_CALLBACK;
+            int pti_wire_class(void*, unsigned gid, unsigned) override {
+                return class_of(gid) < 0 ? -1 : class_of(gid) + 1000;
+            }
+        };
+        UNKNOWN_CLASSES unknown(ri);
+        unknown.set_callback_pointer(&unknown);
+        const WIRE_PAIR p = wire_pair(ri, *s.pti, DEV_ELEMENT_H_WIRE);
+        FDI_PATH two;
+        two << p.src << p.dst;
+        const auto error_of = [&](const RDE& rde) {
+            try {
+                rde.get_delay(two);
+            } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+                return e.get_condition_text();
+            }
+            return std::string("no error");
+        };
+        const std::string error = error_of(*general);
+        EXPECT_EQ(error.rfind("Failed to find FDI derived wireclass for ", 0), 0u) << error;
+        EXPECT_EQ(error_of(kept), error);
+        s.pti->set_callback_pointer(s.pti.get());
+        EXPECT_EQ(walk_delays(kept, ri), expected);
+    }
+}
+
 TEST(FdiDelayEstimator, SwitchDelayEchoSharedByThreadsAndEstimators) {
     FIO_TEMP_WORKING_DIR cwd("fdi_rde_echo");
     SETTING dump("fdi_dump_switch_delays", "on");
