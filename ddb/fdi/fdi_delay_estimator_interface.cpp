@@ -1811,10 +1811,13 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
     unsigned prev = NO_GID, prev_fanin = NO_GID, mux = NO_GID;
     FDI_DELAY result = s_zero_delay;
     const std::size_t n = wires.size();
-    // The path's kept classes are read one hop after another: ask for all of
-    // their lines at once.
+    // In the common setting a regular hop reads the tables and the kept
+    // answers, with the class of each wire asked once (the answers of the
+    // general form, in its order).
+    const FDI_QUERY_TABLES* tables = pass_thru || m_use_fanin_knowledge_for_pti_wc ? nullptr : tabled_queries();
+    // The path's kept classes (and table entries) are read one hop after
+    // another: ask for all of their lines at once.
     if (m_class_cache != nullptr) {
-        const FDI_QUERY_TABLES* tables = query_tables();
         for (const FDI_PATH_ELEMENT_DETAILS& wire : wires) {
             const std::size_t id = wire.m_gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
             if (dygr_is_router_id(wire.m_gid) && id < m_class_cache_size)
@@ -1822,10 +1825,6 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
             if (tables != nullptr) tables->prefetch(wire.m_gid);
         }
     }
-    // In the common setting a regular hop reads the tables and the kept
-    // answers, with the class of each wire asked once (the answers of the
-    // general form, in its order).
-    const FDI_QUERY_TABLES* tables = pass_thru || m_use_fanin_knowledge_for_pti_wc ? nullptr : tabled_queries();
     constexpr int UNKNOWN = INT_MIN;
     int prev_wc = UNKNOWN;
     for (std::size_t i = 0; i < n; ++i) {

@@ -329,8 +329,9 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     static constexpr std::size_t CLASS_CACHE_STRIDE = 8;
     static constexpr std::size_t FANIN_CLASS_WAYS = 3;
     std::uint32_t* class_cache_entry(unsigned gid) const;
-    // The analyser's class of gid driven from fanin; the answer for the last
-    // fanin asked is remembered beside the class (see CLASS_CACHE_STRIDE).
+    // The analyser's class of gid driven from fanin; the answers for the
+    // last fanins asked are remembered beside the class (see
+    // CLASS_CACHE_STRIDE).
     int fanin_pti_wire_class(unsigned gid, unsigned fanin) const;
     // Whether gid's element is a wire multiplexer, from its remembered class
     // when it has one.
@@ -360,8 +361,9 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // The path delays ask for the class of each element of a path several
     // times: each answer is kept (see class_cache_entry); racing first
     // askers store the same value. The words are zero pages of the system
-    // until first written (nothing is cleared at construction) and are read
-    // and written through std::atomic_ref.
+    // until first written (nothing is cleared at construction; a heap block
+    // of this size would be cleared whenever the allocator reuses freed
+    // room) and are read and written through std::atomic_ref.
     struct CLASS_CACHE_UNMAP {
         std::size_t bytes;  // value-initialized with the pointer: 0
         void operator()(std::uint32_t* words) const;
