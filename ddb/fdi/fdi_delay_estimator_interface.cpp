@@ -1522,11 +1522,10 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_gid_to_gid_delta(unsigned src, unsign
                                                             FDI_DELAY& out) const {
     const FDI_QUERY_TABLES* tables = tabled_queries();
     if (tables == nullptr) return false;
-    FDI_QUERY_TABLES::SLOT found;
-    const FDI_QUERY_TABLES::SLOT* slot = tables->find(src, dst, found);
-    if (slot == nullptr) return false;
+    FDI_QUERY_TABLES::SLOT slot;
+    if (!tables->find(src, dst, slot)) return false;
     int dwc = 0;
-    return tabled_hop(*slot, get_wire_class_for_gid(src), dwc, add_shared, out);
+    return tabled_hop(slot, get_wire_class_for_gid(src), dwc, add_shared, out);
 }
 
 bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared,
@@ -1836,10 +1835,9 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
         }
         int g_wc = UNKNOWN;
         if (tables != nullptr && prev != NO_GID && mux == NO_GID && prev_wc != UNKNOWN) {
-            FDI_QUERY_TABLES::SLOT found;
-            const FDI_QUERY_TABLES::SLOT* slot = tables->find(prev, g, found);
+            FDI_QUERY_TABLES::SLOT slot;
             FDI_DELAY hop;
-            if (slot != nullptr && tabled_hop(*slot, prev_wc, g_wc, true, hop)) {
+            if (tables->find(prev, g, slot) && tabled_hop(slot, prev_wc, g_wc, true, hop)) {
                 result += hop;
                 result += get_base_delay(g_wc);
                 prev = g;

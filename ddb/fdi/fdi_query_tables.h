@@ -36,9 +36,10 @@
 // answers without them.
 //
 //     const FDI_QUERY_TABLES* t = cache.get(route_info, family, maps);   // null: answer without them
-//     FDI_QUERY_TABLES::SLOT found;
-//     const FDI_QUERY_TABLES::SLOT* s = t->find(from_gid, to_gid, found);  // null: not a regular fanout
-//     const FDI_QUERY_TABLES::EDGE& edge = t->edge(*s);                    // s->fanout_index: its position
+//     FDI_QUERY_TABLES::SLOT s;
+//     if (t->find(from_gid, to_gid, s)) {             // false: not a regular fanout
+//         const FDI_QUERY_TABLES::EDGE& edge = t->edge(s);  // s.fanout_index: its position
+//     }
 #pragma once
 
 #if defined(__SSE2__)
@@ -105,26 +106,25 @@ class FDI_QUERY_TABLES {
 
     // The edge to `to` among the regular fanouts of `from` (the first one,
     // as the route element's find_fanout_edge finds), written to `found`;
-    // null also when `from` is not an element of the graph.
-    const SLOT* find(unsigned from, unsigned to, SLOT& found) const {
+    // false also when `from` is not an element of the graph.
+    bool find(unsigned from, unsigned to, SLOT& found) const {
         const std::uint32_t id = from & ~ELEMENT_MASK;
-        if (!dygr_is_router_id(from) || id >= m_num_elements) return nullptr;
+        if (!dygr_is_router_id(from) || id >= m_num_elements) return false;
         const std::uint32_t at = m_narrow ? m_shape_of_narrow[id] : m_shape_of[id];
         const std::uint32_t* shape = m_shapes.data() + at;
         const std::uint32_t count = shape[0];
         // Distances modulo 2^32: exact for every destination gid.
         const std::uint32_t key = to - from;
         const int i = count <= 16 ? find_16(shape + 1, key, count) : find_runs(shape + 1, key, count);
-        if (i < 0) return nullptr;
+        if (i < 0) return false;
         found =
             SLOT{from, to, m_shape_attributes[at + 1 + static_cast<std::uint32_t>(i)], static_cast<std::uint16_t>(i)};
-        return &found;
+        return true;
     }
     // The position of `to` among the regular fanouts of `from`; -1: none.
     int find_fanout_edge(unsigned from, unsigned to) const {
         SLOT found;
-        const SLOT* slot = find(from, to, found);
-        return slot != nullptr ? slot->fanout_index : -1;
+        return find(from, to, found) ? found.fanout_index : -1;
     }
     // Start reading the shape index of `from` (a cache hint, nothing more).
     void prefetch(unsigned from) const {

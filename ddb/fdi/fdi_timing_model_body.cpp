@@ -885,20 +885,19 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
     if (m_get_delay_debug || m_is_fake_model || m_allow_invalid_wireclass_queries) return false;
     const FDI_QUERY_TABLES* tables = query_tables();
     if (tables == nullptr) return false;
-    FDI_QUERY_TABLES::SLOT found;
-    const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to, found);
-    if (slot == nullptr) return false;
+    FDI_QUERY_TABLES::SLOT slot;
+    if (!tables->find(from, to, slot)) return false;
     // The deltas hold direction 0.
     if (const FDI_TABLED_DELTAS* deltas = direction_index == 0 ? tabled_deltas(*tables) : nullptr; deltas != nullptr) {
-        const FDI_TABLED_DELTA& delta = deltas->by_attribute[slot->attributes];
+        const FDI_TABLED_DELTA& delta = deltas->by_attribute[slot.attributes];
         if (delta.usable) {
             out = delta.delay;
-            if (delta.add_shared) add_shared_adjustment(out, from, slot->fanout_index);
+            if (delta.add_shared) add_shared_adjustment(out, from, slot.fanout_index);
             return true;
         }
     }
     TABLED_HOP hop;
-    if (!read_tabled_slot(*tables, *slot, direction_index, hop)) return false;
+    if (!read_tabled_slot(*tables, slot, direction_index, hop)) return false;
     tabled_hop_delay(hop, from, out);
     return true;
 }
@@ -907,9 +906,8 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
 [[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::read_tabled_hop(const FDI_QUERY_TABLES& tables, unsigned from,
                                                                           unsigned to, int direction_index,
                                                                           TABLED_HOP& hop) const {
-    FDI_QUERY_TABLES::SLOT found;
-    const FDI_QUERY_TABLES::SLOT* slot = tables.find(from, to, found);
-    return slot != nullptr && read_tabled_slot(tables, *slot, direction_index, hop);
+    FDI_QUERY_TABLES::SLOT slot;
+    return tables.find(from, to, slot) && read_tabled_slot(tables, slot, direction_index, hop);
 }
 
 [[gnu::always_inline]] inline bool FDI_TIMING_MODEL_BODY::read_tabled_slot(const FDI_QUERY_TABLES& tables,
@@ -1086,25 +1084,25 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
     const bool plain =
         tables != nullptr && !m_get_delay_debug && !m_is_fake_model && !m_allow_invalid_wireclass_queries;
     if (plain) {
-        FDI_QUERY_TABLES::SLOT found;
-        const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to, found);
+        FDI_QUERY_TABLES::SLOT slot;
+        const bool found = tables->find(from, to, slot);
         // The edge's delta, computed with the tables; a source with two
         // directions and a fanin: the direction is found below.
-        if (const FDI_TABLED_DELTAS* deltas = slot != nullptr ? tabled_deltas(*tables) : nullptr; deltas != nullptr) {
-            const FDI_TABLED_DELTA& delta = deltas->by_attribute[slot->attributes];
+        if (const FDI_TABLED_DELTAS* deltas = found ? tabled_deltas(*tables) : nullptr; deltas != nullptr) {
+            const FDI_TABLED_DELTA& delta = deltas->by_attribute[slot.attributes];
             if (delta.usable && !(delta.two_directions && fanin != NO_GID)) {
                 FDI_DELAY d = delta.delay;
-                if (delta.add_shared) add_shared_adjustment(d, from, slot->fanout_index);
+                if (delta.add_shared) add_shared_adjustment(d, from, slot.fanout_index);
                 return d;
             }
         }
-        if (slot != nullptr && tables->edge(*slot).has_classes()) {
-            const int c = tables->edge(*slot).source_class;
+        if (found && tables->edge(slot).has_classes()) {
+            const int c = tables->edge(slot).source_class;
             if (c == FDI_INVALID_WIRE_CLASS_ID) return s_invalid_delay;
             // A source with two directions and a fanin: the general form finds the direction.
             TABLED_HOP hop;
             if (!(m_wire_class_info[c].directions.size() >= 2 && fanin != NO_GID) &&
-                read_tabled_slot(*tables, *slot, 0, hop)) {
+                read_tabled_slot(*tables, slot, 0, hop)) {
                 FDI_DELAY d;
                 tabled_hop_delay(hop, from, d);
                 return d;
@@ -1134,9 +1132,8 @@ FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to
     if (tabled_gid_to_gid_delta(from, to, direction_index, tabled)) return tabled;
     // A regular fanout edge: its driver and load position from the tables.
     if (const FDI_QUERY_TABLES* tables = query_tables(); tables != nullptr) {
-        FDI_QUERY_TABLES::SLOT found;
-        if (const FDI_QUERY_TABLES::SLOT* slot = tables->find(from, to, found); slot != nullptr)
-            return switch_delay_to(from, to, slot->fanout_index, direction_index, -1, nullptr, &tables->edge(*slot));
+        if (FDI_QUERY_TABLES::SLOT slot; tables->find(from, to, slot))
+            return switch_delay_to(from, to, slot.fanout_index, direction_index, -1, nullptr, &tables->edge(slot));
     }
     const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(from);
     FDI_CHECK(re != nullptr, "re != NULL");
@@ -1516,20 +1513,19 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
     // would add up. When every hop is a regular fanout edge whose classes
     // the tables hold, the path reads no gid map.
     const FDI_QUERY_TABLES* tables = query_tables();
-    FDI_QUERY_TABLES::SLOT found[MAX_HOPS];
-    const FDI_QUERY_TABLES::SLOT* slots[MAX_HOPS] = {};
+    FDI_QUERY_TABLES::SLOT slots[MAX_HOPS] = {};
     bool slotted = tables != nullptr && hops >= 2;
     if (slotted) {
         for (int p = 1; p < hops; ++p) tables->prefetch(wires[p - 1].m_gid);
         for (int p = 1; p < hops && slotted; ++p) {
-            slots[p] = tables->find(wires[p - 1].m_gid, wires[p].m_gid, found[p]);
-            slotted = slots[p] != nullptr && tables->edge(*slots[p]).has_classes();
+            slotted =
+                tables->find(wires[p - 1].m_gid, wires[p].m_gid, slots[p]) && tables->edge(slots[p]).has_classes();
         }
     }
     int classes[MAX_HOPS];
     if (slotted) {
-        classes[0] = tables->edge(*slots[1]).source_class;
-        for (int p = 1; p < hops; ++p) classes[p] = tables->edge(*slots[p]).destination_class;
+        classes[0] = tables->edge(slots[1]).source_class;
+        for (int p = 1; p < hops; ++p) classes[p] = tables->edge(slots[p]).destination_class;
     } else {
         if (tables != nullptr) {
             for (int p = 0; p < hops; ++p) {
@@ -1566,10 +1562,10 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
         const unsigned fanin = p - 2 < 0 ? NO_GID : wires[p - 2].m_gid;
         const bool one_direction = !(m_wire_class_info[classes[p - 1]].directions.size() >= 2 && fanin != NO_GID);
         delta[p] = nullptr;
-        if (deltas != nullptr && one_direction && deltas->by_attribute[slots[p]->attributes].usable)
-            delta[p] = &deltas->by_attribute[slots[p]->attributes];
+        if (deltas != nullptr && one_direction && deltas->by_attribute[slots[p].attributes].usable)
+            delta[p] = &deltas->by_attribute[slots[p].attributes];
         is_tabled[p] = delta[p] == nullptr && tables != nullptr && one_direction &&
-                       (slotted ? read_tabled_slot(*tables, *slots[p], 0, tabled[p])
+                       (slotted ? read_tabled_slot(*tables, slots[p], 0, tabled[p])
                                 : read_tabled_hop(*tables, wires[p - 1].m_gid, wires[p].m_gid, 0, tabled[p]));
         bool connected = delta[p] != nullptr && delta[p]->connected;
         if (is_tabled[p] && tabled[p].has_record) {
@@ -1596,7 +1592,7 @@ bool FDI_TIMING_MODEL_BODY::gid_path_delay(const FDI_PATH_DATA* data, FDI_DELAY&
             FDI_DELAY into;
             if (delta[p] != nullptr) {
                 into = delta[p]->delay;
-                if (delta[p]->add_shared) add_shared_adjustment(into, from, slots[p]->fanout_index);
+                if (delta[p]->add_shared) add_shared_adjustment(into, from, slots[p].fanout_index);
             } else if (is_tabled[p])
                 tabled_hop_delay(tabled[p], from, into);
             else
