@@ -268,6 +268,13 @@ bool DSPF_CIRCUIT_TEMPLATE::TEMPORARY::operator<(TEMPORARY const& other) const {
     return m_circuit_node_and_kspc_switch_model_ids < other.m_circuit_node_and_kspc_switch_model_ids;
 }
 
+bool DSPF_CIRCUIT_TEMPLATE::TEMPORARY::operator==(TEMPORARY const& other) const {
+    return m_num_dygr_matched_loads == other.m_num_dygr_matched_loads &&
+           m_num_internal_loads == other.m_num_internal_loads &&
+           m_total_num_physical_loads == other.m_total_num_physical_loads &&
+           m_circuit_node_and_kspc_switch_model_ids == other.m_circuit_node_and_kspc_switch_model_ids;
+}
+
 DSPF_CIRCUIT_TEMPLATE::DSPF_CIRCUIT_TEMPLATE(shm_allocator_t<char> const& allocator, TEMPORARY const& temp)
     : m_circuit_node_and_kspc_switch_model_ids(allocator),
       m_num_dygr_matched_loads(temp.m_num_dygr_matched_loads),
@@ -306,6 +313,13 @@ bool DSPF_CIRCUIT::TEMPORARY::operator<(TEMPORARY const& other) const {
     if (m_rc_data_index != other.m_rc_data_index) return m_rc_data_index < other.m_rc_data_index;
     if (m_sram_indices_index != other.m_sram_indices_index) return m_sram_indices_index < other.m_sram_indices_index;
     return m_non_dygr_matched_load_gids < other.m_non_dygr_matched_load_gids;
+}
+
+bool DSPF_CIRCUIT::TEMPORARY::operator==(TEMPORARY const& other) const {
+    return m_template == other.m_template && m_rc_data_index == other.m_rc_data_index &&
+           m_sram_indices_index == other.m_sram_indices_index &&
+           std::equal(m_non_dygr_matched_load_gids.begin(), m_non_dygr_matched_load_gids.end(),
+                      other.m_non_dygr_matched_load_gids.begin(), other.m_non_dygr_matched_load_gids.end());
 }
 
 DSPF_CIRCUIT::DSPF_CIRCUIT(shm_allocator_t<char> const& allocator)

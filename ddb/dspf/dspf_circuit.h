@@ -152,6 +152,7 @@ class DSPF_CIRCUIT_TEMPLATE {
         std::uint16_t m_num_internal_loads = 0;
         std::uint16_t m_total_num_physical_loads = 0;
         bool operator<(TEMPORARY const& other) const;
+        bool operator==(TEMPORARY const& other) const;  // neither orders before the other
     };
 
     DSPF_CIRCUIT_TEMPLATE(shm_allocator_t<char> const& allocator, TEMPORARY const& temp);
@@ -173,6 +174,7 @@ class DSPF_CIRCUIT {
         std::uint32_t m_sram_indices_index = DSPF_CIRCUIT_ID::INVALID_VALUE;
         KTL_SMALL_VECTOR<std::uint32_t> m_non_dygr_matched_load_gids;
         bool operator<(TEMPORARY const& other) const;
+        bool operator==(TEMPORARY const& other) const;  // neither orders before the other
     };
 
     explicit DSPF_CIRCUIT(shm_allocator_t<char> const& allocator);

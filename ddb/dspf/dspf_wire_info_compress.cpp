@@ -430,20 +430,6 @@ void DSPF_WIRE_INFO::cluster_delays(std::vector<CIRCUIT_DELAYS>& records, std::v
 
 namespace {
 
-bool same_template_key(DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& a, DSPF_CIRCUIT_TEMPLATE::TEMPORARY const& b) {
-    return a.m_num_dygr_matched_loads == b.m_num_dygr_matched_loads &&
-           a.m_num_internal_loads == b.m_num_internal_loads &&
-           a.m_total_num_physical_loads == b.m_total_num_physical_loads &&
-           a.m_circuit_node_and_kspc_switch_model_ids == b.m_circuit_node_and_kspc_switch_model_ids;
-}
-
-bool same_circuit_key(DSPF_CIRCUIT::TEMPORARY const& a, DSPF_CIRCUIT::TEMPORARY const& b) {
-    return a.m_template == b.m_template && a.m_rc_data_index == b.m_rc_data_index &&
-           a.m_sram_indices_index == b.m_sram_indices_index &&
-           std::equal(a.m_non_dygr_matched_load_gids.begin(), a.m_non_dygr_matched_load_gids.end(),
-                      b.m_non_dygr_matched_load_gids.begin(), b.m_non_dygr_matched_load_gids.end());
-}
-
 struct DSPF_CIRCUIT_TOPOLOGY_OPS {
     static std::uint32_t hash(DSPF_CIRCUIT const* c) { return static_cast<std::uint32_t>(c->hash_topology()); }
     static bool equal(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b) { return DSPF_CIRCUIT::equal_topology(a, b); }
@@ -535,7 +521,7 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
                         tkey.m_circuit_node_and_kspc_switch_model_ids.emplace_back(
                             rep_template.m_circuit_node_and_kspc_switch_model_ids[k].first, words[k].second);
                     }
-                    if (last_template == nullptr || !same_template_key(tkey, last_tkey)) {
+                    if (last_template == nullptr || tkey != last_tkey) {
                         last_template = insert_unique_circuit_template(templates, tkey);
                         last_tkey = tkey;
                     }
@@ -550,7 +536,7 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
                             ZOLTRA::fmt_sprintf("%s%d", internal_gid_prefix, static_cast<int>(dep_new.value()));
                         ckey.m_non_dygr_matched_load_gids[0] = insert_unique_internal_gid(name, dep);
                     }
-                    if (!last_circuit.valid() || !same_circuit_key(ckey, last_ckey)) {
+                    if (!last_circuit.valid() || ckey != last_ckey) {
                         last_circuit = insert_unique_circuit(circuits, ckey, out);
                         last_ckey = ckey;
                     }
