@@ -162,10 +162,10 @@ struct JD_SPINE_FIXTURE {
         DBCM_DEVICE_BUILDER b;
         m_tap = b.add_node(-1, BCM_SYMBOL(B::cc_tap_cs_bf), BCM_SYMBOL(bcm_sym("tap0")));
         const BCM_SYMBOL stage_t(bcm_sym("stage_t"));
-        // The multiplexer of plane p (its gate and stages), named "xsclkmux<name>".
-        const auto add_mux = [&](int p, int name, std::vector<std::int32_t>& ids) {
+        // The multiplexer of plane p (its gate and stages), named "xsclkmux<p>".
+        const auto add_mux = [&](int p, std::vector<std::int32_t>& ids) {
             const std::int32_t mux = b.add_node(m_tap, BCM_SYMBOL(bcm_sym("sclkmux_t")),
-                                                BCM_SYMBOL(bcm_sym("xsclkmux" + std::to_string(name))));
+                                                BCM_SYMBOL(bcm_sym("xsclkmux" + std::to_string(p))));
             ids = {mux, b.add_node(mux, BCM_SYMBOL(bcm_sym("clkgate_t")), BCM_SYMBOL(B::xclkgate0))};
             if (p == 1) {
                 ids.push_back(b.add_node(mux, stage_t, BCM_SYMBOL(B::clk_2to1_s_dolsgn_cs_dolsgn_1)));
@@ -182,12 +182,12 @@ struct JD_SPINE_FIXTURE {
         for (int k = 0; k < 32; ++k) {
             const int p = backwards ? 31 - k : k;
             std::vector<std::int32_t> ids;
-            add_mux(p, p, ids);
+            add_mux(p, ids);
             m_muxes[p] = ids[0];
             m_gates[p] = ids[1];
             m_stages[p].assign(ids.begin() + 2, ids.end());
         }
-        if (backwards) add_mux(0, 0, m_second_mux0);
+        if (backwards) add_mux(0, m_second_mux0);
         m_dft_outer = b.add_node(m_muxes[0], stage_t, BCM_SYMBOL(B::dftmux));
         m_dft_inner = b.add_node(m_dft_outer, stage_t, BCM_SYMBOL(B::dftmux));
         const BCM_SYMBOL up(B::POWERUP), down(B::POWERDOWN);
