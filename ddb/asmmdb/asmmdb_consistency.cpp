@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <cstdint>
@@ -50,15 +51,18 @@ std::uint64_t name_hash(std::string_view name) {
     return h * 0xC4CEB9FE1A85EC53ull;
 }
 
-// How many times each name was counted: an open table of the names, which
-// stay where they are while it is used. A slot holds the name, its count
-// and the lower half of its hash, so that most misses compare no text.
+// How many times each name was counted: an open table of views of the
+// names, whose bytes stay where they are while it is used. A slot holds the
+// name, its count and the lower half of its hash, so that most misses
+// compare no text.
 class NAME_COUNTS {
   public:
     struct ENTRY {
-        const std::string* m_name = nullptr;  // null: a free slot
+        const char* m_data = nullptr;  // null: a free slot
         std::uint32_t m_tag = 0;
         std::uint32_t m_count = 0;
+        std::size_t m_size = 0;
+        std::string_view name() const { return std::string_view(m_data, m_size); }
     };
     explicit NAME_COUNTS(std::size_t names) {
         std::size_t size = 16;
@@ -69,27 +73,27 @@ class NAME_COUNTS {
     }
     // Asks for the slot where a name of hash `hash` is looked for first.
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[first_slot(hash)]); }
-    // The count of `name`, 0 for a name first seen.
-    std::uint32_t& at(const std::string& name) { return at(name, name_hash(name)); }
-    std::uint32_t& at(const std::string& name, std::uint64_t hash) {
+    // The count of `name` of hash `hash`, 0 for a name first seen.
+    std::uint32_t& at(std::string_view name, std::uint64_t hash) {
         const std::uint32_t tag = std::uint32_t(hash);
         for (std::size_t slot = first_slot(hash);; slot = (slot + 1) & m_mask) {
             ENTRY& entry = m_slots[slot];
-            if (entry.m_name == nullptr) {
-                entry = ENTRY{&name, tag, 0};
+            if (entry.m_data == nullptr) {
+                // A view of an empty name still marks its slot as taken.
+                entry = ENTRY{name.data() != nullptr ? name.data() : "", tag, 0, name.size()};
                 ++m_names;
                 return entry.m_count;
             }
-            if (entry.m_tag == tag && *entry.m_name == name) return entry.m_count;
+            if (entry.m_tag == tag && entry.name() == name) return entry.m_count;
         }
     }
     // The count of `name` of hash `hash`; null for a name never counted.
-    std::uint32_t* find(const std::string& name, std::uint64_t hash) {
+    std::uint32_t* find(std::string_view name, std::uint64_t hash) {
         const std::uint32_t tag = std::uint32_t(hash);
         for (std::size_t slot = first_slot(hash);; slot = (slot + 1) & m_mask) {
             ENTRY& entry = m_slots[slot];
-            if (entry.m_name == nullptr) return nullptr;
-            if (entry.m_tag == tag && *entry.m_name == name) return &entry.m_count;
+            if (entry.m_data == nullptr) return nullptr;
+            if (entry.m_tag == tag && entry.name() == name) return &entry.m_count;
         }
     }
     // The names counted, each once.
@@ -108,20 +112,17 @@ class NAME_COUNTS {
     std::size_t m_names = 0;
 };
 
-// Calls `visit` with each name of `names` in order and its hash. The hashes
-// of a few names are taken ahead and their slots asked for, so that the
-// table's slots arrive while the names before them are looked up.
+// Calls `visit` with the index of each name of `names` in order. The slots
+// of the names a few places ahead are asked for first, so that they arrive
+// while the names before them are looked up.
 template <class VISIT>
-void for_each_hashed(const NAME_COUNTS& counts, const std::vector<std::string>& names, VISIT visit) {
+void for_each_prefetched(const NAME_COUNTS& counts, const ASMMDB_CONSISTENT::NAMES& names, VISIT visit) {
     constexpr std::size_t k_AHEAD = 16;
-    std::array<std::uint64_t, k_AHEAD> hashes;
-    for (std::size_t begin = 0; begin < names.size(); begin += k_AHEAD) {
-        const std::size_t size = std::min(k_AHEAD, names.size() - begin);
-        for (std::size_t i = 0; i < size; ++i) {
-            hashes[i] = name_hash(names[begin + i]);
-            counts.prefetch(hashes[i]);
-        }
-        for (std::size_t i = 0; i < size; ++i) visit(names[begin + i], hashes[i]);
+    const std::size_t size = names.size();
+    for (std::size_t i = 0; i < std::min(k_AHEAD, size); ++i) counts.prefetch(names.hash(i));
+    for (std::size_t i = 0; i < size; ++i) {
+        if (i + k_AHEAD < size) counts.prefetch(names.hash(i + k_AHEAD));
+        visit(i);
     }
 }
 
@@ -132,31 +133,36 @@ void for_each_hashed(const NAME_COUNTS& counts, const std::vector<std::string>& 
 // group of names into as many groups as the byte has values); small groups
 // are sorted by comparison, and only names equal in those bytes are
 // compared whole.
-void sort_names(std::vector<const std::string*>& names) {
+void sort_names(std::vector<std::string_view>& names) {
     if (names.size() < 2) return;
-    const std::string& front = *names.front();
+    const std::string_view front = names.front();
     std::size_t common = front.size();
-    for (const std::string* name : names) {
-        const std::size_t size = std::min(common, name->size());
-        common = std::size_t(std::mismatch(name->data(), name->data() + size, front.data()).first - name->data());
+    for (const std::string_view name : names) {
+        const std::size_t size = std::min(common, name.size());
+        common = std::size_t(std::mismatch(name.data(), name.data() + size, front.data()).first - name.data());
     }
     struct KEY {
         std::uint64_t m_bytes;
-        const std::string* m_name;
+        std::string_view m_name;
     };
     std::vector<KEY> keys(names.size());
     for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = *names[i];
+        const std::string_view name = names[i];
         std::uint64_t bytes = 0;
-        for (std::size_t b = 0; b < 8; ++b) {
-            const std::size_t at = common + b;
-            bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+        if (name.size() >= common + 8) {
+            std::memcpy(&bytes, name.data() + common, 8);
+            if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
+        } else {
+            for (std::size_t b = 0; b < 8; ++b) {
+                const std::size_t at = common + b;
+                bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
+            }
         }
-        keys[i] = KEY{bytes, names[i]};
+        keys[i] = KEY{bytes, name};
     }
     const auto less = [](const KEY& a, const KEY& b) {
         if (a.m_bytes != b.m_bytes) return a.m_bytes < b.m_bytes;
-        return *a.m_name < *b.m_name;
+        return a.m_name < b.m_name;
     };
     constexpr std::size_t k_SMALL = 48;
     struct GROUP {
@@ -230,19 +236,40 @@ void ASMMDB_CONSISTENT::begin_parse() {
               << "\nComparing " << m_source_name << " to " << m_model_name << "\n";
 }
 
-void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vector<std::string> model,
-                                     const std::string& context, PREDICATE similar_names) {
-    compare_lists(source, model, false, context, similar_names);
+void ASMMDB_CONSISTENT::NAMES::add(std::string_view name) {
+    const std::size_t begin = m_text.size();
+    m_text.append(name);
+    close(begin);
 }
 
-void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const std::vector<std::string>& model,
-                                      bool model_once, const std::string& context, PREDICATE similar_names) {
+void ASMMDB_CONSISTENT::NAMES::close(std::size_t begin) {
+    const std::string_view name(m_text.data() + begin, m_text.size() - begin);
+    m_items.push_back(ITEM{begin, name.size(), name_hash(name)});
+}
+
+void ASMMDB_CONSISTENT::NAMES::clear() {
+    m_text.clear();
+    m_items.clear();
+}
+
+void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vector<std::string> model,
+                                     const std::string& context, PREDICATE similar_names) {
+    NAMES source_names, model_names;
+    source_names.reserve(source.size());
+    for (const std::string& name : source) source_names.add(name);
+    model_names.reserve(model.size());
+    for (const std::string& name : model) model_names.add(name);
+    compare_lists(source_names, model_names, false, context, similar_names);
+}
+
+void ASMMDB_CONSISTENT::compare_lists(const NAMES& source, const NAMES& model, bool model_once,
+                                      const std::string& context, PREDICATE similar_names) {
     std::ostream& os = std::cout;
     // The multiset differences by counting the model's names instead of
     // sorting both lists: only the differences, which print, are sorted.
     NAME_COUNTS counts(model.size());
-    for_each_hashed(counts, model, [&](const std::string& name, std::uint64_t hash) {
-        std::uint32_t& count = counts.at(name, hash);
+    for_each_prefetched(counts, model, [&](std::size_t i) {
+        std::uint32_t& count = counts.at(model[i], model.hash(i));
         count = model_once ? 1 : count + 1;
     });
     const std::size_t model_size = model_once ? counts.size() : model.size();
@@ -256,55 +283,63 @@ void ASMMDB_CONSISTENT::compare_lists(std::vector<std::string>& source, const st
         os << context << ":" << m_source_name << " has " << source.size() << " names\n";
         return;
     }
-    std::vector<const std::string*> only_source;
-    for_each_hashed(counts, source, [&](const std::string& name, std::uint64_t hash) {
-        std::uint32_t* count = counts.find(name, hash);
+    std::vector<std::string_view> only_source;
+    for_each_prefetched(counts, source, [&](std::size_t i) {
+        std::uint32_t* count = counts.find(source[i], source.hash(i));
         if (count != nullptr && *count != 0)
             --*count;
         else
-            only_source.push_back(&name);
+            only_source.push_back(source[i]);
     });
-    std::vector<const std::string*> only_model;
+    std::vector<std::string_view> only_model;
     for (const NAME_COUNTS::ENTRY& entry : counts.slots())
-        for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.m_name);
+        for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.name());
     sort_names(only_source);
     sort_names(only_model);
-    // A difference's names are written in one call.
+    // The report of the differences is written in one call.
     std::string text;
-    const auto print = [&](const std::vector<const std::string*>& names) {
-        text.clear();
+    const auto print = [&](const std::vector<std::string_view>& names) {
         bool eliding = false;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (i > 0 && similar_names != nullptr && similar_names(*names[i - 1], *names[i])) {
+            if (i > 0 && similar_names != nullptr && similar_names(names[i - 1], names[i])) {
                 if (!eliding) text += " ... ";
                 eliding = true;
                 continue;
             }
             text += context;
             text += ':';
-            text += *names[i];
+            text += names[i];
             text += ' ';
             eliding = false;
         }
-        os.write(text.data(), std::streamsize(text.size()));
     };
     if (!only_source.empty()) {
-        os << "\nIn " << m_source_name << " and not in " << m_model_name << " = {";
+        text += "\nIn ";
+        text += m_source_name;
+        text += " and not in ";
+        text += m_model_name;
+        text += " = {";
         print(only_source);
-        os << "}\n";
+        text += "}\n";
     }
     if (!only_model.empty()) {
-        os << "\nIn " << m_model_name << " and not in " << m_source_name << " = {";
+        text += "\nIn ";
+        text += m_model_name;
+        text += " and not in ";
+        text += m_source_name;
+        text += " = {";
         print(only_model);
-        os << "}\n";
+        text += "}\n";
     }
-    if (!only_source.empty() || !only_model.empty())
+    if (!only_source.empty() || !only_model.empty()) {
+        os.write(text.data(), std::streamsize(text.size()));
         os << " (" << source.size() << "," << model_size << ") " << context << "\n";
-    else
+    } else {
         os << "=(" << source.size() << ") " << context << "\n";
+    }
 }
 
-bool ASMMDB_CONSISTENT::similar(const std::string& a, const std::string& b) {
+bool ASMMDB_CONSISTENT::similar(std::string_view a, std::string_view b) {
     // With the bytes before a's second underscore equal, b has its first
     // underscore where a has it and none other before that place, so its
     // second is there exactly when the place holds one.
@@ -420,29 +455,55 @@ const ASMMDB_ITYPE_PBLOCKS* ASMMDB_CONSISTENT::sector0_pblocks(const char* devic
     return &plan->get(0).get_pblocks();
 }
 
-std::vector<std::string> ASMMDB_CONSISTENT::uids_of(const char* device) const {
-    std::vector<std::string> names;
-    if (const ASMMDB_ITYPE_PBLOCKS* pblocks = sector0_pblocks(device)) {
-        names.reserve(std::size_t(pblocks->get_nindex()));
-        for (int i = 0; i < pblocks->get_nindex(); ++i) {
-            const ASMMDB_ITYPE_PBLOCK* pblock = pblocks->get(i);
-            if (!pblock->is_spare_row()) names.push_back(m_symbols->get_name(pblock->get_name()));
+void ASMMDB_CONSISTENT::uids_of(const char* device, NAMES& names) const {
+    const ASMMDB_ITYPE_PBLOCKS* pblocks = sector0_pblocks(device);
+    if (pblocks == nullptr) return;
+    names.reserve(names.size() + std::size_t(pblocks->get_nindex()));
+    // The model's own table gives a name's segments where they are, joined
+    // into the list's buffer as get_name joins them; another table answers
+    // through get_name.
+    const auto* const table = dynamic_cast<const ASMMDB_SYMBOLS*>(m_symbols);
+    std::vector<std::uint32_t> path;
+    for (int i = 0; i < pblocks->get_nindex(); ++i) {
+        const ASMMDB_ITYPE_PBLOCK* pblock = pblocks->get(i);
+        if (pblock->is_spare_row()) continue;
+        const ASMMDB_SYMBOL name = pblock->get_name();
+        if (table == nullptr) {
+            names.add(m_symbols->get_name(name));
+            continue;
         }
+        const ASMMDB_SEGMENTS& segments = table->get_segments();
+        const ASMMDB_SEGMENT& last = segments.at(name);
+        if (last.m_parent.get_index() == 0) {
+            names.add(last.m_name);
+            continue;
+        }
+        path.clear();
+        for (std::uint32_t index = last.m_parent.get_index(), child = name.get_index();;) {
+            path.push_back(child);
+            if (index == 0) break;
+            child = index;
+            index = segments[index].m_parent.get_index();
+        }
+        std::string& text = names.text();
+        const std::size_t begin = text.size();
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if (it != path.rbegin()) text += ASMMDB_SYMBOLS::k_DEFAULT_DELIMITER;
+            text += std::string_view(segments[*it].m_name);
+        }
+        names.close(begin);
     }
-    return names;
 }
 
 std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
-    const std::vector<std::string> names = uids_of(device);
+    NAMES names;
+    uids_of(device, names);
     NAME_COUNTS seen(names.size());
-    std::vector<const std::string*> unique;
-    for (const std::string& name : names)
-        if (seen.at(name)++ == 0) unique.push_back(&name);
+    std::vector<std::string_view> unique;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (seen.at(names[i], names.hash(i))++ == 0) unique.push_back(names[i]);
     sort_names(unique);
-    std::vector<std::string> out;
-    out.reserve(unique.size());
-    for (const std::string* name : unique) out.push_back(*name);
-    return out;
+    return std::vector<std::string>(unique.begin(), unique.end());
 }
 
 std::vector<std::string> ASMMDB_CONSISTENT::get_blocks(const char* device) const {
@@ -499,11 +560,11 @@ void ASMMDB_CONSISTENT_DBCM::add_bcm_attribute(const char* attribute, int width,
 }
 
 void ASMMDB_CONSISTENT_DBCM::add_rba_block_cram(const char*, const char* instance, int, int, int) {
-    m_uids.emplace_back(instance);
+    m_uids.add(instance);
 }
 
 void ASMMDB_CONSISTENT_DBCM::add_rba_block_eram(const char*, const char* instance, int, int, int, int, int) {
-    m_uids.emplace_back(instance);
+    m_uids.add(instance);
 }
 
 void ASMMDB_CONSISTENT_DBCM::add_rba_cram_rpi(const char*, const char* physical_bit, int, int) {
@@ -555,7 +616,8 @@ void ASMMDB_CONSISTENT_DBCM::end_interblock() {
 
 void ASMMDB_CONSISTENT_DBCM::end_parse() {
     // The comparison needs no order, only the model's names once each.
-    const std::vector<std::string> uids = uids_of(m_device.c_str());
+    NAMES uids;
+    uids_of(m_device.c_str(), uids);
     std::cout << "Unknown DBCM Blocks = {" << m_unknown_blocks << "} \n";
     compare_lists(m_uids, uids, true, std::string(), &ASMMDB_CONSISTENT::similar);
 }

@@ -28,9 +28,11 @@
 // with an internal error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,7 +50,35 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     // How attribute_to_string renders a name: 1 as it is, any other value
     // converted to its flat form.
     enum NAME_TYPE : int { NAME_AS_IS = 1, NAME_FLAT = 2 };
-    using PREDICATE = bool (*)(const std::string&, const std::string&);
+    using PREDICATE = bool (*)(std::string_view, std::string_view);
+
+    // Names kept back to back in one buffer, each with its hash, taken while
+    // its bytes are at hand.
+    class NAMES {
+      public:
+        void add(std::string_view name);
+        // The buffer to append a name to, then its end: the bytes appended
+        // since `begin` (the buffer's size before) make the next name.
+        std::string& text() { return m_text; }
+        void close(std::size_t begin);
+        void reserve(std::size_t names) { m_items.reserve(names); }
+        void clear();
+        std::size_t size() const { return m_items.size(); }
+        bool empty() const { return m_items.empty(); }
+        std::string_view operator[](std::size_t i) const {
+            return std::string_view(m_text.data() + m_items[i].m_begin, m_items[i].m_size);
+        }
+        std::uint64_t hash(std::size_t i) const { return m_items[i].m_hash; }
+
+      private:
+        struct ITEM {
+            std::size_t m_begin;
+            std::size_t m_size;
+            std::uint64_t m_hash;
+        };
+        std::string m_text;
+        std::vector<ITEM> m_items;
+    };
 
     // A factory without a symbol table is the internal error "m_symbols != NULL".
     ASMMDB_CONSISTENT(std::string source_name, std::string model_name, ASMMDB_ITYPE_FACTORY& factory);
@@ -118,7 +148,7 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
                       PREDICATE similar_names);
     // Whether both names agree up to the second underscore of the first,
     // which both have at the same place.
-    static bool similar(const std::string& a, const std::string& b);
+    static bool similar(std::string_view a, std::string_view b);
     std::string attribute_to_string(const char* name, std::uint32_t width, NAME_TYPE type) const;
     std::string attribute_to_string(const char* name, const std::vector<const char*>& values, NAME_TYPE type) const;
     void check_block(const ASMMDB_ITYPE_BLOCK* block);
@@ -132,12 +162,13 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     std::vector<std::string> get_blocks(const char* device) const;
 
   protected:
-    // The UIDs of get_uids in the order the blocks come, duplicates kept.
-    std::vector<std::string> uids_of(const char* device) const;
+    // Appends the UIDs of get_uids to `names` in the order the blocks come,
+    // duplicates kept.
+    void uids_of(const char* device, NAMES& names) const;
     // compare_sets of `source` and `model`; with `model_once` each name of
     // `model` counts once (its duplicates are left out, also from its size).
-    void compare_lists(std::vector<std::string>& source, const std::vector<std::string>& model, bool model_once,
-                       const std::string& context, PREDICATE similar_names);
+    void compare_lists(const NAMES& source, const NAMES& model, bool model_once, const std::string& context,
+                       PREDICATE similar_names);
     // Makes the block type named `name` current; false, leaving the state
     // as it is, when the name names none.
     bool resolve_block(const std::string& name);
@@ -197,7 +228,7 @@ class ASMMDB_CONSISTENT_DBCM final : public ASMMDB_CONSISTENT {
     std::string m_device;
     std::vector<std::string> m_attributes;
     std::string m_unknown_blocks;
-    std::vector<std::string> m_uids;
+    NAMES m_uids;
     std::vector<std::string> m_interblock_names;
 };
 
