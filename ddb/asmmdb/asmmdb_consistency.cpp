@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -129,74 +130,86 @@ void for_each_prefetched(const NAME_COUNTS& counts, const ASMMDB_CONSISTENT::NAM
 // Sorts `names` ascending (byte-wise). Names that share a long prefix (UIDs
 // of one kind) make every comparison of a plain sort walk it, so the names
 // are ordered by the eight bytes after the prefix all of them share, as one
-// number, a byte at a time from the first (a radix sort that splits each
-// group of names into as many groups as the byte has values); small groups
-// are sorted by comparison, and only names equal in those bytes are
-// compared whole.
+// number (a name's end reads as zero bytes), by a least significant digit
+// first radix sort of 11-bit digits, which takes no branch per name and
+// leaves out a digit all names share; only names equal in those bytes are
+// then compared whole. Few names are sorted by comparison.
 void sort_names(std::vector<std::string_view>& names) {
-    if (names.size() < 2) return;
+    const std::size_t size = names.size();
+    if (size < 2) return;
+    if (size <= 64 || size > std::numeric_limits<std::uint32_t>::max()) {
+        std::sort(names.begin(), names.end());
+        return;
+    }
     const std::string_view front = names.front();
     std::size_t common = front.size();
     for (const std::string_view name : names) {
-        const std::size_t size = std::min(common, name.size());
-        common = std::size_t(std::mismatch(name.data(), name.data() + size, front.data()).first - name.data());
+        const std::size_t shared = std::min(common, name.size());
+        common = std::size_t(std::mismatch(name.data(), name.data() + shared, front.data()).first - name.data());
     }
     struct KEY {
         std::uint64_t m_bytes;
-        std::string_view m_name;
+        std::uint32_t m_index;
     };
-    std::vector<KEY> keys(names.size());
-    for (std::size_t i = 0; i < names.size(); ++i) {
+    constexpr int k_DIGIT_BITS = 11;
+    constexpr std::size_t k_DIGITS = std::size_t(1) << k_DIGIT_BITS;
+    constexpr int k_PASSES = (64 + k_DIGIT_BITS - 1) / k_DIGIT_BITS;
+    const auto digit = [](std::uint64_t bytes, int pass) {
+        return std::size_t(bytes >> (pass * k_DIGIT_BITS)) & (k_DIGITS - 1);
+    };
+    std::vector<KEY> keys(size);
+    std::vector<std::uint32_t> counts(k_PASSES * k_DIGITS, 0);
+    for (std::size_t i = 0; i < size; ++i) {
         const std::string_view name = names[i];
         std::uint64_t bytes = 0;
         if (name.size() >= common + 8) {
             std::memcpy(&bytes, name.data() + common, 8);
             if constexpr (std::endian::native == std::endian::little) bytes = __builtin_bswap64(bytes);
         } else {
-            for (std::size_t b = 0; b < 8; ++b) {
-                const std::size_t at = common + b;
-                bytes = bytes << 8 | (at < name.size() ? static_cast<unsigned char>(name[at]) : 0u);
-            }
+            for (std::size_t at = common; at < name.size(); ++at)
+                bytes |= std::uint64_t(static_cast<unsigned char>(name[at])) << (56 - 8 * (at - common));
         }
-        keys[i] = KEY{bytes, name};
+        keys[i] = KEY{bytes, std::uint32_t(i)};
+        for (int pass = 0; pass < k_PASSES; ++pass) ++counts[pass * k_DIGITS + digit(bytes, pass)];
     }
-    const auto less = [](const KEY& a, const KEY& b) {
-        if (a.m_bytes != b.m_bytes) return a.m_bytes < b.m_bytes;
-        return a.m_name < b.m_name;
-    };
-    constexpr std::size_t k_SMALL = 48;
-    struct GROUP {
-        std::size_t m_begin, m_size;
-        int m_shift;  // of the byte that splits the group next; -8 past the last
-    };
-    std::vector<KEY> other(keys.size());
-    std::vector<GROUP> groups = {GROUP{0, keys.size(), 56}};
-    while (!groups.empty()) {
-        const GROUP group = groups.back();
-        groups.pop_back();
-        KEY* const begin = keys.data() + group.m_begin;
-        if (group.m_size <= k_SMALL || group.m_shift < 0) {
-            std::sort(begin, begin + group.m_size, less);
-            continue;
-        }
-        std::array<std::uint32_t, 256> count{};
-        for (std::size_t i = 0; i < group.m_size; ++i) ++count[(begin[i].m_bytes >> group.m_shift) & 0xFF];
-        if (count[(begin->m_bytes >> group.m_shift) & 0xFF] == group.m_size) {
-            groups.push_back(GROUP{group.m_begin, group.m_size, group.m_shift - 8});
-            continue;
-        }
-        std::array<std::uint32_t, 256> at{};
+    std::vector<KEY> other(size);
+    for (int pass = 0; pass < k_PASSES; ++pass) {
+        std::uint32_t* const count = counts.data() + pass * k_DIGITS;
+        if (count[digit(keys.front().m_bytes, pass)] == size) continue;
         std::uint32_t place = 0;
-        for (std::size_t v = 0; v < 256; ++v) {
-            at[v] = place;
-            if (count[v] != 0) groups.push_back(GROUP{group.m_begin + place, count[v], group.m_shift - 8});
-            place += count[v];
+        for (std::size_t v = 0; v < k_DIGITS; ++v) {
+            const std::uint32_t n = count[v];
+            count[v] = place;
+            place += n;
         }
-        KEY* const out = other.data() + group.m_begin;
-        for (std::size_t i = 0; i < group.m_size; ++i) out[at[(begin[i].m_bytes >> group.m_shift) & 0xFF]++] = begin[i];
-        std::copy(out, out + group.m_size, begin);
+        for (const KEY& key : keys) other[count[digit(key.m_bytes, pass)]++] = key;
+        keys.swap(other);
     }
-    for (std::size_t i = 0; i < keys.size(); ++i) names[i] = keys[i].m_name;
+    std::vector<std::string_view> sorted(size);
+    for (std::size_t i = 0; i < size; ++i) sorted[i] = names[keys[i].m_index];
+    // Runs of names equal in the eight bytes, in the order of their texts.
+    for (std::size_t begin = 0; begin < size;) {
+        std::size_t end = begin + 1;
+        while (end < size && keys[end].m_bytes == keys[begin].m_bytes) ++end;
+        if (end - begin > 1) std::sort(sorted.begin() + std::ptrdiff_t(begin), sorted.begin() + std::ptrdiff_t(end));
+        begin = end;
+    }
+    names.swap(sorted);
+}
+
+// ASMMDB_CONSISTENT::similar, which the report calls in place.
+bool agree_to_second_underscore(std::string_view a, std::string_view b) {
+    // With the bytes before a's second underscore equal, b has its first
+    // underscore where a has it and none other before that place, so its
+    // second is there exactly when the place holds one.
+    std::size_t second = 0;
+    for (bool first = false;; ++second) {
+        if (second == a.size()) return false;
+        if (a[second] != '_') continue;
+        if (first) break;
+        first = true;
+    }
+    return b.size() > second && b[second] == '_' && std::memcmp(a.data(), b.data(), second) == 0;
 }
 
 // The part of `name` before its first ":" less the character before it;
@@ -237,9 +250,10 @@ void ASMMDB_CONSISTENT::begin_parse() {
 }
 
 void ASMMDB_CONSISTENT::NAMES::add(std::string_view name) {
-    const std::size_t begin = m_text.size();
+    // The hash reads the name where it was given: the copy's bytes, just
+    // stored, would be read back before the stores complete.
+    m_items.push_back(ITEM{m_text.size(), name.size(), name_hash(name)});
     m_text.append(name);
-    close(begin);
 }
 
 void ASMMDB_CONSISTENT::NAMES::close(std::size_t begin) {
@@ -255,9 +269,9 @@ void ASMMDB_CONSISTENT::NAMES::clear() {
 void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vector<std::string> model,
                                      const std::string& context, PREDICATE similar_names) {
     NAMES source_names, model_names;
-    source_names.reserve(source.size());
+    source_names.reserve(source.size(), 0);
     for (const std::string& name : source) source_names.add(name);
-    model_names.reserve(model.size());
+    model_names.reserve(model.size(), 0);
     for (const std::string& name : model) model_names.add(name);
     compare_lists(source_names, model_names, false, context, similar_names);
 }
@@ -284,6 +298,7 @@ void ASMMDB_CONSISTENT::compare_lists(const NAMES& source, const NAMES& model, b
         return;
     }
     std::vector<std::string_view> only_source;
+    only_source.reserve(source.size());
     for_each_prefetched(counts, source, [&](std::size_t i) {
         std::uint32_t* count = counts.find(source[i], source.hash(i));
         if (count != nullptr && *count != 0)
@@ -296,62 +311,59 @@ void ASMMDB_CONSISTENT::compare_lists(const NAMES& source, const NAMES& model, b
         for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.name());
     sort_names(only_source);
     sort_names(only_model);
-    // The report of the differences is written in one call.
-    std::string text;
-    const auto print = [&](const std::vector<std::string_view>& names) {
+    // The report of the differences is written in one call, from room sized
+    // for every name; the check's own predicate is called in place.
+    std::size_t room = 2 * (m_source_name.size() + m_model_name.size() + 32);
+    for (const std::vector<std::string_view>* names : {&only_source, &only_model})
+        for (const std::string_view name : *names) room += context.size() + name.size() + 5;
+    const std::unique_ptr<char[]> text(new char[room]);
+    char* end = text.get();
+    const auto put = [&end](std::string_view piece) {
+        std::memcpy(end, piece.data(), piece.size());
+        end += piece.size();
+    };
+    const auto print = [&](const std::vector<std::string_view>& names, auto alike) {
         bool eliding = false;
         for (std::size_t i = 0; i < names.size(); ++i) {
-            if (i > 0 && similar_names != nullptr && similar_names(names[i - 1], names[i])) {
-                if (!eliding) text += " ... ";
+            if (i > 0 && alike(names[i - 1], names[i])) {
+                if (!eliding) put(" ... ");
                 eliding = true;
                 continue;
             }
-            text += context;
-            text += ':';
-            text += names[i];
-            text += ' ';
+            put(context);
+            *end++ = ':';
+            put(names[i]);
+            *end++ = ' ';
             eliding = false;
         }
     };
-    if (!only_source.empty()) {
-        text += "\nIn ";
-        text += m_source_name;
-        text += " and not in ";
-        text += m_model_name;
-        text += " = {";
-        print(only_source);
-        text += "}\n";
-    }
-    if (!only_model.empty()) {
-        text += "\nIn ";
-        text += m_model_name;
-        text += " and not in ";
-        text += m_source_name;
-        text += " = {";
-        print(only_model);
-        text += "}\n";
-    }
+    const auto difference = [&](const std::vector<std::string_view>& names, const std::string& in,
+                                const std::string& not_in) {
+        if (names.empty()) return;
+        put("\nIn ");
+        put(in);
+        put(" and not in ");
+        put(not_in);
+        put(" = {");
+        if (similar_names == nullptr)
+            print(names, [](std::string_view, std::string_view) { return false; });
+        else if (similar_names == &ASMMDB_CONSISTENT::similar)
+            print(names, [](std::string_view a, std::string_view b) { return agree_to_second_underscore(a, b); });
+        else
+            print(names, similar_names);
+        put("}\n");
+    };
+    difference(only_source, m_source_name, m_model_name);
+    difference(only_model, m_model_name, m_source_name);
     if (!only_source.empty() || !only_model.empty()) {
-        os.write(text.data(), std::streamsize(text.size()));
+        os.write(text.get(), std::streamsize(end - text.get()));
         os << " (" << source.size() << "," << model_size << ") " << context << "\n";
     } else {
         os << "=(" << source.size() << ") " << context << "\n";
     }
 }
 
-bool ASMMDB_CONSISTENT::similar(std::string_view a, std::string_view b) {
-    // With the bytes before a's second underscore equal, b has its first
-    // underscore where a has it and none other before that place, so its
-    // second is there exactly when the place holds one.
-    std::size_t second = 0;
-    for (bool first = false;; ++second) {
-        if (second == a.size()) return false;
-        if (a[second] != '_') continue;
-        if (first) break;
-        first = true;
-    }
-    return b.size() > second && b[second] == '_' && std::memcmp(a.data(), b.data(), second) == 0;
-}
+bool ASMMDB_CONSISTENT::similar(std::string_view a, std::string_view b) { return agree_to_second_underscore(a, b); }
 
 std::string ASMMDB_CONSISTENT::attribute_to_string(const char* name, std::uint32_t width, NAME_TYPE type) const {
     std::string text = type == NAME_AS_IS ? std::string(name) : m_name_convert->hier_to_flat_name(name);
@@ -458,7 +470,9 @@ const ASMMDB_ITYPE_PBLOCKS* ASMMDB_CONSISTENT::sector0_pblocks(const char* devic
 void ASMMDB_CONSISTENT::uids_of(const char* device, NAMES& names) const {
     const ASMMDB_ITYPE_PBLOCKS* pblocks = sector0_pblocks(device);
     if (pblocks == nullptr) return;
-    names.reserve(names.size() + std::size_t(pblocks->get_nindex()));
+    // Room for UIDs of up to 16 bytes, the common case.
+    const std::size_t count = std::size_t(pblocks->get_nindex());
+    names.reserve(names.size() + count, names.text().size() + 16 * count);
     // The model's own table gives a name's segments where they are, joined
     // into the list's buffer as get_name joins them; another table answers
     // through get_name.

@@ -61,7 +61,11 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
         // since `begin` (the buffer's size before) make the next name.
         std::string& text() { return m_text; }
         void close(std::size_t begin);
-        void reserve(std::size_t names) { m_items.reserve(names); }
+        // Room for `names` names of `bytes` bytes in all.
+        void reserve(std::size_t names, std::size_t bytes) {
+            m_items.reserve(names);
+            m_text.reserve(bytes);
+        }
         void clear();
         std::size_t size() const { return m_items.size(); }
         bool empty() const { return m_items.empty(); }

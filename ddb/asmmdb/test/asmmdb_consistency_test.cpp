@@ -113,14 +113,14 @@ TEST_F(AsmmdbConsistency, CompareSetsAsMultisets) {
     EXPECT_EQ(listener.attribute_to_string("m", std::vector<const char*>{}, ASMMDB_CONSISTENT::NAME_AS_IS), "m {}");
 }
 
-// Many names with shared prefixes, bytes of either sign and lengths around
-// the eight bytes after the prefix print as the plain sorted multiset
-// differences do.
+// Many names with shared prefixes, bytes of either sign, lengths around
+// the eight bytes after the prefix and names equal in those eight bytes
+// print as the plain sorted multiset differences do.
 TEST_F(AsmmdbConsistency, CompareSetsOrdersByBytes) {
     std::mt19937 random(117);
     const std::string alphabet("\x01_a\x7f\x80\xff", 6);
     const auto name = [&] {
-        std::string text = "uid_";
+        std::string text = random() % 4 == 0 ? "uid_\x80_a_a_a_" : "uid_";
         const std::size_t size = random() % 14;
         for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % alphabet.size()];
         return text;
