@@ -252,18 +252,21 @@ void ASMMDB_CONSISTENT::begin_parse() {
 void ASMMDB_CONSISTENT::NAMES::add(std::string_view name) {
     // The hash reads the name where it was given: the copy's bytes, just
     // stored, would be read back before the stores complete.
-    m_items.push_back(ITEM{m_text.size(), name.size(), name_hash(name)});
+    m_items.push_back(ITEM{m_text.size(), name_hash(name)});
     m_text.append(name);
+    m_end = m_text.size();
 }
 
-void ASMMDB_CONSISTENT::NAMES::close(std::size_t begin) {
-    const std::string_view name(m_text.data() + begin, m_text.size() - begin);
-    m_items.push_back(ITEM{begin, name.size(), name_hash(name)});
+void ASMMDB_CONSISTENT::NAMES::close() {
+    const std::string_view name(m_text.data() + m_end, m_text.size() - m_end);
+    m_items.push_back(ITEM{m_end, name_hash(name)});
+    m_end = m_text.size();
 }
 
 void ASMMDB_CONSISTENT::NAMES::clear() {
     m_text.clear();
     m_items.clear();
+    m_end = 0;
 }
 
 void ASMMDB_CONSISTENT::compare_sets(std::vector<std::string> source, std::vector<std::string> model,
@@ -297,15 +300,21 @@ void ASMMDB_CONSISTENT::compare_lists(const NAMES& source, const NAMES& model, b
         os << context << ":" << m_source_name << " has " << source.size() << " names\n";
         return;
     }
-    std::vector<std::string_view> only_source;
-    only_source.reserve(source.size());
+    // Whether a name is left over is no branch: a name the model lacks
+    // counts down a spare count, and every name is written to the list, which
+    // keeps those left over.
+    std::vector<std::string_view> only_source(source.size());
+    std::size_t nonly_source = 0;
+    std::uint32_t spare = 0;
     for_each_prefetched(counts, source, [&](std::size_t i) {
-        std::uint32_t* count = counts.find(source[i], source.hash(i));
-        if (count != nullptr && *count != 0)
-            --*count;
-        else
-            only_source.push_back(source[i]);
+        std::uint32_t* found = counts.find(source[i], source.hash(i));
+        std::uint32_t& count = found != nullptr ? *found : spare;
+        const bool matched = count != 0;
+        count -= matched;
+        only_source[nonly_source] = source[i];
+        nonly_source += !matched;
     });
+    only_source.resize(nonly_source);
     std::vector<std::string_view> only_model;
     for (const NAME_COUNTS::ENTRY& entry : counts.slots())
         for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.name());
@@ -323,8 +332,10 @@ void ASMMDB_CONSISTENT::compare_lists(const NAMES& source, const NAMES& model, b
         end += piece.size();
     };
     const auto print = [&](const std::vector<std::string_view>& names, auto alike) {
+        constexpr std::size_t k_AHEAD = 8;  // the texts come in another order than they lie
         bool eliding = false;
         for (std::size_t i = 0; i < names.size(); ++i) {
+            if (i + k_AHEAD < names.size()) __builtin_prefetch(names[i + k_AHEAD].data());
             if (i > 0 && alike(names[i - 1], names[i])) {
                 if (!eliding) put(" ... ");
                 eliding = true;
@@ -487,7 +498,9 @@ void ASMMDB_CONSISTENT::uids_of(const char* device, NAMES& names) const {
             continue;
         }
         const ASMMDB_SEGMENTS& segments = table->get_segments();
-        const ASMMDB_SEGMENT& last = segments.at(name);
+        // (at() throws for a symbol outside the table.)
+        const ASMMDB_SEGMENT& last =
+            name.get_index() < segments.size() ? segments[name.get_index()] : segments.at(name);
         if (last.m_parent.get_index() == 0) {
             names.add(last.m_name);
             continue;
@@ -500,12 +513,11 @@ void ASMMDB_CONSISTENT::uids_of(const char* device, NAMES& names) const {
             index = segments[index].m_parent.get_index();
         }
         std::string& text = names.text();
-        const std::size_t begin = text.size();
         for (auto it = path.rbegin(); it != path.rend(); ++it) {
             if (it != path.rbegin()) text += ASMMDB_SYMBOLS::k_DEFAULT_DELIMITER;
             text += std::string_view(segments[*it].m_name);
         }
-        names.close(begin);
+        names.close();
     }
 }
 

@@ -53,14 +53,14 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
     using PREDICATE = bool (*)(std::string_view, std::string_view);
 
     // Names kept back to back in one buffer, each with its hash, taken while
-    // its bytes are at hand.
+    // its bytes are at hand. A name ends where the next begins.
     class NAMES {
       public:
         void add(std::string_view name);
         // The buffer to append a name to, then its end: the bytes appended
-        // since `begin` (the buffer's size before) make the next name.
+        // since the last name make the next one.
         std::string& text() { return m_text; }
-        void close(std::size_t begin);
+        void close();
         // Room for `names` names of `bytes` bytes in all.
         void reserve(std::size_t names, std::size_t bytes) {
             m_items.reserve(names);
@@ -70,18 +70,20 @@ class ASMMDB_CONSISTENT : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const 
         std::size_t size() const { return m_items.size(); }
         bool empty() const { return m_items.empty(); }
         std::string_view operator[](std::size_t i) const {
-            return std::string_view(m_text.data() + m_items[i].m_begin, m_items[i].m_size);
+            const std::size_t begin = m_items[i].m_begin;
+            const std::size_t end = i + 1 < m_items.size() ? m_items[i + 1].m_begin : m_end;
+            return std::string_view(m_text.data() + begin, end - begin);
         }
         std::uint64_t hash(std::size_t i) const { return m_items[i].m_hash; }
 
       private:
         struct ITEM {
             std::size_t m_begin;
-            std::size_t m_size;
             std::uint64_t m_hash;
         };
         std::string m_text;
         std::vector<ITEM> m_items;
+        std::size_t m_end = 0;  // of the last name
     };
 
     // A factory without a symbol table is the internal error "m_symbols != NULL".
