@@ -129,11 +129,14 @@ void for_each_prefetched(const NAME_COUNTS& counts, const ASMMDB_CONSISTENT::NAM
 
 // Sorts `names` ascending (byte-wise). Names that share a long prefix (UIDs
 // of one kind) make every comparison of a plain sort walk it, so the names
-// are ordered by the eight bytes after the prefix all of them share, as one
-// number (a name's end reads as zero bytes), by a least significant digit
-// first radix sort of 11-bit digits, which takes no branch per name and
-// leaves out a digit all names share; only names equal in those bytes are
-// then compared whole. Few names are sorted by comparison.
+// are ordered by the eight bytes after the prefix all of them share (a
+// name's end reads as zero bytes). Each of those bytes is replaced by its
+// rank among the values that byte takes in any name, in as few bits as the
+// ranks need, which keeps the order and makes one short number of the
+// eight; the numbers are sorted by a least significant digit first radix
+// sort of 11-bit digits, which takes no branch per name. Only names equal
+// in those bytes are then compared whole. Few names are sorted by
+// comparison.
 void sort_names(std::vector<std::string_view>& names) {
     const std::size_t size = names.size();
     if (size < 2) return;
@@ -151,14 +154,10 @@ void sort_names(std::vector<std::string_view>& names) {
         std::uint64_t m_bytes;
         std::uint32_t m_index;
     };
-    constexpr int k_DIGIT_BITS = 11;
-    constexpr std::size_t k_DIGITS = std::size_t(1) << k_DIGIT_BITS;
-    constexpr int k_PASSES = (64 + k_DIGIT_BITS - 1) / k_DIGIT_BITS;
-    const auto digit = [](std::uint64_t bytes, int pass) {
-        return std::size_t(bytes >> (pass * k_DIGIT_BITS)) & (k_DIGITS - 1);
-    };
+    // The eight bytes as one number, the first byte highest, and which
+    // values each byte takes.
     std::vector<KEY> keys(size);
-    std::vector<std::uint32_t> counts(k_PASSES * k_DIGITS, 0);
+    std::array<std::array<std::uint8_t, 256>, 8> taken{};
     for (std::size_t i = 0; i < size; ++i) {
         const std::string_view name = names[i];
         std::uint64_t bytes = 0;
@@ -170,14 +169,41 @@ void sort_names(std::vector<std::string_view>& names) {
                 bytes |= std::uint64_t(static_cast<unsigned char>(name[at])) << (56 - 8 * (at - common));
         }
         keys[i] = KEY{bytes, std::uint32_t(i)};
-        for (int pass = 0; pass < k_PASSES; ++pass) ++counts[pass * k_DIGITS + digit(bytes, pass)];
+        for (std::size_t b = 0; b < 8; ++b) taken[b][(bytes >> (56 - 8 * b)) & 0xFF] = 1;
+    }
+    // The rank of each value of each byte, placed where the byte's ranks
+    // go in the short number: the last byte's in its lowest bits.
+    std::array<std::array<std::uint64_t, 256>, 8> ranks;
+    int total_bits = 0;
+    for (std::size_t b = 8; b-- > 0;) {
+        unsigned values = 0;
+        for (std::size_t v = 0; v < 256; ++v) {
+            ranks[b][v] = std::uint64_t(values) << total_bits;
+            values += taken[b][v];
+        }
+        total_bits += values <= 1 ? 0 : int(std::bit_width(values - 1));
+    }
+    // Digits of at most 11 bits, as few passes as that allows.
+    constexpr int k_MAX_DIGIT_BITS = 11;
+    const int passes = (total_bits + k_MAX_DIGIT_BITS - 1) / k_MAX_DIGIT_BITS;
+    const int digit_bits = passes == 0 ? 0 : (total_bits + passes - 1) / passes;
+    const std::size_t digits = std::size_t(1) << digit_bits;
+    const auto digit = [digit_bits, digits](std::uint64_t key, int pass) {
+        return std::size_t(key >> (pass * digit_bits)) & (digits - 1);
+    };
+    std::vector<std::uint32_t> counts(std::size_t(passes) * digits, 0);
+    for (KEY& key : keys) {
+        std::uint64_t packed = 0;
+        for (std::size_t b = 0; b < 8; ++b) packed |= ranks[b][(key.m_bytes >> (56 - 8 * b)) & 0xFF];
+        key.m_bytes = packed;
+        for (int pass = 0; pass < passes; ++pass) ++counts[std::size_t(pass) * digits + digit(packed, pass)];
     }
     std::vector<KEY> other(size);
-    for (int pass = 0; pass < k_PASSES; ++pass) {
-        std::uint32_t* const count = counts.data() + pass * k_DIGITS;
+    for (int pass = 0; pass < passes; ++pass) {
+        std::uint32_t* const count = counts.data() + std::size_t(pass) * digits;
         if (count[digit(keys.front().m_bytes, pass)] == size) continue;
         std::uint32_t place = 0;
-        for (std::size_t v = 0; v < k_DIGITS; ++v) {
+        for (std::size_t v = 0; v < digits; ++v) {
             const std::uint32_t n = count[v];
             count[v] = place;
             place += n;

@@ -114,21 +114,27 @@ TEST_F(AsmmdbConsistency, CompareSetsAsMultisets) {
 }
 
 // Many names with shared prefixes, bytes of either sign, lengths around
-// the eight bytes after the prefix and names equal in those eight bytes
-// print as the plain sorted multiset differences do.
+// the eight bytes after the prefix and names equal in those eight bytes,
+// or names that end within two bytes after the prefix, print as the plain
+// sorted multiset differences do.
 TEST_F(AsmmdbConsistency, CompareSetsOrdersByBytes) {
     std::mt19937 random(117);
     const std::string alphabet("\x01_a\x7f\x80\xff", 6);
-    const auto name = [&] {
-        std::string text = random() % 4 == 0 ? "uid_\x80_a_a_a_" : "uid_";
-        const std::size_t size = random() % 14;
+    const auto name = [&](bool short_names) {
+        std::string text = !short_names && random() % 4 == 0 ? "uid_\x80_a_a_a_" : "uid_";
+        const std::size_t size = random() % (short_names ? 3 : 14);
         for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % alphabet.size()];
         return text;
     };
-    for (const bool similar : {false, true}) {
+    struct RUN {
+        bool similar, short_names;
+    };
+    for (const RUN run : {RUN{false, false}, RUN{true, false}, RUN{false, true}}) {
+        const bool similar = run.similar, short_names = run.short_names;
+        SCOPED_TRACE(short_names ? "short names" : "long names");
         NAMES source, model;
-        for (int i = 0; i < 3000; ++i) source.push_back(name());
-        for (int i = 0; i < 3000; ++i) model.push_back(name());
+        for (int i = 0; i < 3000; ++i) source.push_back(name(short_names));
+        for (int i = 0; i < 3000; ++i) model.push_back(name(short_names));
         NAMES a = source, b = model, only_source, only_model;
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
@@ -145,8 +151,9 @@ TEST_F(AsmmdbConsistency, CompareSetsOrdersByBytes) {
             }
             return text;
         };
-        ASSERT_FALSE(only_source.empty());
-        ASSERT_FALSE(only_model.empty());
+        // More names than a sort by comparison takes.
+        ASSERT_GT(only_source.size(), 64u);
+        ASSERT_GT(only_model.size(), 64u);
         const std::string expected = "\nIn S and not in M = {" + list(only_source) + "}\n\nIn M and not in S = {" +
                                      list(only_model) + "}\n (3000,3000) c\n";
         ::testing::internal::CaptureStdout();
