@@ -18,18 +18,6 @@
 
 #define DBCM_SOURCE_UNIT "platform/dbcm/dbcm_device"
 
-KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_TREE::get_type(std::int32_t node) const {
-    return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_type : KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>();
-}
-
-KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> DBCM_TREE::get_symbol(std::int32_t node) const {
-    return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_symbol : KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>();
-}
-
-std::int32_t DBCM_TREE::get_parent(std::int32_t node) const {
-    return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_parent : INVALID;
-}
-
 const std::vector<std::int32_t>& DBCM_TREE::get_child_ids(std::int32_t node) const {
     static const std::vector<std::int32_t> s_none;
     return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_children : s_none;

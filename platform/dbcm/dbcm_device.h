@@ -74,8 +74,13 @@ class DBCM_TREE {
 
     std::int32_t size() const { return static_cast<std::int32_t>(m_nodes.size()); }
     // Type and name symbol of node `node`; null symbols outside the tree.
-    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_type(std::int32_t node) const;
-    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_symbol(std::int32_t node) const;
+    // (Inline: a reader asks them of every block.)
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_type(std::int32_t node) const {
+        return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_type : KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>();
+    }
+    KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> get_symbol(std::int32_t node) const {
+        return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_symbol : KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>();
+    }
     // The branch of node `node` with absolute values (a leaf has no tree);
     // a node outside the tree gives the empty branch (node -1).
     DBCM_BRANCH get_branch(std::int32_t node) const;
@@ -91,7 +96,9 @@ class DBCM_TREE {
     // `with_root` is set, then each level below it down to the node. A level
     // without a name adds nothing; a node outside the tree adds nothing.
     void get_path(std::int32_t node, bool with_root, std::vector<KSYM>& path) const;
-    std::int32_t get_parent(std::int32_t node) const;
+    std::int32_t get_parent(std::int32_t node) const {
+        return contains(node) ? m_nodes[static_cast<std::size_t>(node)].m_parent : INVALID;
+    }
     // The children of `node` in build order; empty outside the tree.
     const std::vector<std::int32_t>& get_child_ids(std::int32_t node) const;
 
