@@ -52,65 +52,70 @@ std::uint64_t name_hash(std::string_view name) {
     return h * 0xC4CEB9FE1A85EC53ull;
 }
 
-// How many times each name was counted: an open table of views of the
-// names, whose bytes stay where they are while it is used. A slot holds the
-// name, its count and the lower half of its hash, so that most misses
-// compare no text.
+// How many times each name of a list was counted: an open table of the
+// list's names, which stays as it is while the table is used. A slot holds
+// the lower half of a name's hash and the index of its first place in the
+// list, so that the table is small and most misses compare no text; the
+// counts lie by that index.
 class NAME_COUNTS {
   public:
-    struct ENTRY {
-        const char* m_data = nullptr;  // null: a free slot
-        std::uint32_t m_tag = 0;
-        std::uint32_t m_count = 0;
-        std::size_t m_size = 0;
-        std::string_view name() const { return std::string_view(m_data, m_size); }
-    };
-    explicit NAME_COUNTS(std::size_t names) {
+    explicit NAME_COUNTS(const ASMMDB_CONSISTENT::NAMES& names) : m_names(names), m_counts(names.size(), 0) {
+        // (A slot keeps a place in 32 bits.)
+        ASMMDB_CHECK(names.size() < std::numeric_limits<std::uint32_t>::max(), "names.size() < UINT32_MAX");
         std::size_t size = 16;
-        while (size < 2 * names) size *= 2;
+        while (size < 2 * names.size()) size *= 2;
         m_slots.resize(size);
         m_mask = size - 1;
         while ((std::size_t(1) << (64 - m_shift)) < size) --m_shift;
     }
     // Asks for the slot where a name of hash `hash` is looked for first.
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&m_slots[first_slot(hash)]); }
-    // The count of `name` of hash `hash`, 0 for a name first seen.
-    std::uint32_t& at(std::string_view name, std::uint64_t hash) {
+    // The count of the list's name `i`, shared by the names equal to it; 0
+    // for a name first seen.
+    std::uint32_t& at(std::size_t i) {
+        const std::uint64_t hash = m_names.hash(i);
+        const std::string_view name = m_names[i];
         const std::uint32_t tag = std::uint32_t(hash);
         for (std::size_t slot = first_slot(hash);; slot = (slot + 1) & m_mask) {
-            ENTRY& entry = m_slots[slot];
-            if (entry.m_data == nullptr) {
-                // A view of an empty name still marks its slot as taken.
-                entry = ENTRY{name.data() != nullptr ? name.data() : "", tag, 0, name.size()};
-                ++m_names;
-                return entry.m_count;
+            SLOT& entry = m_slots[slot];
+            if (entry.m_place == 0) {
+                entry = SLOT{tag, std::uint32_t(i + 1)};
+                ++m_distinct;
+                return m_counts[i];
             }
-            if (entry.m_tag == tag && entry.name() == name) return entry.m_count;
+            if (entry.m_tag == tag && m_names[entry.m_place - 1] == name) return m_counts[entry.m_place - 1];
         }
     }
-    // The count of `name` of hash `hash`; null for a name never counted.
+    // The count of `name` of hash `hash`; null for a name not in the list.
     std::uint32_t* find(std::string_view name, std::uint64_t hash) {
         const std::uint32_t tag = std::uint32_t(hash);
         for (std::size_t slot = first_slot(hash);; slot = (slot + 1) & m_mask) {
-            ENTRY& entry = m_slots[slot];
-            if (entry.m_data == nullptr) return nullptr;
-            if (entry.m_tag == tag && entry.name() == name) return &entry.m_count;
+            const SLOT& entry = m_slots[slot];
+            if (entry.m_place == 0) return nullptr;
+            if (entry.m_tag == tag && m_names[entry.m_place - 1] == name) return &m_counts[entry.m_place - 1];
         }
     }
     // The names counted, each once.
-    std::size_t size() const { return m_names; }
-    // Every slot, free ones with a null name, in no particular order.
-    const std::vector<ENTRY>& slots() const { return m_slots; }
+    std::size_t size() const { return m_distinct; }
+    // The counts by the place of each name in the list: a name equal to one
+    // before it has 0.
+    const std::vector<std::uint32_t>& counts() const { return m_counts; }
 
   private:
+    struct SLOT {
+        std::uint32_t m_tag = 0;
+        std::uint32_t m_place = 0;  // the name's index plus 1; 0: a free slot
+    };
     // The upper bits of the hash, which its last multiplication mixed best,
     // choose the first slot.
     std::size_t first_slot(std::uint64_t hash) const { return std::size_t(hash >> m_shift); }
 
-    std::vector<ENTRY> m_slots;
+    const ASMMDB_CONSISTENT::NAMES& m_names;
+    std::vector<std::uint32_t> m_counts;
+    std::vector<SLOT> m_slots;
     std::size_t m_mask = 0;
     unsigned m_shift = 64;
-    std::size_t m_names = 0;
+    std::size_t m_distinct = 0;
 };
 
 // Calls `visit` with the index of each name of `names` in order. The slots
@@ -310,9 +315,9 @@ void ASMMDB_CONSISTENT::compare_lists(const NAMES& source, const NAMES& model, b
     std::ostream& os = std::cout;
     // The multiset differences by counting the model's names instead of
     // sorting both lists: only the differences, which print, are sorted.
-    NAME_COUNTS counts(model.size());
+    NAME_COUNTS counts(model);
     for_each_prefetched(counts, model, [&](std::size_t i) {
-        std::uint32_t& count = counts.at(model[i], model.hash(i));
+        std::uint32_t& count = counts.at(i);
         count = model_once ? 1 : count + 1;
     });
     const std::size_t model_size = model_once ? counts.size() : model.size();
@@ -342,8 +347,8 @@ void ASMMDB_CONSISTENT::compare_lists(const NAMES& source, const NAMES& model, b
     });
     only_source.resize(nonly_source);
     std::vector<std::string_view> only_model;
-    for (const NAME_COUNTS::ENTRY& entry : counts.slots())
-        for (std::uint32_t i = 0; i < entry.m_count; ++i) only_model.push_back(entry.name());
+    for (std::size_t i = 0; i < model.size(); ++i)
+        for (std::uint32_t n = counts.counts()[i]; n > 0; --n) only_model.push_back(model[i]);
     sort_names(only_source);
     sort_names(only_model);
     // The report of the differences is written in one call, from room sized
@@ -550,10 +555,10 @@ void ASMMDB_CONSISTENT::uids_of(const char* device, NAMES& names) const {
 std::vector<std::string> ASMMDB_CONSISTENT::get_uids(const char* device) const {
     NAMES names;
     uids_of(device, names);
-    NAME_COUNTS seen(names.size());
+    NAME_COUNTS seen(names);
     std::vector<std::string_view> unique;
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (seen.at(names[i], names.hash(i))++ == 0) unique.push_back(names[i]);
+        if (seen.at(i)++ == 0) unique.push_back(names[i]);
     sort_names(unique);
     return std::vector<std::string>(unique.begin(), unique.end());
 }

@@ -80,6 +80,13 @@ TEST_F(AsmmdbConsistency, CompareSetsAsMultisets) {
          {"uid_1"},
          false,
          "\nIn S and not in M = {c:uid_ c:uid_1 c:uid_12345678 c:uid_123456789a c:uid_123456789b }\n (6,1) c\n"},
+        // The two names' hashes agree in the bits a small table of names
+        // keeps and in those that choose the first slot.
+        {"names of alike hashes",
+         {"uid_581138", "uid_84797"},
+         {"uid_84797", "uid_581138", "uid_84797"},
+         false,
+         "\nIn M and not in S = {c:uid_84797 }\n (2,3) c\n"},
         {"a run that agrees up to its second underscore",
          {"ab_c_1", "ab_c_2", "ab_c_3", "ab_d_1", "x_1", "x_2"},
          {"q"},
