@@ -122,26 +122,28 @@ TEST_F(AsmmdbConsistency, CompareSetsAsMultisets) {
 
 // Many names with shared prefixes, bytes of either sign, lengths around
 // the eight bytes after the prefix and names equal in those eight bytes,
-// or names that end within two bytes after the prefix, print as the plain
-// sorted multiset differences do.
+// names that end within two bytes after the prefix, or names whose bytes
+// take any value, print as the plain sorted multiset differences do.
 TEST_F(AsmmdbConsistency, CompareSetsOrdersByBytes) {
     std::mt19937 random(117);
     const std::string alphabet("\x01_a\x7f\x80\xff", 6);
-    const auto name = [&](bool short_names) {
+    const auto name = [&](bool short_names, bool any_byte) {
         std::string text = !short_names && random() % 4 == 0 ? "uid_\x80_a_a_a_" : "uid_";
         const std::size_t size = random() % (short_names ? 3 : 14);
-        for (std::size_t i = 0; i < size; ++i) text += alphabet[random() % alphabet.size()];
+        for (std::size_t i = 0; i < size; ++i)
+            text += any_byte ? char(random() % 256) : alphabet[random() % alphabet.size()];
         return text;
     };
     struct RUN {
-        bool similar, short_names;
+        bool similar, short_names, any_byte;
     };
-    for (const RUN run : {RUN{false, false}, RUN{true, false}, RUN{false, true}}) {
-        const bool similar = run.similar, short_names = run.short_names;
-        SCOPED_TRACE(short_names ? "short names" : "long names");
+    for (const RUN run :
+         {RUN{false, false, false}, RUN{true, false, false}, RUN{false, true, false}, RUN{false, false, true}}) {
+        const bool similar = run.similar, short_names = run.short_names, any_byte = run.any_byte;
+        SCOPED_TRACE(short_names ? "short names" : any_byte ? "names of any bytes" : "long names");
         NAMES source, model;
-        for (int i = 0; i < 3000; ++i) source.push_back(name(short_names));
-        for (int i = 0; i < 3000; ++i) model.push_back(name(short_names));
+        for (int i = 0; i < 3000; ++i) source.push_back(name(short_names, any_byte));
+        for (int i = 0; i < 3000; ++i) model.push_back(name(short_names, any_byte));
         NAMES a = source, b = model, only_source, only_model;
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
