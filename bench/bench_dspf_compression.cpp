@@ -45,10 +45,13 @@ namespace {
 
 constexpr int TOPOLOGIES = 50;
 
+// A folder of its own per user: the build case's folder goes away after each
+// of its runs, while the base's files must stay for every compression run.
 struct FILES {
     std::filesystem::path m_dir;
-    FILES() {
-        m_dir = std::filesystem::temp_directory_path() / ("dd_bench_dspf_compression_" + std::to_string(::getpid()));
+    explicit FILES(char const* user) {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("dd_bench_dspf_compression_" + std::to_string(::getpid()) + "_" + user);
         std::filesystem::create_directories(m_dir);
     }
     ~FILES() {
@@ -62,7 +65,7 @@ struct FILES {
 // reached loads and t / 10 unreached ones. Resistances take one of eight
 // levels a few tenths of a picosecond apart, so that a group compresses.
 struct BASE {
-    FILES m_files;
+    FILES m_files{"base"};
     DSPF_WIRE_INFO* m_base = nullptr;
     DSPF_WIRE_INFO* m_corner2 = nullptr;
     DSPF_WIRE_INFO::CREATED_FILE m_base_file;
@@ -217,7 +220,7 @@ ELEMENTS& elements() {
 
 void BM_add_dspf_circuit(benchmark::State& state) {
     ELEMENTS& e = elements();
-    FILES files;
+    FILES files("build");
     std::size_t const n = e.m_gids.size();
     for (auto _ : state) {
         state.PauseTiming();

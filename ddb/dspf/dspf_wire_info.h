@@ -51,6 +51,7 @@
 #include "ddb/dspf/dspf_fwd.h"
 #include "ddb/dspf/dspf_gidmap.h"
 #include "ddb/dspf/dspf_net_sys.h"
+#include "ddb/dspf/dspf_transient_circuit.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_hash_set_lite.h"
 #include "platform/kspc/kspc_parasitic_net.h"
@@ -112,6 +113,9 @@ struct DSPF_BUILDER_TRANSIENT_DATA {
     // Per position of m_fanout_gids, whether a load of the element being
     // added has claimed that fanout.
     std::vector<char> m_claimed_fanouts;
+    // Per position of m_fanout_gids, the load records of that gid in the
+    // circuit being made (null for none).
+    std::vector<std::vector<DSPF_TRANSIENT_CIRCUIT::FANOUT_INFO>*> m_fanout_records;
     // Working records of one circuit, kept so that their storage is reused.
     DSPF_CIRCUIT_TEMPLATE::TEMPORARY m_template;
     std::vector<DSPF_SRAM_INDICES> m_sram_indices;

@@ -262,17 +262,29 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
     // The gids whose last load record this loop takes: when that is every
     // gid of the record, no record is left for the other loads below.
     std::size_t exhausted = 0;
+    // One lookup per position, all of them before any record is used: the
+    // lookups do not depend on each other, so their reads of the record's
+    // table (memory the front end wrote a while ago) overlap rather than
+    // wait one after the other. A gid listed twice finds the same list.
+    auto& records = builder.m_fanout_records;
+    records.resize(fanouts.size());
+    for (std::size_t position = 0; position < fanouts.size(); ++position) {
+        auto const found = transient_circuit.m_fanouts_hash.find(fanouts[position]);
+        records[position] = found == transient_circuit.m_fanouts_hash.end() ? nullptr : &found->second;
+    }
+    for (auto const* list : records) {
+        if (list != nullptr) __builtin_prefetch(list->data());
+    }
     for (std::size_t position = 0; position < fanouts.size(); ++position) {
         unsigned const gid = fanouts[position];
         DSPF_NODE_AND_MODEL pair(-1, -1);
         DSPF_SRAM_INDICES indices(-1, -1);
-        // One lookup: the first load record of the gid not yet used.
-        auto const found = transient_circuit.m_fanouts_hash.find(gid);
-        if (found != transient_circuit.m_fanouts_hash.end()) {
-            for (auto& info : found->second) {
+        // The first load record of the gid not yet used.
+        if (auto* const list = records[position]; list != nullptr) {
+            for (auto& info : *list) {
                 if (info.m_used) continue;
                 info.m_used = true;
-                if (&info == &found->second.back()) ++exhausted;
+                if (&info == &list->back()) ++exhausted;
                 pair = DSPF_NODE_AND_MODEL(info.m_circuit_node, info.m_switch_model);
                 indices = info.m_sram_indices;
                 claims.claim(position, gid);

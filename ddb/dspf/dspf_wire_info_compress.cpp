@@ -447,11 +447,20 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
 
     KTL_HASH_LITE<DSPF_CIRCUIT const*, unsigned, DSPF_CIRCUIT_TOPOLOGY_OPS> topologies;
     std::vector<UNIQUE_TOPOLOGY_INFO> groups;
+    // Circuits of one template are of one topology: the group of a
+    // template's first circuit is the group of all its circuits, found
+    // without hashing their terminals again.
+    KTL_HASH_LITE<DSPF_CIRCUIT_TEMPLATE const*, unsigned> group_of_template;
     for (std::size_t i = 0; i < num_base; ++i) {
         DSPF_CIRCUIT const* c = &base.m_unique_dspf_circuits[i];
-        auto const [at, added] = topologies.insert_impl(c, static_cast<unsigned>(groups.size()));
-        if (added) groups.emplace_back();
-        groups[at->second].circuit_indices.push_back(static_cast<unsigned>(i));
+        DSPF_CIRCUIT_TEMPLATE const* t = c->m_template.get();
+        auto known = group_of_template.find(t);
+        if (known == group_of_template.end()) {
+            auto const [at, added] = topologies.insert_impl(c, static_cast<unsigned>(groups.size()));
+            if (added) groups.emplace_back();
+            known = group_of_template.insert_impl(t, at->second).first;
+        }
+        groups[known->second].circuit_indices.push_back(static_cast<unsigned>(i));
     }
 
     // With loading on, loads take the switch models' input capacitances
@@ -482,6 +491,10 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
     DSPF_CIRCUIT_TEMPLATE const* last_template = nullptr;
     DSPF_CIRCUIT::TEMPORARY last_ckey;
     DSPF_CIRCUIT_ID last_circuit;
+    // The templates last_tkey was made of (the member's and its
+    // representative's): a member of the same two has the same template key.
+    DSPF_CIRCUIT_TEMPLATE const* last_member_template = nullptr;
+    DSPF_CIRCUIT_TEMPLATE const* last_rep_template = nullptr;
     std::size_t remaining = num_base;
     while (remaining != 0) {
         std::size_t const prev = remaining;
@@ -492,6 +505,12 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
                 DSPF_CIRCUIT_TEMPLATE const& rep_template = rep.get_template();
                 for (int p = part.start; p < part.start + part.count; ++p) {
                     unsigned const m = g.circuit_indices.at(static_cast<std::size_t>(p));
+                    // The members come in the partitions' order, not the
+                    // base's: the read of a later one is started early.
+                    constexpr int AHEAD = 8;
+                    if (p + AHEAD < part.start + part.count)
+                        __builtin_prefetch(
+                            &base.m_unique_dspf_circuits[g.circuit_indices[static_cast<std::size_t>(p + AHEAD)]]);
                     if (old_to_new[m].valid()) continue;
                     DSPF_CIRCUIT const& member = base.m_unique_dspf_circuits[m];
                     DSPF_CIRCUIT_TEMPLATE const& member_template = member.get_template();
@@ -511,6 +530,21 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
                         dep_new = old_to_new.at(dep.value());
                         if (!dep_new.valid()) continue;
                     }
+                    // A member without a buffer whose keys would equal the
+                    // last member's gets the last member's circuit: the keys
+                    // are compared without being made (most members of a
+                    // partition share their template and representative).
+                    if (!dep.valid() && last_circuit.valid() && &member_template == last_member_template &&
+                        &rep_template == last_rep_template && rep.m_rc_data_index == last_ckey.m_rc_data_index &&
+                        member.m_sram_indices_index == last_ckey.m_sram_indices_index &&
+                        std::equal(member.m_non_dygr_matched_load_gids.begin(),
+                                   member.m_non_dygr_matched_load_gids.end(),
+                                   last_ckey.m_non_dygr_matched_load_gids.begin(),
+                                   last_ckey.m_non_dygr_matched_load_gids.end())) {
+                        old_to_new[m] = last_circuit;
+                        --remaining;
+                        continue;
+                    }
                     tkey.m_num_dygr_matched_loads = member_template.m_num_dygr_matched_loads;
                     tkey.m_num_internal_loads = member_template.m_num_internal_loads;
                     tkey.m_total_num_physical_loads = member_template.m_total_num_physical_loads;
@@ -525,6 +559,8 @@ void DSPF_WIRE_INFO::compress_dspf_circuits(DSPF_WIRE_INFO const& base,
                         last_template = insert_unique_circuit_template(templates, tkey);
                         last_tkey = tkey;
                     }
+                    last_member_template = &member_template;
+                    last_rep_template = &rep_template;
                     DSPF_CIRCUIT::TEMPORARY ckey;
                     ckey.m_template = last_template;
                     ckey.m_rc_data_index = rep.m_rc_data_index;

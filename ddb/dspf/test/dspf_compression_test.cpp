@@ -201,6 +201,27 @@ TEST_F(DspfCompressionTest, LoadCapacitancesFromTheEngine) {
     EXPECT_NE(r.old_to_new[0], r.old_to_new[2]);
 }
 
+// Members of one partition over one representative still keep their own
+// other-load gids, SRAM lists and switch models.
+TEST_F(DspfCompressionTest, AlikeMembersMergeOnlyWithEqualLoadGidsSramListsAndModels) {
+    std::vector<DSPF_NODE_AND_MODEL> const words{{2, 1}, {1, 3}, {0, 2}};
+    SHM_MMAP_VECTOR<DSPF_SRAM_INDICES> sram(m_db->get_allocator());
+    sram.push_back(DSPF_SRAM_INDICES(1, 2));
+    m_db->m_unique_sram_indices.push_back(sram);
+    for (unsigned gid : {100u, 100u, 101u, 101u}) add(words, 1, 0, 0, {gid});
+    m_db->m_unique_dspf_circuits.back().m_sram_indices_index = 0;
+    // As 9 but for the first load's switch model, which the delays ignore.
+    add({{2, 4}, {1, 3}, {0, 2}}, 1, 0, 0, {101u});
+    m_db->m_unique_dspf_circuits.back().m_sram_indices_index = 0;
+    RESULT const r = compress();
+    ASSERT_EQ(r.old_to_new.size(), 11u);
+    EXPECT_EQ(r.old_to_new[6], r.old_to_new[7]);
+    EXPECT_NE(r.old_to_new[7], r.old_to_new[8]);
+    EXPECT_NE(r.old_to_new[8], r.old_to_new[9]);
+    EXPECT_NE(r.old_to_new[6], r.old_to_new[9]);
+    EXPECT_NE(r.old_to_new[9], r.old_to_new[10]);
+}
+
 TEST_F(DspfCompressionTest, GroupsArePermutationsOfTheirCircuitsAndIdenticalInParallel) {
     std::vector<DSPF_WIRE_INFO::PARTITION> parts;
     std::vector<unsigned> group{2, 0, 1};
