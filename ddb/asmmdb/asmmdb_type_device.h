@@ -219,9 +219,10 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
 
   private:
     friend class ASMMDB_TYPE_PBLOCKS;
-    // get_bit_dpos by the general path, which also gives every refusal.
-    [[gnu::noinline]] ASMMDB_TYPE_DPOS general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
-                                                        const ASMMDB_ITYPE_ABIT& abit) const;
+    // get_bit_dpos by the general path, which also gives every refusal; kept
+    // out of the callers' loops.
+    [[gnu::noinline, gnu::cold]] ASMMDB_TYPE_DPOS general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
+                                                                   const ASMMDB_ITYPE_ABIT& abit) const;
     // Only through addto_sof_offset, so the table's copy stays right.
     ASMMDB_TYPE_BBOUND_2D m_cram;
     ASMMDB_TYPE_BBOUND_2D m_hipi;
@@ -689,7 +690,9 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
                     ASMMDB_TYPE_DPOS& result) const {
         const ARRAY_PLACE& array = m_arrays[nspace];
         if (data >= array.m_data_limit || add >= array.m_add_limit) return false;
-        result = ASMMDB_TYPE_DPOS::make(nspace, data * array.m_data_step + add * array.m_add_step);
+        // One of the two steps is 1: one multiply a position.
+        result = ASMMDB_TYPE_DPOS::make(nspace,
+                                        m_badd_major ? data + add * array.m_add_step : data * array.m_data_step + add);
         return true;
     }
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
@@ -737,18 +740,24 @@ ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR
     // the model's own bit records in the model's closed sector, inside the
     // sector's widths, is worked out directly; anything else (and every
     // refusal) takes the general path. Only the type records' addresses are
-    // compared here (the general path compares their names too).
+    // compared here (the general path compares their names too). A bit's
+    // space picks its own branch, so each reads fixed fields of this block
+    // and of the sector.
     if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) {
         const auto& model_sector = static_cast<const ASMMDB_TYPE_SECTOR&>(sector);
         const auto& model_abit = static_cast<const ASMMDB_TYPE_ABIT&>(abit);
-        IASMMDB::NSPACE_TYPE const nspace = model_abit.m_nspace;
         const ASMMDB_TYPE_BPOS& pos = model_abit.m_bpos;
-        if ((nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && pos.m_size == 2) {
-            const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? m_cram : m_hipi;
+        if (pos.m_size == 2) {
             ASMMDB_TYPE_DPOS result;
-            if (model_sector.array_dpos(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
-                                        std::uint32_t(pos.m_b) + bound.get_add_start(), result))
-                return result;
+            if (model_abit.m_nspace == IASMMDB::CRAM) {
+                if (model_sector.array_dpos(IASMMDB::CRAM, std::uint32_t(pos.m_a) + m_cram.get_data_start(),
+                                            std::uint32_t(pos.m_b) + m_cram.get_add_start(), result))
+                    return result;
+            } else if (model_abit.m_nspace == IASMMDB::HIPI) {
+                if (model_sector.array_dpos(IASMMDB::HIPI, std::uint32_t(pos.m_a) + m_hipi.get_data_start(),
+                                            std::uint32_t(pos.m_b) + m_hipi.get_add_start(), result))
+                    return result;
+            }
         }
     }
     return general_bit_dpos(sector, abit);
