@@ -221,8 +221,8 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
     friend class ASMMDB_TYPE_PBLOCKS;
     // get_bit_dpos by the general path, which also gives every refusal; kept
     // out of the callers' loops.
-    [[gnu::noinline, gnu::cold]] ASMMDB_TYPE_DPOS general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
-                                                                   const ASMMDB_ITYPE_ABIT& abit) const;
+    [[gnu::noinline]] ASMMDB_TYPE_DPOS general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
+                                                        const ASMMDB_ITYPE_ABIT& abit) const;
     // Only through addto_sof_offset, so the table's copy stays right.
     ASMMDB_TYPE_BBOUND_2D m_cram;
     ASMMDB_TYPE_BBOUND_2D m_hipi;
