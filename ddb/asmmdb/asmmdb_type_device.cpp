@@ -201,11 +201,12 @@ ASMMDB_TYPE_PBLOCK_CRAM::ASMMDB_TYPE_PBLOCK_CRAM(ASMMDB_SYMBOL name, ASMMDB_SYMB
                                                  std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
                                                  std::uint32_t hipi_add_width, bool spare_row)
     : ASMMDB_TYPE_PBLOCK(name, type),
+      m_spare_row(spare_row),
       m_cram(data_start, add_start, cram_data_width, cram_add_width),
-      m_hipi(data_start, add_start, hipi_data_width, hipi_add_width),
-      m_spare_row(spare_row) {
+      m_hipi(data_start, add_start, hipi_data_width, hipi_add_width) {
     m_empty = zero(cram_data_width, cram_add_width);
     m_cram_kind = true;
+    set_cram_starts();
 }
 
 const ASMMDB_NSPACE_SET& ASMMDB_TYPE_PBLOCK_CRAM::get_nspaces() const {
@@ -250,6 +251,7 @@ ASMMDB_PBLOCK_PLACE place_of(const ASMMDB_TYPE_BBOUND_2D& bound) {
 void ASMMDB_TYPE_PBLOCK_CRAM::addto_sof_offset(std::int32_t data, std::int32_t add) {
     m_cram.m_data_offset += data;
     m_cram.m_add_offset += add;
+    set_cram_starts();
     if (m_places != nullptr) m_places->m_cram[m_place_index] = place_of(m_cram);
 }
 
@@ -1606,10 +1608,9 @@ void ASMMDB_TYPE_SECTOR::close() {
         // linear_offset refuses.
         constexpr std::uint32_t k_INT32_END = std::uint32_t(1) << 31;
         ARRAY_PLACE& array = m_arrays[n];
-        array.m_data_limit = std::min(bound.m_width, k_INT32_END);
-        array.m_add_limit = std::min(bound.m_add_width, k_INT32_END);
-        array.m_data_step = m_badd_major ? 1u : bound.m_add_width;
-        array.m_add_step = m_badd_major ? bound.m_width : 1u;
+        auto const pair = [](std::uint32_t data, std::uint32_t add) { return (std::uint64_t(add) << 32) | data; };
+        array.m_limits = pair(std::min(bound.m_width, k_INT32_END), std::min(bound.m_add_width, k_INT32_END));
+        array.m_steps = m_badd_major ? pair(1u, bound.m_width) : pair(bound.m_add_width, 1u);
     }
 }
 

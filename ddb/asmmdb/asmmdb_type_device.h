@@ -219,19 +219,32 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
 
   private:
     friend class ASMMDB_TYPE_PBLOCKS;
-    // get_bit_dpos by the general path, which also gives every refusal.
+    // get_bit_dpos by the general path, which also gives every refusal; kept
+    // out of the callers' loops.
     [[gnu::noinline]] ASMMDB_TYPE_DPOS general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
                                                         const ASMMDB_ITYPE_ABIT& abit) const;
-    // Only through addto_sof_offset, so the table's copy stays right.
-    ASMMDB_TYPE_BBOUND_2D m_cram;
-    ASMMDB_TYPE_BBOUND_2D m_hipi;
-    // The table's copy and this block's entry in it; null outside a table.
-    ASMMDB_PBLOCK_PLACES* m_places = nullptr;
-    std::uint32_t m_place_index = 0;
 
   public:
+    // First, with m_place_index, in the base's tail padding: the record
+    // keeps its size with m_cram_starts.
     bool m_spare_row;
+
+  private:
+    std::uint32_t m_place_index = 0;
+    // Only through addto_sof_offset, so the table's copy and m_cram_starts
+    // stay right.
+    ASMMDB_TYPE_BBOUND_2D m_cram;
+    ASMMDB_TYPE_BBOUND_2D m_hipi;
+    // The table's copy and this block's entry in it (m_place_index); null
+    // outside a table.
+    ASMMDB_PBLOCK_PLACES* m_places = nullptr;
+    // The CRAM place's starts with their SOF offsets, the data start in the
+    // low half and the address start in the high half: get_bit_dpos reads
+    // both with one load.
+    std::uint64_t m_cram_starts = 0;
+    void set_cram_starts() { m_cram_starts = (std::uint64_t(m_cram.get_add_start()) << 32) | m_cram.get_data_start(); }
 };
+static_assert(sizeof(ASMMDB_TYPE_PBLOCK_CRAM) <= 104, "a CRAM block keeps its record size");
 
 // A block with CRAM and embedded-RAM bits (and HIPI bits at the CRAM place).
 class ASMMDB_TYPE_PBLOCK_CRAM_ERAM final : public ASMMDB_TYPE_PBLOCK {
@@ -688,8 +701,11 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     bool array_dpos(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data, std::uint32_t add,
                     ASMMDB_TYPE_DPOS& result) const {
         const ARRAY_PLACE& array = m_arrays[nspace];
-        if (data >= array.m_data_limit || add >= array.m_add_limit) return false;
-        result = ASMMDB_TYPE_DPOS::make(nspace, data * array.m_data_step + add * array.m_add_step);
+        std::uint64_t const limits = array.m_limits;
+        if (data >= std::uint32_t(limits) || add >= std::uint32_t(limits >> 32)) [[unlikely]]
+            return false;
+        std::uint64_t const steps = array.m_steps;
+        result = ASMMDB_TYPE_DPOS::make(nspace, data * std::uint32_t(steps) + add * std::uint32_t(steps >> 32));
         return true;
     }
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
@@ -721,11 +737,11 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     // below which a coordinate is inside the SOF width and not negative as
     // an int32 (0 for a space that is not an array of the SOF bounds, so
     // nothing passes), and the offset's step per data and per address index.
+    // Each pair is one 64-bit word (the data's in the low half, the
+    // address's in the high half), read with one load a position.
     struct ARRAY_PLACE {
-        std::uint32_t m_data_limit = 0;
-        std::uint32_t m_add_limit = 0;
-        std::uint32_t m_data_step = 0;
-        std::uint32_t m_add_step = 0;
+        std::uint64_t m_limits = 0;
+        std::uint64_t m_steps = 0;
     };
     ARRAY_PLACE m_arrays[k_SOF_SPACES];
     ASMMDB_SYMBOL m_module;
@@ -737,18 +753,26 @@ ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR
     // the model's own bit records in the model's closed sector, inside the
     // sector's widths, is worked out directly; anything else (and every
     // refusal) takes the general path. Only the type records' addresses are
-    // compared here (the general path compares their names too).
-    if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) {
+    // compared here (the general path compares their names too). A bit's
+    // space picks its own branch, so each reads fixed fields of this block
+    // and of the sector; a CRAM bit, the common case, is laid out straight
+    // through.
+    if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) [[likely]] {
         const auto& model_sector = static_cast<const ASMMDB_TYPE_SECTOR&>(sector);
         const auto& model_abit = static_cast<const ASMMDB_TYPE_ABIT&>(abit);
-        IASMMDB::NSPACE_TYPE const nspace = model_abit.m_nspace;
         const ASMMDB_TYPE_BPOS& pos = model_abit.m_bpos;
-        if ((nspace == IASMMDB::CRAM || nspace == IASMMDB::HIPI) && pos.m_size == 2) {
-            const ASMMDB_TYPE_BBOUND_2D& bound = nspace == IASMMDB::CRAM ? m_cram : m_hipi;
+        if (pos.m_size == 2) [[likely]] {
             ASMMDB_TYPE_DPOS result;
-            if (model_sector.array_dpos(nspace, std::uint32_t(pos.m_a) + bound.get_data_start(),
-                                        std::uint32_t(pos.m_b) + bound.get_add_start(), result))
-                return result;
+            if (model_abit.m_nspace == IASMMDB::CRAM) [[likely]] {
+                std::uint64_t const starts = m_cram_starts;
+                if (model_sector.array_dpos(IASMMDB::CRAM, std::uint32_t(pos.m_a) + std::uint32_t(starts),
+                                            std::uint32_t(pos.m_b) + std::uint32_t(starts >> 32), result))
+                    return result;
+            } else if (model_abit.m_nspace == IASMMDB::HIPI) {
+                if (model_sector.array_dpos(IASMMDB::HIPI, std::uint32_t(pos.m_a) + m_hipi.get_data_start(),
+                                            std::uint32_t(pos.m_b) + m_hipi.get_add_start(), result))
+                    return result;
+            }
         }
     }
     return general_bit_dpos(sector, abit);
