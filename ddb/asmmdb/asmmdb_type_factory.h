@@ -22,6 +22,8 @@
 // is the internal error "Illegal Usage".
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -95,6 +97,15 @@ class ASMMDB_TYPE_COLLECTION {
     template <typename T>
     void addPtr(T* item) {
         add(ITEM(item));
+    }
+
+    // Makes room for `count` more items without regrowing on the way; a
+    // later reserve or add past it still grows geometrically.
+    void reserve(std::size_t count) {
+        std::size_t const needed = m_items.size() + count;
+        if (needed <= m_items.capacity() || needed > std::size_t(INT32_MAX)) return;
+        m_items.reserve(std::max(needed, 2 * m_items.capacity()));
+        m_index.grow_if_necessary(static_cast<std::uint32_t>(needed));
     }
 
     void close() { m_closed = true; }
