@@ -80,9 +80,23 @@ bool ASMMDB_PARSE_CSTR_TO_SYM::names(std::uint32_t index, std::string_view name)
     }
 }
 
+ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::intern(std::string_view name) {
+    if (m_table == nullptr) return m_symbols.insert(std::string(name));
+    // The plain table cuts names at "/" (ASMMDB_SYMBOLS::k_DEFAULT_DELIMITER).
+    std::size_t const cut = name.rfind('/');
+    if (cut == std::string_view::npos) return m_table->insert_segment(ASMMDB_SYMBOL(), name);
+    std::string_view const parent = name.substr(0, cut);
+    if (!m_has_parent || parent != m_parent_text) {
+        m_parent = m_table->insert_view(parent);
+        m_parent_text.assign(parent);
+        m_has_parent = true;
+    }
+    return m_table->insert_segment(m_parent, name.substr(cut + 1));
+}
+
 ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
     // Outside a recording's runs every name goes to the table as it comes.
-    if (m_kept == nullptr && m_expected == nullptr) return m_symbols.insert(std::string(name));
+    if (m_kept == nullptr && m_expected == nullptr) return intern(name);
     // The cache serves only a recording's runs: other adapters never make it.
     if (m_cache.empty()) m_cache.resize(k_CACHE_SLOTS);
     auto const address = reinterpret_cast<std::uintptr_t>(name);
@@ -104,7 +118,7 @@ ASMMDB_SYMBOL ASMMDB_PARSE_CSTR_TO_SYM::sym(NAME name) {
         std::uint32_t const expected = (*m_expected)[m_next_expected++];
         if (names(expected, text)) symbol = ASMMDB_SYMBOL(expected);
     }
-    if (symbol.is_null()) symbol = m_symbols.insert(std::string(text));
+    if (symbol.is_null()) symbol = intern(text);
     if (m_kept != nullptr) m_kept->push_back(symbol.get_index());
     cached.m_symbol = symbol;
     return symbol;

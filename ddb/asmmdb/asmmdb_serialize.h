@@ -307,6 +307,10 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
 
   private:
     ASMMDB_SYMBOL sym(NAME name);
+    // Interns `name` as insert does. Over the plain table a name whose part
+    // before its last "/" is that of the name before it (the bits of one
+    // block) interns only its last segment under the parent kept from then.
+    ASMMDB_SYMBOL intern(std::string_view name);
     // Queues a name for the next batch.
     void defer(std::string_view name);
     // Whether `name` is exactly the path of entry `index` of the table.
@@ -317,6 +321,11 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
 
     ASMMDB_ISYMBOLS& m_symbols;
     ASMMDB_SYMBOLS* m_table;  // m_symbols when it is the plain table, else null
+    // The part before the last "/" of the last such name interned, and its
+    // symbol (entries are only appended, so it stays the symbol of that text).
+    bool m_has_parent = false;
+    std::string m_parent_text;
+    ASMMDB_SYMBOL m_parent;
     std::vector<std::uint32_t>* m_kept = nullptr;
     const std::vector<std::uint32_t>* m_expected = nullptr;
     std::size_t m_next_expected = 0;

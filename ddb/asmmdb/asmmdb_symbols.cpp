@@ -465,6 +465,16 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_text(std::string_view name, std::string_vie
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name) { return insert(name, k_DEFAULT_DELIMITER); }
 
+ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_segment(ASMMDB_SYMBOL parent, std::string_view segment) {
+    // An entry's hash runs on from its parent's (the null entry holds the start).
+    const ASMMDB_SEGMENT& above = m_symbols.at(parent);
+    std::uint32_t const hash = hash_bytes(above.m_hash, segment);
+    std::size_t place = home(hash);
+    std::uint32_t const index = probe(place, parent, segment, hash);
+    if (index != 0) return ASMMDB_SYMBOL(index);
+    return ASMMDB_SYMBOL(append_at(place, parent, segment, hash));
+}
+
 void ASMMDB_SYMBOLS::insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols) {
     // A pipeline over the names, k_LEAD names between its stages: the places
     // of a name's first segments are requested, then (once they have

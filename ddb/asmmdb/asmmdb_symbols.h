@@ -191,6 +191,13 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     void transport_read(ASMMDB_ITRANSPORT& transport) override;
     void transport_write(ASMMDB_ITRANSPORT& transport) override;
 
+    // Interns `name` cut at "/", as insert(name) does, from the caller's bytes.
+    ASMMDB_SYMBOL insert_view(std::string_view name) { return insert_text(name, k_DEFAULT_DELIMITER); }
+    // Interns one segment under `parent`, an entry of this table: the symbol
+    // insert gives the parent's path joined with `segment` by "/". A caller
+    // that knows a name's parent interns only its last segment this way.
+    ASMMDB_SYMBOL insert_segment(ASMMDB_SYMBOL parent, std::string_view segment);
+
     // Interns `count` names cut at "/" in order, as that many insert calls
     // would, each name's symbol to `symbols`. The memory the later names
     // will read is requested while the earlier ones are interned, so the

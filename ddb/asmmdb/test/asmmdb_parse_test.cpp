@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,46 @@ TEST(AsmmdbParseAdapters, TheAdapterInternsLastNameFirstAndListsBeforeTheirName)
     asmmdb_test_play(adapter, k_SAMPLE);
     EXPECT_EQ(target.m_lines, first);
     EXPECT_EQ(static_cast<ASMMDB_SYMBOLS&>(*symbols).get_segments().size(), count);
+}
+
+// The adapter interns a name whose parent it met last by its last segment
+// alone: names under one parent, a parent that changes and comes back, a
+// parent that is itself a bit's name, names without a delimiter, empty
+// segments and deep names give the symbols and the table of plain inserts.
+TEST(AsmmdbParseAdapters, TheAdapterNumbersNamesUnderAKnownParentAsInsertDoes) {
+    std::vector<std::string> const names = {"blk/a",
+                                            "blk/b",
+                                            "blk/a",
+                                            "blk",
+                                            "other/a",
+                                            "blk/c",
+                                            "blk/c/d",
+                                            "blk/c/e",
+                                            "x",
+                                            "",
+                                            "/",
+                                            "//",
+                                            "blk/",
+                                            "/top",
+                                            "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r",
+                                            "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/s",
+                                            "blk/a_name_longer_than_twenty_bytes",
+                                            "blk/a_name_longer_than_twenty_bytes"};
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    std::unique_ptr<ASMMDB_ISYMBOLS> plain(db_asmm_create_symbols());
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> target;
+    ASMMDB_PARSE_CSTR_TO_SYM adapter(*symbols, &target);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        target.m_lines.clear();
+        adapter.begin_context_bcm_bit(name.c_str());
+        ASSERT_EQ(target.m_lines.size(), 1u);
+        EXPECT_EQ(target.m_lines[0], "begin_context_bcm_bit #" + std::to_string(plain->insert(name).get_index()));
+    }
+    std::ostringstream ours, theirs;
+    symbols->write(ours);
+    plain->write(theirs);
+    EXPECT_EQ(ours.str(), theirs.str());
 }
 
 TEST(AsmmdbParseAdapters, NotAvailableIsTheNullSymbolOnlyInTheLastNameOfThreeEvents) {
