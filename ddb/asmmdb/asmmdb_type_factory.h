@@ -126,7 +126,10 @@ class ASMMDB_TYPE_COLLECTION {
 
     // Position by symbol index: only looked up, never walked.
     KTL::DENSE_HASH<std::uint32_t, int> m_index;
-    std::vector<ITEM> m_items;
+    // A large table (a block's millions of bits) comes in huge pages: it is
+    // touched once through, and first-touch faults of small pages cost more
+    // than filling it.
+    std::vector<ITEM, ASMMDB_LARGE_ALLOCATOR<ITEM>> m_items;
     bool m_closed = false;
 };
 
