@@ -475,6 +475,11 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_segment(ASMMDB_SYMBOL parent, std::string_v
     return ASMMDB_SYMBOL(append_at(place, parent, segment, hash));
 }
 
+void ASMMDB_SYMBOLS::prefetch_segment(ASMMDB_SYMBOL parent, std::string_view segment) const {
+    if (parent.get_index() >= m_symbols.size()) return;
+    prefetch(&m_buckets[home(hash_bytes(m_symbols[parent.get_index()].m_hash, segment))]);
+}
+
 void ASMMDB_SYMBOLS::insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols) {
     // A pipeline over the names, k_LEAD names between its stages: the places
     // of a name's first segments are requested, then (once they have

@@ -197,6 +197,10 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     // insert gives the parent's path joined with `segment` by "/". A caller
     // that knows a name's parent interns only its last segment this way.
     ASMMDB_SYMBOL insert_segment(ASMMDB_SYMBOL parent, std::string_view segment);
+    // Requests from memory the place where insert_segment(parent, segment)
+    // starts its lookup, so a caller that knows its next names early has it
+    // at hand by then; only a request, the table is left as it is.
+    void prefetch_segment(ASMMDB_SYMBOL parent, std::string_view segment) const;
 
     // Interns `count` names cut at "/" in order, as that many insert calls
     // would, each name's symbol to `symbols`. The memory the later names
