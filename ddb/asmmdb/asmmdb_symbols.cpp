@@ -298,15 +298,24 @@ inline std::uint32_t ASMMDB_SYMBOLS::probe(std::size_t& place, ASMMDB_SYMBOL par
     }
 }
 
-void ASMMDB_SYMBOLS::grow() {
+void ASMMDB_SYMBOLS::grow() { rehash(2 * (std::size_t(m_bucket_mask) + 1)); }
+
+void ASMMDB_SYMBOLS::reserve_places(std::size_t entries) {
+    // As append_at grows them: at most three quarters of the places taken.
+    std::size_t places = std::size_t(m_bucket_mask) + 1;
+    while (entries > places / 4 * 3 && places < (std::size_t(1) << 32)) places *= 2;
+    if (places > std::size_t(m_bucket_mask) + 1) rehash(places);
+}
+
+void ASMMDB_SYMBOLS::rehash(std::size_t places) {
     // With the place taken from the top bits of the mixed hash, an entry
-    // whose home was p has its new home at 2p or 2p + 1: moving the places in
-    // order writes the new array nearly front to back. Any order of the moves
-    // gives a sound index (a (parent, text) pair occurs once).
-    std::size_t const places = 2 * (std::size_t(m_bucket_mask) + 1);
+    // whose home was p has its new home at p times the growth or just after:
+    // moving the places in order writes the new array nearly front to back.
+    // Any order of the moves gives a sound index (a (parent, text) pair
+    // occurs once).
     std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> buckets(places, SLOT{0, 0});
     std::size_t const mask = places - 1;
-    int const shift = m_bucket_shift - 1;
+    int const shift = 64 - __builtin_ctzll(places);
     for (const SLOT& slot : m_buckets) {
         if (slot.m_index == 0) continue;
         std::size_t place = std::size_t((std::uint64_t(slot.m_hash) * 0x9E3779B97F4A7C15ull) >> shift);
@@ -624,9 +633,12 @@ void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
     std::uint32_t const count = transport.read_uint32();
     // A stored entry is at least its parent and its length.
     if (count > 1) transport.check_count(count - 1, 8);
-    // The count comes from a file: reserve a bounded room and let the
-    // records that really arrive grow the table.
-    m_symbols.reserve(m_symbols.size() + std::min(count, k_MAX_RESERVE));
+    // The count comes from a file: room for all of it is made at once only
+    // when the transport refused a count its data cannot hold; otherwise a
+    // bounded room, and the records that really arrive grow the table.
+    std::size_t const reserved = transport.bounds_counts() ? count : std::min(count, k_MAX_RESERVE);
+    m_symbols.reserve(m_symbols.size() + reserved);
+    reserve_places(m_symbols.size() + reserved);
     // Records are read a batch ahead of their checks, so the places their
     // checks read are requested together instead of one miss after another.
     // The checks and appends still run record by record in stream order,

@@ -73,6 +73,9 @@ class ASMMDB_ITRANSPORT {
     // of at least `least_bytes` bytes in the plain file form, that the data
     // left cannot hold; called before anything is sized from the count.
     virtual void check_count(std::uint32_t count, std::uint32_t least_bytes) = 0;
+    // Whether check_count really refuses what the data left cannot hold (it
+    // knows how much is left), so a count it let pass is bounded by the data.
+    virtual bool bounds_counts() const { return false; }
 };
 
 // The symbol table's interface.
@@ -261,6 +264,10 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     // The same, given the free place where the run of `hash` ends.
     std::uint32_t append_at(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
     void grow();
+    // Makes the places enough for `entries` entries without growing on the way.
+    void reserve_places(std::size_t entries);
+    // Moves the entries' places to an index of `places` places (a power of two).
+    void rehash(std::size_t places);
 
     ASMMDB_SEGMENTS m_symbols;
     std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> m_buckets;

@@ -128,6 +128,15 @@ ASMMDB_SYMBOL ASMMDB_BINARY_TRANSPORT::read_sym() { return ASMMDB_SYMBOL(read_ui
 std::string ASMMDB_BINARY_TRANSPORT::read_str() {
     std::uint32_t const count = read_uint32();
     check_count(count, 1);
+    // A text whose bytes are all buffered (the most are) is taken from there.
+    if (m_end - m_begin >= count) {
+        const char* const data = m_buffer.data() + m_begin;
+        const void* const zero = std::memchr(data, 0, count);
+        std::size_t const size = zero != nullptr ? std::size_t(static_cast<const char*>(zero) - data) : count;
+        m_begin += count;
+        m_offset += static_cast<std::int64_t>(count);
+        return std::string(data, size);
+    }
     std::string bytes;
     // Without a known size the text grows as its bytes arrive.
     for (std::uint32_t done = 0; done < count;) {

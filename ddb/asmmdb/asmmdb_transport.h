@@ -67,6 +67,7 @@ class ASMMDB_BINARY_TRANSPORT final : public ASMMDB_ITRANSPORT {
     ASMMDB_SYMBOL read_sym() override;
     std::string read_str() override;
     void check_count(std::uint32_t count, std::uint32_t least_bytes) override;
+    bool bounds_counts() const override { return m_is != nullptr && m_size >= 0; }
 
     const std::string& get_name() const { return m_name; }
     // The refusal of a cut or unreadable stream.
@@ -106,6 +107,7 @@ class ASMMDB_STRING_TRANSPORT final : public ASMMDB_ITRANSPORT {
     ASMMDB_SYMBOL read_sym() override;
     std::string read_str() override;
     void check_count(std::uint32_t count, std::uint32_t least_bytes) override;
+    bool bounds_counts() const override { return true; }
 
     // The text written so far.
     std::string str() const { return m_out.str(); }
@@ -135,6 +137,7 @@ class ASMMDB_PDB_TRANSPORT final : public ASMMDB_ITRANSPORT {
     ASMMDB_SYMBOL read_sym() override;
     std::string read_str() override;
     void check_count(std::uint32_t count, std::uint32_t least_bytes) override;
+    bool bounds_counts() const override { return true; }
 
     // The archive the segment belongs to.
     const std::string& get_name() const;
