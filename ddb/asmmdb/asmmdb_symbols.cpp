@@ -630,6 +630,16 @@ void ASMMDB_SYMBOLS::transport_write(ASMMDB_ITRANSPORT& transport) {
 }
 
 void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
+    // A plain file's transport is read without a virtual call per value.
+    if (auto* const binary = dynamic_cast<ASMMDB_BINARY_TRANSPORT*>(&transport))
+        read_records(*binary);
+    else
+        read_records(transport);
+    db_asmm_util_set_symbols(this);
+}
+
+template <typename TRANSPORT>
+void ASMMDB_SYMBOLS::read_records(TRANSPORT& transport) {
     std::uint32_t const count = transport.read_uint32();
     // A stored entry is at least its parent and its length.
     if (count > 1) transport.check_count(count - 1, 8);
@@ -687,7 +697,6 @@ void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
         ASMMDB_CHECK(!forward, "Illegal Usage");
         record += static_cast<std::uint32_t>(ready);
     }
-    db_asmm_util_set_symbols(this);
 }
 
 // ---------------------------------------------------------------- free functions

@@ -264,6 +264,9 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     // The same, given the free place where the run of `hash` ends.
     std::uint32_t append_at(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
     void grow();
+    // The records of the stored form (transport_read without its ending).
+    template <typename TRANSPORT>
+    void read_records(TRANSPORT& transport);
     // Makes the places enough for `entries` entries without growing on the way.
     void reserve_places(std::size_t entries);
     // Moves the entries' places to an index of `places` places (a power of two).
