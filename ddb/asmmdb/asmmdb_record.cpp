@@ -208,15 +208,19 @@ void ASMMDB_PARSE_WRITER::a2b_end() { record(43); }
 
 // ---------------------------------------------------------------- reader
 
-ASMMDB_SYMBOL ASMMDB_PARSE_READER::s() {
+// The value readers are inline: a replay reads millions of values, each a
+// few instructions from the plain file's buffer.
+inline ASMMDB_SYMBOL ASMMDB_PARSE_READER::s() {
     ASMMDB_SYMBOL const symbol = m_binary != nullptr ? m_binary->read_sym() : m_transport.read_sym();
     // A record names only symbols of the stored table.
     if (symbol.get_index() >= m_symbol_count) asmmdb_transport_fail(m_transport);
     return symbol;
 }
-int ASMMDB_PARSE_READER::i() { return m_binary != nullptr ? m_binary->read_int32() : m_transport.read_int32(); }
-std::uint8_t ASMMDB_PARSE_READER::b() { return m_binary != nullptr ? m_binary->read_byte() : m_transport.read_byte(); }
-int ASMMDB_PARSE_READER::f() { return b() != 0 ? 1 : 0; }
+inline int ASMMDB_PARSE_READER::i() { return m_binary != nullptr ? m_binary->read_int32() : m_transport.read_int32(); }
+inline std::uint8_t ASMMDB_PARSE_READER::b() {
+    return m_binary != nullptr ? m_binary->read_byte() : m_transport.read_byte();
+}
+inline int ASMMDB_PARSE_READER::f() { return b() != 0 ? 1 : 0; }
 
 template <typename E, typename READ>
 std::vector<E> ASMMDB_PARSE_READER::list(std::uint32_t least_bytes, const READ& read) {

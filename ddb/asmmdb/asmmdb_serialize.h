@@ -294,7 +294,10 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
                     NAME sector_id_name) override;
 
     // Appends the symbol of every name interned from here on to `kept` (null stops).
-    void keep_symbols(std::vector<std::uint32_t>* kept) { m_kept = kept; }
+    void keep_symbols(std::vector<std::uint32_t>* kept) {
+        settle();
+        m_kept = kept;
+    }
     // The symbols a run is expected to name, in order (not owned; null stops).
     void expect_symbols(const std::vector<std::uint32_t>* expected);
     // For an adapter made without a target over the plain table: names are
@@ -304,9 +307,45 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     void intern_in_batches();
     // Interns the names still waiting for their batch.
     void flush();
+    // For an adapter over the plain table outside a recording's runs: the
+    // bit events (add_rba_ram_bit, add_rba_cff_bit) wait in a short queue
+    // while the table's memory for their names is requested, and reach the
+    // target in order before any other event, and at the latest with the
+    // next event of any kind. A reader's run ends with an event (end_context
+    // or end_parse), so no bit is left waiting once a run is over.
+    void defer_bits() { m_defer_bits = true; }
 
   private:
+    // A bit event waiting in the queue; its names are kept in m_deferred_text.
+    struct DEFERRED_BIT {
+        bool m_cff;  // add_rba_cff_bit, else add_rba_ram_bit
+        section_t m_section;
+        int m_first;
+        int m_second;
+        bool m_inverted;
+        std::uint32_t m_ends[3];  // the ends of the block's, the logical and the physical name
+    };
+    static constexpr std::size_t k_DEFERRED_BITS = 16;
+    // Queues a bit event, or forwards it at once when the queue is not in use.
+    bool defer_bit(bool cff, section_t section, NAME block, NAME logical_bit, NAME physical_bit, int first, int second,
+                   bool inverted);
+    // Requests the table's place of `name` as intern would look it up.
+    void prefetch_name(std::string_view name) const;
+    // Sends the waiting bit events on, in order.
+    void run_deferred();
+    void settle() {
+        if (!m_deferred.empty()) run_deferred();
+    }
+    // The target, once the waiting bit events have reached it.
+    SYM_LISTENER& target() {
+        settle();
+        return *m_target;
+    }
     ASMMDB_SYMBOL sym(NAME name);
+    // Interns `name` as insert does. Over the plain table a name whose part
+    // before its last "/" is that of the name before it (the bits of one
+    // block) interns only its last segment under the parent kept from then.
+    ASMMDB_SYMBOL intern(std::string_view name);
     // Queues a name for the next batch.
     void defer(std::string_view name);
     // Whether `name` is exactly the path of entry `index` of the table.
@@ -317,6 +356,11 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
 
     ASMMDB_ISYMBOLS& m_symbols;
     ASMMDB_SYMBOLS* m_table;  // m_symbols when it is the plain table, else null
+    // The part before the last "/" of the last such name interned, and its
+    // symbol (entries are only appended, so it stays the symbol of that text).
+    bool m_has_parent = false;
+    std::string m_parent_text;
+    ASMMDB_SYMBOL m_parent;
     std::vector<std::uint32_t>* m_kept = nullptr;
     const std::vector<std::uint32_t>* m_expected = nullptr;
     std::size_t m_next_expected = 0;
@@ -340,6 +384,9 @@ class ASMMDB_PARSE_CSTR_TO_SYM final : public ASMMDB_IPARSE_LISTENER<const char*
     std::vector<std::string_view> m_pending_views;
     std::vector<std::uint32_t> m_pending_symbols;  // a batch's symbols when none are kept
     static constexpr std::size_t k_BATCH = 4096;
+    bool m_defer_bits = false;
+    std::vector<DEFERRED_BIT> m_deferred;
+    std::string m_deferred_text;
     ASMMDB_PARSE_LISTENER2<ASMMDB_SYMBOL> m_drop;
     SYM_LISTENER* m_target;
 };

@@ -298,15 +298,24 @@ inline std::uint32_t ASMMDB_SYMBOLS::probe(std::size_t& place, ASMMDB_SYMBOL par
     }
 }
 
-void ASMMDB_SYMBOLS::grow() {
+void ASMMDB_SYMBOLS::grow() { rehash(2 * (std::size_t(m_bucket_mask) + 1)); }
+
+void ASMMDB_SYMBOLS::reserve_places(std::size_t entries) {
+    // As append_at grows them: at most three quarters of the places taken.
+    std::size_t places = std::size_t(m_bucket_mask) + 1;
+    while (entries > places / 4 * 3 && places < (std::size_t(1) << 32)) places *= 2;
+    if (places > std::size_t(m_bucket_mask) + 1) rehash(places);
+}
+
+void ASMMDB_SYMBOLS::rehash(std::size_t places) {
     // With the place taken from the top bits of the mixed hash, an entry
-    // whose home was p has its new home at 2p or 2p + 1: moving the places in
-    // order writes the new array nearly front to back. Any order of the moves
-    // gives a sound index (a (parent, text) pair occurs once).
-    std::size_t const places = 2 * (std::size_t(m_bucket_mask) + 1);
+    // whose home was p has its new home at p times the growth or just after:
+    // moving the places in order writes the new array nearly front to back.
+    // Any order of the moves gives a sound index (a (parent, text) pair
+    // occurs once).
     std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> buckets(places, SLOT{0, 0});
     std::size_t const mask = places - 1;
-    int const shift = m_bucket_shift - 1;
+    int const shift = 64 - __builtin_ctzll(places);
     for (const SLOT& slot : m_buckets) {
         if (slot.m_index == 0) continue;
         std::size_t place = std::size_t((std::uint64_t(slot.m_hash) * 0x9E3779B97F4A7C15ull) >> shift);
@@ -465,6 +474,21 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_text(std::string_view name, std::string_vie
 
 ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert(const std::string& name) { return insert(name, k_DEFAULT_DELIMITER); }
 
+ASMMDB_SYMBOL ASMMDB_SYMBOLS::insert_segment(ASMMDB_SYMBOL parent, std::string_view segment) {
+    // An entry's hash runs on from its parent's (the null entry holds the start).
+    const ASMMDB_SEGMENT& above = m_symbols.at(parent);
+    std::uint32_t const hash = hash_bytes(above.m_hash, segment);
+    std::size_t place = home(hash);
+    std::uint32_t const index = probe(place, parent, segment, hash);
+    if (index != 0) return ASMMDB_SYMBOL(index);
+    return ASMMDB_SYMBOL(append_at(place, parent, segment, hash));
+}
+
+void ASMMDB_SYMBOLS::prefetch_segment(ASMMDB_SYMBOL parent, std::string_view segment) const {
+    if (parent.get_index() >= m_symbols.size()) return;
+    prefetch(&m_buckets[home(hash_bytes(m_symbols[parent.get_index()].m_hash, segment))]);
+}
+
 void ASMMDB_SYMBOLS::insert_all(const std::string_view* names, std::size_t count, std::uint32_t* symbols) {
     // A pipeline over the names, k_LEAD names between its stages: the places
     // of a name's first segments are requested, then (once they have
@@ -606,12 +630,25 @@ void ASMMDB_SYMBOLS::transport_write(ASMMDB_ITRANSPORT& transport) {
 }
 
 void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
+    // A plain file's transport is read without a virtual call per value.
+    if (auto* const binary = dynamic_cast<ASMMDB_BINARY_TRANSPORT*>(&transport))
+        read_records(*binary);
+    else
+        read_records(transport);
+    db_asmm_util_set_symbols(this);
+}
+
+template <typename TRANSPORT>
+void ASMMDB_SYMBOLS::read_records(TRANSPORT& transport) {
     std::uint32_t const count = transport.read_uint32();
     // A stored entry is at least its parent and its length.
     if (count > 1) transport.check_count(count - 1, 8);
-    // The count comes from a file: reserve a bounded room and let the
-    // records that really arrive grow the table.
-    m_symbols.reserve(m_symbols.size() + std::min(count, k_MAX_RESERVE));
+    // The count comes from a file: room for all of it is made at once only
+    // when the transport refused a count its data cannot hold; otherwise a
+    // bounded room, and the records that really arrive grow the table.
+    std::size_t const reserved = transport.bounds_counts() ? count : std::min(count, k_MAX_RESERVE);
+    m_symbols.reserve(m_symbols.size() + reserved);
+    reserve_places(m_symbols.size() + reserved);
     // Records are read a batch ahead of their checks, so the places their
     // checks read are requested together instead of one miss after another.
     // The checks and appends still run record by record in stream order,
@@ -660,7 +697,6 @@ void ASMMDB_SYMBOLS::transport_read(ASMMDB_ITRANSPORT& transport) {
         ASMMDB_CHECK(!forward, "Illegal Usage");
         record += static_cast<std::uint32_t>(ready);
     }
-    db_asmm_util_set_symbols(this);
 }
 
 // ---------------------------------------------------------------- free functions

@@ -73,6 +73,9 @@ class ASMMDB_ITRANSPORT {
     // of at least `least_bytes` bytes in the plain file form, that the data
     // left cannot hold; called before anything is sized from the count.
     virtual void check_count(std::uint32_t count, std::uint32_t least_bytes) = 0;
+    // Whether check_count really refuses what the data left cannot hold (it
+    // knows how much is left), so a count it let pass is bounded by the data.
+    virtual bool bounds_counts() const { return false; }
 };
 
 // The symbol table's interface.
@@ -191,6 +194,17 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     void transport_read(ASMMDB_ITRANSPORT& transport) override;
     void transport_write(ASMMDB_ITRANSPORT& transport) override;
 
+    // Interns `name` cut at "/", as insert(name) does, from the caller's bytes.
+    ASMMDB_SYMBOL insert_view(std::string_view name) { return insert_text(name, k_DEFAULT_DELIMITER); }
+    // Interns one segment under `parent`, an entry of this table: the symbol
+    // insert gives the parent's path joined with `segment` by "/". A caller
+    // that knows a name's parent interns only its last segment this way.
+    ASMMDB_SYMBOL insert_segment(ASMMDB_SYMBOL parent, std::string_view segment);
+    // Requests from memory the place where insert_segment(parent, segment)
+    // starts its lookup, so a caller that knows its next names early has it
+    // at hand by then; only a request, the table is left as it is.
+    void prefetch_segment(ASMMDB_SYMBOL parent, std::string_view segment) const;
+
     // Interns `count` names cut at "/" in order, as that many insert calls
     // would, each name's symbol to `symbols`. The memory the later names
     // will read is requested while the earlier ones are interned, so the
@@ -250,6 +264,13 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     // The same, given the free place where the run of `hash` ends.
     std::uint32_t append_at(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash);
     void grow();
+    // The records of the stored form (transport_read without its ending).
+    template <typename TRANSPORT>
+    void read_records(TRANSPORT& transport);
+    // Makes the places enough for `entries` entries without growing on the way.
+    void reserve_places(std::size_t entries);
+    // Moves the entries' places to an index of `places` places (a power of two).
+    void rehash(std::size_t places);
 
     ASMMDB_SEGMENTS m_symbols;
     std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> m_buckets;

@@ -106,28 +106,18 @@ void ASMMDB_BINARY_TRANSPORT::read_bytes(char* data, std::size_t size) {
     m_offset += static_cast<std::int64_t>(size);
 }
 
-std::uint8_t ASMMDB_BINARY_TRANSPORT::read_byte() {
-    if (m_end == m_begin) refill(1);
-    m_offset += 1;
-    return static_cast<std::uint8_t>(m_buffer[m_begin++]);
-}
-
-std::uint32_t ASMMDB_BINARY_TRANSPORT::read_uint32() {
-    if (m_end - m_begin < 4) refill(4);
-    const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
-    m_begin += 4;
-    m_offset += 4;
-    return std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
-           (std::uint32_t(bytes[3]) << 24);
-}
-
-std::int32_t ASMMDB_BINARY_TRANSPORT::read_int32() { return static_cast<std::int32_t>(read_uint32()); }
-
-ASMMDB_SYMBOL ASMMDB_BINARY_TRANSPORT::read_sym() { return ASMMDB_SYMBOL(read_uint32()); }
-
 std::string ASMMDB_BINARY_TRANSPORT::read_str() {
     std::uint32_t const count = read_uint32();
     check_count(count, 1);
+    // A text whose bytes are all buffered (the most are) is taken from there.
+    if (m_end - m_begin >= count) {
+        const char* const data = m_buffer.data() + m_begin;
+        const void* const zero = std::memchr(data, 0, count);
+        std::size_t const size = zero != nullptr ? std::size_t(static_cast<const char*>(zero) - data) : count;
+        m_begin += count;
+        m_offset += static_cast<std::int64_t>(count);
+        return std::string(data, size);
+    }
     std::string bytes;
     // Without a known size the text grows as its bytes arrive.
     for (std::uint32_t done = 0; done < count;) {

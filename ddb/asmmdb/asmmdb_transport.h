@@ -61,12 +61,26 @@ class ASMMDB_BINARY_TRANSPORT final : public ASMMDB_ITRANSPORT {
     void write_str(const std::string& value) override;
     // write_str of a text not held in a std::string.
     void write_text(std::string_view value);
-    std::uint8_t read_byte() override;
-    std::uint32_t read_uint32() override;
-    std::int32_t read_int32() override;
-    ASMMDB_SYMBOL read_sym() override;
+    // The reads of numbers are inline too, for a reader that knows this
+    // transport (ASMMDB_PARSE_READER): a value in the buffer costs no call.
+    std::uint8_t read_byte() override {
+        if (m_end == m_begin) refill(1);
+        m_offset += 1;
+        return static_cast<std::uint8_t>(m_buffer[m_begin++]);
+    }
+    std::uint32_t read_uint32() override {
+        if (m_end - m_begin < 4) refill(4);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(m_buffer.data() + m_begin);
+        m_begin += 4;
+        m_offset += 4;
+        return std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
+               (std::uint32_t(bytes[3]) << 24);
+    }
+    std::int32_t read_int32() override { return static_cast<std::int32_t>(read_uint32()); }
+    ASMMDB_SYMBOL read_sym() override { return ASMMDB_SYMBOL(read_uint32()); }
     std::string read_str() override;
     void check_count(std::uint32_t count, std::uint32_t least_bytes) override;
+    bool bounds_counts() const override { return m_is != nullptr && m_size >= 0; }
 
     const std::string& get_name() const { return m_name; }
     // The refusal of a cut or unreadable stream.
@@ -106,6 +120,7 @@ class ASMMDB_STRING_TRANSPORT final : public ASMMDB_ITRANSPORT {
     ASMMDB_SYMBOL read_sym() override;
     std::string read_str() override;
     void check_count(std::uint32_t count, std::uint32_t least_bytes) override;
+    bool bounds_counts() const override { return true; }
 
     // The text written so far.
     std::string str() const { return m_out.str(); }
@@ -135,6 +150,7 @@ class ASMMDB_PDB_TRANSPORT final : public ASMMDB_ITRANSPORT {
     ASMMDB_SYMBOL read_sym() override;
     std::string read_str() override;
     void check_count(std::uint32_t count, std::uint32_t least_bytes) override;
+    bool bounds_counts() const override { return true; }
 
     // The archive the segment belongs to.
     const std::string& get_name() const;

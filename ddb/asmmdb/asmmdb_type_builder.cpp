@@ -1,6 +1,9 @@
 // The type builder: parse events to block types, devices, plans and blocks.
 #include "ddb/asmmdb/asmmdb_type_builder.h"
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -287,11 +290,27 @@ void ASMMDB_TYPE_BUILDER::begin_context_rba_borrowed_bit(NAME block) {
     open_block_context(ASMMDB_RBA_BIT_CONTEXT, block);
 }
 
+namespace {
+
+// The most bits a context's header widths may reserve room for before its
+// bits arrive: the widths come from a file, so a bogus header reserves at
+// most this much (untouched) room, and the bits that really come grow it.
+constexpr std::uint64_t k_MAX_RESERVED_BITS = std::uint64_t(1) << 22;
+
+std::size_t reserved_bits(int data_width, int add_width) {
+    if (data_width <= 0 || add_width <= 0) return 0;
+    return std::size_t(std::min(k_MAX_RESERVED_BITS, std::uint64_t(data_width) * std::uint64_t(add_width)));
+}
+
+}  // namespace
+
 void ASMMDB_TYPE_BUILDER::begin_context_rba_bit(section_t section, NAME block, int data_width, int add_width) {
     open_block_context(ASMMDB_RBA_BIT_CONTEXT, block);
     NSPACES const spaces = nspaces(BITS_2D, section, "Unsupported section_type = %d");
     m_block_type->m_abits.m_bbounds.set_bounds_2d(spaces.m_nspaces[0], std::uint32_t(data_width),
                                                   std::uint32_t(add_width));
+    // A 2-D space usually lists about one bit per position.
+    m_block_type->m_abits.m_collection.reserve(reserved_bits(data_width, add_width));
 }
 
 void ASMMDB_TYPE_BUILDER::begin_context_rba_bit(section_t section, NAME block,

@@ -22,6 +22,8 @@
 // is the internal error "Illegal Usage".
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -97,6 +99,15 @@ class ASMMDB_TYPE_COLLECTION {
         add(ITEM(item));
     }
 
+    // Makes room for `count` more items without regrowing on the way; a
+    // later reserve or add past it still grows geometrically.
+    void reserve(std::size_t count) {
+        std::size_t const needed = m_items.size() + count;
+        if (needed <= m_items.capacity() || needed > std::size_t(INT32_MAX)) return;
+        m_items.reserve(std::max(needed, 2 * m_items.capacity()));
+        m_index.grow_if_necessary(static_cast<std::uint32_t>(needed));
+    }
+
     void close() { m_closed = true; }
     bool is_closed() const { return m_closed; }
 
@@ -115,7 +126,10 @@ class ASMMDB_TYPE_COLLECTION {
 
     // Position by symbol index: only looked up, never walked.
     KTL::DENSE_HASH<std::uint32_t, int> m_index;
-    std::vector<ITEM> m_items;
+    // A large table (a block's millions of bits) comes in huge pages: it is
+    // touched once through, and first-touch faults of small pages cost more
+    // than filling it.
+    std::vector<ITEM, ASMMDB_LARGE_ALLOCATOR<ITEM>> m_items;
     bool m_closed = false;
 };
 

@@ -16,6 +16,7 @@ MEM_INITIALIZER s_mem_initializer("ASMMDB");
 }  // namespace
 
 void ASMMDB_TYPE_FACTORY_BUILDER::serialize_read(const char* path, ASMMDB_ITYPE_FACTORY_REGISTRY::FILETYPE file_type) {
+    settled();
     ASMMDB_CHECK(!m_type_factory.is_initialized(), "!m_type_factory.is_initialized()");
     std::unique_ptr<ASMMDB_ISERIALIZE_FACTORY> factory;
     switch (file_type) {

@@ -20,7 +20,11 @@
 class ASMMDB_TYPE_FACTORY_BUILDER final : public ASMMDB_ITYPE_FACTORY {
   public:
     ASMMDB_TYPE_FACTORY_BUILDER()
-        : m_builder(m_type_factory), m_cstr_to_sym(*m_type_factory.get_symbols(), &m_builder) {}
+        : m_builder(m_type_factory), m_cstr_to_sym(*m_type_factory.get_symbols(), &m_builder) {
+        // Every run through the text listener ends with an event, which
+        // sends the bits still waiting on to the builder.
+        m_cstr_to_sym.defer_bits();
+    }
     ~ASMMDB_TYPE_FACTORY_BUILDER() override = default;
     ASMMDB_TYPE_FACTORY_BUILDER(const ASMMDB_TYPE_FACTORY_BUILDER&) = delete;
     ASMMDB_TYPE_FACTORY_BUILDER& operator=(const ASMMDB_TYPE_FACTORY_BUILDER&) = delete;
@@ -29,18 +33,28 @@ class ASMMDB_TYPE_FACTORY_BUILDER final : public ASMMDB_ITYPE_FACTORY {
     // builder; type 2 is not supported (a line on the error stream, nothing
     // read); any other type is "Illegal Usage".
     void serialize_read(const char* path, ASMMDB_ITYPE_FACTORY_REGISTRY::FILETYPE file_type) override;
-    ASMMDB_ISYMBOLS* get_symbols() override { return m_type_factory.get_symbols(); }
-    ASMMDB_SYMBOL get_family() override { return m_type_factory.get_family(); }
+    ASMMDB_ISYMBOLS* get_symbols() override { return settled().get_symbols(); }
+    ASMMDB_SYMBOL get_family() override { return settled().get_family(); }
     ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* get_parse_listener_cstr() override { return &m_cstr_to_sym; }
-    ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>* get_parse_listener_sym() override { return &m_builder; }
-    const ASMMDB_ITYPE_BLOCKS* get_block_types() const override { return m_type_factory.get_block_types(); }
-    const ASMMDB_ITYPE_DEVICES* get_device_types() const override { return m_type_factory.get_device_types(); }
+    ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>* get_parse_listener_sym() override {
+        settled();
+        return &m_builder;
+    }
+    const ASMMDB_ITYPE_BLOCKS* get_block_types() const override { return settled().get_block_types(); }
+    const ASMMDB_ITYPE_DEVICES* get_device_types() const override { return settled().get_device_types(); }
     void create_cleanup() override {}
 
-    const ASMMDB_TYPE_FACTORY& get_type_factory() const { return m_type_factory; }
+    const ASMMDB_TYPE_FACTORY& get_type_factory() const { return settled(); }
 
   private:
-    ASMMDB_TYPE_FACTORY m_type_factory;
+    // The factory once the bit events still waiting in the adapter reached
+    // the builder: whoever looks at it sees every event it was sent.
+    ASMMDB_TYPE_FACTORY& settled() const {
+        m_cstr_to_sym.flush();
+        return m_type_factory;
+    }
+
+    mutable ASMMDB_TYPE_FACTORY m_type_factory;
     ASMMDB_TYPE_BUILDER m_builder;
-    ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM m_cstr_to_sym;
+    mutable ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM m_cstr_to_sym;
 };

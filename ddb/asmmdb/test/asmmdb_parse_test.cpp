@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,110 @@ TEST(AsmmdbParseAdapters, TheAdapterInternsLastNameFirstAndListsBeforeTheirName)
     asmmdb_test_play(adapter, k_SAMPLE);
     EXPECT_EQ(target.m_lines, first);
     EXPECT_EQ(static_cast<ASMMDB_SYMBOLS&>(*symbols).get_segments().size(), count);
+}
+
+// The adapter interns a name whose parent it met last by its last segment
+// alone: names under one parent, a parent that changes and comes back, a
+// parent that is itself a bit's name, names without a delimiter, empty
+// segments and deep names give the symbols and the table of plain inserts.
+TEST(AsmmdbParseAdapters, TheAdapterNumbersNamesUnderAKnownParentAsInsertDoes) {
+    std::vector<std::string> const names = {"blk/a",
+                                            "blk/b",
+                                            "blk/a",
+                                            "blk",
+                                            "other/a",
+                                            "blk/c",
+                                            "blk/c/d",
+                                            "blk/c/e",
+                                            "x",
+                                            "",
+                                            "/",
+                                            "//",
+                                            "blk/",
+                                            "/top",
+                                            "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/r",
+                                            "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/q/s",
+                                            "blk/a_name_longer_than_twenty_bytes",
+                                            "blk/a_name_longer_than_twenty_bytes"};
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    std::unique_ptr<ASMMDB_ISYMBOLS> plain(db_asmm_create_symbols());
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> target;
+    ASMMDB_PARSE_CSTR_TO_SYM adapter(*symbols, &target);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        target.m_lines.clear();
+        adapter.begin_context_bcm_bit(name.c_str());
+        ASSERT_EQ(target.m_lines.size(), 1u);
+        EXPECT_EQ(target.m_lines[0], "begin_context_bcm_bit #" + std::to_string(plain->insert(name).get_index()));
+    }
+    std::ostringstream ours, theirs;
+    symbols->write(ours);
+    plain->write(theirs);
+    EXPECT_EQ(ours.str(), theirs.str());
+}
+
+// Bit events that wait in the adapter's queue reach the target in order,
+// all of them before the next event of any other kind and at the latest
+// with it, and number their names as the events did when sent at once:
+// runs longer than the queue, parents that change within it, names also
+// met in other events and bits of both kinds.
+TEST(AsmmdbParseAdapters, DeferredBitsReachTheTargetInOrderBeforeTheNextEvent) {
+    ASMMDB_TEST_EVENTS events = {[](L& l) { l.begin_parse(); },
+                                 [](L& l) { l.begin_context_rba_bit(CRAM, "blk", 8, 8); }};
+    for (int i = 0; i < 40; ++i) {
+        std::string const parent = i % 13 < 9 ? "blk" : i % 13 < 11 ? "other/deep" : "";
+        std::string const physical = (parent.empty() ? "" : parent + "/") + "p" + std::to_string(i % 29);
+        std::string const logical = "l" + std::to_string(i % 5);
+        if (i % 7 == 3)
+            events.push_back(
+                [=](L& l) { l.add_rba_cff_bit(CFF, "blk", logical.c_str(), physical.c_str(), i, 1, false); });
+        else
+            events.push_back(
+                [=](L& l) { l.add_rba_ram_bit(CRAM, "blk", logical.c_str(), physical.c_str(), i, -i, i % 2 == 0); });
+        if (i == 20) events.push_back([](L& l) { l.add_bcm_bit("blk/p3", 2); });
+        if (i == 30) events.push_back([](L& l) { l.a2b_add_attribute("attr", {"blk/p40", "l1"}); });
+    }
+    events.push_back([](L& l) { l.end_context(); });
+    events.push_back([](L& l) { l.end_parse(); });
+
+    std::unique_ptr<ASMMDB_ISYMBOLS> plain_symbols(db_asmm_create_symbols());
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> plain_target, target;
+    ASMMDB_PARSE_CSTR_TO_SYM plain(*plain_symbols, &plain_target);
+    ASMMDB_PARSE_CSTR_TO_SYM adapter(*symbols, &target);
+    adapter.defer_bits();
+    std::size_t waited = 0;
+    for (const auto& event : events) {
+        event(plain);
+        event(adapter);
+        std::string const& last = plain_target.m_lines.back();
+        if (last.rfind("add_rba_", 0) == 0) {
+            waited = std::max(waited, plain_target.m_lines.size() - target.m_lines.size());
+            continue;
+        }
+        SCOPED_TRACE(last);
+        ASSERT_EQ(target.m_lines, plain_target.m_lines);
+    }
+    EXPECT_GT(waited, 1u);
+    std::ostringstream ours, theirs;
+    symbols->write(ours);
+    plain_symbols->write(theirs);
+    EXPECT_EQ(ours.str(), theirs.str());
+}
+
+// The builder factory's adapter holds bits back, yet the factory shows
+// every bit sent before it is looked at, with no later event.
+TEST(AsmmdbParseAdapters, TheBuilderFactoryShowsBitsStillWaiting) {
+    std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+    ASMMDB_IPARSE_LISTENER<const char*>& listener = *factory->get_parse_listener_cstr();
+    listener.begin_parse();
+    listener.begin_context_rba_bit(CRAM, "b", 4, 4);
+    for (int i = 0; i < 3; ++i)
+        listener.add_rba_ram_bit(CRAM, "b", "l", ("b/p" + std::to_string(i)).c_str(), i, 0, false);
+    const ASMMDB_ITYPE_BLOCK* block = factory->get_block_types()->get_by_name(factory->get_symbols()->find("b"));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(block->get_abits_type().get_nindex(), 3);
+    EXPECT_EQ(block->get_abits_type().get_index(factory->get_symbols()->find("b/p2")), 2);
 }
 
 TEST(AsmmdbParseAdapters, NotAvailableIsTheNullSymbolOnlyInTheLastNameOfThreeEvents) {

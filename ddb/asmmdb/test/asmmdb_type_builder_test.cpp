@@ -346,6 +346,20 @@ TEST(AsmmdbTypeBuilder, ShortStreamsGiveTheirResultsAndTexts) {
              EXPECT_EQ(abits.get(0).get_bpos().m_a, 1);
              EXPECT_TRUE(abits.get(0).is_inverted());
          }},
+        {"a header far wider than the bits that follow",
+         {[](L& l) { l.begin_context_rba_bit(CRAM, "b", 2147483647, 2147483647); },
+          [](L& l) { l.add_rba_ram_bit(CRAM, "b", "l0", "p0", 0, 0, false); },
+          [](L& l) { l.add_rba_ram_bit(CRAM, "b", "l1", "p1", 5, 7, false); },
+          [](L& l) { l.add_rba_ram_bit(CRAM, "b", "l2", "p0", 1, 1, false); }},
+         "",
+         [](BUILD& b) {
+             const ASMMDB_ITYPE_ABITS& abits = b.block("b").get_abits_type();
+             ASSERT_EQ(abits.get_nindex(), 2);
+             EXPECT_EQ(abits.get_index(b.sym("p0")), 0);
+             EXPECT_EQ(abits.get_index(b.sym("p1")), 1);
+             EXPECT_EQ(abits.get(0).get_nattributes(), 2);
+             EXPECT_EQ(abits.get(1).get_bpos().m_b, 7);
+         }},
         {"bcm2bits index set, then unset",
          {[](L& l) { l.begin_context_bcm_attribute("b"); }, [](L& l) { l.add_bcm_attribute("a", 1, 5); },
           [](L& l) { l.add_bcm_attribute("a", 1, -1); }},
