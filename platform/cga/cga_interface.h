@@ -36,6 +36,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_enum_base.h"
@@ -193,6 +194,34 @@ class CGA_INTERFACE {
     virtual bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned value) = 0;
 };
 
+namespace CGA_DETAIL {
+
+// Enumeration values by (atom, parameter) in one open-addressed table: a read
+// is one probe from the atom's place, where all of that atom's parameters lie
+// in turn (the store's pulse widths are read per atom by parallel passes).
+class ENUM_TABLE {
+  public:
+    bool find(const CDB_ATOM_NODE* atom, int parameter, std::int32_t* value) const;
+    void set(const CDB_ATOM_NODE* atom, int parameter, std::int32_t value);
+    void erase_atom(const CDB_ATOM_NODE* atom);
+    void clear();
+
+  private:
+    // m_key is the atom's address plus one; 0 marks a free slot.
+    struct SLOT {
+        std::uintptr_t m_key = 0;
+        int m_parameter = 0;
+        std::int32_t m_value = 0;
+    };
+    std::size_t home(std::uintptr_t key) const;
+    void erase_at(std::size_t index);
+    void grow();
+    std::vector<SLOT> m_slots;
+    std::size_t m_count = 0;
+};
+
+}  // namespace CGA_DETAIL
+
 // The built-in accessor: the parameters written to each atom. Reads of a
 // parameter that was never written answer false and leave the out-value alone.
 class CGA_PARAMETER_STORE : public CGA_INTERFACE {
@@ -229,7 +258,7 @@ class CGA_PARAMETER_STORE : public CGA_INTERFACE {
 
   private:
     using KEY = std::pair<const CDB_ATOM_NODE*, int>;
-    std::map<KEY, std::int32_t> m_enums;
+    CGA_DETAIL::ENUM_TABLE m_enums;
     std::map<KEY, KTL_BOOL_VECTOR> m_bitvecs;
     std::map<KEY, unsigned> m_uints;
     std::map<KEY, BIG_TIME> m_times;
