@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <iostream>
 #include <utility>
+#include <functional>
+#include <string_view>
 
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
@@ -1794,7 +1796,26 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     DYGR_KDL::EM_HIER_NODE m_pmux_clock_port;
     // What was read ahead for the atom being translated, if anything.
     const HIPI_AHEAD* m_ahead = nullptr;
+    // Port-name symbols found in this run, by their names' hashes: the
+    // registers' ports share a few names. A name that is no symbol is not
+    // kept, so it is asked again.
+    struct PORT_NAME {
+        std::string m_name;
+        KSYM m_symbol;
+    };
+    std::array<PORT_NAME, 64> m_port_names;
 };
+
+KSYM U2B2_JD_ROUTING::port_name_symbol(std::string_view name, HIPI_MEMO& memo) {
+    HIPI_MEMO::PORT_NAME& entry = memo.m_port_names[std::hash<std::string_view>{}(name) % memo.m_port_names.size()];
+    if (!entry.m_symbol.is_null() && entry.m_name == name) return entry.m_symbol;
+    const KSYM symbol = lookup_bcm(name);
+    if (!symbol.is_null()) {
+        entry.m_name.assign(name);
+        entry.m_symbol = symbol;
+    }
+    return symbol;
+}
 
 void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                                bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records,
@@ -2516,23 +2537,27 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     }
     U2B2_ROUTING_CHECK(clock_port.valid(), ZOLTRA::fmt_sprintf("No clock port found for HiPI GID %u", loc));
     // The instance that the legal form of the port's path names, and the port.
-    const auto instance_and_port = [&](DYGR_KDL::EM_HIER_NODE node, std::int32_t& instance) {
-        std::string_view path_text, port_name;
-        nodes.get_inst_port_views(node, &path_text, &port_name);
+    const auto instance_and_port = [&](std::string_view path_text, std::string_view port_name, std::int32_t& instance) {
         instance = instance_of_port_folder(path_text, memo);
-        return lookup_bcm(port_name);
+        return port_name_symbol(port_name, memo);
     };
+    // The data ports are mostly two ports of the register's element, whose
+    // path is then built once.
+    DYGR_KDL::NODE_API::INST_PORT_VIEWS input_views, output_views;
+    nodes.get_inst_port_views(input, output, &input_views, &output_views);
     std::int32_t instance = -1;
-    KSYM port = instance_and_port(input, instance);
+    KSYM port = instance_and_port(input_views.m_instance, input_views.m_port, instance);
     append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps, data_in);
-    port = instance_and_port(output, instance);
+    port = instance_and_port(output_views.m_instance, output_views.m_port, instance);
     append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
     // The registers behind one P-mux share its clock port.
     if (memo.m_has_clock && memo.m_clock_node == clock_port && !m_debug) {
         instance = memo.m_clock_instance;
         port = memo.m_clock_port;
     } else {
-        port = instance_and_port(clock_port, instance);
+        std::string_view path_text, port_name;
+        nodes.get_inst_port_views(clock_port, &path_text, &port_name);
+        port = instance_and_port(path_text, port_name, instance);
         memo.m_has_clock = true;
         memo.m_clock_node = clock_port;
         memo.m_clock_instance = instance;
