@@ -1796,25 +1796,25 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     DYGR_KDL::EM_HIER_NODE m_pmux_clock_port;
     // What was read ahead for the atom being translated, if anything.
     const HIPI_AHEAD* m_ahead = nullptr;
-    // Port-name symbols found in this run, by their names' hashes: the
-    // registers' ports share a few names. A name that is no symbol is not
-    // kept, so it is asked again.
+    // Port-name symbols asked in this run, by their names' hashes: the
+    // registers' ports share a few names. A name that is no symbol is kept
+    // as such too (the configuration model's names do not change while a
+    // translation runs).
     struct PORT_NAME {
+        bool m_known = false;
         std::string m_name;
         KSYM m_symbol;
     };
-    std::array<PORT_NAME, 64> m_port_names;
+    std::array<PORT_NAME, 256> m_port_names;
 };
 
 KSYM U2B2_JD_ROUTING::port_name_symbol(std::string_view name, HIPI_MEMO& memo) {
     HIPI_MEMO::PORT_NAME& entry = memo.m_port_names[std::hash<std::string_view>{}(name) % memo.m_port_names.size()];
-    if (!entry.m_symbol.is_null() && entry.m_name == name) return entry.m_symbol;
-    const KSYM symbol = lookup_bcm(name);
-    if (!symbol.is_null()) {
-        entry.m_name.assign(name);
-        entry.m_symbol = symbol;
-    }
-    return symbol;
+    if (entry.m_known && entry.m_name == name) return entry.m_symbol;
+    entry.m_known = true;
+    entry.m_name.assign(name);
+    entry.m_symbol = lookup_bcm(name);
+    return entry.m_symbol;
 }
 
 void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
@@ -2143,14 +2143,15 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
     if (report) {
         text = "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
     }
-    // The widths by atom are kept only for the error, on a second walk.
-    std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> widths;
-    bool keep_widths = false;
     bool have_reference = false, consistent = true;
     TDC_PULSE_WIDTH_ENUM reference = TDC_PULSE_WIDTH_SHORT;
     const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
     const CDB_RE_ROUTING_ATOM_PORTS& ports = routing.get_atom_ports();
     const KSYM input_ports = KSYM::from_id(static_cast<std::uint32_t>(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE));
+    // The hyper-registers clocked below the node, with their leaves, in
+    // walk order; their widths are read after the walk, so that those reads
+    // do not wait for each other.
+    std::vector<std::pair<const CDB_ATOM_NODE*, int>> found;
     const auto visit_leaf = [&](int leaf) {
         const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(leaf);
         if (!payload.is_atom_port()) return;
@@ -2161,11 +2162,28 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
         const CDB_ATOM_ITERM* iterm = ports.get_iterm(payload.m_id);
         const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
         if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
-        const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
-        if (keep_widths) {
-            widths[atom->get_id()] = width;
-            return;
+        found.emplace_back(atom, leaf);
+    };
+    // Depth first over the subtree, without recursion.
+    int current = node;
+    while (true) {
+        const int child = forest.get_first_child(current);
+        if (child != KGL::INVALID_ID) {
+            current = child;
+            continue;
         }
+        if (current != node) visit_leaf(current);
+        while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
+            current = forest.get_parent(current);
+        }
+        if (current == node) break;
+        current = forest.get_next_sibling(current);
+    }
+    std::vector<TDC_PULSE_WIDTH_ENUM> widths(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) widths[i] = get_hipi_pulse_width(found[i].first);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto [atom, leaf] = found[i];
+        const TDC_PULSE_WIDTH_ENUM width = widths[i];
         if (widths_read != nullptr) widths_read->emplace_back(atom, width);
         if (report) {
             text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
@@ -2177,33 +2195,16 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
         } else if (width != reference) {
             consistent = false;
         }
-    };
-    // Depth first over the subtree, without recursion.
-    const auto walk = [&] {
-        int current = node;
-        while (true) {
-            const int child = forest.get_first_child(current);
-            if (child != KGL::INVALID_ID) {
-                current = child;
-                continue;
-            }
-            if (current != node) visit_leaf(current);
-            while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
-                current = forest.get_parent(current);
-            }
-            if (current == node) break;
-            current = forest.get_next_sibling(current);
-        }
-    };
-    walk();
+    }
     if (report) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
     if (consistent) return;
     if (widths_read != nullptr) widths_read->clear();
-    keep_widths = true;
-    walk();
+    // By atom id, each atom's last width.
+    std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> by_atom;
+    for (std::size_t i = 0; i < found.size(); ++i) by_atom[found[i].first->get_id()] = widths[i];
     std::string error =
         "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
-    for (const auto& [atom_id, width] : widths) {
+    for (const auto& [atom_id, width] : by_atom) {
         error += "\thipi atom " + std::to_string(atom_id) + ", pulse width " + std::to_string(static_cast<int>(width)) +
                  "\n";
     }
@@ -2715,30 +2716,34 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                          tbb::this_task_arena::max_concurrency() > 1;
     bool read_all = false;
     if (overlap) {
-        constexpr std::size_t RUN = 512;
+        // The list is read here and each run of its atoms is filtered by the
+        // task that translates it, so that the reading touches no atom.
+        constexpr std::size_t RUN = 1024;
         std::deque<std::vector<const CDB_ATOM_NODE*>> runs;  // kept in place while their tasks run
         std::vector<const CDB_ATOM_NODE*> run;
         tbb::task_group group(loop_context);
         const auto start = [&] {
             runs.push_back(std::move(run));
             run = {};
-            const std::vector<const CDB_ATOM_NODE*>& atoms = runs.back();
-            group.run([&translate, &error, &atoms] {
-                error.run([&] { translate(atoms.data(), atoms.data() + atoms.size()); });
+            std::vector<const CDB_ATOM_NODE*>& atoms = runs.back();
+            group.run([&translate, &error, &atoms, &check_inputs] {
+                error.run([&] {
+                    std::size_t kept = 0;
+                    for (const CDB_ATOM_NODE* atom : atoms) {
+                        if (!atom->is_virtual() && CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms[kept++] = atom;
+                    }
+                    if (kept == 0) return;
+                    check_inputs();
+                    translate(atoms.data(), atoms.data() + kept);
+                });
             });
         };
         bool has_null = false;
-        bool any = false;
+        run.reserve(RUN);
         for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) {
             if (atom == nullptr) {
                 has_null = true;
                 break;
-            }
-            if (atom->is_virtual() || !CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) continue;
-            if (!any) {
-                check_inputs();
-                any = true;
-                run.reserve(RUN);
             }
             run.push_back(atom);
             if (run.size() == RUN) {

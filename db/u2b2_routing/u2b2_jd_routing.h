@@ -219,7 +219,7 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // the last answer kept in `memo`.
     std::int32_t instance_of_port_folder(std::string_view path, HIPI_MEMO& memo) const;
     // The configuration-model symbol of a port name, null for none; the
-    // symbols found are kept in `memo`.
+    // answers are kept in `memo`.
     static KSYM port_name_symbol(std::string_view name, HIPI_MEMO& memo);
 
     // The pulse width a hyper-register needs: TDC_PULSE_WIDTH_LATCH when it
