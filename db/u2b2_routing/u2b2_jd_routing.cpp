@@ -2179,6 +2179,9 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
         if (current == node) break;
         current = forest.get_next_sibling(current);
     }
+    if (const auto* store = dynamic_cast<const CGA_PARAMETER_STORE*>(cga_current_interface())) {
+        for (const auto& [atom, leaf] : found) store->prefetch_enum_data(atom);
+    }
     std::vector<TDC_PULSE_WIDTH_ENUM> widths(found.size());
     for (std::size_t i = 0; i < found.size(); ++i) widths[i] = get_hipi_pulse_width(found[i].first);
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -2762,7 +2765,15 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
         if (!atoms.empty()) {
             check_inputs();
-            error.for_each_chunk(atoms, translate);
+            // Runs of several hundred atoms: each run's memo of instances,
+            // names and ports serves its later registers.
+            tbb::parallel_for(
+                tbb::blocked_range<std::size_t>(0, atoms.size(), 1024),
+                [&](const tbb::blocked_range<std::size_t>& range) {
+                    error.run([&] { translate(atoms.data() + range.begin(), atoms.data() + range.end()); });
+                },
+                tbb::auto_partitioner(), loop_context);
+            error.rethrow();
         }
     }
 

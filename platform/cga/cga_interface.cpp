@@ -48,6 +48,11 @@ bool ENUM_TABLE::find(const CDB_ATOM_NODE* atom, int parameter, std::int32_t* va
     }
 }
 
+void ENUM_TABLE::prefetch(const CDB_ATOM_NODE* atom) const {
+    if (m_count == 0) return;
+    __builtin_prefetch(&m_slots[home(reinterpret_cast<std::uintptr_t>(atom) + 1)]);
+}
+
 void ENUM_TABLE::set(const CDB_ATOM_NODE* atom, int parameter, std::int32_t value) {
     // At most half full, so every probe ends at a free slot.
     if ((m_count + 1) * 2 > m_slots.size()) grow();

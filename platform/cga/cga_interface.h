@@ -202,6 +202,8 @@ namespace CGA_DETAIL {
 class ENUM_TABLE {
   public:
     bool find(const CDB_ATOM_NODE* atom, int parameter, std::int32_t* value) const;
+    // Asks for the memory where find(atom, ...) starts, ahead of it.
+    void prefetch(const CDB_ATOM_NODE* atom) const;
     void set(const CDB_ATOM_NODE* atom, int parameter, std::int32_t value);
     void erase_atom(const CDB_ATOM_NODE* atom);
     void clear();
@@ -244,6 +246,11 @@ class CGA_PARAMETER_STORE : public CGA_INTERFACE {
     bool set_string_data(CDB_ATOM_NODE* atom, CGA_STRING_DATA_ENUM parameter, const std::string& value) override;
     bool get_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned* value) const override;
     bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned value) override;
+
+    // Asks for the memory of the atom's enumeration values ahead of their
+    // reads, so that a caller about to read those of several atoms has the
+    // reads overlap; nothing else changes.
+    void prefetch_enum_data(const CDB_ATOM_NODE* atom) const { m_enums.prefetch(atom); }
 
     // Time parameters have no write through the accessor; programs that
     // load atoms (and tests) set them here.

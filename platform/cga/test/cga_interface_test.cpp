@@ -68,6 +68,7 @@ TEST(CgaParameterStore, EnumValuesFollowAnOrderedReference) {
 TEST(CgaParameterStore, NullAtomNullOutValueAndClear) {
     CGA_PARAMETER_STORE store;
     KTL_ENUM_BASE value;
+    store.prefetch_enum_data(atom_at(0));  // an empty table has no slots to ask for
     EXPECT_FALSE(store.get_enum_data(nullptr, CGA_ENUM_PULSE_WIDTH, &value));
     store.set_enum_data(nullptr, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(2));
     store.set_enum_data(const_cast<CDB_ATOM_NODE*>(atom_at(0)), CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(3));
