@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <mutex>
 #include <ostream>
 #include <shared_mutex>
@@ -61,6 +62,32 @@ void append_number(std::string* text, long long value) {
 }
 
 void generated_path(const DYGR_ROUTE_ELEMENT* re, std::string_view kind, std::string* path) {
+    // Usual kinds: the text is made in a local buffer and copied once.
+    constexpr std::size_t KIND_LIMIT = 64;
+    if (kind.size() <= KIND_LIMIT) {
+        constexpr std::size_t DIGITS = 24;
+        char text[5 + 3 * DIGITS + KIND_LIMIT + 8];
+        char* p = text;
+        const auto number = [&](long long value) {
+            char digits[DIGITS];
+            const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + DIGITS, value).ptr - digits);
+            std::memcpy(p, digits, std::min(n, DIGITS));
+            p += std::min(n, DIGITS);
+        };
+        std::memcpy(p, "top/x", 5);
+        p += 5;
+        number(re != nullptr ? re->get_x() : 0);
+        *p++ = 'y';
+        number(re != nullptr ? re->get_y() : 0);
+        *p++ = '/';
+        for (const char c : kind) *p++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        *p++ = '_';
+        number(re != nullptr ? re->get_index() : 0);
+        *p++ = '/';
+        *p++ = 'o';
+        path->assign(text, static_cast<std::size_t>(p - text));
+        return;
+    }
     path->clear();
     path->reserve(24 + kind.size());
     *path += "top/x";
