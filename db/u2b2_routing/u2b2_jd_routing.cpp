@@ -1783,6 +1783,9 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     std::string m_pmux_path;
     DBCM_INSTANCE m_pg;
     DBCM_INSTANCE m_rpi;
+    // The (driver, P-mux) edge on which that P-mux was found, if known.
+    bool m_has_pmux_em_edge = false;
+    std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> m_pmux_em_edge;
     // The registers and pulse widths the last P-mux check read.
     std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>> m_widths;
     // The last clock port asked and its instance and port name.
@@ -1870,7 +1873,8 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
 void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                               TDC_PULSE_WIDTH_ENUM width, bool inverted,
                                               std::vector<HIPI_BCM_ATTRIBUTE>& records, bool pulse_wanted,
-                                              HIPI_MEMO* memo) const {
+                                              HIPI_MEMO* memo,
+                                              const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID>* em_edge) const {
     // The pulse generator's `sel` for the register's pulse width.
     const auto pulse_sel_value = [](TDC_PULSE_WIDTH_ENUM width) {
         U2B2_BCM_SYMBOL value;
@@ -1896,13 +1900,21 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         }
         return value;
     };
+    // The registers behind one P-mux ask for its instances in turn; without
+    // debug lines the last P-mux's are reused when all were found below it,
+    // on the same edge (its configuration is the same) or on another edge
+    // of the same configuration.
+    const bool memo_usable = memo != nullptr && memo->m_has_pmux && !m_debug;
+    if (memo_usable && em_edge != nullptr && memo->m_has_pmux_em_edge && memo->m_pmux_em_edge == *em_edge) {
+        if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
+        records.emplace_back(memo->m_rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+        return;
+    }
+    if (em_edge != nullptr) edge.update_edge(em_edge->first, em_edge->second);
     U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
     edge.get_mux_config(config);
     U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
-    // The registers behind one P-mux ask for its instances in turn; without
-    // debug lines the last P-mux's are reused when all were found below it.
-    if (memo != nullptr && memo->m_has_pmux && !m_debug && config.m_top_block == memo->m_pmux_block &&
-        config.m_rtl_path == memo->m_pmux_path) {
+    if (memo_usable && config.m_top_block == memo->m_pmux_block && config.m_rtl_path == memo->m_pmux_path) {
         if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
         records.emplace_back(memo->m_rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
         return;
@@ -1943,6 +1955,8 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         memo->m_pmux_path = config.m_rtl_path;
         memo->m_pg = pg;
         memo->m_rpi = rpi;
+        memo->m_has_pmux_em_edge = em_edge != nullptr;
+        if (em_edge != nullptr) memo->m_pmux_em_edge = *em_edge;
     }
 }
 
@@ -2495,8 +2509,8 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         em_driver = m_emulator->get_emulator_gid(driver, true);
         U2B2_ROUTING_CHECK(em_driver != DYGR_KDL::EM_GID_NONE,
                            ZOLTRA::fmt_sprintf("Failed to find Plexicon GID for P-mux driver GID %u", driver));
-        edge.update_edge(em_driver, em_pmux);
-        append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX, &memo);
+        const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> pmux_edge{em_driver, em_pmux};
+        append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX, &memo, &pmux_edge);
         // The registers behind one P-mux node agree or not whichever of them
         // asks: each node is checked once per call.
         if (context.m_checked_pmux_nodes == nullptr || context.m_checked_pmux_nodes->insert(path.m_pmux_node).second) {
@@ -2511,7 +2525,10 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     // Port maps: data input, data output and clock.
     U2B2_ROUTING_CHECK(context.m_port_map_db != nullptr, "port_map_db != nullptr");
     DYGR_KDL::NODE_API& nodes = *data.get_node_api();
-    edge.update_edge(em_source, em_hipi);
+    // The edge is often still the register's own (the P-mux's settings came
+    // from the memo); moving it there again would give the same state.
+    if (!edge.valid() || edge.get_src() != em_source || edge.get_dest() != em_hipi)
+        edge.update_edge(em_source, em_hipi);
     auto [output, input] = find_input_output_portmaps_for_mux(edge, nodes, false);
     U2B2_ROUTING_CHECK(output.valid(), ZOLTRA::fmt_sprintf("No output port found for HiPI GID %u", loc));
     if (!input.valid()) {

@@ -173,10 +173,13 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // (INV or NON_INV) of the `rpi` below its input mux.
     // With `memo` (one thread's, during one set_hipi call) the instances of
     // the last P-mux are kept and reused while the edges name the same one.
+    // With `em_edge` (driver, P-mux) the edge is moved there here, and not
+    // at all when the memo's P-mux was found on that same edge.
     struct HIPI_MEMO;
     void append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                  TDC_PULSE_WIDTH_ENUM width, bool inverted, std::vector<HIPI_BCM_ATTRIBUTE>& records,
-                                 bool pulse_wanted, HIPI_MEMO* memo = nullptr) const;
+                                 bool pulse_wanted, HIPI_MEMO* memo = nullptr,
+                                 const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID>* em_edge = nullptr) const;
     // `pulgen_del_setting` of the LAB's hyper-register clock that `clock_gid`
     // is, then (inverted clock) its `smxclk_inputs` in inverted form.
     void append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* atom, std::uint32_t clock_gid,
