@@ -382,6 +382,24 @@ std::int32_t child_id_by_rtl_name(const DBCM_DEVICE& device, std::int32_t parent
 }
 }  // namespace
 
+DBCM_INSTANCE U2B2_JD_ROUTING::single_name_instance(DBCM_CHIP& chip, std::int32_t top, std::string_view name,
+                                                    std::int32_t child) const {
+    // find_dbcm_descendant_instance(chip.get_instance(top), name) without
+    // debug lines, for a name without '/', its unconverted child given.
+    const DBCM_INSTANCE start = chip.get_instance(top);
+    if (!start.is_valid()) return DBCM_INSTANCE();
+    const DBCM_INTENT_INSTANCE* intent = child == -1 ? nullptr : m_dbcm_device->get_intent_instance(child);
+    if (intent == nullptr || intent->get_intent() == nullptr) {
+        if (name.find_first_of(".[]$") == std::string_view::npos) return DBCM_INSTANCE();
+        const KSYM converted = lookup_bcm(converted_name(name));
+        if (converted.is_null()) return DBCM_INSTANCE();
+        child = m_dbcm_device->get_tree()->get_child(top, converted);
+        intent = m_dbcm_device->get_intent_instance(child);
+        if (intent == nullptr || intent->get_intent() == nullptr) return DBCM_INSTANCE();
+    }
+    return chip.get_instance(intent);
+}
+
 DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
                                                              const std::string& path) const {
     // The walk goes over node ids from a valid start; the handle is made at
@@ -2682,9 +2700,36 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                     edge.update_edge(a.m_em_source, a.m_em_hipi);
                     if (edge.valid()) edge.get_mux_config(a.m_config);
                 }
+                // The instances, in steps over the block: a path of one
+                // name (the usual latch) has its name's symbol, then its
+                // child node, then the node's intent read for all atoms in
+                // turn; other paths, and the debug form, take the walk.
+                const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+                std::array<KSYM, AHEAD> names;
+                std::array<std::int32_t, AHEAD> tops, children;
                 for (std::ptrdiff_t i = 0; i < count; ++i) {
                     HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
-                    a.m_instance = a.m_config.empty() ? DBCM_INSTANCE() : resolve_instance_path(a.m_config, chip);
+                    const auto k = static_cast<std::size_t>(i);
+                    tops[k] = -1;
+                    a.m_instance = DBCM_INSTANCE();
+                    if (a.m_config.empty() || a.m_config.m_top_block.is_null()) continue;
+                    const std::string& path = a.m_config.m_rtl_path;
+                    if (m_debug || path.empty() || path.find('/') != std::string::npos) {
+                        a.m_instance = resolve_instance_path(a.m_config, chip);
+                        continue;
+                    }
+                    tops[k] = tree.get_child(0, a.m_config.m_top_block);
+                    names[k] = lookup_bcm(path);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    const auto k = static_cast<std::size_t>(i);
+                    children[k] = tops[k] == -1 || names[k].is_null() ? -1 : tree.get_child(tops[k], names[k]);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    const auto k = static_cast<std::size_t>(i);
+                    if (tops[k] == -1) continue;
+                    a.m_instance = single_name_instance(chip, tops[k], a.m_config.m_rtl_path, children[k]);
                 }
             }
             for (std::ptrdiff_t i = 0; i < count; ++i) {

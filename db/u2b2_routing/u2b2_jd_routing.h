@@ -221,6 +221,11 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // walk_valid_attribute("/" + path, nullptr) without building the texts,
     // the last answer kept in `memo`.
     std::int32_t instance_of_port_folder(std::string_view path, HIPI_MEMO& memo) const;
+    // The instance that `name` (no '/') names below top-level node `top`,
+    // as find_dbcm_descendant_instance finds it without debug lines;
+    // `child` is top's child of the unconverted name (-1 for none).
+    DBCM_INSTANCE single_name_instance(DBCM_CHIP& chip, std::int32_t top, std::string_view name,
+                                       std::int32_t child) const;
     // The configuration-model symbol of a port name, null for none; the
     // answers are kept in `memo`.
     static KSYM port_name_symbol(std::string_view name, HIPI_MEMO& memo);
