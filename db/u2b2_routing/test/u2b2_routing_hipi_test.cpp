@@ -1069,9 +1069,13 @@ TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
         for (const std::uint32_t e : {tile.d, tile.p, tile.c})
             clock = routing.append_child(clock, static_cast<int>(gid(e)));
         for (const auto& [src, loc] : tile.regs) {
+            // Some latches' RTL names hold characters the configuration
+            // tree's names spell out.
             const std::string l_name = "l" + std::to_string(hipis.size());
-            b.add_node(hb, latch, bcm(l_name));
-            emulator->get_model().set_mux_config(gid(src), gid(loc), DYGR_KDL::CONFIG_DATA{bcm("hb"), l_name, "x"});
+            const bool spelled = hipis.size() % 7 == 3;
+            b.add_node(hb, latch, bcm(spelled ? l_name + "_dot_q_br0_rb" : l_name));
+            emulator->get_model().set_mux_config(
+                gid(src), gid(loc), DYGR_KDL::CONFIG_DATA{bcm("hb"), spelled ? l_name + ".q[0]" : l_name, "x"});
             CDB_ATOM_NODE* h = make(gid(loc));
             h->set_powers_up(hipis.size() % 3 == 0);
             if (t % 2 == 1) h->get_input_term_by_type(DB_IPORT_CLK, 0)->set_invert();
