@@ -2794,7 +2794,14 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
             group.run([&translate, &error, &atoms, &check_inputs] {
                 error.run([&] {
                     std::size_t kept = 0;
-                    for (const CDB_ATOM_NODE* atom : atoms) {
+                    for (std::size_t i = 0; i < atoms.size(); ++i) {
+                        if (i + 8 < atoms.size()) {
+                            const char* bytes = reinterpret_cast<const char*>(atoms[i + 8]);
+                            __builtin_prefetch(bytes);
+                            __builtin_prefetch(bytes + 64);
+                            __builtin_prefetch(bytes + 128);
+                        }
+                        const CDB_ATOM_NODE* atom = atoms[i];
                         if (!atom->is_virtual() && CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms[kept++] = atom;
                     }
                     if (kept == 0) return;
