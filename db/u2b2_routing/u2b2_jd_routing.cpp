@@ -1760,6 +1760,18 @@ namespace {
 
 bool hipi_debug_lines(bool debug) { return debug && msg_vdebug_is_enabled(MSG_D_LEVEL_2); }
 
+// The hyper-register settings' values in their checked configuration-model
+// form, made once: every register's records take them.
+struct HIPI_VALUES {
+    U2B2_BCM_SYMBOL m_init_one{HS::INIT_ONE}, m_init_zero{HS::INIT_ZERO};
+    U2B2_BCM_SYMBOL m_pw0{HS::PW0}, m_pw1{HS::PW1}, m_pw2{HS::PW2};
+    U2B2_BCM_SYMBOL m_rpi_sel{HS::rpi_sel}, m_inv{HS::INV}, m_non_inv{HS::NON_INV};
+};
+const HIPI_VALUES& hipi_values() {
+    static const HIPI_VALUES s_values;
+    return s_values;
+}
+
 bool is_hipi_latch(const DBCM_INSTANCE& instance, KSYM latch, KSYM latch_red) {
     const KSYM type = instance.get_intent()->get_type();
     return type == latch || type == latch_red;
@@ -1790,10 +1802,18 @@ struct HIPI_AHEAD {
 }  // namespace
 
 struct U2B2_JD_ROUTING::HIPI_MEMO {
-    // The last instance path of instance_of_port_folder and its answer.
+    // The last instance path of instance_of_port_folder and its answer, with
+    // the node each of its walked segments led to: the segment ending at
+    // m_end (a '/' or the path's end) of m_folder. A later path sharing
+    // whole leading segments starts its walk below them.
+    struct FOLDER_STEP {
+        std::size_t m_end;
+        std::int32_t m_node;
+    };
     bool m_has_folder = false;
     std::string m_folder;
     std::int32_t m_folder_instance = 0;
+    std::vector<FOLDER_STEP> m_folder_steps;
     // The last P-mux configuration whose instance, pulse generator, input
     // mux and rpi were all found directly below it, and those instances.
     bool m_has_pmux = false;
@@ -1843,16 +1863,17 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
                                                const DYGR_KDL::CONFIG_DATA* known,
                                                const DBCM_INSTANCE* known_instance) const {
     U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
-    edge.get_mux_config(config);
-    U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
+    // A known configuration was read on this same edge: it is not read again.
+    const bool is_known = known != nullptr && known_instance != nullptr && !known->empty();
+    if (!is_known) edge.get_mux_config(config);
+    const DYGR_KDL::CONFIG_DATA& mux = is_known ? *known : config;
+    U2B2_ROUTING_CHECK(!mux.empty(), "!config_data->empty()");
     // The instance depends only on the top block and the path.
-    const bool is_known = known != nullptr && known_instance != nullptr && known->m_top_block == config.m_top_block &&
-                          known->m_rtl_path == config.m_rtl_path;
-    const DBCM_INSTANCE instance = is_known ? *known_instance : resolve_instance_path(config, chip);
+    const DBCM_INSTANCE instance = is_known ? *known_instance : resolve_instance_path(mux, chip);
     if (!instance.is_valid()) {
-        const std::string block = config.m_top_block.is_null() ? std::string() : config.m_top_block.cname();
+        const std::string block = mux.m_top_block.is_null() ? std::string() : mux.m_top_block.cname();
         const bool block_exists =
-            !config.m_top_block.is_null() && m_dbcm_device->get_tree()->get_child(0, config.m_top_block) != -1;
+            !mux.m_top_block.is_null() && m_dbcm_device->get_tree()->get_child(0, mux.m_top_block) != -1;
         if (!block_exists) {
             U2B2_ROUTING_FAIL("Top level BCM " + block +
                               " doesn't even exist.\nPossible causes (in order of decreasing likelihood):\n1. The "
@@ -1860,13 +1881,13 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
                               "p4/velmora/icd_data/<family>/<device>/... directories\n2. There was a mismatch "
                               "between KDL and DBCM\n");
         }
-        U2B2_ROUTING_FAIL("Cannot find BCM instance " + block + config.m_rtl_path +
+        U2B2_ROUTING_FAIL("Cannot find BCM instance " + block + mux.m_rtl_path +
                           " but top level block exists.\nPossibly caused by a mismatch between KDL and DBCM\n");
     }
     // The path is built only for the debug line and the messages.
     const auto path = [&] { return m_dbcm_device->get_path_str(instance.get_id(), '/'); };
     if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
-    const U2B2_BCM_SYMBOL value = power_up ? HS::INIT_ONE : HS::INIT_ZERO;
+    const U2B2_BCM_SYMBOL value = power_up ? hipi_values().m_init_one : hipi_values().m_init_zero;
     if (is_hipi_latch(instance, rt_hipi_latch, rt_hipi_latch_red)) {
         records.emplace_back(instance, m_hipi_init_attribute, value);
         return;
@@ -1894,22 +1915,23 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
                                               HIPI_MEMO* memo,
                                               const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID>* em_edge) const {
     // The pulse generator's `sel` for the register's pulse width.
+    const HIPI_VALUES& values = hipi_values();
     const auto pulse_sel_value = [](TDC_PULSE_WIDTH_ENUM width) {
         U2B2_BCM_SYMBOL value;
         switch (width) {
             case TDC_PULSE_WIDTH_MEDIUM:
-                value = HS::PW1;
+                value = hipi_values().m_pw1;
                 break;
             case TDC_PULSE_WIDTH_LONG:
-                value = HS::PW2;
+                value = hipi_values().m_pw2;
                 break;
             case TDC_PULSE_WIDTH_SHORT:
                 if (current_part_can_use_pw0()) {
-                    value = HS::PW0;
+                    value = hipi_values().m_pw0;
                 } else {
                     MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 427853,
                                      "Overriding pulse_width value to PW1 due to silicon issue");
-                    value = HS::PW1;
+                    value = hipi_values().m_pw1;
                 }
                 break;
             default:
@@ -1925,7 +1947,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     const bool memo_usable = memo != nullptr && memo->m_has_pmux && !m_debug;
     if (memo_usable && em_edge != nullptr && memo->m_has_pmux_em_edge && memo->m_pmux_em_edge == *em_edge) {
         if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
-        records.emplace_back(memo->m_rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+        records.emplace_back(memo->m_rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
         return;
     }
     if (em_edge != nullptr) edge.update_edge(em_edge->first, em_edge->second);
@@ -1934,7 +1956,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
     if (memo_usable && config.m_top_block == memo->m_pmux_block && config.m_rtl_path == memo->m_pmux_path) {
         if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
-        records.emplace_back(memo->m_rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+        records.emplace_back(memo->m_rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
         return;
     }
     const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
@@ -1966,7 +1988,7 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
                         m_dbcm_device->get_path_str(xin.get_id(), '/').c_str());
         return;
     }
-    records.emplace_back(rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+    records.emplace_back(rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
     if (memo != nullptr) {
         memo->m_has_pmux = pg_below && xin.is_valid() && pg.is_valid();
         memo->m_pmux_block = config.m_top_block;
@@ -2387,9 +2409,28 @@ std::int32_t U2B2_JD_ROUTING::instance_of_port_folder(std::string_view path, HIP
         s = lookup_bcm(converted_name(name));
         return s.is_null() ? std::int32_t{-1} : tree.get_child(parent, s);
     };
-    std::int32_t parent = 0;
-    std::string_view::size_type begin = 0;
-    for (;;) {
+    // The walked segments of the last path that this one shares: same text
+    // up to their end, and ending there in this path too.
+    std::size_t common = 0;
+    if (memo.m_has_folder) {
+        const std::string_view last = memo.m_folder;
+        const std::size_t limit = std::min(last.size(), path.size());
+        while (common < limit && last[common] == path[common]) ++common;
+    } else {
+        memo.m_folder_steps.clear();
+    }
+    std::size_t reused = 0;
+    while (reused < memo.m_folder_steps.size()) {
+        const std::size_t end = memo.m_folder_steps[reused].m_end;
+        if (end > common || (end != path.size() && path[end] != '/')) break;
+        ++reused;
+    }
+    memo.m_folder_steps.resize(reused);
+    std::int32_t parent = reused == 0 ? 0 : memo.m_folder_steps.back().m_node;
+    // A reused last segment that ends the path ends the walk.
+    bool done = reused != 0 && memo.m_folder_steps.back().m_end == path.size();
+    std::string_view::size_type begin = reused == 0 ? 0 : memo.m_folder_steps.back().m_end + 1;
+    while (!done) {
         const std::string_view::size_type slash = path.find('/', begin);
         const std::string_view segment =
             path.substr(begin, slash == std::string_view::npos ? path.npos : slash - begin);
@@ -2397,6 +2438,7 @@ std::int32_t U2B2_JD_ROUTING::instance_of_port_folder(std::string_view path, HIP
         const std::int32_t child = child_of(parent, segment);
         if (child == -1) break;
         parent = child;
+        memo.m_folder_steps.push_back({slash == std::string_view::npos ? path.size() : slash, child});
         if (slash == std::string_view::npos) break;
         begin = slash + 1;
     }
@@ -2775,8 +2817,10 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     LOOP_ERROR error(loop_context);
     // On several threads the atoms of a netlist without blackboxes are
     // translated in runs while its list is still being read, so that the
-    // reading (one pointer after another) overlaps the translation.
+    // reading (one pointer after another) overlaps the translation. Missing
+    // inputs take the plain walk, which reports them once.
     const bool overlap = atoms_by_id.empty() && netlist != nullptr && netlist->get_blackboxes().empty() &&
+                         routing != nullptr && m_emulator != nullptr &&
                          tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) > 1 &&
                          tbb::this_task_arena::max_concurrency() > 1;
     bool read_all = false;
@@ -2791,7 +2835,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
             runs.push_back(std::move(run));
             run = {};
             std::vector<const CDB_ATOM_NODE*>& atoms = runs.back();
-            group.run([&translate, &error, &atoms, &check_inputs] {
+            group.run([&translate, &error, &atoms] {
                 error.run([&] {
                     std::size_t kept = 0;
                     for (std::size_t i = 0; i < atoms.size(); ++i) {
@@ -2805,7 +2849,6 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                         if (!atom->is_virtual() && CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms[kept++] = atom;
                     }
                     if (kept == 0) return;
-                    check_inputs();
                     translate(atoms.data(), atoms.data() + kept);
                 });
             });

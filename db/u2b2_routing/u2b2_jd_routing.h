@@ -162,9 +162,9 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     //
     // `a_hipi_init` (INIT_ONE when `power_up`, else INIT_ZERO) of the edge's
     // hyper-register latch: the mux instance itself, or its one latch sub-block.
-    // `known`, when given, is a configuration already resolved to
-    // `known_instance`; the edge's configuration, when it is the same, is not
-    // resolved again.
+    // `known`, when given and not empty, is the edge's configuration, read
+    // before and already resolved to `known_instance`: neither is read again
+    // (`config` is then left as it was until a sub-block is read into it).
     void append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                   bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records,
                                   const DYGR_KDL::CONFIG_DATA* known = nullptr,
