@@ -2749,6 +2749,10 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                 const DBCM_TREE& tree = *m_dbcm_device->get_tree();
                 std::array<KSYM, AHEAD> names;
                 std::array<std::int32_t, AHEAD> tops, children;
+                // The one-name paths, looked up together.
+                std::array<std::string_view, AHEAD> texts;
+                std::array<std::size_t, AHEAD> asking;
+                std::size_t asked = 0;
                 for (std::ptrdiff_t i = 0; i < count; ++i) {
                     HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
                     const auto k = static_cast<std::size_t>(i);
@@ -2761,8 +2765,12 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                         continue;
                     }
                     tops[k] = tree.get_child(0, a.m_config.m_top_block);
-                    names[k] = lookup_bcm(path);
+                    asking[asked] = k;
+                    texts[asked++] = path;
                 }
+                std::array<KSYM, AHEAD> found;
+                KSYM::get_all(bcm_namespace(), texts.data(), asked, found.data());
+                for (std::size_t j = 0; j < asked; ++j) names[asking[j]] = found[j];
                 for (std::ptrdiff_t i = 0; i < count; ++i) {
                     const auto k = static_cast<std::size_t>(i);
                     children[k] = tops[k] == -1 || names[k].is_null() ? -1 : tree.get_child(tops[k], names[k]);
