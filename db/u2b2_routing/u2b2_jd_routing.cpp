@@ -1831,6 +1831,8 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     DYGR_KDL::EM_HIER_NODE m_clock_node;
     std::int32_t m_clock_instance = -1;
     KSYM m_clock_port;
+    // The P-mux node last found in, or added to, the call's checked set.
+    int m_listed_pmux_node = KGL::INVALID_ID;
     // The last (driver, P-mux) edge asked for its clock port, and the port.
     bool m_has_pmux_clock_port = false;
     std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> m_pmux_edge;
@@ -2572,8 +2574,14 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> pmux_edge{em_driver, em_pmux};
         append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX, &memo, &pmux_edge);
         // The registers behind one P-mux node agree or not whichever of them
-        // asks: each node is checked once per call.
-        if (context.m_checked_pmux_nodes == nullptr || context.m_checked_pmux_nodes->insert(path.m_pmux_node).second) {
+        // asks: each node is checked once per call. The node this run last
+        // put into the set (or found there) is not asked for again.
+        bool check = context.m_checked_pmux_nodes == nullptr;
+        if (!check && memo.m_listed_pmux_node != path.m_pmux_node) {
+            check = context.m_checked_pmux_nodes->insert(path.m_pmux_node).second;
+            memo.m_listed_pmux_node = path.m_pmux_node;
+        }
+        if (check) {
             memo.m_widths.clear();
             check_pmux_pulse_width(routing, path.m_pmux_node, pmux, &memo.m_widths);
         }
