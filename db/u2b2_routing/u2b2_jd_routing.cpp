@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <iostream>
 #include <utility>
+#include <functional>
+#include <string_view>
 
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
@@ -379,6 +381,24 @@ std::int32_t child_id_by_rtl_name(const DBCM_DEVICE& device, std::int32_t parent
     return c.is_null() ? -1 : valid_child(c);
 }
 }  // namespace
+
+DBCM_INSTANCE U2B2_JD_ROUTING::single_name_instance(DBCM_CHIP& chip, std::int32_t top, std::string_view name,
+                                                    std::int32_t child) const {
+    // find_dbcm_descendant_instance(chip.get_instance(top), name) without
+    // debug lines, for a name without '/', its unconverted child given.
+    const DBCM_INSTANCE start = chip.get_instance(top);
+    if (!start.is_valid()) return DBCM_INSTANCE();
+    const DBCM_INTENT_INSTANCE* intent = child == -1 ? nullptr : m_dbcm_device->get_intent_instance(child);
+    if (intent == nullptr || intent->get_intent() == nullptr) {
+        if (name.find_first_of(".[]$") == std::string_view::npos) return DBCM_INSTANCE();
+        const KSYM converted = lookup_bcm(converted_name(name));
+        if (converted.is_null()) return DBCM_INSTANCE();
+        child = m_dbcm_device->get_tree()->get_child(top, converted);
+        intent = m_dbcm_device->get_intent_instance(child);
+        if (intent == nullptr || intent->get_intent() == nullptr) return DBCM_INSTANCE();
+    }
+    return chip.get_instance(intent);
+}
 
 DBCM_INSTANCE U2B2_JD_ROUTING::find_dbcm_descendant_instance(const DBCM_INSTANCE& start,
                                                              const std::string& path) const {
@@ -1740,6 +1760,18 @@ namespace {
 
 bool hipi_debug_lines(bool debug) { return debug && msg_vdebug_is_enabled(MSG_D_LEVEL_2); }
 
+// The hyper-register settings' values in their checked configuration-model
+// form, made once: every register's records take them.
+struct HIPI_VALUES {
+    U2B2_BCM_SYMBOL m_init_one{HS::INIT_ONE}, m_init_zero{HS::INIT_ZERO};
+    U2B2_BCM_SYMBOL m_pw0{HS::PW0}, m_pw1{HS::PW1}, m_pw2{HS::PW2};
+    U2B2_BCM_SYMBOL m_rpi_sel{HS::rpi_sel}, m_inv{HS::INV}, m_non_inv{HS::NON_INV};
+};
+const HIPI_VALUES& hipi_values() {
+    static const HIPI_VALUES s_values;
+    return s_values;
+}
+
 bool is_hipi_latch(const DBCM_INSTANCE& instance, KSYM latch, KSYM latch_red) {
     const KSYM type = instance.get_intent()->get_type();
     return type == latch || type == latch_red;
@@ -1770,10 +1802,18 @@ struct HIPI_AHEAD {
 }  // namespace
 
 struct U2B2_JD_ROUTING::HIPI_MEMO {
-    // The last instance path of instance_of_port_folder and its answer.
+    // The last instance path of instance_of_port_folder and its answer, with
+    // the node each of its walked segments led to: the segment ending at
+    // m_end (a '/' or the path's end) of m_folder. A later path sharing
+    // whole leading segments starts its walk below them.
+    struct FOLDER_STEP {
+        std::size_t m_end;
+        std::int32_t m_node;
+    };
     bool m_has_folder = false;
     std::string m_folder;
     std::int32_t m_folder_instance = 0;
+    std::vector<FOLDER_STEP> m_folder_steps;
     // The last P-mux configuration whose instance, pulse generator, input
     // mux and rpi were all found directly below it, and those instances.
     bool m_has_pmux = false;
@@ -1781,6 +1821,9 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     std::string m_pmux_path;
     DBCM_INSTANCE m_pg;
     DBCM_INSTANCE m_rpi;
+    // The (driver, P-mux) edge on which that P-mux was found, if known.
+    bool m_has_pmux_em_edge = false;
+    std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> m_pmux_em_edge;
     // The registers and pulse widths the last P-mux check read.
     std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>> m_widths;
     // The last clock port asked and its instance and port name.
@@ -1788,29 +1831,51 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     DYGR_KDL::EM_HIER_NODE m_clock_node;
     std::int32_t m_clock_instance = -1;
     KSYM m_clock_port;
+    // The P-mux node last found in, or added to, the call's checked set.
+    int m_listed_pmux_node = KGL::INVALID_ID;
     // The last (driver, P-mux) edge asked for its clock port, and the port.
     bool m_has_pmux_clock_port = false;
     std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> m_pmux_edge;
     DYGR_KDL::EM_HIER_NODE m_pmux_clock_port;
     // What was read ahead for the atom being translated, if anything.
     const HIPI_AHEAD* m_ahead = nullptr;
+    // Port-name symbols asked in this run, by their names' hashes: the
+    // registers' ports share a few names. A name that is no symbol is kept
+    // as such too (the configuration model's names do not change while a
+    // translation runs).
+    struct PORT_NAME {
+        bool m_known = false;
+        std::string m_name;
+        KSYM m_symbol;
+    };
+    std::array<PORT_NAME, 256> m_port_names;
 };
+
+KSYM U2B2_JD_ROUTING::port_name_symbol(std::string_view name, HIPI_MEMO& memo) {
+    HIPI_MEMO::PORT_NAME& entry = memo.m_port_names[std::hash<std::string_view>{}(name) % memo.m_port_names.size()];
+    if (entry.m_known && entry.m_name == name) return entry.m_symbol;
+    entry.m_known = true;
+    entry.m_name.assign(name);
+    entry.m_symbol = lookup_bcm(name);
+    return entry.m_symbol;
+}
 
 void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                                bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records,
                                                const DYGR_KDL::CONFIG_DATA* known,
                                                const DBCM_INSTANCE* known_instance) const {
     U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
-    edge.get_mux_config(config);
-    U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
+    // A known configuration was read on this same edge: it is not read again.
+    const bool is_known = known != nullptr && known_instance != nullptr && !known->empty();
+    if (!is_known) edge.get_mux_config(config);
+    const DYGR_KDL::CONFIG_DATA& mux = is_known ? *known : config;
+    U2B2_ROUTING_CHECK(!mux.empty(), "!config_data->empty()");
     // The instance depends only on the top block and the path.
-    const bool is_known = known != nullptr && known_instance != nullptr && known->m_top_block == config.m_top_block &&
-                          known->m_rtl_path == config.m_rtl_path;
-    const DBCM_INSTANCE instance = is_known ? *known_instance : resolve_instance_path(config, chip);
+    const DBCM_INSTANCE instance = is_known ? *known_instance : resolve_instance_path(mux, chip);
     if (!instance.is_valid()) {
-        const std::string block = config.m_top_block.is_null() ? std::string() : config.m_top_block.cname();
+        const std::string block = mux.m_top_block.is_null() ? std::string() : mux.m_top_block.cname();
         const bool block_exists =
-            !config.m_top_block.is_null() && m_dbcm_device->get_tree()->get_child(0, config.m_top_block) != -1;
+            !mux.m_top_block.is_null() && m_dbcm_device->get_tree()->get_child(0, mux.m_top_block) != -1;
         if (!block_exists) {
             U2B2_ROUTING_FAIL("Top level BCM " + block +
                               " doesn't even exist.\nPossible causes (in order of decreasing likelihood):\n1. The "
@@ -1818,13 +1883,13 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
                               "p4/velmora/icd_data/<family>/<device>/... directories\n2. There was a mismatch "
                               "between KDL and DBCM\n");
         }
-        U2B2_ROUTING_FAIL("Cannot find BCM instance " + block + config.m_rtl_path +
+        U2B2_ROUTING_FAIL("Cannot find BCM instance " + block + mux.m_rtl_path +
                           " but top level block exists.\nPossibly caused by a mismatch between KDL and DBCM\n");
     }
     // The path is built only for the debug line and the messages.
     const auto path = [&] { return m_dbcm_device->get_path_str(instance.get_id(), '/'); };
     if (hipi_debug_lines(m_debug)) msg_vdebug_impl(MSG_D_LEVEL_2, "%s\n", path().c_str());
-    const U2B2_BCM_SYMBOL value = power_up ? HS::INIT_ONE : HS::INIT_ZERO;
+    const U2B2_BCM_SYMBOL value = power_up ? hipi_values().m_init_one : hipi_values().m_init_zero;
     if (is_hipi_latch(instance, rt_hipi_latch, rt_hipi_latch_red)) {
         records.emplace_back(instance, m_hipi_init_attribute, value);
         return;
@@ -1849,24 +1914,26 @@ void U2B2_JD_ROUTING::append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_A
 void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                               TDC_PULSE_WIDTH_ENUM width, bool inverted,
                                               std::vector<HIPI_BCM_ATTRIBUTE>& records, bool pulse_wanted,
-                                              HIPI_MEMO* memo) const {
+                                              HIPI_MEMO* memo,
+                                              const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID>* em_edge) const {
     // The pulse generator's `sel` for the register's pulse width.
+    const HIPI_VALUES& values = hipi_values();
     const auto pulse_sel_value = [](TDC_PULSE_WIDTH_ENUM width) {
         U2B2_BCM_SYMBOL value;
         switch (width) {
             case TDC_PULSE_WIDTH_MEDIUM:
-                value = HS::PW1;
+                value = hipi_values().m_pw1;
                 break;
             case TDC_PULSE_WIDTH_LONG:
-                value = HS::PW2;
+                value = hipi_values().m_pw2;
                 break;
             case TDC_PULSE_WIDTH_SHORT:
                 if (current_part_can_use_pw0()) {
-                    value = HS::PW0;
+                    value = hipi_values().m_pw0;
                 } else {
                     MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 427853,
                                      "Overriding pulse_width value to PW1 due to silicon issue");
-                    value = HS::PW1;
+                    value = hipi_values().m_pw1;
                 }
                 break;
             default:
@@ -1875,15 +1942,23 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         }
         return value;
     };
+    // The registers behind one P-mux ask for its instances in turn; without
+    // debug lines the last P-mux's are reused when all were found below it,
+    // on the same edge (its configuration is the same) or on another edge
+    // of the same configuration.
+    const bool memo_usable = memo != nullptr && memo->m_has_pmux && !m_debug;
+    if (memo_usable && em_edge != nullptr && memo->m_has_pmux_em_edge && memo->m_pmux_em_edge == *em_edge) {
+        if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
+        records.emplace_back(memo->m_rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
+        return;
+    }
+    if (em_edge != nullptr) edge.update_edge(em_edge->first, em_edge->second);
     U2B2_ROUTING_CHECK(edge.valid(), "edge_api->valid()");
     edge.get_mux_config(config);
     U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
-    // The registers behind one P-mux ask for its instances in turn; without
-    // debug lines the last P-mux's are reused when all were found below it.
-    if (memo != nullptr && memo->m_has_pmux && !m_debug && config.m_top_block == memo->m_pmux_block &&
-        config.m_rtl_path == memo->m_pmux_path) {
+    if (memo_usable && config.m_top_block == memo->m_pmux_block && config.m_rtl_path == memo->m_pmux_path) {
         if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
-        records.emplace_back(memo->m_rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+        records.emplace_back(memo->m_rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
         return;
     }
     const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
@@ -1915,13 +1990,15 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
                         m_dbcm_device->get_path_str(xin.get_id(), '/').c_str());
         return;
     }
-    records.emplace_back(rpi, HS::rpi_sel, inverted ? HS::INV : HS::NON_INV);
+    records.emplace_back(rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
     if (memo != nullptr) {
         memo->m_has_pmux = pg_below && xin.is_valid() && pg.is_valid();
         memo->m_pmux_block = config.m_top_block;
         memo->m_pmux_path = config.m_rtl_path;
         memo->m_pg = pg;
         memo->m_rpi = rpi;
+        memo->m_has_pmux_em_edge = em_edge != nullptr;
+        if (em_edge != nullptr) memo->m_pmux_em_edge = *em_edge;
     }
 }
 
@@ -2122,14 +2199,15 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
     if (report) {
         text = "PW CHECK: processing P mux " + std::to_string(pmux) + " for pulse width requirement consistency:\n";
     }
-    // The widths by atom are kept only for the error, on a second walk.
-    std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> widths;
-    bool keep_widths = false;
     bool have_reference = false, consistent = true;
     TDC_PULSE_WIDTH_ENUM reference = TDC_PULSE_WIDTH_SHORT;
     const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
     const CDB_RE_ROUTING_ATOM_PORTS& ports = routing.get_atom_ports();
     const KSYM input_ports = KSYM::from_id(static_cast<std::uint32_t>(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE));
+    // The hyper-registers clocked below the node, with their leaves, in
+    // walk order; their widths are read after the walk, so that those reads
+    // do not wait for each other.
+    std::vector<std::pair<const CDB_ATOM_NODE*, int>> found;
     const auto visit_leaf = [&](int leaf) {
         const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(leaf);
         if (!payload.is_atom_port()) return;
@@ -2140,11 +2218,31 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
         const CDB_ATOM_ITERM* iterm = ports.get_iterm(payload.m_id);
         const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
         if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
-        const TDC_PULSE_WIDTH_ENUM width = get_hipi_pulse_width(atom);
-        if (keep_widths) {
-            widths[atom->get_id()] = width;
-            return;
+        found.emplace_back(atom, leaf);
+    };
+    // Depth first over the subtree, without recursion.
+    int current = node;
+    while (true) {
+        const int child = forest.get_first_child(current);
+        if (child != KGL::INVALID_ID) {
+            current = child;
+            continue;
         }
+        if (current != node) visit_leaf(current);
+        while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
+            current = forest.get_parent(current);
+        }
+        if (current == node) break;
+        current = forest.get_next_sibling(current);
+    }
+    if (const auto* store = dynamic_cast<const CGA_PARAMETER_STORE*>(cga_current_interface())) {
+        for (const auto& [atom, leaf] : found) store->prefetch_enum_data(atom);
+    }
+    std::vector<TDC_PULSE_WIDTH_ENUM> widths(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) widths[i] = get_hipi_pulse_width(found[i].first);
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        const auto [atom, leaf] = found[i];
+        const TDC_PULSE_WIDTH_ENUM width = widths[i];
         if (widths_read != nullptr) widths_read->emplace_back(atom, width);
         if (report) {
             text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
@@ -2156,33 +2254,16 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
         } else if (width != reference) {
             consistent = false;
         }
-    };
-    // Depth first over the subtree, without recursion.
-    const auto walk = [&] {
-        int current = node;
-        while (true) {
-            const int child = forest.get_first_child(current);
-            if (child != KGL::INVALID_ID) {
-                current = child;
-                continue;
-            }
-            if (current != node) visit_leaf(current);
-            while (current != node && forest.get_next_sibling(current) == KGL::INVALID_ID) {
-                current = forest.get_parent(current);
-            }
-            if (current == node) break;
-            current = forest.get_next_sibling(current);
-        }
-    };
-    walk();
+    }
     if (report) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
     if (consistent) return;
     if (widths_read != nullptr) widths_read->clear();
-    keep_widths = true;
-    walk();
+    // By atom id, each atom's last width.
+    std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> by_atom;
+    for (std::size_t i = 0; i < found.size(); ++i) by_atom[found[i].first->get_id()] = widths[i];
     std::string error =
         "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
-    for (const auto& [atom_id, width] : widths) {
+    for (const auto& [atom_id, width] : by_atom) {
         error += "\thipi atom " + std::to_string(atom_id) + ", pulse width " + std::to_string(static_cast<int>(width)) +
                  "\n";
     }
@@ -2330,9 +2411,28 @@ std::int32_t U2B2_JD_ROUTING::instance_of_port_folder(std::string_view path, HIP
         s = lookup_bcm(converted_name(name));
         return s.is_null() ? std::int32_t{-1} : tree.get_child(parent, s);
     };
-    std::int32_t parent = 0;
-    std::string_view::size_type begin = 0;
-    for (;;) {
+    // The walked segments of the last path that this one shares: same text
+    // up to their end, and ending there in this path too.
+    std::size_t common = 0;
+    if (memo.m_has_folder) {
+        const std::string_view last = memo.m_folder;
+        const std::size_t limit = std::min(last.size(), path.size());
+        while (common < limit && last[common] == path[common]) ++common;
+    } else {
+        memo.m_folder_steps.clear();
+    }
+    std::size_t reused = 0;
+    while (reused < memo.m_folder_steps.size()) {
+        const std::size_t end = memo.m_folder_steps[reused].m_end;
+        if (end > common || (end != path.size() && path[end] != '/')) break;
+        ++reused;
+    }
+    memo.m_folder_steps.resize(reused);
+    std::int32_t parent = reused == 0 ? 0 : memo.m_folder_steps.back().m_node;
+    // A reused last segment that ends the path ends the walk.
+    bool done = reused != 0 && memo.m_folder_steps.back().m_end == path.size();
+    std::string_view::size_type begin = reused == 0 ? 0 : memo.m_folder_steps.back().m_end + 1;
+    while (!done) {
         const std::string_view::size_type slash = path.find('/', begin);
         const std::string_view segment =
             path.substr(begin, slash == std::string_view::npos ? path.npos : slash - begin);
@@ -2340,6 +2440,7 @@ std::int32_t U2B2_JD_ROUTING::instance_of_port_folder(std::string_view path, HIP
         const std::int32_t child = child_of(parent, segment);
         if (child == -1) break;
         parent = child;
+        memo.m_folder_steps.push_back({slash == std::string_view::npos ? path.size() : slash, child});
         if (slash == std::string_view::npos) break;
         begin = slash + 1;
     }
@@ -2470,11 +2571,17 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         em_driver = m_emulator->get_emulator_gid(driver, true);
         U2B2_ROUTING_CHECK(em_driver != DYGR_KDL::EM_GID_NONE,
                            ZOLTRA::fmt_sprintf("Failed to find Plexicon GID for P-mux driver GID %u", driver));
-        edge.update_edge(em_driver, em_pmux);
-        append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX, &memo);
+        const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> pmux_edge{em_driver, em_pmux};
+        append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX, &memo, &pmux_edge);
         // The registers behind one P-mux node agree or not whichever of them
-        // asks: each node is checked once per call.
-        if (context.m_checked_pmux_nodes == nullptr || context.m_checked_pmux_nodes->insert(path.m_pmux_node).second) {
+        // asks: each node is checked once per call. The node this run last
+        // put into the set (or found there) is not asked for again.
+        bool check = context.m_checked_pmux_nodes == nullptr;
+        if (!check && memo.m_listed_pmux_node != path.m_pmux_node) {
+            check = context.m_checked_pmux_nodes->insert(path.m_pmux_node).second;
+            memo.m_listed_pmux_node = path.m_pmux_node;
+        }
+        if (check) {
             memo.m_widths.clear();
             check_pmux_pulse_width(routing, path.m_pmux_node, pmux, &memo.m_widths);
         }
@@ -2486,7 +2593,10 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     // Port maps: data input, data output and clock.
     U2B2_ROUTING_CHECK(context.m_port_map_db != nullptr, "port_map_db != nullptr");
     DYGR_KDL::NODE_API& nodes = *data.get_node_api();
-    edge.update_edge(em_source, em_hipi);
+    // The edge is often still the register's own (the P-mux's settings came
+    // from the memo); moving it there again would give the same state.
+    if (!edge.valid() || edge.get_src() != em_source || edge.get_dest() != em_hipi)
+        edge.update_edge(em_source, em_hipi);
     auto [output, input] = find_input_output_portmaps_for_mux(edge, nodes, false);
     U2B2_ROUTING_CHECK(output.valid(), ZOLTRA::fmt_sprintf("No output port found for HiPI GID %u", loc));
     if (!input.valid()) {
@@ -2516,23 +2626,27 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     }
     U2B2_ROUTING_CHECK(clock_port.valid(), ZOLTRA::fmt_sprintf("No clock port found for HiPI GID %u", loc));
     // The instance that the legal form of the port's path names, and the port.
-    const auto instance_and_port = [&](DYGR_KDL::EM_HIER_NODE node, std::int32_t& instance) {
-        std::string_view path_text, port_name;
-        nodes.get_inst_port_views(node, &path_text, &port_name);
+    const auto instance_and_port = [&](std::string_view path_text, std::string_view port_name, std::int32_t& instance) {
         instance = instance_of_port_folder(path_text, memo);
-        return lookup_bcm(port_name);
+        return port_name_symbol(port_name, memo);
     };
+    // The data ports are mostly two ports of the register's element, whose
+    // path is then built once.
+    DYGR_KDL::NODE_API::INST_PORT_VIEWS input_views, output_views;
+    nodes.get_inst_port_views(input, output, &input_views, &output_views);
     std::int32_t instance = -1;
-    KSYM port = instance_and_port(input, instance);
+    KSYM port = instance_and_port(input_views.m_instance, input_views.m_port, instance);
     append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps, data_in);
-    port = instance_and_port(output, instance);
+    port = instance_and_port(output_views.m_instance, output_views.m_port, instance);
     append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
     // The registers behind one P-mux share its clock port.
     if (memo.m_has_clock && memo.m_clock_node == clock_port && !m_debug) {
         instance = memo.m_clock_instance;
         port = memo.m_clock_port;
     } else {
-        port = instance_and_port(clock_port, instance);
+        std::string_view path_text, port_name;
+        nodes.get_inst_port_views(clock_port, &path_text, &port_name);
+        port = instance_and_port(path_text, port_name, instance);
         memo.m_has_clock = true;
         memo.m_clock_node = clock_port;
         memo.m_clock_instance = instance;
@@ -2636,9 +2750,44 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                     edge.update_edge(a.m_em_source, a.m_em_hipi);
                     if (edge.valid()) edge.get_mux_config(a.m_config);
                 }
+                // The instances, in steps over the block: a path of one
+                // name (the usual latch) has its name's symbol, then its
+                // child node, then the node's intent read for all atoms in
+                // turn; other paths, and the debug form, take the walk.
+                const DBCM_TREE& tree = *m_dbcm_device->get_tree();
+                std::array<KSYM, AHEAD> names;
+                std::array<std::int32_t, AHEAD> tops, children;
+                // The one-name paths, looked up together.
+                std::array<std::string_view, AHEAD> texts;
+                std::array<std::size_t, AHEAD> asking;
+                std::size_t asked = 0;
                 for (std::ptrdiff_t i = 0; i < count; ++i) {
                     HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
-                    a.m_instance = a.m_config.empty() ? DBCM_INSTANCE() : resolve_instance_path(a.m_config, chip);
+                    const auto k = static_cast<std::size_t>(i);
+                    tops[k] = -1;
+                    a.m_instance = DBCM_INSTANCE();
+                    if (a.m_config.empty() || a.m_config.m_top_block.is_null()) continue;
+                    const std::string& path = a.m_config.m_rtl_path;
+                    if (m_debug || path.empty() || path.find('/') != std::string::npos) {
+                        a.m_instance = resolve_instance_path(a.m_config, chip);
+                        continue;
+                    }
+                    tops[k] = tree.get_child(0, a.m_config.m_top_block);
+                    asking[asked] = k;
+                    texts[asked++] = path;
+                }
+                std::array<KSYM, AHEAD> found;
+                KSYM::get_all(bcm_namespace(), texts.data(), asked, found.data());
+                for (std::size_t j = 0; j < asked; ++j) names[asking[j]] = found[j];
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    const auto k = static_cast<std::size_t>(i);
+                    children[k] = tops[k] == -1 || names[k].is_null() ? -1 : tree.get_child(tops[k], names[k]);
+                }
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
+                    const auto k = static_cast<std::size_t>(i);
+                    if (tops[k] == -1) continue;
+                    a.m_instance = single_name_instance(chip, tops[k], a.m_config.m_rtl_path, children[k]);
                 }
             }
             for (std::ptrdiff_t i = 0; i < count; ++i) {
@@ -2684,36 +2833,48 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     LOOP_ERROR error(loop_context);
     // On several threads the atoms of a netlist without blackboxes are
     // translated in runs while its list is still being read, so that the
-    // reading (one pointer after another) overlaps the translation.
+    // reading (one pointer after another) overlaps the translation. Missing
+    // inputs take the plain walk, which reports them once.
     const bool overlap = atoms_by_id.empty() && netlist != nullptr && netlist->get_blackboxes().empty() &&
+                         routing != nullptr && m_emulator != nullptr &&
                          tbb::global_control::active_value(tbb::global_control::max_allowed_parallelism) > 1 &&
                          tbb::this_task_arena::max_concurrency() > 1;
     bool read_all = false;
     if (overlap) {
-        constexpr std::size_t RUN = 512;
+        // The list is read here and each run of its atoms is filtered by the
+        // task that translates it, so that the reading touches no atom.
+        constexpr std::size_t RUN = 1024;
         std::deque<std::vector<const CDB_ATOM_NODE*>> runs;  // kept in place while their tasks run
         std::vector<const CDB_ATOM_NODE*> run;
         tbb::task_group group(loop_context);
         const auto start = [&] {
             runs.push_back(std::move(run));
             run = {};
-            const std::vector<const CDB_ATOM_NODE*>& atoms = runs.back();
+            std::vector<const CDB_ATOM_NODE*>& atoms = runs.back();
             group.run([&translate, &error, &atoms] {
-                error.run([&] { translate(atoms.data(), atoms.data() + atoms.size()); });
+                error.run([&] {
+                    std::size_t kept = 0;
+                    for (std::size_t i = 0; i < atoms.size(); ++i) {
+                        if (i + 8 < atoms.size()) {
+                            const char* bytes = reinterpret_cast<const char*>(atoms[i + 8]);
+                            __builtin_prefetch(bytes);
+                            __builtin_prefetch(bytes + 64);
+                            __builtin_prefetch(bytes + 128);
+                        }
+                        const CDB_ATOM_NODE* atom = atoms[i];
+                        if (!atom->is_virtual() && CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms[kept++] = atom;
+                    }
+                    if (kept == 0) return;
+                    translate(atoms.data(), atoms.data() + kept);
+                });
             });
         };
         bool has_null = false;
-        bool any = false;
+        run.reserve(RUN);
         for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) {
             if (atom == nullptr) {
                 has_null = true;
                 break;
-            }
-            if (atom->is_virtual() || !CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) continue;
-            if (!any) {
-                check_inputs();
-                any = true;
-                run.reserve(RUN);
             }
             run.push_back(atom);
             if (run.size() == RUN) {
@@ -2732,7 +2893,15 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         const std::vector<const CDB_ATOM_NODE*> atoms = u2b2_hipi_atoms(netlist, atoms_by_id);
         if (!atoms.empty()) {
             check_inputs();
-            error.for_each_chunk(atoms, translate);
+            // Runs of several hundred atoms: each run's memo of instances,
+            // names and ports serves its later registers.
+            tbb::parallel_for(
+                tbb::blocked_range<std::size_t>(0, atoms.size(), 1024),
+                [&](const tbb::blocked_range<std::size_t>& range) {
+                    error.run([&] { translate(atoms.data() + range.begin(), atoms.data() + range.end()); });
+                },
+                tbb::auto_partitioner(), loop_context);
+            error.rethrow();
         }
     }
 

@@ -162,9 +162,9 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     //
     // `a_hipi_init` (INIT_ONE when `power_up`, else INIT_ZERO) of the edge's
     // hyper-register latch: the mux instance itself, or its one latch sub-block.
-    // `known`, when given, is a configuration already resolved to
-    // `known_instance`; the edge's configuration, when it is the same, is not
-    // resolved again.
+    // `known`, when given and not empty, is the edge's configuration, read
+    // before and already resolved to `known_instance`: neither is read again
+    // (`config` is then left as it was until a sub-block is read into it).
     void append_hipi_ff_attribute(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                   bool power_up, std::vector<HIPI_BCM_ATTRIBUTE>& records,
                                   const DYGR_KDL::CONFIG_DATA* known = nullptr,
@@ -173,10 +173,13 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // (INV or NON_INV) of the `rpi` below its input mux.
     // With `memo` (one thread's, during one set_hipi call) the instances of
     // the last P-mux are kept and reused while the edges name the same one.
+    // With `em_edge` (driver, P-mux) the edge is moved there here, and not
+    // at all when the memo's P-mux was found on that same edge.
     struct HIPI_MEMO;
     void append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_API& edge, DYGR_KDL::CONFIG_DATA& config,
                                  TDC_PULSE_WIDTH_ENUM width, bool inverted, std::vector<HIPI_BCM_ATTRIBUTE>& records,
-                                 bool pulse_wanted, HIPI_MEMO* memo = nullptr) const;
+                                 bool pulse_wanted, HIPI_MEMO* memo = nullptr,
+                                 const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID>* em_edge = nullptr) const;
     // `pulgen_del_setting` of the LAB's hyper-register clock that `clock_gid`
     // is, then (inverted clock) its `smxclk_inputs` in inverted form.
     void append_lab_hipi_settings(DBCM_CHIP& chip, const CDB_ATOM_NODE* atom, std::uint32_t clock_gid,
@@ -218,6 +221,14 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // walk_valid_attribute("/" + path, nullptr) without building the texts,
     // the last answer kept in `memo`.
     std::int32_t instance_of_port_folder(std::string_view path, HIPI_MEMO& memo) const;
+    // The instance that `name` (no '/') names below top-level node `top`,
+    // as find_dbcm_descendant_instance finds it without debug lines;
+    // `child` is top's child of the unconverted name (-1 for none).
+    DBCM_INSTANCE single_name_instance(DBCM_CHIP& chip, std::int32_t top, std::string_view name,
+                                       std::int32_t child) const;
+    // The configuration-model symbol of a port name, null for none; the
+    // answers are kept in `memo`.
+    static KSYM port_name_symbol(std::string_view name, HIPI_MEMO& memo);
 
     // The pulse width a hyper-register needs: TDC_PULSE_WIDTH_LATCH when it
     // is marked as used as a latch, else its PULSE_WIDTH parameter.

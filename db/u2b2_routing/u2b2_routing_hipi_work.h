@@ -34,7 +34,19 @@ inline std::vector<const CDB_ATOM_NODE*> u2b2_hipi_atoms(const CDB_ATOM_NETLIST*
         // holding a null atom takes the walk, which reports it.
         if (netlist->get_blackboxes().empty()) {
             bool has_null = false;
-            for (const CDB_ATOM_NODE* atom : netlist->get_node_list()) {
+            // The atoms a few places ahead are asked for while the current
+            // one is tested, so that their reads overlap.
+            const auto& list = netlist->get_node_list();
+            auto ahead = list.begin();
+            for (int i = 0; i < 8 && ahead != list.end(); ++i) ++ahead;
+            for (const CDB_ATOM_NODE* atom : list) {
+                if (ahead != list.end()) {
+                    const char* bytes = reinterpret_cast<const char*>(*ahead);
+                    __builtin_prefetch(bytes);
+                    __builtin_prefetch(bytes + 64);
+                    __builtin_prefetch(bytes + 128);
+                    ++ahead;
+                }
                 if (atom == nullptr) {
                     has_null = true;
                     break;

@@ -36,6 +36,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_enum_base.h"
@@ -193,6 +194,36 @@ class CGA_INTERFACE {
     virtual bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned value) = 0;
 };
 
+namespace CGA_DETAIL {
+
+// Enumeration values by (atom, parameter) in one open-addressed table: a read
+// is one probe from the atom's place, where all of that atom's parameters lie
+// in turn (the store's pulse widths are read per atom by parallel passes).
+class ENUM_TABLE {
+  public:
+    bool find(const CDB_ATOM_NODE* atom, int parameter, std::int32_t* value) const;
+    // Asks for the memory where find(atom, ...) starts, ahead of it.
+    void prefetch(const CDB_ATOM_NODE* atom) const;
+    void set(const CDB_ATOM_NODE* atom, int parameter, std::int32_t value);
+    void erase_atom(const CDB_ATOM_NODE* atom);
+    void clear();
+
+  private:
+    // m_key is the atom's address plus one; 0 marks a free slot.
+    struct SLOT {
+        std::uintptr_t m_key = 0;
+        int m_parameter = 0;
+        std::int32_t m_value = 0;
+    };
+    std::size_t home(std::uintptr_t key) const;
+    void erase_at(std::size_t index);
+    void grow();
+    std::vector<SLOT> m_slots;
+    std::size_t m_count = 0;
+};
+
+}  // namespace CGA_DETAIL
+
 // The built-in accessor: the parameters written to each atom. Reads of a
 // parameter that was never written answer false and leave the out-value alone.
 class CGA_PARAMETER_STORE : public CGA_INTERFACE {
@@ -216,6 +247,11 @@ class CGA_PARAMETER_STORE : public CGA_INTERFACE {
     bool get_hdbid_data(const CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned* value) const override;
     bool set_hdbid_data(CDB_ATOM_NODE* atom, CGA_HDBID_DATA_ENUM parameter, unsigned value) override;
 
+    // Asks for the memory of the atom's enumeration values ahead of their
+    // reads, so that a caller about to read those of several atoms has the
+    // reads overlap; nothing else changes.
+    void prefetch_enum_data(const CDB_ATOM_NODE* atom) const { m_enums.prefetch(atom); }
+
     // Time parameters have no write through the accessor; programs that
     // load atoms (and tests) set them here.
     void set_time_data(const CDB_ATOM_NODE* atom, CGA_TIME_DATA_ENUM parameter, BIG_TIME value);
@@ -229,7 +265,7 @@ class CGA_PARAMETER_STORE : public CGA_INTERFACE {
 
   private:
     using KEY = std::pair<const CDB_ATOM_NODE*, int>;
-    std::map<KEY, std::int32_t> m_enums;
+    CGA_DETAIL::ENUM_TABLE m_enums;
     std::map<KEY, KTL_BOOL_VECTOR> m_bitvecs;
     std::map<KEY, unsigned> m_uints;
     std::map<KEY, BIG_TIME> m_times;

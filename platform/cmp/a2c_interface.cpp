@@ -17,6 +17,7 @@ A2C_INTERFACE* A2C_INTERFACE::get_or_create_instance() {
 bool A2C_INTERFACE::exists() { return s_instance.load() != nullptr; }
 
 std::uint64_t A2C_INTERFACE::get_atom_metadata(const CDB_ATOM_NODE* atom, KSYM key) const {
+    if (m_count.load(std::memory_order_acquire) == 0) return 0;
     const std::shared_lock<std::shared_mutex> lock(m_mutex);
     const auto it = m_metadata.find({atom, key.get_id()});
     return it == m_metadata.end() ? 0 : it->second;
@@ -29,4 +30,5 @@ void A2C_INTERFACE::set_atom_metadata(const CDB_ATOM_NODE* atom, KSYM key, std::
     } else {
         m_metadata[{atom, key.get_id()}] = value;
     }
+    m_count.store(m_metadata.size(), std::memory_order_release);
 }

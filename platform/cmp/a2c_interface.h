@@ -13,6 +13,8 @@
 // thread sets it.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <shared_mutex>
@@ -40,4 +42,7 @@ class A2C_INTERFACE {
     A2C_INTERFACE() = default;
     mutable std::shared_mutex m_mutex;
     std::map<std::pair<const CDB_ATOM_NODE*, std::uint32_t>, std::uint64_t> m_metadata;
+    // The map's size, written under the lock: while no atom carries any
+    // metadata, the usual case, readers answer 0 without the lock.
+    std::atomic<std::size_t> m_count{0};
 };

@@ -349,8 +349,8 @@ std::unique_ptr<DBCM_DEVICE> DBCM_DEVICE_BUILDER::build() {
         if (n.m_children.size() <= WIDE_NODE) continue;
         // The first child of a name wins, as in the linear search.
         for (std::int32_t child : n.m_children)
-            tree.m_wide_children.emplace(child_key(node, tree.m_nodes[static_cast<std::size_t>(child)].m_symbol),
-                                         child);
+            tree.m_wide_children.insert_impl(child_key(node, tree.m_nodes[static_cast<std::size_t>(child)].m_symbol),
+                                             child);
     }
     m_device->m_xyz_by_name.clear();
     for (const auto& [xyz, id] : m_device->m_xyz_placements)

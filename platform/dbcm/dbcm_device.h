@@ -41,6 +41,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ktl/ktl_dense_hash.h"
 #include "ktl/ktl_fwd.h"
 #include "platform/ksym/ksym.h"
 
@@ -118,8 +119,9 @@ class DBCM_TREE {
 
     std::vector<NODE> m_nodes;
     // (node, name id) -> child for nodes with many children (made by build),
-    // so that a top-level block is found at once among thousands.
-    std::unordered_map<std::uint64_t, std::int32_t> m_wide_children;
+    // so that a top-level block is found at once among thousands; one flat
+    // table, so that a lookup reads one slot rather than a bucket and a node.
+    KTL::DENSE_HASH<std::uint64_t, std::int32_t> m_wide_children;
 };
 
 // An attribute of an intent: custom (a symbol out of ordered legal values,

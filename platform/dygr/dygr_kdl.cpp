@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <mutex>
 #include <ostream>
 #include <shared_mutex>
@@ -61,6 +62,32 @@ void append_number(std::string* text, long long value) {
 }
 
 void generated_path(const DYGR_ROUTE_ELEMENT* re, std::string_view kind, std::string* path) {
+    // Usual kinds: the text is made in a local buffer and copied once.
+    constexpr std::size_t KIND_LIMIT = 64;
+    if (kind.size() <= KIND_LIMIT) {
+        constexpr std::size_t DIGITS = 24;
+        char text[5 + 3 * DIGITS + KIND_LIMIT + 8];
+        char* p = text;
+        const auto number = [&](long long value) {
+            char digits[DIGITS];
+            const std::size_t n = static_cast<std::size_t>(std::to_chars(digits, digits + DIGITS, value).ptr - digits);
+            std::memcpy(p, digits, std::min(n, DIGITS));
+            p += std::min(n, DIGITS);
+        };
+        std::memcpy(p, "top/x", 5);
+        p += 5;
+        number(re != nullptr ? re->get_x() : 0);
+        *p++ = 'y';
+        number(re != nullptr ? re->get_y() : 0);
+        *p++ = '/';
+        for (const char c : kind) *p++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        *p++ = '_';
+        number(re != nullptr ? re->get_index() : 0);
+        *p++ = '/';
+        *p++ = 'o';
+        path->assign(text, static_cast<std::size_t>(p - text));
+        return;
+    }
     path->clear();
     path->reserve(24 + kind.size());
     *path += "top/x";
@@ -450,40 +477,62 @@ bool MODEL::get_port_info(PORT_REF port, PORT_INFO* info) const {
 
 bool MODEL::get_port_path(PORT_REF port, std::string* path) const {
     if (!port_exists(port)) return false;
+    element_path(port.m_element, path);
+    slot_path(port.m_slot, path);
+    return true;
+}
+
+bool MODEL::get_port_paths(PORT_REF first, PORT_REF second, std::string* first_path, std::string* second_path) const {
+    if (first.m_element != second.m_element) {
+        const bool found = get_port_path(first, first_path);
+        get_port_path(second, second_path);
+        return found;
+    }
+    const bool first_found = port_exists(first), second_found = port_exists(second);
+    if (!first_found && !second_found) return false;
+    std::string* base = first_found ? first_path : second_path;
+    element_path(first.m_element, base);
+    if (first_found && second_found) *second_path = *first_path;
+    if (first_found) slot_path(first.m_slot, first_path);
+    if (second_found) slot_path(second.m_slot, second_path);
+    return first_found;
+}
+
+void MODEL::element_path(std::uint32_t element, std::string* path) const {
     // The element's own path: a test's row, else generated without the
     // row's other names.
-    bool set = false;
     if (m_has_rows.load(std::memory_order_acquire)) {
         std::shared_lock<SPREAD_SHARED_MUTEX> lock(m_mutex);
-        if (auto it = m_rows.find(port.m_element); it != m_rows.end()) {
+        if (auto it = m_rows.find(element); it != m_rows.end()) {
             *path = it->second.m_port_path;
-            set = true;
+            return;
         }
     }
-    if (!set) {
-        const DEV_GLOBAL_ID gid = gid_of(port.m_element);
-        const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
-        if (re != nullptr) {
-            // The kind's text, as the thread last asked it (a kind's symbol
-            // never changes).
-            thread_local DEV_ELEMENT_ENUM t_kind{};
-            thread_local std::string_view t_text;
-            const DEV_ELEMENT_ENUM kind = re->get_element_enum();
-            if (t_text.data() == nullptr || kind != t_kind) {
-                const char* text = dsym_enum_to_symbol(kind).cname();
-                t_text = text != nullptr ? std::string_view(text) : std::string_view("<unknown>");
-                t_kind = kind;
-            }
-            generated_path(re, t_text, path);
-        } else {
-            generated_path(re, generated_kind(*m_route_info, gid, re), path);
-        }
+    const DEV_GLOBAL_ID gid = gid_of(element);
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid);
+    if (re == nullptr) {
+        generated_path(re, generated_kind(*m_route_info, gid, re), path);
+        return;
     }
-    if (port.m_slot == SLOT_OUTPUT) return true;
+    // The kind's text, as the thread last asked it (a kind's symbol never
+    // changes).
+    thread_local DEV_ELEMENT_ENUM t_kind{};
+    thread_local std::string_view t_text;
+    const DEV_ELEMENT_ENUM kind = re->get_element_enum();
+    if (t_text.data() == nullptr || kind != t_kind) {
+        const char* text = dsym_enum_to_symbol(kind).cname();
+        t_text = text != nullptr ? std::string_view(text) : std::string_view("<unknown>");
+        t_kind = kind;
+    }
+    generated_path(re, t_text, path);
+}
+
+void MODEL::slot_path(std::uint32_t slot, std::string* path) {
+    if (slot == SLOT_OUTPUT) return;
     const std::size_t slash = path->rfind('/');
-    if (port.m_slot == SLOT_MAPPED_OUTPUT) {
+    if (slot == SLOT_MAPPED_OUTPUT) {
         if (slash != std::string::npos) (*path)[slash] = '_';
-        return true;
+        return;
     }
     // An input: "i<p>" after the folder and '/' or '_'; alone when the
     // folder is empty.
@@ -491,11 +540,10 @@ bool MODEL::get_port_path(PORT_REF port, std::string* path) const {
         path->clear();
     } else {
         path->resize(slash);
-        *path += is_input_slot(port.m_slot) ? '/' : '_';
+        *path += is_input_slot(slot) ? '/' : '_';
     }
     *path += 'i';
-    append_number(path, input_position(port.m_slot));
-    return true;
+    append_number(path, input_position(slot));
 }
 
 void MODEL::build_path_index() const {
@@ -591,20 +639,46 @@ std::pair<std::string, std::string> NODE_API::get_inst_port_pair(EM_HIER_NODE no
     return {std::string(instance), std::string(port)};
 }
 
-bool NODE_API::get_inst_port_views(EM_HIER_NODE node, std::string_view* instance, std::string_view* port) const {
-    *instance = {};
-    *port = {};
-    PORT_REF ref;
-    if (!port_of(node, &ref) || !m_model->get_port_path(ref, &m_path)) return false;
-    const std::string_view path = m_path;
+namespace {
+// A port path's instance and port views (get_inst_port_views' split).
+void split_port_path(std::string_view path, std::string_view* instance, std::string_view* port) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string_view::npos) {
+        *instance = {};
         *port = path;
     } else {
         *instance = path.substr(0, slash);
         *port = path.substr(slash + 1);
     }
+}
+}  // namespace
+
+bool NODE_API::get_inst_port_views(EM_HIER_NODE node, std::string_view* instance, std::string_view* port) const {
+    *instance = {};
+    *port = {};
+    PORT_REF ref;
+    if (!port_of(node, &ref) || !m_model->get_port_path(ref, &m_path)) return false;
+    split_port_path(m_path, instance, port);
     return true;
+}
+
+void NODE_API::get_inst_port_views(EM_HIER_NODE first, EM_HIER_NODE second, INST_PORT_VIEWS* first_views,
+                                   INST_PORT_VIEWS* second_views) const {
+    *first_views = {};
+    *second_views = {};
+    PORT_REF a, b;
+    const bool has_a = port_of(first, &a), has_b = port_of(second, &b);
+    if (has_a && has_b) {
+        m_model->get_port_paths(a, b, &m_path, &m_second_path);
+        first_views->m_found = m_model->port_exists(a);
+        second_views->m_found = m_model->port_exists(b);
+    } else if (has_a) {
+        first_views->m_found = m_model->get_port_path(a, &m_path);
+    } else if (has_b) {
+        second_views->m_found = m_model->get_port_path(b, &m_second_path);
+    }
+    if (first_views->m_found) split_port_path(m_path, &first_views->m_instance, &first_views->m_port);
+    if (second_views->m_found) split_port_path(m_second_path, &second_views->m_instance, &second_views->m_port);
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {

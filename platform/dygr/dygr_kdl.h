@@ -284,6 +284,10 @@ class MODEL {
     // The port's path alone (get_port_info's m_path), built without the
     // port's other names; false when `port` is no port.
     bool get_port_path(PORT_REF port, std::string* path) const;
+    // get_port_path of two ports (false for the first when it is no port,
+    // and then its path is left as it was); the path of an element both
+    // belong to is built once.
+    bool get_port_paths(PORT_REF first, PORT_REF second, std::string* first_path, std::string* second_path) const;
     // The port of an RTL path (exact text); false when none.
     bool find_port(const std::string& path, PORT_REF* port) const;
     // The fanin position of `driver` at the multiplexer of `fanout`; false
@@ -297,6 +301,10 @@ class MODEL {
     NS_SYMBOL::SYM module_at(int index) const;
 
   private:
+    // The path of an element's output port; that path made the path of
+    // another slot of the element (a port of the element).
+    void element_path(std::uint32_t element, std::string* path) const;
+    static void slot_path(std::uint32_t slot, std::string* path);
     ELEMENT_ROW generated_row(std::uint32_t element) const;
     void build_path_index() const;
     struct MUX_CONFIGS {
@@ -364,6 +372,16 @@ class NODE_API {
     // get_inst_port_pair's two texts as views of the interface's own buffer,
     // valid until its next call; false, two empty views, for no port.
     bool get_inst_port_views(EM_HIER_NODE node, std::string_view* instance, std::string_view* port) const;
+    // get_inst_port_views of two ports at once, each into a buffer of its
+    // own (valid until the next path call); two ports of one
+    // element have its path built once.
+    struct INST_PORT_VIEWS {
+        bool m_found = false;
+        std::string_view m_instance;
+        std::string_view m_port;
+    };
+    void get_inst_port_views(EM_HIER_NODE first, EM_HIER_NODE second, INST_PORT_VIEWS* first_views,
+                             INST_PORT_VIEWS* second_views) const;
     // The port `node` maps to (kind 1 only), or invalid.
     EM_HIER_NODE get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const;
     // The port a mapped port maps back to; a port that is not mapped gives
@@ -384,6 +402,7 @@ class NODE_API {
     // Where get_inst_port_pair and get_inst_port_views build a path (the
     // interface is one thread's).
     mutable std::string m_path;
+    mutable std::string m_second_path;
 };
 
 // The emulator's edge interface: on one fanout edge, or on none.

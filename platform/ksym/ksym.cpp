@@ -28,6 +28,7 @@
 //   its current one.
 #include "platform/ksym/ksym.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdio>
@@ -302,6 +303,30 @@ class KSYM_TABLE {
         return probe(shard.m_table.load(std::memory_order_acquire), ns_id, name, hash);
     }
 
+    // lookup() of `count` names of one namespace into `ids`, in groups whose
+    // slots, then entries, are asked for before any is read, so that the
+    // memory reads of different names overlap instead of following each other.
+    void lookup_all(std::uint32_t ns_id, const std::string_view* names, std::size_t count, std::uint32_t* ids) const {
+        constexpr std::size_t GROUP = 16;
+        std::uint64_t hashes[GROUP];
+        const SLOT_TABLE* tables[GROUP];
+        for (std::size_t first = 0; first < count; first += GROUP) {
+            const std::size_t n = std::min(GROUP, count - first);
+            for (std::size_t i = 0; i < n; ++i) {
+                hashes[i] = hash_name(ns_id, names[first + i]);
+                tables[i] = m_shards[hashes[i] >> (64 - SHARD_BITS)].m_table.load(std::memory_order_acquire);
+                __builtin_prefetch(&tables[i]->m_slots[slot_index_hash(hashes[i]) & tables[i]->m_mask]);
+            }
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::uint64_t slot =
+                    tables[i]->m_slots[slot_index_hash(hashes[i]) & tables[i]->m_mask].load(std::memory_order_acquire);
+                if (slot != 0 && slot_stored_bits(slot) == slot_hash_bits(hashes[i]))
+                    __builtin_prefetch(entry_of(slot));
+            }
+            for (std::size_t i = 0; i < n; ++i) ids[first + i] = probe(tables[i], ns_id, names[first + i], hashes[i]);
+        }
+    }
+
     // Find or add (ns_id, name). `finalized_ns` is the namespace record to check
     // before adding (null for the root namespace). `fixed_id` (the predefined
     // namespaces only) is the id to give; 0 takes the next id of the calling
@@ -553,6 +578,17 @@ KSYM KSYM::use(KSYM ns, std::string_view name) {
 KSYM KSYM::get(KSYM ns, std::string_view name) {
     namespace_record(ns, "KSYM::get", __LINE__);
     return KSYM(table().lookup(ns.get_id(), name, hash_name(ns.get_id(), name)));
+}
+
+void KSYM::get_all(KSYM ns, const std::string_view* names, std::size_t count, KSYM* symbols) {
+    namespace_record(ns, "KSYM::get_all", __LINE__);
+    constexpr std::size_t BATCH = 64;
+    std::uint32_t ids[BATCH];
+    for (std::size_t first = 0; first < count; first += BATCH) {
+        const std::size_t n = std::min(BATCH, count - first);
+        table().lookup_all(ns.get_id(), names + first, n, ids);
+        for (std::size_t i = 0; i < n; ++i) symbols[first + i] = KSYM::from_id(ids[i]);
+    }
 }
 
 KSYM KSYM::use_namespace(std::string_view name) {

@@ -100,6 +100,10 @@ class KSYM {
     // Look `name` up in namespace `ns` without adding it: null when absent.
     // `ns` must be a namespace symbol.
     static KSYM get(KSYM ns, std::string_view name);
+    // get(ns, names[i]) into symbols[i] for each of the `count` names; the
+    // lookups' memory reads overlap, so a caller with many names to look up
+    // at once waits less than with one call per name.
+    static void get_all(KSYM ns, const std::string_view* names, std::size_t count, KSYM* symbols);
     // The namespace symbol named `name`, created when missing.
     static KSYM use_namespace(std::string_view name);
     // Finalize (true) or reopen (false) a namespace; `ns` must be a namespace symbol.

@@ -28,6 +28,7 @@
 #include "platform/cmp/a2c_interface.h"
 #include "platform/u2b2/u2b2_port_map_db.h"
 #include "suite/cut/cut_atom_util.h"
+#include "platform/cfg/cfg.h"
 #include "platform/cga/cga_interface.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dbcm/dbcm_device.h"
@@ -1069,9 +1070,13 @@ TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
         for (const std::uint32_t e : {tile.d, tile.p, tile.c})
             clock = routing.append_child(clock, static_cast<int>(gid(e)));
         for (const auto& [src, loc] : tile.regs) {
+            // Some latches' RTL names hold characters the configuration
+            // tree's names spell out.
             const std::string l_name = "l" + std::to_string(hipis.size());
-            b.add_node(hb, latch, bcm(l_name));
-            emulator->get_model().set_mux_config(gid(src), gid(loc), DYGR_KDL::CONFIG_DATA{bcm("hb"), l_name, "x"});
+            const bool spelled = hipis.size() % 7 == 3;
+            b.add_node(hb, latch, bcm(spelled ? l_name + "_dot_q_br0_rb" : l_name));
+            emulator->get_model().set_mux_config(
+                gid(src), gid(loc), DYGR_KDL::CONFIG_DATA{bcm("hb"), spelled ? l_name + ".q[0]" : l_name, "x"});
             CDB_ATOM_NODE* h = make(gid(loc));
             h->set_powers_up(hipis.size() % 3 == 0);
             if (t % 2 == 1) h->get_input_term_by_type(DB_IPORT_CLK, 0)->set_invert();
@@ -1085,12 +1090,12 @@ TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
     std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
     U2B2_JD_ROUTING t(ri, *dbcm);
     t.load_translation();
-    const auto run = [&](bool one_thread) {
+    const auto run = [&](bool one_thread, U2B2_JD_ROUTING& translator) {
         std::unique_ptr<tbb::global_control> limit;
         if (one_thread) limit = std::make_unique<tbb::global_control>(tbb::global_control::max_allowed_parallelism, 1);
         DBCM_CHIP chip(dbcm.get());
         U2B2_PORT_MAP_DB db;
-        t.set_hipi(chip, &netlist, &routing, &db, {}, true, true);
+        translator.set_hipi(chip, &netlist, &routing, &db, {}, true, true);
         std::vector<std::string> state;
         for (std::int32_t id = 0; id < dbcm->get_num_instances(); ++id) {
             const DBCM_INSTANCE instance = chip.get_instance(id);
@@ -1116,9 +1121,19 @@ TEST(HIPI_SET_THREADS_TEST, SameAtOneThreadAndAtAllCores) {
         std::sort(state.begin(), state.end());
         return state;
     };
-    const std::vector<std::string> one = run(true);
+    const std::vector<std::string> one = run(true, t);
     EXPECT_EQ(one.size(), static_cast<std::size_t>(TILES * PER_TILE * 5 + TILES * 2));
-    EXPECT_EQ(run(false), one);
+    EXPECT_EQ(run(false, t), one);
+    // The debug form finds every instance and port name the long way,
+    // keeping nothing from one register for the next: the same records.
+    cfg_set_value("u2b2_routing_debug", "on");
+    U2B2_JD_ROUTING debug(ri, *dbcm);
+    cfg_set_value("u2b2_routing_debug", "off");
+    debug.load_translation();
+    testing::internal::CaptureStdout();
+    const std::vector<std::string> slow = run(true, debug);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(slow, one);
     // A register in the middle without its pulse width stops the run at all
     // cores with the error it gives at one thread.
     cga.erase_atom(hipis[hipis.size() / 2]);

@@ -294,6 +294,26 @@ TEST_F(DygrKdl, port_paths_agree_with_port_information) {
                 EXPECT_EQ(instance, slash == std::string::npos ? "" : info.m_path.substr(0, slash));
                 EXPECT_EQ(port, slash == std::string::npos ? info.m_path : info.m_path.substr(slash + 1));
             }
+            // Two ports at once, of this element or of this one and the
+            // next, answer as two single calls.
+            const std::uint32_t next = (id + 1) % m_ri.get_num_elements();
+            for (std::uint32_t first = 0; first <= slots; ++first) {
+                for (std::uint32_t second = 0; second <= slots; ++second) {
+                    SCOPED_TRACE(m_ri.get_element_name(gid_of(id)) + " slots " + std::to_string(first) + ", " +
+                                 std::to_string(second));
+                    const EM_HIER_NODE a{id, first}, b{second % 2 == 0 ? id : next, second};
+                    const auto [instance_a, port_a] = m_nodes->get_inst_port_pair(a);
+                    const auto [instance_b, port_b] = m_nodes->get_inst_port_pair(b);
+                    DYGR_KDL::NODE_API::INST_PORT_VIEWS views_a, views_b;
+                    m_nodes->get_inst_port_views(a, b, &views_a, &views_b);
+                    EXPECT_EQ(views_a.m_found, model.port_exists({id, first}));
+                    EXPECT_EQ(views_b.m_found, model.port_exists({static_cast<std::uint32_t>(b.m_word1), second}));
+                    EXPECT_EQ(views_a.m_instance, instance_a);
+                    EXPECT_EQ(views_a.m_port, port_a);
+                    EXPECT_EQ(views_b.m_instance, instance_b);
+                    EXPECT_EQ(views_b.m_port, port_b);
+                }
+            }
         }
     };
     check_all();

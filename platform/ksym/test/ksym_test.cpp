@@ -75,6 +75,25 @@ TEST(Ksym, use_and_get) {
     EXPECT_THROW(KSYM::get(lab, "x"), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 
+TEST(Ksym, get_all_answers_as_get) {
+    // Present and absent names, empty and long ones, the same name twice and
+    // a name of another namespace, over more names than one batch holds.
+    KSYM ns = fresh_namespace("get_all");
+    KSYM other = fresh_namespace("get_all_other");
+    (void)KSYM::use(other, "elsewhere");
+    std::vector<std::string> texts{"", "elsewhere", std::string(300, 'q'), "n7", "n7"};
+    for (int i = 0; i < 150; ++i) texts.push_back("n" + std::to_string(i));
+    for (std::size_t i = 0; i < texts.size(); i += 3) (void)KSYM::use(ns, texts[i]);
+    std::vector<std::string_view> names(texts.begin(), texts.end());
+    std::vector<KSYM> symbols(names.size(), KSYM::from_id(1));
+    KSYM::get_all(ns, names.data(), names.size(), symbols.data());
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(symbols[i], KSYM::get(ns, names[i])) << texts[i];
+    EXPECT_FALSE(symbols[0].is_null());
+    EXPECT_TRUE(symbols[1].is_null());
+    KSYM::get_all(ns, nullptr, 0, nullptr);
+    EXPECT_THROW(KSYM::get_all(symbols[0], names.data(), 1, symbols.data()), MSG_INTERNAL_ERROR_EXCEPTION);
+}
+
 TEST(Ksym, empty_and_odd_names) {
     KSYM ns = fresh_namespace("odd");
     KSYM empty = KSYM::use(ns, "");
