@@ -129,9 +129,10 @@ class FDI_QUERY_TABLES {
         const std::uint16_t* shape_attributes;
         std::size_t num_elements;
     };
-    LOOKUP lookup() const {
+    // `usable` false: a lookup of no elements.
+    LOOKUP lookup(bool usable = true) const {
         return LOOKUP{m_shape_of_narrow.data(), m_shapes.data(), m_shape_attributes.data(),
-                      m_narrow ? m_num_elements : 0};
+                      m_narrow && usable ? m_num_elements : 0};
     }
     static bool find_among_16(const LOOKUP& lookup, unsigned from, unsigned to, SLOT& found) {
         const std::uint32_t id = from & ~ELEMENT_MASK;
@@ -197,11 +198,11 @@ class FDI_QUERY_TABLES {
 #if defined(__SSE2__)
         const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
         const auto equal = [&](int k) {
-            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + 4 * k));
-            return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, keys))))
-                   << (4 * k);
+            return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + 4 * k)), keys);
         };
-        const std::uint32_t hits = (equal(0) | equal(1) | equal(2) | equal(3)) & valid;
+        // The 16 results (0 or -1) narrowed to one byte each, in order.
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(equal(0), equal(1)), _mm_packs_epi32(equal(2), equal(3)));
+        const std::uint32_t hits = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)) & valid;
         return hits == 0 ? -1 : std::countr_zero(hits);
 #else
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -277,8 +278,9 @@ struct FDI_TABLED_DELTA_SETTINGS {
 struct FDI_TABLED_DELTAS {
     FDI_TABLED_DELTA_SETTINGS settings;
     // The body's block of setting bytes as it was (see
-    // FDI_TIMING_MODEL_BODY::settings_block); false: the block does not hold
-    // every setting above but the fake-model and shared-adjustment flags.
+    // FDI_TIMING_MODEL_BODY::settings_block). When the block does not hold
+    // every setting above but the fake-model and shared-adjustment flags,
+    // `lookup` finds nothing.
     bool settings_block_holds_settings;
     std::array<unsigned char, 16> settings_block;
     const FDI_QUERY_TABLES* tables;              // the tables they were made with

@@ -1063,7 +1063,7 @@ const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUE
                                              in_block(&m_allow_invalid_wireclass_queries, sizeof(bool));
         std::memcpy(made.settings_block.data(), settings_block(), SETTINGS_BLOCK);
         made.tables = &tables;
-        made.lookup = tables.lookup();
+        made.lookup = tables.lookup(made.settings_block_holds_settings);
         const std::vector<FDI_QUERY_TABLES::EDGE>& attributes = tables.attributes();
         made.by_attribute.resize(attributes.size());
         const int num_classes = static_cast<int>(m_wire_class_info.size());
@@ -1108,7 +1108,7 @@ void FDI_TIMING_MODEL_BODY::tables_changed() { m_query_tables.reset(); }
 [[gnu::always_inline]] inline const FDI_DELAY* FDI_TIMING_MODEL_BODY::whole_gid_to_gid_delta(unsigned from, unsigned to,
                                                                                              unsigned fanin) const {
     const FDI_TABLED_DELTAS* deltas = m_query_tables.made_deltas();
-    if (deltas == nullptr || !deltas->settings_block_holds_settings || m_is_fake_model ||
+    if (deltas == nullptr || m_is_fake_model ||
         std::memcmp(settings_block(), deltas->settings_block.data(), SETTINGS_BLOCK) != 0 ||
         m_shared_adjustments_enabled != deltas->settings.shared_adjustments_enabled)
         return nullptr;
