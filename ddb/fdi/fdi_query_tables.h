@@ -212,8 +212,7 @@ class FDI_QUERY_TABLES {
         return -1;
 #endif
     }
-    // Out of line: rare on a regular die, and the common query stays short.
-    [[gnu::noinline]] static int find_runs(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
+    static int find_runs(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
         for (std::uint32_t run = 0; run < count; run += 16) {
             const int i = find_16(distances + run, key, std::min<std::uint32_t>(16, count - run));
             if (i >= 0) return static_cast<int>(run) + i;
