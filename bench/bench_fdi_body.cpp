@@ -15,6 +15,7 @@
 #include <memory>
 #include <random>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "bench/dd_bench.h"
@@ -30,6 +31,8 @@ struct SETUP {
     std::unique_ptr<FDI_TIMING_MODEL_BODY> body;
     std::vector<std::vector<unsigned>> paths;
     std::vector<FDI_PATH> fdi_paths;
+    // Every edge of the paths, in path order, as the baseline's keys are.
+    std::vector<std::pair<unsigned, unsigned>> edges;
     std::vector<FDI_DELAY> linear;  // the plain copy, by gid index
     std::unordered_map<std::uint64_t, FDI_DELAY> switches;
     std::size_t num_elements = 0;
@@ -94,6 +97,7 @@ struct SETUP {
             FDI_PATH fdi_path;
             for (unsigned gid : path) fdi_path << gid;
             fdi_paths.push_back(fdi_path);
+            for (std::size_t i = 1; i < path.size(); ++i) edges.emplace_back(path[i - 1], path[i]);
             paths.push_back(std::move(path));
         }
         // The first gid query makes the body's routing-graph tables.
@@ -142,17 +146,13 @@ BENCHMARK(BM_fdi_get_delay_baseline_plain_sum)->Unit(benchmark::kMillisecond);
 void BM_fdi_gid_to_gid_delta(benchmark::State& state) {
     SETUP& s = setup();
     const FDI_TIMING_MODEL& model = *s.body;
-    std::size_t edges = 0;
     for (auto _ : state) {
         float sum = 0;
-        edges = 0;
-        for (const auto& path : s.paths) {
-            for (std::size_t i = 1; i < path.size(); ++i, ++edges)
-                sum += model.get_gid_to_gid_delta(path[i - 1], path[i], 0xFFFFFFFFu, 0xFFFFFFFFu, true)[0];
-        }
+        for (const auto& [from, to] : s.edges)
+            sum += model.get_gid_to_gid_delta(from, to, 0xFFFFFFFFu, 0xFFFFFFFFu, true)[0];
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * edges));
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * s.edges.size()));
 }
 BENCHMARK(BM_fdi_gid_to_gid_delta)->Unit(benchmark::kMillisecond);
 
@@ -162,13 +162,10 @@ void BM_fdi_gid_to_gid_delta_baseline_unordered_map(benchmark::State& state) {
     const DYGR_ROUTE_INFO& ri = *s.device->get_die().get_route_info();
     // The same records, keyed by the classes of the edge and its driver.
     std::vector<std::uint64_t> keys;
-    for (const auto& path : s.paths) {
-        for (std::size_t i = 1; i < path.size(); ++i) {
-            const int index = ri.get_route_element(path[i - 1])->find_fanout_edge(path[i]);
-            keys.push_back(SETUP::key(s.body->get_wire_class_for_gid(path[i - 1]),
-                                      s.body->get_wire_class_for_gid(path[i]),
-                                      family.get_load_driver_type(path[i - 1], index, nullptr, false).m_model_id));
-        }
+    for (const auto& [from, to] : s.edges) {
+        const int index = ri.get_route_element(from)->find_fanout_edge(to);
+        keys.push_back(SETUP::key(s.body->get_wire_class_for_gid(from), s.body->get_wire_class_for_gid(to),
+                                  family.get_load_driver_type(from, index, nullptr, false).m_model_id));
     }
     for (auto _ : state) {
         float sum = 0;

@@ -29,7 +29,10 @@
 //
 // The tables belong to one routing graph, one family object and the two
 // maps' storage as it was when they were made: a body whose maps are
-// replaced no longer finds them and reads its maps. The body drops tables
+// replaced no longer finds them and reads its maps (but for the common
+// switch query, which reads the deltas' own LOOKUP and compares no storage:
+// replacing the graph, family or maps directly calls for tables_changed, as
+// any other direct table write does). The body drops tables
 // and deltas whenever its own code writes its tables (setters, finishing,
 // reading; see FDI_TIMING_MODEL_BODY::tables_changed); the deltas record
 // the settings they were made under, and a query under other settings
@@ -46,8 +49,9 @@
 #include <emmintrin.h>
 #endif
 
-#include <atomic>
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <bit>
 #include <compare>
 #include <cstdint>
@@ -111,14 +115,36 @@ class FDI_QUERY_TABLES {
         const std::uint32_t id = from & ~ELEMENT_MASK;
         if (!dygr_is_router_id(from) || id >= m_num_elements) return false;
         const std::uint32_t at = m_narrow ? m_shape_of_narrow[id] : m_shape_of[id];
-        const std::uint32_t* shape = m_shapes.data() + at;
+        return find_in_shape(m_shapes.data(), m_shape_attributes.data(), at, from, to, found);
+    }
+    // What find reads of tables with 16-bit shape starts, for a caller that
+    // keeps it beside its own data (one read less per query):
+    // find_among_16(lookup, ...) is find(...) for a source of at most 16
+    // regular fanouts, and false for the others. Tables with 32-bit starts
+    // give a lookup of no elements, which finds nothing. A leaf without
+    // calls, for the hottest callers.
+    struct LOOKUP {
+        const std::uint16_t* shape_of_narrow;
+        const std::uint32_t* shapes;
+        const std::uint16_t* shape_attributes;
+        std::size_t num_elements;
+    };
+    // `usable` false: a lookup of no elements.
+    LOOKUP lookup(bool usable = true) const {
+        return LOOKUP{m_shape_of_narrow.data(), m_shapes.data(), m_shape_attributes.data(),
+                      m_narrow && usable ? m_num_elements : 0};
+    }
+    static bool find_among_16(const LOOKUP& lookup, unsigned from, unsigned to, SLOT& found) {
+        const std::uint32_t id = from & ~ELEMENT_MASK;
+        if (!dygr_is_router_id(from) || id >= lookup.num_elements) return false;
+        const std::uint32_t at = lookup.shape_of_narrow[id];
+        const std::uint32_t* shape = lookup.shapes + at;
         const std::uint32_t count = shape[0];
-        // Distances modulo 2^32: exact for every destination gid.
-        const std::uint32_t key = to - from;
-        const int i = count <= 16 ? find_16(shape + 1, key, count) : find_runs(shape + 1, key, count);
+        if (count > 16) return false;
+        const int i = find_16(shape + 1, to - from, count);
         if (i < 0) return false;
-        found =
-            SLOT{from, to, m_shape_attributes[at + 1 + static_cast<std::uint32_t>(i)], static_cast<std::uint16_t>(i)};
+        found = SLOT{from, to, lookup.shape_attributes[at + 1 + static_cast<std::uint32_t>(i)],
+                     static_cast<std::uint16_t>(i)};
         return true;
     }
     // The position of `to` among the regular fanouts of `from`; -1: none.
@@ -149,6 +175,18 @@ class FDI_QUERY_TABLES {
 
   private:
     static constexpr unsigned ELEMENT_MASK = DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
+    // find in the shape that starts at `at`.
+    static bool find_in_shape(const std::uint32_t* shapes, const std::uint16_t* shape_attributes, std::uint32_t at,
+                              unsigned from, unsigned to, SLOT& found) {
+        const std::uint32_t* shape = shapes + at;
+        const std::uint32_t count = shape[0];
+        // Distances modulo 2^32: exact for every destination gid.
+        const std::uint32_t key = to - from;
+        const int i = count <= 16 ? find_16(shape + 1, key, count) : find_runs(shape + 1, key, count);
+        if (i < 0) return false;
+        found = SLOT{from, to, shape_attributes[at + 1 + static_cast<std::uint32_t>(i)], static_cast<std::uint16_t>(i)};
+        return true;
+    }
     // Entries read past the last shape by a comparison of 16 distances: the
     // shapes end with that many spare ones.
     static constexpr std::size_t PADDING = 16;
@@ -160,11 +198,11 @@ class FDI_QUERY_TABLES {
 #if defined(__SSE2__)
         const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
         const auto equal = [&](int k) {
-            const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + 4 * k));
-            return static_cast<std::uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, keys))))
-                   << (4 * k);
+            return _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(distances + 4 * k)), keys);
         };
-        const std::uint32_t hits = (equal(0) | equal(1) | equal(2) | equal(3)) & valid;
+        // The 16 results (0 or -1) narrowed to one byte each, in order.
+        const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(equal(0), equal(1)), _mm_packs_epi32(equal(2), equal(3)));
+        const std::uint32_t hits = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)) & valid;
         return hits == 0 ? -1 : std::countr_zero(hits);
 #else
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -209,23 +247,43 @@ class FDI_QUERY_TABLES {
 // with its classes) in direction 0, as the body's delay tables and settings
 // gave it when it was computed, without the shared adjustment of the edge.
 struct FDI_TABLED_DELTA {
+    // What `delay` answers alone, without a shared adjustment to add
+    // (under the settings the deltas were made under): with no fanin, and
+    // with any fanin (the source has one direction).
+    static constexpr std::uint8_t WHOLE_WITHOUT_FANIN = 1;
+    static constexpr std::uint8_t WHOLE_WITH_FANIN = 2;
     FDI_DELAY delay;
     bool usable;          // false: the body answers this attribute itself
     bool add_shared;      // a switch record was added: the edge's shared adjustment follows
     bool connected;       // the edge's own switch record exists for a driver of the destination class
     bool two_directions;  // the source class has two directions or more (a fanin selects one)
+    std::uint8_t whole;   // WHOLE_WITHOUT_FANIN, WHOLE_WITH_FANIN or both
 };
 // The body's settings the deltas were computed under; other settings: the
-// body answers itself.
+// body answers itself. The last four are those of the tables' common case
+// (no debug output, a sampled model, no invalid queries allowed) and
+// whether a shared adjustment would follow a switch record.
 struct FDI_TABLED_DELTA_SETTINGS {
     float switch_delay_wf_scale;
     bool wire_fragging_per_wireclass;
     bool separate_wire_fragging_binning;
     bool use_load_pos_based_fragging_ratios;
+    bool get_delay_debug;
+    bool fake_model;
+    bool allow_invalid_wireclass_queries;
+    bool shared_adjustments_enabled;
     bool operator==(const FDI_TABLED_DELTA_SETTINGS&) const = default;
 };
 struct FDI_TABLED_DELTAS {
     FDI_TABLED_DELTA_SETTINGS settings;
+    // The body's block of setting bytes as it was (see
+    // FDI_TIMING_MODEL_BODY::settings_block). When the block does not hold
+    // every setting above but the fake-model and shared-adjustment flags,
+    // `lookup` finds nothing.
+    bool settings_block_holds_settings;
+    std::array<unsigned char, 16> settings_block;
+    const FDI_QUERY_TABLES* tables;              // the tables they were made with
+    FDI_QUERY_TABLES::LOOKUP lookup;             // theirs
     std::vector<FDI_TABLED_DELTA> by_attribute;  // indexed as the tables' attributes
 };
 

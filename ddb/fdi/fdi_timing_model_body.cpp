@@ -1028,8 +1028,14 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
 }
 
 [[gnu::always_inline]] inline FDI_TABLED_DELTA_SETTINGS FDI_TIMING_MODEL_BODY::tabled_delta_settings() const {
-    return FDI_TABLED_DELTA_SETTINGS{m_switch_delay_wf_scale, m_wire_fragging_per_wireclass,
-                                     m_separate_wire_fragging_binning, m_use_load_pos_based_fragging_ratios};
+    return FDI_TABLED_DELTA_SETTINGS{m_switch_delay_wf_scale,
+                                     m_wire_fragging_per_wireclass,
+                                     m_separate_wire_fragging_binning,
+                                     m_use_load_pos_based_fragging_ratios,
+                                     m_get_delay_debug,
+                                     m_is_fake_model,
+                                     m_allow_invalid_wireclass_queries,
+                                     m_shared_adjustments_enabled};
 }
 
 [[gnu::always_inline]] inline const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::tabled_deltas(
@@ -1042,6 +1048,22 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
 const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUERY_TABLES& tables) const {
     return m_query_tables.deltas([&](FDI_TABLED_DELTAS& made) {
         made.settings = tabled_delta_settings();
+        const std::size_t block = settings_block_offset();
+        const auto in_block = [&](const void* member, std::size_t size) {
+            const std::size_t at = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(member) -
+                                                            reinterpret_cast<const unsigned char*>(this));
+            return at >= block && at + size <= block + SETTINGS_BLOCK;
+        };
+        made.settings_block_holds_settings = block + SETTINGS_BLOCK <= sizeof(FDI_TIMING_MODEL_BODY) &&
+                                             in_block(&m_switch_delay_wf_scale, sizeof m_switch_delay_wf_scale) &&
+                                             in_block(&m_wire_fragging_per_wireclass, sizeof(bool)) &&
+                                             in_block(&m_separate_wire_fragging_binning, sizeof(bool)) &&
+                                             in_block(&m_use_load_pos_based_fragging_ratios, sizeof(bool)) &&
+                                             in_block(&m_get_delay_debug, sizeof(bool)) &&
+                                             in_block(&m_allow_invalid_wireclass_queries, sizeof(bool));
+        std::memcpy(made.settings_block.data(), settings_block(), SETTINGS_BLOCK);
+        made.tables = &tables;
+        made.lookup = tables.lookup(made.settings_block_holds_settings);
         const std::vector<FDI_QUERY_TABLES::EDGE>& attributes = tables.attributes();
         made.by_attribute.resize(attributes.size());
         const int num_classes = static_cast<int>(m_wire_class_info.size());
@@ -1049,7 +1071,7 @@ const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUE
         for (std::size_t a = 0; a < attributes.size(); ++a) {
             const FDI_QUERY_TABLES::EDGE& edge = attributes[a];
             FDI_TABLED_DELTA& delta = made.by_attribute[a];
-            delta = FDI_TABLED_DELTA{s_invalid_delay, false, false, false, false};
+            delta = FDI_TABLED_DELTA{s_invalid_delay, false, false, false, false, 0};
             // An attribute no query reads the same way is left to the query.
             if (!edge.has_classes() || !in_range(edge.source_class) || !in_range(edge.destination_class) ||
                 (edge.source_class != FDI_INVALID_WIRE_CLASS_ID &&
@@ -1069,14 +1091,46 @@ const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUE
                 for (const FDI_DRIVER_TYPE_WRAPPER& driver : m_wire_class_info[edge.destination_class].drivers)
                     delta.connected = delta.connected || driver == hop.driver();
             }
+            // Only in the common case (no debug output, a sampled model, no
+            // invalid queries allowed): the query that reads `whole` checks no other.
+            if (!made.settings.get_delay_debug && !made.settings.fake_model &&
+                !made.settings.allow_invalid_wireclass_queries &&
+                !(delta.add_shared && made.settings.shared_adjustments_enabled)) {
+                delta.whole = FDI_TABLED_DELTA::WHOLE_WITHOUT_FANIN;
+                if (!delta.two_directions) delta.whole |= FDI_TABLED_DELTA::WHOLE_WITH_FANIN;
+            }
         }
     });
 }
 
 void FDI_TIMING_MODEL_BODY::tables_changed() { m_query_tables.reset(); }
 
+[[gnu::always_inline]] inline const FDI_DELAY* FDI_TIMING_MODEL_BODY::whole_gid_to_gid_delta(unsigned from, unsigned to,
+                                                                                             unsigned fanin) const {
+    const FDI_TABLED_DELTAS* deltas = m_query_tables.made_deltas();
+    if (deltas == nullptr || m_is_fake_model ||
+        std::memcmp(settings_block(), deltas->settings_block.data(), SETTINGS_BLOCK) != 0 ||
+        m_shared_adjustments_enabled != deltas->settings.shared_adjustments_enabled)
+        return nullptr;
+    FDI_QUERY_TABLES::SLOT slot;
+    if (!FDI_QUERY_TABLES::find_among_16(deltas->lookup, from, to, slot)) return nullptr;
+    const FDI_TABLED_DELTA& delta = deltas->by_attribute[slot.attributes];
+    const std::uint8_t whole =
+        fanin == NO_GID ? FDI_TABLED_DELTA::WHOLE_WITHOUT_FANIN : FDI_TABLED_DELTA::WHOLE_WITH_FANIN;
+    return (delta.whole & whole) != 0 ? &delta.delay : nullptr;
+}
+
 FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned,
                                                       bool) const {
+    // The common case first, with the least work before the one read that
+    // misses the caches (the source's shape start): deltas made under the
+    // current settings, for tables of the body's graph and maps, and an edge
+    // whose delta is its whole answer. Everything else: gid_to_gid_delta_with_fanin.
+    if (const FDI_DELAY* whole = whole_gid_to_gid_delta(from, to, fanin); whole != nullptr) return *whole;
+    return gid_to_gid_delta_with_fanin(from, to, fanin);
+}
+
+FDI_DELAY FDI_TIMING_MODEL_BODY::gid_to_gid_delta_with_fanin(unsigned from, unsigned to, unsigned fanin) const {
     // A regular fanout edge in the common setting: its source's shape start,
     // the one read that misses the caches on a large die, leads to the
     // edge's classes too.

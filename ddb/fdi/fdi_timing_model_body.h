@@ -372,6 +372,12 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     // invalid queries allowed), from the tables; false: not that case, the
     // general form answers.
     bool tabled_gid_to_gid_delta(unsigned from, unsigned to, int direction_index, FDI_DELAY& out) const;
+    // get_gid_to_gid_delta(from, to, fanin, ...) past its common case (kept
+    // out of line so that case stays a short leaf).
+    [[gnu::noinline]] FDI_DELAY gid_to_gid_delta_with_fanin(unsigned from, unsigned to, unsigned fanin) const;
+    // The delta of a regular fanout edge when, under the deltas' settings,
+    // it is the whole answer of get_gid_to_gid_delta(from, to, fanin, ...); null: not that case.
+    const FDI_DELAY* whole_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin) const;
     // What tabled_gid_to_gid_delta reads of one edge before it computes
     // anything: read_tabled_hop (false: not the tables' case) reads it and
     // reports nothing, tabled_hop_delay gives the delay.
@@ -404,6 +410,19 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     // null when the settings they were made under have changed since.
     const FDI_TABLED_DELTAS* tabled_deltas(const FDI_QUERY_TABLES& tables) const;
     const FDI_TABLED_DELTAS* make_tabled_deltas(const FDI_QUERY_TABLES& tables) const;
+    // The body's bytes from its first fragging setting on: the settings of
+    // FDI_TABLED_DELTA_SETTINGS but the fake-model and shared-adjustment flags
+    // lie in them (with other settings and padding: their change only
+    // sends a query the longer way), so one comparison of the block stands
+    // for several. Whether they do is checked when the deltas are made.
+    static constexpr std::size_t SETTINGS_BLOCK = 16;
+    std::size_t settings_block_offset() const {
+        return static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(&m_wire_fragging_per_wireclass) -
+                                        reinterpret_cast<const unsigned char*>(this));
+    }
+    const unsigned char* settings_block() const {
+        return reinterpret_cast<const unsigned char*>(this) + settings_block_offset();
+    }
     FDI_TABLED_DELTA_SETTINGS tabled_delta_settings() const;
     void tabled_hop_delay(const TABLED_HOP& hop, unsigned from, FDI_DELAY& out) const;
     // get_delay of a path of gids without wire multiplexers, the walk of

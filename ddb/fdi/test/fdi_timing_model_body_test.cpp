@@ -562,6 +562,26 @@ TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
         EXPECT_GT(found, 100) << what;
     }
     EXPECT_GT(b.get_query_table_bytes(), 0u);
+
+    // Flags written directly once the kept switch deltas exist: the query
+    // still answers as the general form under each.
+    const std::pair<const char*, bool*> flags[] = {{"a fake model", &b.m_is_fake_model},
+                                                   {"invalid queries allowed", &b.m_allow_invalid_wireclass_queries}};
+    for (const auto& [what, flag] : flags) {
+        *flag = true;
+        for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
+            const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
+            const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
+            for (unsigned i = 0; i < re->get_fanout_size(); ++i) {
+                const unsigned to = re->get_fanout_incl_purely_redundant_edges(i);
+                if (re->find_fanout_edge(to) != static_cast<int>(i)) continue;
+                ASSERT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, no_gid, 0, true),
+                                      model.get_switch_delay(gid, static_cast<int>(i), 0, -1, nullptr)))
+                    << what << ": " << gid << " to " << to;
+            }
+        }
+        *flag = false;
+    }
 }
 
 // A source with regular edges and a purely redundant one: the tabled switch
