@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QStringBuilder>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <optional>
@@ -30,6 +31,7 @@ MEM_INITIALIZER s_mem_initializer("MDB");
 
 const QString s_entry_separator = QStringLiteral("; \n");
 const QString s_value_separator = QStringLiteral(": ");
+const QString s_blank = QStringLiteral(" ");
 const QString s_parameters = QStringLiteral("check_operation_parameters");
 // The property names, made once: each lookup would build its key otherwise.
 const QString s_rule = QStringLiteral("rule");
@@ -92,6 +94,24 @@ std::string backslash_escaped(std::string const& text) {
 std::string braced_word(std::string const& text) {
     if (is_brace_safe(text)) return "{" + text + "}";
     return backslash_escaped(text);
+}
+
+// Appends `text` as braced_word writes it: straight from its code units
+// when they are ASCII without braces or backslashes (numbers, most names),
+// which braces keep whole as they are.
+void append_braced(std::string& word, QString const& text) {
+    std::size_t const start = word.size();
+    word += '{';
+    for (QChar const ch : text) {
+        ushort const unit = ch.unicode();
+        if (unit >= 0x80 || unit == '{' || unit == '}' || unit == '\\') {
+            word.resize(start);
+            word += braced_word(text.toUtf8().toStdString());
+            return;
+        }
+        word += static_cast<char>(unit);
+    }
+    word += '}';
 }
 
 std::string bare_or_braced_word(std::string const& text) {
@@ -352,19 +372,26 @@ QString MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(QVariant co
 }
 
 void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use_default) {
-    // The old rows go and the new ones come in while the proxy is detached:
-    // it and the view would follow the reset, and would map (and move) the
-    // proxy's rows once per inserted row.
-    struct DETACHED {
-        explicit DETACHED(MDB_DA_DRC_RULES_TREEVIEW& view) : view(view) { view.m_proxy->setSourceModel(nullptr); }
-        ~DETACHED() {
-            view.m_proxy->setSourceModel(&view.m_model);
+    // The old rows go and the new ones come in with the model's signals
+    // blocked, inside one reset that the proxy and the view see: followed
+    // signal by signal, the proxy would map (and move) its rows once per
+    // inserted row. The row commands, which follow the model's signals, are
+    // dropped here and set at the end.
+    struct RESET {
+        explicit RESET(MDB_DA_DRC_RULES_TREEVIEW& view) : view(view) {
+            view.m_model.begin_reset();
+            view.m_model.blockSignals(true);
+            view.rows_changed();
+        }
+        ~RESET() {
+            view.m_model.blockSignals(false);
+            view.m_model.end_reset();
             for (int i = 0; i < static_cast<int>(mdb_da_drc_rules_column_info.size()); ++i)
                 view.setColumnHidden(i, !mdb_da_drc_rules_column_info[i].visible);
         }
         MDB_DA_DRC_RULES_TREEVIEW& view;
     };
-    std::optional<DETACHED> detached(std::in_place, *this);
+    std::optional<RESET> reset(std::in_place, *this);
     reset_model();
     MDB_CHECK(m_apps.size() == 1 && !snapshot.isEmpty(), "m_apps.size() == 1 && !snapshot.isEmpty()");
     QList<DA::DRC_OBJECT_ID> ids;
@@ -374,8 +401,10 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     QString const separator = DA::DRC_SERVICE::get_property_path_separator();
     QString const enable_default = s_enable + separator + "default";
     QString const stage = QString::fromUtf8(flow_get_stage_from_snapshot(snapshot.toLocal8Bit().toStdString()).c_str());
-    QList<QList<QStandardItem*>> rows;
-    rows.reserve(ids.size());
+    // One row's cells, handed to the model row by row.
+    QList<QStandardItem*> cells;
+    cells.reserve(MDB_DA_DRC_RULES_STAGE + 1);
+    for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(nullptr);
     std::vector<ROW_COMMANDS::ROW> commands;
     commands.reserve(static_cast<size_t>(ids.size()));
     // The cells share their flags with these; each keeps the roles it sets
@@ -449,9 +478,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         QVariant value;
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
         DA::DRC_OBJECT_ID const rule(value.toString());
-        QList<QStandardItem*> cells;
-        cells.reserve(MDB_DA_DRC_RULES_STAGE + 1);
-        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(made.take());
+        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells[i] = made.take();
         // Every cell shows a text, empty until it is given one (the Parameter
         // and Stage cells are given theirs below in any case).
         for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i)
@@ -485,43 +512,69 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                                                                 QStringLiteral("</p>"));
         }
 
-        // The entries joined with "; \n", as shown and as the command reads them.
+        // The entries joined with "; \n", as shown and as the command reads
+        // them (the same text unless a real reads back in a form of its own),
+        // each made in one piece once the entries are known.
         QString shown, read_back;
-        int entries = 0;
         // The settings made straight from the values, while reading the
         // joined text back would give the same entries.
         std::string direct;
         bool direct_ok = true;
         if (get_property(record, s_parameters, value)) {
-            for (QString const& parameter : value.toStringList()) {
+            QStringList const parameters = value.toStringList();
+            struct ENTRY {
+                PARAMETER_TEXTS const* texts;
+                QString shown, read;
+            };
+            QVarLengthArray<ENTRY, 8> entries;
+            int shown_size = 0, read_size = 0;
+            bool same = true;
+            for (QString const& parameter : parameters) {
                 PARAMETER_TEXTS const& texts = parameter_texts_of(parameter);
                 QVariant parameter_value, is_user;
                 if (!get_property(record, use_default ? texts.default_path : texts.path, parameter_value)) continue;
                 if (!get_property(record, texts.is_user_path, is_user) || !is_user.toBool()) continue;
-                if (entries++ > 0) {
-                    shown += s_entry_separator;
-                    read_back += s_entry_separator;
-                }
-                shown += texts.entry_prefix;
-                QString const shown_value = convert_parameter_value_to_string(parameter_value);
-                shown += shown_value;
+                ENTRY entry{&texts, convert_parameter_value_to_string(parameter_value), QString()};
                 // Only reals read back in a form of their own.
                 bool const real =
                     parameter_value.userType() == QMetaType::Double || parameter_value.userType() == QMetaType::Float;
-                QString const read_value = real ? parameter_command_text(parameter_value) : shown_value;
-                read_back += texts.entry_prefix;
-                read_back += read_value;
-                if (direct_ok && texts.direct && !read_value.contains(s_entry_separator)) {
-                    direct += record_prefix;
-                    direct += "-name ";
-                    direct += texts.name_word;
-                    direct += " -value ";
-                    direct += mdb_da_drc_tcl_braced(read_value.isEmpty() ? QStringLiteral(" ") : read_value);
-                    direct += "; ";
-                } else {
-                    direct_ok = false;
-                }
+                entry.read = real ? parameter_command_text(parameter_value) : entry.shown;
+                same = same && entry.read.size() == entry.shown.size() && entry.read == entry.shown;
+                int const separator_size = entries.isEmpty() ? 0 : s_entry_separator.size();
+                shown_size += separator_size + texts.entry_prefix.size() + entry.shown.size();
+                read_size += separator_size + texts.entry_prefix.size() + entry.read.size();
+                entries.append(std::move(entry));
                 if (use_default) DA::DRC_SERVICE::set_property(record, texts.path, parameter_value);
+            }
+            auto join = [&](QString& text, int size, QString ENTRY::*part) {
+                text.reserve(size);
+                for (int i = 0; i < entries.size(); ++i) {
+                    if (i > 0) text += s_entry_separator;
+                    text += entries[i].texts->entry_prefix;
+                    text += entries[i].*part;
+                }
+            };
+            join(shown, shown_size, &ENTRY::shown);
+            if (same)
+                read_back = shown;
+            else
+                join(read_back, read_size, &ENTRY::read);
+            std::size_t direct_size = 0;
+            for (ENTRY const& entry : entries)
+                direct_size += record_prefix.size() + entry.texts->name_word.size() +
+                               static_cast<std::size_t>(entry.read.size()) + 24;
+            direct.reserve(direct_size);
+            for (ENTRY const& entry : entries) {
+                if (!entry.texts->direct || entry.read.contains(s_entry_separator)) {
+                    direct_ok = false;
+                    break;
+                }
+                direct += record_prefix;
+                direct += "-name ";
+                direct += entry.texts->name_word;
+                direct += " -value ";
+                append_braced(direct, entry.read.isEmpty() ? s_blank : entry.read);
+                direct += "; ";
             }
         }
         cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown);
@@ -576,14 +629,13 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         }
 
         cells[MDB_DA_DRC_RULES_STAGE]->setText(stage);
-        rows.append(cells);
+        m_model.appendRow(cells);
         commands.push_back(std::move(command));
     }
-    for (QList<QStandardItem*> const& cells : rows) m_model.appendRow(cells);
-    // Inserting dropped the rows' commands: these are theirs.
+    // The reset drops the rows' commands: these are theirs.
+    reset.reset();
     m_commands->rows = std::move(commands);
     m_commands->valid = true;
-    detached.reset();
 
     resize_all_columns_to_content();
     emit rules_changed();

@@ -87,6 +87,9 @@ class MDB_DA_DRC_RULES_TREEVIEW_MODEL : public AFCQ_TREE_FILTER_MODEL {
     // this model, so that it does not map every row inserted.
     MDB_DA_DRC_RULES_TREEVIEW_MODEL() { get_proxy_model()->setSourceModel(nullptr); }
     ~MDB_DA_DRC_RULES_TREEVIEW_MODEL() override;
+    // A reset of the whole model, for a change made with its signals blocked.
+    void begin_reset() { beginResetModel(); }
+    void end_reset() { endResetModel(); }
 };
 
 class MDB_DA_DRC_RULES_ITEM : public MDB_OWN_ROLES_ITEM {
