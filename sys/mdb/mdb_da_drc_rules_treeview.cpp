@@ -274,6 +274,8 @@ MDB_DA_DRC_RULES_TREEVIEW_MODEL::~MDB_DA_DRC_RULES_TREEVIEW_MODEL() = default;
 
 MDB_DA_DRC_RULES_ITEM::~MDB_DA_DRC_RULES_ITEM() = default;
 
+MDB_DA_DRC_RULES_NAME_ITEM::~MDB_DA_DRC_RULES_NAME_ITEM() = default;
+
 MDB_DA_DRC_MULTIPLE_FILTERS::~MDB_DA_DRC_MULTIPLE_FILTERS() = default;
 
 bool MDB_DA_DRC_MULTIPLE_FILTERS::filterAcceptsRow(int source_row, QModelIndex const& source_parent) const {
@@ -407,8 +409,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(nullptr);
     std::vector<ROW_COMMANDS::ROW> commands;
     commands.reserve(static_cast<size_t>(ids.size()));
-    // The cells share their flags with these; each keeps the roles it sets
-    // most (the name cell's rule and help address go with the flags).
+    // The cells share their flags with these and keep the roles they set.
     QStandardItem name_prototype;
     name_prototype.setCheckable(true);
     QStandardItem const cell_prototype;
@@ -468,8 +469,9 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     } made;
     made.cells.reserve(static_cast<std::size_t>(ids.size()) * (MDB_DA_DRC_RULES_STAGE + 1));
     for (int row = 0; row < ids.size(); ++row) {
-        made.cells.push_back(
-            new MDB_DA_DRC_RULES_ITEM(name_prototype, {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE}));
+        made.cells.push_back(new MDB_DA_DRC_RULES_NAME_ITEM(
+            name_prototype,
+            {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE, MDB_DA_DRC_RULE_ROLE, MDB_DA_DRC_HELP_ROLE}));
         for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
             made.cells.push_back(
                 new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));

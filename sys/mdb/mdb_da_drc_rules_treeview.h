@@ -101,6 +101,15 @@ class MDB_DA_DRC_RULES_ITEM : public MDB_OWN_ROLES_ITEM {
     ~MDB_DA_DRC_RULES_ITEM() override;
 };
 
+// The Name cell: it keeps its text, check state, record, rule and help
+// address itself.
+class MDB_DA_DRC_RULES_NAME_ITEM : public MDB_OWN_ROLES_ITEM_OF<5> {
+  public:
+    MDB_DA_DRC_RULES_NAME_ITEM(QStandardItem const& prototype, std::initializer_list<int> roles)
+        : MDB_OWN_ROLES_ITEM_OF<5>(prototype, roles) {}
+    ~MDB_DA_DRC_RULES_NAME_ITEM() override;
+};
+
 class MDB_DA_DRC_MULTIPLE_FILTERS : public QSortFilterProxyModel {
     Q_OBJECT
 

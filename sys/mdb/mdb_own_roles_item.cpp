@@ -63,3 +63,4 @@ QStandardItem* MDB_OWN_ROLES_ITEM_OF<SLOTS>::clone() const {
 template class MDB_OWN_ROLES_ITEM_OF<1>;
 template class MDB_OWN_ROLES_ITEM_OF<2>;
 template class MDB_OWN_ROLES_ITEM_OF<MDB_OWN_ROLES_SLOTS>;
+template class MDB_OWN_ROLES_ITEM_OF<5>;

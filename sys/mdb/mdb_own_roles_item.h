@@ -36,7 +36,7 @@
 inline constexpr int MDB_OWN_ROLES_SLOTS = 3;
 
 // Keeps up to `SLOTS` roles itself; MDB_OWN_ROLES_ITEM keeps three. Made
-// for one, two and three slots.
+// for one, two, three and five slots.
 template <std::size_t SLOTS>
 class MDB_OWN_ROLES_ITEM_OF : public QStandardItem {
   public:
@@ -65,5 +65,6 @@ class MDB_OWN_ROLES_ITEM_OF : public QStandardItem {
 extern template class MDB_OWN_ROLES_ITEM_OF<1>;
 extern template class MDB_OWN_ROLES_ITEM_OF<2>;
 extern template class MDB_OWN_ROLES_ITEM_OF<MDB_OWN_ROLES_SLOTS>;
+extern template class MDB_OWN_ROLES_ITEM_OF<5>;
 
 using MDB_OWN_ROLES_ITEM = MDB_OWN_ROLES_ITEM_OF<MDB_OWN_ROLES_SLOTS>;
