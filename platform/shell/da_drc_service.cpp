@@ -5,24 +5,26 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 namespace {
 
-// The one copy of a setting's name that every object's settings share: a
-// read compares its name with text that stays in cache.
+// The one copy of a setting's name (or of an object's parent, application
+// or snapshot) that every object shares: a read compares its name with text
+// that stays in cache.
 QString const& interned_name(QString const& name);
 
-// The settings of one object: a few each, kept side by side with the hash of
-// each name, so that a read scans one block instead of following a hash's
-// nodes through memory.
+// The settings of one object: a few each, kept side by side with the length
+// of each name, so that a read scans one block instead of following a hash's
+// nodes through memory, and compares the text of a name of its length only.
 class DRC_SETTINGS {
   public:
     QVariant const* find(QString const& name) const {
-        uint const hash = qHash(name);
+        int const size = name.size();
         for (ENTRY const& entry : m_entries)
-            if (entry.hash == hash && entry.name == name) return &entry.value;
+            if (entry.size == size && entry.name == name) return &entry.value;
         return nullptr;
     }
     QVariant value(QString const& name) const {
@@ -31,24 +33,26 @@ class DRC_SETTINGS {
     }
     // Sets `name` to `value`, adding it when missing.
     void insert(QString const& name, QVariant const& value) {
-        uint const hash = qHash(name);
+        int const size = name.size();
         for (ENTRY& entry : m_entries)
-            if (entry.hash == hash && entry.name == name) {
+            if (entry.size == size && entry.name == name) {
                 entry.value = value;
                 return;
             }
-        m_entries.push_back({hash, interned_name(name), value});
+        m_entries.push_back({size, interned_name(name), value});
     }
 
   private:
     struct ENTRY {
-        uint hash;
+        int size;
         QString name;
         QVariant value;
     };
     std::vector<ENTRY> m_entries;
 };
 
+// The parent, application and snapshot share one copy of each text
+// (interned_name), which a filter over every object reads.
 struct DRC_OBJECT {
     int type = DA::DRC_OBJECT_RULE;
     QString parent;
@@ -245,7 +249,16 @@ bool DRC_SERVICE::get_category_info(QString const& key, QString& id, QString& na
 }
 
 std::string DRC_SERVICE::get_rule_html_doc_link(std::string const& rule_name) {
-    record(QString("get_rule_html_doc_link ") + QString::fromStdString(rule_name));
+    // The call's text made in one piece: the rules views ask once per row.
+    static QLatin1String const call("get_rule_html_doc_link ");
+    QString text;
+    text.reserve(call.size() + static_cast<int>(rule_name.size()));
+    text += call;
+    if (std::all_of(rule_name.begin(), rule_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        text += QLatin1String(rule_name.data(), static_cast<int>(rule_name.size()));
+    else
+        text += QString::fromStdString(rule_name);
+    record(text);
     auto it = repository().links.find(rule_name);
     return it == repository().links.end() ? std::string() : it->second;
 }
@@ -321,7 +334,7 @@ void drc_service_add_rule(QString const& full_name, DRC_PROPERTIES const& proper
 void drc_service_add_rule_set(QString const& full_name, QString const& application) {
     DRC_OBJECT object;
     object.type = DA::DRC_OBJECT_RULE_SET;
-    object.application = application;
+    object.application = interned_name(application);
     add_object(full_name, std::move(object));
 }
 
@@ -329,9 +342,9 @@ void drc_service_add_rule_record(QString const& full_name, QString const& rule_s
                                  QString const& snapshot, DRC_PROPERTIES const& properties) {
     DRC_OBJECT object;
     object.type = DA::DRC_OBJECT_RULE_RECORD;
-    object.parent = rule_set;
-    object.application = application;
-    object.snapshot = snapshot;
+    object.parent = interned_name(rule_set);
+    object.application = interned_name(application);
+    object.snapshot = interned_name(snapshot);
     if (!rule_set.isEmpty()) object.saved.insert("rule_set", rule_set);
     for (auto const& [name, value] : properties) object.saved.insert(name, value);
     object.working = object.saved;

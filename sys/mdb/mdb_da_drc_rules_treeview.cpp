@@ -21,6 +21,8 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <optional>
 
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_da_drc_rules_treeview"
@@ -121,12 +123,28 @@ std::string bare_or_braced_word(std::string const& text) {
     return text;
 }
 
-// The text the command reads back: as shown, except reals, which keep every
-// digit needed to read back the same value.
-QString parameter_command_text(QVariant const& value) {
-    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    return MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(value);
+// A real as the Parameter cell shows it (six significant digits), given the
+// text the command reads back (`shortest`, the shortest that reads back to
+// `value`): that same text when it has at most six significant digits and
+// 1e-4 <= |value| < 1e6, where both forms put the same digits at the same
+// place without an exponent.
+QString six_digit_text(double value, QString const& shortest) {
+    double const magnitude = std::fabs(value);
+    if (std::isfinite(value) && magnitude >= 1e-4 && magnitude < 1e6) {
+        int digits = 0;
+        bool plain = true;
+        for (QChar const ch : shortest) {
+            ushort const unit = ch.unicode();
+            if (unit >= '0' && unit <= '9') {
+                if (unit != '0' || digits > 0) ++digits;
+            } else if (unit != '.' && unit != '-') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && digits <= 6) return shortest;
+    }
+    return QString::number(value, 'g', 6);
 }
 
 // The lower-case last part of a rule's name, in UTF-8, as the help pages are
@@ -445,6 +463,16 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         QString name, description;
     };
     QHash<QString, CATEGORY_TEXTS> categories;
+    // The texts of small integers, made once: parameters mostly hold such.
+    struct {
+        std::array<QString, 1024> texts;
+        QString of(int value) {
+            if (value < 0 || value >= static_cast<int>(texts.size())) return QString::number(value);
+            QString& text = texts[static_cast<std::size_t>(value)];
+            if (text.isNull()) text = QString::number(value);
+            return text;
+        }
+    } integer_texts;
     // The texts of the last severity and tags seen: neighbouring rules
     // mostly share them, and then their rows share one copy.
     struct {
@@ -536,11 +564,21 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 QVariant parameter_value, is_user;
                 if (!get_property(record, use_default ? texts.default_path : texts.path, parameter_value)) continue;
                 if (!get_property(record, texts.is_user_path, is_user) || !is_user.toBool()) continue;
-                ENTRY entry{&texts, convert_parameter_value_to_string(parameter_value), QString()};
-                // Only reals read back in a form of their own.
-                bool const real =
-                    parameter_value.userType() == QMetaType::Double || parameter_value.userType() == QMetaType::Float;
-                entry.read = real ? parameter_command_text(parameter_value) : entry.shown;
+                // As convert_parameter_value_to_string shows it; only reals
+                // read back in a form of their own.
+                ENTRY entry{&texts, QString(), QString()};
+                int const type = parameter_value.userType();
+                if (type == QMetaType::Double || type == QMetaType::Float) {
+                    double const real = parameter_value.toDouble();
+                    entry.read = QString::number(real, 'g', QLocale::FloatingPointShortest);
+                    entry.shown = six_digit_text(real, entry.read);
+                } else if (type == QMetaType::Int) {
+                    entry.shown = integer_texts.of(parameter_value.toInt());
+                    entry.read = entry.shown;
+                } else {
+                    entry.shown = convert_parameter_value_to_string(parameter_value);
+                    entry.read = entry.shown;
+                }
                 same = same && entry.read.size() == entry.shown.size() && entry.read == entry.shown;
                 int const separator_size = entries.isEmpty() ? 0 : s_entry_separator.size();
                 shown_size += separator_size + texts.entry_prefix.size() + entry.shown.size();

@@ -109,6 +109,11 @@ TEST_F(MdbDaDrcRules, ConvertsParameterValuesForTheCellAndKeepsRealsWholeForTheC
         {1234.567, "1234.57", "1234.567"},
         {999999.999, "1e+06", "999999.999"},
         {9571480.0, "9.57148e+06", "9571480"},
+        {0.0001, "0.0001", "0.0001"},
+        {0.00001, "1e-05", "1e-05"},
+        {-0.25, "-0.25", "-0.25"},
+        {999999.0, "999999", "999999"},
+        {1234567.25, "1.23457e+06", "1234567.25"},
         {QChar('x'), "x", "x"},
         {QString("a b"), "a b", "a b"},
         {QStringList{"one"}, "one", "one"},
@@ -134,6 +139,29 @@ TEST_F(MdbDaDrcRules, ConvertsParameterValuesForTheCellAndKeepsRealsWholeForTheC
         EXPECT_EQ(cell(*view, row, 2), prefix + cases[row].shown) << row;
         EXPECT_EQ(cell(*view, row, 2, Qt::UserRole), prefix + cases[row].read_back) << row;
     }
+
+    // Reals of every magnitude and length, around the bounds of the plain
+    // six-digit form too, show as the conversion shows them.
+    QStringList names, shown, read_back;
+    DRC_PROPERTIES record;
+    for (int k = 1; k <= 120; ++k) {
+        for (double const real : {k * 0.001, k * 0.1 + 0.05, 1.0 / k, k * 1234.5678, -k * 0.37, 1e6 - k * 0.5,
+                                  1e-4 * k / 7, 1e-4 - k * 1e-9, 123456.0 + k * 0.1, 0.0}) {
+            QString const name = QString("r%1").arg(names.size());
+            names.append(name);
+            record += drc_parameter(name, real, real);
+            shown.append("R" + name.mid(1) + ": " + MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(real));
+            read_back.append("R" + name.mid(1) + ": " + QString::number(real, 'g', QLocale::FloatingPointShortest));
+        }
+    }
+    record.prepend({"check_operation_parameters", names});
+    record.prepend({"rule", "rules:reals"});
+    drc_service_add_rule("rules:reals", {{"name", "reals"}});
+    drc_service_add_rule_record("rec:reals", "sets:final_kacv", "velmora", "reals", record);
+    auto reals = make_view("reals");
+    ASSERT_EQ(reals->get_model()->rowCount(), 1);
+    EXPECT_EQ(cell(*reals, 0, 2), shown.join("; \n"));
+    EXPECT_EQ(cell(*reals, 0, 2, Qt::UserRole), read_back.join("; \n"));
 }
 
 TEST_F(MdbDaDrcRules, UseDefaultShowsAndWritesTheDefaults) {
