@@ -509,37 +509,37 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
         DA::DRC_OBJECT_ID const rule(value.toString());
         for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells[i] = made.take();
-        // Every cell shows a text, empty until it is given one (the Parameter
-        // and Stage cells are given theirs below in any case).
-        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i)
-            if (i != MDB_DA_DRC_RULES_PARAMETER && i != MDB_DA_DRC_RULES_STAGE) cells[i]->setText(QString());
-
-        QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
-        name->setCheckState(Qt::Unchecked);
+        // Each role of a cell is given once, when it is known; every cell
+        // shows a text, empty unless it is given one.
+        auto* const name = static_cast<MDB_DA_DRC_RULES_NAME_ITEM*>(cells[MDB_DA_DRC_RULES_NAME]);
+        auto cell = [&cells](int column) { return static_cast<MDB_DA_DRC_RULES_ITEM*>(cells[column]); };
+        QString texts[MDB_DA_DRC_RULES_STAGE + 1];
+        Qt::CheckState check = Qt::Unchecked;
         ROW_COMMANDS::ROW command;
         command.named = true;
         if (get_property(rule, s_name, value)) {
             command.rule = rule;
             command.record = record;
-            name->setText(value.toString());
-            name->setData(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
-            name->setData(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
+            texts[MDB_DA_DRC_RULES_NAME] = value.toString();
+            name->init_data(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
+            name->init_data(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
             std::string const link = DA::DRC_SERVICE::get_rule_html_doc_link(lower_case_name(rule));
-            name->setData(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
+            name->init_data(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
         }
         std::string record_prefix = object_prefix(record.get_full_name());
         if (command.record != record) command.prefix = object_prefix(command.record.get_full_name());
         if (get_property(record, use_default ? enable_default : s_enable, value)) {
             command.checked = value.toBool();
-            name->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
+            check = value.toBool() ? Qt::Checked : Qt::Unchecked;
             if (use_default) DA::DRC_SERVICE::set_property(record, s_enable, value.toBool());
         }
 
         if (get_property(rule, s_short_description, value)) {
-            cells[MDB_DA_DRC_RULES_DESCRIPTION]->setText(value.toString());
+            texts[MDB_DA_DRC_RULES_DESCRIPTION] = value.toString();
             if (get_property(rule, s_description, value))
-                cells[MDB_DA_DRC_RULES_DESCRIPTION]->setToolTip(QStringLiteral("<p>") % value.toString() %
-                                                                QStringLiteral("</p>"));
+                cell(MDB_DA_DRC_RULES_DESCRIPTION)
+                    ->init_data(QString(QStringLiteral("<p>") % value.toString() % QStringLiteral("</p>")),
+                                Qt::ToolTipRole);
         }
 
         // The entries joined with "; \n", as shown and as the command reads
@@ -617,9 +617,9 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 direct += "; ";
             }
         }
-        cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown);
+        texts[MDB_DA_DRC_RULES_PARAMETER] = shown;
         QString const parameters = read_back;
-        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
+        cell(MDB_DA_DRC_RULES_PARAMETER)->init_data(parameters, Qt::UserRole);
         command.parameters_source = parameters;
         command.parameters = direct_ok ? std::move(direct) : parameter_settings(parameters, record_prefix);
         // The row's prefix is its record's unless the rule had no name.
@@ -637,7 +637,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 last_severity.lower = last_severity.shown.toLower();
                 if (read == last_severity.lower) last_severity.lower = read;
             }
-            cells[MDB_DA_DRC_RULES_SEVERITY]->setText(last_severity.shown);
+            texts[MDB_DA_DRC_RULES_SEVERITY] = last_severity.shown;
             command.severity = last_severity.lower;
             if (use_default) DA::DRC_SERVICE::set_property(record, s_severity, value);
         }
@@ -652,8 +652,8 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 known = categories.insert(category_key, texts);
             }
             if (known->known) {
-                cells[MDB_DA_DRC_RULES_CATEGORY]->setText(known->name);
-                cells[MDB_DA_DRC_RULES_CATEGORY]->setToolTip(known->description);
+                texts[MDB_DA_DRC_RULES_CATEGORY] = known->name;
+                cell(MDB_DA_DRC_RULES_CATEGORY)->init_data(known->description, Qt::ToolTipRole);
             }
         }
 
@@ -664,11 +664,15 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 last_tags.list = list;
                 last_tags.joined = list.join(", ");
             }
-            cells[MDB_DA_DRC_RULES_TAGS]->setText(last_tags.joined);
-            cells[MDB_DA_DRC_RULES_TAGS]->setToolTip(last_tags.joined);
+            texts[MDB_DA_DRC_RULES_TAGS] = last_tags.joined;
+            cell(MDB_DA_DRC_RULES_TAGS)->init_data(last_tags.joined, Qt::ToolTipRole);
         }
 
-        cells[MDB_DA_DRC_RULES_STAGE]->setText(stage);
+        texts[MDB_DA_DRC_RULES_STAGE] = stage;
+        name->init_data(check, Qt::CheckStateRole);
+        name->init_data(std::move(texts[MDB_DA_DRC_RULES_NAME]), Qt::DisplayRole);
+        for (int i = MDB_DA_DRC_RULES_DESCRIPTION; i <= MDB_DA_DRC_RULES_STAGE; ++i)
+            cell(i)->init_data(std::move(texts[i]), Qt::DisplayRole);
         m_model.appendRow(cells);
         commands.push_back(std::move(command));
     }

@@ -56,6 +56,17 @@ void MDB_OWN_ROLES_ITEM_OF<SLOTS>::setData(QVariant const& value, int role) {
 }
 
 template <std::size_t SLOTS>
+void MDB_OWN_ROLES_ITEM_OF<SLOTS>::init_data(QVariant value, int role) {
+    role = mdb_own_role(role);
+    auto* const own = const_cast<SLOT*>(slot(role));
+    if (own == nullptr || model() != nullptr) {
+        setData(value, role);
+        return;
+    }
+    own->value = std::move(value);
+}
+
+template <std::size_t SLOTS>
 QStandardItem* MDB_OWN_ROLES_ITEM_OF<SLOTS>::clone() const {
     return new MDB_OWN_ROLES_ITEM_OF(*this);
 }

@@ -47,6 +47,9 @@ class MDB_OWN_ROLES_ITEM_OF : public QStandardItem {
 
     QVariant data(int role = Qt::UserRole + 1) const override;
     void setData(QVariant const& value, int role = Qt::UserRole + 1) override;
+    // As setData for an item in no model yet, which has no one to notify:
+    // an own role takes `value` without comparing it first.
+    void init_data(QVariant value, int role);
     QStandardItem* clone() const override;
 
   protected:
