@@ -309,7 +309,49 @@ bool MDB_DA_DRC_MULTIPLE_FILTERS::filterAcceptsRow(int source_row, QModelIndex c
         return QRegularExpression(m_list_filter_expression.pattern()).match(text).hasMatch();
     }
     if (m_text_filter_expression.pattern().isEmpty()) return true;
+    int const plain = plain_match(text);
+    if (plain >= 0) return plain == 1;
     return m_text_filter_expression.match(text).hasMatch();
+}
+
+int MDB_DA_DRC_MULTIPLE_FILTERS::plain_match(QString const& text) const {
+    QString const pattern = m_text_filter_expression.pattern();
+    QRegularExpression::PatternOptions const options = m_text_filter_expression.patternOptions();
+    if (!m_plain.made || m_plain.options != options || m_plain.pattern != pattern) {
+        m_plain = PLAIN_PATTERN();
+        m_plain.made = true;
+        m_plain.pattern = pattern;
+        m_plain.options = options;
+        // Letters, digits and a few marks stand for themselves in an
+        // expression; with no other option than the case, so do the parts.
+        auto literal = [](QChar ch) {
+            ushort const unit = ch.unicode();
+            return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') || (unit >= '0' && unit <= '9') ||
+                   unit == '_' || unit == '-' || unit == ' ' || unit == ':' || unit == ',';
+        };
+        m_plain.plain =
+            options == QRegularExpression::NoPatternOption || options == QRegularExpression::CaseInsensitiveOption;
+        for (QString const& part : pattern.split(QStringLiteral(".*"))) {
+            if (!m_plain.plain) break;
+            m_plain.plain = std::all_of(part.begin(), part.end(), literal);
+            if (!part.isEmpty()) m_plain.parts.push_back(part);
+        }
+    }
+    if (!m_plain.plain) return -1;
+    // ".*" spans any ASCII text without a control character (a line break
+    // would end it); other texts go to the expression, whose case folding
+    // reaches beyond ASCII.
+    for (QChar const ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() >= 0x7f) return -1;
+    Qt::CaseSensitivity const sensitivity =
+        options == QRegularExpression::CaseInsensitiveOption ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    int at = 0;
+    for (QString const& part : m_plain.parts) {
+        int const found = text.indexOf(part, at, sensitivity);
+        if (found < 0) return 0;
+        at = found + part.size();
+    }
+    return 1;
 }
 
 MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent)

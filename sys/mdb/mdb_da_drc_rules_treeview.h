@@ -122,6 +122,22 @@ class MDB_DA_DRC_MULTIPLE_FILTERS : public QSortFilterProxyModel {
 
   protected:
     bool filterAcceptsRow(int source_row, QModelIndex const& source_parent) const override;
+
+  private:
+    // The text filter's pattern read as plain parts joined by ".*" (what a
+    // typed "*" becomes) when it is only that: made again when the pattern
+    // or its options change.
+    struct PLAIN_PATTERN {
+        QString pattern;
+        QRegularExpression::PatternOptions options;
+        bool made = false;
+        bool plain = false;
+        std::vector<QString> parts;
+    };
+    // Whether `text` matches the text filter (1) or not (0) by its plain
+    // parts; -1 when the expression must decide.
+    int plain_match(QString const& text) const;
+    mutable PLAIN_PATTERN m_plain;
 };
 
 class MDB_DA_DRC_RULES_TREEVIEW : public AFCQ_TREE_VIEW {

@@ -250,6 +250,35 @@ TEST_F(MdbDaDrcRules, FiltersByWholeListValuesByContainedTagsAndByTextPatterns) 
     EXPECT_EQ(sample->get_proxy()->rowCount(), 2);
 }
 
+// The text filter passes what its expression matches, for plain patterns,
+// expressions, line breaks and case folding beyond ASCII, with and without case.
+TEST_F(MdbDaDrcRules, TextFilterPassesWhatItsExpressionMatches) {
+    QStringList const names{"CLK_SKEW_OUT", "clk_in",      "out_clk",     "Clock(out)", "line\nbreak",
+                            "tab\there",    "Ka b",        "a.b",         "x+y",        "a-b, c: d",
+                            "STRASSE",      "stra\u00dfe", "\u212Aelvin", "\u00c4rger"};
+    for (QString const& name : names) add_rule_record(name, name, {});
+    auto view = make_view("extra");
+    QStringList const patterns{"clk.*out",  "CLK",        "k.*",    ".*_out",      "out.*clk",  ".*",
+                               "clk.*.*in", "a.b",        "x+",     "line.*break", "tab.*here", "kelvin",
+                               "strasse",   "\u00e4rger", "a-b, c", "ka b",        "K"};
+    for (auto const options : {QRegularExpression::CaseInsensitiveOption, QRegularExpression::NoPatternOption}) {
+        for (QString const& pattern : patterns) {
+            MDB_DA_DRC_MULTIPLE_FILTERS* const proxy = view->get_proxy();
+            proxy->m_text_filter_expression.setPattern(pattern);
+            proxy->m_text_filter_expression.setPatternOptions(options);
+            proxy->setFilterKeyColumn(MDB_DA_DRC_RULES_NAME);
+            proxy->invalidate();
+            QStringList shown, expected;
+            for (int row = 0; row < proxy->rowCount(); ++row) shown.append(proxy->index(row, 0).data().toString());
+            for (QString const& name : names)
+                if (QRegularExpression(pattern, options).match(name).hasMatch()) expected.append(name);
+            shown.sort();
+            expected.sort();
+            EXPECT_EQ(shown, expected) << pattern.toStdString() << " " << int(options);
+        }
+    }
+}
+
 TEST_F(MdbDaDrcRules, SelectAllChangesTheVisibleRowsOnlyAndClicksWriteEnable) {
     auto view = make_view();
     QSignalSpy changed(view.get(), SIGNAL(rules_changed()));
