@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <map>
@@ -19,13 +20,13 @@ QString const& interned_name(QString const& name);
 // The settings of one object: a few each, kept side by side with the length
 // of each name, so that a read scans one block instead of following a hash's
 // nodes through memory, and compares the text of a name of its length only.
+// The lengths lie in the object itself, apart from the names and values: a
+// read scans them where the object is and touches the one entry it finds.
 class DRC_SETTINGS {
   public:
     QVariant const* find(QString const& name) const {
-        int const size = name.size();
-        for (ENTRY const& entry : m_entries)
-            if (entry.size == size && entry.name == name) return &entry.value;
-        return nullptr;
+        int const at = index_of(name);
+        return at >= 0 ? &m_entries[static_cast<std::size_t>(at)].value : nullptr;
     }
     QVariant value(QString const& name) const {
         QVariant const* const found = find(name);
@@ -33,21 +34,28 @@ class DRC_SETTINGS {
     }
     // Sets `name` to `value`, adding it when missing.
     void insert(QString const& name, QVariant const& value) {
-        int const size = name.size();
-        for (ENTRY& entry : m_entries)
-            if (entry.size == size && entry.name == name) {
-                entry.value = value;
-                return;
-            }
-        m_entries.push_back({size, interned_name(name), value});
+        int const at = index_of(name);
+        if (at >= 0) {
+            m_entries[static_cast<std::size_t>(at)].value = value;
+            return;
+        }
+        m_sizes.push_back(name.size());
+        m_entries.push_back({interned_name(name), value});
     }
 
   private:
+    int index_of(QString const& name) const {
+        int const size = name.size();
+        for (int i = 0; i < m_sizes.size(); ++i)
+            if (m_sizes[i] == size && m_entries[static_cast<std::size_t>(i)].name == name) return i;
+        return -1;
+    }
+
     struct ENTRY {
-        int size;
         QString name;
         QVariant value;
     };
+    QVarLengthArray<int, 12> m_sizes;
     std::vector<ENTRY> m_entries;
 };
 

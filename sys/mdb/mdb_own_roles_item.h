@@ -56,13 +56,13 @@ class MDB_OWN_ROLES_ITEM_OF : public QStandardItem {
     MDB_OWN_ROLES_ITEM_OF(MDB_OWN_ROLES_ITEM_OF const& other);
 
   private:
-    struct SLOT {
-        int role = -1;
-        QVariant value;
-    };
-    SLOT const* slot(int role) const;
+    // The slot of `role`, or -1.
+    int slot(int role) const;
 
-    std::array<SLOT, SLOTS> m_slots;
+    // The roles apart from their values: a lookup reads the roles only, and
+    // the item stays small (five slots fit the allocator's smallest bins).
+    std::array<int, SLOTS> m_roles;
+    std::array<QVariant, SLOTS> m_values;
 };
 
 extern template class MDB_OWN_ROLES_ITEM_OF<1>;
