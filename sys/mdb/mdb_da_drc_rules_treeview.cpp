@@ -830,7 +830,26 @@ std::string parameter_settings(QString const& parameters, std::string const& pre
 }
 
 std::string object_prefix(QString const& record) {
-    return "drc::set_property -object " + mdb_da_drc_tcl_word(record) + " ";
+    static char const command[] = "drc::set_property -object ";
+    std::string prefix;
+    prefix.reserve(sizeof command + static_cast<std::size_t>(record.size()) + 1);
+    prefix += command;
+    // A name of ASCII characters that Tcl reads as they are goes in bare,
+    // straight from its code units; any other as mdb_da_drc_tcl_word writes it.
+    bool bare = !record.isEmpty();
+    for (QChar const ch : record) {
+        ushort const unit = ch.unicode();
+        if (unit >= 0x80 || is_tcl_special(static_cast<unsigned char>(unit))) {
+            bare = false;
+            break;
+        }
+    }
+    if (bare)
+        for (QChar const ch : record) prefix += static_cast<char>(ch.unicode());
+    else
+        prefix += mdb_da_drc_tcl_word(record);
+    prefix += ' ';
+    return prefix;
 }
 
 }  // namespace

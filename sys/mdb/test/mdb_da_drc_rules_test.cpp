@@ -373,6 +373,26 @@ TEST_F(MdbDaDrcRules, WritesTheCommandOfEveryRowWithValuesAsOneWordEach) {
     }
 }
 
+// A record's name goes in bare only when Tcl reads it as it is.
+TEST_F(MdbDaDrcRules, WritesEachRecordNameAsOneWord) {
+    struct CASE {
+        QString id;
+        std::string word;
+    } const cases[] = {
+        {"plain_1", "rec:plain_1"},       {"a b", "{rec:a b}"},
+        {"[exit]", "{rec:[exit]}"},       {"$x;y", "{rec:$x;y}"},
+        {"end\\", "rec:end\\\\"},         {"a{b", "rec:a\\{b"},
+        {"t\u00e9st", "rec:t\xc3\xa9st"}, {"tab\there", "{rec:tab\there}"},
+    };
+    for (auto const& c : cases) add_rule_record(c.id, c.id, {{"enable", true}});
+    auto view = make_view("extra");
+    std::string const command = view->get_tcl_command();
+    for (auto const& c : cases) {
+        std::string const expected = "drc::set_property -object " + c.word + " -name enable -value true; ";
+        EXPECT_NE(command.find(expected), std::string::npos) << expected << "\n" << command;
+    }
+}
+
 TEST_F(MdbDaDrcRules, AKeptIdReadsEveryLaterWriteSaveAndReset) {
     DA::DRC_OBJECT_ID const kept("rec:final:1");
     QVariant value;
