@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <optional>
 
@@ -121,6 +122,20 @@ std::string bare_or_braced_word(std::string const& text) {
     for (char const c : text)
         if (is_tcl_special(static_cast<unsigned char>(c))) return braced_word(text);
     return text;
+}
+
+// The shortest text that reads back to `value`, as QString::number(value,
+// 'g', QLocale::FloatingPointShortest) writes it. For 1e-4 <= |value| < 1e6
+// that is the shortest digits without an exponent, which to_chars makes
+// without the locale's formatting; any other value goes to QString::number.
+QString shortest_real_text(double value) {
+    double const magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e6) {
+        char text[40];
+        auto const written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+        if (written.ec == std::errc()) return QString::fromLatin1(text, static_cast<int>(written.ptr - text));
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
 // A real as the Parameter cell shows it (six significant digits), given the
@@ -543,8 +558,9 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             name_prototype,
             {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE, MDB_DA_DRC_RULE_ROLE, MDB_DA_DRC_HELP_ROLE}));
         for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
-            made.cells.push_back(
-                new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));
+            made.cells.push_back(new MDB_DA_DRC_RULES_ITEM(
+                cell_prototype,
+                {Qt::DisplayRole, i == MDB_DA_DRC_RULES_PARAMETER ? int(Qt::UserRole) : int(Qt::ToolTipRole)}));
     }
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
@@ -612,7 +628,7 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 int const type = parameter_value.userType();
                 if (type == QMetaType::Double || type == QMetaType::Float) {
                     double const real = parameter_value.toDouble();
-                    entry.read = QString::number(real, 'g', QLocale::FloatingPointShortest);
+                    entry.read = shortest_real_text(real);
                     entry.shown = six_digit_text(real, entry.read);
                 } else if (type == QMetaType::Int) {
                     entry.shown = integer_texts.of(parameter_value.toInt());

@@ -92,12 +92,16 @@ class MDB_DA_DRC_RULES_TREEVIEW_MODEL : public AFCQ_TREE_FILTER_MODEL {
     void end_reset() { endResetModel(); }
 };
 
-class MDB_DA_DRC_RULES_ITEM : public MDB_OWN_ROLES_ITEM {
+// A cell of the columns after Name: it keeps its text and one more role (its
+// tool tip, or the Parameter cell's user-role text) itself.
+class MDB_DA_DRC_RULES_ITEM : public MDB_OWN_ROLES_ITEM_OF<2> {
   public:
-    explicit MDB_DA_DRC_RULES_ITEM(QString const& text) : MDB_OWN_ROLES_ITEM(QStandardItem(), {}) { setText(text); }
+    explicit MDB_DA_DRC_RULES_ITEM(QString const& text) : MDB_OWN_ROLES_ITEM_OF<2>(QStandardItem(), {}) {
+        setText(text);
+    }
     // A copy of `prototype` keeping `roles` itself (see MDB_OWN_ROLES_ITEM).
     MDB_DA_DRC_RULES_ITEM(QStandardItem const& prototype, std::initializer_list<int> roles)
-        : MDB_OWN_ROLES_ITEM(prototype, roles) {}
+        : MDB_OWN_ROLES_ITEM_OF<2>(prototype, roles) {}
     ~MDB_DA_DRC_RULES_ITEM() override;
 };
 

@@ -13,7 +13,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -141,27 +147,63 @@ TEST_F(MdbDaDrcRules, ConvertsParameterValuesForTheCellAndKeepsRealsWholeForTheC
     }
 
     // Reals of every magnitude and length, around the bounds of the plain
-    // six-digit form too, show as the conversion shows them.
-    QStringList names, shown, read_back;
-    DRC_PROPERTIES record;
-    for (int k = 1; k <= 120; ++k) {
+    // six-digit form and of the exponent-free shortest form too, and random
+    // ones of every digit count, show and read back as the conversions write
+    // them; rows of a few hundred parameters each.
+    std::vector<double> reals;
+    for (int k = 1; k <= 120; ++k)
         for (double const real : {k * 0.001, k * 0.1 + 0.05, 1.0 / k, k * 1234.5678, -k * 0.37, 1e6 - k * 0.5,
-                                  1e-4 * k / 7, 1e-4 - k * 1e-9, 123456.0 + k * 0.1, 0.0}) {
+                                  1e-4 * k / 7, 1e-4 - k * 1e-9, 123456.0 + k * 0.1, 0.0})
+            reals.push_back(real);
+    for (double const real : {1e-4, -1e-4, 0.0001000000000000001, 1e-4 * (1 - 1e-16), 1e6, -1e6,
+                              std::nextafter(1e6, 0.0), -std::nextafter(1e6, 0.0), 100000.0, 999999.5, -0.0})
+        reals.push_back(real);
+    std::mt19937_64 random(91);
+    for (int i = 0; i < 3000; ++i) {
+        // A mantissa of 1 to 17 digits at a scale from 1e-7 to 1e8, or any
+        // bit pattern of a finite real.
+        if (i % 3 == 2) {
+            double real;
+            do {
+                std::uint64_t const bits = random();
+                std::memcpy(&real, &bits, sizeof real);
+            } while (!std::isfinite(real));
+            reals.push_back(real);
+            continue;
+        }
+        int const digits = 1 + static_cast<int>(random() % 17);
+        double mantissa = 1 + static_cast<double>(random() % 9);
+        for (int d = 1; d < digits; ++d) mantissa = mantissa * 10 + static_cast<double>(random() % 10);
+        int const scale = static_cast<int>(random() % 16) - 7 - digits;
+        double const real = mantissa * std::pow(10.0, scale);
+        reals.push_back(i % 2 == 0 ? real : -real);
+    }
+    std::vector<QString> shown_rows, read_back_rows;
+    for (std::size_t first = 0, row = 0; first < reals.size(); first += 400, ++row) {
+        QStringList names, shown, read_back;
+        DRC_PROPERTIES record;
+        for (std::size_t i = first; i < std::min(reals.size(), first + 400); ++i) {
             QString const name = QString("r%1").arg(names.size());
             names.append(name);
-            record += drc_parameter(name, real, real);
-            shown.append("R" + name.mid(1) + ": " + MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(real));
-            read_back.append("R" + name.mid(1) + ": " + QString::number(real, 'g', QLocale::FloatingPointShortest));
+            record += drc_parameter(name, reals[i], reals[i]);
+            shown.append("R" + name.mid(1) + ": " +
+                         MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(reals[i]));
+            read_back.append("R" + name.mid(1) + ": " + QString::number(reals[i], 'g', QLocale::FloatingPointShortest));
         }
+        QString const id = QString("reals%1").arg(row, 2, 10, QChar('0'));
+        record.prepend({"check_operation_parameters", names});
+        record.prepend({"rule", "rules:" + id});
+        drc_service_add_rule("rules:" + id, {{"name", id}});
+        drc_service_add_rule_record("rec:" + id, "sets:final_kacv", "velmora", "reals", record);
+        shown_rows.push_back(shown.join("; \n"));
+        read_back_rows.push_back(read_back.join("; \n"));
     }
-    record.prepend({"check_operation_parameters", names});
-    record.prepend({"rule", "rules:reals"});
-    drc_service_add_rule("rules:reals", {{"name", "reals"}});
-    drc_service_add_rule_record("rec:reals", "sets:final_kacv", "velmora", "reals", record);
-    auto reals = make_view("reals");
-    ASSERT_EQ(reals->get_model()->rowCount(), 1);
-    EXPECT_EQ(cell(*reals, 0, 2), shown.join("; \n"));
-    EXPECT_EQ(cell(*reals, 0, 2, Qt::UserRole), read_back.join("; \n"));
+    auto real_view = make_view("reals");
+    ASSERT_EQ(real_view->get_model()->rowCount(), static_cast<int>(shown_rows.size()));
+    for (int row = 0; row < static_cast<int>(shown_rows.size()); ++row) {
+        EXPECT_EQ(cell(*real_view, row, 2), shown_rows[static_cast<std::size_t>(row)]) << row;
+        EXPECT_EQ(cell(*real_view, row, 2, Qt::UserRole), read_back_rows[static_cast<std::size_t>(row)]) << row;
+    }
 }
 
 TEST_F(MdbDaDrcRules, UseDefaultShowsAndWritesTheDefaults) {
