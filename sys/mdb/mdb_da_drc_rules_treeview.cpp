@@ -531,7 +531,12 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         }
     } integer_texts;
     // The texts of the last severity and tags seen: neighbouring rules
-    // mostly share them, and then their rows share one copy.
+    // mostly share them, and then their rows share one copy. Each severity's
+    // texts are made once per fill (a few severities take turns).
+    struct SEVERITY_TEXTS {
+        QString shown, lower;
+    };
+    QHash<QString, SEVERITY_TEXTS> severity_texts;
     struct {
         bool made = false;
         QString read, shown, lower;
@@ -687,13 +692,20 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             QString const read = value.toString();
             // Rows share the texts of the severity before theirs when it is the same.
             if (!last_severity.made || last_severity.read != read) {
+                auto known = severity_texts.constFind(read);
+                if (known == severity_texts.constEnd()) {
+                    SEVERITY_TEXTS made_texts;
+                    made_texts.shown = read;
+                    capitalize_first_letter(made_texts.shown, QString(), false);
+                    // The service's own text when it is that, sharing its data.
+                    made_texts.lower = made_texts.shown.toLower();
+                    if (read == made_texts.lower) made_texts.lower = read;
+                    known = severity_texts.insert(read, made_texts);
+                }
                 last_severity.made = true;
                 last_severity.read = read;
-                last_severity.shown = read;
-                capitalize_first_letter(last_severity.shown, QString(), false);
-                // The service's own text when it is that, sharing its data.
-                last_severity.lower = last_severity.shown.toLower();
-                if (read == last_severity.lower) last_severity.lower = read;
+                last_severity.shown = known->shown;
+                last_severity.lower = known->lower;
             }
             texts[MDB_DA_DRC_RULES_SEVERITY] = last_severity.shown;
             command.severity = last_severity.lower;

@@ -415,6 +415,22 @@ TEST_F(MdbDaDrcRules, WritesTheCommandOfEveryRowWithValuesAsOneWordEach) {
     }
 }
 
+// Severities taking turns row by row keep each its own texts.
+TEST_F(MdbDaDrcRules, SeveritiesTakingTurnsShowAndWriteTheirOwnTexts) {
+    QStringList const severities{"high", "Critical", "high", "Critical", "Critical", "high"};
+    for (int i = 0; i < severities.size(); ++i)
+        add_rule_record(QString("s%1").arg(i), QString("s%1").arg(i), {{"severity", severities[i]}},
+                        {{"severity", "high"}});
+    auto view = make_view("extra");
+    std::string const command = view->get_tcl_command();
+    for (int i = 0; i < severities.size(); ++i) {
+        bool const critical = severities[i] == "Critical";
+        EXPECT_EQ(cell(*view, i, MDB_DA_DRC_RULES_SEVERITY), critical ? "Critical" : "High") << i;
+        std::string const written = "rec:s" + std::to_string(i) + " -name severity -value critical; ";
+        EXPECT_EQ(command.find(written) != std::string::npos, critical) << i << "\n" << command;
+    }
+}
+
 // A record's name goes in bare only when Tcl reads it as it is.
 TEST_F(MdbDaDrcRules, WritesEachRecordNameAsOneWord) {
     struct CASE {
