@@ -76,9 +76,15 @@ struct DRC_CATEGORY {
 };
 
 // An object in the order it was first added, with where it is kept.
+// The object's type, application and snapshot are kept here too, so that a
+// listing of the records of one application and snapshot reads this list
+// alone rather than every object.
 struct DRC_ORDERED_OBJECT {
     QString name;
     DRC_OBJECT* object;
+    int type;
+    QString application;
+    QString snapshot;
 };
 
 struct DRC_REPOSITORY {
@@ -139,7 +145,17 @@ void add_object(QString const& full_name, DRC_OBJECT object) {
     bool const added = !repo.objects.contains(full_name);
     // A replaced object keeps its place: the hash assigns the value in place.
     auto const it = repo.objects.insert(full_name, std::move(object));
-    if (added) repo.order.push_back({full_name, &it.value()});
+    DRC_OBJECT* const kept = &it.value();
+    if (added) {
+        repo.order.push_back({full_name, kept, kept->type, kept->application, kept->snapshot});
+        return;
+    }
+    for (DRC_ORDERED_OBJECT& ordered : repo.order)
+        if (ordered.object == kept) {
+            ordered.type = kept->type;
+            ordered.application = kept->application;
+            ordered.snapshot = kept->snapshot;
+        }
 }
 
 void drop_working_settings() {
@@ -186,8 +202,8 @@ bool DRC_SERVICE::get_rule_record_ids_by_filter(QList<DRC_OBJECT_ID>& ids, QStri
     if (apps.size() != 1 || snapshots.size() != 1) return false;
     DRC_REPOSITORY const& repo = repository();
     for (DRC_ORDERED_OBJECT const& ordered : repo.order) {
-        DRC_OBJECT const& object = *ordered.object;
-        if (object.type != DRC_OBJECT_RULE_RECORD || object.application != apps[0] || object.snapshot != snapshots[0])
+        if (ordered.type != DRC_OBJECT_RULE_RECORD || ordered.application != apps[0] ||
+            ordered.snapshot != snapshots[0])
             continue;
         // The id knows its object already: its first read costs no lookup.
         DRC_OBJECT_ID id(ordered.name);

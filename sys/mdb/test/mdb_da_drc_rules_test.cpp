@@ -415,6 +415,21 @@ TEST_F(MdbDaDrcRules, WritesTheCommandOfEveryRowWithValuesAsOneWordEach) {
     }
 }
 
+// A record added again under another snapshot keeps its place in the
+// listing order and is listed under its new snapshot only.
+TEST_F(MdbDaDrcRules, ListsARecordAddedAgainUnderItsNewSnapshot) {
+    drc_service_add_rule_record("rec:final:2", "sets:final_kacv", "velmora", "plan", {{"rule", "rules:TMC-20011"}});
+    auto records = [](char const* snapshot) {
+        auto view = make_view(snapshot);
+        QStringList listed;
+        for (int row = 0; row < view->get_model()->rowCount(); ++row)
+            listed.append(cell(*view, row, MDB_DA_DRC_RULES_NAME, MDB_DA_DRC_RECORD_ROLE));
+        return listed;
+    };
+    EXPECT_EQ(records("final"), (QStringList{"rec:final:1", "rec:final:3"}));
+    EXPECT_EQ(records("plan"), (QStringList{"rec:final:2", "rec:plan:1"}));
+}
+
 // Severities taking turns row by row keep each its own texts.
 TEST_F(MdbDaDrcRules, SeveritiesTakingTurnsShowAndWriteTheirOwnTexts) {
     QStringList const severities{"high", "Critical", "high", "Critical", "Critical", "high"};
