@@ -25,6 +25,7 @@
 #include <charconv>
 #include <cmath>
 #include <optional>
+#include <string_view>
 
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_da_drc_rules_treeview"
 
@@ -103,18 +104,19 @@ std::string braced_word(std::string const& text) {
 // when they are ASCII without braces or backslashes (numbers, most names),
 // which braces keep whole as they are.
 void append_braced(std::string& word, QString const& text) {
-    std::size_t const start = word.size();
-    word += '{';
     for (QChar const ch : text) {
         ushort const unit = ch.unicode();
         if (unit >= 0x80 || unit == '{' || unit == '}' || unit == '\\') {
-            word.resize(start);
             word += braced_word(text.toUtf8().toStdString());
             return;
         }
-        word += static_cast<char>(unit);
     }
-    word += '}';
+    std::size_t const start = word.size();
+    word.resize(start + static_cast<std::size_t>(text.size()) + 2);
+    char* out = &word[start];
+    *out++ = '{';
+    for (QChar const ch : text) *out++ = static_cast<char>(ch.unicode());
+    *out = '}';
 }
 
 std::string bare_or_braced_word(std::string const& text) {
@@ -673,11 +675,11 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                     break;
                 }
                 direct += record_prefix;
-                direct += "-name ";
+                direct += std::string_view("-name ");
                 direct += entry.texts->name_word;
-                direct += " -value ";
+                direct += std::string_view(" -value ");
                 append_braced(direct, entry.read.isEmpty() ? s_blank : entry.read);
-                direct += "; ";
+                direct += std::string_view("; ");
             }
         }
         texts[MDB_DA_DRC_RULES_PARAMETER] = shown;
@@ -861,7 +863,7 @@ std::string object_prefix(QString const& record) {
     static char const command[] = "drc::set_property -object ";
     std::string prefix;
     prefix.reserve(sizeof command + static_cast<std::size_t>(record.size()) + 1);
-    prefix += command;
+    prefix += std::string_view(command, sizeof command - 1);
     // A name of ASCII characters that Tcl reads as they are goes in bare,
     // straight from its code units; any other as mdb_da_drc_tcl_word writes it.
     bool bare = !record.isEmpty();
