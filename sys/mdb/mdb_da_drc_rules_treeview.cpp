@@ -260,7 +260,8 @@ struct MDB_DA_DRC_RULES_TREEVIEW::ROW_COMMANDS {
     static void append(std::string& command, ROW& row) {
         if (!row.named) return;
         command += row.prefix;
-        command += row.checked ? "-name enable -value true; " : "-name enable -value false; ";
+        command += row.checked ? std::string_view("-name enable -value true; ")
+                               : std::string_view("-name enable -value false; ");
         QVariant rule_severity, record_severity;
         if (get_property(row.rule, s_severity, rule_severity) &&
             get_property(row.record, s_severity, record_severity)) {
