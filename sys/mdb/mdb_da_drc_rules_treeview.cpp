@@ -36,6 +36,7 @@ MEM_INITIALIZER s_mem_initializer("MDB");
 const QString s_entry_separator = QStringLiteral("; \n");
 const QString s_value_separator = QStringLiteral(": ");
 const QString s_blank = QStringLiteral(" ");
+const QString s_no_text = QStringLiteral("");  // empty, not null
 const QString s_parameters = QStringLiteral("check_operation_parameters");
 // The property names, made once: each lookup would build its key otherwise.
 const QString s_rule = QStringLiteral("rule");
@@ -590,7 +591,9 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             name->init_data(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
             name->init_data(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
             std::string const link = DA::DRC_SERVICE::get_rule_html_doc_link(lower_case_name(rule));
-            name->init_data(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
+            // No address (the text ends at its first NUL) is the one shared empty text.
+            name->init_data(link.c_str()[0] == '\0' ? s_no_text : QString::fromUtf8(link.c_str()),
+                            MDB_DA_DRC_HELP_ROLE);
         }
         std::string record_prefix = object_prefix(record.get_full_name());
         if (command.record != record) command.prefix = object_prefix(command.record.get_full_name());
