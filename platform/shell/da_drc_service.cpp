@@ -4,26 +4,29 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 namespace {
 
-// The one copy of a setting's name that every object's settings share: a
-// read compares its name with text that stays in cache.
+// The one copy of a setting's name (or of an object's parent, application
+// or snapshot) that every object shares: a read compares its name with text
+// that stays in cache.
 QString const& interned_name(QString const& name);
 
-// The settings of one object: a few each, kept side by side with the hash of
-// each name, so that a read scans one block instead of following a hash's
-// nodes through memory.
+// The settings of one object: a few each, kept side by side with the length
+// of each name, so that a read scans one block instead of following a hash's
+// nodes through memory, and compares the text of a name of its length only.
+// The lengths lie in the object itself, apart from the names and values: a
+// read scans them where the object is and touches the one entry it finds.
 class DRC_SETTINGS {
   public:
     QVariant const* find(QString const& name) const {
-        uint const hash = qHash(name);
-        for (ENTRY const& entry : m_entries)
-            if (entry.hash == hash && entry.name == name) return &entry.value;
-        return nullptr;
+        int const at = index_of(name);
+        return at >= 0 ? &m_entries[static_cast<std::size_t>(at)].value : nullptr;
     }
     QVariant value(QString const& name) const {
         QVariant const* const found = find(name);
@@ -31,24 +34,33 @@ class DRC_SETTINGS {
     }
     // Sets `name` to `value`, adding it when missing.
     void insert(QString const& name, QVariant const& value) {
-        uint const hash = qHash(name);
-        for (ENTRY& entry : m_entries)
-            if (entry.hash == hash && entry.name == name) {
-                entry.value = value;
-                return;
-            }
-        m_entries.push_back({hash, interned_name(name), value});
+        int const at = index_of(name);
+        if (at >= 0) {
+            m_entries[static_cast<std::size_t>(at)].value = value;
+            return;
+        }
+        m_sizes.push_back(name.size());
+        m_entries.push_back({interned_name(name), value});
     }
 
   private:
+    int index_of(QString const& name) const {
+        int const size = name.size();
+        for (int i = 0; i < m_sizes.size(); ++i)
+            if (m_sizes[i] == size && m_entries[static_cast<std::size_t>(i)].name == name) return i;
+        return -1;
+    }
+
     struct ENTRY {
-        uint hash;
         QString name;
         QVariant value;
     };
+    QVarLengthArray<int, 12> m_sizes;
     std::vector<ENTRY> m_entries;
 };
 
+// The parent, application and snapshot share one copy of each text
+// (interned_name), which a filter over every object reads.
 struct DRC_OBJECT {
     int type = DA::DRC_OBJECT_RULE;
     QString parent;
@@ -64,9 +76,15 @@ struct DRC_CATEGORY {
 };
 
 // An object in the order it was first added, with where it is kept.
+// The object's type, application and snapshot are kept here too, so that a
+// listing of the records of one application and snapshot reads this list
+// alone rather than every object.
 struct DRC_ORDERED_OBJECT {
     QString name;
     DRC_OBJECT* object;
+    int type;
+    QString application;
+    QString snapshot;
 };
 
 struct DRC_REPOSITORY {
@@ -127,7 +145,17 @@ void add_object(QString const& full_name, DRC_OBJECT object) {
     bool const added = !repo.objects.contains(full_name);
     // A replaced object keeps its place: the hash assigns the value in place.
     auto const it = repo.objects.insert(full_name, std::move(object));
-    if (added) repo.order.push_back({full_name, &it.value()});
+    DRC_OBJECT* const kept = &it.value();
+    if (added) {
+        repo.order.push_back({full_name, kept, kept->type, kept->application, kept->snapshot});
+        return;
+    }
+    for (DRC_ORDERED_OBJECT& ordered : repo.order)
+        if (ordered.object == kept) {
+            ordered.type = kept->type;
+            ordered.application = kept->application;
+            ordered.snapshot = kept->snapshot;
+        }
 }
 
 void drop_working_settings() {
@@ -174,8 +202,8 @@ bool DRC_SERVICE::get_rule_record_ids_by_filter(QList<DRC_OBJECT_ID>& ids, QStri
     if (apps.size() != 1 || snapshots.size() != 1) return false;
     DRC_REPOSITORY const& repo = repository();
     for (DRC_ORDERED_OBJECT const& ordered : repo.order) {
-        DRC_OBJECT const& object = *ordered.object;
-        if (object.type != DRC_OBJECT_RULE_RECORD || object.application != apps[0] || object.snapshot != snapshots[0])
+        if (ordered.type != DRC_OBJECT_RULE_RECORD || ordered.application != apps[0] ||
+            ordered.snapshot != snapshots[0])
             continue;
         // The id knows its object already: its first read costs no lookup.
         DRC_OBJECT_ID id(ordered.name);
@@ -245,7 +273,16 @@ bool DRC_SERVICE::get_category_info(QString const& key, QString& id, QString& na
 }
 
 std::string DRC_SERVICE::get_rule_html_doc_link(std::string const& rule_name) {
-    record(QString("get_rule_html_doc_link ") + QString::fromStdString(rule_name));
+    // The call's text made in one piece: the rules views ask once per row.
+    static QLatin1String const call("get_rule_html_doc_link ");
+    QString text;
+    text.reserve(call.size() + static_cast<int>(rule_name.size()));
+    text += call;
+    if (std::all_of(rule_name.begin(), rule_name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        text += QLatin1String(rule_name.data(), static_cast<int>(rule_name.size()));
+    else
+        text += QString::fromStdString(rule_name);
+    record(text);
     auto it = repository().links.find(rule_name);
     return it == repository().links.end() ? std::string() : it->second;
 }
@@ -321,7 +358,7 @@ void drc_service_add_rule(QString const& full_name, DRC_PROPERTIES const& proper
 void drc_service_add_rule_set(QString const& full_name, QString const& application) {
     DRC_OBJECT object;
     object.type = DA::DRC_OBJECT_RULE_SET;
-    object.application = application;
+    object.application = interned_name(application);
     add_object(full_name, std::move(object));
 }
 
@@ -329,9 +366,9 @@ void drc_service_add_rule_record(QString const& full_name, QString const& rule_s
                                  QString const& snapshot, DRC_PROPERTIES const& properties) {
     DRC_OBJECT object;
     object.type = DA::DRC_OBJECT_RULE_RECORD;
-    object.parent = rule_set;
-    object.application = application;
-    object.snapshot = snapshot;
+    object.parent = interned_name(rule_set);
+    object.application = interned_name(application);
+    object.snapshot = interned_name(snapshot);
     if (!rule_set.isEmpty()) object.saved.insert("rule_set", rule_set);
     for (auto const& [name, value] : properties) object.saved.insert(name, value);
     object.working = object.saved;

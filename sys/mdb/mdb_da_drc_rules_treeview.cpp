@@ -18,9 +18,14 @@
 #include <QPushButton>
 #include <QStringBuilder>
 #include <QUrl>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <optional>
+#include <string_view>
 
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_da_drc_rules_treeview"
 
@@ -30,6 +35,8 @@ MEM_INITIALIZER s_mem_initializer("MDB");
 
 const QString s_entry_separator = QStringLiteral("; \n");
 const QString s_value_separator = QStringLiteral(": ");
+const QString s_blank = QStringLiteral(" ");
+const QString s_no_text = QStringLiteral("");  // empty, not null
 const QString s_parameters = QStringLiteral("check_operation_parameters");
 // The property names, made once: each lookup would build its key otherwise.
 const QString s_rule = QStringLiteral("rule");
@@ -94,6 +101,25 @@ std::string braced_word(std::string const& text) {
     return backslash_escaped(text);
 }
 
+// Appends `text` as braced_word writes it: straight from its code units
+// when they are ASCII without braces or backslashes (numbers, most names),
+// which braces keep whole as they are.
+void append_braced(std::string& word, QString const& text) {
+    for (QChar const ch : text) {
+        ushort const unit = ch.unicode();
+        if (unit >= 0x80 || unit == '{' || unit == '}' || unit == '\\') {
+            word += braced_word(text.toUtf8().toStdString());
+            return;
+        }
+    }
+    std::size_t const start = word.size();
+    word.resize(start + static_cast<std::size_t>(text.size()) + 2);
+    char* out = &word[start];
+    *out++ = '{';
+    for (QChar const ch : text) *out++ = static_cast<char>(ch.unicode());
+    *out = '}';
+}
+
 std::string bare_or_braced_word(std::string const& text) {
     if (text.empty()) return "{}";
     for (char const c : text)
@@ -101,12 +127,42 @@ std::string bare_or_braced_word(std::string const& text) {
     return text;
 }
 
-// The text the command reads back: as shown, except reals, which keep every
-// digit needed to read back the same value.
-QString parameter_command_text(QVariant const& value) {
-    if (value.userType() == QMetaType::Double || value.userType() == QMetaType::Float)
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    return MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(value);
+// The shortest text that reads back to `value`, as QString::number(value,
+// 'g', QLocale::FloatingPointShortest) writes it. For 1e-4 <= |value| < 1e6
+// that is the shortest digits without an exponent, which to_chars makes
+// without the locale's formatting; any other value goes to QString::number.
+QString shortest_real_text(double value) {
+    double const magnitude = std::fabs(value);
+    if (magnitude >= 1e-4 && magnitude < 1e6) {
+        char text[40];
+        auto const written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+        if (written.ec == std::errc()) return QString::fromLatin1(text, static_cast<int>(written.ptr - text));
+    }
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+// A real as the Parameter cell shows it (six significant digits), given the
+// text the command reads back (`shortest`, the shortest that reads back to
+// `value`): that same text when it has at most six significant digits and
+// 1e-4 <= |value| < 1e6, where both forms put the same digits at the same
+// place without an exponent.
+QString six_digit_text(double value, QString const& shortest) {
+    double const magnitude = std::fabs(value);
+    if (std::isfinite(value) && magnitude >= 1e-4 && magnitude < 1e6) {
+        int digits = 0;
+        bool plain = true;
+        for (QChar const ch : shortest) {
+            ushort const unit = ch.unicode();
+            if (unit >= '0' && unit <= '9') {
+                if (unit != '0' || digits > 0) ++digits;
+            } else if (unit != '.' && unit != '-') {
+                plain = false;
+                break;
+            }
+        }
+        if (plain && digits <= 6) return shortest;
+    }
+    return QString::number(value, 'g', 6);
 }
 
 // The lower-case last part of a rule's name, in UTF-8, as the help pages are
@@ -205,7 +261,8 @@ struct MDB_DA_DRC_RULES_TREEVIEW::ROW_COMMANDS {
     static void append(std::string& command, ROW& row) {
         if (!row.named) return;
         command += row.prefix;
-        command += row.checked ? "-name enable -value true; " : "-name enable -value false; ";
+        command += row.checked ? std::string_view("-name enable -value true; ")
+                               : std::string_view("-name enable -value false; ");
         QVariant rule_severity, record_severity;
         if (get_property(row.rule, s_severity, rule_severity) &&
             get_property(row.record, s_severity, record_severity)) {
@@ -254,6 +311,8 @@ MDB_DA_DRC_RULES_TREEVIEW_MODEL::~MDB_DA_DRC_RULES_TREEVIEW_MODEL() = default;
 
 MDB_DA_DRC_RULES_ITEM::~MDB_DA_DRC_RULES_ITEM() = default;
 
+MDB_DA_DRC_RULES_NAME_ITEM::~MDB_DA_DRC_RULES_NAME_ITEM() = default;
+
 MDB_DA_DRC_MULTIPLE_FILTERS::~MDB_DA_DRC_MULTIPLE_FILTERS() = default;
 
 bool MDB_DA_DRC_MULTIPLE_FILTERS::filterAcceptsRow(int source_row, QModelIndex const& source_parent) const {
@@ -269,7 +328,49 @@ bool MDB_DA_DRC_MULTIPLE_FILTERS::filterAcceptsRow(int source_row, QModelIndex c
         return QRegularExpression(m_list_filter_expression.pattern()).match(text).hasMatch();
     }
     if (m_text_filter_expression.pattern().isEmpty()) return true;
+    int const plain = plain_match(text);
+    if (plain >= 0) return plain == 1;
     return m_text_filter_expression.match(text).hasMatch();
+}
+
+int MDB_DA_DRC_MULTIPLE_FILTERS::plain_match(QString const& text) const {
+    QString const pattern = m_text_filter_expression.pattern();
+    QRegularExpression::PatternOptions const options = m_text_filter_expression.patternOptions();
+    if (!m_plain.made || m_plain.options != options || m_plain.pattern != pattern) {
+        m_plain = PLAIN_PATTERN();
+        m_plain.made = true;
+        m_plain.pattern = pattern;
+        m_plain.options = options;
+        // Letters, digits and a few marks stand for themselves in an
+        // expression; with no other option than the case, so do the parts.
+        auto literal = [](QChar ch) {
+            ushort const unit = ch.unicode();
+            return (unit >= 'a' && unit <= 'z') || (unit >= 'A' && unit <= 'Z') || (unit >= '0' && unit <= '9') ||
+                   unit == '_' || unit == '-' || unit == ' ' || unit == ':' || unit == ',';
+        };
+        m_plain.plain =
+            options == QRegularExpression::NoPatternOption || options == QRegularExpression::CaseInsensitiveOption;
+        for (QString const& part : pattern.split(QStringLiteral(".*"))) {
+            if (!m_plain.plain) break;
+            m_plain.plain = std::all_of(part.begin(), part.end(), literal);
+            if (!part.isEmpty()) m_plain.parts.push_back(part);
+        }
+    }
+    if (!m_plain.plain) return -1;
+    // ".*" spans any ASCII text without a control character (a line break
+    // would end it); other texts go to the expression, whose case folding
+    // reaches beyond ASCII.
+    for (QChar const ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() >= 0x7f) return -1;
+    Qt::CaseSensitivity const sensitivity =
+        options == QRegularExpression::CaseInsensitiveOption ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    int at = 0;
+    for (QString const& part : m_plain.parts) {
+        int const found = text.indexOf(part, at, sensitivity);
+        if (found < 0) return 0;
+        at = found + part.size();
+    }
+    return 1;
 }
 
 MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent)
@@ -352,19 +453,26 @@ QString MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(QVariant co
 }
 
 void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use_default) {
-    // The old rows go and the new ones come in while the proxy is detached:
-    // it and the view would follow the reset, and would map (and move) the
-    // proxy's rows once per inserted row.
-    struct DETACHED {
-        explicit DETACHED(MDB_DA_DRC_RULES_TREEVIEW& view) : view(view) { view.m_proxy->setSourceModel(nullptr); }
-        ~DETACHED() {
-            view.m_proxy->setSourceModel(&view.m_model);
+    // The old rows go and the new ones come in with the model's signals
+    // blocked, inside one reset that the proxy and the view see: followed
+    // signal by signal, the proxy would map (and move) its rows once per
+    // inserted row. The row commands, which follow the model's signals, are
+    // dropped here and set at the end.
+    struct RESET {
+        explicit RESET(MDB_DA_DRC_RULES_TREEVIEW& view) : view(view) {
+            view.m_model.begin_reset();
+            view.m_model.blockSignals(true);
+            view.rows_changed();
+        }
+        ~RESET() {
+            view.m_model.blockSignals(false);
+            view.m_model.end_reset();
             for (int i = 0; i < static_cast<int>(mdb_da_drc_rules_column_info.size()); ++i)
                 view.setColumnHidden(i, !mdb_da_drc_rules_column_info[i].visible);
         }
         MDB_DA_DRC_RULES_TREEVIEW& view;
     };
-    std::optional<DETACHED> detached(std::in_place, *this);
+    std::optional<RESET> reset(std::in_place, *this);
     reset_model();
     MDB_CHECK(m_apps.size() == 1 && !snapshot.isEmpty(), "m_apps.size() == 1 && !snapshot.isEmpty()");
     QList<DA::DRC_OBJECT_ID> ids;
@@ -374,12 +482,13 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     QString const separator = DA::DRC_SERVICE::get_property_path_separator();
     QString const enable_default = s_enable + separator + "default";
     QString const stage = QString::fromUtf8(flow_get_stage_from_snapshot(snapshot.toLocal8Bit().toStdString()).c_str());
-    QList<QList<QStandardItem*>> rows;
-    rows.reserve(ids.size());
+    // One row's cells, handed to the model row by row.
+    QList<QStandardItem*> cells;
+    cells.reserve(MDB_DA_DRC_RULES_STAGE + 1);
+    for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(nullptr);
     std::vector<ROW_COMMANDS::ROW> commands;
     commands.reserve(static_cast<size_t>(ids.size()));
-    // The cells share their flags with these; each keeps the roles it sets
-    // most (the name cell's rule and help address go with the flags).
+    // The cells share their flags with these and keep the roles they set.
     QStandardItem name_prototype;
     name_prototype.setCheckable(true);
     QStandardItem const cell_prototype;
@@ -415,8 +524,23 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
         QString name, description;
     };
     QHash<QString, CATEGORY_TEXTS> categories;
+    // The texts of small integers, made once: parameters mostly hold such.
+    struct {
+        std::array<QString, 1024> texts;
+        QString of(int value) {
+            if (value < 0 || value >= static_cast<int>(texts.size())) return QString::number(value);
+            QString& text = texts[static_cast<std::size_t>(value)];
+            if (text.isNull()) text = QString::number(value);
+            return text;
+        }
+    } integer_texts;
     // The texts of the last severity and tags seen: neighbouring rules
-    // mostly share them, and then their rows share one copy.
+    // mostly share them, and then their rows share one copy. Each severity's
+    // texts are made once per fill (a few severities take turns).
+    struct SEVERITY_TEXTS {
+        QString shown, lower;
+    };
+    QHash<QString, SEVERITY_TEXTS> severity_texts;
     struct {
         bool made = false;
         QString read, shown, lower;
@@ -439,94 +563,132 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
     } made;
     made.cells.reserve(static_cast<std::size_t>(ids.size()) * (MDB_DA_DRC_RULES_STAGE + 1));
     for (int row = 0; row < ids.size(); ++row) {
-        made.cells.push_back(
-            new MDB_DA_DRC_RULES_ITEM(name_prototype, {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE}));
+        made.cells.push_back(new MDB_DA_DRC_RULES_NAME_ITEM(
+            name_prototype,
+            {Qt::DisplayRole, Qt::CheckStateRole, MDB_DA_DRC_RECORD_ROLE, MDB_DA_DRC_RULE_ROLE, MDB_DA_DRC_HELP_ROLE}));
         for (int i = 1; i <= MDB_DA_DRC_RULES_STAGE; ++i)
-            made.cells.push_back(
-                new MDB_DA_DRC_RULES_ITEM(cell_prototype, {Qt::DisplayRole, Qt::ToolTipRole, Qt::UserRole}));
+            made.cells.push_back(new MDB_DA_DRC_RULES_ITEM(
+                cell_prototype,
+                {Qt::DisplayRole, i == MDB_DA_DRC_RULES_PARAMETER ? int(Qt::UserRole) : int(Qt::ToolTipRole)}));
     }
     for (DA::DRC_OBJECT_ID const& record : ids) {
         QVariant value;
         if (!record.is_valid() || !get_property(record, s_rule, value)) continue;
         DA::DRC_OBJECT_ID const rule(value.toString());
-        QList<QStandardItem*> cells;
-        cells.reserve(MDB_DA_DRC_RULES_STAGE + 1);
-        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells.append(made.take());
-        // Every cell shows a text, empty until it is given one (the Parameter
-        // and Stage cells are given theirs below in any case).
-        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i)
-            if (i != MDB_DA_DRC_RULES_PARAMETER && i != MDB_DA_DRC_RULES_STAGE) cells[i]->setText(QString());
-
-        QStandardItem* const name = cells[MDB_DA_DRC_RULES_NAME];
-        name->setCheckState(Qt::Unchecked);
+        for (int i = 0; i <= MDB_DA_DRC_RULES_STAGE; ++i) cells[i] = made.take();
+        // Each role of a cell is given once, when it is known; every cell
+        // shows a text, empty unless it is given one.
+        auto* const name = static_cast<MDB_DA_DRC_RULES_NAME_ITEM*>(cells[MDB_DA_DRC_RULES_NAME]);
+        auto cell = [&cells](int column) { return static_cast<MDB_DA_DRC_RULES_ITEM*>(cells[column]); };
+        QString texts[MDB_DA_DRC_RULES_STAGE + 1];
+        Qt::CheckState check = Qt::Unchecked;
         ROW_COMMANDS::ROW command;
         command.named = true;
         if (get_property(rule, s_name, value)) {
             command.rule = rule;
             command.record = record;
-            name->setText(value.toString());
-            name->setData(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
-            name->setData(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
+            texts[MDB_DA_DRC_RULES_NAME] = value.toString();
+            name->init_data(record.get_full_name(), MDB_DA_DRC_RECORD_ROLE);
+            name->init_data(rule.get_full_name(), MDB_DA_DRC_RULE_ROLE);
             std::string const link = DA::DRC_SERVICE::get_rule_html_doc_link(lower_case_name(rule));
-            name->setData(QString::fromUtf8(link.c_str()), MDB_DA_DRC_HELP_ROLE);
+            // No address (the text ends at its first NUL) is the one shared empty text.
+            name->init_data(link.c_str()[0] == '\0' ? s_no_text : QString::fromUtf8(link.c_str()),
+                            MDB_DA_DRC_HELP_ROLE);
         }
         std::string record_prefix = object_prefix(record.get_full_name());
         if (command.record != record) command.prefix = object_prefix(command.record.get_full_name());
         if (get_property(record, use_default ? enable_default : s_enable, value)) {
             command.checked = value.toBool();
-            name->setCheckState(value.toBool() ? Qt::Checked : Qt::Unchecked);
+            check = value.toBool() ? Qt::Checked : Qt::Unchecked;
             if (use_default) DA::DRC_SERVICE::set_property(record, s_enable, value.toBool());
         }
 
         if (get_property(rule, s_short_description, value)) {
-            cells[MDB_DA_DRC_RULES_DESCRIPTION]->setText(value.toString());
+            texts[MDB_DA_DRC_RULES_DESCRIPTION] = value.toString();
             if (get_property(rule, s_description, value))
-                cells[MDB_DA_DRC_RULES_DESCRIPTION]->setToolTip(QStringLiteral("<p>") % value.toString() %
-                                                                QStringLiteral("</p>"));
+                cell(MDB_DA_DRC_RULES_DESCRIPTION)
+                    ->init_data(QString(QStringLiteral("<p>") % value.toString() % QStringLiteral("</p>")),
+                                Qt::ToolTipRole);
         }
 
-        // The entries joined with "; \n", as shown and as the command reads them.
+        // The entries joined with "; \n", as shown and as the command reads
+        // them (the same text unless a real reads back in a form of its own),
+        // each made in one piece once the entries are known.
         QString shown, read_back;
-        int entries = 0;
         // The settings made straight from the values, while reading the
         // joined text back would give the same entries.
         std::string direct;
         bool direct_ok = true;
         if (get_property(record, s_parameters, value)) {
-            for (QString const& parameter : value.toStringList()) {
+            QStringList const parameters = value.toStringList();
+            struct ENTRY {
+                PARAMETER_TEXTS const* texts;
+                QString shown, read;
+            };
+            QVarLengthArray<ENTRY, 8> entries;
+            int shown_size = 0, read_size = 0;
+            bool same = true;
+            for (QString const& parameter : parameters) {
                 PARAMETER_TEXTS const& texts = parameter_texts_of(parameter);
                 QVariant parameter_value, is_user;
                 if (!get_property(record, use_default ? texts.default_path : texts.path, parameter_value)) continue;
                 if (!get_property(record, texts.is_user_path, is_user) || !is_user.toBool()) continue;
-                if (entries++ > 0) {
-                    shown += s_entry_separator;
-                    read_back += s_entry_separator;
-                }
-                shown += texts.entry_prefix;
-                QString const shown_value = convert_parameter_value_to_string(parameter_value);
-                shown += shown_value;
-                // Only reals read back in a form of their own.
-                bool const real =
-                    parameter_value.userType() == QMetaType::Double || parameter_value.userType() == QMetaType::Float;
-                QString const read_value = real ? parameter_command_text(parameter_value) : shown_value;
-                read_back += texts.entry_prefix;
-                read_back += read_value;
-                if (direct_ok && texts.direct && !read_value.contains(s_entry_separator)) {
-                    direct += record_prefix;
-                    direct += "-name ";
-                    direct += texts.name_word;
-                    direct += " -value ";
-                    direct += mdb_da_drc_tcl_braced(read_value.isEmpty() ? QStringLiteral(" ") : read_value);
-                    direct += "; ";
+                // As convert_parameter_value_to_string shows it; only reals
+                // read back in a form of their own.
+                ENTRY entry{&texts, QString(), QString()};
+                int const type = parameter_value.userType();
+                if (type == QMetaType::Double || type == QMetaType::Float) {
+                    double const real = parameter_value.toDouble();
+                    entry.read = shortest_real_text(real);
+                    entry.shown = six_digit_text(real, entry.read);
+                } else if (type == QMetaType::Int) {
+                    entry.shown = integer_texts.of(parameter_value.toInt());
+                    entry.read = entry.shown;
                 } else {
-                    direct_ok = false;
+                    entry.shown = convert_parameter_value_to_string(parameter_value);
+                    entry.read = entry.shown;
                 }
+                same = same && entry.read.size() == entry.shown.size() && entry.read == entry.shown;
+                int const separator_size = entries.isEmpty() ? 0 : s_entry_separator.size();
+                shown_size += separator_size + texts.entry_prefix.size() + entry.shown.size();
+                read_size += separator_size + texts.entry_prefix.size() + entry.read.size();
+                entries.append(std::move(entry));
                 if (use_default) DA::DRC_SERVICE::set_property(record, texts.path, parameter_value);
             }
+            auto join = [&](QString& text, int size, QString ENTRY::*part) {
+                text.reserve(size);
+                for (int i = 0; i < entries.size(); ++i) {
+                    if (i > 0) text += s_entry_separator;
+                    text += entries[i].texts->entry_prefix;
+                    text += entries[i].*part;
+                }
+            };
+            join(shown, shown_size, &ENTRY::shown);
+            if (same)
+                read_back = shown;
+            else
+                join(read_back, read_size, &ENTRY::read);
+            std::size_t direct_size = 0;
+            for (ENTRY const& entry : entries)
+                direct_size += record_prefix.size() + entry.texts->name_word.size() +
+                               static_cast<std::size_t>(entry.read.size()) + 24;
+            direct.reserve(direct_size);
+            for (ENTRY const& entry : entries) {
+                if (!entry.texts->direct || entry.read.contains(s_entry_separator)) {
+                    direct_ok = false;
+                    break;
+                }
+                direct += record_prefix;
+                direct += std::string_view("-name ");
+                direct += entry.texts->name_word;
+                direct += std::string_view(" -value ");
+                append_braced(direct, entry.read.isEmpty() ? s_blank : entry.read);
+                direct += std::string_view("; ");
+            }
         }
-        cells[MDB_DA_DRC_RULES_PARAMETER]->setText(shown);
+        texts[MDB_DA_DRC_RULES_PARAMETER] = shown;
         QString const parameters = read_back;
-        cells[MDB_DA_DRC_RULES_PARAMETER]->setData(parameters, Qt::UserRole);
+        cell(MDB_DA_DRC_RULES_PARAMETER)->init_data(parameters, Qt::UserRole);
         command.parameters_source = parameters;
         command.parameters = direct_ok ? std::move(direct) : parameter_settings(parameters, record_prefix);
         // The row's prefix is its record's unless the rule had no name.
@@ -536,15 +698,22 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
             QString const read = value.toString();
             // Rows share the texts of the severity before theirs when it is the same.
             if (!last_severity.made || last_severity.read != read) {
+                auto known = severity_texts.constFind(read);
+                if (known == severity_texts.constEnd()) {
+                    SEVERITY_TEXTS made_texts;
+                    made_texts.shown = read;
+                    capitalize_first_letter(made_texts.shown, QString(), false);
+                    // The service's own text when it is that, sharing its data.
+                    made_texts.lower = made_texts.shown.toLower();
+                    if (read == made_texts.lower) made_texts.lower = read;
+                    known = severity_texts.insert(read, made_texts);
+                }
                 last_severity.made = true;
                 last_severity.read = read;
-                last_severity.shown = read;
-                capitalize_first_letter(last_severity.shown, QString(), false);
-                // The service's own text when it is that, sharing its data.
-                last_severity.lower = last_severity.shown.toLower();
-                if (read == last_severity.lower) last_severity.lower = read;
+                last_severity.shown = known->shown;
+                last_severity.lower = known->lower;
             }
-            cells[MDB_DA_DRC_RULES_SEVERITY]->setText(last_severity.shown);
+            texts[MDB_DA_DRC_RULES_SEVERITY] = last_severity.shown;
             command.severity = last_severity.lower;
             if (use_default) DA::DRC_SERVICE::set_property(record, s_severity, value);
         }
@@ -559,8 +728,8 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 known = categories.insert(category_key, texts);
             }
             if (known->known) {
-                cells[MDB_DA_DRC_RULES_CATEGORY]->setText(known->name);
-                cells[MDB_DA_DRC_RULES_CATEGORY]->setToolTip(known->description);
+                texts[MDB_DA_DRC_RULES_CATEGORY] = known->name;
+                cell(MDB_DA_DRC_RULES_CATEGORY)->init_data(known->description, Qt::ToolTipRole);
             }
         }
 
@@ -571,19 +740,22 @@ void MDB_DA_DRC_RULES_TREEVIEW::populate_rules(QString const& snapshot, bool use
                 last_tags.list = list;
                 last_tags.joined = list.join(", ");
             }
-            cells[MDB_DA_DRC_RULES_TAGS]->setText(last_tags.joined);
-            cells[MDB_DA_DRC_RULES_TAGS]->setToolTip(last_tags.joined);
+            texts[MDB_DA_DRC_RULES_TAGS] = last_tags.joined;
+            cell(MDB_DA_DRC_RULES_TAGS)->init_data(last_tags.joined, Qt::ToolTipRole);
         }
 
-        cells[MDB_DA_DRC_RULES_STAGE]->setText(stage);
-        rows.append(cells);
+        texts[MDB_DA_DRC_RULES_STAGE] = stage;
+        name->init_data(check, Qt::CheckStateRole);
+        name->init_data(std::move(texts[MDB_DA_DRC_RULES_NAME]), Qt::DisplayRole);
+        for (int i = MDB_DA_DRC_RULES_DESCRIPTION; i <= MDB_DA_DRC_RULES_STAGE; ++i)
+            cell(i)->init_data(std::move(texts[i]), Qt::DisplayRole);
+        m_model.appendRow(cells);
         commands.push_back(std::move(command));
     }
-    for (QList<QStandardItem*> const& cells : rows) m_model.appendRow(cells);
-    // Inserting dropped the rows' commands: these are theirs.
+    // The reset drops the rows' commands: these are theirs.
+    reset.reset();
     m_commands->rows = std::move(commands);
     m_commands->valid = true;
-    detached.reset();
 
     resize_all_columns_to_content();
     emit rules_changed();
@@ -692,7 +864,26 @@ std::string parameter_settings(QString const& parameters, std::string const& pre
 }
 
 std::string object_prefix(QString const& record) {
-    return "drc::set_property -object " + mdb_da_drc_tcl_word(record) + " ";
+    static char const command[] = "drc::set_property -object ";
+    std::string prefix;
+    prefix.reserve(sizeof command + static_cast<std::size_t>(record.size()) + 1);
+    prefix += std::string_view(command, sizeof command - 1);
+    // A name of ASCII characters that Tcl reads as they are goes in bare,
+    // straight from its code units; any other as mdb_da_drc_tcl_word writes it.
+    bool bare = !record.isEmpty();
+    for (QChar const ch : record) {
+        ushort const unit = ch.unicode();
+        if (unit >= 0x80 || is_tcl_special(static_cast<unsigned char>(unit))) {
+            bare = false;
+            break;
+        }
+    }
+    if (bare)
+        for (QChar const ch : record) prefix += static_cast<char>(ch.unicode());
+    else
+        prefix += mdb_da_drc_tcl_word(record);
+    prefix += ' ';
+    return prefix;
 }
 
 }  // namespace

@@ -87,15 +87,31 @@ class MDB_DA_DRC_RULES_TREEVIEW_MODEL : public AFCQ_TREE_FILTER_MODEL {
     // this model, so that it does not map every row inserted.
     MDB_DA_DRC_RULES_TREEVIEW_MODEL() { get_proxy_model()->setSourceModel(nullptr); }
     ~MDB_DA_DRC_RULES_TREEVIEW_MODEL() override;
+    // A reset of the whole model, for a change made with its signals blocked.
+    void begin_reset() { beginResetModel(); }
+    void end_reset() { endResetModel(); }
 };
 
-class MDB_DA_DRC_RULES_ITEM : public MDB_OWN_ROLES_ITEM {
+// A cell of the columns after Name: it keeps its text and one more role (its
+// tool tip, or the Parameter cell's user-role text) itself.
+class MDB_DA_DRC_RULES_ITEM : public MDB_OWN_ROLES_ITEM_OF<2> {
   public:
-    explicit MDB_DA_DRC_RULES_ITEM(QString const& text) : MDB_OWN_ROLES_ITEM(QStandardItem(), {}) { setText(text); }
+    explicit MDB_DA_DRC_RULES_ITEM(QString const& text) : MDB_OWN_ROLES_ITEM_OF<2>(QStandardItem(), {}) {
+        setText(text);
+    }
     // A copy of `prototype` keeping `roles` itself (see MDB_OWN_ROLES_ITEM).
     MDB_DA_DRC_RULES_ITEM(QStandardItem const& prototype, std::initializer_list<int> roles)
-        : MDB_OWN_ROLES_ITEM(prototype, roles) {}
+        : MDB_OWN_ROLES_ITEM_OF<2>(prototype, roles) {}
     ~MDB_DA_DRC_RULES_ITEM() override;
+};
+
+// The Name cell: it keeps its text, check state, record, rule and help
+// address itself.
+class MDB_DA_DRC_RULES_NAME_ITEM : public MDB_OWN_ROLES_ITEM_OF<5> {
+  public:
+    MDB_DA_DRC_RULES_NAME_ITEM(QStandardItem const& prototype, std::initializer_list<int> roles)
+        : MDB_OWN_ROLES_ITEM_OF<5>(prototype, roles) {}
+    ~MDB_DA_DRC_RULES_NAME_ITEM() override;
 };
 
 class MDB_DA_DRC_MULTIPLE_FILTERS : public QSortFilterProxyModel {
@@ -110,6 +126,22 @@ class MDB_DA_DRC_MULTIPLE_FILTERS : public QSortFilterProxyModel {
 
   protected:
     bool filterAcceptsRow(int source_row, QModelIndex const& source_parent) const override;
+
+  private:
+    // The text filter's pattern read as plain parts joined by ".*" (what a
+    // typed "*" becomes) when it is only that: made again when the pattern
+    // or its options change.
+    struct PLAIN_PATTERN {
+        QString pattern;
+        QRegularExpression::PatternOptions options;
+        bool made = false;
+        bool plain = false;
+        std::vector<QString> parts;
+    };
+    // Whether `text` matches the text filter (1) or not (0) by its plain
+    // parts; -1 when the expression must decide.
+    int plain_match(QString const& text) const;
+    mutable PLAIN_PATTERN m_plain;
 };
 
 class MDB_DA_DRC_RULES_TREEVIEW : public AFCQ_TREE_VIEW {

@@ -36,7 +36,7 @@
 inline constexpr int MDB_OWN_ROLES_SLOTS = 3;
 
 // Keeps up to `SLOTS` roles itself; MDB_OWN_ROLES_ITEM keeps three. Made
-// for one, two and three slots.
+// for one, two, three and five slots.
 template <std::size_t SLOTS>
 class MDB_OWN_ROLES_ITEM_OF : public QStandardItem {
   public:
@@ -47,23 +47,27 @@ class MDB_OWN_ROLES_ITEM_OF : public QStandardItem {
 
     QVariant data(int role = Qt::UserRole + 1) const override;
     void setData(QVariant const& value, int role = Qt::UserRole + 1) override;
+    // As setData for an item in no model yet, which has no one to notify:
+    // an own role takes `value` without comparing it first.
+    void init_data(QVariant value, int role);
     QStandardItem* clone() const override;
 
   protected:
     MDB_OWN_ROLES_ITEM_OF(MDB_OWN_ROLES_ITEM_OF const& other);
 
   private:
-    struct SLOT {
-        int role = -1;
-        QVariant value;
-    };
-    SLOT const* slot(int role) const;
+    // The slot of `role`, or -1.
+    int slot(int role) const;
 
-    std::array<SLOT, SLOTS> m_slots;
+    // The roles apart from their values: a lookup reads the roles only, and
+    // the item stays small (five slots fit the allocator's smallest bins).
+    std::array<int, SLOTS> m_roles;
+    std::array<QVariant, SLOTS> m_values;
 };
 
 extern template class MDB_OWN_ROLES_ITEM_OF<1>;
 extern template class MDB_OWN_ROLES_ITEM_OF<2>;
 extern template class MDB_OWN_ROLES_ITEM_OF<MDB_OWN_ROLES_SLOTS>;
+extern template class MDB_OWN_ROLES_ITEM_OF<5>;
 
 using MDB_OWN_ROLES_ITEM = MDB_OWN_ROLES_ITEM_OF<MDB_OWN_ROLES_SLOTS>;

@@ -13,7 +13,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -109,6 +115,11 @@ TEST_F(MdbDaDrcRules, ConvertsParameterValuesForTheCellAndKeepsRealsWholeForTheC
         {1234.567, "1234.57", "1234.567"},
         {999999.999, "1e+06", "999999.999"},
         {9571480.0, "9.57148e+06", "9571480"},
+        {0.0001, "0.0001", "0.0001"},
+        {0.00001, "1e-05", "1e-05"},
+        {-0.25, "-0.25", "-0.25"},
+        {999999.0, "999999", "999999"},
+        {1234567.25, "1.23457e+06", "1234567.25"},
         {QChar('x'), "x", "x"},
         {QString("a b"), "a b", "a b"},
         {QStringList{"one"}, "one", "one"},
@@ -133,6 +144,65 @@ TEST_F(MdbDaDrcRules, ConvertsParameterValuesForTheCellAndKeepsRealsWholeForTheC
         QString const prefix = QString("P%1: ").arg(row);
         EXPECT_EQ(cell(*view, row, 2), prefix + cases[row].shown) << row;
         EXPECT_EQ(cell(*view, row, 2, Qt::UserRole), prefix + cases[row].read_back) << row;
+    }
+
+    // Reals of every magnitude and length, around the bounds of the plain
+    // six-digit form and of the exponent-free shortest form too, and random
+    // ones of every digit count, show and read back as the conversions write
+    // them; rows of a few hundred parameters each.
+    std::vector<double> reals;
+    for (int k = 1; k <= 120; ++k)
+        for (double const real : {k * 0.001, k * 0.1 + 0.05, 1.0 / k, k * 1234.5678, -k * 0.37, 1e6 - k * 0.5,
+                                  1e-4 * k / 7, 1e-4 - k * 1e-9, 123456.0 + k * 0.1, 0.0})
+            reals.push_back(real);
+    for (double const real : {1e-4, -1e-4, 0.0001000000000000001, 1e-4 * (1 - 1e-16), 1e6, -1e6,
+                              std::nextafter(1e6, 0.0), -std::nextafter(1e6, 0.0), 100000.0, 999999.5, -0.0})
+        reals.push_back(real);
+    std::mt19937_64 random(91);
+    for (int i = 0; i < 3000; ++i) {
+        // A mantissa of 1 to 17 digits at a scale from 1e-7 to 1e8, or any
+        // bit pattern of a finite real.
+        if (i % 3 == 2) {
+            double real;
+            do {
+                std::uint64_t const bits = random();
+                std::memcpy(&real, &bits, sizeof real);
+            } while (!std::isfinite(real));
+            reals.push_back(real);
+            continue;
+        }
+        int const digits = 1 + static_cast<int>(random() % 17);
+        double mantissa = 1 + static_cast<double>(random() % 9);
+        for (int d = 1; d < digits; ++d) mantissa = mantissa * 10 + static_cast<double>(random() % 10);
+        int const scale = static_cast<int>(random() % 16) - 7 - digits;
+        double const real = mantissa * std::pow(10.0, scale);
+        reals.push_back(i % 2 == 0 ? real : -real);
+    }
+    std::vector<QString> shown_rows, read_back_rows;
+    for (std::size_t first = 0, row = 0; first < reals.size(); first += 400, ++row) {
+        QStringList names, shown, read_back;
+        DRC_PROPERTIES record;
+        for (std::size_t i = first; i < std::min(reals.size(), first + 400); ++i) {
+            QString const name = QString("r%1").arg(names.size());
+            names.append(name);
+            record += drc_parameter(name, reals[i], reals[i]);
+            shown.append("R" + name.mid(1) + ": " +
+                         MDB_DA_DRC_RULES_TREEVIEW::convert_parameter_value_to_string(reals[i]));
+            read_back.append("R" + name.mid(1) + ": " + QString::number(reals[i], 'g', QLocale::FloatingPointShortest));
+        }
+        QString const id = QString("reals%1").arg(row, 2, 10, QChar('0'));
+        record.prepend({"check_operation_parameters", names});
+        record.prepend({"rule", "rules:" + id});
+        drc_service_add_rule("rules:" + id, {{"name", id}});
+        drc_service_add_rule_record("rec:" + id, "sets:final_kacv", "velmora", "reals", record);
+        shown_rows.push_back(shown.join("; \n"));
+        read_back_rows.push_back(read_back.join("; \n"));
+    }
+    auto real_view = make_view("reals");
+    ASSERT_EQ(real_view->get_model()->rowCount(), static_cast<int>(shown_rows.size()));
+    for (int row = 0; row < static_cast<int>(shown_rows.size()); ++row) {
+        EXPECT_EQ(cell(*real_view, row, 2), shown_rows[static_cast<std::size_t>(row)]) << row;
+        EXPECT_EQ(cell(*real_view, row, 2, Qt::UserRole), read_back_rows[static_cast<std::size_t>(row)]) << row;
     }
 }
 
@@ -220,6 +290,35 @@ TEST_F(MdbDaDrcRules, FiltersByWholeListValuesByContainedTagsAndByTextPatterns) 
     auto sample = make_view();
     sample->set_rules_list({"Reset (async)"}, MDB_DA_DRC_RULES_CATEGORY);
     EXPECT_EQ(sample->get_proxy()->rowCount(), 2);
+}
+
+// The text filter passes what its expression matches, for plain patterns,
+// expressions, line breaks and case folding beyond ASCII, with and without case.
+TEST_F(MdbDaDrcRules, TextFilterPassesWhatItsExpressionMatches) {
+    QStringList const names{"CLK_SKEW_OUT", "clk_in",      "out_clk",     "Clock(out)", "line\nbreak",
+                            "tab\there",    "Ka b",        "a.b",         "x+y",        "a-b, c: d",
+                            "STRASSE",      "stra\u00dfe", "\u212Aelvin", "\u00c4rger"};
+    for (QString const& name : names) add_rule_record(name, name, {});
+    auto view = make_view("extra");
+    QStringList const patterns{"clk.*out",  "CLK",        "k.*",    ".*_out",      "out.*clk",  ".*",
+                               "clk.*.*in", "a.b",        "x+",     "line.*break", "tab.*here", "kelvin",
+                               "strasse",   "\u00e4rger", "a-b, c", "ka b",        "K"};
+    for (auto const options : {QRegularExpression::CaseInsensitiveOption, QRegularExpression::NoPatternOption}) {
+        for (QString const& pattern : patterns) {
+            MDB_DA_DRC_MULTIPLE_FILTERS* const proxy = view->get_proxy();
+            proxy->m_text_filter_expression.setPattern(pattern);
+            proxy->m_text_filter_expression.setPatternOptions(options);
+            proxy->setFilterKeyColumn(MDB_DA_DRC_RULES_NAME);
+            proxy->invalidate();
+            QStringList shown, expected;
+            for (int row = 0; row < proxy->rowCount(); ++row) shown.append(proxy->index(row, 0).data().toString());
+            for (QString const& name : names)
+                if (QRegularExpression(pattern, options).match(name).hasMatch()) expected.append(name);
+            shown.sort();
+            expected.sort();
+            EXPECT_EQ(shown, expected) << pattern.toStdString() << " " << int(options);
+        }
+    }
 }
 
 TEST_F(MdbDaDrcRules, SelectAllChangesTheVisibleRowsOnlyAndClicksWriteEnable) {
@@ -312,6 +411,57 @@ TEST_F(MdbDaDrcRules, WritesTheCommandOfEveryRowWithValuesAsOneWordEach) {
     for (int i = 0; i < n; ++i) {
         std::string const expected = "-object rec:v" + std::to_string(i) + " -name check_operation_parameters:v" +
                                      std::to_string(i) + " -value " + cases[i].word + "; ";
+        EXPECT_NE(command.find(expected), std::string::npos) << expected << "\n" << command;
+    }
+}
+
+// A record added again under another snapshot keeps its place in the
+// listing order and is listed under its new snapshot only.
+TEST_F(MdbDaDrcRules, ListsARecordAddedAgainUnderItsNewSnapshot) {
+    drc_service_add_rule_record("rec:final:2", "sets:final_kacv", "velmora", "plan", {{"rule", "rules:TMC-20011"}});
+    auto records = [](char const* snapshot) {
+        auto view = make_view(snapshot);
+        QStringList listed;
+        for (int row = 0; row < view->get_model()->rowCount(); ++row)
+            listed.append(cell(*view, row, MDB_DA_DRC_RULES_NAME, MDB_DA_DRC_RECORD_ROLE));
+        return listed;
+    };
+    EXPECT_EQ(records("final"), (QStringList{"rec:final:1", "rec:final:3"}));
+    EXPECT_EQ(records("plan"), (QStringList{"rec:final:2", "rec:plan:1"}));
+}
+
+// Severities taking turns row by row keep each its own texts.
+TEST_F(MdbDaDrcRules, SeveritiesTakingTurnsShowAndWriteTheirOwnTexts) {
+    QStringList const severities{"high", "Critical", "high", "Critical", "Critical", "high"};
+    for (int i = 0; i < severities.size(); ++i)
+        add_rule_record(QString("s%1").arg(i), QString("s%1").arg(i), {{"severity", severities[i]}},
+                        {{"severity", "high"}});
+    auto view = make_view("extra");
+    std::string const command = view->get_tcl_command();
+    for (int i = 0; i < severities.size(); ++i) {
+        bool const critical = severities[i] == "Critical";
+        EXPECT_EQ(cell(*view, i, MDB_DA_DRC_RULES_SEVERITY), critical ? "Critical" : "High") << i;
+        std::string const written = "rec:s" + std::to_string(i) + " -name severity -value critical; ";
+        EXPECT_EQ(command.find(written) != std::string::npos, critical) << i << "\n" << command;
+    }
+}
+
+// A record's name goes in bare only when Tcl reads it as it is.
+TEST_F(MdbDaDrcRules, WritesEachRecordNameAsOneWord) {
+    struct CASE {
+        QString id;
+        std::string word;
+    } const cases[] = {
+        {"plain_1", "rec:plain_1"},       {"a b", "{rec:a b}"},
+        {"[exit]", "{rec:[exit]}"},       {"$x;y", "{rec:$x;y}"},
+        {"end\\", "rec:end\\\\"},         {"a{b", "rec:a\\{b"},
+        {"t\u00e9st", "rec:t\xc3\xa9st"}, {"tab\there", "{rec:tab\there}"},
+    };
+    for (auto const& c : cases) add_rule_record(c.id, c.id, {{"enable", true}});
+    auto view = make_view("extra");
+    std::string const command = view->get_tcl_command();
+    for (auto const& c : cases) {
+        std::string const expected = "drc::set_property -object " + c.word + " -name enable -value true; ";
         EXPECT_NE(command.find(expected), std::string::npos) << expected << "\n" << command;
     }
 }

@@ -47,6 +47,29 @@ TEST(MdbOwnRolesItem, ReadsAndWritesOwnRolesInItselfAndTheRestAsAStandardItem) {
     EXPECT_EQ(item->toolTip(), "tip");
 }
 
+// Filling a new item: an own role takes the value as it is, a shared one
+// goes to the item's copy of the shared roles; in a model it is setData.
+TEST(MdbOwnRolesItem, InitDataFillsANewItemAndIsSetDataInAModel) {
+    QStandardItem prototype;
+    prototype.setData(7, Qt::UserRole);
+    auto* const item = new MDB_OWN_ROLES_ITEM_OF<5>(prototype, {Qt::EditRole, Qt::CheckStateRole});
+    item->init_data(QString(), Qt::DisplayRole);
+    item->init_data(Qt::Checked, Qt::CheckStateRole);
+    item->init_data(8, Qt::UserRole);
+    EXPECT_EQ(item->data(Qt::DisplayRole).userType(), QMetaType::QString);
+    EXPECT_EQ(item->checkState(), Qt::Checked);
+    EXPECT_EQ(item->data(Qt::UserRole), QVariant(8));
+    EXPECT_EQ(prototype.data(Qt::UserRole), QVariant(7));
+
+    QStandardItemModel model;
+    model.appendRow(item);
+    QSignalSpy changed(&model, &QStandardItemModel::dataChanged);
+    item->init_data(QString(), Qt::DisplayRole);  // equal: no change
+    item->init_data("a", Qt::DisplayRole);
+    EXPECT_EQ(model.data(model.index(0, 0)), QVariant("a"));
+    EXPECT_EQ(changed.count(), 1);
+}
+
 // An item of one slot keeps that role and shares every other; a second
 // own role is refused.
 TEST(MdbOwnRolesItem, OneSlotItem) {
