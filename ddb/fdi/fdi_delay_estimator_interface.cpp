@@ -114,6 +114,10 @@ void FDI_PTI_CALLBACK_INTERFACE::set_callback_pointer(FDI_PTI_CALLBACK_INTERFACE
     s_fdi_pti_interface.store(p, std::memory_order_release);
 }
 
+void FDI_PTI_CALLBACK_INTERFACE::pti_wire_classes(void* annotator, unsigned first_gid, unsigned count, int* out) {
+    for (unsigned i = 0; i < count; ++i) out[i] = pti_wire_class(annotator, first_gid + i, NO_GID);
+}
+
 FDI_PTI_CALLBACK_INTERFACE* FDI_PTI_CALLBACK_INTERFACE::get_installed() {
     return s_fdi_pti_interface.load(std::memory_order_acquire);
 }
@@ -603,7 +607,13 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         std::vector<std::vector<CLASS_COUNT>> classes;  // by analyser class, its counts
         std::vector<int> touched;                       // analyser classes with counts
         std::vector<SLOT_MEMO> memo;                    // by slot of the tile template
-        int wire_mux_weight = 0;                        // multiplexers without an analyser class
+        // By slot: the memo's class when the memo is that of the slot's
+        // regular tiles (its span's length and fan-out count) or -1 (no
+        // analyser class), else INT_MIN; a regular tile whose classes all
+        // equal these only adds weight to every slot's memo.
+        std::vector<int> memo_key;
+        std::vector<int> classes_of_run;  // the analyser's classes of a run of tiles
+        int wire_mux_weight = 0;          // multiplexers without an analyser class
         WIRECLASS_HASH keys;
 
         void add(int p, std::uint16_t l, std::int16_t f, int w) {
@@ -616,12 +626,18 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             else
                 c->weight += w;
         }
-        void flush() {
-            for (SLOT_MEMO& m : memo)
-                if (m.weight > 0) {
+        // Adds the weight kept in the memo of a slot of kind e.
+        void retire(SLOT_MEMO& m, unsigned e) {
+            if (m.weight > 0 && e != 0) {
+                if (m.p >= 0)
                     add(m.p, m.length, m.num_fanouts, m.weight);
-                    m.weight = 0;
-                }
+                else if (e == static_cast<unsigned>(WIRE_MUX))
+                    wire_mux_weight += m.weight;
+            }
+            m.weight = 0;
+        }
+        void flush(const std::vector<std::uint16_t>& slot_kind) {
+            for (std::size_t slot = 0; slot < memo.size(); ++slot) retire(memo[slot], slot_kind[slot]);
         }
     };
     tbb::enumerable_thread_specific<TLS> tls([n] { return TLS(n); });
@@ -668,6 +684,28 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     if (tile_info != nullptr)
         for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot)
             if (slot_kind[slot] != 0) spans[slot] = tile_info->get_slot_span(slot);
+    // The regular tiles: inside the span of every collected slot, with the
+    // routing information valid and no block fan-outs, so that a slot's
+    // length and fan-out count are those of its span in all of them. `care`
+    // masks the collected slots.
+    DYGR_ROUTE_INFO::SLOT_SPAN regular;
+    std::vector<int> care(slots_per_tile, 0);
+    if (tile_info != nullptr && !block_fanouts && active.is_valid()) {
+        regular.x_lo = regular.y_lo = 0;
+        regular.x_hi = regular.y_hi = UINT32_MAX;
+        for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot) {
+            if (slot_kind[slot] == 0) continue;
+            care[slot] = -1;
+            const DYGR_ROUTE_INFO::SLOT_SPAN& span = spans[slot];
+            regular.x_lo = std::max(regular.x_lo, span.x_lo);
+            regular.x_hi = std::min(regular.x_hi, span.x_hi);
+            regular.y_lo = std::max(regular.y_lo, span.y_lo);
+            regular.y_hi = std::min(regular.y_hi, span.y_hi);
+        }
+    }
+    // The classes are asked for runs of whole tiles of about this many
+    // elements.
+    const std::uint64_t run_tiles = std::max<std::uint64_t>(1, 2048 / std::max<std::uint32_t>(1, slots_per_tile));
 
     // One node past its analyser class: what the per-node checks and
     // records make of it, given its length and fan-out count.
@@ -691,7 +729,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         FDI_CHECK(length <= 32766, "length < SHRT_MAX");
         const auto l = static_cast<std::uint16_t>(length < 0 ? 0 : length);
         const auto f = static_cast<std::int16_t>(fanouts);
-        if (memo.weight > 0) local.add(memo.p, memo.length, memo.num_fanouts, memo.weight);
+        local.retire(memo, e);
         memo = SLOT_MEMO{p, l, f, 1};
     };
 
@@ -723,7 +761,12 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             TLS* record = nullptr;
             try {
                 record = &tls.local();
-                if (record->memo.size() != slots_per_tile) record->memo.assign(slots_per_tile, SLOT_MEMO());
+                if (record->memo.size() != slots_per_tile) {
+                    record->memo.assign(slots_per_tile, SLOT_MEMO());
+                    record->memo_key.assign(slots_per_tile, -1);
+                }
+                if (record->classes_of_run.size() < run_tiles * slots_per_tile)
+                    record->classes_of_run.resize(run_tiles * slots_per_tile);
             } catch (...) {
                 keep(0);
                 return;
@@ -731,8 +774,23 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             TLS& local = *record;
             const std::uint16_t* kind_of = slot_kind.data();
             const DYGR_ROUTE_INFO::SLOT_SPAN* span_of = spans.data();
+            const int* care_of = care.data();
             SLOT_MEMO* memo_of = local.memo.data();
+            int* memo_key = local.memo_key.data();
+            int* run_classes = local.classes_of_run.data();
             void* const annotator = m_routing_annotator;
+            // The regular tiles met in a row whose weight is not yet in the
+            // memos.
+            int pending = 0;
+            const auto settle = [&] {
+                if (pending == 0) return;
+                for (std::uint32_t s = 0; s < slots_per_tile; ++s) memo_of[s].weight += pending;
+                pending = 0;
+            };
+            // The run of tiles whose classes are in run_classes; when the
+            // analyser fails to answer a run, its nodes are asked one by one.
+            std::uint64_t run_begin = r.begin(), run_end = r.begin();
+            bool run_answered = false;
             std::uint64_t tile = r.begin();
             std::uint32_t slot = 0;
             auto x = static_cast<std::uint32_t>(tile % nx);
@@ -740,22 +798,56 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             while (tile < r.end()) {
                 try {
                     for (; tile < r.end(); ++tile) {
+                        if (tile >= run_end) {
+                            run_begin = tile;
+                            run_end = std::min<std::uint64_t>(r.end(), tile + run_tiles);
+                            try {
+                                analyser.pti_wire_classes(
+                                    annotator, static_cast<std::uint32_t>(run_begin * slots_per_tile) | 0x80000000u,
+                                    static_cast<unsigned>((run_end - run_begin) * slots_per_tile), run_classes);
+                                run_answered = true;
+                            } catch (...) {
+                                run_answered = false;
+                            }
+                        }
+                        const int* classes = run_classes + (tile - run_begin) * slots_per_tile;
                         const unsigned limit = kind_limit.load(std::memory_order_relaxed);
                         const auto tile_gid = static_cast<std::uint32_t>(tile * slots_per_tile);
+                        if (slot == 0 && run_answered && limit == UINT_MAX && regular.contains(x, y) &&
+                            tile_gid + slots_per_tile <= tile_elements) {
+                            int differ = 0;
+                            for (std::uint32_t s = 0; s < slots_per_tile; ++s)
+                                differ |= (classes[s] ^ memo_key[s]) & care_of[s];
+                            if (differ == 0) {
+                                ++pending;
+                                if (++x == nx) {
+                                    x = 0;
+                                    ++y;
+                                }
+                                continue;
+                            }
+                        }
+                        settle();
                         for (; slot < slots_per_tile; ++slot) {
                             const unsigned e = kind_of[slot];
                             if (e == 0 || e > limit) continue;
                             const std::uint32_t id = tile_gid + slot;
                             const unsigned gid = id | 0x80000000u;
-                            const int p = analyser.pti_wire_class(annotator, gid, NO_GID);
+                            const int p =
+                                run_answered ? classes[slot] : analyser.pti_wire_class(annotator, gid, NO_GID);
+                            SLOT_MEMO& memo = memo_of[slot];
                             if (p == -1) {
-                                if (e == static_cast<unsigned>(WIRE_MUX)) ++local.wire_mux_weight;
+                                if (memo.p != -1) {
+                                    local.retire(memo, e);
+                                    memo = SLOT_MEMO{-1, 0, 0, 0};
+                                }
+                                ++memo.weight;
+                                memo_key[slot] = -1;
                                 continue;
                             }
                             FDI_CHECK(active.is_valid(), "m_active.is_valid()");
                             FDI_CHECK(id < tile_elements, "re");
                             const DYGR_ROUTE_INFO::SLOT_SPAN& span = span_of[slot];
-                            SLOT_MEMO& memo = memo_of[slot];
                             if (p >= 0 && p < n && span.contains(x, y)) {
                                 const unsigned fanouts =
                                     span.fanouts + (block_fanouts ? tile_info->get_block_fanout_count(id) : 0u);
@@ -763,9 +855,11 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                                     memo.length == static_cast<std::uint16_t>(span.length < 0 ? 0 : span.length) &&
                                     span.length <= 32766) {
                                     ++memo.weight;
-                                    continue;
+                                } else {
+                                    memo_key[slot] = INT_MIN;
+                                    count_node(local, memo, gid, e, p, span.length, fanouts);
                                 }
-                                count_node(local, memo, gid, e, p, span.length, fanouts);
+                                memo_key[slot] = block_fanouts ? INT_MIN : p;
                                 continue;
                             }
                             const auto element = [tile_info, x, y, slot, id](int& length, unsigned& fanouts) {
@@ -786,6 +880,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                             int length = 0;
                             unsigned fanouts = 0;
                             element(length, fanouts);
+                            memo_key[slot] = INT_MIN;
                             count_node(local, memo, gid, e, p, length, fanouts);
                         }
                         slot = 0;
@@ -807,6 +902,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                     }
                 }
             }
+            settle();
         },
         tbb::auto_partitioner(), context);
 
@@ -814,7 +910,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     // and numbered, up to the first kind that failed.
     if (error != nullptr && error_kind == 0) std::rethrow_exception(error);
     for (TLS& local : tls) {
-        local.flush();
+        local.flush(slot_kind);
         local.memo.clear();
     }
     for (const unsigned e : kinds) {
