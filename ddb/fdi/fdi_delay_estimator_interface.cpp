@@ -690,7 +690,8 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     // masks the collected slots.
     DYGR_ROUTE_INFO::SLOT_SPAN regular;
     std::vector<int> care(slots_per_tile, 0);
-    if (tile_info != nullptr && !block_fanouts && active.is_valid()) {
+    const bool regular_die = tile_info != nullptr && !block_fanouts && active.is_valid();
+    if (regular_die) {
         regular.x_lo = regular.y_lo = 0;
         regular.x_hi = regular.y_hi = UINT32_MAX;
         for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot) {
@@ -813,8 +814,11 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                         const int* classes = run_classes + (tile - run_begin) * slots_per_tile;
                         const unsigned limit = kind_limit.load(std::memory_order_relaxed);
                         const auto tile_gid = static_cast<std::uint32_t>(tile * slots_per_tile);
-                        if (slot == 0 && run_answered && limit == UINT_MAX && regular.contains(x, y) &&
-                            tile_gid + slots_per_tile <= tile_elements) {
+                        // Whether a slot whose class repeats its memo's may only add weight
+                        // where the tile is in the slot's span.
+                        const bool repeats = run_answered && limit == UINT_MAX && regular_die &&
+                                             tile_gid + slots_per_tile <= tile_elements;
+                        if (slot == 0 && repeats && regular.contains(x, y)) {
                             int differ = 0;
                             for (std::uint32_t s = 0; s < slots_per_tile; ++s)
                                 differ |= (classes[s] ^ memo_key[s]) & care_of[s];
@@ -831,11 +835,16 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                         for (; slot < slots_per_tile; ++slot) {
                             const unsigned e = kind_of[slot];
                             if (e == 0 || e > limit) continue;
+                            SLOT_MEMO& memo = memo_of[slot];
+                            if (repeats && classes[slot] == memo_key[slot] &&
+                                (classes[slot] == -1 || span_of[slot].contains(x, y))) {
+                                ++memo.weight;
+                                continue;
+                            }
                             const std::uint32_t id = tile_gid + slot;
                             const unsigned gid = id | 0x80000000u;
                             const int p =
                                 run_answered ? classes[slot] : analyser.pti_wire_class(annotator, gid, NO_GID);
-                            SLOT_MEMO& memo = memo_of[slot];
                             if (p == -1) {
                                 if (memo.p != -1) {
                                     local.retire(memo, e);
@@ -1585,11 +1594,22 @@ const FDI_QUERY_TABLES* FDI_DELAY_ESTIMATOR_INTERFACE::query_tables() const {
                               FDI_QUERY_TABLES::CLASS_MAPS{m_no_classes, m_no_classes});
 }
 
-const FDI_DELAY* FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::find(std::uint64_t key) const {
+FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::KEPT_SWITCH_DELAYS() {
+    void* block = mmap(nullptr, SIZE * sizeof(PLACE), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    places = static_cast<PLACE*>(block);
+}
+
+FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::~KEPT_SWITCH_DELAYS() { munmap(places, SIZE * sizeof(PLACE)); }
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::find(std::uint64_t key, FDI_DELAY& out) const {
     for (std::size_t at = place(key);; at = (at + 1) & (SIZE - 1)) {
-        const std::uint64_t k = keys[at].load(std::memory_order_acquire);
-        if (k == key) return &delays[at];
-        if (k == 0) return nullptr;
+        const std::uint64_t k = std::atomic_ref<std::uint64_t>(places[at].key).load(std::memory_order_acquire);
+        if (k == key) {
+            for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) out[i] = places[at].delay[i];
+            return true;
+        }
+        if (k == 0) return false;
     }
 }
 
@@ -1599,13 +1619,13 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::keep(std::uint64_t key, 
     if (used >= SIZE / 4 * 3) return;
     std::size_t at = place(key);
     for (;; at = (at + 1) & (SIZE - 1)) {
-        const std::uint64_t k = keys[at].load(std::memory_order_relaxed);
+        const std::uint64_t k = std::atomic_ref<std::uint64_t>(places[at].key).load(std::memory_order_relaxed);
         if (k == key) return;  // another thread kept the same answer
         if (k == 0) break;
     }
-    delays[at] = delay;
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) places[at].delay[i] = delay[i];
     ++used;
-    keys[at].store(key, std::memory_order_release);
+    std::atomic_ref<std::uint64_t>(places[at].key).store(key, std::memory_order_release);
 }
 
 const FDI_QUERY_TABLES* FDI_DELAY_ESTIMATOR_INTERFACE::tabled_queries() const {
@@ -1638,9 +1658,7 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_hop(const FDI_QUERY_TABLES::SLOT& slo
     const std::uint64_t key = std::uint64_t{1} << 63 | static_cast<std::uint64_t>(swc) << 45 |
                               static_cast<std::uint64_t>(dwc) << 30 | static_cast<std::uint64_t>(dp) << 15 |
                               static_cast<std::uint64_t>(fanout);
-    if (const FDI_DELAY* kept = m_kept_switch_delays.find(key)) {
-        out = *kept;
-    } else {
+    if (!m_kept_switch_delays.find(key, out)) {
         FDI_DELAY result;
         if (class_switch_delay(result, swc, sp, fanout, dwc, dp, false)) {
             m_kept_switch_delays.keep(key, result);

@@ -388,14 +388,26 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // class cache follows and are used only while it is installed.
     struct KEPT_SWITCH_DELAYS {
         static constexpr std::size_t SIZE = std::size_t{1} << 14;
-        std::unique_ptr<std::atomic<std::uint64_t>[]> keys { new std::atomic<std::uint64_t>[ SIZE ]() };
-        std::unique_ptr<FDI_DELAY[]> delays{new FDI_DELAY[SIZE]};
+        // A place holds the key (read and written through std::atomic_ref)
+        // and its answer beside it, so that a hit reads one place. The
+        // places are zero pages of the system until first written: a new
+        // estimator neither clears nor fills them.
+        struct PLACE {
+            std::uint64_t key;
+            float delay[FDI_DELAY::NUM_VALUES];
+        };
+        KEPT_SWITCH_DELAYS();
+        ~KEPT_SWITCH_DELAYS();
+        KEPT_SWITCH_DELAYS(const KEPT_SWITCH_DELAYS&) = delete;
+        KEPT_SWITCH_DELAYS& operator=(const KEPT_SWITCH_DELAYS&) = delete;
+        PLACE* places = nullptr;
         std::mutex mutex;
         std::size_t used = 0;
         static std::size_t place(std::uint64_t key) {
             return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 50);
         }
-        const FDI_DELAY* find(std::uint64_t key) const;
+        // Whether `key` is kept; its answer is then copied to `out`.
+        bool find(std::uint64_t key, FDI_DELAY& out) const;
         void keep(std::uint64_t key, const FDI_DELAY& delay);
     };
     mutable KEPT_SWITCH_DELAYS m_kept_switch_delays;
