@@ -248,6 +248,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
         const std::size_t bytes = m_class_cache_size * CLASS_CACHE_STRIDE * sizeof(std::uint32_t);
         void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (words == MAP_FAILED) throw std::bad_alloc();
+        (void)madvise(words, bytes, MADV_HUGEPAGE);
         m_class_cache = std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP>(static_cast<std::uint32_t*>(words),
                                                                             CLASS_CACHE_UNMAP{bytes});
     }
@@ -1220,22 +1221,23 @@ std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) co
 
 int FDI_DELAY_ESTIMATOR_INTERFACE::fanin_pti_wire_class(unsigned gid, unsigned fanin) const {
     std::uint32_t* entry = class_cache_entry(gid);
-    if (entry == nullptr) return get_pti_wire_class(gid, fanin);
-    // The record's 8-byte aligned words after the class word.
-    std::uint64_t* ways = reinterpret_cast<std::uint64_t*>(entry) + 1;
+    const auto distance = static_cast<std::int32_t>(fanin - gid);
+    if (entry == nullptr || distance < INT16_MIN || distance > INT16_MAX) return get_pti_wire_class(gid, fanin);
+    const std::uint32_t tag = static_cast<std::uint32_t>(static_cast<std::uint16_t>(distance)) << 16;
+    std::uint32_t* ways = entry + 1;
     std::size_t replaced = fanin % FANIN_CLASS_WAYS;
     for (std::size_t w = 0; w < FANIN_CLASS_WAYS; ++w) {
-        const std::uint64_t v = std::atomic_ref<std::uint64_t>(ways[w]).load(std::memory_order_relaxed);
-        if (static_cast<std::uint32_t>(v) == 0) {
+        const std::uint32_t v = std::atomic_ref<std::uint32_t>(ways[w]).load(std::memory_order_relaxed);
+        if ((v & 0xFFFFu) == 0) {
             replaced = w;
             break;
         }
-        if (static_cast<unsigned>(v >> 32) == fanin) return static_cast<int>(static_cast<std::uint32_t>(v)) - 2;
+        if ((v & 0xFFFF0000u) == tag) return static_cast<int>(v & 0xFFFFu) - 2;
     }
     const int p = get_pti_wire_class(gid, fanin);
-    if (p >= -1 && p < INT32_MAX - 2)
-        std::atomic_ref<std::uint64_t>(ways[replaced])
-            .store(std::uint64_t{fanin} << 32 | static_cast<std::uint32_t>(p + 2), std::memory_order_relaxed);
+    if (p >= -1 && p <= 0xFFFF - 2)
+        std::atomic_ref<std::uint32_t>(ways[replaced])
+            .store(tag | static_cast<std::uint32_t>(p + 2), std::memory_order_relaxed);
     return p;
 }
 

@@ -326,13 +326,15 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // the element is a wire multiplexer. Null for a gid outside the graph, or
     // while another analyser than the one the answers came from is installed.
     static constexpr std::uint32_t CLASS_CACHE_MUX = 0x80000000u;
-    // Each gid has a record of eight words (an aligned half cache line):
-    // the class word, a spare word, then the analyser's classes of the
-    // element driven from the last fanins asked (up to three), each as one
-    // 8-byte word of the fanin gid (high half) and that class + 2 (low half;
-    // 0: not asked; the ways fill in order).
-    static constexpr std::size_t CLASS_CACHE_STRIDE = 8;
-    static constexpr std::size_t FANIN_CLASS_WAYS = 3;
+    // Each gid has a record of four words (16 aligned bytes, so that the
+    // records of a large die stay in the caches as long as they can): the
+    // class word, then the analyser's classes of the element driven from the
+    // last fanins asked (up to three), each as one word of the fanin's
+    // distance from gid (high half, a signed 16-bit number) and that class +
+    // 2 (low half; 0: not asked; the ways fill in order). An answer whose
+    // fanin lies farther away or whose class does not fit is not remembered.
+    static constexpr std::size_t CLASS_CACHE_STRIDE = 4;
+    static constexpr std::size_t FANIN_CLASS_WAYS = CLASS_CACHE_STRIDE - 1;
     std::uint32_t* class_cache_entry(unsigned gid) const;
     // The analyser's class of gid driven from fanin; the answers for the
     // last fanins asked are remembered beside the class (see
