@@ -55,6 +55,11 @@ std::atomic<int> echo_counter{0};
 std::mutex s_echo_mutex;
 std::FILE* get_switch_delays_echo_file = nullptr;
 
+// FDI_DELAY::operator+= where the path loop can inline it (the same sums).
+inline void add_delay(FDI_DELAY& to, const FDI_DELAY& d) {
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) to[i] += d[i];
+}
+
 TDB_RE_HOP cleared_hop() {
     TDB_RE_HOP h;
     h.m_unateness = 0;
@@ -1219,8 +1224,7 @@ std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) co
     return &m_class_cache[id * CLASS_CACHE_STRIDE];
 }
 
-int FDI_DELAY_ESTIMATOR_INTERFACE::fanin_pti_wire_class(unsigned gid, unsigned fanin) const {
-    std::uint32_t* entry = class_cache_entry(gid);
+int FDI_DELAY_ESTIMATOR_INTERFACE::fanin_pti_wire_class(unsigned gid, unsigned fanin, std::uint32_t* entry) const {
     const auto distance = static_cast<std::int32_t>(fanin - gid);
     if (entry == nullptr || distance < INT16_MIN || distance > INT16_MAX) return get_pti_wire_class(gid, fanin);
     const std::uint32_t tag = static_cast<std::uint32_t>(static_cast<std::uint16_t>(distance)) << 16;
@@ -1241,11 +1245,8 @@ int FDI_DELAY_ESTIMATOR_INTERFACE::fanin_pti_wire_class(unsigned gid, unsigned f
     return p;
 }
 
-bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid) const {
-    if (std::uint32_t* entry = class_cache_entry(gid)) {
-        const std::uint32_t v = std::atomic_ref<std::uint32_t>(*entry).load(std::memory_order_relaxed);
-        if (v != 0) return (v & CLASS_CACHE_MUX) != 0;
-    }
+bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid, std::uint32_t word) const {
+    if (word != 0) return (word & CLASS_CACHE_MUX) != 0;
     return m_route_info->get_dev_element_from_gid(gid) == WIRE_MUX;
 }
 
@@ -1643,17 +1644,25 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_gid_to_gid_delta(unsigned src, unsign
     FDI_QUERY_TABLES::SLOT slot;
     if (!tables->find(src, dst, slot)) return false;
     int dwc = 0;
-    return tabled_hop(slot, get_wire_class_for_gid(src), dwc, add_shared, out);
+    const int swc = get_wire_class_for_gid(src);
+    std::uint32_t* entry = class_cache_entry(dst);
+    return tabled_hop(slot, swc, dwc, add_shared, out, entry, class_word(entry));
 }
 
 bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared,
-                                               FDI_DELAY& out) const {
+                                               FDI_DELAY& out, std::uint32_t* entry, std::uint32_t word) const {
     const unsigned src = slot.from, dst = slot.to;
     const int fanout = slot.fanout_index;
-    // The same questions in the same order as compute_switch_delay.
-    dwc = get_wire_class_for_gid(dst);
+    // The same questions in the same order as compute_switch_delay; a kept
+    // class is get_wire_class_for_gid's answer.
+    if (word != 0) {
+        DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+        dwc = static_cast<int>(word & ~CLASS_CACHE_MUX) - 2;
+    } else {
+        dwc = get_wire_class_for_gid(dst);
+    }
     const int sp = get_pti_wire_class_from_fdi_wire_class(swc);
-    const int dp = fanin_pti_wire_class(dst, src);
+    const int dp = fanin_pti_wire_class(dst, src, entry);
     constexpr int LIMIT = 0x7FFF;
     if (swc < 0 || dwc < 0 || sp < 0 || dp < 0 || swc >= LIMIT || dwc >= LIMIT || dp >= LIMIT || fanout >= LIMIT)
         return false;
@@ -1945,7 +1954,11 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned g = wires[i].m_gid;
         if (g == NO_GID) FDI_FAIL("Delay estimator doesn't support mixed GID/DEV_ELEMENT specified paths");
-        if (is_wire_mux_gid(g)) {
+        // The element's kept class, read once for the multiplexer test and
+        // the hop.
+        std::uint32_t* entry = class_cache_entry(g);
+        const std::uint32_t word = class_word(entry);
+        if (is_wire_mux_gid(g, word)) {
             mux = g;
             continue;
         }
@@ -1953,9 +1966,9 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
         if (tables != nullptr && prev != NO_GID && mux == NO_GID && prev_wc != UNKNOWN) {
             FDI_QUERY_TABLES::SLOT slot;
             FDI_DELAY hop;
-            if (tables->find(prev, g, slot) && tabled_hop(slot, prev_wc, g_wc, true, hop)) {
-                result += hop;
-                result += get_base_delay(g_wc);
+            if (tables->find(prev, g, slot) && tabled_hop(slot, prev_wc, g_wc, true, hop, entry, word)) {
+                add_delay(result, hop);
+                add_delay(result, get_base_delay(g_wc));
                 prev = g;
                 prev_wc = g_wc;
                 continue;

@@ -317,7 +317,9 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     const FDI_QUERY_TABLES* tabled_queries() const;
     // tabled_gid_to_gid_delta of the edge in `slot` with its source's class
     // `swc` known; `dwc` is set to the destination's class when it is asked.
-    bool tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared, FDI_DELAY& out) const;
+    // `entry` is class_cache_entry(slot.to), `word` its class word as read.
+    bool tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared, FDI_DELAY& out,
+                    std::uint32_t* entry, std::uint32_t word) const;
     // The routing-graph tables of the gid queries, made on first use; null:
     // the queries read the route information.
     const FDI_QUERY_TABLES* query_tables() const;
@@ -339,10 +341,16 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // The analyser's class of gid driven from fanin; the answers for the
     // last fanins asked are remembered beside the class (see
     // CLASS_CACHE_STRIDE).
-    int fanin_pti_wire_class(unsigned gid, unsigned fanin) const;
-    // Whether gid's element is a wire multiplexer, from its remembered class
-    // when it has one.
-    bool is_wire_mux_gid(unsigned gid) const;
+    int fanin_pti_wire_class(unsigned gid, unsigned fanin, std::uint32_t* entry) const;
+    // The class word of a class-cache entry (0: none or not asked).
+    static std::uint32_t class_word(const std::uint32_t* entry) {
+        return entry == nullptr
+                   ? 0u
+                   : std::atomic_ref<std::uint32_t>(*const_cast<std::uint32_t*>(entry)).load(std::memory_order_relaxed);
+    }
+    // Whether gid's element is a wire multiplexer, from its class word (see
+    // class_word) when it has one.
+    bool is_wire_mux_gid(unsigned gid, std::uint32_t word) const;
 
     const FDI_TIMING_MODEL_BODY* m_body = nullptr;
     bool m_get_delay_debug = false;
