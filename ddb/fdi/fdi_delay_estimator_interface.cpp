@@ -750,11 +750,18 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     std::mutex error_mutex;
     std::exception_ptr error;
     unsigned error_kind = UINT_MAX;
-    std::atomic<unsigned> kind_limit{UINT_MAX};
+    // Read for every tile by all workers: on a line of its own.
+    struct alignas(64) LIMIT {
+        std::atomic<unsigned> value{UINT_MAX};
+    } limit_line;
+    std::atomic<unsigned>& kind_limit = limit_line.value;
     tbb::task_group_context context;
+    // The workers read the die's figures from copies in the body rather
+    // than through this frame.
     tbb::parallel_for(
         tbb::blocked_range<std::uint64_t>(0, tiles),
-        [&](const tbb::blocked_range<std::uint64_t>& r) {
+        [&, slots_per_tile, nx, tile_elements, block_fanouts, regular, regular_die, run_tiles,
+         n](const tbb::blocked_range<std::uint64_t>& r) {
             // An error that belongs to no node (no memory for the record)
             // is raised before any kind is numbered.
             const auto keep = [&](unsigned e) {
