@@ -119,10 +119,6 @@ void FDI_PTI_CALLBACK_INTERFACE::set_callback_pointer(FDI_PTI_CALLBACK_INTERFACE
     s_fdi_pti_interface.store(p, std::memory_order_release);
 }
 
-void FDI_PTI_CALLBACK_INTERFACE::pti_wire_classes(void* annotator, unsigned first_gid, unsigned count, int* out) {
-    for (unsigned i = 0; i < count; ++i) out[i] = pti_wire_class(annotator, first_gid + i, NO_GID);
-}
-
 FDI_PTI_CALLBACK_INTERFACE* FDI_PTI_CALLBACK_INTERFACE::get_installed() {
     return s_fdi_pti_interface.load(std::memory_order_acquire);
 }
@@ -816,9 +812,16 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                             run_begin = tile;
                             run_end = std::min<std::uint64_t>(r.end(), tile + run_tiles);
                             try {
-                                analyser.pti_wire_classes(
-                                    annotator, static_cast<std::uint32_t>(run_begin * slots_per_tile) | 0x80000000u,
-                                    static_cast<unsigned>((run_end - run_begin) * slots_per_tile), run_classes);
+                                // Only the collected slots are asked; the others are never read.
+                                const auto first = static_cast<std::uint32_t>(run_begin * slots_per_tile);
+                                const auto count = static_cast<std::uint32_t>((run_end - run_begin) * slots_per_tile);
+                                for (std::uint32_t i = 0, s = 0; i < count; ++i) {
+                                    run_classes[i] =
+                                        kind_of[s] == 0
+                                            ? -1
+                                            : analyser.pti_wire_class(annotator, (first + i) | 0x80000000u, NO_GID);
+                                    if (++s == slots_per_tile) s = 0;
+                                }
                                 run_answered = true;
                             } catch (...) {
                                 run_answered = false;

@@ -64,11 +64,6 @@ class FDI_PTI_CALLBACK_INTERFACE {
                                       unsigned to_gid, unsigned from_fanin) = 0;
     // The analyser's wire class of gid driven from fanin_gid; -1 for none.
     virtual int pti_wire_class(void* annotator, unsigned gid, unsigned fanin_gid) = 0;
-    // pti_wire_class(annotator, first_gid + i, no fanin) into out[i] for i
-    // in [0, count): the classes of consecutive elements at once, which the
-    // construction asks for. The default asks pti_wire_class for each; an
-    // analyser that can answer a run of elements faster overrides it.
-    virtual void pti_wire_classes(void* annotator, unsigned first_gid, unsigned count, int* out);
     virtual int pti_wire_class_count(void* annotator, bool debug) = 0;
     virtual void pti_wire_class_details(void* annotator, int wire_class, DEV_ELEMENT_ENUM& kind, int& driver_type,
                                         int& fanout_count, int& total) = 0;

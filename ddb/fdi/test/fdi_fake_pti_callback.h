@@ -12,11 +12,9 @@
 //     pti.set_callback_pointer(&pti);
 #pragma once
 
-#include <algorithm>
 #include <atomic>
 #include <map>
 #include <tuple>
-#include <typeinfo>
 #include <vector>
 
 #include "ddb/fdi/fdi_delay_estimator_interface.h"
@@ -96,18 +94,6 @@ class FDI_FAKE_PTI_CALLBACK : public FDI_PTI_CALLBACK_INTERFACE {
         return true;
     }
     int pti_wire_class(void*, unsigned gid, unsigned) override { return class_of(gid); }
-    // A run of elements straight from the table; an analyser derived from
-    // this one may answer pti_wire_class otherwise, so it is asked per gid.
-    void pti_wire_classes(void* annotator, unsigned first_gid, unsigned count, int* out) override {
-        if (typeid(*this) != typeid(FDI_FAKE_PTI_CALLBACK)) {
-            FDI_PTI_CALLBACK_INTERFACE::pti_wire_classes(annotator, first_gid, count, out);
-            return;
-        }
-        const std::size_t id = first_gid & ~DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
-        const std::size_t known = id < m_class_of.size() ? std::min<std::size_t>(count, m_class_of.size() - id) : 0;
-        if (known > 0) std::copy_n(m_class_of.data() + id, known, out);
-        std::fill(out + known, out + count, -1);
-    }
     int pti_wire_class_count(void*, bool) override { return static_cast<int>(m_classes.size()); }
     void pti_wire_class_details(void*, int wc, DEV_ELEMENT_ENUM& kind, int& driver_type, int& fanout_count,
                                 int& total) override {
