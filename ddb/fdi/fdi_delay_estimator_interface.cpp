@@ -706,6 +706,11 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             regular.y_hi = std::min(regular.y_hi, span.y_hi);
         }
     }
+    // The collected slots of the tile template, ascending: the only ones
+    // whose classes are asked.
+    std::vector<std::uint32_t> collected;
+    for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot)
+        if (slot_kind[slot] != 0) collected.push_back(slot);
     // The classes are asked for runs of whole tiles of about this many
     // elements.
     const std::uint64_t run_tiles = std::max<std::uint64_t>(1, 2048 / std::max<std::uint32_t>(1, slots_per_tile));
@@ -785,6 +790,9 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             const std::uint16_t* kind_of = slot_kind.data();
             const DYGR_ROUTE_INFO::SLOT_SPAN* span_of = spans.data();
             const int* care_of = care.data();
+            const std::uint32_t* const collected_of = collected.data();
+            const std::uint32_t* const collected_end = collected_of + collected.size();
+            FDI_PTI_CALLBACK_INTERFACE* const cb = &analyser;
             SLOT_MEMO* memo_of = local.memo.data();
             int* memo_key = local.memo_key.data();
             int* run_classes = local.classes_of_run.data();
@@ -813,14 +821,11 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                             run_end = std::min<std::uint64_t>(r.end(), tile + run_tiles);
                             try {
                                 // Only the collected slots are asked; the others are never read.
-                                const auto first = static_cast<std::uint32_t>(run_begin * slots_per_tile);
-                                const auto count = static_cast<std::uint32_t>((run_end - run_begin) * slots_per_tile);
-                                for (std::uint32_t i = 0, s = 0; i < count; ++i) {
-                                    run_classes[i] =
-                                        kind_of[s] == 0
-                                            ? -1
-                                            : analyser.pti_wire_class(annotator, (first + i) | 0x80000000u, NO_GID);
-                                    if (++s == slots_per_tile) s = 0;
+                                for (std::uint64_t t = run_begin; t < run_end; ++t) {
+                                    const auto first = static_cast<std::uint32_t>(t * slots_per_tile);
+                                    int* const out = run_classes + (t - run_begin) * slots_per_tile;
+                                    for (const std::uint32_t* c = collected_of; c != collected_end; ++c)
+                                        out[*c] = cb->pti_wire_class(annotator, (first + *c) | 0x80000000u, NO_GID);
                                 }
                                 run_answered = true;
                             } catch (...) {
