@@ -357,7 +357,9 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_avg_driver_delay(unsigned gid, unsi
 }
 
 // ---------------------------------------------------------------- accessors
-const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::get_base_delay(int wc) const {
+const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::get_base_delay(int wc) const { return base_delay(wc); }
+
+const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::base_delay(int wc) const {
     static const FDI_DELAY zero_delay(0.0f);
     if (wc == FDI_INVALID_WIRE_CLASS_ID) return zero_delay;
     const WIRECLASS_KEY& k = *m_fdi_wireclass_keys[static_cast<std::size_t>(wc)];
@@ -1983,7 +1985,7 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
             FDI_DELAY hop;
             if (tables->find(prev, g, slot) && tabled_hop(slot, prev_wc, g_wc, true, hop, entry, word)) {
                 add_delay(result, hop);
-                add_delay(result, get_base_delay(g_wc));
+                add_delay(result, base_delay(g_wc));
                 prev = g;
                 prev_wc = g_wc;
                 continue;

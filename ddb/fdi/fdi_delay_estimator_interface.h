@@ -40,6 +40,11 @@
 #include "platform/cfg/cfg_ini.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
+// A private helper of the path queries that nothing outside this library
+// calls: bound inside the library, so that a path's loop can inline it
+// rather than call it through the library's symbol table.
+#define FDI_RDE_LOCAL __attribute__((visibility("hidden")))
+
 // One loaded fanout of a wire, as the analyser's fanout-delay callback takes
 // it; the two further fields are always 0.
 struct PTI_FANOUT_INFO {
@@ -309,12 +314,14 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // that case, the general form answers.
     bool tabled_gid_to_gid_delta(unsigned src, unsigned dst, bool add_shared, FDI_DELAY& out) const;
     // The tables when the common setting holds; null: the general form answers.
-    const FDI_QUERY_TABLES* tabled_queries() const;
+    FDI_RDE_LOCAL const FDI_QUERY_TABLES* tabled_queries() const;
     // tabled_gid_to_gid_delta of the edge in `slot` with its source's class
     // `swc` known; `dwc` is set to the destination's class when it is asked.
     // `entry` is class_cache_entry(slot.to), `word` its class word as read.
-    bool tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared, FDI_DELAY& out,
-                    std::uint32_t* entry, std::uint32_t word) const;
+    FDI_RDE_LOCAL bool tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared,
+                                  FDI_DELAY& out, std::uint32_t* entry, std::uint32_t word) const;
+    // get_base_delay, for the path loop.
+    FDI_RDE_LOCAL const FDI_DELAY& base_delay(int wc) const;
     // The routing-graph tables of the gid queries, made on first use; null:
     // the queries read the route information.
     const FDI_QUERY_TABLES* query_tables() const;
@@ -332,11 +339,11 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // fanin lies farther away or whose class does not fit is not remembered.
     static constexpr std::size_t CLASS_CACHE_STRIDE = 4;
     static constexpr std::size_t FANIN_CLASS_WAYS = CLASS_CACHE_STRIDE - 1;
-    std::uint32_t* class_cache_entry(unsigned gid) const;
+    FDI_RDE_LOCAL std::uint32_t* class_cache_entry(unsigned gid) const;
     // The analyser's class of gid driven from fanin; the answers for the
     // last fanins asked are remembered beside the class (see
     // CLASS_CACHE_STRIDE).
-    int fanin_pti_wire_class(unsigned gid, unsigned fanin, std::uint32_t* entry) const;
+    FDI_RDE_LOCAL int fanin_pti_wire_class(unsigned gid, unsigned fanin, std::uint32_t* entry) const;
     // The class word of a class-cache entry (0: none or not asked).
     static std::uint32_t class_word(const std::uint32_t* entry) {
         return entry == nullptr
@@ -345,7 +352,7 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     }
     // Whether gid's element is a wire multiplexer, from its class word (see
     // class_word) when it has one.
-    bool is_wire_mux_gid(unsigned gid, std::uint32_t word) const;
+    FDI_RDE_LOCAL bool is_wire_mux_gid(unsigned gid, std::uint32_t word) const;
 
     const FDI_TIMING_MODEL_BODY* m_body = nullptr;
     bool m_get_delay_debug = false;
@@ -412,7 +419,7 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
             return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 50);
         }
         // Whether `key` is kept; its answer is then copied to `out`.
-        bool find(std::uint64_t key, FDI_DELAY& out) const;
+        FDI_RDE_LOCAL bool find(std::uint64_t key, FDI_DELAY& out) const;
         void keep(std::uint64_t key, const FDI_DELAY& delay);
     };
     mutable KEPT_SWITCH_DELAYS m_kept_switch_delays;
