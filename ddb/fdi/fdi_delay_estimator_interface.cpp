@@ -346,8 +346,12 @@ int FDI_DELAY_ESTIMATOR_INTERFACE::get_pti_load_model(int a, int b) const {
     return pti().pti_load_model(m_routing_annotator, a, b);
 }
 int FDI_DELAY_ESTIMATOR_INTERFACE::get_pti_wire_class_from_fdi_wire_class(int wc) const {
+    return pti_class_of_fdi_class(wc);
+}
+
+int FDI_DELAY_ESTIMATOR_INTERFACE::pti_class_of_fdi_class(int wc) const {
     if (wc == FDI_INVALID_WIRE_CLASS_ID) return -1;
-    return get_wireclass_key(wc).pti_wireclass;
+    return wireclass_key(wc).pti_wireclass;
 }
 
 FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_avg_driver_delay(unsigned gid, unsigned fanin) const {
@@ -367,6 +371,10 @@ const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::base_delay(int wc) const {
 }
 
 const FDI_DELAY_ESTIMATOR_INTERFACE::WIRECLASS_KEY& FDI_DELAY_ESTIMATOR_INTERFACE::get_wireclass_key(int wc) const {
+    return wireclass_key(wc);
+}
+
+const FDI_DELAY_ESTIMATOR_INTERFACE::WIRECLASS_KEY& FDI_DELAY_ESTIMATOR_INTERFACE::wireclass_key(int wc) const {
     FDI_CHECK(wc != FDI_INVALID_WIRE_CLASS_ID, "wc != FDI_INVALID_WIRE_CLASS_ID");
     FDI_CHECK(wc >= 0 && static_cast<std::size_t>(wc) < m_fdi_wireclass_keys.size(),
               "wc < m_fdi_wireclass_keys.size()");
@@ -1678,7 +1686,7 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_hop(const FDI_QUERY_TABLES::SLOT& slo
     } else {
         dwc = get_wire_class_for_gid(dst);
     }
-    const int sp = get_pti_wire_class_from_fdi_wire_class(swc);
+    const int sp = pti_class_of_fdi_class(swc);
     const int dp = fanin_pti_wire_class(dst, src, entry);
     constexpr int LIMIT = 0x7FFF;
     if (swc < 0 || dwc < 0 || sp < 0 || dp < 0 || swc >= LIMIT || dwc >= LIMIT || dp >= LIMIT || fanout >= LIMIT)
@@ -1697,7 +1705,7 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_hop(const FDI_QUERY_TABLES::SLOT& slo
     }
     if (add_shared) {
         FDI_DELAY adj = s_zero_delay;
-        if (get_shared_adjustments(adj, src, fanout)) out += adj;
+        if (get_shared_adjustments(adj, src, fanout)) add_delay(out, adj);
     }
     return true;
 }

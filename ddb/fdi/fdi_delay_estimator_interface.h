@@ -320,8 +320,11 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // `entry` is class_cache_entry(slot.to), `word` its class word as read.
     FDI_RDE_LOCAL bool tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared,
                                   FDI_DELAY& out, std::uint32_t* entry, std::uint32_t word) const;
-    // get_base_delay, for the path loop.
+    // get_base_delay, get_wireclass_key and
+    // get_pti_wire_class_from_fdi_wire_class, for the path loop.
     FDI_RDE_LOCAL const FDI_DELAY& base_delay(int wc) const;
+    FDI_RDE_LOCAL const WIRECLASS_KEY& wireclass_key(int wc) const;
+    FDI_RDE_LOCAL int pti_class_of_fdi_class(int wc) const;
     // The routing-graph tables of the gid queries, made on first use; null:
     // the queries read the route information.
     const FDI_QUERY_TABLES* query_tables() const;
