@@ -55,6 +55,11 @@ std::atomic<int> echo_counter{0};
 std::mutex s_echo_mutex;
 std::FILE* get_switch_delays_echo_file = nullptr;
 
+// FDI_DELAY::operator+= where the path loop can inline it (the same sums).
+inline void add_delay(FDI_DELAY& to, const FDI_DELAY& d) {
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) to[i] += d[i];
+}
+
 TDB_RE_HOP cleared_hop() {
     TDB_RE_HOP h;
     h.m_unateness = 0;
@@ -244,6 +249,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
         const std::size_t bytes = m_class_cache_size * CLASS_CACHE_STRIDE * sizeof(std::uint32_t);
         void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (words == MAP_FAILED) throw std::bad_alloc();
+        (void)madvise(words, bytes, MADV_HUGEPAGE);
         m_class_cache = std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP>(static_cast<std::uint32_t*>(words),
                                                                             CLASS_CACHE_UNMAP{bytes});
     }
@@ -340,8 +346,12 @@ int FDI_DELAY_ESTIMATOR_INTERFACE::get_pti_load_model(int a, int b) const {
     return pti().pti_load_model(m_routing_annotator, a, b);
 }
 int FDI_DELAY_ESTIMATOR_INTERFACE::get_pti_wire_class_from_fdi_wire_class(int wc) const {
+    return pti_class_of_fdi_class(wc);
+}
+
+int FDI_DELAY_ESTIMATOR_INTERFACE::pti_class_of_fdi_class(int wc) const {
     if (wc == FDI_INVALID_WIRE_CLASS_ID) return -1;
-    return get_wireclass_key(wc).pti_wireclass;
+    return wireclass_key(wc).pti_wireclass;
 }
 
 FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_avg_driver_delay(unsigned gid, unsigned fanin) const {
@@ -351,7 +361,9 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_avg_driver_delay(unsigned gid, unsi
 }
 
 // ---------------------------------------------------------------- accessors
-const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::get_base_delay(int wc) const {
+const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::get_base_delay(int wc) const { return base_delay(wc); }
+
+const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::base_delay(int wc) const {
     static const FDI_DELAY zero_delay(0.0f);
     if (wc == FDI_INVALID_WIRE_CLASS_ID) return zero_delay;
     const WIRECLASS_KEY& k = *m_fdi_wireclass_keys[static_cast<std::size_t>(wc)];
@@ -359,6 +371,10 @@ const FDI_DELAY& FDI_DELAY_ESTIMATOR_INTERFACE::get_base_delay(int wc) const {
 }
 
 const FDI_DELAY_ESTIMATOR_INTERFACE::WIRECLASS_KEY& FDI_DELAY_ESTIMATOR_INTERFACE::get_wireclass_key(int wc) const {
+    return wireclass_key(wc);
+}
+
+const FDI_DELAY_ESTIMATOR_INTERFACE::WIRECLASS_KEY& FDI_DELAY_ESTIMATOR_INTERFACE::wireclass_key(int wc) const {
     FDI_CHECK(wc != FDI_INVALID_WIRE_CLASS_ID, "wc != FDI_INVALID_WIRE_CLASS_ID");
     FDI_CHECK(wc >= 0 && static_cast<std::size_t>(wc) < m_fdi_wireclass_keys.size(),
               "wc < m_fdi_wireclass_keys.size()");
@@ -603,7 +619,13 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         std::vector<std::vector<CLASS_COUNT>> classes;  // by analyser class, its counts
         std::vector<int> touched;                       // analyser classes with counts
         std::vector<SLOT_MEMO> memo;                    // by slot of the tile template
-        int wire_mux_weight = 0;                        // multiplexers without an analyser class
+        // By slot: the memo's class when the memo is that of the slot's
+        // regular tiles (its span's length and fan-out count) or -1 (no
+        // analyser class), else INT_MIN; a regular tile whose classes all
+        // equal these only adds weight to every slot's memo.
+        std::vector<int> memo_key;
+        std::vector<int> classes_of_run;  // the analyser's classes of a run of tiles
+        int wire_mux_weight = 0;          // multiplexers without an analyser class
         WIRECLASS_HASH keys;
 
         void add(int p, std::uint16_t l, std::int16_t f, int w) {
@@ -616,12 +638,18 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             else
                 c->weight += w;
         }
-        void flush() {
-            for (SLOT_MEMO& m : memo)
-                if (m.weight > 0) {
+        // Adds the weight kept in the memo of a slot of kind e.
+        void retire(SLOT_MEMO& m, unsigned e) {
+            if (m.weight > 0 && e != 0) {
+                if (m.p >= 0)
                     add(m.p, m.length, m.num_fanouts, m.weight);
-                    m.weight = 0;
-                }
+                else if (e == static_cast<unsigned>(WIRE_MUX))
+                    wire_mux_weight += m.weight;
+            }
+            m.weight = 0;
+        }
+        void flush(const std::vector<std::uint16_t>& slot_kind) {
+            for (std::size_t slot = 0; slot < memo.size(); ++slot) retire(memo[slot], slot_kind[slot]);
         }
     };
     tbb::enumerable_thread_specific<TLS> tls([n] { return TLS(n); });
@@ -668,6 +696,34 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     if (tile_info != nullptr)
         for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot)
             if (slot_kind[slot] != 0) spans[slot] = tile_info->get_slot_span(slot);
+    // The regular tiles: inside the span of every collected slot, with the
+    // routing information valid and no block fan-outs, so that a slot's
+    // length and fan-out count are those of its span in all of them. `care`
+    // masks the collected slots.
+    DYGR_ROUTE_INFO::SLOT_SPAN regular;
+    std::vector<int> care(slots_per_tile, 0);
+    const bool regular_die = tile_info != nullptr && !block_fanouts && active.is_valid();
+    if (regular_die) {
+        regular.x_lo = regular.y_lo = 0;
+        regular.x_hi = regular.y_hi = UINT32_MAX;
+        for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot) {
+            if (slot_kind[slot] == 0) continue;
+            care[slot] = -1;
+            const DYGR_ROUTE_INFO::SLOT_SPAN& span = spans[slot];
+            regular.x_lo = std::max(regular.x_lo, span.x_lo);
+            regular.x_hi = std::min(regular.x_hi, span.x_hi);
+            regular.y_lo = std::max(regular.y_lo, span.y_lo);
+            regular.y_hi = std::min(regular.y_hi, span.y_hi);
+        }
+    }
+    // The collected slots of the tile template, ascending: the only ones
+    // whose classes are asked.
+    std::vector<std::uint32_t> collected;
+    for (std::uint32_t slot = 0; slot < slots_per_tile; ++slot)
+        if (slot_kind[slot] != 0) collected.push_back(slot);
+    // The classes are asked for runs of whole tiles of about this many
+    // elements.
+    const std::uint64_t run_tiles = std::max<std::uint64_t>(1, 2048 / std::max<std::uint32_t>(1, slots_per_tile));
 
     // One node past its analyser class: what the per-node checks and
     // records make of it, given its length and fan-out count.
@@ -691,7 +747,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
         FDI_CHECK(length <= 32766, "length < SHRT_MAX");
         const auto l = static_cast<std::uint16_t>(length < 0 ? 0 : length);
         const auto f = static_cast<std::int16_t>(fanouts);
-        if (memo.weight > 0) local.add(memo.p, memo.length, memo.num_fanouts, memo.weight);
+        local.retire(memo, e);
         memo = SLOT_MEMO{p, l, f, 1};
     };
 
@@ -705,11 +761,18 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     std::mutex error_mutex;
     std::exception_ptr error;
     unsigned error_kind = UINT_MAX;
-    std::atomic<unsigned> kind_limit{UINT_MAX};
+    // Read for every tile by all workers: on a line of its own.
+    struct alignas(64) LIMIT {
+        std::atomic<unsigned> value{UINT_MAX};
+    } limit_line;
+    std::atomic<unsigned>& kind_limit = limit_line.value;
     tbb::task_group_context context;
+    // The workers read the die's figures from copies in the body rather
+    // than through this frame.
     tbb::parallel_for(
         tbb::blocked_range<std::uint64_t>(0, tiles),
-        [&](const tbb::blocked_range<std::uint64_t>& r) {
+        [&, slots_per_tile, nx, tile_elements, block_fanouts, regular, regular_die, run_tiles,
+         n](const tbb::blocked_range<std::uint64_t>& r) {
             // An error that belongs to no node (no memory for the record)
             // is raised before any kind is numbered.
             const auto keep = [&](unsigned e) {
@@ -723,7 +786,12 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             TLS* record = nullptr;
             try {
                 record = &tls.local();
-                if (record->memo.size() != slots_per_tile) record->memo.assign(slots_per_tile, SLOT_MEMO());
+                if (record->memo.size() != slots_per_tile) {
+                    record->memo.assign(slots_per_tile, SLOT_MEMO());
+                    record->memo_key.assign(slots_per_tile, -1);
+                }
+                if (record->classes_of_run.size() < run_tiles * slots_per_tile)
+                    record->classes_of_run.resize(run_tiles * slots_per_tile);
             } catch (...) {
                 keep(0);
                 return;
@@ -731,8 +799,26 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             TLS& local = *record;
             const std::uint16_t* kind_of = slot_kind.data();
             const DYGR_ROUTE_INFO::SLOT_SPAN* span_of = spans.data();
+            const int* care_of = care.data();
+            const std::uint32_t* const collected_of = collected.data();
+            const std::uint32_t* const collected_end = collected_of + collected.size();
+            FDI_PTI_CALLBACK_INTERFACE* const cb = &analyser;
             SLOT_MEMO* memo_of = local.memo.data();
+            int* memo_key = local.memo_key.data();
+            int* run_classes = local.classes_of_run.data();
             void* const annotator = m_routing_annotator;
+            // The regular tiles met in a row whose weight is not yet in the
+            // memos.
+            int pending = 0;
+            const auto settle = [&] {
+                if (pending == 0) return;
+                for (std::uint32_t s = 0; s < slots_per_tile; ++s) memo_of[s].weight += pending;
+                pending = 0;
+            };
+            // The run of tiles whose classes are in run_classes; when the
+            // analyser fails to answer a run, its nodes are asked one by one.
+            std::uint64_t run_begin = r.begin(), run_end = r.begin();
+            bool run_answered = false;
             std::uint64_t tile = r.begin();
             std::uint32_t slot = 0;
             auto x = static_cast<std::uint32_t>(tile % nx);
@@ -740,22 +826,68 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
             while (tile < r.end()) {
                 try {
                     for (; tile < r.end(); ++tile) {
+                        if (tile >= run_end) {
+                            run_begin = tile;
+                            run_end = std::min<std::uint64_t>(r.end(), tile + run_tiles);
+                            try {
+                                // Only the collected slots are asked; the others are never read.
+                                for (std::uint64_t t = run_begin; t < run_end; ++t) {
+                                    const auto first = static_cast<std::uint32_t>(t * slots_per_tile);
+                                    int* const out = run_classes + (t - run_begin) * slots_per_tile;
+                                    for (const std::uint32_t* c = collected_of; c != collected_end; ++c)
+                                        out[*c] = cb->pti_wire_class(annotator, (first + *c) | 0x80000000u, NO_GID);
+                                }
+                                run_answered = true;
+                            } catch (...) {
+                                run_answered = false;
+                            }
+                        }
+                        const int* classes = run_classes + (tile - run_begin) * slots_per_tile;
                         const unsigned limit = kind_limit.load(std::memory_order_relaxed);
                         const auto tile_gid = static_cast<std::uint32_t>(tile * slots_per_tile);
+                        // Whether a slot whose class repeats its memo's may only add weight
+                        // where the tile is in the slot's span.
+                        const bool repeats = run_answered && limit == UINT_MAX && regular_die &&
+                                             tile_gid + slots_per_tile <= tile_elements;
+                        if (slot == 0 && repeats && regular.contains(x, y)) {
+                            int differ = 0;
+                            for (std::uint32_t s = 0; s < slots_per_tile; ++s)
+                                differ |= (classes[s] ^ memo_key[s]) & care_of[s];
+                            if (differ == 0) {
+                                ++pending;
+                                if (++x == nx) {
+                                    x = 0;
+                                    ++y;
+                                }
+                                continue;
+                            }
+                        }
+                        settle();
                         for (; slot < slots_per_tile; ++slot) {
                             const unsigned e = kind_of[slot];
                             if (e == 0 || e > limit) continue;
+                            SLOT_MEMO& memo = memo_of[slot];
+                            if (repeats && classes[slot] == memo_key[slot] &&
+                                (classes[slot] == -1 || span_of[slot].contains(x, y))) {
+                                ++memo.weight;
+                                continue;
+                            }
                             const std::uint32_t id = tile_gid + slot;
                             const unsigned gid = id | 0x80000000u;
-                            const int p = analyser.pti_wire_class(annotator, gid, NO_GID);
+                            const int p =
+                                run_answered ? classes[slot] : analyser.pti_wire_class(annotator, gid, NO_GID);
                             if (p == -1) {
-                                if (e == static_cast<unsigned>(WIRE_MUX)) ++local.wire_mux_weight;
+                                if (memo.p != -1) {
+                                    local.retire(memo, e);
+                                    memo = SLOT_MEMO{-1, 0, 0, 0};
+                                }
+                                ++memo.weight;
+                                memo_key[slot] = -1;
                                 continue;
                             }
                             FDI_CHECK(active.is_valid(), "m_active.is_valid()");
                             FDI_CHECK(id < tile_elements, "re");
                             const DYGR_ROUTE_INFO::SLOT_SPAN& span = span_of[slot];
-                            SLOT_MEMO& memo = memo_of[slot];
                             if (p >= 0 && p < n && span.contains(x, y)) {
                                 const unsigned fanouts =
                                     span.fanouts + (block_fanouts ? tile_info->get_block_fanout_count(id) : 0u);
@@ -763,9 +895,11 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                                     memo.length == static_cast<std::uint16_t>(span.length < 0 ? 0 : span.length) &&
                                     span.length <= 32766) {
                                     ++memo.weight;
-                                    continue;
+                                } else {
+                                    memo_key[slot] = INT_MIN;
+                                    count_node(local, memo, gid, e, p, span.length, fanouts);
                                 }
-                                count_node(local, memo, gid, e, p, span.length, fanouts);
+                                memo_key[slot] = block_fanouts ? INT_MIN : p;
                                 continue;
                             }
                             const auto element = [tile_info, x, y, slot, id](int& length, unsigned& fanouts) {
@@ -786,6 +920,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                             int length = 0;
                             unsigned fanouts = 0;
                             element(length, fanouts);
+                            memo_key[slot] = INT_MIN;
                             count_node(local, memo, gid, e, p, length, fanouts);
                         }
                         slot = 0;
@@ -807,6 +942,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
                     }
                 }
             }
+            settle();
         },
         tbb::auto_partitioner(), context);
 
@@ -814,7 +950,7 @@ FDI_DELAY_ESTIMATOR_INTERFACE::PTI_WIRECLASS_USAGE FDI_DELAY_ESTIMATOR_INTERFACE
     // and numbered, up to the first kind that failed.
     if (error != nullptr && error_kind == 0) std::rethrow_exception(error);
     for (TLS& local : tls) {
-        local.flush();
+        local.flush(slot_kind);
         local.memo.clear();
     }
     for (const unsigned e : kinds) {
@@ -1113,32 +1249,29 @@ std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) co
     return &m_class_cache[id * CLASS_CACHE_STRIDE];
 }
 
-int FDI_DELAY_ESTIMATOR_INTERFACE::fanin_pti_wire_class(unsigned gid, unsigned fanin) const {
-    std::uint32_t* entry = class_cache_entry(gid);
-    if (entry == nullptr) return get_pti_wire_class(gid, fanin);
-    // The record's 8-byte aligned words after the class word.
-    std::uint64_t* ways = reinterpret_cast<std::uint64_t*>(entry) + 1;
+int FDI_DELAY_ESTIMATOR_INTERFACE::fanin_pti_wire_class(unsigned gid, unsigned fanin, std::uint32_t* entry) const {
+    const auto distance = static_cast<std::int32_t>(fanin - gid);
+    if (entry == nullptr || distance < INT16_MIN || distance > INT16_MAX) return get_pti_wire_class(gid, fanin);
+    const std::uint32_t tag = static_cast<std::uint32_t>(static_cast<std::uint16_t>(distance)) << 16;
+    std::uint32_t* ways = entry + 1;
     std::size_t replaced = fanin % FANIN_CLASS_WAYS;
     for (std::size_t w = 0; w < FANIN_CLASS_WAYS; ++w) {
-        const std::uint64_t v = std::atomic_ref<std::uint64_t>(ways[w]).load(std::memory_order_relaxed);
-        if (static_cast<std::uint32_t>(v) == 0) {
+        const std::uint32_t v = std::atomic_ref<std::uint32_t>(ways[w]).load(std::memory_order_relaxed);
+        if ((v & 0xFFFFu) == 0) {
             replaced = w;
             break;
         }
-        if (static_cast<unsigned>(v >> 32) == fanin) return static_cast<int>(static_cast<std::uint32_t>(v)) - 2;
+        if ((v & 0xFFFF0000u) == tag) return static_cast<int>(v & 0xFFFFu) - 2;
     }
     const int p = get_pti_wire_class(gid, fanin);
-    if (p >= -1 && p < INT32_MAX - 2)
-        std::atomic_ref<std::uint64_t>(ways[replaced])
-            .store(std::uint64_t{fanin} << 32 | static_cast<std::uint32_t>(p + 2), std::memory_order_relaxed);
+    if (p >= -1 && p <= 0xFFFF - 2)
+        std::atomic_ref<std::uint32_t>(ways[replaced])
+            .store(tag | static_cast<std::uint32_t>(p + 2), std::memory_order_relaxed);
     return p;
 }
 
-bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid) const {
-    if (std::uint32_t* entry = class_cache_entry(gid)) {
-        const std::uint32_t v = std::atomic_ref<std::uint32_t>(*entry).load(std::memory_order_relaxed);
-        if (v != 0) return (v & CLASS_CACHE_MUX) != 0;
-    }
+bool FDI_DELAY_ESTIMATOR_INTERFACE::is_wire_mux_gid(unsigned gid, std::uint32_t word) const {
+    if (word != 0) return (word & CLASS_CACHE_MUX) != 0;
     return m_route_info->get_dev_element_from_gid(gid) == WIRE_MUX;
 }
 
@@ -1489,11 +1622,22 @@ const FDI_QUERY_TABLES* FDI_DELAY_ESTIMATOR_INTERFACE::query_tables() const {
                               FDI_QUERY_TABLES::CLASS_MAPS{m_no_classes, m_no_classes});
 }
 
-const FDI_DELAY* FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::find(std::uint64_t key) const {
+FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::KEPT_SWITCH_DELAYS() {
+    void* block = mmap(nullptr, SIZE * sizeof(PLACE), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) throw std::bad_alloc();
+    places = static_cast<PLACE*>(block);
+}
+
+FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::~KEPT_SWITCH_DELAYS() { munmap(places, SIZE * sizeof(PLACE)); }
+
+bool FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::find(std::uint64_t key, FDI_DELAY& out) const {
     for (std::size_t at = place(key);; at = (at + 1) & (SIZE - 1)) {
-        const std::uint64_t k = keys[at].load(std::memory_order_acquire);
-        if (k == key) return &delays[at];
-        if (k == 0) return nullptr;
+        const std::uint64_t k = std::atomic_ref<std::uint64_t>(places[at].key).load(std::memory_order_acquire);
+        if (k == key) {
+            for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) out[i] = places[at].delay[i];
+            return true;
+        }
+        if (k == 0) return false;
     }
 }
 
@@ -1503,13 +1647,13 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::KEPT_SWITCH_DELAYS::keep(std::uint64_t key, 
     if (used >= SIZE / 4 * 3) return;
     std::size_t at = place(key);
     for (;; at = (at + 1) & (SIZE - 1)) {
-        const std::uint64_t k = keys[at].load(std::memory_order_relaxed);
+        const std::uint64_t k = std::atomic_ref<std::uint64_t>(places[at].key).load(std::memory_order_relaxed);
         if (k == key) return;  // another thread kept the same answer
         if (k == 0) break;
     }
-    delays[at] = delay;
+    for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) places[at].delay[i] = delay[i];
     ++used;
-    keys[at].store(key, std::memory_order_release);
+    std::atomic_ref<std::uint64_t>(places[at].key).store(key, std::memory_order_release);
 }
 
 const FDI_QUERY_TABLES* FDI_DELAY_ESTIMATOR_INTERFACE::tabled_queries() const {
@@ -1525,26 +1669,32 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_gid_to_gid_delta(unsigned src, unsign
     FDI_QUERY_TABLES::SLOT slot;
     if (!tables->find(src, dst, slot)) return false;
     int dwc = 0;
-    return tabled_hop(slot, get_wire_class_for_gid(src), dwc, add_shared, out);
+    const int swc = get_wire_class_for_gid(src);
+    std::uint32_t* entry = class_cache_entry(dst);
+    return tabled_hop(slot, swc, dwc, add_shared, out, entry, class_word(entry));
 }
 
 bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared,
-                                               FDI_DELAY& out) const {
+                                               FDI_DELAY& out, std::uint32_t* entry, std::uint32_t word) const {
     const unsigned src = slot.from, dst = slot.to;
     const int fanout = slot.fanout_index;
-    // The same questions in the same order as compute_switch_delay.
-    dwc = get_wire_class_for_gid(dst);
-    const int sp = get_pti_wire_class_from_fdi_wire_class(swc);
-    const int dp = fanin_pti_wire_class(dst, src);
+    // The same questions in the same order as compute_switch_delay; a kept
+    // class is get_wire_class_for_gid's answer.
+    if (word != 0) {
+        DYGR_ROUTE_INFO_SINGLETON_MANAGER::get_instance().check_active();
+        dwc = static_cast<int>(word & ~CLASS_CACHE_MUX) - 2;
+    } else {
+        dwc = get_wire_class_for_gid(dst);
+    }
+    const int sp = pti_class_of_fdi_class(swc);
+    const int dp = fanin_pti_wire_class(dst, src, entry);
     constexpr int LIMIT = 0x7FFF;
     if (swc < 0 || dwc < 0 || sp < 0 || dp < 0 || swc >= LIMIT || dwc >= LIMIT || dp >= LIMIT || fanout >= LIMIT)
         return false;
     const std::uint64_t key = std::uint64_t{1} << 63 | static_cast<std::uint64_t>(swc) << 45 |
                               static_cast<std::uint64_t>(dwc) << 30 | static_cast<std::uint64_t>(dp) << 15 |
                               static_cast<std::uint64_t>(fanout);
-    if (const FDI_DELAY* kept = m_kept_switch_delays.find(key)) {
-        out = *kept;
-    } else {
+    if (!m_kept_switch_delays.find(key, out)) {
         FDI_DELAY result;
         if (class_switch_delay(result, swc, sp, fanout, dwc, dp, false)) {
             m_kept_switch_delays.keep(key, result);
@@ -1555,7 +1705,7 @@ bool FDI_DELAY_ESTIMATOR_INTERFACE::tabled_hop(const FDI_QUERY_TABLES::SLOT& slo
     }
     if (add_shared) {
         FDI_DELAY adj = s_zero_delay;
-        if (get_shared_adjustments(adj, src, fanout)) out += adj;
+        if (get_shared_adjustments(adj, src, fanout)) add_delay(out, adj);
     }
     return true;
 }
@@ -1829,7 +1979,11 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
     for (std::size_t i = 0; i < n; ++i) {
         const unsigned g = wires[i].m_gid;
         if (g == NO_GID) FDI_FAIL("Delay estimator doesn't support mixed GID/DEV_ELEMENT specified paths");
-        if (is_wire_mux_gid(g)) {
+        // The element's kept class, read once for the multiplexer test and
+        // the hop.
+        std::uint32_t* entry = class_cache_entry(g);
+        const std::uint32_t word = class_word(entry);
+        if (is_wire_mux_gid(g, word)) {
             mux = g;
             continue;
         }
@@ -1837,9 +1991,9 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_fdi_style_delay(const FDI_PATH& pat
         if (tables != nullptr && prev != NO_GID && mux == NO_GID && prev_wc != UNKNOWN) {
             FDI_QUERY_TABLES::SLOT slot;
             FDI_DELAY hop;
-            if (tables->find(prev, g, slot) && tabled_hop(slot, prev_wc, g_wc, true, hop)) {
-                result += hop;
-                result += get_base_delay(g_wc);
+            if (tables->find(prev, g, slot) && tabled_hop(slot, prev_wc, g_wc, true, hop, entry, word)) {
+                add_delay(result, hop);
+                add_delay(result, base_delay(g_wc));
                 prev = g;
                 prev_wc = g_wc;
                 continue;

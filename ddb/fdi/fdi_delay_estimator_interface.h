@@ -40,6 +40,11 @@
 #include "platform/cfg/cfg_ini.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
+// A private helper of the path queries that nothing outside this library
+// calls: bound inside the library, so that a path's loop can inline it
+// rather than call it through the library's symbol table.
+#define FDI_RDE_LOCAL __attribute__((visibility("hidden")))
+
 // One loaded fanout of a wire, as the analyser's fanout-delay callback takes
 // it; the two further fields are always 0.
 struct PTI_FANOUT_INFO {
@@ -309,10 +314,17 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // that case, the general form answers.
     bool tabled_gid_to_gid_delta(unsigned src, unsigned dst, bool add_shared, FDI_DELAY& out) const;
     // The tables when the common setting holds; null: the general form answers.
-    const FDI_QUERY_TABLES* tabled_queries() const;
+    FDI_RDE_LOCAL const FDI_QUERY_TABLES* tabled_queries() const;
     // tabled_gid_to_gid_delta of the edge in `slot` with its source's class
     // `swc` known; `dwc` is set to the destination's class when it is asked.
-    bool tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared, FDI_DELAY& out) const;
+    // `entry` is class_cache_entry(slot.to), `word` its class word as read.
+    FDI_RDE_LOCAL bool tabled_hop(const FDI_QUERY_TABLES::SLOT& slot, int swc, int& dwc, bool add_shared,
+                                  FDI_DELAY& out, std::uint32_t* entry, std::uint32_t word) const;
+    // get_base_delay, get_wireclass_key and
+    // get_pti_wire_class_from_fdi_wire_class, for the path loop.
+    FDI_RDE_LOCAL const FDI_DELAY& base_delay(int wc) const;
+    FDI_RDE_LOCAL const WIRECLASS_KEY& wireclass_key(int wc) const;
+    FDI_RDE_LOCAL int pti_class_of_fdi_class(int wc) const;
     // The routing-graph tables of the gid queries, made on first use; null:
     // the queries read the route information.
     const FDI_QUERY_TABLES* query_tables() const;
@@ -321,21 +333,29 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // the element is a wire multiplexer. Null for a gid outside the graph, or
     // while another analyser than the one the answers came from is installed.
     static constexpr std::uint32_t CLASS_CACHE_MUX = 0x80000000u;
-    // Each gid has a record of eight words (an aligned half cache line):
-    // the class word, a spare word, then the analyser's classes of the
-    // element driven from the last fanins asked (up to three), each as one
-    // 8-byte word of the fanin gid (high half) and that class + 2 (low half;
-    // 0: not asked; the ways fill in order).
-    static constexpr std::size_t CLASS_CACHE_STRIDE = 8;
-    static constexpr std::size_t FANIN_CLASS_WAYS = 3;
-    std::uint32_t* class_cache_entry(unsigned gid) const;
+    // Each gid has a record of four words (16 aligned bytes, so that the
+    // records of a large die stay in the caches as long as they can): the
+    // class word, then the analyser's classes of the element driven from the
+    // last fanins asked (up to three), each as one word of the fanin's
+    // distance from gid (high half, a signed 16-bit number) and that class +
+    // 2 (low half; 0: not asked; the ways fill in order). An answer whose
+    // fanin lies farther away or whose class does not fit is not remembered.
+    static constexpr std::size_t CLASS_CACHE_STRIDE = 4;
+    static constexpr std::size_t FANIN_CLASS_WAYS = CLASS_CACHE_STRIDE - 1;
+    FDI_RDE_LOCAL std::uint32_t* class_cache_entry(unsigned gid) const;
     // The analyser's class of gid driven from fanin; the answers for the
     // last fanins asked are remembered beside the class (see
     // CLASS_CACHE_STRIDE).
-    int fanin_pti_wire_class(unsigned gid, unsigned fanin) const;
-    // Whether gid's element is a wire multiplexer, from its remembered class
-    // when it has one.
-    bool is_wire_mux_gid(unsigned gid) const;
+    FDI_RDE_LOCAL int fanin_pti_wire_class(unsigned gid, unsigned fanin, std::uint32_t* entry) const;
+    // The class word of a class-cache entry (0: none or not asked).
+    static std::uint32_t class_word(const std::uint32_t* entry) {
+        return entry == nullptr
+                   ? 0u
+                   : std::atomic_ref<std::uint32_t>(*const_cast<std::uint32_t*>(entry)).load(std::memory_order_relaxed);
+    }
+    // Whether gid's element is a wire multiplexer, from its class word (see
+    // class_word) when it has one.
+    FDI_RDE_LOCAL bool is_wire_mux_gid(unsigned gid, std::uint32_t word) const;
 
     const FDI_TIMING_MODEL_BODY* m_body = nullptr;
     bool m_get_delay_debug = false;
@@ -383,14 +403,26 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     // class cache follows and are used only while it is installed.
     struct KEPT_SWITCH_DELAYS {
         static constexpr std::size_t SIZE = std::size_t{1} << 14;
-        std::unique_ptr<std::atomic<std::uint64_t>[]> keys { new std::atomic<std::uint64_t>[ SIZE ]() };
-        std::unique_ptr<FDI_DELAY[]> delays{new FDI_DELAY[SIZE]};
+        // A place holds the key (read and written through std::atomic_ref)
+        // and its answer beside it, so that a hit reads one place. The
+        // places are zero pages of the system until first written: a new
+        // estimator neither clears nor fills them.
+        struct PLACE {
+            std::uint64_t key;
+            float delay[FDI_DELAY::NUM_VALUES];
+        };
+        KEPT_SWITCH_DELAYS();
+        ~KEPT_SWITCH_DELAYS();
+        KEPT_SWITCH_DELAYS(const KEPT_SWITCH_DELAYS&) = delete;
+        KEPT_SWITCH_DELAYS& operator=(const KEPT_SWITCH_DELAYS&) = delete;
+        PLACE* places = nullptr;
         std::mutex mutex;
         std::size_t used = 0;
         static std::size_t place(std::uint64_t key) {
             return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 50);
         }
-        const FDI_DELAY* find(std::uint64_t key) const;
+        // Whether `key` is kept; its answer is then copied to `out`.
+        FDI_RDE_LOCAL bool find(std::uint64_t key, FDI_DELAY& out) const;
         void keep(std::uint64_t key, const FDI_DELAY& delay);
     };
     mutable KEPT_SWITCH_DELAYS m_kept_switch_delays;
