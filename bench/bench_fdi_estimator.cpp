@@ -119,18 +119,22 @@ void BM_construct(benchmark::State& state) {
 BENCHMARK(BM_construct)->Arg(1)->Arg(0)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The lower bound: one parallel pass asking the analyser for every node's
-// wire class.
+// wire class. The analyser is reached as the construction reaches it, through
+// the installed interface: called on the fake's own type, the compiler would
+// inline the fake's table read into the loop, which no analyser outside the
+// system allows.
 void BM_construct_lower_bound(benchmark::State& state) {
     SETUP& s = setup();
     tbb::task_arena arena(threads_of(state));
     const std::size_t n = s.route_info().get_num_elements();
+    FDI_PTI_CALLBACK_INTERFACE* const pti = FDI_PTI_CALLBACK_INTERFACE::get_installed();
     for (auto _ : state) {
         std::atomic<long> sum{0};
         arena.execute([&] {
             tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n), [&](const tbb::blocked_range<std::size_t>& r) {
                 long local = 0;
                 for (std::size_t id = r.begin(); id != r.end(); ++id)
-                    local += s.pti->pti_wire_class(
+                    local += pti->pti_wire_class(
                         nullptr, dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id)), 0xFFFFFFFFu);
                 sum += local;
             });

@@ -535,22 +535,28 @@ TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
              b.tables_changed();
          }},
     };
-    for (const auto& [what, apply] : settings) {
-        apply();
-        std::size_t edges = 0;
+    // Every edge of the die that is its pair's first, as (source, position,
+    // destination).
+    const auto for_each_edge = [&ri](const auto& check) {
         for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
             const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
             const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
             for (unsigned i = 0; i < re->get_fanout_size(); ++i) {
                 const unsigned to = re->get_fanout_incl_purely_redundant_edges(i);
-                if (re->find_fanout_edge(to) != static_cast<int>(i)) continue;
-                const FDI_DELAY general = model.get_switch_delay(gid, static_cast<int>(i), 0, -1, nullptr);
-                ASSERT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, 0), general))
-                    << what << ": " << gid << " to " << to << " " << general.to_string();
-                ASSERT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, no_gid, 0, true), general)) << what;
-                ++edges;
+                if (re->find_fanout_edge(to) == static_cast<int>(i)) check(gid, static_cast<int>(i), to);
             }
         }
+    };
+    for (const auto& [what, apply] : settings) {
+        apply();
+        std::size_t edges = 0;
+        for_each_edge([&, what = what](unsigned gid, int i, unsigned to) {
+            const FDI_DELAY general = model.get_switch_delay(gid, i, 0, -1, nullptr);
+            EXPECT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, 0), general))
+                << what << ": " << gid << " to " << to << " " << general.to_string();
+            EXPECT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, no_gid, 0, true), general)) << what;
+            ++edges;
+        });
         EXPECT_GT(edges, 100u) << what;
         int found = 0;
         for (const FDI_PATH& path : paths) {
@@ -569,17 +575,11 @@ TEST(FdiBody, GidQueriesAnswerAsTheGeneralForms) {
                                                    {"invalid queries allowed", &b.m_allow_invalid_wireclass_queries}};
     for (const auto& [what, flag] : flags) {
         *flag = true;
-        for (std::size_t id = 0; id < ri.get_num_elements(); ++id) {
-            const unsigned gid = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(id));
-            const DYGR_ROUTE_ELEMENT* re = ri.get_route_element(gid);
-            for (unsigned i = 0; i < re->get_fanout_size(); ++i) {
-                const unsigned to = re->get_fanout_incl_purely_redundant_edges(i);
-                if (re->find_fanout_edge(to) != static_cast<int>(i)) continue;
-                ASSERT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, no_gid, 0, true),
-                                      model.get_switch_delay(gid, static_cast<int>(i), 0, -1, nullptr)))
-                    << what << ": " << gid << " to " << to;
-            }
-        }
+        for_each_edge([&, what = what](unsigned gid, int i, unsigned to) {
+            EXPECT_TRUE(same_bits(model.get_gid_to_gid_delta(gid, to, no_gid, 0, true),
+                                  model.get_switch_delay(gid, i, 0, -1, nullptr)))
+                << what << ": " << gid << " to " << to;
+        });
         *flag = false;
     }
 }
