@@ -224,7 +224,9 @@ const char* ASMMDB_SEGMENTS::keep(std::string_view text) {
 void ASMMDB_SEGMENTS::push_back(std::string_view text, std::uint32_t hash, ASMMDB_SYMBOL parent) {
     ASMMDB_CHECK(text.size() <= 0xFFFFFFFFu, "segment.size() <= 0xFFFFFFFF");
     if (m_size == m_capacity) grow_to(m_capacity < 64 ? 64 : 2 * m_capacity);
-    ASMMDB_SEGMENT entry;
+    // The entry is filled where it lies: one built aside from pieces and then
+    // copied would be read back whole before its pieces' stores land, which stalls.
+    ASMMDB_SEGMENT& entry = *new (&m_entries[m_size]) ASMMDB_SEGMENT;
     entry.m_name.m_size = static_cast<std::uint32_t>(text.size());
     if (text.size() <= ASMMDB_SEGMENT_TEXT::k_INLINE) {
         if (!text.empty()) std::memcpy(entry.m_name.m_bytes, text.data(), text.size());
@@ -234,7 +236,6 @@ void ASMMDB_SEGMENTS::push_back(std::string_view text, std::uint32_t hash, ASMMD
     }
     entry.m_hash = hash;
     entry.m_parent = parent;
-    new (&m_entries[m_size]) ASMMDB_SEGMENT(entry);
     ++m_size;
 }
 
