@@ -162,8 +162,9 @@ ASMMDB_TYPE_PBLOCKS& ASMMDB_TYPE_BUILDER::pblocks_in(std::uint32_t context, cons
     return m_sector_type->get_settable_pblocks();
 }
 
-void ASMMDB_TYPE_BUILDER::add_abit(ASMMDB_TYPE_ABIT&& abit) {
-    m_block_type->m_abits.m_collection.add(std::move(abit));
+void ASMMDB_TYPE_BUILDER::add_abit(ASMMDB_TYPE_BPOS bpos, bool inverted, NAME attribute, IASMMDB::NSPACE_TYPE nspace,
+                                   NAME name, bool borrowed) {
+    m_block_type->m_abits.m_collection.emplace(name, bpos, inverted, attribute, nspace, name, borrowed);
     mark();
 }
 
@@ -434,8 +435,7 @@ void ASMMDB_TYPE_BUILDER::add_rba_ram_bit(section_t section, NAME, NAME logical_
                                           int second, bool inverted) {
     block_in(ASMMDB_RBA_BIT_CONTEXT, "m_context_type == ASMMDB_RBA_BIT_CONTEXT");
     NSPACES const spaces = nspaces(BITS_2D, section, "Unknown section type: %d");
-    add_abit(ASMMDB_TYPE_ABIT(ASMMDB_TYPE_BPOS{2, first, second}, inverted, logical_bit, spaces.m_nspaces[0],
-                              physical_bit, false));
+    add_abit(ASMMDB_TYPE_BPOS{2, first, second}, inverted, logical_bit, spaces.m_nspaces[0], physical_bit, false);
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_cff_bit(section_t section, NAME, NAME logical_bit, NAME physical_bit, int position,
@@ -450,19 +450,18 @@ void ASMMDB_TYPE_BUILDER::add_rba_cff_bit(section_t section, NAME, NAME logical_
         ASMMDB_CHECK(segment >= 0, "csrsegment >= 0");
         bpos = ASMMDB_TYPE_BPOS{1, segment, position};
     }
-    add_abit(ASMMDB_TYPE_ABIT(bpos, inverted, logical_bit, nspace, physical_bit, false));
+    add_abit(bpos, inverted, logical_bit, nspace, physical_bit, false);
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_borrowed_bit(NAME, NAME logical_bit, NAME physical_bit) {
     block_in(ASMMDB_RBA_BIT_CONTEXT, "m_context_type == ASMMDB_RBA_BIT_CONTEXT");
     // A borrowed bit has no place of its own; its name space is not read.
-    add_abit(ASMMDB_TYPE_ABIT(ASMMDB_TYPE_BPOS{}, false, logical_bit, IASMMDB::CFF, physical_bit, true));
+    add_abit(ASMMDB_TYPE_BPOS{}, false, logical_bit, IASMMDB::CFF, physical_bit, true);
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_cram_rpi(NAME, NAME physical_bit, int first, int second) {
     block_in(ASMMDB_RBA_INTERBLOCK_CONTEXT, "m_context_type == ASMMDB_RBA_INTERBLOCK_CONTEXT");
-    add_abit(ASMMDB_TYPE_ABIT(ASMMDB_TYPE_BPOS{2, first, second}, false, ASMMDB_SYMBOL(), IASMMDB::CRAM, physical_bit,
-                              false));
+    add_abit(ASMMDB_TYPE_BPOS{2, first, second}, false, ASMMDB_SYMBOL(), IASMMDB::CRAM, physical_bit, false);
 }
 
 // ---------------------------------------------------------------- physical blocks

@@ -137,7 +137,9 @@ class ASMMDB_TYPE_BUILDER final : public ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENE
     ASMMDB_ITYPE_DEVICE_SETTABLE* find_or_create_device(NAME icd_device);
     // Gives the current device `plan`; the sector type of the plan it replaces goes with it.
     void replace_plan(std::unique_ptr<ASMMDB_TYPE_SECTOR_PLAN> plan);
-    void add_abit(ASMMDB_TYPE_ABIT&& abit);
+    // Adds to the block type's bits the bit of one attribute named `name`.
+    void add_abit(ASMMDB_TYPE_BPOS bpos, bool inverted, NAME attribute, IASMMDB::NSPACE_TYPE nspace, NAME name,
+                  bool borrowed);
     // The block type, then the context, of a content event.
     ASMMDB_TYPE_BLOCK& block_in(std::uint32_t context, const char* message);
     // The sector type's blocks, when a physical-block event may come in the open context.

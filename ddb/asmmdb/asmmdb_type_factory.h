@@ -93,6 +93,19 @@ class ASMMDB_TYPE_COLLECTION {
             asmmdb_type_merge(m_items[std::size_t(it->second)], item);
         }
     }
+    // add(ITEM(args...)) for an item named `name`, built where it will lie
+    // when the name is new: a new item is not built aside and then moved,
+    // whose move would read back its pieces before their stores land.
+    template <typename... ARGS>
+    void emplace(ASMMDB_SYMBOL name, ARGS&&... args) {
+        ASMMDB_CHECK_IN(ASMMDB_TYPE_FACTORY_UNIT, !m_closed, "!m_closed");
+        auto const [it, fresh] = m_index.insert_impl(name.get_index(), get_nindex());
+        if (fresh) {
+            m_items.emplace_back(std::forward<ARGS>(args)...);
+        } else {
+            asmmdb_type_merge(m_items[std::size_t(it->second)], ITEM(std::forward<ARGS>(args)...));
+        }
+    }
     // Takes `item` into ownership (collections of owned pointers).
     template <typename T>
     void addPtr(T* item) {
