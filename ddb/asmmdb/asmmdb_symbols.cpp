@@ -684,7 +684,11 @@ void ASMMDB_SYMBOLS::read_records(TRANSPORT& transport) {
                     forward = true;
                     break;
                 }
-                next.m_text = transport.read_str();
+                // The plain file's reader fills the pending record's text in place.
+                if constexpr (std::is_same_v<TRANSPORT, ASMMDB_BINARY_TRANSPORT>)
+                    transport.read_str_into(next.m_text);
+                else
+                    next.m_text = transport.read_str();
                 std::uint32_t const start =
                     parent < base ? m_symbols[std::uint32_t(parent)].m_hash : pending[parent - base].m_hash;
                 next.m_hash = hash_bytes(start, next.m_text);

@@ -107,6 +107,12 @@ void ASMMDB_BINARY_TRANSPORT::read_bytes(char* data, std::size_t size) {
 }
 
 std::string ASMMDB_BINARY_TRANSPORT::read_str() {
+    std::string text;
+    read_str_into(text);
+    return text;
+}
+
+void ASMMDB_BINARY_TRANSPORT::read_str_into(std::string& text) {
     std::uint32_t const count = read_uint32();
     check_count(count, 1);
     // A text whose bytes are all buffered (the most are) is taken from there.
@@ -116,20 +122,20 @@ std::string ASMMDB_BINARY_TRANSPORT::read_str() {
         std::size_t const size = zero != nullptr ? std::size_t(static_cast<const char*>(zero) - data) : count;
         m_begin += count;
         m_offset += static_cast<std::int64_t>(count);
-        return std::string(data, size);
+        text.assign(data, size);
+        return;
     }
-    std::string bytes;
+    text.clear();
     // Without a known size the text grows as its bytes arrive.
     for (std::uint32_t done = 0; done < count;) {
         std::uint32_t const step = std::min<std::uint32_t>(count - done, std::uint32_t(k_BLOCK));
-        bytes.resize(done + step);
-        read_bytes(bytes.data() + done, step);
+        text.resize(done + step);
+        read_bytes(text.data() + done, step);
         done += step;
     }
     // The text ends at the first zero byte.
-    std::size_t const zero = bytes.find('\0');
-    if (zero != std::string::npos) bytes.resize(zero);
-    return bytes;
+    std::size_t const zero = text.find('\0');
+    if (zero != std::string::npos) text.resize(zero);
 }
 
 void ASMMDB_BINARY_TRANSPORT::check_count(std::uint32_t count, std::uint32_t least_bytes) {

@@ -79,6 +79,8 @@ class ASMMDB_BINARY_TRANSPORT final : public ASMMDB_ITRANSPORT {
     std::int32_t read_int32() override { return static_cast<std::int32_t>(read_uint32()); }
     ASMMDB_SYMBOL read_sym() override { return ASMMDB_SYMBOL(read_uint32()); }
     std::string read_str() override;
+    // read_str into `text`, reusing the room it holds.
+    void read_str_into(std::string& text);
     void check_count(std::uint32_t count, std::uint32_t least_bytes) override;
     bool bounds_counts() const override { return m_is != nullptr && m_size >= 0; }
 

@@ -206,6 +206,31 @@ TEST(AsmmdbTransport, TheSymbolBlockInBinaryAndText) {
     db_asmm_util_set_symbols(nullptr);
 }
 
+// Texts longer than the reader's buffer, and short texts read after them into
+// the same pending record, come back whole and without stale bytes.
+TEST(AsmmdbTransport, TheSymbolBlockWithLongAndShortTextsReadsBack) {
+    std::vector<std::string> names{std::string(70000, 'L') + "/t", "b"};
+    for (int i = 0; i < 64; ++i) names.push_back("a" + std::to_string(i));
+    names.push_back(std::string(100, 'm'));
+    std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+    for (const std::string& name : names) symbols->insert(name);
+    std::ostringstream out;
+    ASMMDB_BINARY_TRANSPORT writer(nullptr, &out);
+    symbols->transport_write(writer);
+    writer.flush();
+
+    std::istringstream in(out.str());
+    ASMMDB_BINARY_TRANSPORT reader(&in, nullptr, "mem");
+    std::unique_ptr<ASMMDB_ISYMBOLS> copy(db_asmm_create_symbols());
+    copy->transport_read(reader);
+    for (const std::string& name : names) {
+        ASMMDB_SYMBOL const symbol = copy->find(name);
+        EXPECT_EQ(symbol, symbols->find(name)) << name.substr(0, 8);
+        EXPECT_EQ(copy->get_name(symbol), name) << name.substr(0, 8);
+    }
+    db_asmm_util_set_symbols(nullptr);
+}
+
 TEST(AsmmdbTransport, PrimitivesRoundTripInBinaryAndText) {
     std::ostringstream out;
     ASMMDB_BINARY_TRANSPORT writer(nullptr, &out, "mem");
