@@ -78,11 +78,16 @@ std::uint32_t template_hash(PAIRS const& pairs, std::uint16_t matched, std::uint
 }
 
 // Appends a load's SRAM indices at position `position` of the list, padding
-// with empty pairs; only a pair of positive indices is stored.
-void store_sram_indices(std::vector<DSPF_SRAM_INDICES>& list, std::size_t position, DSPF_SRAM_INDICES sram) {
-    if (sram.get_sram_index1() <= 0 || sram.get_sram_index2() <= 0) return;
+// with empty pairs; only a pair of positive indices is stored. Most loads
+// have none: that test stays in the caller's loop, the storing is out of line.
+[[gnu::noinline]] void append_sram_indices(std::vector<DSPF_SRAM_INDICES>& list, std::size_t position,
+                                           DSPF_SRAM_INDICES sram) {
     list.resize(position, DSPF_SRAM_INDICES(-1, -1));
     list.push_back(sram);
+}
+inline void store_sram_indices(std::vector<DSPF_SRAM_INDICES>& list, std::size_t position, DSPF_SRAM_INDICES sram) {
+    if (sram.get_sram_index1() <= 0 || sram.get_sram_index2() <= 0) return;
+    append_sram_indices(list, position, sram);
 }
 
 // The first write into a page of a new database file is a page fault (the
@@ -265,15 +270,19 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
     // One lookup per position, all of them before any record is used: the
     // lookups do not depend on each other, so their reads of the record's
     // table (memory the front end wrote a while ago) overlap rather than
-    // wait one after the other. A gid listed twice finds the same list.
+    // wait one after the other. A gid listed twice finds the same list. Each
+    // list's records are fetched as soon as its lookup answers, while the
+    // next lookups go on.
     auto& records = builder.m_fanout_records;
     records.resize(fanouts.size());
     for (std::size_t position = 0; position < fanouts.size(); ++position) {
         auto const found = transient_circuit.m_fanouts_hash.find(fanouts[position]);
-        records[position] = found == transient_circuit.m_fanouts_hash.end() ? nullptr : &found->second;
-    }
-    for (auto const* list : records) {
-        if (list != nullptr) __builtin_prefetch(list->data());
+        if (found == transient_circuit.m_fanouts_hash.end()) {
+            records[position] = nullptr;
+            continue;
+        }
+        records[position] = &found->second;
+        __builtin_prefetch(found->second.data());
     }
     for (std::size_t position = 0; position < fanouts.size(); ++position) {
         unsigned const gid = fanouts[position];
