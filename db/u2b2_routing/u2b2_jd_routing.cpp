@@ -1918,22 +1918,22 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
                                               const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID>* em_edge) const {
     // The pulse generator's `sel` for the register's pulse width.
     const HIPI_VALUES& values = hipi_values();
-    const auto pulse_sel_value = [](TDC_PULSE_WIDTH_ENUM width) {
+    const auto pulse_sel_value = [&values](TDC_PULSE_WIDTH_ENUM width) {
         U2B2_BCM_SYMBOL value;
         switch (width) {
             case TDC_PULSE_WIDTH_MEDIUM:
-                value = hipi_values().m_pw1;
+                value = values.m_pw1;
                 break;
             case TDC_PULSE_WIDTH_LONG:
-                value = hipi_values().m_pw2;
+                value = values.m_pw2;
                 break;
             case TDC_PULSE_WIDTH_SHORT:
                 if (current_part_can_use_pw0()) {
-                    value = hipi_values().m_pw0;
+                    value = values.m_pw0;
                 } else {
                     MSG_HACK_WARNING(U2B2_ROUTING_MODULE_TAG, U2B2_ROUTING_SOURCE_UNIT, "the routing team", 427853,
                                      "Overriding pulse_width value to PW1 due to silicon issue");
-                    value = hipi_values().m_pw1;
+                    value = values.m_pw1;
                 }
                 break;
             default:
