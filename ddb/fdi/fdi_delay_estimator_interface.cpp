@@ -1916,8 +1916,8 @@ FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_wm_path_delay(unsigned src, unsigne
     return hop_delay(drv) + G + hop_delay(t);
 }
 
-FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::get_gid_to_gid_delta(unsigned src, unsigned dst, unsigned fanin,
-                                                              unsigned wire_mux, bool add_shared) const {
+FDI_DELAY FDI_DELAY_ESTIMATOR_INTERFACE::compute_gid_to_gid_delta(unsigned src, unsigned dst, unsigned fanin,
+                                                                  unsigned wire_mux, bool add_shared) const {
     const bool debug = m_get_delay_debug;
     // An edge the tables find has a route element.
     FDI_DELAY tabled;

@@ -206,8 +206,8 @@ class FDI_DELAY_ESTIMATOR_INTERFACE : public FDI_TIMING_MODEL {
     int get_switch_delays(unsigned gid, std::vector<std::vector<FDI_DELAY>>& delays,
                           std::vector<DEV_DIRECTION_ENUM>& directions) const override;
     const FDI_DELAY& get_element_delay(DEV_ELEMENT_ENUM kind) const override;
-    FDI_DELAY get_gid_to_gid_delta(unsigned src, unsigned dst, unsigned fanin, unsigned wire_mux,
-                                   bool add_shared) const override;
+    FDI_DELAY compute_gid_to_gid_delta(unsigned src, unsigned dst, unsigned fanin, unsigned wire_mux,
+                                       bool add_shared) const override;
     using FDI_TIMING_MODEL::get_gid_to_gid_delta;
     FDI_DELAY get_switch_delay(unsigned src, int fanout, int direction_index, int option,
                                const std::vector<short>* positions) const override;

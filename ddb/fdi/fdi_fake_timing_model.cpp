@@ -104,7 +104,7 @@ FDI_DELAY FDI_FAKE_TIMING_MODEL::get_typical_delay(const FDI_WIRE_DESCRIPTION& w
     return base;
 }
 
-FDI_DELAY FDI_FAKE_TIMING_MODEL::get_gid_to_gid_delta(unsigned, unsigned, unsigned, unsigned, bool) const {
+FDI_DELAY FDI_FAKE_TIMING_MODEL::compute_gid_to_gid_delta(unsigned, unsigned, unsigned, unsigned, bool) const {
     return s_zero_delay;
 }
 

@@ -36,9 +36,10 @@ class FDI_FAKE_TIMING_MODEL : public FDI_TIMING_MODEL {
     FDI_DELAY get_typical_special_column_buffer_intrinsic_delay(
         SPECIAL_COLUMN_WIRES wires, SPECIAL_COLUMN_WIRES_DELAY_OPTIONS option) const override;
     FDI_DELAY get_typical_delay(const FDI_WIRE_DESCRIPTION& wire, const FDI_WIRE_DESCRIPTION& other) const override;
-    FDI_DELAY get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned unused,
-                                   bool flag) const override;
+    FDI_DELAY compute_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned unused,
+                                       bool flag) const override;
     FDI_DELAY get_gid_to_gid_delta(unsigned from, unsigned to, int direction_index) const override;
+    using FDI_TIMING_MODEL::get_gid_to_gid_delta;
     FDI_CELL_DELAY get_cell_delay(FDI_CELL_DELAY_TYPE type, FDI_CELL_DELAY_SUBTYPE subtype) const override;
     bool is_ddb_fully_sampled() const override { return true; }
     bool is_fake_model() const override { return true; }

@@ -55,6 +55,7 @@
 #include <bit>
 #include <compare>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -285,6 +286,27 @@ struct FDI_TABLED_DELTAS {
     const FDI_QUERY_TABLES* tables;              // the tables they were made with
     FDI_QUERY_TABLES::LOOKUP lookup;             // theirs
     std::vector<FDI_TABLED_DELTA> by_attribute;  // indexed as the tables' attributes
+    // Where the body's current settings lie (its block of setting bytes and
+    // its fake-model flag), so that a query outside the body compares them.
+    const unsigned char* live_settings_block = nullptr;
+    const bool* live_fake_model = nullptr;
+
+    // The delta of the regular fanout edge from `from` to `to` when, under
+    // the body's current settings, it is the whole answer of the body's
+    // switch query with that fanin (NO_FANIN: none); null: the body answers.
+    // `shared_adjustments_enabled` is the model's current flag.
+    static constexpr unsigned NO_FANIN = 0xFFFFFFFFu;
+    const FDI_DELAY* whole_delay(unsigned from, unsigned to, unsigned fanin, bool shared_adjustments_enabled) const {
+        if (*live_fake_model || std::memcmp(live_settings_block, settings_block.data(), settings_block.size()) != 0 ||
+            shared_adjustments_enabled != settings.shared_adjustments_enabled)
+            return nullptr;
+        FDI_QUERY_TABLES::SLOT slot;
+        if (!FDI_QUERY_TABLES::find_among_16(lookup, from, to, slot)) return nullptr;
+        const FDI_TABLED_DELTA& delta = by_attribute[slot.attributes];
+        const std::uint8_t whole =
+            fanin == NO_FANIN ? FDI_TABLED_DELTA::WHOLE_WITHOUT_FANIN : FDI_TABLED_DELTA::WHOLE_WITH_FANIN;
+        return (delta.whole & whole) != 0 ? &delta.delay : nullptr;
+    }
 };
 
 // The tables of one body, made on first use by whichever thread asks first;

@@ -50,7 +50,7 @@ FDI_DELAY FDI_TIMING_MODEL::get_typical_special_column_buffer_intrinsic_delay(
     SPECIAL_COLUMN_WIRES, SPECIAL_COLUMN_WIRES_DELAY_OPTIONS) const {
     fdi_not_defined_a("get_typical_special_column_buffer_intrinsic_delay");
 }
-FDI_DELAY FDI_TIMING_MODEL::get_gid_to_gid_delta(unsigned, unsigned, unsigned, unsigned, bool) const {
+FDI_DELAY FDI_TIMING_MODEL::compute_gid_to_gid_delta(unsigned, unsigned, unsigned, unsigned, bool) const {
     fdi_not_defined_a("get_gid_to_gid_delta");
 }
 FDI_DELAY FDI_TIMING_MODEL::get_gid_to_gid_delta(unsigned, unsigned, int) const {

@@ -44,6 +44,7 @@
 
 #include "ddb/dspf/dspf_delay_corner.h"
 #include "ddb/fdi/fdi_check.h"
+#include "ddb/fdi/fdi_query_tables.h"
 #include "ddb/fdi/fdi_types.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/msg_debug.h"
@@ -77,8 +78,19 @@ class FDI_TIMING_MODEL : public PDB_VIRTUAL_OBJECT {
     virtual FDI_DELAY get_typical_special_column_buffer_intrinsic_delay(
         SPECIAL_COLUMN_WIRES wires, SPECIAL_COLUMN_WIRES_DELAY_OPTIONS option) const;
     virtual FDI_DELAY get_typical_delay(const FDI_WIRE_DESCRIPTION& wire, const FDI_WIRE_DESCRIPTION& other) const = 0;
-    virtual FDI_DELAY get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned unused,
-                                           bool flag) const;
+    // The switch delay of the edge from `from` to `to`; `fanin`, when not
+    // 0xFFFFFFFF, is the element before `from` (it selects the source's
+    // direction). A model that has installed its tabled switch deltas
+    // (set_tabled_switches) answers the common case here, inline in the
+    // caller's loop; every other case is the model's compute_gid_to_gid_delta.
+    FDI_DELAY get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned unused, bool flag) const {
+        if (const FDI_TABLED_DELTAS* deltas = m_tabled_switches.load(std::memory_order_acquire); deltas != nullptr) {
+            if (const FDI_DELAY* whole = deltas->whole_delay(from, to, fanin, m_shared_adjustments_enabled);
+                whole != nullptr)
+                return *whole;
+        }
+        return compute_gid_to_gid_delta(from, to, fanin, unused, flag);
+    }
     virtual FDI_DELAY get_gid_to_gid_delta(unsigned from, unsigned to, int direction_index) const;
     virtual FDI_CELL_DELAY get_cell_delay(FDI_CELL_DELAY_TYPE type, FDI_CELL_DELAY_SUBTYPE subtype) const = 0;
     virtual CDB_UNATENESS_ENUM get_unateness(int wcid) const;
@@ -240,6 +252,21 @@ class FDI_TIMING_MODEL : public PDB_VIRTUAL_OBJECT {
     bool m_trd_delays_enabled = false;
     bool m_dspf_autofill_trait = false;
     bool m_check_trd_acquisition = false;
+
+  protected:
+    // What get_gid_to_gid_delta answers past the installed deltas.
+    virtual FDI_DELAY compute_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned unused,
+                                               bool flag) const;
+    // The deltas get_gid_to_gid_delta reads before it asks the model (null:
+    // none). A model installs them once they exist, for the settings they
+    // name, and removes them before it changes or drops them; not while
+    // another thread queries the model.
+    void set_tabled_switches(const FDI_TABLED_DELTAS* deltas) const {
+        m_tabled_switches.store(deltas, std::memory_order_release);
+    }
+
+  private:
+    mutable std::atomic<const FDI_TABLED_DELTAS*> m_tabled_switches{nullptr};
 };
 
 // The workaround banner of a query, once per process per call site.

@@ -180,7 +180,7 @@ void FDI_TIMING_MODEL_BODY::init_device_ptrs(bool load_dspf) {
     msg_vdebug_impl(MSG_D_LEVEL_2, "FDI_TIMING_MODEL_BODY re-initializing device pointers");
     FDI_TIMING_MODEL::init_device_ptrs();
     m_fdi_family_info = FDI_FAMILY_INFO::get_instance(false, load_dspf);
-    m_query_tables.reset();
+    tables_changed();
     FDI_CHECK(m_fdi_family_info != nullptr, "m_fdi_family_info");
     m_get_delay_debug = cfg_is_on("fdi_get_delay_debug", false);
     if (m_get_delay_debug)
@@ -1046,8 +1046,10 @@ bool FDI_TIMING_MODEL_BODY::tabled_gid_to_gid_delta(unsigned from, unsigned to, 
 }
 
 const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUERY_TABLES& tables) const {
-    return m_query_tables.deltas([&](FDI_TABLED_DELTAS& made) {
+    const FDI_TABLED_DELTAS* deltas = m_query_tables.deltas([&](FDI_TABLED_DELTAS& made) {
         made.settings = tabled_delta_settings();
+        made.live_settings_block = settings_block();
+        made.live_fake_model = &m_is_fake_model;
         const std::size_t block = settings_block_offset();
         const auto in_block = [&](const void* member, std::size_t size) {
             const std::size_t at = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(member) -
@@ -1101,36 +1103,18 @@ const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUE
             }
         }
     });
+    // From now on the interface's front answers the edges they hold whole.
+    set_tabled_switches(deltas);
+    return deltas;
 }
 
-void FDI_TIMING_MODEL_BODY::tables_changed() { m_query_tables.reset(); }
-
-[[gnu::always_inline]] inline const FDI_DELAY* FDI_TIMING_MODEL_BODY::whole_gid_to_gid_delta(unsigned from, unsigned to,
-                                                                                             unsigned fanin) const {
-    const FDI_TABLED_DELTAS* deltas = m_query_tables.made_deltas();
-    if (deltas == nullptr || m_is_fake_model ||
-        std::memcmp(settings_block(), deltas->settings_block.data(), SETTINGS_BLOCK) != 0 ||
-        m_shared_adjustments_enabled != deltas->settings.shared_adjustments_enabled)
-        return nullptr;
-    FDI_QUERY_TABLES::SLOT slot;
-    if (!FDI_QUERY_TABLES::find_among_16(deltas->lookup, from, to, slot)) return nullptr;
-    const FDI_TABLED_DELTA& delta = deltas->by_attribute[slot.attributes];
-    const std::uint8_t whole =
-        fanin == NO_GID ? FDI_TABLED_DELTA::WHOLE_WITHOUT_FANIN : FDI_TABLED_DELTA::WHOLE_WITH_FANIN;
-    return (delta.whole & whole) != 0 ? &delta.delay : nullptr;
+void FDI_TIMING_MODEL_BODY::tables_changed() {
+    set_tabled_switches(nullptr);
+    m_query_tables.reset();
 }
 
-FDI_DELAY FDI_TIMING_MODEL_BODY::get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned,
-                                                      bool) const {
-    // The common case first, with the least work before the one read that
-    // misses the caches (the source's shape start): deltas made under the
-    // current settings, for tables of the body's graph and maps, and an edge
-    // whose delta is its whole answer. Everything else: gid_to_gid_delta_with_fanin.
-    if (const FDI_DELAY* whole = whole_gid_to_gid_delta(from, to, fanin); whole != nullptr) return *whole;
-    return gid_to_gid_delta_with_fanin(from, to, fanin);
-}
-
-FDI_DELAY FDI_TIMING_MODEL_BODY::gid_to_gid_delta_with_fanin(unsigned from, unsigned to, unsigned fanin) const {
+FDI_DELAY FDI_TIMING_MODEL_BODY::compute_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned,
+                                                          bool) const {
     // A regular fanout edge in the common setting: its source's shape start,
     // the one read that misses the caches on a large die, leads to the
     // edge's classes too.

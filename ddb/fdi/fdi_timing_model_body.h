@@ -249,9 +249,8 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     void get_switch_delays(unsigned gid, std::vector<FDI_DELAY>& delays) const override;
     int get_switch_delays(unsigned gid, std::vector<std::vector<FDI_DELAY>>& delays,
                           std::vector<DEV_DIRECTION_ENUM>& directions) const override;
-    FDI_DELAY get_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned unused,
-                                   bool flag) const override;
     FDI_DELAY get_gid_to_gid_delta(unsigned from, unsigned to, int direction_index) const override;
+    using FDI_TIMING_MODEL::get_gid_to_gid_delta;
     DEV_DIRECTION_ENUM get_wire_direction_based_on_fanin(unsigned src_gid, unsigned fanin_gid) const;
     const FDI_DELAY& get_wcid_based_switch_delay(int from_wcid, int to_wcid) const override;
     const FDI_DELAY& get_driver_switch_delay(DEV_ROUTING_SWITCH_ENUM driver) const override;
@@ -344,6 +343,12 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     std::string m_fdi_debug_file_name;
     KTL_HASH<FDI_SWITCH_ID, FDI_TEMPORARY_SWITCH_INFO, FDI_SWITCH_ID::OPS> m_temporary_switch_info;
 
+  protected:
+    // get_gid_to_gid_delta(from, to, fanin, ...) past the case its inline
+    // front answers from the installed deltas (which it installs once made).
+    FDI_DELAY compute_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin, unsigned unused,
+                                       bool flag) const override;
+
   private:
     // Calls tables_changed when the function that holds it ends, however it ends.
     struct TABLES_CHANGED {
@@ -372,12 +377,6 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     // invalid queries allowed), from the tables; false: not that case, the
     // general form answers.
     bool tabled_gid_to_gid_delta(unsigned from, unsigned to, int direction_index, FDI_DELAY& out) const;
-    // get_gid_to_gid_delta(from, to, fanin, ...) past its common case (kept
-    // out of line so that case stays a short leaf).
-    [[gnu::noinline]] FDI_DELAY gid_to_gid_delta_with_fanin(unsigned from, unsigned to, unsigned fanin) const;
-    // The delta of a regular fanout edge when, under the deltas' settings,
-    // it is the whole answer of get_gid_to_gid_delta(from, to, fanin, ...); null: not that case.
-    const FDI_DELAY* whole_gid_to_gid_delta(unsigned from, unsigned to, unsigned fanin) const;
     // What tabled_gid_to_gid_delta reads of one edge before it computes
     // anything: read_tabled_hop (false: not the tables' case) reads it and
     // reports nothing, tabled_hop_delay gives the delay.

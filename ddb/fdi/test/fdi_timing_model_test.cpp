@@ -26,7 +26,7 @@ class TEST_MODEL : public FDI_TIMING_MODEL {
     FDI_CELL_DELAY get_cell_delay(FDI_CELL_DELAY_TYPE, FDI_CELL_DELAY_SUBTYPE) const override { return {}; }
     int get_wire_class_for_gid(unsigned gid) const override { return static_cast<int>(gid % 10); }
     FDI_DELAY get_wire_class_delay(int wcid) const override { return wcid == 9 ? s_invalid_delay : m_wire; }
-    FDI_DELAY get_gid_to_gid_delta(unsigned, unsigned, unsigned, unsigned, bool) const override {
+    FDI_DELAY compute_gid_to_gid_delta(unsigned, unsigned, unsigned, unsigned, bool) const override {
         ++m_delta_calls;
         return m_delta;
     }
