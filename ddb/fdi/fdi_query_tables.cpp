@@ -259,7 +259,9 @@ std::size_t FDI_QUERY_TABLES_CACHE::memory_bytes() const {
     const FDI_QUERY_TABLES* tables = m_tables.load(std::memory_order_acquire);
     const FDI_TABLED_DELTAS* deltas = m_deltas.load(std::memory_order_acquire);
     return (tables != nullptr ? tables->memory_bytes() : 0) +
-           (deltas != nullptr ? deltas->by_attribute.capacity() * sizeof(FDI_TABLED_DELTA) : 0);
+           (deltas != nullptr ? deltas->by_attribute.capacity() * sizeof(FDI_TABLED_DELTA) +
+                                    deltas->by_entry.capacity() * sizeof(FDI_TABLED_DELTAS::ENTRY)
+                              : 0);
 }
 
 const FDI_QUERY_TABLES* FDI_QUERY_TABLES_CACHE::make(const DYGR_ROUTE_INFO& route_info, const FDI_FAMILY_INFO& family,

@@ -148,6 +148,26 @@ class FDI_QUERY_TABLES {
                      static_cast<std::uint16_t>(i)};
         return true;
     }
+    // The edge to `to` among the first 16 regular fanouts of `from` (of any
+    // count) as its entry in the shapes: the index of its distance, as in
+    // shape_attributes(); 0 (a count, never a distance): none. What
+    // find_among_16 finds, and the first 16 edges of a wider source, in the
+    // fewest instructions.
+    static std::uint32_t find_entry_among_16(const LOOKUP& lookup, unsigned from, unsigned to) {
+        // A gid without the element-mask bit wraps to 2^31 or more, beyond
+        // any element: one comparison stands for both tests.
+        static_assert(ELEMENT_MASK == 0x80000000u);
+        const std::uint32_t id = from - ELEMENT_MASK;
+        if (id >= lookup.num_elements) return 0;
+        const std::uint32_t at = lookup.shape_of_narrow[id];
+        const std::uint32_t* shape = lookup.shapes + at;
+        const std::uint32_t hits = equal_16(shape + 1, to - from);
+        if (hits == 0) return 0;
+        // The first equal distance is the edge's unless it lies past the
+        // shape's own (in the next shape or the padding).
+        const std::uint32_t i = static_cast<std::uint32_t>(std::countr_zero(hits));
+        return i < shape[0] ? at + 1 + i : 0;
+    }
     // The position of `to` among the regular fanouts of `from`; -1: none.
     int find_fanout_edge(unsigned from, unsigned to) const {
         SLOT found;
@@ -174,6 +194,10 @@ class FDI_QUERY_TABLES {
     }
     std::size_t num_shapes() const { return m_num_shapes; }
 
+    // Per entry of the shapes (a count, a distance or padding), the index of
+    // the EDGE of a distance's edge (0 for the others).
+    const std::vector<std::uint16_t>& shape_attributes() const { return m_shape_attributes; }
+
   private:
     static constexpr unsigned ELEMENT_MASK = DYGR_DIE_INFO_BODY::DYGR_ROUTE_INFO_ELEMENT_MASK;
     // find in the shape that starts at `at`.
@@ -192,10 +216,9 @@ class FDI_QUERY_TABLES {
     // shapes end with that many spare ones.
     static constexpr std::size_t PADDING = 16;
 
-    // The first of the `count` (at most 16) distances at `distances` equal to `key`; -1: none.
-    static int find_16(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
-        // One bit of the mask per distance; the bits past `count` are dropped.
-        const std::uint32_t valid = (std::uint32_t{1} << count) - 1;
+    // One bit per distance of the 16 at `distances` (bit i: distance i),
+    // set where it equals `key`.
+    static std::uint32_t equal_16(const std::uint32_t* distances, std::uint32_t key) {
 #if defined(__SSE2__)
         const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
         const auto equal = [&](int k) {
@@ -203,15 +226,19 @@ class FDI_QUERY_TABLES {
         };
         // The 16 results (0 or -1) narrowed to one byte each, in order.
         const __m128i bytes = _mm_packs_epi16(_mm_packs_epi32(equal(0), equal(1)), _mm_packs_epi32(equal(2), equal(3)));
-        const std::uint32_t hits = static_cast<std::uint32_t>(_mm_movemask_epi8(bytes)) & valid;
-        return hits == 0 ? -1 : std::countr_zero(hits);
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(bytes));
 #else
-        for (std::uint32_t i = 0; i < count; ++i) {
-            if (distances[i] == key) return static_cast<int>(i);
-        }
-        (void)valid;
-        return -1;
+        std::uint32_t hits = 0;
+        for (std::uint32_t i = 0; i < 16; ++i) hits |= std::uint32_t{distances[i] == key} << i;
+        return hits;
 #endif
+    }
+    // The first of the `count` (at most 16) distances at `distances` equal to `key`; -1: none.
+    static int find_16(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
+        // One bit of the mask per distance; the bits past `count` are dropped.
+        const std::uint32_t valid = (std::uint32_t{1} << count) - 1;
+        const std::uint32_t hits = equal_16(distances, key) & valid;
+        return hits == 0 ? -1 : std::countr_zero(hits);
     }
     static int find_runs(const std::uint32_t* distances, std::uint32_t key, std::uint32_t count) {
         for (std::uint32_t run = 0; run < count; run += 16) {
@@ -279,17 +306,24 @@ struct FDI_TABLED_DELTAS {
     FDI_TABLED_DELTA_SETTINGS settings;
     // The body's block of setting bytes as it was (see
     // FDI_TIMING_MODEL_BODY::settings_block). When the block does not hold
-    // every setting above but the fake-model and shared-adjustment flags,
-    // `lookup` finds nothing.
+    // every setting above but the shared-adjustment flag, `lookup` finds
+    // nothing.
     bool settings_block_holds_settings;
     std::array<unsigned char, 16> settings_block;
     const FDI_QUERY_TABLES* tables;              // the tables they were made with
     FDI_QUERY_TABLES::LOOKUP lookup;             // theirs
     std::vector<FDI_TABLED_DELTA> by_attribute;  // indexed as the tables' attributes
-    // Where the body's current settings lie (its block of setting bytes and
-    // its fake-model flag), so that a query outside the body compares them.
+    // Where the body's current block of setting bytes lies, so that a query
+    // outside the body compares it.
     const unsigned char* live_settings_block = nullptr;
-    const bool* live_fake_model = nullptr;
+    // What whole_delay reads of an edge, per entry of the tables' shapes (as
+    // their shape_attributes): the delta of the entry's attribute and its
+    // `whole` flags, one read after the edge is found.
+    struct ENTRY {
+        FDI_DELAY delay;
+        std::uint8_t whole;
+    };
+    std::vector<ENTRY> by_entry;
 
     // The delta of the regular fanout edge from `from` to `to` when, under
     // the body's current settings, it is the whole answer of the body's
@@ -297,15 +331,15 @@ struct FDI_TABLED_DELTAS {
     // `shared_adjustments_enabled` is the model's current flag.
     static constexpr unsigned NO_FANIN = 0xFFFFFFFFu;
     const FDI_DELAY* whole_delay(unsigned from, unsigned to, unsigned fanin, bool shared_adjustments_enabled) const {
-        if (*live_fake_model || std::memcmp(live_settings_block, settings_block.data(), settings_block.size()) != 0 ||
+        if (std::memcmp(live_settings_block, settings_block.data(), settings_block.size()) != 0 ||
             shared_adjustments_enabled != settings.shared_adjustments_enabled)
             return nullptr;
-        FDI_QUERY_TABLES::SLOT slot;
-        if (!FDI_QUERY_TABLES::find_among_16(lookup, from, to, slot)) return nullptr;
-        const FDI_TABLED_DELTA& delta = by_attribute[slot.attributes];
+        const std::uint32_t k = FDI_QUERY_TABLES::find_entry_among_16(lookup, from, to);
+        if (k == 0) return nullptr;
+        const ENTRY& entry = by_entry[k];
         const std::uint8_t whole =
             fanin == NO_FANIN ? FDI_TABLED_DELTA::WHOLE_WITHOUT_FANIN : FDI_TABLED_DELTA::WHOLE_WITH_FANIN;
-        return (delta.whole & whole) != 0 ? &delta.delay : nullptr;
+        return (entry.whole & whole) != 0 ? &entry.delay : nullptr;
     }
 };
 

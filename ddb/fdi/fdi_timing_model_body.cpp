@@ -1049,7 +1049,6 @@ const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUE
     const FDI_TABLED_DELTAS* deltas = m_query_tables.deltas([&](FDI_TABLED_DELTAS& made) {
         made.settings = tabled_delta_settings();
         made.live_settings_block = settings_block();
-        made.live_fake_model = &m_is_fake_model;
         const std::size_t block = settings_block_offset();
         const auto in_block = [&](const void* member, std::size_t size) {
             const std::size_t at = static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(member) -
@@ -1062,7 +1061,8 @@ const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUE
                                              in_block(&m_separate_wire_fragging_binning, sizeof(bool)) &&
                                              in_block(&m_use_load_pos_based_fragging_ratios, sizeof(bool)) &&
                                              in_block(&m_get_delay_debug, sizeof(bool)) &&
-                                             in_block(&m_allow_invalid_wireclass_queries, sizeof(bool));
+                                             in_block(&m_allow_invalid_wireclass_queries, sizeof(bool)) &&
+                                             in_block(&m_is_fake_model, sizeof(bool));
         std::memcpy(made.settings_block.data(), settings_block(), SETTINGS_BLOCK);
         made.tables = &tables;
         made.lookup = tables.lookup(made.settings_block_holds_settings);
@@ -1101,6 +1101,14 @@ const FDI_TABLED_DELTAS* FDI_TIMING_MODEL_BODY::make_tabled_deltas(const FDI_QUE
                 delta.whole = FDI_TABLED_DELTA::WHOLE_WITHOUT_FANIN;
                 if (!delta.two_directions) delta.whole |= FDI_TABLED_DELTA::WHOLE_WITH_FANIN;
             }
+        }
+        // The entries that are no edge's (counts, padding) name attribute 0,
+        // which a found edge never reads through them.
+        made.by_entry.reserve(tables.shape_attributes().size());
+        for (const std::uint16_t a : tables.shape_attributes()) {
+            made.by_entry.push_back(a < made.by_attribute.size() ? FDI_TABLED_DELTAS::ENTRY{made.by_attribute[a].delay,
+                                                                                            made.by_attribute[a].whole}
+                                                                 : FDI_TABLED_DELTAS::ENTRY{s_invalid_delay, 0});
         }
     });
     // From now on the interface's front answers the edges they hold whole.

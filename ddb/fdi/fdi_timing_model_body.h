@@ -303,7 +303,6 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     SWITCH_DELAY_MAP m_switch_delay;
     std::vector<std::vector<POSITION_FRAGGING_RATIOS>> m_positional_fragging_delays_by_wc;
     bool m_is_ddb_fully_sampled = false;
-    bool m_is_fake_model = false;
     std::vector<FDI_DELAY> m_linear_delay_for_element;
     std::vector<std::vector<POSITION_FRAGGING_RATIOS>> m_positional_fragging_delays;
     ELEMENT_PAIR_DELAY_MAP m_fanout_delay;
@@ -334,6 +333,9 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     bool m_use_load_pos_based_fragging_ratios = false;
     bool m_allow_invalid_wireclass_queries = false;
     bool m_get_delay_debug = false;
+    // Stored with the tables; kept here, beside the settings, so that the
+    // block of setting bytes the switch query compares holds it too.
+    bool m_is_fake_model = false;
     float m_switch_delay_fdim_re_weight = 1.0f;
     float m_switch_delay_fdim_lab_weight = 0.5f;
 
@@ -410,7 +412,7 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
     const FDI_TABLED_DELTAS* tabled_deltas(const FDI_QUERY_TABLES& tables) const;
     const FDI_TABLED_DELTAS* make_tabled_deltas(const FDI_QUERY_TABLES& tables) const;
     // The body's bytes from its first fragging setting on: the settings of
-    // FDI_TABLED_DELTA_SETTINGS but the fake-model and shared-adjustment flags
+    // FDI_TABLED_DELTA_SETTINGS but the shared-adjustment flag (the base's)
     // lie in them (with other settings and padding: their change only
     // sends a query the longer way), so one comparison of the block stands
     // for several. Whether they do is checked when the deltas are made.
