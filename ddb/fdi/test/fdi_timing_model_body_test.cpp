@@ -957,6 +957,16 @@ TEST(FdiBody, RoutingDelayDataOfTheCorner) {
     EXPECT_EQ(untouched, FDI_DELAY(7.0f));
     // The switch from e0 into e1 adds the adjustment: 16 ps + 100 ps.
     EXPECT_NEAR(die.model().get_switch_delay(m, 0, 0, -1, nullptr)[0], 116 * PS, 1e-16);
+    // The gid query too, though its tabled deltas were made with the
+    // adjustments off; and without them again once they are off.
+    const unsigned no_gid = 0xFFFFFFFFu;
+    body.m_shared_adjustments_enabled = false;
+    EXPECT_NEAR(die.model().get_gid_to_gid_delta(m, LISTED_DIE::e(1), no_gid, 0, true)[0], 16 * PS, 1e-16);
+    body.m_shared_adjustments_enabled = true;
+    EXPECT_NEAR(die.model().get_gid_to_gid_delta(m, LISTED_DIE::e(1), no_gid, 0, true)[0], 116 * PS, 1e-16);
+    body.m_shared_adjustments_enabled = false;
+    EXPECT_NEAR(die.model().get_gid_to_gid_delta(m, LISTED_DIE::e(1), no_gid, 0, true)[0], 16 * PS, 1e-16);
+    body.m_shared_adjustments_enabled = true;
 
     // Without routing-delay data nothing attaches and the caller's delays serve.
     std::vector<FDI_DELAY> result(3);
