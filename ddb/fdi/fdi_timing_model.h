@@ -16,7 +16,11 @@
 // class defines it), an internal error (the operation is not defined for
 // that kind of model: the "IE" forms of fdi_sys.h), a fixed default, or a
 // small computation through other virtual operations (get_delay_to_fanout,
-// get_driver_and_wire_delay, get_switch_key).
+// get_driver_and_wire_delay, get_switch_key). The switch query between two
+// gids of a routing path, asked millions of times by a router, is the one
+// non-virtual front: it reads the switch deltas a model has installed
+// (a body does once it has made them) inline in the caller and asks the
+// model's compute_gid_to_gid_delta for every other case.
 //
 // Every model owns the parasitic routing-delay corner of its timing corner
 // (m_dspf_delay_corner), empty until load_dspf_data attaches it; the
