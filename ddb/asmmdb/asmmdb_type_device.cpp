@@ -674,6 +674,20 @@ void asmmdb_pblocks_room_give(void* room, std::size_t bytes) noexcept {
 
 // ---------------------------------------------------------------- the table
 
+void ASMMDB_PBLOCK_NAMES::grow() {
+    std::size_t const nslots = m_slots.empty() ? 16 : 2 * m_slots.size();
+    ASMMDB_PBLOCKS_VECTOR<SLOT> old(nslots, SLOT{k_FREE, -1});
+    old.swap(m_slots);
+    m_mask = std::uint32_t(nslots - 1);
+    m_shift = 32 - std::uint32_t(__builtin_ctzll(nslots));
+    for (const SLOT& entry : old) {
+        if (entry.m_key == k_FREE) continue;
+        std::uint32_t slot = home(entry.m_key);
+        while (m_slots[slot].m_key != k_FREE) slot = (slot + 1) & m_mask;
+        m_slots[slot] = entry;
+    }
+}
+
 namespace {
 
 // The process's count of limited warnings, shared by every table.
@@ -916,7 +930,7 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_
     std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(pblock);
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", !m_closed, "!m_closed");
     if (m_unique_names) {
-        bool const fresh = m_index.insert_impl(pblock->get_name().get_index(), int(m_pblocks.size())).second;
+        bool const fresh = m_index.insert(pblock->get_name().get_index(), int(m_pblocks.size()));
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
     // The CRAM places' copy: an entry per block, kept by the CRAM blocks.
@@ -1608,9 +1622,10 @@ void ASMMDB_TYPE_SECTOR::close() {
         // linear_offset refuses.
         constexpr std::uint32_t k_INT32_END = std::uint32_t(1) << 31;
         ARRAY_PLACE& array = m_arrays[n];
-        auto const pair = [](std::uint32_t data, std::uint32_t add) { return (std::uint64_t(add) << 32) | data; };
-        array.m_limits = pair(std::min(bound.m_width, k_INT32_END), std::min(bound.m_add_width, k_INT32_END));
-        array.m_steps = m_badd_major ? pair(1u, bound.m_width) : pair(bound.m_add_width, 1u);
+        array.m_data_limit = std::min(bound.m_width, k_INT32_END);
+        array.m_add_limit = std::min(bound.m_add_width, k_INT32_END);
+        array.m_data_step = m_badd_major ? 1u : bound.m_add_width;
+        array.m_add_step = m_badd_major ? bound.m_width : 1u;
     }
 }
 

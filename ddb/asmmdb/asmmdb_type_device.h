@@ -36,7 +36,6 @@
 
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
-#include "ktl/ktl_dense_hash.h"
 
 class ASMMDB_TYPE_SECTOR_ID final : public ASMMDB_ITYPE_SECTOR_ID {
   public:
@@ -187,6 +186,62 @@ struct ASMMDB_PBLOCKS_ALLOCATOR {
 template <typename T>
 using ASMMDB_PBLOCKS_VECTOR = std::vector<T, ASMMDB_PBLOCKS_ALLOCATOR<T>>;
 
+// A table's name map: block index by uid's symbol index. Open addressing
+// with linear probing over (key, index) slots, at most three quarters full,
+// a free slot holding the key k_FREE (a uid of that symbol index is kept
+// beside the slots). A slot is 8 bytes with no status array, and an insert
+// or a look-up reads one slot, seldom two.
+class ASMMDB_PBLOCK_NAMES {
+  public:
+    // The index stored for `key`, -1 when there is none.
+    int find(std::uint32_t key) const {
+        if (key == k_FREE) return m_free_key_index;
+        if (m_slots.empty()) return -1;
+        for (std::uint32_t slot = home(key);; slot = (slot + 1) & m_mask) {
+            const SLOT& at = m_slots[slot];
+            if (at.m_key == key) return at.m_index;
+            if (at.m_key == k_FREE) return -1;
+        }
+    }
+    // Stores `index` for `key` unless the key is there: whether it was stored.
+    bool insert(std::uint32_t key, int index) {
+        if (key == k_FREE) {
+            if (m_free_key_index != -1) return false;
+            m_free_key_index = index;
+            return true;
+        }
+        if (4 * (std::size_t(m_count) + 1) > 3 * m_slots.size()) grow();
+        for (std::uint32_t slot = home(key);; slot = (slot + 1) & m_mask) {
+            SLOT& at = m_slots[slot];
+            if (at.m_key == key) return false;
+            if (at.m_key == k_FREE) {
+                at = SLOT{key, index};
+                ++m_count;
+                return true;
+            }
+        }
+    }
+    // The slots' count (a power of two, or 0 before the first insert).
+    std::size_t get_nslots() const { return m_slots.size(); }
+
+  private:
+    static constexpr std::uint32_t k_FREE = ~std::uint32_t(0);
+    struct SLOT {
+        std::uint32_t m_key;
+        std::int32_t m_index;
+    };
+    // Multiplicative hashing: the top bits of key * 2^32 / phi, so that
+    // neighbouring symbol indexes spread over the whole table.
+    std::uint32_t home(std::uint32_t key) const { return (key * 0x9E3779B9u) >> m_shift; }
+    void grow();
+
+    ASMMDB_PBLOCKS_VECTOR<SLOT> m_slots;
+    std::uint32_t m_mask = 0;
+    std::uint32_t m_shift = 32;
+    std::uint32_t m_count = 0;
+    int m_free_key_index = -1;
+};
+
 // A table's copy of its CRAM blocks' CRAM and HIPI places, one entry per
 // block of the table (empty for the other kinds), read by its scans by
 // position. The blocks keep it up to date.
@@ -226,23 +281,26 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
 
   public:
     // First, with m_place_index, in the base's tail padding: the record
-    // keeps its size with m_cram_starts.
+    // keeps its size with the two starts.
     bool m_spare_row;
 
   private:
     std::uint32_t m_place_index = 0;
-    // Only through addto_sof_offset, so the table's copy and m_cram_starts
+    // Only through addto_sof_offset, so the table's copy and the two starts
     // stay right.
     ASMMDB_TYPE_BBOUND_2D m_cram;
     ASMMDB_TYPE_BBOUND_2D m_hipi;
     // The table's copy and this block's entry in it (m_place_index); null
     // outside a table.
     ASMMDB_PBLOCK_PLACES* m_places = nullptr;
-    // The CRAM place's starts with their SOF offsets, the data start in the
-    // low half and the address start in the high half: get_bit_dpos reads
-    // both with one load.
-    std::uint64_t m_cram_starts = 0;
-    void set_cram_starts() { m_cram_starts = (std::uint64_t(m_cram.get_add_start()) << 32) | m_cram.get_data_start(); }
+    // The CRAM place's starts with their SOF offsets: get_bit_dpos adds each
+    // to a bit's coordinate straight from memory.
+    std::uint32_t m_cram_data_start = 0;
+    std::uint32_t m_cram_add_start = 0;
+    void set_cram_starts() {
+        m_cram_data_start = m_cram.get_data_start();
+        m_cram_add_start = m_cram.get_add_start();
+    }
 };
 static_assert(sizeof(ASMMDB_TYPE_PBLOCK_CRAM) <= 104, "a CRAM block keeps its record size");
 
@@ -458,10 +516,9 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     int get_nindex() const override { return int(m_pblocks.size()); }
     std::vector<int> get_index(ASMMDB_SYMBOL uid) const override;
     // The uid's index in the table's name map, -1 when it is not there.
-    int get_named_index(ASMMDB_SYMBOL uid) const {
-        auto const it = m_index.find(uid.get_index());
-        return it == m_index.end() ? -1 : it->second;
-    }
+    int get_named_index(ASMMDB_SYMBOL uid) const { return m_index.find(uid.get_index()); }
+    // The name map's slots (for its share of the table's memory).
+    std::size_t get_name_slots() const { return m_index.get_nslots(); }
     const ASMMDB_ITYPE_PBLOCK* get(int index) const override;
     // Block `index`'s type as the add found it in `factory`'s block types;
     // null when it was not kept or the table was bound to another factory.
@@ -546,7 +603,7 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
                                        std::uint32_t hipi_add_width, bool spare_row);
 
     // Block index by uid's symbol index: only looked up, never walked.
-    KTL::DENSE_HASH<std::uint32_t, int> m_index;
+    ASMMDB_PBLOCK_NAMES m_index;
     ASMMDB_PBLOCKS_VECTOR<std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>> m_pblocks;
     // Gives a chunk of `m_count` rooms back.
     struct CHUNK_GIVER {
@@ -701,11 +758,9 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     bool array_dpos(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data, std::uint32_t add,
                     ASMMDB_TYPE_DPOS& result) const {
         const ARRAY_PLACE& array = m_arrays[nspace];
-        std::uint64_t const limits = array.m_limits;
-        if (data >= std::uint32_t(limits) || add >= std::uint32_t(limits >> 32)) [[unlikely]]
+        if (data >= array.m_data_limit || add >= array.m_add_limit) [[unlikely]]
             return false;
-        std::uint64_t const steps = array.m_steps;
-        result = ASMMDB_TYPE_DPOS::make(nspace, data * std::uint32_t(steps) + add * std::uint32_t(steps >> 32));
+        result = ASMMDB_TYPE_DPOS::make(nspace, data * array.m_data_step + add * array.m_add_step);
         return true;
     }
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
@@ -737,11 +792,13 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     // below which a coordinate is inside the SOF width and not negative as
     // an int32 (0 for a space that is not an array of the SOF bounds, so
     // nothing passes), and the offset's step per data and per address index.
-    // Each pair is one 64-bit word (the data's in the low half, the
-    // address's in the high half), read with one load a position.
+    // Each is read as a 32-bit operand of its compare or multiply, with no
+    // instruction of its own.
     struct ARRAY_PLACE {
-        std::uint64_t m_limits = 0;
-        std::uint64_t m_steps = 0;
+        std::uint32_t m_data_limit = 0;
+        std::uint32_t m_add_limit = 0;
+        std::uint32_t m_data_step = 0;
+        std::uint32_t m_add_step = 0;
     };
     ARRAY_PLACE m_arrays[k_SOF_SPACES];
     ASMMDB_SYMBOL m_module;
@@ -764,9 +821,8 @@ ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR
         if (pos.m_size == 2) [[likely]] {
             ASMMDB_TYPE_DPOS result;
             if (model_abit.m_nspace == IASMMDB::CRAM) [[likely]] {
-                std::uint64_t const starts = m_cram_starts;
-                if (model_sector.array_dpos(IASMMDB::CRAM, std::uint32_t(pos.m_a) + std::uint32_t(starts),
-                                            std::uint32_t(pos.m_b) + std::uint32_t(starts >> 32), result))
+                if (model_sector.array_dpos(IASMMDB::CRAM, std::uint32_t(pos.m_a) + m_cram_data_start,
+                                            std::uint32_t(pos.m_b) + m_cram_add_start, result))
                     return result;
             } else if (model_abit.m_nspace == IASMMDB::HIPI) {
                 if (model_sector.array_dpos(IASMMDB::HIPI, std::uint32_t(pos.m_a) + m_hipi.get_data_start(),
