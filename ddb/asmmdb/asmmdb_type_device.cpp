@@ -907,11 +907,12 @@ void ASMMDB_TYPE_PBLOCKS::warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SY
     print_limited_warning_message(std::string(prefix) + name_of(type) + ":" + name_of(uid));
 }
 
-ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::uint32_t data_start,
-                                                        std::uint32_t add_start, std::uint32_t cram_data_width,
-                                                        std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
-                                                        std::uint32_t hipi_add_width, bool spare_row) {
-    if (m_cram_chunks.empty() || m_cram_chunk_used == m_cram_chunk_size) {
+// Inline in add_cram, its only caller.
+[[gnu::always_inline]] inline ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(
+    ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::uint32_t data_start, std::uint32_t add_start,
+    std::uint32_t cram_data_width, std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
+    std::uint32_t hipi_add_width, bool spare_row) {
+    if (m_cram_chunks.empty() || m_cram_chunk_used == m_cram_chunk_size) [[unlikely]] {
         std::size_t const size = m_cram_chunk_size == 0 ? 16 : std::min<std::size_t>(2 * m_cram_chunk_size, 4096);
         m_cram_chunks.reserve(m_cram_chunks.size() + 1);
         m_cram_chunks.emplace_back(static_cast<CRAM_ROOM*>(asmmdb_pblocks_room_take(size * sizeof(CRAM_ROOM))),
@@ -926,34 +927,49 @@ ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(ASMMDB_SYMBOL uid, ASMMD
     return pblock;
 }
 
-void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
-    std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(pblock);
+[[gnu::always_inline]] inline void ASMMDB_TYPE_PBLOCKS::check_append(ASMMDB_SYMBOL uid) {
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", !m_closed, "!m_closed");
     if (m_unique_names) {
-        bool const fresh = m_index.insert(pblock->get_name().get_index(), int(m_pblocks.size()));
+        bool const fresh = m_index.insert(uid.get_index(), int(m_pblocks.size()));
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
     // The CRAM places' copy: an entry per block, kept by the CRAM blocks.
-    if (m_places == nullptr) m_places = std::make_unique<ASMMDB_PBLOCK_PLACES>();
-    if (pblock->is_cram_kind()) {
-        auto* const cram = static_cast<ASMMDB_TYPE_PBLOCK_CRAM*>(pblock);
-        m_places->m_cram.push_back(place_of(cram->m_cram));
-        m_places->m_hipi.push_back(place_of(cram->m_hipi));
-        cram->m_places = m_places.get();
-        cram->m_place_index = std::uint32_t(m_pblocks.size());
-    } else {
-        m_places->m_cram.emplace_back();
-        m_places->m_hipi.emplace_back();
-    }
-    if (!pblock->is_cram_kind()) m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
-    m_cram_kinds.push_back(pblock->is_cram_kind());
-    if (block_type != nullptr) {
-        // Only types of one factory are kept: the first the table's adds used.
-        const ASMMDB_ITYPE_FACTORY* const factory = type_factory();
-        if (m_kept_types_factory == nullptr) m_kept_types_factory = factory;
-        if (factory != m_kept_types_factory) block_type = nullptr;
-    }
-    m_kept_types.push_back(block_type);
+    if (m_places == nullptr) [[unlikely]]
+        m_places = std::make_unique<ASMMDB_PBLOCK_PLACES>();
+}
+
+[[gnu::always_inline]] inline const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::kept_type(
+    const ASMMDB_ITYPE_BLOCK* block_type) {
+    if (block_type == nullptr) return nullptr;
+    // Only types of one factory are kept: the first the table's adds used.
+    const ASMMDB_ITYPE_FACTORY* const factory = type_factory();
+    if (m_kept_types_factory == nullptr) m_kept_types_factory = factory;
+    return factory == m_kept_types_factory ? block_type : nullptr;
+}
+
+// Inline in add_cram: a CRAM block's name and kind are known without a call.
+[[gnu::always_inline]] inline void ASMMDB_TYPE_PBLOCKS::append_cram(ASMMDB_TYPE_PBLOCK_CRAM* cram,
+                                                                    const ASMMDB_ITYPE_BLOCK* block_type) {
+    std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(cram);
+    check_append(cram->m_name);
+    m_places->m_cram.push_back(place_of(cram->m_cram));
+    m_places->m_hipi.push_back(place_of(cram->m_hipi));
+    cram->m_places = m_places.get();
+    cram->m_place_index = std::uint32_t(m_pblocks.size());
+    m_cram_kinds.push_back(true);
+    m_kept_types.push_back(kept_type(block_type));
+    m_pblocks.push_back(std::move(owned));
+}
+
+void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
+    if (pblock->is_cram_kind()) return append_cram(static_cast<ASMMDB_TYPE_PBLOCK_CRAM*>(pblock), block_type);
+    std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(pblock);
+    check_append(pblock->get_name());
+    m_places->m_cram.emplace_back();
+    m_places->m_hipi.emplace_back();
+    m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
+    m_cram_kinds.push_back(false);
+    m_kept_types.push_back(kept_type(block_type));
     m_pblocks.push_back(std::move(owned));
 }
 
@@ -980,7 +996,8 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
     const ASMMDB_ITYPE_BLOCK* block = find_type(type);
     if (block == nullptr) {
         warn("WARNING: Undefined CRAM", type, uid);
-        append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0, false));
+        append_cram(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0, false),
+                    nullptr);
         return;
     }
     std::uint32_t dw = 0, aw = 0, hdw = 0, haw = 0;
@@ -1013,8 +1030,8 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
         if (zero(dw, aw)) return;
         std::tie(hdw, haw) = hipi_widths(bounds);
     }
-    append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw, spare == 1),
-           block);
+    append_cram(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw, spare == 1),
+                block);
 }
 
 void ASMMDB_TYPE_PBLOCKS::add_eram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t cram_data_start,

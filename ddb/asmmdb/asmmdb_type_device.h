@@ -585,6 +585,13 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     // Takes `pblock`; `block_type`, when given, is its type as find_type
     // gave it (kept for the lookups by uid).
     void append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type = nullptr);
+    // append for a CRAM block of the pool (inline in add_cram).
+    void append_cram(ASMMDB_TYPE_PBLOCK_CRAM* cram, const ASMMDB_ITYPE_BLOCK* block_type);
+    // The checks of append, in its order, before a block of index size()
+    // named `uid` is taken.
+    void check_append(ASMMDB_SYMBOL uid);
+    // What m_kept_types keeps of `block_type`.
+    const ASMMDB_ITYPE_BLOCK* kept_type(const ASMMDB_ITYPE_BLOCK* block_type);
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     // The factory of a device of the model's own class, which never changes
