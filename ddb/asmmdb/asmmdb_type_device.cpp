@@ -701,7 +701,7 @@ int& limited_warnings() {
 ASMMDB_TYPE_PBLOCKS::ASMMDB_TYPE_PBLOCKS() : m_debug_undefined(cfg_is_on("asm_debug_undefined_pblocks", false)) {}
 
 ASMMDB_TYPE_PBLOCKS::~ASMMDB_TYPE_PBLOCKS() {
-    for (auto& pblock : m_pblocks) pblock.reset();  // in index order
+    m_pblocks.clear();  // in index order, before the pool's chunks go
 }
 
 ASMMDB_TYPE_PBLOCKS::ASMMDB_TYPE_PBLOCKS(ASMMDB_TYPE_PBLOCKS&&) noexcept = default;
@@ -725,7 +725,7 @@ std::vector<int> ASMMDB_TYPE_PBLOCKS::get_index(ASMMDB_SYMBOL uid) const {
 }
 
 const ASMMDB_ITYPE_PBLOCK* ASMMDB_TYPE_PBLOCKS::get(int index) const {
-    return m_pblocks.at(index < 0 ? std::size_t(-1) : std::size_t(index)).get();
+    return m_pblocks.at(index < 0 ? std::size_t(-1) : std::size_t(index));
 }
 
 ASMMDB_TYPE_PBLOCK& ASMMDB_TYPE_PBLOCKS::get_settable(int index) {
@@ -957,8 +957,7 @@ void ASMMDB_TYPE_PBLOCKS::warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SY
     cram->m_places = m_places.get();
     cram->m_place_index = std::uint32_t(m_pblocks.size());
     m_cram_kinds.push_back(true);
-    m_kept_types.push_back(kept_type(block_type));
-    m_pblocks.push_back(std::move(owned));
+    m_pblocks.push_back(owned, kept_type(block_type));
 }
 
 void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
@@ -969,8 +968,7 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_
     m_places->m_hipi.emplace_back();
     m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
     m_cram_kinds.push_back(false);
-    m_kept_types.push_back(kept_type(block_type));
-    m_pblocks.push_back(std::move(owned));
+    m_pblocks.push_back(owned, kept_type(block_type));
 }
 
 namespace {
@@ -1264,13 +1262,13 @@ void ASMMDB_TYPE_PBLOCKS::add_borrowed(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, AS
     int const named = get_named_index(uid);
     if (named != -1) {
         // The uid may name a block of another kind, which keeps no borrowed bits.
-        borrowed = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks[std::size_t(named)].get());
+        borrowed = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks[std::size_t(named)]);
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", borrowed != nullptr, "Illegal Usage");
     } else {
         // Without the name map (every family but wyvernel) consecutive bits of
         // one uid share the block just made for it; a later run makes another.
         if (!m_pblocks.empty()) {
-            auto* last = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks.back().get());
+            auto* last = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks.back());
             if (last != nullptr && last->get_name() == uid && last->get_type() == type) borrowed = last;
         }
         if (borrowed == nullptr) {
