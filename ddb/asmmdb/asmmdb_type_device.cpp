@@ -964,8 +964,8 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_
     if (pblock->is_cram_kind()) return append_cram(static_cast<ASMMDB_TYPE_PBLOCK_CRAM*>(pblock), block_type);
     std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(pblock);
     check_append(pblock->get_name());
-    m_places->m_cram.emplace_back();
-    m_places->m_hipi.emplace_back();
+    m_places->m_cram.push_back(ASMMDB_PBLOCK_PLACE());
+    m_places->m_hipi.push_back(ASMMDB_PBLOCK_PLACE());
     m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
     m_cram_kinds.push_back(false);
     m_pblocks.push_back(owned, kept_type(block_type));

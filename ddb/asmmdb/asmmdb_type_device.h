@@ -23,12 +23,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <map>
 #include <memory>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -186,6 +189,68 @@ struct ASMMDB_PBLOCKS_ALLOCATOR {
 template <typename T>
 using ASMMDB_PBLOCKS_VECTOR = std::vector<T, ASMMDB_PBLOCKS_ALLOCATOR<T>>;
 
+// A table's array of one plain item per block, in the same room: what the
+// table needs of a std::vector, but a growth copies the items as bytes (a
+// vector with an allocator of its own copies them one by one).
+template <typename T>
+class ASMMDB_PBLOCKS_ARRAY {
+    static_assert(std::is_trivially_copyable_v<T>, "items are copied as bytes");
+
+  public:
+    ASMMDB_PBLOCKS_ARRAY() = default;
+    ASMMDB_PBLOCKS_ARRAY(ASMMDB_PBLOCKS_ARRAY&& other)
+    noexcept
+        : m_items(std::exchange(other.m_items, nullptr)),
+          m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)) {}
+    ASMMDB_PBLOCKS_ARRAY& operator=(ASMMDB_PBLOCKS_ARRAY&& other) noexcept {
+        if (this != &other) {
+            asmmdb_pblocks_room_give(m_items, m_capacity * sizeof(T));
+            m_items = std::exchange(other.m_items, nullptr);
+            m_size = std::exchange(other.m_size, 0);
+            m_capacity = std::exchange(other.m_capacity, 0);
+        }
+        return *this;
+    }
+    ~ASMMDB_PBLOCKS_ARRAY() { asmmdb_pblocks_room_give(m_items, m_capacity * sizeof(T)); }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T* data() { return m_items; }
+    const T* data() const { return m_items; }
+    const T* begin() const { return m_items; }
+    const T* end() const { return m_items + m_size; }
+    T& operator[](std::size_t index) { return m_items[index]; }
+    const T& operator[](std::size_t index) const { return m_items[index]; }
+    // std::out_of_range outside the array.
+    const T& at(std::size_t index) const {
+        if (index >= m_size) throw std::out_of_range("ASMMDB_PBLOCKS_ARRAY::at");
+        return m_items[index];
+    }
+    const T& back() const { return m_items[m_size - 1]; }
+    void push_back(T item) {
+        if (m_size == m_capacity) [[unlikely]]
+            grow();
+        m_items[m_size++] = item;
+    }
+    void clear() { m_size = 0; }
+
+  private:
+    void grow() {
+        std::size_t const capacity = m_capacity == 0 ? 16 : 2 * m_capacity;
+        if (capacity > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        T* const items = static_cast<T*>(asmmdb_pblocks_room_take(capacity * sizeof(T)));
+        if (m_size != 0) std::memcpy(static_cast<void*>(items), m_items, m_size * sizeof(T));
+        asmmdb_pblocks_room_give(m_items, m_capacity * sizeof(T));
+        m_items = items;
+        m_capacity = capacity;
+    }
+
+    T* m_items = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 // A table's name map: block index by uid's symbol index. Open addressing
 // with linear probing over (key, index) slots, at most three quarters full,
 // a free slot holding the key k_FREE (a uid of that symbol index is kept
@@ -286,15 +351,15 @@ class ASMMDB_PBLOCK_ENTRIES {
         ASMMDB_TYPE_PBLOCK* m_pblock;
         const ASMMDB_ITYPE_BLOCK* m_kept_type;
     };
-    ASMMDB_PBLOCKS_VECTOR<ENTRY> m_entries;
+    ASMMDB_PBLOCKS_ARRAY<ENTRY> m_entries;
 };
 
 // A table's copy of its CRAM blocks' CRAM and HIPI places, one entry per
 // block of the table (empty for the other kinds), read by its scans by
 // position. The blocks keep it up to date.
 struct ASMMDB_PBLOCK_PLACES {
-    ASMMDB_PBLOCKS_VECTOR<ASMMDB_PBLOCK_PLACE> m_cram;
-    ASMMDB_PBLOCKS_VECTOR<ASMMDB_PBLOCK_PLACE> m_hipi;
+    ASMMDB_PBLOCKS_ARRAY<ASMMDB_PBLOCK_PLACE> m_cram;
+    ASMMDB_PBLOCKS_ARRAY<ASMMDB_PBLOCK_PLACE> m_hipi;
 };
 
 // A block of the CRAM array, with the HIPI bits of the same place.
@@ -677,10 +742,10 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     std::size_t m_cram_chunk_used = 0;
     // Each block's is_cram_kind, beside the blocks: a scan reads only the
     // CRAM blocks' bounds, not a mark inside every block.
-    ASMMDB_PBLOCKS_VECTOR<char> m_cram_kinds;
+    ASMMDB_PBLOCKS_ARRAY<char> m_cram_kinds;
     // The indexes of the blocks of the other kinds, ascending: the scans
     // test the CRAM blocks between two of them in one run.
-    ASMMDB_PBLOCKS_VECTOR<std::uint32_t> m_other_kinds;
+    ASMMDB_PBLOCKS_ARRAY<std::uint32_t> m_other_kinds;
     // The factory the types kept with the blocks came from (types are never
     // replaced in a factory, so the pointers stay valid).
     const ASMMDB_ITYPE_FACTORY* m_kept_types_factory = nullptr;
