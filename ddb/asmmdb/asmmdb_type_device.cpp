@@ -1290,46 +1290,49 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
     ASMMDB_TYPE_DBOUND& hipi_bound = bounds.get_settable_dbound(IASMMDB::HIPI);
     bool cram_grown = false, hipi_grown = false;
     for (int i = 0; i < pblocks.get_nindex(); ++i) {
-        const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
-        const ASMMDB_PBLOCK_PLACE* hipi_place = nullptr;
-        if (pblocks.get_cram_places(i, hipi_place) != nullptr) {
+        if (const ASMMDB_TYPE_PBLOCK_CRAM* const cram = pblocks.get_cram(i)) {
             // A CRAM block, read through its own class: what the general
             // steps below do with its spaces (CRAM, then HIPI when it has
             // HIPI bits), without a call through the interface each.
-            const auto& cram = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock);
-            if (cram.is_empty() || (sof && cram.m_spare_row)) continue;
-            cram.get_cram().grow(cram_bound, sof);
+            if (cram->is_empty() || (sof && cram->m_spare_row)) continue;
+            cram->get_cram().grow(cram_bound, sof);
             cram_grown = true;
-            const ASMMDB_TYPE_BBOUND_2D& hipi = cram.get_hipi();
+            const ASMMDB_TYPE_BBOUND_2D& hipi = cram->get_hipi();
             if (hipi.m_data_width != 0 || hipi.m_add_width != 0) {
                 hipi.grow(hipi_bound, sof);
                 hipi_grown = true;
             }
             continue;
         }
+        const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
         if (pblock.is_empty()) continue;
-        // A block's spaces and spare mark hold for all of its name spaces.
-        ASMMDB_NSPACE_SET const nspaces = pblock.get_nspaces();
-        bool const skipped_spare = sof && pblock.is_spare_row();
-        // The block's name spaces in ascending order, from the set's bits.
-        for (std::uint32_t rest = nspaces & ((1u << 14) - 1); rest != 0; rest &= rest - 1) {
-            auto const n = std::uint32_t(__builtin_ctz(rest));
-            auto const nspace = IASMMDB::NSPACE_TYPE(n);
-            if (nspace == IASMMDB::IOCSR) {
-                std::ostringstream type;
-                type << pblock.get_type();
-                if (type.str() == "soc_sdm") continue;
-            }
-            if (skipped_spare) continue;
-            // A borrowed block's bound is no placed one (size 0): its bits lie in other blocks.
-            const ASMMDB_ITYPE_BBOUND& placed = pblock.get_bbound(nspace);
-            if (placed.get_size() == 0) continue;
-            static_cast<const ASMMDB_TYPE_BBOUND_ND&>(placed).add_to(nspace, bounds, sof);
-        }
+        add_other_pblock(pblock, bounds, sof);
     }
     if (cram_grown) bounds.m_nspaces.insert(IASMMDB::CRAM);
     if (hipi_grown) bounds.m_nspaces.insert(IASMMDB::HIPI);
     return bounds;
+}
+
+void ASMMDB_TYPE_COMPUTE_BOUNDS::add_other_pblock(const ASMMDB_ITYPE_PBLOCK& pblock, ASMMDB_TYPE_DBOUNDS& bounds,
+                                                  bool sof) const {
+    // A block's spaces and spare mark hold for all of its name spaces.
+    ASMMDB_NSPACE_SET const nspaces = pblock.get_nspaces();
+    bool const skipped_spare = sof && pblock.is_spare_row();
+    // The block's name spaces in ascending order, from the set's bits.
+    for (std::uint32_t rest = nspaces & ((1u << 14) - 1); rest != 0; rest &= rest - 1) {
+        auto const n = std::uint32_t(__builtin_ctz(rest));
+        auto const nspace = IASMMDB::NSPACE_TYPE(n);
+        if (nspace == IASMMDB::IOCSR) {
+            std::ostringstream type;
+            type << pblock.get_type();
+            if (type.str() == "soc_sdm") continue;
+        }
+        if (skipped_spare) continue;
+        // A borrowed block's bound is no placed one (size 0): its bits lie in other blocks.
+        const ASMMDB_ITYPE_BBOUND& placed = pblock.get_bbound(nspace);
+        if (placed.get_size() == 0) continue;
+        static_cast<const ASMMDB_TYPE_BBOUND_ND&>(placed).add_to(nspace, bounds, sof);
+    }
 }
 
 ASMMDB_TYPE_DBOUND ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(IASMMDB::NSPACE_TYPE nspace,

@@ -639,6 +639,12 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     }
     std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    // Block `index` (below get_nindex()) when it is a CRAM block, else null.
+    const ASMMDB_TYPE_PBLOCK_CRAM* get_cram(int index) const {
+        return m_cram_kinds[std::size_t(index)] != 0
+                   ? static_cast<const ASMMDB_TYPE_PBLOCK_CRAM*>(m_pblocks[std::size_t(index)])
+                   : nullptr;
+    }
     // The CRAM and HIPI places of block `index` when it is a CRAM block,
     // else null (also for an index outside the table).
     const ASMMDB_PBLOCK_PLACE* get_cram_places(int index, const ASMMDB_PBLOCK_PLACE*& hipi) const {
@@ -781,6 +787,9 @@ class ASMMDB_TYPE_COMPUTE_BOUNDS {
     void verify_start(const std::string& section, const char* field, std::uint32_t inferred) const;
 
   protected:
+    // What process_pblocks adds to `bounds` for a non-empty block of a kind
+    // other than CRAM.
+    void add_other_pblock(const ASMMDB_ITYPE_PBLOCK& pblock, ASMMDB_TYPE_DBOUNDS& bounds, bool sof) const;
     // The comparison of every declared name space with `inferred`.
     void verify_all(const ASMMDB_TYPE_DBOUNDS& inferred, const ASMMDB_ITYPE_DBOUNDS& declared) const;
 };
