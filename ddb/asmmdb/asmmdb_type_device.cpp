@@ -877,7 +877,7 @@ const ASMMDB_ITYPE_FACTORY* ASMMDB_TYPE_PBLOCKS::type_factory() const {
     return m_fixed_factory != nullptr ? m_fixed_factory : m_device->get_type_factory();
 }
 
-const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::find_type(ASMMDB_SYMBOL type) const {
+const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::look_up_type(ASMMDB_SYMBOL type) const {
     // The block types come from the device's factory: a table not yet bound
     // to a device has none to look in.
     ASMMDB_CHECK(m_device != nullptr, "m_device != NULL");

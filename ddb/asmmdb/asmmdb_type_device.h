@@ -696,7 +696,16 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
   private:
     // The device's factory (the table is bound to a device).
     const ASMMDB_ITYPE_FACTORY* type_factory() const;
-    const ASMMDB_ITYPE_BLOCK* find_type(ASMMDB_SYMBOL type) const;
+    // Adds come in runs of one type: the last type found answers again,
+    // inline, when the device's factory is fixed (a factory never replaces a
+    // type it holds).
+    const ASMMDB_ITYPE_BLOCK* find_type(ASMMDB_SYMBOL type) const {
+        if (m_fixed_factory != nullptr && type == m_found_type_name && m_fixed_factory == m_found_type_factory)
+            return m_found_type;
+        return look_up_type(type);
+    }
+    // find_type without the last type's answer.
+    const ASMMDB_ITYPE_BLOCK* look_up_type(ASMMDB_SYMBOL type) const;
     const ASMMDB_ITYPE_BBOUND& type_bound(const ASMMDB_ITYPE_BLOCK& block, IASMMDB::NSPACE_TYPE nspace) const;
     std::string name_of(ASMMDB_SYMBOL symbol) const;
     void warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SYMBOL uid) const;
