@@ -679,7 +679,6 @@ void ASMMDB_PBLOCK_NAMES::grow() {
     ASMMDB_PBLOCKS_VECTOR<SLOT> old(nslots, SLOT{k_FREE, -1});
     old.swap(m_slots);
     m_mask = std::uint32_t(nslots - 1);
-    m_shift = 32 - std::uint32_t(__builtin_ctzll(nslots));
     for (const SLOT& entry : old) {
         if (entry.m_key == k_FREE) continue;
         std::uint32_t slot = home(entry.m_key);
@@ -957,7 +956,8 @@ void ASMMDB_TYPE_PBLOCKS::warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SY
     cram->m_places = m_places.get();
     cram->m_place_index = std::uint32_t(m_pblocks.size());
     m_cram_kinds.push_back(true);
-    m_pblocks.push_back(owned, kept_type(block_type));
+    m_kept_types.push_back(kept_type(block_type));
+    m_pblocks.push_back(owned);
 }
 
 void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
@@ -968,7 +968,8 @@ void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_
     m_places->m_hipi.push_back(ASMMDB_PBLOCK_PLACE());
     m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
     m_cram_kinds.push_back(false);
-    m_pblocks.push_back(owned, kept_type(block_type));
+    m_kept_types.push_back(kept_type(block_type));
+    m_pblocks.push_back(owned);
 }
 
 namespace {

@@ -295,63 +295,52 @@ class ASMMDB_PBLOCK_NAMES {
         std::uint32_t m_key;
         std::int32_t m_index;
     };
-    // Multiplicative hashing: the top bits of key * 2^32 / phi, so that
-    // neighbouring symbol indexes spread over the whole table.
-    std::uint32_t home(std::uint32_t key) const { return (key * 0x9E3779B9u) >> m_shift; }
+    // KTL::DENSE_HASH's home slot: a table's uids are mostly interned in a
+    // row, so their homes step through the slots evenly, and a walk over the
+    // blocks in order reads the slots in order too.
+    std::uint32_t home(std::uint32_t key) const { return (key * 37u) & m_mask; }
     void grow();
 
     ASMMDB_PBLOCKS_VECTOR<SLOT> m_slots;
     std::uint32_t m_mask = 0;
-    std::uint32_t m_shift = 32;
     std::uint32_t m_count = 0;
     int m_free_key_index = -1;
 };
 
-// A table's blocks in index order, each with the type its add kept (or
-// null), in one array of plain pointers: an append stores one entry, and a
-// growth moves the entries as bytes. Owns the blocks, and ends them in index
-// order.
+// A table's blocks in index order, in one array of plain pointers, which a
+// growth moves as bytes. Owns the blocks, and ends them in index order.
 class ASMMDB_PBLOCK_ENTRIES {
   public:
     ASMMDB_PBLOCK_ENTRIES() = default;
-    ASMMDB_PBLOCK_ENTRIES(ASMMDB_PBLOCK_ENTRIES&& other) noexcept : m_entries(std::move(other.m_entries)) {
-        other.m_entries.clear();
-    }
+    ASMMDB_PBLOCK_ENTRIES(ASMMDB_PBLOCK_ENTRIES&&) noexcept = default;
     ASMMDB_PBLOCK_ENTRIES& operator=(ASMMDB_PBLOCK_ENTRIES&& other) noexcept {
         if (this != &other) {
             clear();
-            m_entries = std::move(other.m_entries);
-            other.m_entries.clear();
+            m_pblocks = std::move(other.m_pblocks);
         }
         return *this;
     }
     ~ASMMDB_PBLOCK_ENTRIES() { clear(); }
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
-    ASMMDB_TYPE_PBLOCK* operator[](std::size_t index) const { return m_entries[index].m_pblock; }
+    std::size_t size() const { return m_pblocks.size(); }
+    bool empty() const { return m_pblocks.empty(); }
+    ASMMDB_TYPE_PBLOCK* operator[](std::size_t index) const { return m_pblocks[index]; }
     // std::out_of_range outside the table.
-    ASMMDB_TYPE_PBLOCK* at(std::size_t index) const { return m_entries.at(index).m_pblock; }
-    ASMMDB_TYPE_PBLOCK* back() const { return m_entries.back().m_pblock; }
-    const ASMMDB_ITYPE_BLOCK* kept_type(std::size_t index) const { return m_entries[index].m_kept_type; }
+    ASMMDB_TYPE_PBLOCK* at(std::size_t index) const { return m_pblocks.at(index); }
+    ASMMDB_TYPE_PBLOCK* back() const { return m_pblocks.back(); }
     // Takes `owned`'s block once it is stored.
-    void push_back(std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>& owned,
-                   const ASMMDB_ITYPE_BLOCK* kept_type) {
-        m_entries.push_back(ENTRY{owned.get(), kept_type});
+    void push_back(std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>& owned) {
+        m_pblocks.push_back(owned.get());
         owned.release();
     }
     // Ends every block, in index order.
     void clear() noexcept {
-        for (const ENTRY& entry : m_entries) ASMMDB_TYPE_PBLOCK::DELETER()(entry.m_pblock);
-        m_entries.clear();
+        for (ASMMDB_TYPE_PBLOCK* const pblock : m_pblocks) ASMMDB_TYPE_PBLOCK::DELETER()(pblock);
+        m_pblocks.clear();
     }
 
   private:
-    struct ENTRY {
-        ASMMDB_TYPE_PBLOCK* m_pblock;
-        const ASMMDB_ITYPE_BLOCK* m_kept_type;
-    };
-    ASMMDB_PBLOCKS_ARRAY<ENTRY> m_entries;
+    ASMMDB_PBLOCKS_ARRAY<ASMMDB_TYPE_PBLOCK*> m_pblocks;
 };
 
 // A table's copy of its CRAM blocks' CRAM and HIPI places, one entry per
@@ -635,7 +624,7 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     // Block `index`'s type as the add found it in `factory`'s block types;
     // null when it was not kept or the table was bound to another factory.
     const ASMMDB_ITYPE_BLOCK* get_kept_type(int index, const ASMMDB_ITYPE_FACTORY* factory) const {
-        return factory == m_kept_types_factory ? m_pblocks.kept_type(std::size_t(index)) : nullptr;
+        return factory == m_kept_types_factory ? m_kept_types[std::size_t(index)] : nullptr;
     }
     std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
@@ -717,7 +706,7 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     // The checks of append, in its order, before a block of index size()
     // named `uid` is taken.
     void check_append(ASMMDB_SYMBOL uid);
-    // What the table keeps of `block_type` beside its block.
+    // What m_kept_types keeps of `block_type`.
     const ASMMDB_ITYPE_BLOCK* kept_type(const ASMMDB_ITYPE_BLOCK* block_type);
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
@@ -761,8 +750,9 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     // The indexes of the blocks of the other kinds, ascending: the scans
     // test the CRAM blocks between two of them in one run.
     ASMMDB_PBLOCKS_ARRAY<std::uint32_t> m_other_kinds;
-    // The factory the types kept with the blocks came from (types are never
-    // replaced in a factory, so the pointers stay valid).
+    // The types the adds found, and the factory they came from (types are
+    // never replaced in a factory, so the pointers stay valid).
+    ASMMDB_PBLOCKS_ARRAY<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
     const ASMMDB_ITYPE_FACTORY* m_kept_types_factory = nullptr;
     // The type find_type found last, its name and its factory.
     mutable ASMMDB_SYMBOL m_found_type_name;
