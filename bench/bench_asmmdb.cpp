@@ -306,13 +306,11 @@ void BM_asmmdb_add_cram_close(benchmark::State& state) {
         benchmark::DoNotOptimize(&sector);
         state.PauseTiming();
         // The block record, the table's pointer, its kind mark and its copy
-        // of the CRAM and HIPI places, and the name map's share: an
-        // open-addressing table of 8-byte (uid, index) slots and two status
-        // bits per slot, at the power of two holding k_BLOCKS at 3/4 load.
-        std::size_t slots = 1;
-        while (slots * 3 < std::size_t(k_BLOCKS) * 4) slots *= 2;
+        // of the CRAM and HIPI places, and the name map's share: its 8-byte
+        // (uid, index) slots.
+        std::size_t const slots = sector.get_settable_pblocks().get_name_slots();
         block_bytes = double(sizeof(ASMMDB_TYPE_PBLOCK_CRAM) + sizeof(void*) + 1 + 2 * sizeof(ASMMDB_PBLOCK_PLACE)) +
-                      double(slots) * 8.25 / k_BLOCKS;
+                      double(slots) * 8 / k_BLOCKS;
         b.device->set_settable_plan(nullptr);
         state.ResumeTiming();
     }

@@ -674,6 +674,19 @@ void asmmdb_pblocks_room_give(void* room, std::size_t bytes) noexcept {
 
 // ---------------------------------------------------------------- the table
 
+void ASMMDB_PBLOCK_NAMES::grow() {
+    std::size_t const nslots = m_slots.empty() ? 16 : 2 * m_slots.size();
+    ASMMDB_PBLOCKS_VECTOR<SLOT> old(nslots, SLOT{k_FREE, -1});
+    old.swap(m_slots);
+    m_mask = std::uint32_t(nslots - 1);
+    for (const SLOT& entry : old) {
+        if (entry.m_key == k_FREE) continue;
+        std::uint32_t slot = home(entry.m_key);
+        while (m_slots[slot].m_key != k_FREE) slot = (slot + 1) & m_mask;
+        m_slots[slot] = entry;
+    }
+}
+
 namespace {
 
 // The process's count of limited warnings, shared by every table.
@@ -687,7 +700,7 @@ int& limited_warnings() {
 ASMMDB_TYPE_PBLOCKS::ASMMDB_TYPE_PBLOCKS() : m_debug_undefined(cfg_is_on("asm_debug_undefined_pblocks", false)) {}
 
 ASMMDB_TYPE_PBLOCKS::~ASMMDB_TYPE_PBLOCKS() {
-    for (auto& pblock : m_pblocks) pblock.reset();  // in index order
+    m_pblocks.clear();  // in index order, before the pool's chunks go
 }
 
 ASMMDB_TYPE_PBLOCKS::ASMMDB_TYPE_PBLOCKS(ASMMDB_TYPE_PBLOCKS&&) noexcept = default;
@@ -711,7 +724,7 @@ std::vector<int> ASMMDB_TYPE_PBLOCKS::get_index(ASMMDB_SYMBOL uid) const {
 }
 
 const ASMMDB_ITYPE_PBLOCK* ASMMDB_TYPE_PBLOCKS::get(int index) const {
-    return m_pblocks.at(index < 0 ? std::size_t(-1) : std::size_t(index)).get();
+    return m_pblocks.at(index < 0 ? std::size_t(-1) : std::size_t(index));
 }
 
 ASMMDB_TYPE_PBLOCK& ASMMDB_TYPE_PBLOCKS::get_settable(int index) {
@@ -863,7 +876,7 @@ const ASMMDB_ITYPE_FACTORY* ASMMDB_TYPE_PBLOCKS::type_factory() const {
     return m_fixed_factory != nullptr ? m_fixed_factory : m_device->get_type_factory();
 }
 
-const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::find_type(ASMMDB_SYMBOL type) const {
+const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::look_up_type(ASMMDB_SYMBOL type) const {
     // The block types come from the device's factory: a table not yet bound
     // to a device has none to look in.
     ASMMDB_CHECK(m_device != nullptr, "m_device != NULL");
@@ -893,11 +906,12 @@ void ASMMDB_TYPE_PBLOCKS::warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SY
     print_limited_warning_message(std::string(prefix) + name_of(type) + ":" + name_of(uid));
 }
 
-ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::uint32_t data_start,
-                                                        std::uint32_t add_start, std::uint32_t cram_data_width,
-                                                        std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
-                                                        std::uint32_t hipi_add_width, bool spare_row) {
-    if (m_cram_chunks.empty() || m_cram_chunk_used == m_cram_chunk_size) {
+// Inline in add_cram, its only caller.
+[[gnu::always_inline]] inline ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(
+    ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::uint32_t data_start, std::uint32_t add_start,
+    std::uint32_t cram_data_width, std::uint32_t cram_add_width, std::uint32_t hipi_data_width,
+    std::uint32_t hipi_add_width, bool spare_row) {
+    if (m_cram_chunks.empty() || m_cram_chunk_used == m_cram_chunk_size) [[unlikely]] {
         std::size_t const size = m_cram_chunk_size == 0 ? 16 : std::min<std::size_t>(2 * m_cram_chunk_size, 4096);
         m_cram_chunks.reserve(m_cram_chunks.size() + 1);
         m_cram_chunks.emplace_back(static_cast<CRAM_ROOM*>(asmmdb_pblocks_room_take(size * sizeof(CRAM_ROOM))),
@@ -912,35 +926,50 @@ ASMMDB_TYPE_PBLOCK_CRAM* ASMMDB_TYPE_PBLOCKS::make_cram(ASMMDB_SYMBOL uid, ASMMD
     return pblock;
 }
 
-void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
-    std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(pblock);
+[[gnu::always_inline]] inline void ASMMDB_TYPE_PBLOCKS::check_append(ASMMDB_SYMBOL uid) {
     ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", !m_closed, "!m_closed");
     if (m_unique_names) {
-        bool const fresh = m_index.insert_impl(pblock->get_name().get_index(), int(m_pblocks.size())).second;
+        bool const fresh = m_index.insert(uid.get_index(), int(m_pblocks.size()));
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", fresh, "Illegal Usage");
     }
     // The CRAM places' copy: an entry per block, kept by the CRAM blocks.
-    if (m_places == nullptr) m_places = std::make_unique<ASMMDB_PBLOCK_PLACES>();
-    if (pblock->is_cram_kind()) {
-        auto* const cram = static_cast<ASMMDB_TYPE_PBLOCK_CRAM*>(pblock);
-        m_places->m_cram.push_back(place_of(cram->m_cram));
-        m_places->m_hipi.push_back(place_of(cram->m_hipi));
-        cram->m_places = m_places.get();
-        cram->m_place_index = std::uint32_t(m_pblocks.size());
-    } else {
-        m_places->m_cram.emplace_back();
-        m_places->m_hipi.emplace_back();
-    }
-    if (!pblock->is_cram_kind()) m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
-    m_cram_kinds.push_back(pblock->is_cram_kind());
-    if (block_type != nullptr) {
-        // Only types of one factory are kept: the first the table's adds used.
-        const ASMMDB_ITYPE_FACTORY* const factory = type_factory();
-        if (m_kept_types_factory == nullptr) m_kept_types_factory = factory;
-        if (factory != m_kept_types_factory) block_type = nullptr;
-    }
-    m_kept_types.push_back(block_type);
-    m_pblocks.push_back(std::move(owned));
+    if (m_places == nullptr) [[unlikely]]
+        m_places = std::make_unique<ASMMDB_PBLOCK_PLACES>();
+}
+
+[[gnu::always_inline]] inline const ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_PBLOCKS::kept_type(
+    const ASMMDB_ITYPE_BLOCK* block_type) {
+    if (block_type == nullptr) return nullptr;
+    // Only types of one factory are kept: the first the table's adds used.
+    const ASMMDB_ITYPE_FACTORY* const factory = type_factory();
+    if (m_kept_types_factory == nullptr) m_kept_types_factory = factory;
+    return factory == m_kept_types_factory ? block_type : nullptr;
+}
+
+// Inline in add_cram: a CRAM block's name and kind are known without a call.
+[[gnu::always_inline]] inline void ASMMDB_TYPE_PBLOCKS::append_cram(ASMMDB_TYPE_PBLOCK_CRAM* cram,
+                                                                    const ASMMDB_ITYPE_BLOCK* block_type) {
+    std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(cram);
+    check_append(cram->m_name);
+    m_places->m_cram.push_back(place_of(cram->m_cram));
+    m_places->m_hipi.push_back(place_of(cram->m_hipi));
+    cram->m_places = m_places.get();
+    cram->m_place_index = std::uint32_t(m_pblocks.size());
+    m_cram_kinds.push_back(true);
+    m_kept_types.push_back(kept_type(block_type));
+    m_pblocks.push_back(owned);
+}
+
+void ASMMDB_TYPE_PBLOCKS::append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type) {
+    if (pblock->is_cram_kind()) return append_cram(static_cast<ASMMDB_TYPE_PBLOCK_CRAM*>(pblock), block_type);
+    std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER> owned(pblock);
+    check_append(pblock->get_name());
+    m_places->m_cram.push_back(ASMMDB_PBLOCK_PLACE());
+    m_places->m_hipi.push_back(ASMMDB_PBLOCK_PLACE());
+    m_other_kinds.push_back(std::uint32_t(m_pblocks.size()));
+    m_cram_kinds.push_back(false);
+    m_kept_types.push_back(kept_type(block_type));
+    m_pblocks.push_back(owned);
 }
 
 namespace {
@@ -966,7 +995,8 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
     const ASMMDB_ITYPE_BLOCK* block = find_type(type);
     if (block == nullptr) {
         warn("WARNING: Undefined CRAM", type, uid);
-        append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0, false));
+        append_cram(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), 0, 0, 0, 0, false),
+                    nullptr);
         return;
     }
     std::uint32_t dw = 0, aw = 0, hdw = 0, haw = 0;
@@ -999,8 +1029,8 @@ void ASMMDB_TYPE_PBLOCKS::add_cram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::i
         if (zero(dw, aw)) return;
         std::tie(hdw, haw) = hipi_widths(bounds);
     }
-    append(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw, spare == 1),
-           block);
+    append_cram(make_cram(uid, type, std::uint32_t(data_start), std::uint32_t(add_start), dw, aw, hdw, haw, spare == 1),
+                block);
 }
 
 void ASMMDB_TYPE_PBLOCKS::add_eram(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, std::int32_t cram_data_start,
@@ -1233,13 +1263,13 @@ void ASMMDB_TYPE_PBLOCKS::add_borrowed(ASMMDB_SYMBOL uid, ASMMDB_SYMBOL type, AS
     int const named = get_named_index(uid);
     if (named != -1) {
         // The uid may name a block of another kind, which keeps no borrowed bits.
-        borrowed = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks[std::size_t(named)].get());
+        borrowed = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks[std::size_t(named)]);
         ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_type_factory", borrowed != nullptr, "Illegal Usage");
     } else {
         // Without the name map (every family but wyvernel) consecutive bits of
         // one uid share the block just made for it; a later run makes another.
         if (!m_pblocks.empty()) {
-            auto* last = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks.back().get());
+            auto* last = dynamic_cast<ASMMDB_TYPE_PBLOCK_BORROWED_CFF*>(m_pblocks.back());
             if (last != nullptr && last->get_name() == uid && last->get_type() == type) borrowed = last;
         }
         if (borrowed == nullptr) {
@@ -1261,46 +1291,49 @@ ASMMDB_TYPE_DBOUNDS ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(const ASMMDB_TYP
     ASMMDB_TYPE_DBOUND& hipi_bound = bounds.get_settable_dbound(IASMMDB::HIPI);
     bool cram_grown = false, hipi_grown = false;
     for (int i = 0; i < pblocks.get_nindex(); ++i) {
-        const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
-        const ASMMDB_PBLOCK_PLACE* hipi_place = nullptr;
-        if (pblocks.get_cram_places(i, hipi_place) != nullptr) {
+        if (const ASMMDB_TYPE_PBLOCK_CRAM* const cram = pblocks.get_cram(i)) {
             // A CRAM block, read through its own class: what the general
             // steps below do with its spaces (CRAM, then HIPI when it has
             // HIPI bits), without a call through the interface each.
-            const auto& cram = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(pblock);
-            if (cram.is_empty() || (sof && cram.m_spare_row)) continue;
-            cram.get_cram().grow(cram_bound, sof);
+            if (cram->is_empty() || (sof && cram->m_spare_row)) continue;
+            cram->get_cram().grow(cram_bound, sof);
             cram_grown = true;
-            const ASMMDB_TYPE_BBOUND_2D& hipi = cram.get_hipi();
+            const ASMMDB_TYPE_BBOUND_2D& hipi = cram->get_hipi();
             if (hipi.m_data_width != 0 || hipi.m_add_width != 0) {
                 hipi.grow(hipi_bound, sof);
                 hipi_grown = true;
             }
             continue;
         }
+        const ASMMDB_ITYPE_PBLOCK& pblock = *pblocks.get(i);
         if (pblock.is_empty()) continue;
-        // A block's spaces and spare mark hold for all of its name spaces.
-        ASMMDB_NSPACE_SET const nspaces = pblock.get_nspaces();
-        bool const skipped_spare = sof && pblock.is_spare_row();
-        // The block's name spaces in ascending order, from the set's bits.
-        for (std::uint32_t rest = nspaces & ((1u << 14) - 1); rest != 0; rest &= rest - 1) {
-            auto const n = std::uint32_t(__builtin_ctz(rest));
-            auto const nspace = IASMMDB::NSPACE_TYPE(n);
-            if (nspace == IASMMDB::IOCSR) {
-                std::ostringstream type;
-                type << pblock.get_type();
-                if (type.str() == "soc_sdm") continue;
-            }
-            if (skipped_spare) continue;
-            // A borrowed block's bound is no placed one (size 0): its bits lie in other blocks.
-            const ASMMDB_ITYPE_BBOUND& placed = pblock.get_bbound(nspace);
-            if (placed.get_size() == 0) continue;
-            static_cast<const ASMMDB_TYPE_BBOUND_ND&>(placed).add_to(nspace, bounds, sof);
-        }
+        add_other_pblock(pblock, bounds, sof);
     }
     if (cram_grown) bounds.m_nspaces.insert(IASMMDB::CRAM);
     if (hipi_grown) bounds.m_nspaces.insert(IASMMDB::HIPI);
     return bounds;
+}
+
+void ASMMDB_TYPE_COMPUTE_BOUNDS::add_other_pblock(const ASMMDB_ITYPE_PBLOCK& pblock, ASMMDB_TYPE_DBOUNDS& bounds,
+                                                  bool sof) const {
+    // A block's spaces and spare mark hold for all of its name spaces.
+    ASMMDB_NSPACE_SET const nspaces = pblock.get_nspaces();
+    bool const skipped_spare = sof && pblock.is_spare_row();
+    // The block's name spaces in ascending order, from the set's bits.
+    for (std::uint32_t rest = nspaces & ((1u << 14) - 1); rest != 0; rest &= rest - 1) {
+        auto const n = std::uint32_t(__builtin_ctz(rest));
+        auto const nspace = IASMMDB::NSPACE_TYPE(n);
+        if (nspace == IASMMDB::IOCSR) {
+            std::ostringstream type;
+            type << pblock.get_type();
+            if (type.str() == "soc_sdm") continue;
+        }
+        if (skipped_spare) continue;
+        // A borrowed block's bound is no placed one (size 0): its bits lie in other blocks.
+        const ASMMDB_ITYPE_BBOUND& placed = pblock.get_bbound(nspace);
+        if (placed.get_size() == 0) continue;
+        static_cast<const ASMMDB_TYPE_BBOUND_ND&>(placed).add_to(nspace, bounds, sof);
+    }
 }
 
 ASMMDB_TYPE_DBOUND ASMMDB_TYPE_COMPUTE_BOUNDS::process_pblocks(IASMMDB::NSPACE_TYPE nspace,
@@ -1608,9 +1641,10 @@ void ASMMDB_TYPE_SECTOR::close() {
         // linear_offset refuses.
         constexpr std::uint32_t k_INT32_END = std::uint32_t(1) << 31;
         ARRAY_PLACE& array = m_arrays[n];
-        auto const pair = [](std::uint32_t data, std::uint32_t add) { return (std::uint64_t(add) << 32) | data; };
-        array.m_limits = pair(std::min(bound.m_width, k_INT32_END), std::min(bound.m_add_width, k_INT32_END));
-        array.m_steps = m_badd_major ? pair(1u, bound.m_width) : pair(bound.m_add_width, 1u);
+        array.m_data_limit = std::min(bound.m_width, k_INT32_END);
+        array.m_add_limit = std::min(bound.m_add_width, k_INT32_END);
+        array.m_data_step = m_badd_major ? 1u : bound.m_add_width;
+        array.m_add_step = m_badd_major ? bound.m_width : 1u;
     }
 }
 

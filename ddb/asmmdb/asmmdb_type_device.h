@@ -23,12 +23,15 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <iosfwd>
 #include <map>
 #include <memory>
 #include <new>
 #include <set>
+#include <stdexcept>
 #include <string>
+#include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
 #include <utility>
@@ -36,7 +39,6 @@
 
 #include "ddb/asmmdb/asmmdb_type_bounds.h"
 #include "ddb/asmmdb/asmmdb_type_factory.h"
-#include "ktl/ktl_dense_hash.h"
 
 class ASMMDB_TYPE_SECTOR_ID final : public ASMMDB_ITYPE_SECTOR_ID {
   public:
@@ -187,12 +189,166 @@ struct ASMMDB_PBLOCKS_ALLOCATOR {
 template <typename T>
 using ASMMDB_PBLOCKS_VECTOR = std::vector<T, ASMMDB_PBLOCKS_ALLOCATOR<T>>;
 
+// A table's array of one plain item per block, in the same room: what the
+// table needs of a std::vector, but a growth copies the items as bytes (a
+// vector with an allocator of its own copies them one by one).
+template <typename T>
+class ASMMDB_PBLOCKS_ARRAY {
+    static_assert(std::is_trivially_copyable_v<T>, "items are copied as bytes");
+
+  public:
+    ASMMDB_PBLOCKS_ARRAY() = default;
+    ASMMDB_PBLOCKS_ARRAY(ASMMDB_PBLOCKS_ARRAY&& other)
+    noexcept
+        : m_items(std::exchange(other.m_items, nullptr)),
+          m_size(std::exchange(other.m_size, 0)),
+          m_capacity(std::exchange(other.m_capacity, 0)) {}
+    ASMMDB_PBLOCKS_ARRAY& operator=(ASMMDB_PBLOCKS_ARRAY&& other) noexcept {
+        if (this != &other) {
+            asmmdb_pblocks_room_give(m_items, m_capacity * sizeof(T));
+            m_items = std::exchange(other.m_items, nullptr);
+            m_size = std::exchange(other.m_size, 0);
+            m_capacity = std::exchange(other.m_capacity, 0);
+        }
+        return *this;
+    }
+    ~ASMMDB_PBLOCKS_ARRAY() { asmmdb_pblocks_room_give(m_items, m_capacity * sizeof(T)); }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T* data() { return m_items; }
+    const T* data() const { return m_items; }
+    const T* begin() const { return m_items; }
+    const T* end() const { return m_items + m_size; }
+    T& operator[](std::size_t index) { return m_items[index]; }
+    const T& operator[](std::size_t index) const { return m_items[index]; }
+    // std::out_of_range outside the array.
+    const T& at(std::size_t index) const {
+        if (index >= m_size) throw std::out_of_range("ASMMDB_PBLOCKS_ARRAY::at");
+        return m_items[index];
+    }
+    const T& back() const { return m_items[m_size - 1]; }
+    void push_back(T item) {
+        if (m_size == m_capacity) [[unlikely]]
+            grow();
+        m_items[m_size++] = item;
+    }
+    void clear() { m_size = 0; }
+
+  private:
+    void grow() {
+        std::size_t const capacity = m_capacity == 0 ? 16 : 2 * m_capacity;
+        if (capacity > std::size_t(-1) / sizeof(T)) throw std::bad_array_new_length();
+        T* const items = static_cast<T*>(asmmdb_pblocks_room_take(capacity * sizeof(T)));
+        if (m_size != 0) std::memcpy(static_cast<void*>(items), m_items, m_size * sizeof(T));
+        asmmdb_pblocks_room_give(m_items, m_capacity * sizeof(T));
+        m_items = items;
+        m_capacity = capacity;
+    }
+
+    T* m_items = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// A table's name map: block index by uid's symbol index. Open addressing
+// with linear probing over (key, index) slots, at most three quarters full,
+// a free slot holding the key k_FREE (a uid of that symbol index is kept
+// beside the slots). A slot is 8 bytes with no status array, and an insert
+// or a look-up reads one slot, seldom two.
+class ASMMDB_PBLOCK_NAMES {
+  public:
+    // The index stored for `key`, -1 when there is none.
+    int find(std::uint32_t key) const {
+        if (key == k_FREE) return m_free_key_index;
+        if (m_slots.empty()) return -1;
+        for (std::uint32_t slot = home(key);; slot = (slot + 1) & m_mask) {
+            const SLOT& at = m_slots[slot];
+            if (at.m_key == key) return at.m_index;
+            if (at.m_key == k_FREE) return -1;
+        }
+    }
+    // Stores `index` for `key` unless the key is there: whether it was stored.
+    bool insert(std::uint32_t key, int index) {
+        if (key == k_FREE) {
+            if (m_free_key_index != -1) return false;
+            m_free_key_index = index;
+            return true;
+        }
+        if (4 * (std::size_t(m_count) + 1) > 3 * m_slots.size()) grow();
+        for (std::uint32_t slot = home(key);; slot = (slot + 1) & m_mask) {
+            SLOT& at = m_slots[slot];
+            if (at.m_key == key) return false;
+            if (at.m_key == k_FREE) {
+                at = SLOT{key, index};
+                ++m_count;
+                return true;
+            }
+        }
+    }
+    // The slots' count (a power of two, or 0 before the first insert).
+    std::size_t get_nslots() const { return m_slots.size(); }
+
+  private:
+    static constexpr std::uint32_t k_FREE = ~std::uint32_t(0);
+    struct SLOT {
+        std::uint32_t m_key;
+        std::int32_t m_index;
+    };
+    // KTL::DENSE_HASH's home slot: a table's uids are mostly interned in a
+    // row, so their homes step through the slots evenly, and a walk over the
+    // blocks in order reads the slots in order too.
+    std::uint32_t home(std::uint32_t key) const { return (key * 37u) & m_mask; }
+    void grow();
+
+    ASMMDB_PBLOCKS_VECTOR<SLOT> m_slots;
+    std::uint32_t m_mask = 0;
+    std::uint32_t m_count = 0;
+    int m_free_key_index = -1;
+};
+
+// A table's blocks in index order, in one array of plain pointers, which a
+// growth moves as bytes. Owns the blocks, and ends them in index order.
+class ASMMDB_PBLOCK_ENTRIES {
+  public:
+    ASMMDB_PBLOCK_ENTRIES() = default;
+    ASMMDB_PBLOCK_ENTRIES(ASMMDB_PBLOCK_ENTRIES&&) noexcept = default;
+    ASMMDB_PBLOCK_ENTRIES& operator=(ASMMDB_PBLOCK_ENTRIES&& other) noexcept {
+        if (this != &other) {
+            clear();
+            m_pblocks = std::move(other.m_pblocks);
+        }
+        return *this;
+    }
+    ~ASMMDB_PBLOCK_ENTRIES() { clear(); }
+
+    std::size_t size() const { return m_pblocks.size(); }
+    bool empty() const { return m_pblocks.empty(); }
+    ASMMDB_TYPE_PBLOCK* operator[](std::size_t index) const { return m_pblocks[index]; }
+    // std::out_of_range outside the table.
+    ASMMDB_TYPE_PBLOCK* at(std::size_t index) const { return m_pblocks.at(index); }
+    ASMMDB_TYPE_PBLOCK* back() const { return m_pblocks.back(); }
+    // Takes `owned`'s block once it is stored.
+    void push_back(std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>& owned) {
+        m_pblocks.push_back(owned.get());
+        owned.release();
+    }
+    // Ends every block, in index order.
+    void clear() noexcept {
+        for (ASMMDB_TYPE_PBLOCK* const pblock : m_pblocks) ASMMDB_TYPE_PBLOCK::DELETER()(pblock);
+        m_pblocks.clear();
+    }
+
+  private:
+    ASMMDB_PBLOCKS_ARRAY<ASMMDB_TYPE_PBLOCK*> m_pblocks;
+};
+
 // A table's copy of its CRAM blocks' CRAM and HIPI places, one entry per
 // block of the table (empty for the other kinds), read by its scans by
 // position. The blocks keep it up to date.
 struct ASMMDB_PBLOCK_PLACES {
-    ASMMDB_PBLOCKS_VECTOR<ASMMDB_PBLOCK_PLACE> m_cram;
-    ASMMDB_PBLOCKS_VECTOR<ASMMDB_PBLOCK_PLACE> m_hipi;
+    ASMMDB_PBLOCKS_ARRAY<ASMMDB_PBLOCK_PLACE> m_cram;
+    ASMMDB_PBLOCKS_ARRAY<ASMMDB_PBLOCK_PLACE> m_hipi;
 };
 
 // A block of the CRAM array, with the HIPI bits of the same place.
@@ -226,23 +382,26 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
 
   public:
     // First, with m_place_index, in the base's tail padding: the record
-    // keeps its size with m_cram_starts.
+    // keeps its size with the two starts.
     bool m_spare_row;
 
   private:
     std::uint32_t m_place_index = 0;
-    // Only through addto_sof_offset, so the table's copy and m_cram_starts
+    // Only through addto_sof_offset, so the table's copy and the two starts
     // stay right.
     ASMMDB_TYPE_BBOUND_2D m_cram;
     ASMMDB_TYPE_BBOUND_2D m_hipi;
     // The table's copy and this block's entry in it (m_place_index); null
     // outside a table.
     ASMMDB_PBLOCK_PLACES* m_places = nullptr;
-    // The CRAM place's starts with their SOF offsets, the data start in the
-    // low half and the address start in the high half: get_bit_dpos reads
-    // both with one load.
-    std::uint64_t m_cram_starts = 0;
-    void set_cram_starts() { m_cram_starts = (std::uint64_t(m_cram.get_add_start()) << 32) | m_cram.get_data_start(); }
+    // The CRAM place's starts with their SOF offsets: get_bit_dpos adds each
+    // to a bit's coordinate straight from memory.
+    std::uint32_t m_cram_data_start = 0;
+    std::uint32_t m_cram_add_start = 0;
+    void set_cram_starts() {
+        m_cram_data_start = m_cram.get_data_start();
+        m_cram_add_start = m_cram.get_add_start();
+    }
 };
 static_assert(sizeof(ASMMDB_TYPE_PBLOCK_CRAM) <= 104, "a CRAM block keeps its record size");
 
@@ -458,10 +617,9 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     int get_nindex() const override { return int(m_pblocks.size()); }
     std::vector<int> get_index(ASMMDB_SYMBOL uid) const override;
     // The uid's index in the table's name map, -1 when it is not there.
-    int get_named_index(ASMMDB_SYMBOL uid) const {
-        auto const it = m_index.find(uid.get_index());
-        return it == m_index.end() ? -1 : it->second;
-    }
+    int get_named_index(ASMMDB_SYMBOL uid) const { return m_index.find(uid.get_index()); }
+    // The name map's slots (for its share of the table's memory).
+    std::size_t get_name_slots() const { return m_index.get_nslots(); }
     const ASMMDB_ITYPE_PBLOCK* get(int index) const override;
     // Block `index`'s type as the add found it in `factory`'s block types;
     // null when it was not kept or the table was bound to another factory.
@@ -470,6 +628,12 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     }
     std::uint32_t get_pblock_index(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     ASMMDB_SYMBOL get_bitname_dpos(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
+    // Block `index` (below get_nindex()) when it is a CRAM block, else null.
+    const ASMMDB_TYPE_PBLOCK_CRAM* get_cram(int index) const {
+        return m_cram_kinds[std::size_t(index)] != 0
+                   ? static_cast<const ASMMDB_TYPE_PBLOCK_CRAM*>(m_pblocks[std::size_t(index)])
+                   : nullptr;
+    }
     // The CRAM and HIPI places of block `index` when it is a CRAM block,
     // else null (also for an index outside the table).
     const ASMMDB_PBLOCK_PLACE* get_cram_places(int index, const ASMMDB_PBLOCK_PLACE*& hipi) const {
@@ -521,13 +685,29 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
   private:
     // The device's factory (the table is bound to a device).
     const ASMMDB_ITYPE_FACTORY* type_factory() const;
-    const ASMMDB_ITYPE_BLOCK* find_type(ASMMDB_SYMBOL type) const;
+    // Adds come in runs of one type: the last type found answers again,
+    // inline, when the device's factory is fixed (a factory never replaces a
+    // type it holds).
+    const ASMMDB_ITYPE_BLOCK* find_type(ASMMDB_SYMBOL type) const {
+        if (m_fixed_factory != nullptr && type == m_found_type_name && m_fixed_factory == m_found_type_factory)
+            return m_found_type;
+        return look_up_type(type);
+    }
+    // find_type without the last type's answer.
+    const ASMMDB_ITYPE_BLOCK* look_up_type(ASMMDB_SYMBOL type) const;
     const ASMMDB_ITYPE_BBOUND& type_bound(const ASMMDB_ITYPE_BLOCK& block, IASMMDB::NSPACE_TYPE nspace) const;
     std::string name_of(ASMMDB_SYMBOL symbol) const;
     void warn(const char* prefix, ASMMDB_SYMBOL type, ASMMDB_SYMBOL uid) const;
     // Takes `pblock`; `block_type`, when given, is its type as find_type
     // gave it (kept for the lookups by uid).
     void append(ASMMDB_TYPE_PBLOCK* pblock, const ASMMDB_ITYPE_BLOCK* block_type = nullptr);
+    // append for a CRAM block of the pool (inline in add_cram).
+    void append_cram(ASMMDB_TYPE_PBLOCK_CRAM* cram, const ASMMDB_ITYPE_BLOCK* block_type);
+    // The checks of append, in its order, before a block of index size()
+    // named `uid` is taken.
+    void check_append(ASMMDB_SYMBOL uid);
+    // What m_kept_types keeps of `block_type`.
+    const ASMMDB_ITYPE_BLOCK* kept_type(const ASMMDB_ITYPE_BLOCK* block_type);
 
     const ASMMDB_ITYPE_DEVICE* m_device = nullptr;
     // The factory of a device of the model's own class, which never changes
@@ -546,8 +726,8 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
                                        std::uint32_t hipi_add_width, bool spare_row);
 
     // Block index by uid's symbol index: only looked up, never walked.
-    KTL::DENSE_HASH<std::uint32_t, int> m_index;
-    ASMMDB_PBLOCKS_VECTOR<std::unique_ptr<ASMMDB_TYPE_PBLOCK, ASMMDB_TYPE_PBLOCK::DELETER>> m_pblocks;
+    ASMMDB_PBLOCK_NAMES m_index;
+    ASMMDB_PBLOCK_ENTRIES m_pblocks;
     // Gives a chunk of `m_count` rooms back.
     struct CHUNK_GIVER {
         std::size_t m_count = 0;
@@ -566,13 +746,13 @@ class ASMMDB_TYPE_PBLOCKS final : public ASMMDB_ITYPE_PBLOCKS {
     std::size_t m_cram_chunk_used = 0;
     // Each block's is_cram_kind, beside the blocks: a scan reads only the
     // CRAM blocks' bounds, not a mark inside every block.
-    ASMMDB_PBLOCKS_VECTOR<char> m_cram_kinds;
+    ASMMDB_PBLOCKS_ARRAY<char> m_cram_kinds;
     // The indexes of the blocks of the other kinds, ascending: the scans
     // test the CRAM blocks between two of them in one run.
-    ASMMDB_PBLOCKS_VECTOR<std::uint32_t> m_other_kinds;
+    ASMMDB_PBLOCKS_ARRAY<std::uint32_t> m_other_kinds;
     // The types the adds found, and the factory they came from (types are
     // never replaced in a factory, so the pointers stay valid).
-    ASMMDB_PBLOCKS_VECTOR<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
+    ASMMDB_PBLOCKS_ARRAY<const ASMMDB_ITYPE_BLOCK*> m_kept_types;
     const ASMMDB_ITYPE_FACTORY* m_kept_types_factory = nullptr;
     // The type find_type found last, its name and its factory.
     mutable ASMMDB_SYMBOL m_found_type_name;
@@ -606,6 +786,9 @@ class ASMMDB_TYPE_COMPUTE_BOUNDS {
     void verify_start(const std::string& section, const char* field, std::uint32_t inferred) const;
 
   protected:
+    // What process_pblocks adds to `bounds` for a non-empty block of a kind
+    // other than CRAM.
+    void add_other_pblock(const ASMMDB_ITYPE_PBLOCK& pblock, ASMMDB_TYPE_DBOUNDS& bounds, bool sof) const;
     // The comparison of every declared name space with `inferred`.
     void verify_all(const ASMMDB_TYPE_DBOUNDS& inferred, const ASMMDB_ITYPE_DBOUNDS& declared) const;
 };
@@ -701,11 +884,9 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     bool array_dpos(IASMMDB::NSPACE_TYPE nspace, std::uint32_t data, std::uint32_t add,
                     ASMMDB_TYPE_DPOS& result) const {
         const ARRAY_PLACE& array = m_arrays[nspace];
-        std::uint64_t const limits = array.m_limits;
-        if (data >= std::uint32_t(limits) || add >= std::uint32_t(limits >> 32)) [[unlikely]]
+        if (data >= array.m_data_limit || add >= array.m_add_limit) [[unlikely]]
             return false;
-        std::uint64_t const steps = array.m_steps;
-        result = ASMMDB_TYPE_DPOS::make(nspace, data * std::uint32_t(steps) + add * std::uint32_t(steps >> 32));
+        result = ASMMDB_TYPE_DPOS::make(nspace, data * array.m_data_step + add * array.m_add_step);
         return true;
     }
     bool block_dpos_bitname(int q, ASMMDB_SYMBOL uid, ASMMDB_SYMBOL bit, ASMMDB_TYPE_DPOS& result) const;
@@ -737,11 +918,13 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
     // below which a coordinate is inside the SOF width and not negative as
     // an int32 (0 for a space that is not an array of the SOF bounds, so
     // nothing passes), and the offset's step per data and per address index.
-    // Each pair is one 64-bit word (the data's in the low half, the
-    // address's in the high half), read with one load a position.
+    // Each is read as a 32-bit operand of its compare or multiply, with no
+    // instruction of its own.
     struct ARRAY_PLACE {
-        std::uint64_t m_limits = 0;
-        std::uint64_t m_steps = 0;
+        std::uint32_t m_data_limit = 0;
+        std::uint32_t m_add_limit = 0;
+        std::uint32_t m_data_step = 0;
+        std::uint32_t m_add_step = 0;
     };
     ARRAY_PLACE m_arrays[k_SOF_SPACES];
     ASMMDB_SYMBOL m_module;
@@ -764,9 +947,8 @@ ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR
         if (pos.m_size == 2) [[likely]] {
             ASMMDB_TYPE_DPOS result;
             if (model_abit.m_nspace == IASMMDB::CRAM) [[likely]] {
-                std::uint64_t const starts = m_cram_starts;
-                if (model_sector.array_dpos(IASMMDB::CRAM, std::uint32_t(pos.m_a) + std::uint32_t(starts),
-                                            std::uint32_t(pos.m_b) + std::uint32_t(starts >> 32), result))
+                if (model_sector.array_dpos(IASMMDB::CRAM, std::uint32_t(pos.m_a) + m_cram_data_start,
+                                            std::uint32_t(pos.m_b) + m_cram_add_start, result))
                     return result;
             } else if (model_abit.m_nspace == IASMMDB::HIPI) {
                 if (model_sector.array_dpos(IASMMDB::HIPI, std::uint32_t(pos.m_a) + m_hipi.get_data_start(),

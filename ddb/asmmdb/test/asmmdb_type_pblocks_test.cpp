@@ -636,6 +636,26 @@ TEST_F(WARNINGS_FIXTURE, MasksOverAPlacedBlock) {
     EXPECT_EQ(m.dpos_of("u_mix", "mix/a/c1"), "CRAM:" + std::to_string(9 * 40 + 5));
 }
 
+// The name map keeps the first index of a key through its growths,
+// refuses a second insert of a key, and keeps the free slots' own key.
+TEST(ASMMDB_PBLOCK_NAMES, KeepsTheFirstIndexOfEveryKey) {
+    ASMMDB_PBLOCK_NAMES names;
+    EXPECT_EQ(names.find(7), -1);
+    EXPECT_EQ(names.find(~0u), -1);
+    // Keys that share their home slot in a small table, the largest keys,
+    // and a run long enough for several growths.
+    std::vector<std::uint32_t> keys = {0u, 1u << 28, 2u << 28, 3u << 28, 0x7FFFFFFFu, 0xFFFFFFFEu, ~0u};
+    for (std::uint32_t k = 1; k <= 5000; ++k) keys.push_back(k * 3);
+    for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_TRUE(names.insert(keys[i], int(i))) << keys[i];
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_FALSE(names.insert(keys[i], -7)) << keys[i];
+        EXPECT_EQ(names.find(keys[i]), int(i)) << keys[i];
+    }
+    for (std::uint32_t missing : {2u, 4u, 15002u, 0xFFFFFFFDu}) EXPECT_EQ(names.find(missing), -1) << missing;
+    // At most three quarters full.
+    EXPECT_GE(names.get_nslots() * 3, (keys.size() - 1) * 4);
+}
+
 TEST(ASMMDB_PBLOCKS_STATISTICS, KeepsTheFirstExtremeAndPrints) {
     ASMMDB_TYPE_PBLOCKS_STATISTICS stats;
     std::ostringstream fresh;
