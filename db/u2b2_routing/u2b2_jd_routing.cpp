@@ -1849,7 +1849,48 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
         KSYM m_symbol;
     };
     std::array<PORT_NAME, 256> m_port_names;
+    // What the texts of ports met in this run gave, by their path keys
+    // (the registers' ports share a few folders and names): a folder's
+    // instance and a name's symbol.
+    struct KEYED_FOLDER {
+        bool m_known = false;
+        DYGR_KDL::PORT_PATH_KEY m_key;
+        std::int32_t m_instance = -1;
+    };
+    struct KEYED_NAME {
+        bool m_known = false;
+        DYGR_KDL::PORT_PATH_KEY m_key;
+        KSYM m_symbol;
+    };
+    std::array<KEYED_FOLDER, 64> m_keyed_folders;
+    std::array<KEYED_NAME, 256> m_keyed_names;
+    static std::size_t key_slot(const DYGR_KDL::PORT_PATH_KEY& key, std::size_t size) {
+        const std::uint64_t h =
+            key.m_word1 * 0x9E3779B97F4A7C15u ^ (key.m_word2 + 0x632BE59BD9B4E019u) * 0xBF58476D1CE4E5B9u;
+        return static_cast<std::size_t>(h >> 40) % size;
+    }
 };
+
+bool U2B2_JD_ROUTING::known_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, const HIPI_MEMO& memo,
+                                       std::int32_t& instance, KSYM& port) {
+    const HIPI_MEMO::KEYED_FOLDER& folder =
+        memo.m_keyed_folders[HIPI_MEMO::key_slot(keys.m_folder, memo.m_keyed_folders.size())];
+    const HIPI_MEMO::KEYED_NAME& name = memo.m_keyed_names[HIPI_MEMO::key_slot(keys.m_name, memo.m_keyed_names.size())];
+    if (!folder.m_known || !(folder.m_key == keys.m_folder) || !name.m_known || !(name.m_key == keys.m_name))
+        return false;
+    instance = folder.m_instance;
+    port = name.m_symbol;
+    return true;
+}
+
+void U2B2_JD_ROUTING::remember_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, std::int32_t instance, KSYM port,
+                                          HIPI_MEMO& memo) {
+    HIPI_MEMO::KEYED_FOLDER& folder =
+        memo.m_keyed_folders[HIPI_MEMO::key_slot(keys.m_folder, memo.m_keyed_folders.size())];
+    folder = {true, keys.m_folder, instance};
+    HIPI_MEMO::KEYED_NAME& name = memo.m_keyed_names[HIPI_MEMO::key_slot(keys.m_name, memo.m_keyed_names.size())];
+    name = {true, keys.m_name, port};
+}
 
 KSYM U2B2_JD_ROUTING::port_name_symbol(std::string_view name, HIPI_MEMO& memo) {
     HIPI_MEMO::PORT_NAME& entry = memo.m_port_names[std::hash<std::string_view>{}(name) % memo.m_port_names.size()];
@@ -2632,13 +2673,29 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     };
     // The data ports are mostly two ports of the register's element, whose
     // path is then built once.
-    DYGR_KDL::NODE_API::INST_PORT_VIEWS input_views, output_views;
-    nodes.get_inst_port_views(input, output, &input_views, &output_views);
+    // The run's earlier ports mostly met their folders and names already:
+    // their path keys then give the instances and ports without the texts.
+    // The debug form walks the texts, which print what they name.
+    DYGR_KDL::PORT_PATH_KEYS input_keys, output_keys;
+    const bool keyed =
+        !m_debug && nodes.get_inst_port_keys(input, &input_keys) && nodes.get_inst_port_keys(output, &output_keys);
+    std::int32_t input_instance = -1, output_instance = -1;
+    KSYM input_port, output_port;
+    if (!keyed || !known_keyed_port(input_keys, memo, input_instance, input_port) ||
+        !known_keyed_port(output_keys, memo, output_instance, output_port)) {
+        DYGR_KDL::NODE_API::INST_PORT_VIEWS input_views, output_views;
+        nodes.get_inst_port_views(input, output, &input_views, &output_views);
+        input_port = instance_and_port(input_views.m_instance, input_views.m_port, input_instance);
+        output_port = instance_and_port(output_views.m_instance, output_views.m_port, output_instance);
+        if (keyed) {
+            remember_keyed_port(input_keys, input_instance, input_port, memo);
+            remember_keyed_port(output_keys, output_instance, output_port, memo);
+        }
+    }
+    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, input_instance, input_port, port_maps, data_in);
+    append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, output_instance, output_port, port_maps);
     std::int32_t instance = -1;
-    KSYM port = instance_and_port(input_views.m_instance, input_views.m_port, instance);
-    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps, data_in);
-    port = instance_and_port(output_views.m_instance, output_views.m_port, instance);
-    append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
+    KSYM port;
     // The registers behind one P-mux share its clock port.
     if (memo.m_has_clock && memo.m_clock_node == clock_port && !m_debug) {
         instance = memo.m_clock_instance;

@@ -229,6 +229,14 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // The configuration-model symbol of a port name, null for none; the
     // answers are kept in `memo`.
     static KSYM port_name_symbol(std::string_view name, HIPI_MEMO& memo);
+    // The instance and port symbol of a port with path keys `keys`, when the
+    // run met both keys before; false (outputs untouched) when it did not.
+    static bool known_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, const HIPI_MEMO& memo, std::int32_t& instance,
+                                 KSYM& port);
+    // Keeps the instance and port symbol made of the texts of a port with
+    // path keys `keys`, for the run's later ports of the same keys.
+    static void remember_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, std::int32_t instance, KSYM port,
+                                    HIPI_MEMO& memo);
 
     // The pulse width a hyper-register needs: TDC_PULSE_WIDTH_LATCH when it
     // is marked as used as a latch, else its PULSE_WIDTH parameter.
