@@ -2744,10 +2744,27 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     context.m_hipiclk1 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK1");
 
     // The translation of a run of atoms, its writes made together at its end.
+    // Each thread's record buffers, kept for the call's later runs on that
+    // thread so that a run does not allocate and fault in its own; a run
+    // that finds its thread's buffers in use (none does: a run waits on no
+    // task) takes fresh ones.
+    struct RUN_BUFFERS {
+        bool m_busy = false;
+        std::vector<HIPI_BCM_ATTRIBUTE> m_settings;
+        std::vector<HIPI_PORT_MAPPING> m_records;
+        std::vector<std::uint32_t> m_order;
+    };
+    tbb::enumerable_thread_specific<RUN_BUFFERS> run_buffers;
     const auto translate = [&](const CDB_ATOM_NODE* const* first, const CDB_ATOM_NODE* const* last) {
         U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
-        std::vector<HIPI_BCM_ATTRIBUTE> settings;
-        std::vector<HIPI_PORT_MAPPING> records;
+        RUN_BUFFERS& local = run_buffers.local();
+        RUN_BUFFERS fresh;
+        RUN_BUFFERS& buffers = local.m_busy ? fresh : local;
+        buffers.m_busy = true;
+        std::vector<HIPI_BCM_ATTRIBUTE>& settings = buffers.m_settings;
+        std::vector<HIPI_PORT_MAPPING>& records = buffers.m_records;
+        settings.clear();
+        records.clear();
         // Room for a register's usual records: latch, pulse and polarity
         // settings, and four port maps.
         settings.reserve(3 * static_cast<std::size_t>(last - first));
@@ -2865,7 +2882,8 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         std::array<std::size_t, WRITE_STRIPES + 1> starts{};
         for (const HIPI_BCM_ATTRIBUTE& setting : settings) ++starts[stripe_of(setting) + 1];
         for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) starts[stripe + 1] += starts[stripe];
-        std::vector<std::uint32_t> order(settings.size());
+        std::vector<std::uint32_t>& order = buffers.m_order;
+        order.resize(settings.size());
         {
             std::array<std::size_t, WRITE_STRIPES + 1> next = starts;
             for (std::size_t i = 0; i < settings.size(); ++i) {
@@ -2881,6 +2899,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
             }
         }
         port_maps->map(records, 0);
+        buffers.m_busy = false;
     };
     const auto check_inputs = [&] {
         U2B2_ROUTING_CHECK(routing != nullptr, "routing != nullptr");
