@@ -1864,6 +1864,24 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     };
     std::array<KEYED_FOLDER, 64> m_keyed_folders;
     std::array<KEYED_NAME, 256> m_keyed_names;
+    // The logical-port ids of the terminal port symbols met in this run (a
+    // register's terminals have a few port types), and the logical port of
+    // a terminal made with them.
+    struct PORT_TYPE_ID {
+        bool m_known = false;
+        KSYM m_symbol;
+        KSYM m_port_id;
+    };
+    std::array<PORT_TYPE_ID, 8> m_port_type_ids;
+    template <class TERM>
+    U2B2_LOGICAL_PORT logical_port(const TERM* term) {
+        if (term == nullptr) return U2B2_LOGICAL_PORT_FACTORY::create(term);
+        const KSYM symbol = term->get_port_symbol();
+        PORT_TYPE_ID& entry = m_port_type_ids[symbol.get_id() % m_port_type_ids.size()];
+        if (!entry.m_known || entry.m_symbol != symbol)
+            entry = {true, symbol, U2B2_LOGICAL_PORT_FACTORY::port_id_of(term)};
+        return U2B2_LOGICAL_PORT_FACTORY::create(term, entry.m_port_id);
+    }
     static std::size_t key_slot(const DYGR_KDL::PORT_PATH_KEY& key, std::size_t size) {
         const std::uint64_t h =
             key.m_word1 * 0x9E3779B97F4A7C15u ^ (key.m_word2 + 0x632BE59BD9B4E019u) * 0xBF58476D1CE4E5B9u;
@@ -2409,11 +2427,11 @@ void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_I
 
 void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type,
                                                  std::int32_t instance, KSYM port,
-                                                 std::vector<HIPI_PORT_MAPPING>& records,
-                                                 const CDB_ATOM_ITERM* term) const {
+                                                 std::vector<HIPI_PORT_MAPPING>& records, const CDB_ATOM_ITERM* term,
+                                                 HIPI_MEMO* memo) const {
     const std::int64_t port_id = m_dbcm_device->get_port_id(instance, port);
     if (term == nullptr) term = atom->get_input_term_by_type(type, 0);
-    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(term), port_id);
+    records.emplace_back(memo != nullptr ? memo->logical_port(term) : U2B2_LOGICAL_PORT_FACTORY::create(term), port_id);
     if (type == HIPI_CLOCK_PORT) {
         records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create_register_port(atom->get_id(), "", 0), port_id);
     }
@@ -2429,8 +2447,9 @@ void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_O
 
 void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
                                                  std::int32_t instance, KSYM port,
-                                                 std::vector<HIPI_PORT_MAPPING>& records) const {
-    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(atom->get_output_term_by_type(type, 0)),
+                                                 std::vector<HIPI_PORT_MAPPING>& records, HIPI_MEMO* memo) const {
+    const CDB_ATOM_OTERM* term = atom->get_output_term_by_type(type, 0);
+    records.emplace_back(memo != nullptr ? memo->logical_port(term) : U2B2_LOGICAL_PORT_FACTORY::create(term),
                          m_dbcm_device->get_port_id(instance, port));
 }
 
@@ -2692,8 +2711,8 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
             remember_keyed_port(output_keys, output_instance, output_port, memo);
         }
     }
-    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, input_instance, input_port, port_maps, data_in);
-    append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, output_instance, output_port, port_maps);
+    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, input_instance, input_port, port_maps, data_in, &memo);
+    append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, output_instance, output_port, port_maps, &memo);
     std::int32_t instance = -1;
     KSYM port;
     // The registers behind one P-mux share its clock port.
@@ -2709,7 +2728,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         memo.m_clock_instance = instance;
         memo.m_clock_port = port;
     }
-    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps, clock);
+    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps, clock, &memo);
 }
 
 void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist, const CDB_RE_ROUTING* routing,

@@ -197,12 +197,14 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
                                     const std::string& instance_path, KSYM port,
                                     std::vector<HIPI_PORT_MAPPING>& records) const;
     // The same for the configuration instance `instance` (an id of the tree);
-    // `term`, when given, is the atom's terminal of that type, already found.
+    // `term`, when given, is the atom's terminal of that type, already found;
+    // `memo`, when given, keeps the port ids of the terminals' port types.
     void append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type, std::int32_t instance,
                                     KSYM port, std::vector<HIPI_PORT_MAPPING>& records,
-                                    const CDB_ATOM_ITERM* term = nullptr) const;
+                                    const CDB_ATOM_ITERM* term = nullptr, HIPI_MEMO* memo = nullptr) const;
     void append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type, std::int32_t instance,
-                                    KSYM port, std::vector<HIPI_PORT_MAPPING>& records) const;
+                                    KSYM port, std::vector<HIPI_PORT_MAPPING>& records,
+                                    HIPI_MEMO* memo = nullptr) const;
     // What set_hipi needs of the device for every atom.
     struct HIPI_CONTEXT {
         const CDB_RE_ROUTING* m_routing = nullptr;

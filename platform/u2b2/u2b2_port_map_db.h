@@ -97,6 +97,15 @@ class U2B2_LOGICAL_PORT_FACTORY {
   public:
     template <class TERM>
     static U2B2_LOGICAL_PORT create(const TERM* term);
+    // The port id create gives a terminal: the symbol of its port type, which
+    // follows from the terminal's port symbol alone.
+    template <class TERM>
+    static KSYM port_id_of(const TERM* term) {
+        return dsym_enum_to_symbol(term->get_port_type());
+    }
+    // create(term) for a caller that knows port_id_of(term) already.
+    template <class TERM>
+    static U2B2_LOGICAL_PORT create(const TERM* term, KSYM port_id);
     // The key of a register of atom `atom_id`: its name interned in the
     // symbol namespace "REGISTER", the register flag set.
     static U2B2_LOGICAL_PORT create_register_port(std::uint32_t atom_id, const std::string& name, std::uint16_t offset);
@@ -370,10 +379,16 @@ class U2B2_PORT_MAP_DB {
 
 template <class TERM>
 U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create(const TERM* term) {
+    if (term == nullptr || term->get_my_node() == nullptr) return U2B2_LOGICAL_PORT();
+    return create(term, port_id_of(term));
+}
+
+template <class TERM>
+U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create(const TERM* term, KSYM port_id) {
     U2B2_LOGICAL_PORT port;
     if (term == nullptr || term->get_my_node() == nullptr) return port;
     port.m_atom_id = static_cast<std::uint32_t>(term->get_my_node()->get_id());
-    port.m_port_id = dsym_enum_to_symbol(term->get_port_type());
+    port.m_port_id = port_id;
     port.m_port_offset = term->get_literal_index();
     if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>) {
         port.m_iterm = term;
