@@ -1849,7 +1849,66 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
         KSYM m_symbol;
     };
     std::array<PORT_NAME, 256> m_port_names;
+    // What the texts of ports met in this run gave, by their path keys
+    // (the registers' ports share a few folders and names): a folder's
+    // instance and a name's symbol.
+    struct KEYED_FOLDER {
+        bool m_known = false;
+        DYGR_KDL::PORT_PATH_KEY m_key;
+        std::int32_t m_instance = -1;
+    };
+    struct KEYED_NAME {
+        bool m_known = false;
+        DYGR_KDL::PORT_PATH_KEY m_key;
+        KSYM m_symbol;
+    };
+    std::array<KEYED_FOLDER, 64> m_keyed_folders;
+    std::array<KEYED_NAME, 256> m_keyed_names;
+    // The logical-port ids of the terminal port symbols met in this run (a
+    // register's terminals have a few port types), and the logical port of
+    // a terminal made with them.
+    struct PORT_TYPE_ID {
+        bool m_known = false;
+        KSYM m_symbol;
+        KSYM m_port_id;
+    };
+    std::array<PORT_TYPE_ID, 8> m_port_type_ids;
+    template <class TERM>
+    U2B2_LOGICAL_PORT logical_port(const TERM* term) {
+        if (term == nullptr) return U2B2_LOGICAL_PORT_FACTORY::create(term);
+        const KSYM symbol = term->get_port_symbol();
+        PORT_TYPE_ID& entry = m_port_type_ids[symbol.get_id() % m_port_type_ids.size()];
+        if (!entry.m_known || entry.m_symbol != symbol)
+            entry = {true, symbol, U2B2_LOGICAL_PORT_FACTORY::port_id_of(term)};
+        return U2B2_LOGICAL_PORT_FACTORY::create(term, entry.m_port_id);
+    }
+    static std::size_t key_slot(const DYGR_KDL::PORT_PATH_KEY& key, std::size_t size) {
+        const std::uint64_t h =
+            key.m_word1 * 0x9E3779B97F4A7C15u ^ (key.m_word2 + 0x632BE59BD9B4E019u) * 0xBF58476D1CE4E5B9u;
+        return static_cast<std::size_t>(h >> 40) % size;
+    }
 };
+
+bool U2B2_JD_ROUTING::known_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, const HIPI_MEMO& memo,
+                                       std::int32_t& instance, KSYM& port) {
+    const HIPI_MEMO::KEYED_FOLDER& folder =
+        memo.m_keyed_folders[HIPI_MEMO::key_slot(keys.m_folder, memo.m_keyed_folders.size())];
+    const HIPI_MEMO::KEYED_NAME& name = memo.m_keyed_names[HIPI_MEMO::key_slot(keys.m_name, memo.m_keyed_names.size())];
+    if (!folder.m_known || !(folder.m_key == keys.m_folder) || !name.m_known || !(name.m_key == keys.m_name))
+        return false;
+    instance = folder.m_instance;
+    port = name.m_symbol;
+    return true;
+}
+
+void U2B2_JD_ROUTING::remember_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, std::int32_t instance, KSYM port,
+                                          HIPI_MEMO& memo) {
+    HIPI_MEMO::KEYED_FOLDER& folder =
+        memo.m_keyed_folders[HIPI_MEMO::key_slot(keys.m_folder, memo.m_keyed_folders.size())];
+    folder = {true, keys.m_folder, instance};
+    HIPI_MEMO::KEYED_NAME& name = memo.m_keyed_names[HIPI_MEMO::key_slot(keys.m_name, memo.m_keyed_names.size())];
+    name = {true, keys.m_name, port};
+}
 
 KSYM U2B2_JD_ROUTING::port_name_symbol(std::string_view name, HIPI_MEMO& memo) {
     HIPI_MEMO::PORT_NAME& entry = memo.m_port_names[std::hash<std::string_view>{}(name) % memo.m_port_names.size()];
@@ -2368,11 +2427,11 @@ void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_I
 
 void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type,
                                                  std::int32_t instance, KSYM port,
-                                                 std::vector<HIPI_PORT_MAPPING>& records,
-                                                 const CDB_ATOM_ITERM* term) const {
+                                                 std::vector<HIPI_PORT_MAPPING>& records, const CDB_ATOM_ITERM* term,
+                                                 HIPI_MEMO* memo) const {
     const std::int64_t port_id = m_dbcm_device->get_port_id(instance, port);
     if (term == nullptr) term = atom->get_input_term_by_type(type, 0);
-    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(term), port_id);
+    records.emplace_back(memo != nullptr ? memo->logical_port(term) : U2B2_LOGICAL_PORT_FACTORY::create(term), port_id);
     if (type == HIPI_CLOCK_PORT) {
         records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create_register_port(atom->get_id(), "", 0), port_id);
     }
@@ -2388,8 +2447,9 @@ void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_O
 
 void U2B2_JD_ROUTING::append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type,
                                                  std::int32_t instance, KSYM port,
-                                                 std::vector<HIPI_PORT_MAPPING>& records) const {
-    records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create(atom->get_output_term_by_type(type, 0)),
+                                                 std::vector<HIPI_PORT_MAPPING>& records, HIPI_MEMO* memo) const {
+    const CDB_ATOM_OTERM* term = atom->get_output_term_by_type(type, 0);
+    records.emplace_back(memo != nullptr ? memo->logical_port(term) : U2B2_LOGICAL_PORT_FACTORY::create(term),
                          m_dbcm_device->get_port_id(instance, port));
 }
 
@@ -2632,13 +2692,29 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     };
     // The data ports are mostly two ports of the register's element, whose
     // path is then built once.
-    DYGR_KDL::NODE_API::INST_PORT_VIEWS input_views, output_views;
-    nodes.get_inst_port_views(input, output, &input_views, &output_views);
+    // The run's earlier ports mostly met their folders and names already:
+    // their path keys then give the instances and ports without the texts.
+    // The debug form walks the texts, which print what they name.
+    DYGR_KDL::PORT_PATH_KEYS input_keys, output_keys;
+    const bool keyed =
+        !m_debug && nodes.get_inst_port_keys(input, &input_keys) && nodes.get_inst_port_keys(output, &output_keys);
+    std::int32_t input_instance = -1, output_instance = -1;
+    KSYM input_port, output_port;
+    if (!keyed || !known_keyed_port(input_keys, memo, input_instance, input_port) ||
+        !known_keyed_port(output_keys, memo, output_instance, output_port)) {
+        DYGR_KDL::NODE_API::INST_PORT_VIEWS input_views, output_views;
+        nodes.get_inst_port_views(input, output, &input_views, &output_views);
+        input_port = instance_and_port(input_views.m_instance, input_views.m_port, input_instance);
+        output_port = instance_and_port(output_views.m_instance, output_views.m_port, output_instance);
+        if (keyed) {
+            remember_keyed_port(input_keys, input_instance, input_port, memo);
+            remember_keyed_port(output_keys, output_instance, output_port, memo);
+        }
+    }
+    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, input_instance, input_port, port_maps, data_in, &memo);
+    append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, output_instance, output_port, port_maps, &memo);
     std::int32_t instance = -1;
-    KSYM port = instance_and_port(input_views.m_instance, input_views.m_port, instance);
-    append_port_map_hipi_iterm(atom, HIPI_DATA_PORT, instance, port, port_maps, data_in);
-    port = instance_and_port(output_views.m_instance, output_views.m_port, instance);
-    append_port_map_hipi_oterm(atom, HIPI_OUTPUT_PORT, instance, port, port_maps);
+    KSYM port;
     // The registers behind one P-mux share its clock port.
     if (memo.m_has_clock && memo.m_clock_node == clock_port && !m_debug) {
         instance = memo.m_clock_instance;
@@ -2652,7 +2728,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         memo.m_clock_instance = instance;
         memo.m_clock_port = port;
     }
-    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps, clock);
+    append_port_map_hipi_iterm(atom, HIPI_CLOCK_PORT, instance, port, port_maps, clock, &memo);
 }
 
 void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist, const CDB_RE_ROUTING* routing,
@@ -2687,10 +2763,27 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
     context.m_hipiclk1 = m_route_info->get_port_index(DYGR_ELEMENT_LOGIC_GROUP, 4, "HIPICLK1");
 
     // The translation of a run of atoms, its writes made together at its end.
+    // Each thread's record buffers, kept for the call's later runs on that
+    // thread so that a run does not allocate and fault in its own; a run
+    // that finds its thread's buffers in use (none does: a run waits on no
+    // task) takes fresh ones.
+    struct RUN_BUFFERS {
+        bool m_busy = false;
+        std::vector<HIPI_BCM_ATTRIBUTE> m_settings;
+        std::vector<HIPI_PORT_MAPPING> m_records;
+        std::vector<std::uint32_t> m_order;
+    };
+    tbb::enumerable_thread_specific<RUN_BUFFERS> run_buffers;
     const auto translate = [&](const CDB_ATOM_NODE* const* first, const CDB_ATOM_NODE* const* last) {
         U2B2_ROUTING_THREAD_LOCAL_DATA& data = *create_routing_thread_local_data();
-        std::vector<HIPI_BCM_ATTRIBUTE> settings;
-        std::vector<HIPI_PORT_MAPPING> records;
+        RUN_BUFFERS& local = run_buffers.local();
+        RUN_BUFFERS fresh;
+        RUN_BUFFERS& buffers = local.m_busy ? fresh : local;
+        buffers.m_busy = true;
+        std::vector<HIPI_BCM_ATTRIBUTE>& settings = buffers.m_settings;
+        std::vector<HIPI_PORT_MAPPING>& records = buffers.m_records;
+        settings.clear();
+        records.clear();
         // Room for a register's usual records: latch, pulse and polarity
         // settings, and four port maps.
         settings.reserve(3 * static_cast<std::size_t>(last - first));
@@ -2808,7 +2901,8 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         std::array<std::size_t, WRITE_STRIPES + 1> starts{};
         for (const HIPI_BCM_ATTRIBUTE& setting : settings) ++starts[stripe_of(setting) + 1];
         for (std::size_t stripe = 0; stripe < WRITE_STRIPES; ++stripe) starts[stripe + 1] += starts[stripe];
-        std::vector<std::uint32_t> order(settings.size());
+        std::vector<std::uint32_t>& order = buffers.m_order;
+        order.resize(settings.size());
         {
             std::array<std::size_t, WRITE_STRIPES + 1> next = starts;
             for (std::size_t i = 0; i < settings.size(); ++i) {
@@ -2824,6 +2918,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
             }
         }
         port_maps->map(records, 0);
+        buffers.m_busy = false;
     };
     const auto check_inputs = [&] {
         U2B2_ROUTING_CHECK(routing != nullptr, "routing != nullptr");

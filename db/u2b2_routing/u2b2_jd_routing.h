@@ -197,12 +197,14 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
                                     const std::string& instance_path, KSYM port,
                                     std::vector<HIPI_PORT_MAPPING>& records) const;
     // The same for the configuration instance `instance` (an id of the tree);
-    // `term`, when given, is the atom's terminal of that type, already found.
+    // `term`, when given, is the atom's terminal of that type, already found;
+    // `memo`, when given, keeps the port ids of the terminals' port types.
     void append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_INPUT_PORT_TYPE type, std::int32_t instance,
                                     KSYM port, std::vector<HIPI_PORT_MAPPING>& records,
-                                    const CDB_ATOM_ITERM* term = nullptr) const;
+                                    const CDB_ATOM_ITERM* term = nullptr, HIPI_MEMO* memo = nullptr) const;
     void append_port_map_hipi_oterm(const CDB_ATOM_NODE* atom, DB_OUTPUT_PORT_TYPE type, std::int32_t instance,
-                                    KSYM port, std::vector<HIPI_PORT_MAPPING>& records) const;
+                                    KSYM port, std::vector<HIPI_PORT_MAPPING>& records,
+                                    HIPI_MEMO* memo = nullptr) const;
     // What set_hipi needs of the device for every atom.
     struct HIPI_CONTEXT {
         const CDB_RE_ROUTING* m_routing = nullptr;
@@ -229,6 +231,14 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     // The configuration-model symbol of a port name, null for none; the
     // answers are kept in `memo`.
     static KSYM port_name_symbol(std::string_view name, HIPI_MEMO& memo);
+    // The instance and port symbol of a port with path keys `keys`, when the
+    // run met both keys before; false (outputs untouched) when it did not.
+    static bool known_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, const HIPI_MEMO& memo, std::int32_t& instance,
+                                 KSYM& port);
+    // Keeps the instance and port symbol made of the texts of a port with
+    // path keys `keys`, for the run's later ports of the same keys.
+    static void remember_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, std::int32_t instance, KSYM port,
+                                    HIPI_MEMO& memo);
 
     // The pulse width a hyper-register needs: TDC_PULSE_WIDTH_LATCH when it
     // is marked as used as a latch, else its PULSE_WIDTH parameter.

@@ -498,6 +498,32 @@ bool MODEL::get_port_paths(PORT_REF first, PORT_REF second, std::string* first_p
     return first_found;
 }
 
+bool MODEL::get_port_path_keys(PORT_REF port, PORT_PATH_KEYS* keys) const {
+    // Generated paths only: "top/x<x>y<y>/<kind>_<index>/o" and its slots'
+    // forms (slot_path), whose texts follow from these numbers alone.
+    if (m_has_rows.load(std::memory_order_acquire) || !port_exists(port)) return false;
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid_of(port.m_element));
+    if (re == nullptr) return false;
+    const std::uint64_t tile =
+        std::uint64_t{static_cast<std::uint32_t>(re->get_x())} << 32 | static_cast<std::uint32_t>(re->get_y());
+    const std::uint64_t element = std::uint64_t{static_cast<std::uint16_t>(re->get_element_enum())} << 32 |
+                                  static_cast<std::uint32_t>(re->get_index());
+    // The form tag of a key's first word keeps keys of different forms apart.
+    constexpr std::uint64_t TILE_FOLDER = std::uint64_t{1} << 56, ELEMENT_FOLDER = std::uint64_t{2} << 56;
+    constexpr std::uint64_t TILE_NAME = std::uint64_t{3} << 56, ELEMENT_NAME = std::uint64_t{4} << 56;
+    const bool tile_form = port.m_slot == SLOT_MAPPED_OUTPUT || is_mapped_input_slot(port.m_slot);
+    if (tile_form) {
+        // "top/x<x>y<y>" and "<kind>_<index>_o" or "<kind>_<index>_i<p>".
+        keys->m_folder = PORT_PATH_KEY{TILE_FOLDER, tile};
+        keys->m_name = PORT_PATH_KEY{TILE_NAME | element, port.m_slot};
+    } else {
+        // "top/x<x>y<y>/<kind>_<index>" and "o" or "i<p>".
+        keys->m_folder = PORT_PATH_KEY{ELEMENT_FOLDER | element, tile};
+        keys->m_name = PORT_PATH_KEY{ELEMENT_NAME, port.m_slot};
+    }
+    return true;
+}
+
 void MODEL::element_path(std::uint32_t element, std::string* path) const {
     // The element's own path: a test's row, else generated without the
     // row's other names.
@@ -679,6 +705,11 @@ void NODE_API::get_inst_port_views(EM_HIER_NODE first, EM_HIER_NODE second, INST
     }
     if (first_views->m_found) split_port_path(m_path, &first_views->m_instance, &first_views->m_port);
     if (second_views->m_found) split_port_path(m_second_path, &second_views->m_instance, &second_views->m_port);
+}
+
+bool NODE_API::get_inst_port_keys(EM_HIER_NODE node, PORT_PATH_KEYS* keys) const {
+    PORT_REF ref;
+    return port_of(node, &ref) && m_model->get_port_path_keys(ref, keys);
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {

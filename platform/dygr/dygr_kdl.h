@@ -170,6 +170,20 @@ inline constexpr std::uint32_t SLOT_OUTPUT = 0;
 inline constexpr std::uint32_t SLOT_MAPPED_OUTPUT = 1;
 inline constexpr std::uint32_t SLOT_LIMIT = 1u << 24;  // slots per element
 
+// Numbers standing for the two texts of a port's path split at its last
+// "/" (NODE_API::get_inst_port_views): ports with equal folder keys have
+// equal instance texts, ports with equal name keys equal port names. A
+// caller that met a key before can reuse what it made of the text.
+struct PORT_PATH_KEY {
+    std::uint64_t m_word1 = 0;
+    std::uint64_t m_word2 = 0;
+    bool operator==(const PORT_PATH_KEY&) const = default;
+};
+struct PORT_PATH_KEYS {
+    PORT_PATH_KEY m_folder;
+    PORT_PATH_KEY m_name;
+};
+
 // A timing molecule of the hierarchy: two numbers and a list of port numbers;
 // entry e stands for the port id m_base + e.
 struct TIMING_MOLECULE {
@@ -288,6 +302,9 @@ class MODEL {
     // and then its path is left as it was); the path of an element both
     // belong to is built once.
     bool get_port_paths(PORT_REF first, PORT_REF second, std::string* first_path, std::string* second_path) const;
+    // The keys of the port's path texts (PORT_PATH_KEYS); false when `port`
+    // is no port or its path is not one the keys describe (a test's row).
+    bool get_port_path_keys(PORT_REF port, PORT_PATH_KEYS* keys) const;
     // The port of an RTL path (exact text); false when none.
     bool find_port(const std::string& path, PORT_REF* port) const;
     // The fanin position of `driver` at the multiplexer of `fanout`; false
@@ -382,6 +399,10 @@ class NODE_API {
     };
     void get_inst_port_views(EM_HIER_NODE first, EM_HIER_NODE second, INST_PORT_VIEWS* first_views,
                              INST_PORT_VIEWS* second_views) const;
+    // The keys of the two texts get_inst_port_views gives for `node`, made
+    // without the texts; false when the port has none (then only the texts
+    // tell).
+    bool get_inst_port_keys(EM_HIER_NODE node, PORT_PATH_KEYS* keys) const;
     // The port `node` maps to (kind 1 only), or invalid.
     EM_HIER_NODE get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const;
     // The port a mapped port maps back to; a port that is not mapped gives

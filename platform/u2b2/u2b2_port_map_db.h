@@ -97,6 +97,15 @@ class U2B2_LOGICAL_PORT_FACTORY {
   public:
     template <class TERM>
     static U2B2_LOGICAL_PORT create(const TERM* term);
+    // The port id create gives a terminal: the symbol of its port type, which
+    // follows from the terminal's port symbol alone.
+    template <class TERM>
+    static KSYM port_id_of(const TERM* term) {
+        return dsym_enum_to_symbol(term->get_port_type());
+    }
+    // create(term) for a caller that knows port_id_of(term) already.
+    template <class TERM>
+    static U2B2_LOGICAL_PORT create(const TERM* term, KSYM port_id);
     // The key of a register of atom `atom_id`: its name interned in the
     // symbol namespace "REGISTER", the register flag set.
     static U2B2_LOGICAL_PORT create_register_port(std::uint32_t atom_id, const std::string& name, std::uint16_t offset);
@@ -187,6 +196,8 @@ class U2B2_PORT_MAP_DB {
     };
     // map(e.m_port, e.m_handle, type) for each entry e in turn, each shard
     // locked once for all of its entries (a port's maps keep their order).
+    // Shards that another caller holds are filled after the free ones, so
+    // that concurrent callers do not queue behind each other shard by shard.
     void map(const std::vector<MAP_ENTRY>& entries, int type) {
         std::array<std::uint32_t, NUM_MAP_SHARDS + 1> starts{};
         for (const MAP_ENTRY& e : entries) ++starts[shard_index(e.m_port) + 1];
@@ -195,22 +206,19 @@ class U2B2_PORT_MAP_DB {
         std::array<std::uint32_t, NUM_MAP_SHARDS + 1> next = starts;
         for (std::size_t i = 0; i < entries.size(); ++i)
             order[next[shard_index(entries[i].m_port)]++] = static_cast<std::uint32_t>(i);
-        for (std::size_t s = 0; s < NUM_MAP_SHARDS; ++s) {
-            if (starts[s] == starts[s + 1]) continue;
-            MAP_SHARD& shard = m_shards[s];
-            const std::lock_guard<std::mutex> lock(shard.m_mutex);
-            // The entries of one atom usually follow each other: its place is
-            // found once for them (nothing else is added in between, so it
-            // stays where it is).
-            std::uint32_t* head = nullptr;
-            std::uint32_t head_atom = 0;
-            for (std::uint32_t k = starts[s]; k != starts[s + 1]; ++k) {
-                const MAP_ENTRY& e = entries[order[k]];
-                if (head == nullptr || head_atom != e.m_port.m_atom_id) {
-                    head = &shard.head_of(e.m_port.m_atom_id);
-                    head_atom = e.m_port.m_atom_id;
+        std::array<bool, NUM_MAP_SHARDS> done{};
+        for (const bool wait : {false, true}) {
+            for (std::size_t s = 0; s < NUM_MAP_SHARDS; ++s) {
+                if (done[s] || starts[s] == starts[s + 1]) continue;
+                MAP_SHARD& shard = m_shards[s];
+                std::unique_lock<std::mutex> lock(shard.m_mutex, std::defer_lock);
+                if (wait) {
+                    lock.lock();
+                } else if (!lock.try_lock()) {
+                    continue;
                 }
-                shard.add(*head, e.m_port, &e.m_handle, 1, type);
+                done[s] = true;
+                add_shard_entries(shard, entries, order.data() + starts[s], order.data() + starts[s + 1], type);
             }
         }
     }
@@ -334,8 +342,30 @@ class U2B2_PORT_MAP_DB {
         }
     };
     static constexpr std::size_t NUM_MAP_SHARDS = 64;
+    // Adds the entries order[first..last) of a batch, all of `shard`, in
+    // that order (under the shard's lock).
+    static void add_shard_entries(MAP_SHARD& shard, const std::vector<MAP_ENTRY>& entries, const std::uint32_t* first,
+                                  const std::uint32_t* last, int type) {
+        // The entries of one atom usually follow each other: its place is
+        // found once for them (nothing else is added in between, so it
+        // stays where it is).
+        std::uint32_t* head = nullptr;
+        std::uint32_t head_atom = 0;
+        for (const std::uint32_t* k = first; k != last; ++k) {
+            const MAP_ENTRY& e = entries[*k];
+            if (head == nullptr || head_atom != e.m_port.m_atom_id) {
+                head = &shard.head_of(e.m_port.m_atom_id);
+                head_atom = e.m_port.m_atom_id;
+            }
+            shard.add(*head, e.m_port, &e.m_handle, 1, type);
+        }
+    }
+    // Atoms go to shards in blocks of consecutive ids: a caller mapping a
+    // run of neighbouring atoms fills few shards, which stay in its cache
+    // while it does, and callers of other runs mostly fill other shards.
+    static constexpr unsigned ATOM_BLOCK_BITS = 8;
     static std::size_t shard_index(const U2B2_LOGICAL_PORT& port) noexcept {
-        return (port.m_atom_id * 0x9E3779B1u >> 16) % NUM_MAP_SHARDS;
+        return (port.m_atom_id >> ATOM_BLOCK_BITS) % NUM_MAP_SHARDS;
     }
     MAP_SHARD& shard_of(const U2B2_LOGICAL_PORT& port) { return m_shards[shard_index(port)]; }
     const MAP_SHARD& shard_of(const U2B2_LOGICAL_PORT& port) const { return m_shards[shard_index(port)]; }
@@ -349,10 +379,16 @@ class U2B2_PORT_MAP_DB {
 
 template <class TERM>
 U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create(const TERM* term) {
+    if (term == nullptr || term->get_my_node() == nullptr) return U2B2_LOGICAL_PORT();
+    return create(term, port_id_of(term));
+}
+
+template <class TERM>
+U2B2_LOGICAL_PORT U2B2_LOGICAL_PORT_FACTORY::create(const TERM* term, KSYM port_id) {
     U2B2_LOGICAL_PORT port;
     if (term == nullptr || term->get_my_node() == nullptr) return port;
     port.m_atom_id = static_cast<std::uint32_t>(term->get_my_node()->get_id());
-    port.m_port_id = dsym_enum_to_symbol(term->get_port_type());
+    port.m_port_id = port_id;
     port.m_port_offset = term->get_literal_index();
     if constexpr (std::is_same_v<TERM, CDB_ATOM_ITERM>) {
         port.m_iterm = term;

@@ -3,6 +3,7 @@
 // edge, the overrides tests make, and one emulator and translator per device.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -325,6 +326,42 @@ TEST_F(DygrKdl, port_paths_agree_with_port_information) {
         model.set_element(gid_of(set++), row);
     }
     check_all();
+}
+
+// Path keys stand for texts: ports of equal folder keys have equal instance
+// texts and ports of equal name keys equal port names, over every slot of
+// every generated element; the tile-level ports of a tile share their
+// folder's key. A test's row has no keys, nor has a slot that is no port.
+TEST_F(DygrKdl, port_path_keys_stand_for_equal_texts) {
+    DYGR_KDL::MODEL& model = m_emulator->get_model();
+    std::map<std::pair<std::uint64_t, std::uint64_t>, std::string> folders, names;
+    std::size_t shared = 0;
+    for (std::uint32_t id = 0; id < m_ri.get_num_elements(); ++id) {
+        const std::uint32_t slots = 4 + 2 * model.fanin_count(id);
+        for (std::uint32_t slot = 0; slot <= slots; ++slot) {
+            SCOPED_TRACE(m_ri.get_element_name(gid_of(id)) + " slot " + std::to_string(slot));
+            const EM_HIER_NODE node{id, slot};
+            DYGR_KDL::PORT_PATH_KEYS keys;
+            const bool keyed = m_nodes->get_inst_port_keys(node, &keys);
+            ASSERT_EQ(keyed, model.port_exists({id, slot}));
+            if (!keyed) continue;
+            const auto [instance, port] = m_nodes->get_inst_port_pair(node);
+            const auto [folder, added] =
+                folders.emplace(std::make_pair(keys.m_folder.m_word1, keys.m_folder.m_word2), instance);
+            EXPECT_EQ(folder->second, instance);
+            shared += added ? 0 : 1;
+            const auto name = names.emplace(std::make_pair(keys.m_name.m_word1, keys.m_name.m_word2), port).first;
+            EXPECT_EQ(name->second, port);
+        }
+    }
+    EXPECT_GT(shared, 0u) << "ports of one folder share its key";
+    std::uint32_t set = 0;
+    while (model.fanin_count(set) == 0) ++set;
+    DYGR_KDL::ELEMENT_ROW row = model.get_element(gid_of(set));
+    row.m_port_path = "a/b/o";
+    model.set_element(gid_of(set), row);
+    DYGR_KDL::PORT_PATH_KEYS keys;
+    EXPECT_FALSE(m_nodes->get_inst_port_keys(EM_HIER_NODE{set, DYGR_KDL::SLOT_OUTPUT}, &keys));
 }
 
 TEST(DygrKdlDevice, emulation_mode_and_device_data_follow_the_unified_model) {

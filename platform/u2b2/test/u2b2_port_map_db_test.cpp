@@ -143,3 +143,34 @@ TEST(U2b2PortMapDb, ABatchStoresWhatSingleMapsStore) {
         }
     }
 }
+
+// Batches from concurrent callers over the same atoms, each batch spread
+// over many shards: every map is stored once, and each caller's maps of a
+// port keep the order it made them in.
+TEST(U2b2PortMapDb, ConcurrentBatchesStoreEveryMapInEachCallersOrder) {
+    constexpr int THREADS = 4, BATCHES = 30;
+    constexpr std::uint32_t ATOMS = 4000;
+    U2B2_PORT_MAP_DB db;
+    std::vector<std::thread> workers;
+    for (int t = 0; t < THREADS; ++t) {
+        workers.emplace_back([&db, t] {
+            for (int b = 0; b < BATCHES; ++b) {
+                std::vector<U2B2_PORT_MAP_DB::MAP_ENTRY> batch;
+                for (std::uint32_t a = 0; a < ATOMS; ++a) batch.emplace_back(port_of(a, 0), std::int64_t{t} * 1000 + b);
+                db.map(batch, 1);
+            }
+        });
+    }
+    for (std::thread& w : workers) w.join();
+    for (std::uint32_t a = 0; a < ATOMS; a += 37) {
+        SCOPED_TRACE(a);
+        const std::vector<std::uint64_t> stored = values(db.get(port_of(a, 0), 1));
+        ASSERT_EQ(stored.size(), static_cast<std::size_t>(THREADS * BATCHES));
+        std::vector<int> next(THREADS, 0);
+        for (const std::uint64_t v : stored) {
+            const auto t = static_cast<int>(v / 1000);
+            ASSERT_LT(t, THREADS);
+            EXPECT_EQ(static_cast<int>(v % 1000), next[static_cast<std::size_t>(t)]++);
+        }
+    }
+}
