@@ -55,6 +55,52 @@ std::atomic<int> echo_counter{0};
 std::mutex s_echo_mutex;
 std::FILE* get_switch_delays_echo_file = nullptr;
 
+// The route information of the current device's die, or null.
+const DYGR_ROUTE_INFO* current_route_info() {
+    const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
+    const DEV_DIE_INFO* info = device != nullptr ? device->get_die_info() : nullptr;
+    const DYGR_DIE_INFO* die = info != nullptr ? info->get_dygr_die_info() : nullptr;
+    return die != nullptr ? die->get_route_info() : nullptr;
+}
+
+// Maps the class cache's pages (left untouched) on a task of its own. The
+// estimator starts it before it settles its identity, which the mapping does
+// not need; spawning the task also wakes the arena's workers, which then are
+// awake when the wire classes are collected rather than woken by that pass.
+// Whoever takes the pages owns them; pages not taken are unmapped here.
+class CLASS_CACHE_MAPPING {
+  public:
+    explicit CLASS_CACHE_MAPPING(std::size_t bytes) : m_bytes(bytes) {
+        if (m_bytes == 0) return;
+        m_group.run([this] {
+            void* words = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (words == MAP_FAILED) return;
+            (void)madvise(words, m_bytes, MADV_HUGEPAGE);
+            m_words = words;
+        });
+    }
+    CLASS_CACHE_MAPPING(const CLASS_CACHE_MAPPING&) = delete;
+    CLASS_CACHE_MAPPING& operator=(const CLASS_CACHE_MAPPING&) = delete;
+    ~CLASS_CACHE_MAPPING() {
+        m_group.wait();
+        if (m_words != nullptr) munmap(m_words, m_bytes);
+    }
+    // The mapped pages when they are `bytes` long, else null (also when
+    // the mapping failed).
+    void* take(std::size_t bytes) {
+        m_group.wait();
+        if (bytes != m_bytes) return nullptr;
+        void* words = m_words;
+        m_words = nullptr;
+        return words;
+    }
+
+  private:
+    const std::size_t m_bytes;
+    void* m_words = nullptr;
+    tbb::task_group m_group;
+};
+
 // FDI_DELAY::operator+= where the path loop can inline it (the same sums).
 inline void add_delay(FDI_DELAY& to, const FDI_DELAY& d) {
     for (int i = 0; i < FDI_DELAY::NUM_VALUES; ++i) to[i] += d[i];
@@ -180,6 +226,9 @@ FDI_DELAY_ESTIMATOR_INTERFACE::FDI_DELAY_ESTIMATOR_INTERFACE(const FDI_TIMING_MO
 void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_ENUM speed, dat_timing_models kind,
                                               DEV_TIMING_MODEL_ENUM corner) {
     const FDI_TIMING_MODEL_BODY* body = m_body;
+    const DYGR_ROUTE_INFO* early_info = current_route_info();
+    CLASS_CACHE_MAPPING mapping(
+        early_info != nullptr ? early_info->get_num_elements() * CLASS_CACHE_STRIDE * sizeof(std::uint32_t) : 0);
     m_return_zero_for_bad_queries = cfg_is_on("fdi_return_zero_for_bad_queries", true);
     m_driver_included_in_linear_delay = cfg_is_on("fdi_rde_driver_included_in_linear_delay", true);
     m_compute_scaling_factors_on_the_fly = cfg_is_on("fdi_compute_scaling_factors_on_the_fly", false);
@@ -247,9 +296,12 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     m_class_cache_size = m_route_info->get_num_elements();
     if (m_class_cache_size > 0) {  // all 0: not asked
         const std::size_t bytes = m_class_cache_size * CLASS_CACHE_STRIDE * sizeof(std::uint32_t);
-        void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (words == MAP_FAILED) throw std::bad_alloc();
-        (void)madvise(words, bytes, MADV_HUGEPAGE);
+        void* words = mapping.take(bytes);
+        if (words == nullptr) {
+            words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (words == MAP_FAILED) throw std::bad_alloc();
+            (void)madvise(words, bytes, MADV_HUGEPAGE);
+        }
         m_class_cache = std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP>(static_cast<std::uint32_t*>(words),
                                                                             CLASS_CACHE_UNMAP{bytes});
     }
