@@ -333,6 +333,8 @@ DSPF_CIRCUIT::DSPF_CIRCUIT(shm_allocator_t<char> const& allocator, TEMPORARY con
       m_non_dygr_matched_load_gids(allocator),
       m_rc_data_index(temp.m_rc_data_index),
       m_sram_indices_index(temp.m_sram_indices_index) {
+    // Most circuits have no such loads: their list stays as made, empty.
+    if (temp.m_non_dygr_matched_load_gids.empty()) return;
     m_non_dygr_matched_load_gids.assign(
         temp.m_non_dygr_matched_load_gids.data(),
         temp.m_non_dygr_matched_load_gids.data() + temp.m_non_dygr_matched_load_gids.size());

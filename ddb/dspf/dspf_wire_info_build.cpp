@@ -8,6 +8,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <type_traits>
 
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_transient_circuit.h"
@@ -193,10 +194,21 @@ bool same_template(DSPF_CIRCUIT_TEMPLATE const& stored, DSPF_CIRCUIT_TEMPLATE::T
     // The pairs are two 16-bit integers without padding: equal bytes are
     // equal pairs.
     static_assert(sizeof(DSPF_NODE_AND_MODEL) == 2 * sizeof(std::int16_t));
-    return stored.m_num_dygr_matched_loads == temp.m_num_dygr_matched_loads &&
-           stored.m_num_internal_loads == temp.m_num_internal_loads &&
-           stored.m_total_num_physical_loads == temp.m_total_num_physical_loads && words.size() == heap.size() &&
-           (heap.empty() || std::memcmp(&*words.begin(), heap.data(), heap.size() * sizeof(DSPF_NODE_AND_MODEL)) == 0);
+    if (stored.m_num_dygr_matched_loads != temp.m_num_dygr_matched_loads ||
+        stored.m_num_internal_loads != temp.m_num_internal_loads ||
+        stored.m_total_num_physical_loads != temp.m_total_num_physical_loads || words.size() != heap.size())
+        return false;
+    // A template holds a few pairs: compared here a pair (four bytes) at a
+    // time, which costs less than a call of memcmp.
+    DSPF_NODE_AND_MODEL const* const a = heap.empty() ? nullptr : &*words.begin();
+    for (std::size_t k = 0; k < heap.size(); ++k) {
+        std::uint32_t x;
+        std::uint32_t y;
+        std::memcpy(&x, a + k, sizeof x);
+        std::memcpy(&y, heap.data() + k, sizeof y);
+        if (x != y) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -250,7 +262,9 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
                    DYGR_ROUTE_ELEMENT const* dygr_route_element, DSPF_TRANSIENT_CIRCUIT& transient_circuit,
                    std::vector<std::uint32_t>& non_dygr_matched_fanout_gids, CLAIMS const& claims,
                    DSPF_CIRCUIT_TEMPLATE::TEMPORARY& temp) {
-    check_element(dygr_route_element);
+    // add_dspf_circuit, which claims by position, has checked the element
+    // before its first circuit.
+    if constexpr (!std::is_same_v<CLAIMS, CLAIMS_BY_POSITION>) check_element(dygr_route_element);
     non_dygr_matched_fanout_gids.clear();
     // The output's storage is reused: it is emptied, not replaced.
     auto& pairs = temp.m_circuit_node_and_kspc_switch_model_ids;
@@ -433,10 +447,14 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
         list.reserve(db.m_rc_data_vector.size());
     list.emplace_back(db.get_allocator(), key);
     prepare_pages_ahead(builder, &*list.begin() + list.size(), &*list.begin() + list.capacity());
-    if (builder.m_next_circuit_of_same_rc_data.size() <= id.value())
-        builder.m_next_circuit_of_same_rc_data.resize(static_cast<std::size_t>(id.value()) + 1,
-                                                      DSPF_BUILDER_TRANSIENT_DATA::NONE);
-    builder.m_next_circuit_of_same_rc_data[id.value()] = first;
+    // One link per circuit: room for as many as the list holds, rather
+    // than a copy of the links at every doubling.
+    std::vector<unsigned>& next = builder.m_next_circuit_of_same_rc_data;
+    if (next.size() <= id.value()) {
+        if (next.capacity() < list.capacity()) next.reserve(list.capacity());
+        next.resize(static_cast<std::size_t>(id.value()) + 1, DSPF_BUILDER_TRANSIENT_DATA::NONE);
+    }
+    next[id.value()] = first;
     first = id.value();
     return id;
 }
