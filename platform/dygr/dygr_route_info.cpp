@@ -380,39 +380,14 @@ void DYGR_ROUTE_ELEMENT::get_fanouts_incl_purely_redundant_edges(std::vector<DEV
             gids.push_back(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(to)));
         return;
     }
-    // As rule_fanout_count, without its divisions: the record holds its
-    // tile's coordinates (elements are numbered tile by tile, the tile y *
-    // x extent + x), so the slot and a wire's end tile follow from them.
-    const std::uint32_t slots_per_tile = info->m_slots_per_tile;
-    const long x_extent = info->m_params.m_x_extent;
-    const std::uint32_t tile = static_cast<std::uint32_t>(m_y * x_extent + m_x);
-    std::uint32_t target_tile = tile;
-    std::uint32_t n = 0;
-    std::uint32_t s = 0;
-    if (static_cast<std::uint64_t>(tile) * slots_per_tile <= id && id - tile * slots_per_tile < slots_per_tile) {
-        s = id - tile * slots_per_tile;
-        const DYGR_ROUTE_INFO::SLOT& slot = info->m_slots[s];
-        n = info->m_fanout_first[s + 1] - info->m_fanout_first[s];
-        if (slot.m_role == DYGR_ROLE_WIRE) {
-            const DYGR_WIRE_TYPE& w = info->m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
-            long ex = m_x, ey = m_y;
-            (along_x(w) ? ex : ey) += static_cast<long>(w.m_direction) * w.m_length;
-            if (ex < 0 || ey < 0 || ex >= x_extent || ey >= info->m_params.m_y_extent)
-                n = 0;
-            else
-                target_tile = static_cast<std::uint32_t>(ey * x_extent + ex);
-        }
-    } else {
-        // Coordinates that do not name the element's tile (the grid makes
-        // none): the divisions, as every other fanout query takes them.
-        n = info->rule_fanout_count(id, target_tile);
-        s = id % slots_per_tile;
-    }
+    std::uint32_t target_tile = 0;
+    const std::uint32_t n = info->rule_fanout_count(id, target_tile);
     const std::uint32_t extra = info->extra_count(id, false);
     gids.resize(n + extra);
     // rule_fanout for every i, the slot's rule and the target tile taken once.
+    const std::uint32_t slots_per_tile = info->m_slots_per_tile;
     const std::uint32_t first_id = target_tile * slots_per_tile;
-    const std::uint16_t* rule = info->m_fanout_slots.data() + info->m_fanout_first[s];
+    const std::uint16_t* rule = info->m_fanout_slots.data() + info->m_fanout_first[id % slots_per_tile];
     DEV_GLOBAL_ID* out = gids.data();
     for (std::uint32_t i = 0; i < n; ++i)
         out[i] = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(first_id + rule[i]));
