@@ -63,6 +63,15 @@ const DYGR_ROUTE_INFO* current_route_info() {
     return die != nullptr ? die->get_route_info() : nullptr;
 }
 
+// Anonymous pages of `bytes` for the class cache, in huge pages where the
+// system gives them; null when they cannot be mapped.
+void* map_class_cache_pages(std::size_t bytes) {
+    void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (words == MAP_FAILED) return nullptr;
+    (void)madvise(words, bytes, MADV_HUGEPAGE);
+    return words;
+}
+
 // Maps the class cache's pages (left untouched) on a task of its own. The
 // estimator starts it before it settles its identity, which the mapping does
 // not need; spawning the task also wakes the arena's workers, which then are
@@ -72,12 +81,7 @@ class CLASS_CACHE_MAPPING {
   public:
     explicit CLASS_CACHE_MAPPING(std::size_t bytes) : m_bytes(bytes) {
         if (m_bytes == 0) return;
-        m_group.run([this] {
-            void* words = mmap(nullptr, m_bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (words == MAP_FAILED) return;
-            (void)madvise(words, m_bytes, MADV_HUGEPAGE);
-            m_words = words;
-        });
+        m_group.run([this] { m_words = map_class_cache_pages(m_bytes); });
     }
     CLASS_CACHE_MAPPING(const CLASS_CACHE_MAPPING&) = delete;
     CLASS_CACHE_MAPPING& operator=(const CLASS_CACHE_MAPPING&) = delete;
@@ -297,11 +301,8 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::construct(DEV_FAMILY_ENUM family, DEV_SPEED_
     if (m_class_cache_size > 0) {  // all 0: not asked
         const std::size_t bytes = m_class_cache_size * CLASS_CACHE_STRIDE * sizeof(std::uint32_t);
         void* words = mapping.take(bytes);
-        if (words == nullptr) {
-            words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (words == MAP_FAILED) throw std::bad_alloc();
-            (void)madvise(words, bytes, MADV_HUGEPAGE);
-        }
+        if (words == nullptr) words = map_class_cache_pages(bytes);
+        if (words == nullptr) throw std::bad_alloc();
         m_class_cache = std::unique_ptr<std::uint32_t[], CLASS_CACHE_UNMAP>(static_cast<std::uint32_t*>(words),
                                                                             CLASS_CACHE_UNMAP{bytes});
     }
