@@ -60,6 +60,7 @@ class ASMMDB_ITYPE_ABITS_MASK;
 // configuration space in it (declared with the masks that read them,
 // asmmdb_type_a2b.h).
 class ASMMDB_ITYPE_SECTOR;
+class ASMMDB_TYPE_SECTOR;
 class ASMMDB_ITYPE_PBLOCK;
 // Devices of a factory (asmmdb_type_device.h).
 class ASMMDB_ITYPE_DEVICE;

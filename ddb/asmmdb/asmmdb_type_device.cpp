@@ -843,7 +843,9 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
     const ASMMDB_ITYPE_BLOCK* block = find_type(pblock.get_type());
     ASMMDB_CHECK(block != nullptr, "block_type !=NULL");
     const ASMMDB_ITYPE_ABITS& abits = block->get_abits_type();
-    // A CRAM block of the model's sector works out its bits' positions inline.
+    // A CRAM block of the model's sector works out its bits' positions inline,
+    // by the block's own arithmetic on the sector's limits and steps (a bit
+    // outside them takes the general path, which refuses it).
     const ASMMDB_TYPE_SECTOR* const model_sector = exactly<ASMMDB_TYPE_SECTOR>(sector);
     const ASMMDB_TYPE_PBLOCK_CRAM* const cram = exactly<ASMMDB_TYPE_PBLOCK_CRAM>(pblock);
     const ASMMDB_TYPE_ABITS* const model_abits = exactly<ASMMDB_TYPE_ABITS>(abits);
@@ -851,7 +853,7 @@ std::uint32_t ASMMDB_TYPE_PBLOCKS::get_pblock_index(const ASMMDB_ITYPE_SECTOR& s
         for (int k = 0; k < model_abits->get_nindex(); ++k) {
             const ASMMDB_TYPE_ABIT& abit = model_abits->get(k);
             if (abit.get_nspace() == pos.get_nspace() &&
-                cram_hipi_dpos(*model_sector, abit, cram->get_cram(), cram->get_hipi()).m_value == pos.m_value)
+                cram->get_bit_dpos(*model_sector, abit, k).m_value == pos.m_value)
                 return abit.get_name();
         }
         return ASMMDB_SYMBOL();

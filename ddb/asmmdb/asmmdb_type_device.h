@@ -366,6 +366,11 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
     // class gets the arithmetic in its own loop, without a call per bit.
     inline ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
                                          int abit_index) const override;
+    // The same for the model's own sector and bit record, both final
+    // classes: their types are known here, so the fast path checks only the
+    // bit's space and size and the sector's widths.
+    inline ASMMDB_TYPE_DPOS get_bit_dpos(const ASMMDB_TYPE_SECTOR& sector, const ASMMDB_TYPE_ABIT& abit,
+                                         int abit_index) const;
     bool is_spare_row() const override { return m_spare_row; }
     bool is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const override;
     // Moves the CRAM place by SOF offsets (and the table's copy with it).
@@ -931,30 +936,35 @@ class ASMMDB_TYPE_SECTOR final : public ASMMDB_ITYPE_SECTOR_SETTABLE {
 };
 
 ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector, const ASMMDB_ITYPE_ABIT& abit,
+                                                       int abit_index) const {
+    // Every CRAM bit of a sector comes through here: a bit of the model's
+    // own bit records in the model's sector takes the fast path below;
+    // anything else (and every refusal) takes the general path. Only the type
+    // records' addresses are compared here (the general path compares their
+    // names too).
+    if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) [[likely]]
+        return get_bit_dpos(static_cast<const ASMMDB_TYPE_SECTOR&>(sector), static_cast<const ASMMDB_TYPE_ABIT&>(abit),
+                            abit_index);
+    return general_bit_dpos(sector, abit);
+}
+
+ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_TYPE_SECTOR& sector, const ASMMDB_TYPE_ABIT& abit,
                                                        int) const {
-    // Every CRAM bit of a sector comes through here: a CRAM or HIPI bit of
-    // the model's own bit records in the model's closed sector, inside the
-    // sector's widths, is worked out directly; anything else (and every
-    // refusal) takes the general path. Only the type records' addresses are
-    // compared here (the general path compares their names too). A bit's
-    // space picks its own branch, so each reads fixed fields of this block
-    // and of the sector; a CRAM bit, the common case, is laid out straight
-    // through.
-    if (&typeid(sector) == &typeid(ASMMDB_TYPE_SECTOR) && &typeid(abit) == &typeid(ASMMDB_TYPE_ABIT)) [[likely]] {
-        const auto& model_sector = static_cast<const ASMMDB_TYPE_SECTOR&>(sector);
-        const auto& model_abit = static_cast<const ASMMDB_TYPE_ABIT&>(abit);
-        const ASMMDB_TYPE_BPOS& pos = model_abit.m_bpos;
-        if (pos.m_size == 2) [[likely]] {
-            ASMMDB_TYPE_DPOS result;
-            if (model_abit.m_nspace == IASMMDB::CRAM) [[likely]] {
-                if (model_sector.array_dpos(IASMMDB::CRAM, std::uint32_t(pos.m_a) + m_cram_data_start,
-                                            std::uint32_t(pos.m_b) + m_cram_add_start, result))
-                    return result;
-            } else if (model_abit.m_nspace == IASMMDB::HIPI) {
-                if (model_sector.array_dpos(IASMMDB::HIPI, std::uint32_t(pos.m_a) + m_hipi.get_data_start(),
-                                            std::uint32_t(pos.m_b) + m_hipi.get_add_start(), result))
-                    return result;
-            }
+    // A CRAM or HIPI bit inside the closed sector's widths is worked out
+    // directly. A bit's space picks its own branch, so each reads fixed
+    // fields of this block and of the sector; a CRAM bit, the common case, is
+    // laid out straight through.
+    const ASMMDB_TYPE_BPOS& pos = abit.m_bpos;
+    if (pos.m_size == 2) [[likely]] {
+        ASMMDB_TYPE_DPOS result;
+        if (abit.m_nspace == IASMMDB::CRAM) [[likely]] {
+            if (sector.array_dpos(IASMMDB::CRAM, std::uint32_t(pos.m_a) + m_cram_data_start,
+                                  std::uint32_t(pos.m_b) + m_cram_add_start, result))
+                return result;
+        } else if (abit.m_nspace == IASMMDB::HIPI) {
+            if (sector.array_dpos(IASMMDB::HIPI, std::uint32_t(pos.m_a) + m_hipi.get_data_start(),
+                                  std::uint32_t(pos.m_b) + m_hipi.get_add_start(), result))
+                return result;
         }
     }
     return general_bit_dpos(sector, abit);

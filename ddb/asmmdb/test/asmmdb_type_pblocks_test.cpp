@@ -208,6 +208,20 @@ TEST_F(WARNINGS_FIXTURE, CramBitsMovedOutsideTheSector) {
     }
 }
 
+// A position's name scan works out each bit of its block before it in
+// order: one that SOF offsets moved past the sector's width is refused on the
+// way, as the sector refuses its place, before a later bit could answer.
+TEST_F(WARNINGS_FIXTURE, BitnameScanRefusesABitOutsideTheSector) {
+    PBLOCK_MODEL m;
+    m.pblocks().add_cram(m.sym("u_mix"), m.sym("mix"), 96, 0, 0);
+    m.sector().close();
+    // The block now covers data 97 to 100; mix/z/c2 (3, 1) lies at data 100.
+    static_cast<ASMMDB_TYPE_PBLOCK_CRAM&>(m.pblocks().get_settable(0)).addto_sof_offset(1, 0);
+    EXPECT_EQ(m.sector().get_bitname_dpos(m.sector().get_dpos_2D(IASMMDB::CRAM, 98, 1)), m.sym("mix/a/c1"));
+    MSG_EXPECT_INTERNAL_ERROR_IN(m.sector().get_bitname_dpos(m.sector().get_dpos_2D(IASMMDB::CRAM, 97, 1)), "ASMMDB",
+                                 "((int)data) < data_width", "ddb/asmmdb/asmmdb_type_device");
+}
+
 TEST_F(WARNINGS_FIXTURE, ChainBlocks) {
     PBLOCK_MODEL m;
     ASMMDB_TYPE_PBLOCKS& t = m.pblocks();
