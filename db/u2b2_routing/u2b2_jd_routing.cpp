@@ -1790,8 +1790,12 @@ struct HIPI_AHEAD {
     int m_source_node = KGL::INVALID_ID;
     // With m_has_edge: the routing element feeding the register, the
     // emulator ids of both, and the configuration of that edge resolved to
-    // its instance (m_config empty when the edge has none).
+    // its instance (m_config empty when the edge has none). With m_on_edge,
+    // m_edge (a cursor of the run's own) was moved onto that edge and stays
+    // there for the atom's translation.
     bool m_has_edge = false;
+    bool m_on_edge = false;
+    DYGR_KDL::EDGE_API* m_edge = nullptr;
     DEV_GLOBAL_ID m_source = DEV_ILLEGAL_GLOBAL_ID;
     DYGR_KDL::EM_GID m_em_hipi = DYGR_KDL::EM_GID_NONE;
     DYGR_KDL::EM_GID m_em_source = DYGR_KDL::EM_GID_NONE;
@@ -1821,6 +1825,13 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     std::string m_pmux_path;
     DBCM_INSTANCE m_pg;
     DBCM_INSTANCE m_rpi;
+    // The values this run last recorded for m_pg's `sel` and m_rpi's
+    // `rpi_sel` (null: none yet). The run's records of one instance are
+    // written in their order and together, so a record repeating the last
+    // value of its setting would change nothing and is left out: the
+    // registers behind one P-mux mostly ask for the same values.
+    U2B2_BCM_SYMBOL m_pg_sel;
+    U2B2_BCM_SYMBOL m_rpi_sel;
     // The (driver, P-mux) edge on which that P-mux was found, if known.
     bool m_has_pmux_em_edge = false;
     std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> m_pmux_em_edge;
@@ -1833,6 +1844,14 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     KSYM m_clock_port;
     // The P-mux node last found in, or added to, the call's checked set.
     int m_listed_pmux_node = KGL::INVALID_ID;
+    // The last register's clock path, and what was read of its P-mux (or
+    // LAB wire): its emulator id and kind, and its driver's emulator id for
+    // a P-mux. The registers clocked by one wire share them.
+    bool m_has_clock_path = false;
+    HIPI_CLOCK_PATH m_clock_path;
+    DYGR_KDL::EM_GID m_em_pmux = DYGR_KDL::EM_GID_NONE;
+    DEV_ELEMENT_ENUM m_pmux_kind = DEV_ELEMENT_INVALID;
+    DYGR_KDL::EM_GID m_em_driver = DYGR_KDL::EM_GID_NONE;
     // The last (driver, P-mux) edge asked for its clock port, and the port.
     bool m_has_pmux_clock_port = false;
     std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> m_pmux_edge;
@@ -1851,19 +1870,31 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
     std::array<PORT_NAME, 256> m_port_names;
     // What the texts of ports met in this run gave, by their path keys
     // (the registers' ports share a few folders and names): a folder's
-    // instance and a name's symbol.
-    struct KEYED_FOLDER {
-        bool m_known = false;
-        DYGR_KDL::PORT_PATH_KEY m_key;
-        std::int32_t m_instance = -1;
+    // instance and a name's symbol. Each key has two places, the newer
+    // entry first, so that two keys often met together that fall on one
+    // set do not keep pushing each other out.
+    template <class VALUE, std::size_t SETS>
+    struct KEYED_TABLE {
+        struct ENTRY {
+            bool m_known = false;
+            DYGR_KDL::PORT_PATH_KEY m_key;
+            VALUE m_value{};
+        };
+        std::array<std::array<ENTRY, 2>, SETS> m_sets;
+        const VALUE* find(const DYGR_KDL::PORT_PATH_KEY& key) const {
+            for (const ENTRY& entry : m_sets[key_slot(key, SETS)]) {
+                if (entry.m_known && entry.m_key == key) return &entry.m_value;
+            }
+            return nullptr;
+        }
+        void put(const DYGR_KDL::PORT_PATH_KEY& key, VALUE value) {
+            std::array<ENTRY, 2>& set = m_sets[key_slot(key, SETS)];
+            if (!(set[0].m_known && set[0].m_key == key)) set[1] = set[0];
+            set[0] = {true, key, value};
+        }
     };
-    struct KEYED_NAME {
-        bool m_known = false;
-        DYGR_KDL::PORT_PATH_KEY m_key;
-        KSYM m_symbol;
-    };
-    std::array<KEYED_FOLDER, 64> m_keyed_folders;
-    std::array<KEYED_NAME, 256> m_keyed_names;
+    KEYED_TABLE<std::int32_t, 32> m_keyed_folders;
+    KEYED_TABLE<KSYM, 128> m_keyed_names;
     // The logical-port ids of the terminal port symbols met in this run (a
     // register's terminals have a few port types), and the logical port of
     // a terminal made with them.
@@ -1891,23 +1922,18 @@ struct U2B2_JD_ROUTING::HIPI_MEMO {
 
 bool U2B2_JD_ROUTING::known_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, const HIPI_MEMO& memo,
                                        std::int32_t& instance, KSYM& port) {
-    const HIPI_MEMO::KEYED_FOLDER& folder =
-        memo.m_keyed_folders[HIPI_MEMO::key_slot(keys.m_folder, memo.m_keyed_folders.size())];
-    const HIPI_MEMO::KEYED_NAME& name = memo.m_keyed_names[HIPI_MEMO::key_slot(keys.m_name, memo.m_keyed_names.size())];
-    if (!folder.m_known || !(folder.m_key == keys.m_folder) || !name.m_known || !(name.m_key == keys.m_name))
-        return false;
-    instance = folder.m_instance;
-    port = name.m_symbol;
+    const std::int32_t* folder = memo.m_keyed_folders.find(keys.m_folder);
+    const KSYM* name = folder != nullptr ? memo.m_keyed_names.find(keys.m_name) : nullptr;
+    if (name == nullptr) return false;
+    instance = *folder;
+    port = *name;
     return true;
 }
 
 void U2B2_JD_ROUTING::remember_keyed_port(const DYGR_KDL::PORT_PATH_KEYS& keys, std::int32_t instance, KSYM port,
                                           HIPI_MEMO& memo) {
-    HIPI_MEMO::KEYED_FOLDER& folder =
-        memo.m_keyed_folders[HIPI_MEMO::key_slot(keys.m_folder, memo.m_keyed_folders.size())];
-    folder = {true, keys.m_folder, instance};
-    HIPI_MEMO::KEYED_NAME& name = memo.m_keyed_names[HIPI_MEMO::key_slot(keys.m_name, memo.m_keyed_names.size())];
-    name = {true, keys.m_name, port};
+    memo.m_keyed_folders.put(keys.m_folder, instance);
+    memo.m_keyed_names.put(keys.m_name, port);
 }
 
 KSYM U2B2_JD_ROUTING::port_name_symbol(std::string_view name, HIPI_MEMO& memo) {
@@ -2006,9 +2032,22 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     // on the same edge (its configuration is the same) or on another edge
     // of the same configuration.
     const bool memo_usable = memo != nullptr && memo->m_has_pmux && !m_debug;
+    const auto record_on_memo = [&] {
+        if (pulse_wanted) {
+            const U2B2_BCM_SYMBOL value = pulse_sel_value(width);
+            if (value != memo->m_pg_sel) {
+                records.emplace_back(memo->m_pg, m_sel_attribute, value);
+                memo->m_pg_sel = value;
+            }
+        }
+        const U2B2_BCM_SYMBOL polarity = inverted ? values.m_inv : values.m_non_inv;
+        if (polarity != memo->m_rpi_sel) {
+            records.emplace_back(memo->m_rpi, values.m_rpi_sel, polarity);
+            memo->m_rpi_sel = polarity;
+        }
+    };
     if (memo_usable && em_edge != nullptr && memo->m_has_pmux_em_edge && memo->m_pmux_em_edge == *em_edge) {
-        if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
-        records.emplace_back(memo->m_rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
+        record_on_memo();
         return;
     }
     if (em_edge != nullptr) edge.update_edge(em_edge->first, em_edge->second);
@@ -2016,9 +2055,14 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
     edge.get_mux_config(config);
     U2B2_ROUTING_CHECK(!config.empty(), "!config_data->empty()");
     if (memo_usable && config.m_top_block == memo->m_pmux_block && config.m_rtl_path == memo->m_pmux_path) {
-        if (pulse_wanted) records.emplace_back(memo->m_pg, m_sel_attribute, pulse_sel_value(width));
-        records.emplace_back(memo->m_rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
+        record_on_memo();
         return;
+    }
+    // The records below may touch the memo's instances by another path: what
+    // the memo knows of their values no longer holds.
+    if (memo != nullptr) {
+        memo->m_pg_sel = U2B2_BCM_SYMBOL();
+        memo->m_rpi_sel = U2B2_BCM_SYMBOL();
     }
     const DBCM_INSTANCE instance = resolve_instance_path(config, chip);
     U2B2_ROUTING_CHECK(instance.is_valid(), "instance.is_valid()");
@@ -2037,9 +2081,11 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
         return std::string("Could not find valid BCM instance for ") + name + " under DBCM_INSTANCEs " + path() +
                " or its parent\n";
     };
+    U2B2_BCM_SYMBOL pulse;
     if (pulse_wanted) {
         if (!pg.is_valid()) U2B2_ROUTING_FAIL(missing("pg"));
-        records.emplace_back(pg, m_sel_attribute, pulse_sel_value(width));
+        pulse = pulse_sel_value(width);
+        records.emplace_back(pg, m_sel_attribute, pulse);
     }
     if (!xin.is_valid()) U2B2_ROUTING_FAIL(missing("x_inmux"));
     // A record on a missing `rpi` would write nowhere; it is left out.
@@ -2049,13 +2095,16 @@ void U2B2_JD_ROUTING::append_pulse_and_invert(DBCM_CHIP& chip, DYGR_KDL::EDGE_AP
                         m_dbcm_device->get_path_str(xin.get_id(), '/').c_str());
         return;
     }
-    records.emplace_back(rpi, values.m_rpi_sel, inverted ? values.m_inv : values.m_non_inv);
+    const U2B2_BCM_SYMBOL polarity = inverted ? values.m_inv : values.m_non_inv;
+    records.emplace_back(rpi, values.m_rpi_sel, polarity);
     if (memo != nullptr) {
         memo->m_has_pmux = pg_below && xin.is_valid() && pg.is_valid();
         memo->m_pmux_block = config.m_top_block;
         memo->m_pmux_path = config.m_rtl_path;
         memo->m_pg = pg;
         memo->m_rpi = rpi;
+        memo->m_pg_sel = pulse;
+        memo->m_rpi_sel = polarity;
         memo->m_has_pmux_em_edge = em_edge != nullptr;
         if (em_edge != nullptr) memo->m_pmux_em_edge = *em_edge;
     }
@@ -2263,10 +2312,15 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
     const CDB_RE_ROUTING::forest_type& forest = routing.get_forest();
     const CDB_RE_ROUTING_ATOM_PORTS& ports = routing.get_atom_ports();
     const KSYM input_ports = KSYM::from_id(static_cast<std::uint32_t>(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE));
-    // The hyper-registers clocked below the node, with their leaves, in
-    // walk order; their widths are read after the walk, so that those reads
-    // do not wait for each other.
-    std::vector<std::pair<const CDB_ATOM_NODE*, int>> found;
+    // The hyper-registers clocked below the node in walk order, with their
+    // widths (in the caller's buffer, which keeps its room from one P-mux to
+    // the next) and, for the report, their leaves. The widths are read after
+    // the walk, so that those reads do not wait for each other.
+    std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>> own;
+    std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>>& found =
+        widths_read != nullptr ? *widths_read : own;
+    found.clear();
+    std::vector<int> leaves;
     const auto visit_leaf = [&](int leaf) {
         const CDB_RE_ROUTING_PAYLOAD payload = routing.get_payload(leaf);
         if (!payload.is_atom_port()) return;
@@ -2277,7 +2331,8 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
         const CDB_ATOM_ITERM* iterm = ports.get_iterm(payload.m_id);
         const CDB_ATOM_NODE* atom = iterm != nullptr ? iterm->get_my_node() : nullptr;
         if (!CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) return;
-        found.emplace_back(atom, leaf);
+        found.emplace_back(atom, TDC_PULSE_WIDTH_SHORT);
+        if (report) leaves.push_back(leaf);
     };
     // Depth first over the subtree, without recursion.
     int current = node;
@@ -2295,17 +2350,15 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
         current = forest.get_next_sibling(current);
     }
     if (const auto* store = dynamic_cast<const CGA_PARAMETER_STORE*>(cga_current_interface())) {
-        for (const auto& [atom, leaf] : found) store->prefetch_enum_data(atom);
+        for (const auto& [atom, width] : found) store->prefetch_enum_data(atom);
     }
-    std::vector<TDC_PULSE_WIDTH_ENUM> widths(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) widths[i] = get_hipi_pulse_width(found[i].first);
+    for (auto& [atom, width] : found) width = get_hipi_pulse_width(atom);
     for (std::size_t i = 0; i < found.size(); ++i) {
-        const auto [atom, leaf] = found[i];
-        const TDC_PULSE_WIDTH_ENUM width = widths[i];
-        if (widths_read != nullptr) widths_read->emplace_back(atom, width);
+        const auto [atom, width] = found[i];
         if (report) {
-            text += "\tfound hipi node " + std::to_string(atom->get_id()) + " at hipi_clk_re=" + std::to_string(leaf) +
-                    "\n\tcurrent pulse width is " + std::to_string(static_cast<int>(width)) + "\n";
+            text += "\tfound hipi node " + std::to_string(atom->get_id()) +
+                    " at hipi_clk_re=" + std::to_string(leaves[i]) + "\n\tcurrent pulse width is " +
+                    std::to_string(static_cast<int>(width)) + "\n";
         }
         if (!have_reference) {
             reference = width;
@@ -2316,10 +2369,10 @@ void U2B2_JD_ROUTING::check_pmux_pulse_width(
     }
     if (report) msg_vdebug_impl(MSG_D_LEVEL_2, "%s", text.c_str());
     if (consistent) return;
-    if (widths_read != nullptr) widths_read->clear();
     // By atom id, each atom's last width.
     std::map<std::uint32_t, TDC_PULSE_WIDTH_ENUM> by_atom;
-    for (std::size_t i = 0; i < found.size(); ++i) by_atom[found[i].first->get_id()] = widths[i];
+    for (const auto& [atom, width] : found) by_atom[atom->get_id()] = width;
+    found.clear();
     std::string error =
         "P mux " + std::to_string(pmux) + " drives hipi registers with different pulse width requirements:\n";
     for (const auto& [atom_id, width] : by_atom) {
@@ -2362,8 +2415,8 @@ DEV_GLOBAL_ID U2B2_JD_ROUTING::find_lab_clock_wire(const CDB_RE_ROUTING& routing
 
 U2B2_JD_ROUTING::HIPI_CLOCK_PATH U2B2_JD_ROUTING::find_hipi_clock_path(const CDB_RE_ROUTING& routing,
                                                                        const CDB_ATOM_ITERM* clock,
-                                                                       DEV_GLOBAL_ID hipi_gid,
-                                                                       const int* clock_leaf) const {
+                                                                       DEV_GLOBAL_ID hipi_gid, const int* clock_leaf,
+                                                                       const HIPI_CLOCK_PATH* known) const {
     const CDB_RE_ROUTING_HIPI_SPLIT split;
     const int leaf = clock_leaf != nullptr ? *clock_leaf
                      : clock == nullptr    ? KGL::INVALID_ID
@@ -2373,6 +2426,7 @@ U2B2_JD_ROUTING::HIPI_CLOCK_PATH U2B2_JD_ROUTING::find_hipi_clock_path(const CDB
                        ZOLTRA::fmt_sprintf("Routing id %d or is not a routing node, likely HiPI at GID %u has no "
                                            "clock routing",
                                            clock_node, hipi_gid));
+    if (known != nullptr && known->m_clock_node == clock_node) return *known;
     HIPI_CLOCK_PATH path;
     path.m_clock_node = clock_node;
     path.m_clock_gid = routing.get_payload(clock_node).get_gid();
@@ -2433,7 +2487,8 @@ void U2B2_JD_ROUTING::append_port_map_hipi_iterm(const CDB_ATOM_NODE* atom, DB_I
     if (term == nullptr) term = atom->get_input_term_by_type(type, 0);
     records.emplace_back(memo != nullptr ? memo->logical_port(term) : U2B2_LOGICAL_PORT_FACTORY::create(term), port_id);
     if (type == HIPI_CLOCK_PORT) {
-        records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create_register_port(atom->get_id(), "", 0), port_id);
+        static const std::string s_unnamed;
+        records.emplace_back(U2B2_LOGICAL_PORT_FACTORY::create_register_port(atom->get_id(), s_unnamed, 0), port_id);
     }
 }
 
@@ -2570,8 +2625,12 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     const DYGR_KDL::EM_GID em_source = has_edge ? ahead->m_em_source : m_emulator->get_emulator_gid(source, true);
     U2B2_ROUTING_CHECK(em_hipi != DYGR_KDL::EM_GID_NONE && em_source != DYGR_KDL::EM_GID_NONE,
                        ZOLTRA::fmt_sprintf("Failed to find Plexicon GIDs for HiPI GID %u", loc));
-    edge.update_edge(em_source, em_hipi);
-    append_hipi_ff_attribute(chip, edge, config, atom->powers_up(), settings, has_edge ? &ahead->m_config : nullptr,
+    // The register's own edge: on the read-ahead's cursor when it is there
+    // already, else on the thread's cursor, which the other edges below move.
+    const bool on_edge = has_edge && ahead->m_on_edge;
+    DYGR_KDL::EDGE_API& own_edge = on_edge ? *ahead->m_edge : edge;
+    if (!on_edge) own_edge.update_edge(em_source, em_hipi);
+    append_hipi_ff_attribute(chip, own_edge, config, atom->powers_up(), settings, has_edge ? &ahead->m_config : nullptr,
                              has_edge ? &ahead->m_instance : nullptr);
 
     // The sister: the other routing element the register's output drives
@@ -2613,15 +2672,20 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     }
 
     // The clock path and the P-mux (or LAB wire) that clocks the register.
+    // The registers clocked by one wire follow each other: the last one's
+    // path and P-mux are taken again (the debug form reads them anew).
+    const bool reuse_path = memo.m_has_clock_path && !m_debug;
     const HIPI_CLOCK_PATH path =
-        find_hipi_clock_path(routing, clock, loc, ahead != nullptr ? &ahead->m_clock_leaf : nullptr);
+        find_hipi_clock_path(routing, clock, loc, ahead != nullptr ? &ahead->m_clock_leaf : nullptr,
+                             reuse_path ? &memo.m_clock_path : nullptr);
     const DEV_GLOBAL_ID pmux = path.m_pmux_gid;
-    const DYGR_KDL::EM_GID em_pmux = m_emulator->get_emulator_gid(pmux, true);
+    const bool same_pmux = reuse_path && memo.m_clock_path.m_pmux_node == path.m_pmux_node;
+    const DYGR_KDL::EM_GID em_pmux = same_pmux ? memo.m_em_pmux : m_emulator->get_emulator_gid(pmux, true);
     U2B2_ROUTING_CHECK(em_pmux != DYGR_KDL::EM_GID_NONE,
                        ZOLTRA::fmt_sprintf("Failed to find Plexicon GID for P-mux GID %u", pmux));
-    const DEV_ELEMENT_ENUM pmux_kind = m_route_info->get_dev_element_from_gid(pmux);
-    DYGR_KDL::EM_GID em_driver = DYGR_KDL::EM_GID_NONE;
-    if (pmux_kind == PG_PMUX || pmux_kind == PLAIN_PMUX) {
+    const DEV_ELEMENT_ENUM pmux_kind = same_pmux ? memo.m_pmux_kind : m_route_info->get_dev_element_from_gid(pmux);
+    DYGR_KDL::EM_GID em_driver = same_pmux ? memo.m_em_driver : DYGR_KDL::EM_GID_NONE;
+    if ((pmux_kind == PG_PMUX || pmux_kind == PLAIN_PMUX) && !same_pmux) {
         const int driver_node = routing.get_parent(path.m_pmux_node, split);
         const DEV_GLOBAL_ID driver = gid_of_node(routing, driver_node);
         U2B2_ROUTING_CHECK(driver != DEV_ILLEGAL_GLOBAL_ID,
@@ -2631,6 +2695,13 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         em_driver = m_emulator->get_emulator_gid(driver, true);
         U2B2_ROUTING_CHECK(em_driver != DYGR_KDL::EM_GID_NONE,
                            ZOLTRA::fmt_sprintf("Failed to find Plexicon GID for P-mux driver GID %u", driver));
+    }
+    memo.m_has_clock_path = true;
+    memo.m_clock_path = path;
+    memo.m_em_pmux = em_pmux;
+    memo.m_pmux_kind = pmux_kind;
+    memo.m_em_driver = em_driver;
+    if (pmux_kind == PG_PMUX || pmux_kind == PLAIN_PMUX) {
         const std::pair<DYGR_KDL::EM_GID, DYGR_KDL::EM_GID> pmux_edge{em_driver, em_pmux};
         append_pulse_and_invert(chip, edge, config, width, inverted, settings, pmux_kind == PG_PMUX, &memo, &pmux_edge);
         // The registers behind one P-mux node agree or not whichever of them
@@ -2641,10 +2712,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
             check = context.m_checked_pmux_nodes->insert(path.m_pmux_node).second;
             memo.m_listed_pmux_node = path.m_pmux_node;
         }
-        if (check) {
-            memo.m_widths.clear();
-            check_pmux_pulse_width(routing, path.m_pmux_node, pmux, &memo.m_widths);
-        }
+        if (check) check_pmux_pulse_width(routing, path.m_pmux_node, pmux, &memo.m_widths);
     } else if (pmux_kind != LAB_CLOCK_WIRE) {
         U2B2_ROUTING_FAIL(ZOLTRA::fmt_sprintf("P mux at gid %u is of unexpected element type %s", pmux,
                                               dstr_get_debug_string(pmux_kind)));
@@ -2653,11 +2721,12 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     // Port maps: data input, data output and clock.
     U2B2_ROUTING_CHECK(context.m_port_map_db != nullptr, "port_map_db != nullptr");
     DYGR_KDL::NODE_API& nodes = *data.get_node_api();
-    // The edge is often still the register's own (the P-mux's settings came
-    // from the memo); moving it there again would give the same state.
-    if (!edge.valid() || edge.get_src() != em_source || edge.get_dest() != em_hipi)
-        edge.update_edge(em_source, em_hipi);
-    auto [output, input] = find_input_output_portmaps_for_mux(edge, nodes, false);
+    // The register's edge is often still where it was (on the read-ahead's
+    // cursor, or the P-mux's settings came from the memo); moving it there
+    // again would give the same state.
+    if (!own_edge.valid() || own_edge.get_src() != em_source || own_edge.get_dest() != em_hipi)
+        own_edge.update_edge(em_source, em_hipi);
+    auto [output, input] = find_input_output_portmaps_for_mux(own_edge, nodes, false);
     U2B2_ROUTING_CHECK(output.valid(), ZOLTRA::fmt_sprintf("No output port found for HiPI GID %u", loc));
     if (!input.valid()) {
         const int driver_node = routing.get_parent(source_node, split);
@@ -2696,8 +2765,7 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
     // their path keys then give the instances and ports without the texts.
     // The debug form walks the texts, which print what they name.
     DYGR_KDL::PORT_PATH_KEYS input_keys, output_keys;
-    const bool keyed =
-        !m_debug && nodes.get_inst_port_keys(input, &input_keys) && nodes.get_inst_port_keys(output, &output_keys);
+    const bool keyed = !m_debug && nodes.get_inst_port_keys(input, output, &input_keys, &output_keys);
     std::int32_t input_instance = -1, output_instance = -1;
     KSYM input_port, output_port;
     if (!keyed || !known_keyed_port(input_keys, memo, input_instance, input_port) ||
@@ -2720,9 +2788,16 @@ void U2B2_JD_ROUTING::append_hipi_atom(DBCM_CHIP& chip, const HIPI_CONTEXT& cont
         instance = memo.m_clock_instance;
         port = memo.m_clock_port;
     } else {
-        std::string_view path_text, port_name;
-        nodes.get_inst_port_views(clock_port, &path_text, &port_name);
-        port = instance_and_port(path_text, port_name, instance);
+        // A P-mux's clock port mostly shares its folder with the registers'
+        // data ports, and its name with the other P-muxes' ports.
+        DYGR_KDL::PORT_PATH_KEYS clock_keys;
+        const bool clock_keyed = !m_debug && nodes.get_inst_port_keys(clock_port, &clock_keys);
+        if (!clock_keyed || !known_keyed_port(clock_keys, memo, instance, port)) {
+            std::string_view path_text, port_name;
+            nodes.get_inst_port_views(clock_port, &path_text, &port_name);
+            port = instance_and_port(path_text, port_name, instance);
+            if (clock_keyed) remember_keyed_port(clock_keys, instance, port, memo);
+        }
         memo.m_has_clock = true;
         memo.m_clock_node = clock_port;
         memo.m_clock_instance = instance;
@@ -2772,6 +2847,9 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         std::vector<HIPI_BCM_ATTRIBUTE> m_settings;
         std::vector<HIPI_PORT_MAPPING> m_records;
         std::vector<std::uint32_t> m_order;
+        // One edge cursor per atom of a read-ahead block (made at the
+        // thread's first run).
+        std::vector<std::unique_ptr<DYGR_KDL::EDGE_API>> m_edges;
     };
     tbb::enumerable_thread_specific<RUN_BUFFERS> run_buffers;
     const auto translate = [&](const CDB_ATOM_NODE* const* first, const CDB_ATOM_NODE* const* last) {
@@ -2798,7 +2876,10 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         std::array<HIPI_AHEAD, AHEAD> ahead;
         const bool read_ahead = routing->get_atom_netlist() != nullptr;
         const CDB_RE_ROUTING_HIPI_SPLIT split;
-        DYGR_KDL::EDGE_API& edge = *data.get_edge_api();
+        if (read_ahead && buffers.m_edges.empty()) {
+            for (std::ptrdiff_t i = 0; i < AHEAD; ++i)
+                buffers.m_edges.push_back(m_emulator->get_edge_api(DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID));
+        }
         for (const CDB_ATOM_NODE* const* block = first; block != last;) {
             const std::ptrdiff_t count = std::min<std::ptrdiff_t>(AHEAD, last - block);
             if (read_ahead) {
@@ -2836,12 +2917,12 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                 for (std::ptrdiff_t i = 0; i < count; ++i) {
                     HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
                     a.m_config.clear();
-                    if (!a.m_has_edge || a.m_em_hipi == DYGR_KDL::EM_GID_NONE ||
-                        a.m_em_source == DYGR_KDL::EM_GID_NONE) {
-                        continue;
-                    }
-                    edge.update_edge(a.m_em_source, a.m_em_hipi);
-                    if (edge.valid()) edge.get_mux_config(a.m_config);
+                    a.m_edge = buffers.m_edges[static_cast<std::size_t>(i)].get();
+                    a.m_on_edge =
+                        a.m_has_edge && a.m_em_hipi != DYGR_KDL::EM_GID_NONE && a.m_em_source != DYGR_KDL::EM_GID_NONE;
+                    if (!a.m_on_edge) continue;
+                    a.m_edge->update_edge(a.m_em_source, a.m_em_hipi);
+                    if (a.m_edge->valid()) a.m_edge->get_mux_config(a.m_config);
                 }
                 // The instances, in steps over the block: a path of one
                 // name (the usual latch) has its name's symbol, then its

@@ -245,8 +245,9 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
     static TDC_PULSE_WIDTH_ENUM get_hipi_pulse_width(const CDB_ATOM_NODE* atom);
     // All hyper-registers whose clock leaves lie below forest node `node`
     // (the node of P-mux `pmux`) need the same pulse width; an internal error
-    // listing them otherwise. When they agree, `widths` (if given) gets the
-    // registers and widths read, in the walk's order.
+    // listing them otherwise. When they agree, `widths` (if given) holds the
+    // registers and widths read, in the walk's order, in place of what it
+    // held; after an error it holds nothing of use.
     void check_pmux_pulse_width(
         const CDB_RE_ROUTING& routing, int node, DEV_GLOBAL_ID pmux,
         std::vector<std::pair<const CDB_ATOM_NODE*, TDC_PULSE_WIDTH_ENUM>>* widths = nullptr) const;
@@ -269,9 +270,12 @@ class U2B2_JD_ROUTING : public U2B2_IROUTING {
         DEV_GLOBAL_ID m_pmux_gid = DEV_ILLEGAL_GLOBAL_ID;
     };
     // `clock_leaf`, when given, is the clock terminal's first mapping as
-    // already read.
+    // already read; `known`, when given, a path found before: it is the
+    // answer when it starts at the same clock node (the registers clocked
+    // by one wire share its path).
     HIPI_CLOCK_PATH find_hipi_clock_path(const CDB_RE_ROUTING& routing, const CDB_ATOM_ITERM* clock,
-                                         DEV_GLOBAL_ID hipi_gid, const int* clock_leaf = nullptr) const;
+                                         DEV_GLOBAL_ID hipi_gid, const int* clock_leaf = nullptr,
+                                         const HIPI_CLOCK_PATH* known = nullptr) const;
 
     // --- Hyper-register pulse phase ----------------------------------------
     // The one pulse width every P-mux pulse generator gets from the pulse

@@ -498,29 +498,51 @@ bool MODEL::get_port_paths(PORT_REF first, PORT_REF second, std::string* first_p
     return first_found;
 }
 
+bool MODEL::element_key_words(std::uint32_t element, ELEMENT_KEY_WORDS* words) const {
+    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid_of(element));
+    if (re == nullptr) return false;
+    words->m_tile =
+        std::uint64_t{static_cast<std::uint32_t>(re->get_x())} << 32 | static_cast<std::uint32_t>(re->get_y());
+    words->m_element = std::uint64_t{static_cast<std::uint16_t>(re->get_element_enum())} << 32 |
+                       static_cast<std::uint32_t>(re->get_index());
+    return true;
+}
+
+void MODEL::slot_path_keys(const ELEMENT_KEY_WORDS& words, std::uint32_t slot, PORT_PATH_KEYS* keys) {
+    // The form tag of a key's first word keeps keys of different forms apart.
+    constexpr std::uint64_t TILE_FOLDER = std::uint64_t{1} << 56, ELEMENT_FOLDER = std::uint64_t{2} << 56;
+    constexpr std::uint64_t TILE_NAME = std::uint64_t{3} << 56, ELEMENT_NAME = std::uint64_t{4} << 56;
+    const bool tile_form = slot == SLOT_MAPPED_OUTPUT || is_mapped_input_slot(slot);
+    if (tile_form) {
+        // "top/x<x>y<y>" and "<kind>_<index>_o" or "<kind>_<index>_i<p>".
+        keys->m_folder = PORT_PATH_KEY{TILE_FOLDER, words.m_tile};
+        keys->m_name = PORT_PATH_KEY{TILE_NAME | words.m_element, slot};
+    } else {
+        // "top/x<x>y<y>/<kind>_<index>" and "o" or "i<p>".
+        keys->m_folder = PORT_PATH_KEY{ELEMENT_FOLDER | words.m_element, words.m_tile};
+        keys->m_name = PORT_PATH_KEY{ELEMENT_NAME, slot};
+    }
+}
+
 bool MODEL::get_port_path_keys(PORT_REF port, PORT_PATH_KEYS* keys) const {
     // Generated paths only: "top/x<x>y<y>/<kind>_<index>/o" and its slots'
     // forms (slot_path), whose texts follow from these numbers alone.
     if (m_has_rows.load(std::memory_order_acquire) || !port_exists(port)) return false;
-    const DYGR_ROUTE_ELEMENT* re = m_route_info->get_route_element(gid_of(port.m_element));
-    if (re == nullptr) return false;
-    const std::uint64_t tile =
-        std::uint64_t{static_cast<std::uint32_t>(re->get_x())} << 32 | static_cast<std::uint32_t>(re->get_y());
-    const std::uint64_t element = std::uint64_t{static_cast<std::uint16_t>(re->get_element_enum())} << 32 |
-                                  static_cast<std::uint32_t>(re->get_index());
-    // The form tag of a key's first word keeps keys of different forms apart.
-    constexpr std::uint64_t TILE_FOLDER = std::uint64_t{1} << 56, ELEMENT_FOLDER = std::uint64_t{2} << 56;
-    constexpr std::uint64_t TILE_NAME = std::uint64_t{3} << 56, ELEMENT_NAME = std::uint64_t{4} << 56;
-    const bool tile_form = port.m_slot == SLOT_MAPPED_OUTPUT || is_mapped_input_slot(port.m_slot);
-    if (tile_form) {
-        // "top/x<x>y<y>" and "<kind>_<index>_o" or "<kind>_<index>_i<p>".
-        keys->m_folder = PORT_PATH_KEY{TILE_FOLDER, tile};
-        keys->m_name = PORT_PATH_KEY{TILE_NAME | element, port.m_slot};
-    } else {
-        // "top/x<x>y<y>/<kind>_<index>" and "o" or "i<p>".
-        keys->m_folder = PORT_PATH_KEY{ELEMENT_FOLDER | element, tile};
-        keys->m_name = PORT_PATH_KEY{ELEMENT_NAME, port.m_slot};
-    }
+    ELEMENT_KEY_WORDS words;
+    if (!element_key_words(port.m_element, &words)) return false;
+    slot_path_keys(words, port.m_slot, keys);
+    return true;
+}
+
+bool MODEL::get_port_path_keys(PORT_REF first, PORT_REF second, PORT_PATH_KEYS* first_keys,
+                               PORT_PATH_KEYS* second_keys) const {
+    if (m_has_rows.load(std::memory_order_acquire) || !port_exists(first) || !port_exists(second)) return false;
+    ELEMENT_KEY_WORDS words;
+    if (!element_key_words(first.m_element, &words)) return false;
+    slot_path_keys(words, first.m_slot, first_keys);
+    // The ports of one element share its numbers.
+    if (second.m_element != first.m_element && !element_key_words(second.m_element, &words)) return false;
+    slot_path_keys(words, second.m_slot, second_keys);
     return true;
 }
 
@@ -710,6 +732,12 @@ void NODE_API::get_inst_port_views(EM_HIER_NODE first, EM_HIER_NODE second, INST
 bool NODE_API::get_inst_port_keys(EM_HIER_NODE node, PORT_PATH_KEYS* keys) const {
     PORT_REF ref;
     return port_of(node, &ref) && m_model->get_port_path_keys(ref, keys);
+}
+
+bool NODE_API::get_inst_port_keys(EM_HIER_NODE first, EM_HIER_NODE second, PORT_PATH_KEYS* first_keys,
+                                  PORT_PATH_KEYS* second_keys) const {
+    PORT_REF a, b;
+    return port_of(first, &a) && port_of(second, &b) && m_model->get_port_path_keys(a, b, first_keys, second_keys);
 }
 
 EM_HIER_NODE NODE_API::get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const {

@@ -305,6 +305,10 @@ class MODEL {
     // The keys of the port's path texts (PORT_PATH_KEYS); false when `port`
     // is no port or its path is not one the keys describe (a test's row).
     bool get_port_path_keys(PORT_REF port, PORT_PATH_KEYS* keys) const;
+    // Both ports' keys (false unless both have them); the numbers of an
+    // element both belong to are read once.
+    bool get_port_path_keys(PORT_REF first, PORT_REF second, PORT_PATH_KEYS* first_keys,
+                            PORT_PATH_KEYS* second_keys) const;
     // The port of an RTL path (exact text); false when none.
     bool find_port(const std::string& path, PORT_REF* port) const;
     // The fanin position of `driver` at the multiplexer of `fanout`; false
@@ -321,6 +325,14 @@ class MODEL {
     // The path of an element's output port; that path made the path of
     // another slot of the element (a port of the element).
     void element_path(std::uint32_t element, std::string* path) const;
+    // The numbers of an element that its ports' path keys are made of: its
+    // tile, and its kind and index.
+    struct ELEMENT_KEY_WORDS {
+        std::uint64_t m_tile = 0;
+        std::uint64_t m_element = 0;
+    };
+    bool element_key_words(std::uint32_t element, ELEMENT_KEY_WORDS* words) const;
+    static void slot_path_keys(const ELEMENT_KEY_WORDS& words, std::uint32_t slot, PORT_PATH_KEYS* keys);
     static void slot_path(std::uint32_t slot, std::string* path);
     ELEMENT_ROW generated_row(std::uint32_t element) const;
     void build_path_index() const;
@@ -403,6 +415,10 @@ class NODE_API {
     // without the texts; false when the port has none (then only the texts
     // tell).
     bool get_inst_port_keys(EM_HIER_NODE node, PORT_PATH_KEYS* keys) const;
+    // Both nodes' keys, as get_inst_port_views(first, second, ...) gives
+    // both texts; false unless both have them.
+    bool get_inst_port_keys(EM_HIER_NODE first, EM_HIER_NODE second, PORT_PATH_KEYS* first_keys,
+                            PORT_PATH_KEYS* second_keys) const;
     // The port `node` maps to (kind 1 only), or invalid.
     EM_HIER_NODE get_mapped_port(PORT_MAP_TYPE type, EM_HIER_NODE node) const;
     // The port a mapped port maps back to; a port that is not mapped gives

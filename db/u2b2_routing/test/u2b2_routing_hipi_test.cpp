@@ -745,6 +745,10 @@ class HIPI_SET_TEST : public ::testing::Test {
                                   {W, 0, 0, 4},      {W, 0, 0, 5},    {LAB_WIRE, 2, 0, 5}, {LAB_WIRE, 2, 0, 6},
                                   {W, 2, 0, 0},      {W, 2, 0, 1},    {W, 2, 0, 2}};
         params.m_test_edges = {{0, 1}, {1, 2}, {3, 4}, {4, 5}, {5, 6}, {7, 8}, {7, 9}, {14, 10}, {10, 12}, {13, 12}};
+        // [15] -> [16], a latch's edge beside the others.
+        params.m_test_elements.push_back({W, 0, 0, 6});
+        params.m_test_elements.push_back({W, 0, 0, 7});
+        params.m_test_edges.push_back({15, 16});
         m_device = std::make_unique<DYGR_SCOPED_DEVICE>(params, DEV_DEVICE_SYN_J300);
         DYGR_ROUTE_INFO& ri = *m_device->get_die().get_route_info();
         ri.set_port_name(DYGR_ELEMENT_LOGIC_GROUP, 5, "HIPICLK0");
@@ -774,6 +778,7 @@ class HIPI_SET_TEST : public ::testing::Test {
         model.set_mux_config(gid(3), gid(4), config("pmux"));
         model.set_mux_config(gid(7), gid(8), config("latch"));
         model.set_mux_config(gid(7), gid(9), config("sis"));
+        model.set_mux_config(gid(15), gid(16), config("latch"));
         m_t = std::make_unique<U2B2_JD_ROUTING>(&ri, *m_dbcm);
         m_t->load_translation();
         m_chip = std::make_unique<DBCM_CHIP>(m_dbcm.get());
@@ -939,6 +944,29 @@ TEST_F(HIPI_SET_TEST, Failures) {
                                      std::to_string(m_h1->get_id()) + ", pulse width 1\n\thipi atom " +
                                      std::to_string(h3->get_id()) + ", pulse width 2\n",
                                  UNIT);
+    m_cga.erase_atom(h3);
+}
+
+// The registers behind one P-mux each ask for its polarity; the last one's
+// stays, whether it differs from the earlier one's or repeats it.
+TEST_F(HIPI_SET_TEST, TheLastRegisterBehindAPmuxSetsItsPolarity) {
+    (void)port_id("x0y0", port(16, "_i0"));
+    (void)port_id("x0y0", port(16, "_o"));
+    // h3 on wire [16] beside h1 (inverted, width 1) behind the P-mux [4].
+    CDB_ATOM_NODE* h3 = add_register(gid(16));
+    ASSERT_TRUE(m_cga.set_enum_data(h3, CGA_ENUM_PULSE_WIDTH, KTL_ENUM_BASE(1)));
+    m_routing.split_at_routing_register(h3, add_path({15, 16}));
+    m_routing.insert_sink(m_clock_nodes[2], h3->get_input_term_by_type(DB_IPORT_CLK, 0));
+    for (const bool inverted : {false, true}) {
+        SCOPED_TRACE(inverted);
+        if (inverted) h3->get_input_term_by_type(DB_IPORT_CLK, 0)->set_invert();
+        const tbb::global_control one_thread(tbb::global_control::max_allowed_parallelism, 1);
+        m_chip = std::make_unique<DBCM_CHIP>(m_dbcm.get());
+        U2B2_PORT_MAP_DB db;
+        m_t->set_hipi(*m_chip, &m_netlist, &m_routing, &db, {}, true, true);
+        EXPECT_EQ(value("pmux/rpi", "rpi_sel"), inverted ? "INV" : "NON_INV");
+        EXPECT_EQ(value("pmux/pg", "sel"), "PW1");
+    }
     m_cga.erase_atom(h3);
 }
 

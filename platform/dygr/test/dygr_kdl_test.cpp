@@ -352,6 +352,17 @@ TEST_F(DygrKdl, port_path_keys_stand_for_equal_texts) {
             shared += added ? 0 : 1;
             const auto name = names.emplace(std::make_pair(keys.m_name.m_word1, keys.m_name.m_word2), port).first;
             EXPECT_EQ(name->second, port);
+            // Asked together with another port, of the same element or of the
+            // next one, each gives its own keys.
+            for (const EM_HIER_NODE other : {EM_HIER_NODE{id, DYGR_KDL::SLOT_MAPPED_OUTPUT},
+                                             EM_HIER_NODE{(id + 1) % m_ri.get_num_elements(), DYGR_KDL::SLOT_OUTPUT}}) {
+                DYGR_KDL::PORT_PATH_KEYS first, second, alone;
+                const bool both = m_nodes->get_inst_port_keys(node, other, &first, &second);
+                ASSERT_EQ(both, m_nodes->get_inst_port_keys(other, &alone));
+                if (!both) continue;
+                EXPECT_TRUE(first.m_folder == keys.m_folder && first.m_name == keys.m_name);
+                EXPECT_TRUE(second.m_folder == alone.m_folder && second.m_name == alone.m_name);
+            }
         }
     }
     EXPECT_GT(shared, 0u) << "ports of one folder share its key";
@@ -360,8 +371,10 @@ TEST_F(DygrKdl, port_path_keys_stand_for_equal_texts) {
     DYGR_KDL::ELEMENT_ROW row = model.get_element(gid_of(set));
     row.m_port_path = "a/b/o";
     model.set_element(gid_of(set), row);
-    DYGR_KDL::PORT_PATH_KEYS keys;
+    DYGR_KDL::PORT_PATH_KEYS keys, other;
     EXPECT_FALSE(m_nodes->get_inst_port_keys(EM_HIER_NODE{set, DYGR_KDL::SLOT_OUTPUT}, &keys));
+    EXPECT_FALSE(m_nodes->get_inst_port_keys(EM_HIER_NODE{set, DYGR_KDL::SLOT_MAPPED_OUTPUT},
+                                             EM_HIER_NODE{set, DYGR_KDL::SLOT_OUTPUT}, &keys, &other));
 }
 
 TEST(DygrKdlDevice, emulation_mode_and_device_data_follow_the_unified_model) {
