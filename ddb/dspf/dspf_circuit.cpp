@@ -328,16 +328,24 @@ DSPF_CIRCUIT::DSPF_CIRCUIT(shm_allocator_t<char> const& allocator)
       m_rc_data_index(DSPF_CIRCUIT_ID::INVALID_VALUE),
       m_sram_indices_index(DSPF_CIRCUIT_ID::INVALID_VALUE) {}
 
+namespace {
+
+// The copy of a key's gids, out of line: most circuits have none, and
+// their construction stays a few stores.
+[[gnu::noinline]] void copy_gids(SHM_MMAP_VECTOR<std::uint32_t>& to, KTL_SMALL_VECTOR<std::uint32_t> const& from) {
+    to.assign(from.data(), from.data() + from.size());
+}
+
+}  // namespace
+
 DSPF_CIRCUIT::DSPF_CIRCUIT(shm_allocator_t<char> const& allocator, TEMPORARY const& temp)
     : m_template(temp.m_template),
       m_non_dygr_matched_load_gids(allocator),
       m_rc_data_index(temp.m_rc_data_index),
       m_sram_indices_index(temp.m_sram_indices_index) {
     // Most circuits have no such loads: their list stays as made, empty.
-    if (temp.m_non_dygr_matched_load_gids.empty()) return;
-    m_non_dygr_matched_load_gids.assign(
-        temp.m_non_dygr_matched_load_gids.data(),
-        temp.m_non_dygr_matched_load_gids.data() + temp.m_non_dygr_matched_load_gids.size());
+    if (!temp.m_non_dygr_matched_load_gids.empty())
+        copy_gids(m_non_dygr_matched_load_gids, temp.m_non_dygr_matched_load_gids);
 }
 
 DSPF_CIRCUIT::DSPF_CIRCUIT(DSPF_CIRCUIT const& other)

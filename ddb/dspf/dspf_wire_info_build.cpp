@@ -91,6 +91,9 @@ inline void store_sram_indices(std::vector<DSPF_SRAM_INDICES>& list, std::size_t
     append_sram_indices(list, position, sram);
 }
 
+constexpr std::size_t PREPARE_FIRST_STEP = std::size_t(64) << 10;
+constexpr std::size_t PREPARE_LAST_STEP = std::size_t(4) << 20;
+
 // The first write into a page of a new database file is a page fault (the
 // file is sparse); made writable in one call per step, just ahead of the
 // writes, the pages cost about half. The pages of a block from `written` on
@@ -100,19 +103,16 @@ inline void store_sram_indices(std::vector<DSPF_SRAM_INDICES>& list, std::size_t
 // call, or one that cannot make the pages writable (a full disk), stops the
 // preparation for the build, and the writes fault their pages in one by one
 // as they did without it.
-void prepare_pages_ahead(DSPF_BUILDER_TRANSIENT_DATA& builder, void const* written, void const* block_end) {
+[[gnu::noinline]] void prepare_more_pages(DSPF_BUILDER_TRANSIENT_DATA& builder, std::uintptr_t from,
+                                          std::uintptr_t to) {
 #ifdef MADV_POPULATE_WRITE
-    constexpr std::size_t FIRST_STEP = std::size_t(64) << 10;
-    constexpr std::size_t LAST_STEP = std::size_t(4) << 20;
     if (builder.m_prepare_stopped) return;
-    auto const from = reinterpret_cast<std::uintptr_t>(written);
-    auto const to = reinterpret_cast<std::uintptr_t>(block_end);
     // A block other than the one prepared starts over.
     if (builder.m_prepared_end < from || builder.m_prepared_end > to) {
         builder.m_prepared_end = from;
-        if (builder.m_prepare_step == 0) builder.m_prepare_step = FIRST_STEP;
+        if (builder.m_prepare_step == 0) builder.m_prepare_step = PREPARE_FIRST_STEP;
     }
-    if (builder.m_prepared_end == to || builder.m_prepared_end - from > FIRST_STEP / 2) return;
+    if (builder.m_prepared_end == to || builder.m_prepared_end - from > PREPARE_FIRST_STEP / 2) return;
     auto const page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
     std::uintptr_t const begin = (builder.m_prepared_end + page - 1) / page * page;
     std::uintptr_t const end = (begin + std::min<std::uintptr_t>(to - begin, builder.m_prepare_step)) / page * page;
@@ -125,12 +125,22 @@ void prepare_pages_ahead(DSPF_BUILDER_TRANSIENT_DATA& builder, void const* writt
         return;
     }
     builder.m_prepared_end = end;
-    builder.m_prepare_step = std::min(2 * builder.m_prepare_step, LAST_STEP);
+    builder.m_prepare_step = std::min(2 * builder.m_prepare_step, PREPARE_LAST_STEP);
 #else
     (void)builder;
-    (void)written;
-    (void)block_end;
+    (void)from;
+    (void)to;
 #endif
+}
+
+// Inline, the test that the pages are ready well past the write (nearly
+// every write); the preparation itself out of line.
+inline void prepare_pages_ahead(DSPF_BUILDER_TRANSIENT_DATA& builder, void const* written, void const* block_end) {
+    auto const from = reinterpret_cast<std::uintptr_t>(written);
+    auto const to = reinterpret_cast<std::uintptr_t>(block_end);
+    std::uintptr_t const prepared = builder.m_prepared_end;
+    if (prepared >= from && prepared <= to && (prepared == to || prepared - from > PREPARE_FIRST_STEP / 2)) return;
+    prepare_more_pages(builder, from, to);
 }
 
 }  // namespace
@@ -199,13 +209,17 @@ bool same_template(DSPF_CIRCUIT_TEMPLATE const& stored, DSPF_CIRCUIT_TEMPLATE::T
         stored.m_total_num_physical_loads != temp.m_total_num_physical_loads || words.size() != heap.size())
         return false;
     // A template holds a few pairs: compared here a pair (four bytes) at a
-    // time, which costs less than a call of memcmp.
-    DSPF_NODE_AND_MODEL const* const a = heap.empty() ? nullptr : &*words.begin();
-    for (std::size_t k = 0; k < heap.size(); ++k) {
+    // time, which costs less than a call of memcmp. Both starts are read
+    // once, the stored one as a plain pointer (an iterator of the mapped
+    // vector is itself an offset, made and resolved again at each use).
+    std::size_t const count = heap.size();
+    DSPF_NODE_AND_MODEL const* const a = words.data();
+    DSPF_NODE_AND_MODEL const* const b = heap.data();
+    for (std::size_t k = 0; k < count; ++k) {
         std::uint32_t x;
         std::uint32_t y;
         std::memcpy(&x, a + k, sizeof x);
-        std::memcpy(&y, heap.data() + k, sizeof y);
+        std::memcpy(&y, b + k, sizeof y);
         if (x != y) return false;
     }
     return true;
@@ -247,14 +261,19 @@ namespace {
 
 // How a template records the element's fanouts that its loads claim: by
 // erasing them from a set of the unclaimed ones, or by flagging their
-// positions in the element's fanout list (one flag per position).
+// positions in the element's fanout list (one flag per position) and
+// counting the positions flagged.
 struct CLAIMS_IN_SET {
     KTL_HASH_SET_LITE<unsigned>& m_unclaimed;
     void claim(std::size_t, unsigned gid) const { m_unclaimed.erase(gid); }
 };
 struct CLAIMS_BY_POSITION {
-    std::vector<char>& m_claimed;
-    void claim(std::size_t position, unsigned) const { m_claimed[position] = 1; }
+    char* m_claimed;
+    std::size_t& m_count;
+    void claim(std::size_t position, unsigned) const {
+        m_count += m_claimed[position] == 0;
+        m_claimed[position] = 1;
+    }
 };
 
 template <class CLAIMS>
@@ -275,9 +294,14 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
     std::vector<DSPF_SRAM_INDICES>& sram = builder.m_sram_indices;
     sram.clear();
 
-    // The routing graph's fanouts of the element, in the graph's order.
+    // The routing graph's fanouts of the element, in the graph's order. The
+    // loops below read their count and start once: their stores (flags,
+    // pointers) could otherwise alias the vector's own pointers for the
+    // compiler, which would read them again at every step.
     std::vector<unsigned> const& fanouts = fanouts_of(builder, dygr_route_element);
-    pairs.reserve(fanouts.size() + transient_circuit.m_internal_loads_hash.size() + transient_circuit.m_drivers.size());
+    std::size_t const num_fanouts = fanouts.size();
+    unsigned const* const fanout_gids = fanouts.data();
+    pairs.reserve(num_fanouts + transient_circuit.m_internal_loads_hash.size() + transient_circuit.m_drivers.size());
     // The gids whose last load record this loop takes: when that is every
     // gid of the record, no record is left for the other loads below.
     std::size_t exhausted = 0;
@@ -287,10 +311,10 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
     // wait one after the other. A gid listed twice finds the same list. Each
     // list's records are fetched as soon as its lookup answers, while the
     // next lookups go on.
-    auto& records = builder.m_fanout_records;
-    records.resize(fanouts.size());
-    for (std::size_t position = 0; position < fanouts.size(); ++position) {
-        auto const found = transient_circuit.m_fanouts_hash.find(fanouts[position]);
+    builder.m_fanout_records.resize(num_fanouts);
+    auto** const records = builder.m_fanout_records.data();
+    for (std::size_t position = 0; position < num_fanouts; ++position) {
+        auto const found = transient_circuit.m_fanouts_hash.find(fanout_gids[position]);
         if (found == transient_circuit.m_fanouts_hash.end()) {
             records[position] = nullptr;
             continue;
@@ -298,8 +322,8 @@ void fill_template(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA& builder,
         records[position] = &found->second;
         __builtin_prefetch(found->second.data());
     }
-    for (std::size_t position = 0; position < fanouts.size(); ++position) {
-        unsigned const gid = fanouts[position];
+    for (std::size_t position = 0; position < num_fanouts; ++position) {
+        unsigned const gid = fanout_gids[position];
         DSPF_NODE_AND_MODEL pair(-1, -1);
         DSPF_SRAM_INDICES indices(-1, -1);
         // The first load record of the gid not yet used.
@@ -446,15 +470,19 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
     if (list.size() == list.capacity() && db.m_rc_data_vector.size() > list.capacity() + list.capacity() / 2 + 1)
         list.reserve(db.m_rc_data_vector.size());
     list.emplace_back(db.get_allocator(), key);
-    prepare_pages_ahead(builder, &*list.begin() + list.size(), &*list.begin() + list.capacity());
+    DSPF_CIRCUIT const* const stored = list.data();
+    prepare_pages_ahead(builder, stored + list.size(), stored + list.capacity());
     // One link per circuit: room for as many as the list holds, rather
     // than a copy of the links at every doubling.
+    // The ids are dense, so the new link is the last one.
     std::vector<unsigned>& next = builder.m_next_circuit_of_same_rc_data;
     if (next.size() <= id.value()) {
         if (next.capacity() < list.capacity()) next.reserve(list.capacity());
-        next.resize(static_cast<std::size_t>(id.value()) + 1, DSPF_BUILDER_TRANSIENT_DATA::NONE);
+        next.resize(id.value(), DSPF_BUILDER_TRANSIENT_DATA::NONE);
+        next.push_back(first);
+    } else {
+        next[id.value()] = first;
     }
-    next[id.value()] = first;
     first = id.value();
     return id;
 }
@@ -487,7 +515,8 @@ void DSPF_WIRE_INFO::add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder,
     std::vector<unsigned> const& fanouts = fanouts_of(builder, dygr_route_element);
     std::vector<char>& claimed = builder.m_claimed_fanouts;
     claimed.assign(fanouts.size(), 0);
-    CLAIMS_BY_POSITION const claims{claimed};
+    std::size_t num_claimed = 0;
+    CLAIMS_BY_POSITION const claims{claimed.data(), num_claimed};
 
     DSPF_CIRCUIT_ID const id = add_one_circuit(*this, builder, dygr_route_element, main, claims);
     m_gidmap.set_physical_id(main.m_gid, DSPF_PHYSICAL_ID(id.value()));
@@ -495,6 +524,7 @@ void DSPF_WIRE_INFO::add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder,
         add_internal_circuit(*this, builder, dygr_route_element, vector_of_transient_circuits[k], claims);
     // Every fanout gid is claimed by a load of one of the circuits (at any
     // of its positions, should the graph list a gid twice).
+    if (num_claimed == fanouts.size()) return;
     for (std::size_t p = 0; p < fanouts.size(); ++p) {
         if (claimed[p] != 0) continue;
         bool elsewhere = false;
