@@ -473,8 +473,8 @@ DSPF_CIRCUIT_ID add_one_circuit(DSPF_WIRE_INFO& db, DSPF_BUILDER_TRANSIENT_DATA&
     DSPF_CIRCUIT const* const stored = list.data();
     prepare_pages_ahead(builder, stored + list.size(), stored + list.capacity());
     // One link per circuit: room for as many as the list holds, rather
-    // than a copy of the links at every doubling.
-    // The ids are dense, so the new link is the last one.
+    // than a copy of the links at every doubling. The ids are dense, so the
+    // new link is nearly always appended.
     std::vector<unsigned>& next = builder.m_next_circuit_of_same_rc_data;
     if (next.size() <= id.value()) {
         if (next.capacity() < list.capacity()) next.reserve(list.capacity());
