@@ -228,6 +228,13 @@ ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::general_bit_dpos(const ASMMDB_ITYPE_SE
     return cram_hipi_dpos(sector, abit, m_cram, m_hipi);
 }
 
+void ASMMDB_TYPE_PBLOCK_CRAM::refuse_bit_dpos(const ASMMDB_TYPE_SECTOR& sector, const ASMMDB_TYPE_ABIT& abit) const {
+    cram_hipi_dpos(sector, abit, m_cram, m_hipi);
+    // Not reached: every place cram_hipi_dpos gives lies within the widths
+    // the fast path tests.
+    ASMMDB_FAIL("Illegal Usage");
+}
+
 bool ASMMDB_TYPE_PBLOCK_CRAM::is_dpos_within_block(const ASMMDB_ITYPE_SECTOR& sector, ASMMDB_TYPE_DPOS pos) const {
     switch (pos.get_nspace()) {
         case IASMMDB::CRAM:

@@ -384,6 +384,14 @@ class ASMMDB_TYPE_PBLOCK_CRAM final : public ASMMDB_TYPE_PBLOCK {
     // out of the callers' loops.
     [[gnu::noinline]] ASMMDB_TYPE_DPOS general_bit_dpos(const ASMMDB_ITYPE_SECTOR& sector,
                                                         const ASMMDB_ITYPE_ABIT& abit) const;
+    // The general path's refusal of a bit of the model's own sector and bit
+    // record that the fast path does not place: the fast path places every
+    // CRAM and HIPI bit the sector's widths admit, so the general path
+    // refuses all the others. It never returns, so a caller's loop over the
+    // bits holds no call that may write memory: what the loop reads before
+    // its checks (the bit table's extent) is read once, not once per bit.
+    [[noreturn, gnu::noinline, gnu::cold]] void refuse_bit_dpos(const ASMMDB_TYPE_SECTOR& sector,
+                                                                const ASMMDB_TYPE_ABIT& abit) const;
 
   public:
     // First, with m_place_index, in the base's tail padding: the record
@@ -967,7 +975,7 @@ ASMMDB_TYPE_DPOS ASMMDB_TYPE_PBLOCK_CRAM::get_bit_dpos(const ASMMDB_TYPE_SECTOR&
                 return result;
         }
     }
-    return general_bit_dpos(sector, abit);
+    refuse_bit_dpos(sector, abit);
 }
 
 // The sectors of a plan, one per module.

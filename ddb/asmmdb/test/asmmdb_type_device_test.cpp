@@ -533,6 +533,55 @@ TEST(ASMMDB_SECTOR, CramBitsInEitherOrder) {
     }
 }
 
+// A CRAM block's bit that the sector's widths do not place is refused with
+// the general path's text, in the same order of checks, whether the block is
+// called through its final class or through the interface: a bit of another
+// space, a bit of one coordinate, a space the closed sector does not bound,
+// and any bit before the sector is closed.
+TEST(ASMMDB_SECTOR, CramBitRefusals) {
+    SECTOR_MODEL m(false, true);
+    ASMMDB_TYPE_BLOCK& blk = m.model.block("blk");
+    blk.m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, 4, 2);
+    m.model.add_abit(blk, "c", IASMMDB::CRAM, ASMMDB_TYPE_BPOS{2, 1, 1}, {});
+    m.model.add_abit(blk, "h", IASMMDB::HIPI, ASMMDB_TYPE_BPOS{2, 0, 0}, {});
+    m.model.add_abit(blk, "one", IASMMDB::CRAM, ASMMDB_TYPE_BPOS{1, 0, 0}, {});
+    m.model.add_abit(blk, "f", IASMMDB::CFF, ASMMDB_TYPE_BPOS{2, 0, 0}, {});
+    ASMMDB_TEST_MODEL::close(blk);
+    ASMMDB_TYPE_SECTOR& sector = m.sector();
+    ASMMDB_TYPE_PBLOCKS& t = sector.get_settable_pblocks();
+    t.add_cram(m.model.sym("u"), m.model.sym("blk"), 2, 1, 0);
+    const auto& cram = static_cast<const ASMMDB_TYPE_PBLOCK_CRAM&>(*t.get(0));
+    const ASMMDB_ITYPE_PBLOCK& pblock = cram;
+    const ASMMDB_TYPE_ABITS& abits = blk.m_abits;
+    auto abit = [&](const char* name) -> const ASMMDB_TYPE_ABIT& {
+        return abits.get(abits.get_index(m.model.sym(name)));
+    };
+    struct CASE {
+        const char* bit;
+        bool closed;
+        const char* text;
+        const char* unit;
+    };
+    const CASE cases[] = {
+        {"c", false, "get_size() == 2", "ddb/asmmdb/asmmdb_type_factory"},
+        {"h", true, "get_size() == 2", "ddb/asmmdb/asmmdb_type_factory"},
+        {"one", true, "m_size == 2", "h/asmmdb_sys"},
+        {"f", true, "Illegal cram nspace = 3\n", "ddb/asmmdb/asmmdb_type_device"},
+    };
+    for (bool closed : {false, true}) {
+        if (closed) sector.close();
+        for (const CASE& c : cases) {
+            if (c.closed != closed) continue;
+            SCOPED_TRACE(c.bit);
+            MSG_EXPECT_INTERNAL_ERROR_IN(cram.get_bit_dpos(sector, abit(c.bit), 0), "ASMMDB", c.text, c.unit);
+            MSG_EXPECT_INTERNAL_ERROR_IN(pblock.get_bit_dpos(sector, abit(c.bit), 0), "ASMMDB", c.text, c.unit);
+        }
+    }
+    // Once closed, the CRAM bit is placed: (3, 2) of the 10 by 4 sector.
+    EXPECT_EQ(cram.get_bit_dpos(sector, abit("c"), 0).m_value,
+              ASMMDB_TYPE_DPOS::make(IASMMDB::CRAM, 3 * 4 + 2).m_value);
+}
+
 TEST(ASMMDB_SECTOR, DevicePrinter) {
     SECTOR_MODEL plain(false);
     db_asmm_util_set_symbols(plain.model.m_factory.get_symbols());
