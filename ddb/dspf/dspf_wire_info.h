@@ -111,8 +111,11 @@ struct DSPF_BUILDER_TRANSIENT_DATA {
     DYGR_ROUTE_ELEMENT const* m_fanouts_of = nullptr;
     std::vector<unsigned> m_fanout_gids;
     // Per position of m_fanout_gids, whether a load of the element being
-    // added has claimed that fanout.
-    std::vector<char> m_claimed_fanouts;
+    // added has claimed that fanout. A byte enum, not char: a store through
+    // a char may alias any object, and the compiler would then read every
+    // pointer of the template loop again after each claim.
+    enum class CLAIM : std::uint8_t { NO, YES };
+    std::vector<CLAIM> m_claimed_fanouts;
     // Per position of m_fanout_gids, the load records of that gid in the
     // circuit being made (null for none).
     std::vector<std::vector<DSPF_TRANSIENT_CIRCUIT::FANOUT_INFO>*> m_fanout_records;

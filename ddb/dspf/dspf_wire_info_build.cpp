@@ -204,15 +204,12 @@ bool same_template(DSPF_CIRCUIT_TEMPLATE const& stored, DSPF_CIRCUIT_TEMPLATE::T
     // The pairs are two 16-bit integers without padding: equal bytes are
     // equal pairs.
     static_assert(sizeof(DSPF_NODE_AND_MODEL) == 2 * sizeof(std::int16_t));
-    if (stored.m_num_dygr_matched_loads != temp.m_num_dygr_matched_loads ||
-        stored.m_num_internal_loads != temp.m_num_internal_loads ||
-        stored.m_total_num_physical_loads != temp.m_total_num_physical_loads || words.size() != heap.size())
-        return false;
+    std::size_t const count = heap.size();
+    if (words.size() != count) return false;
     // A template holds a few pairs: compared here a pair (four bytes) at a
     // time, which costs less than a call of memcmp. Both starts are read
     // once, the stored one as a plain pointer (an iterator of the mapped
     // vector is itself an offset, made and resolved again at each use).
-    std::size_t const count = heap.size();
     DSPF_NODE_AND_MODEL const* const a = words.data();
     DSPF_NODE_AND_MODEL const* const b = heap.data();
     for (std::size_t k = 0; k < count; ++k) {
@@ -222,7 +219,12 @@ bool same_template(DSPF_CIRCUIT_TEMPLATE const& stored, DSPF_CIRCUIT_TEMPLATE::T
         std::memcpy(&y, b + k, sizeof y);
         if (x != y) return false;
     }
-    return true;
+    // The counts last: the template's maker has just stored them, one by
+    // one, and a read of all three at once (as the compiler merges the
+    // three tests) waits until those stores are written through.
+    return stored.m_num_dygr_matched_loads == temp.m_num_dygr_matched_loads &&
+           stored.m_num_internal_loads == temp.m_num_internal_loads &&
+           stored.m_total_num_physical_loads == temp.m_total_num_physical_loads;
 }
 
 }  // namespace
@@ -268,11 +270,12 @@ struct CLAIMS_IN_SET {
     void claim(std::size_t, unsigned gid) const { m_unclaimed.erase(gid); }
 };
 struct CLAIMS_BY_POSITION {
-    char* m_claimed;
+    using CLAIM = DSPF_BUILDER_TRANSIENT_DATA::CLAIM;
+    CLAIM* m_claimed;
     std::size_t& m_count;
     void claim(std::size_t position, unsigned) const {
-        m_count += m_claimed[position] == 0;
-        m_claimed[position] = 1;
+        m_count += m_claimed[position] == CLAIM::NO;
+        m_claimed[position] = CLAIM::YES;
     }
 };
 
@@ -513,8 +516,8 @@ void DSPF_WIRE_INFO::add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder,
     // A new build of the same element object asks the graph again.
     builder.m_fanouts_of = nullptr;
     std::vector<unsigned> const& fanouts = fanouts_of(builder, dygr_route_element);
-    std::vector<char>& claimed = builder.m_claimed_fanouts;
-    claimed.assign(fanouts.size(), 0);
+    std::vector<DSPF_BUILDER_TRANSIENT_DATA::CLAIM>& claimed = builder.m_claimed_fanouts;
+    claimed.assign(fanouts.size(), DSPF_BUILDER_TRANSIENT_DATA::CLAIM::NO);
     std::size_t num_claimed = 0;
     CLAIMS_BY_POSITION const claims{claimed.data(), num_claimed};
 
@@ -526,10 +529,10 @@ void DSPF_WIRE_INFO::add_dspf_circuit(DSPF_BUILDER_TRANSIENT_DATA& builder,
     // of its positions, should the graph list a gid twice).
     if (num_claimed == fanouts.size()) return;
     for (std::size_t p = 0; p < fanouts.size(); ++p) {
-        if (claimed[p] != 0) continue;
+        if (claimed[p] == DSPF_BUILDER_TRANSIENT_DATA::CLAIM::YES) continue;
         bool elsewhere = false;
         for (std::size_t q = 0; q < fanouts.size() && !elsewhere; ++q)
-            elsewhere = claimed[q] != 0 && fanouts[q] == fanouts[p];
+            elsewhere = claimed[q] == DSPF_BUILDER_TRANSIENT_DATA::CLAIM::YES && fanouts[q] == fanouts[p];
         DSPF_CHECK(elsewhere, "Missing connectivity information.");
     }
 }

@@ -380,14 +380,19 @@ void DYGR_ROUTE_ELEMENT::get_fanouts_incl_purely_redundant_edges(std::vector<DEV
             gids.push_back(dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(to)));
         return;
     }
+    // The record holds its tile: the slot follows from the id without a
+    // division, and so does the target tile.
+    const std::uint32_t slots_per_tile = info->m_slots_per_tile;
+    const std::uint32_t tile =
+        static_cast<std::uint32_t>(m_y) * static_cast<std::uint32_t>(info->m_params.m_x_extent) + m_x;
+    const std::uint32_t s = id - tile * slots_per_tile;
     std::uint32_t target_tile = 0;
-    const std::uint32_t n = info->rule_fanout_count(id, target_tile);
+    const std::uint32_t n = info->rule_fanout_count_in_tile(m_x, m_y, s, target_tile);
     const std::uint32_t extra = info->extra_count(id, false);
     gids.resize(n + extra);
     // rule_fanout for every i, the slot's rule and the target tile taken once.
-    const std::uint32_t slots_per_tile = info->m_slots_per_tile;
     const std::uint32_t first_id = target_tile * slots_per_tile;
-    const std::uint16_t* rule = info->m_fanout_slots.data() + info->m_fanout_first[id % slots_per_tile];
+    const std::uint16_t* rule = info->m_fanout_slots.data() + info->m_fanout_first[s];
     DEV_GLOBAL_ID* out = gids.data();
     for (std::uint32_t i = 0; i < n; ++i)
         out[i] = dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(first_id + rule[i]));
@@ -753,12 +758,18 @@ std::uint32_t DYGR_ROUTE_INFO::next_fanin_rule(std::uint32_t id, std::uint32_t p
 
 std::uint32_t DYGR_ROUTE_INFO::rule_fanout_count(std::uint32_t id, std::uint32_t& target_tile) const {
     const std::uint32_t tile = id / m_slots_per_tile;
-    const std::uint32_t s = id % m_slots_per_tile;
+    const auto xs = static_cast<std::uint32_t>(m_params.m_x_extent);
+    return rule_fanout_count_in_tile(tile % xs, tile / xs, id % m_slots_per_tile, target_tile);
+}
+
+std::uint32_t DYGR_ROUTE_INFO::rule_fanout_count_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t s,
+                                                         std::uint32_t& target_tile) const {
     const SLOT& slot = m_slots[s];
-    target_tile = tile;
+    target_tile = y * static_cast<std::uint32_t>(m_params.m_x_extent) + x;
     if (slot.m_role == DYGR_ROLE_WIRE) {
-        long ex = 0, ey = 0;
-        end_tile(tile, slot.m_wire_type, ex, ey);
+        const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
+        long ex = static_cast<long>(x), ey = static_cast<long>(y);
+        (along_x(w) ? ex : ey) += static_cast<long>(w.m_direction) * w.m_length;
         if (ex < 0 || ey < 0 || ex >= m_params.m_x_extent || ey >= m_params.m_y_extent) return 0;
         target_tile = static_cast<std::uint32_t>(ey * m_params.m_x_extent + ex);
     }

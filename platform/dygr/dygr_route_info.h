@@ -562,6 +562,9 @@ class DYGR_ROUTE_INFO : public PDB_VIRTUAL_OBJECT {
     // edges: their number and the i-th (i below that number); the same gids, in
     // the same order, as the candidates of `candidate` that are edges.
     std::uint32_t rule_fanout_count(std::uint32_t id, std::uint32_t& target_tile) const;
+    // The same count for the element in slot `s` of tile (x, y).
+    std::uint32_t rule_fanout_count_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t s,
+                                            std::uint32_t& target_tile) const;
     DEV_GLOBAL_ID rule_fanout(std::uint32_t id, std::uint32_t target_tile, std::uint32_t i) const {
         const std::uint32_t slot = id % m_slots_per_tile;
         return dygr_make_gid_from_router_id(static_cast<DYGR_ROUTE_GRAPH_ID>(target_tile * m_slots_per_tile +
