@@ -272,6 +272,19 @@ class KTL_HASH_LITE {
     const_iterator find(const K& key) const { return find_impl(key); }
     bool contains(const K& key) const { return find_in_bucket(bucket_of(key), key) != nullptr; }
 
+    // Hints for a later find of `key`, so that the finds of several keys
+    // overlap their memory reads instead of waiting for each other: the
+    // first asks for the key's bucket head, the second (once that is in)
+    // for the head's node. Neither changes anything nor waits for memory
+    // beyond the bucket head.
+    void prefetch_bucket(const K& key) const noexcept(noexcept(OPS::hash(key))) {
+        if (m_buckets != nullptr) __builtin_prefetch(&m_buckets[bucket_of(key)]);
+    }
+    void prefetch_first_node(const K& key) const noexcept(noexcept(OPS::hash(key))) {
+        if (m_buckets == nullptr) return;
+        if (const NODE* node = m_buckets[bucket_of(key)]) __builtin_prefetch(node);
+    }
+
     // The entry of a key given in another type that the policy hashes and
     // compares with K (a std::string_view for std::string keys); nothing is
     // built or allocated. Returns end() when absent.

@@ -175,6 +175,16 @@ CDB_RE_ROUTING::id_type CDB_RE_ROUTING::get_oterm_mapping(const CDB_ATOM_OTERM* 
     return oterm_mapping(oterm, port, true);
 }
 
+void CDB_RE_ROUTING::prefetch_iterm_mappings(const CDB_ATOM_ITERM* const* iterms, std::size_t count) const noexcept {
+    // All bucket heads are asked for before any is read.
+    for (std::size_t i = 0; i < count; ++i) {
+        if (iterms[i] != nullptr) m_iterm_map.prefetch_bucket(iterms[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (iterms[i] != nullptr) m_iterm_map.prefetch_first_node(iterms[i]);
+    }
+}
+
 const KTL_TINY_VECTOR<int>& CDB_RE_ROUTING::get_iterm_mappings(const CDB_ATOM_ITERM* iterm,
                                                                const CDB_ATOM_LOGICAL_PORT& port,
                                                                CDB_RE_ROUTING_HIPI_SPLIT) const {

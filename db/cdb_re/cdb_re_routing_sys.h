@@ -359,6 +359,11 @@ class CDB_RE_ROUTING : private CDB_RE_ROUTING_STATE {
     // `port` as get_iterm_mappings does; -1 when none or when they differ.
     id_type get_first_iterm_mapping(const CDB_ATOM_ITERM* iterm, const CDB_ATOM_LOGICAL_PORT& port,
                                     CDB_RE_ROUTING_HIPI_SPLIT view) const;
+    // Asks for the memory that the mapping lookups of these terminals read
+    // first, without waiting for it (null terminals are passed over): a
+    // caller about to look up several terminals in turn so overlaps their
+    // reads. Changes nothing.
+    void prefetch_iterm_mappings(const CDB_ATOM_ITERM* const* iterms, std::size_t count) const noexcept;
     // The sink nodes of a terminal in insertion order, or m_empty_mappings.
     const KTL_TINY_VECTOR<int>& get_iterm_mappings(const CDB_ATOM_ITERM* iterm, const CDB_ATOM_LOGICAL_PORT& port,
                                                    CDB_RE_ROUTING_HIPI_SPLIT view) const;

@@ -2883,12 +2883,23 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         for (const CDB_ATOM_NODE* const* block = first; block != last;) {
             const std::ptrdiff_t count = std::min<std::ptrdiff_t>(AHEAD, last - block);
             if (read_ahead) {
+                // The atoms' input terminals are asked for before the
+                // terminals of the two ports are searched among them.
+                for (std::ptrdiff_t i = 0; i < count; ++i) {
+                    const CDB_ATOM_NODE* atom = block[i];
+                    const unsigned inputs = std::min(atom->get_input_count(), 8u);
+                    for (unsigned p = 0; p < inputs; ++p) __builtin_prefetch(atom->get_input_term(p));
+                }
+                std::array<const CDB_ATOM_ITERM*, 2 * AHEAD> terms;
                 for (std::ptrdiff_t i = 0; i < count; ++i) {
                     HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
                     a.m_atom = block[i];
                     a.m_clock = a.m_atom->get_input_term_by_type(HIPI_CLOCK_PORT, 0);
                     a.m_data = a.m_atom->get_input_term_by_type(HIPI_DATA_PORT, 0);
+                    terms[static_cast<std::size_t>(2 * i)] = a.m_clock;
+                    terms[static_cast<std::size_t>(2 * i + 1)] = a.m_data;
                 }
+                routing->prefetch_iterm_mappings(terms.data(), static_cast<std::size_t>(2 * count));
                 for (std::ptrdiff_t i = 0; i < count; ++i) {
                     HIPI_AHEAD& a = ahead[static_cast<std::size_t>(i)];
                     a.m_clock_leaf = a.m_clock == nullptr ? KGL::INVALID_ID

@@ -34,6 +34,23 @@ TEST(KtlHashLite, NewTableHoldsOnlyItsSizes) {
     EXPECT_EQ(UINT_MAP(0).bucket_count(), 2u);
 }
 
+// The lookup hints read no table before the first insertion, and after it
+// pass over an empty bucket; the table stays as it was.
+TEST(KtlHashLite, LookupHintsNeedNoTableAndChangeNothing) {
+    UINT_MAP map;
+    map.prefetch_bucket(3);
+    map.prefetch_first_node(3);
+    EXPECT_EQ(map.node_pool(), nullptr);
+    map.insert_impl(7u, 1u);
+    for (const unsigned key : {7u, 8u}) {
+        map.prefetch_bucket(key);
+        map.prefetch_first_node(key);
+    }
+    EXPECT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.find(7u)->second, 1u);
+    EXPECT_EQ(map.find(8u), map.end());
+}
+
 // 48 is four fifths of 61 (truncated): the 49th entry grows the table, then
 // every growth is the platform's 50-percent step.
 TEST(KtlHashLite, GrowsWhenTheCountPassesFourFifthsOfTheBuckets) {
