@@ -34,6 +34,11 @@ bool is_wire_kind(DEV_ELEMENT_ENUM kind) {
            kind != DEV_ELEMENT_FF;
 }
 bool along_x(const DYGR_WIRE_TYPE& w) { return w.m_kind != DEV_ELEMENT_V_WIRE; }
+// Moves (x, y) along a wire of type `w` by its length: forward (sign 1,
+// from its start to its end) or back (sign -1).
+void step_along(const DYGR_WIRE_TYPE& w, long sign, long& x, long& y) {
+    (along_x(w) ? x : y) += sign * static_cast<long>(w.m_direction) * w.m_length;
+}
 
 void check_params(const DYGR_DIE_PARAMS& p) {
     DYGR_CHECK(p.m_x_extent >= 1 && p.m_x_extent <= 32767, "m_x_extent >= 1 && m_x_extent <= 32767");
@@ -666,7 +671,7 @@ void DYGR_ROUTE_INFO::end_tile(std::uint32_t tile, int wire_type, long& x, long&
     const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(wire_type)];
     x = static_cast<long>(tile % static_cast<std::uint32_t>(m_params.m_x_extent));
     y = static_cast<long>(tile / static_cast<std::uint32_t>(m_params.m_x_extent));
-    (along_x(w) ? x : y) += static_cast<long>(w.m_direction) * w.m_length;
+    step_along(w, 1, x, y);
 }
 
 // Where a wire of type `wire_type` that ends in `tile` starts (may lie outside the die).
@@ -674,7 +679,7 @@ void DYGR_ROUTE_INFO::start_tile(std::uint32_t tile, int wire_type, long& x, lon
     const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(wire_type)];
     x = static_cast<long>(tile % static_cast<std::uint32_t>(m_params.m_x_extent));
     y = static_cast<long>(tile / static_cast<std::uint32_t>(m_params.m_x_extent));
-    (along_x(w) ? x : y) -= static_cast<long>(w.m_direction) * w.m_length;
+    step_along(w, -1, x, y);
 }
 
 // The candidates of `candidate` that are fanout edges of a grid element
@@ -767,9 +772,8 @@ std::uint32_t DYGR_ROUTE_INFO::rule_fanout_count_in_tile(std::uint32_t x, std::u
     const SLOT& slot = m_slots[s];
     target_tile = y * static_cast<std::uint32_t>(m_params.m_x_extent) + x;
     if (slot.m_role == DYGR_ROLE_WIRE) {
-        const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
         long ex = static_cast<long>(x), ey = static_cast<long>(y);
-        (along_x(w) ? ex : ey) += static_cast<long>(w.m_direction) * w.m_length;
+        step_along(m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)], 1, ex, ey);
         if (ex < 0 || ey < 0 || ex >= m_params.m_x_extent || ey >= m_params.m_y_extent) return 0;
         target_tile = static_cast<std::uint32_t>(ey * m_params.m_x_extent + ex);
     }
@@ -782,15 +786,8 @@ std::uint32_t DYGR_ROUTE_INFO::get_fanout_count_in_tile(std::uint32_t x, std::ui
         build_elements();
         return m_listed_regular[id];
     }
-    const SLOT& slot = m_slots[s];
-    std::uint32_t rules = m_fanout_first[s + 1] - m_fanout_first[s];
-    if (slot.m_role == DYGR_ROLE_WIRE) {
-        const DYGR_WIRE_TYPE& w = m_params.m_wire_types[static_cast<std::size_t>(slot.m_wire_type)];
-        long ex = static_cast<long>(x), ey = static_cast<long>(y);
-        (along_x(w) ? ex : ey) += static_cast<long>(w.m_direction) * w.m_length;
-        if (ex < 0 || ey < 0 || ex >= m_params.m_x_extent || ey >= m_params.m_y_extent) rules = 0;
-    }
-    return rules + extra_count(id, false);
+    std::uint32_t target_tile = 0;
+    return rule_fanout_count_in_tile(x, y, s, target_tile) + extra_count(id, false);
 }
 
 int DYGR_ROUTE_INFO::get_node_length_in_tile(std::uint32_t x, std::uint32_t y, std::uint32_t s) const {
