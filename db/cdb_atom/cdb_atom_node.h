@@ -411,6 +411,10 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     // an internal error; output likewise.
     CDB_ATOM_ITERM* get_input_term(unsigned position) const;
     CDB_ATOM_OTERM* get_output_term(unsigned position) const;
+    // A read-ahead hint: asks for the memory of the input slots (held apart
+    // from the atom when they do not fit in it), so that a later walk of
+    // them finds it there. Changes nothing.
+    void prefetch_input_slots() const { __builtin_prefetch(m_fanin.data()); }
 
     // Placement into slots (each fires the terminal events; the replaced
     // terminal, if any, goes back to the caller).

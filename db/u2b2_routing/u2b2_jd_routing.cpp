@@ -2880,9 +2880,29 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
             for (std::ptrdiff_t i = 0; i < AHEAD; ++i)
                 buffers.m_edges.push_back(m_emulator->get_edge_api(DEV_ILLEGAL_GLOBAL_ID, DEV_ILLEGAL_GLOBAL_ID));
         }
+        // Atoms of the next two blocks are asked for ahead: the atoms of the
+        // block after next, and the input slots of the next block's atoms
+        // (asked for one block before), so that neither waits on memory when
+        // its block is read ahead.
+        const auto ask_atoms = [&](const CDB_ATOM_NODE* const* from) {
+            const std::ptrdiff_t n = std::min<std::ptrdiff_t>(AHEAD, last - from);
+            for (std::ptrdiff_t i = 0; i < n; ++i) {
+                const char* bytes = reinterpret_cast<const char*>(from[i]);
+                __builtin_prefetch(bytes);
+                __builtin_prefetch(bytes + 64);
+                __builtin_prefetch(bytes + 128);
+            }
+        };
+        const auto ask_slots = [&](const CDB_ATOM_NODE* const* from) {
+            const std::ptrdiff_t n = std::min<std::ptrdiff_t>(AHEAD, last - from);
+            for (std::ptrdiff_t i = 0; i < n; ++i) from[i]->prefetch_input_slots();
+        };
+        if (read_ahead && last - first > AHEAD) ask_atoms(first + AHEAD);
         for (const CDB_ATOM_NODE* const* block = first; block != last;) {
             const std::ptrdiff_t count = std::min<std::ptrdiff_t>(AHEAD, last - block);
             if (read_ahead) {
+                if (last - block > AHEAD) ask_slots(block + AHEAD);
+                if (last - block > 2 * AHEAD) ask_atoms(block + 2 * AHEAD);
                 // The atoms' input terminals are asked for before the
                 // terminals of the two ports are searched among them.
                 for (std::ptrdiff_t i = 0; i < count; ++i) {
