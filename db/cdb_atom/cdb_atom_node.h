@@ -411,9 +411,16 @@ class CDB_ATOM_NODE : private DTRAIT::BASIC_ENABLE<CDB_ATOM_NODE> {
     // an internal error; output likewise.
     CDB_ATOM_ITERM* get_input_term(unsigned position) const;
     CDB_ATOM_OTERM* get_output_term(unsigned position) const;
-    // A read-ahead hint: asks for the memory of the input slots (held apart
-    // from the atom when they do not fit in it), so that a later walk of
-    // them finds it there. Changes nothing.
+    // Read-ahead hints, for walks over many atoms; they change nothing.
+    // prefetch asks for the atom's first three cache lines (its id, place,
+    // kind, flags and terminal slots); prefetch_input_slots for the memory of
+    // the input slots, held apart from the atom when they do not fit in it.
+    void prefetch() const {
+        const char* bytes = reinterpret_cast<const char*>(this);
+        __builtin_prefetch(bytes);
+        __builtin_prefetch(bytes + 64);
+        __builtin_prefetch(bytes + 128);
+    }
     void prefetch_input_slots() const { __builtin_prefetch(m_fanin.data()); }
 
     // Placement into slots (each fires the terminal events; the replaced

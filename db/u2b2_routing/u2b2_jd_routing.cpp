@@ -2886,12 +2886,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
         // its block is read ahead.
         const auto ask_atoms = [&](const CDB_ATOM_NODE* const* from) {
             const std::ptrdiff_t n = std::min<std::ptrdiff_t>(AHEAD, last - from);
-            for (std::ptrdiff_t i = 0; i < n; ++i) {
-                const char* bytes = reinterpret_cast<const char*>(from[i]);
-                __builtin_prefetch(bytes);
-                __builtin_prefetch(bytes + 64);
-                __builtin_prefetch(bytes + 128);
-            }
+            for (std::ptrdiff_t i = 0; i < n; ++i) from[i]->prefetch();
         };
         const auto ask_slots = [&](const CDB_ATOM_NODE* const* from) {
             const std::ptrdiff_t n = std::min<std::ptrdiff_t>(AHEAD, last - from);
@@ -3062,12 +3057,7 @@ void U2B2_JD_ROUTING::set_hipi(DBCM_CHIP& chip, const CDB_ATOM_NETLIST* netlist,
                 error.run([&] {
                     std::size_t kept = 0;
                     for (std::size_t i = 0; i < atoms.size(); ++i) {
-                        if (i + 8 < atoms.size()) {
-                            const char* bytes = reinterpret_cast<const char*>(atoms[i + 8]);
-                            __builtin_prefetch(bytes);
-                            __builtin_prefetch(bytes + 64);
-                            __builtin_prefetch(bytes + 128);
-                        }
+                        if (i + 8 < atoms.size()) atoms[i + 8]->prefetch();
                         const CDB_ATOM_NODE* atom = atoms[i];
                         if (!atom->is_virtual() && CUT_ATOM_UTIL::is_hipi_marked_reg(atom)) atoms[kept++] = atom;
                     }

@@ -41,10 +41,7 @@ inline std::vector<const CDB_ATOM_NODE*> u2b2_hipi_atoms(const CDB_ATOM_NETLIST*
             for (int i = 0; i < 8 && ahead != list.end(); ++i) ++ahead;
             for (const CDB_ATOM_NODE* atom : list) {
                 if (ahead != list.end()) {
-                    const char* bytes = reinterpret_cast<const char*>(*ahead);
-                    __builtin_prefetch(bytes);
-                    __builtin_prefetch(bytes + 64);
-                    __builtin_prefetch(bytes + 128);
+                    if (*ahead != nullptr) (*ahead)->prefetch();
                     ++ahead;
                 }
                 if (atom == nullptr) {
