@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <tbb/parallel_for.h>
 #include <zlib.h>
 
 #include "platform/cfg/cfg.h"
@@ -124,30 +125,17 @@ const char* decode_failure(lzma_ret code) {
 
 // The CRC-32 of a large stored block, in pieces on a few threads at once
 // (combined in order), so that checking an archive of some hundred MB before
-// it is read does not take longer than reading it; a small block, or a piece
-// whose thread cannot be had, on the caller's thread.
+// it is read does not take longer than reading it; a small block on the
+// caller's thread.
 std::uint32_t stored_crc32(const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t MIN_PIECE = std::size_t(8) << 20;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t pieces = std::min({cores, std::size_t(8), size / MIN_PIECE});
+    const std::size_t pieces = std::min({std::size_t(8), size / MIN_PIECE});
     if (pieces < 2) return pdb_file_crc32(0, data, size);
     const std::size_t piece = size / pieces;
     auto piece_size = [&](std::size_t i) { return i + 1 == pieces ? size - i * piece : piece; };
     std::vector<std::uint32_t> crcs(pieces, 0);
-    std::vector<std::thread> threads;
-    threads.reserve(pieces - 1);
-    for (std::size_t i = 1; i < pieces; ++i) {
-        const std::uint8_t* begin = data + i * piece;
-        const std::size_t n = piece_size(i);
-        std::uint32_t* out = &crcs[i];
-        try {
-            threads.emplace_back([begin, n, out] { *out = pdb_file_crc32(0, begin, n); });
-        } catch (const std::system_error&) {
-            *out = pdb_file_crc32(0, begin, n);
-        }
-    }
-    crcs[0] = pdb_file_crc32(0, data, piece_size(0));
-    for (std::thread& t : threads) t.join();
+    tbb::parallel_for(std::size_t(0), pieces,
+                      [&](std::size_t i) { crcs[i] = pdb_file_crc32(0, data + i * piece, piece_size(i)); });
     std::uint32_t crc = crcs[0];
     for (std::size_t i = 1; i < pieces; ++i) crc = pdb_file_crc32_combine(crc, crcs[i], piece_size(i));
     return crc;
