@@ -148,6 +148,23 @@ FILE_BYTES read_file(const std::string& path) {
         invalid_path(path, "it is not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The header first: a file that is no archive, or whose size the header
+    // does not give (a sparse or foreign file of some GB), is refused before
+    // any memory is taken for it.
+    std::uint8_t header[PDB_FILE_HEADER_SIZE];
+    int header_error = 0;
+    const std::int64_t header_read = read_at(fd, header, sizeof header, 0, &header_error);
+    if (header_read < 0) {
+        ::close(fd);
+        io_failure("read", path, std::strerror(header_error));
+    }
+    try {
+        pdb_file_check_header(header, static_cast<std::size_t>(header_read), static_cast<std::uint64_t>(st.st_size),
+                              path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     FILE_BYTES file;
     std::vector<std::uint8_t>& bytes = file.bytes;
     const auto size = static_cast<std::size_t>(st.st_size);
