@@ -220,15 +220,20 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     };
 
     const ASMMDB_SEGMENTS& get_segments() const { return m_symbols; }
-    // The number of places minus one (a power of two minus one); the places
-    // double when an entry would fill more than three quarters of them.
-    std::uint32_t get_bucket_mask() const { return m_bucket_mask; }
+    // The number of buckets minus one (a power of two minus one, 15 in a new
+    // table): before an entry is added to a table of as many entries as
+    // buckets, the buckets double (the 17th entry makes it 31, the 33rd 63).
+    // The index is open-addressed over twice as many places as buckets, so
+    // at most half of its places are taken.
+    std::uint32_t get_bucket_mask() const { return m_place_mask >> 1; }
+    // The number of places of the index minus one.
+    std::uint32_t get_place_mask() const { return m_place_mask; }
 
   private:
     ASMMDB_SYMBOL insert_text(std::string_view name, std::string_view delimiter);
     // The place where the run of places of `hash` starts.
     std::size_t home(std::uint32_t hash) const {
-        return std::size_t((std::uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> m_bucket_shift);
+        return std::size_t((std::uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> m_place_shift);
     }
     // The entry of (parent, segment) whose hash is `hash`, probing from
     // `place` on (a place of the run of `hash`), or 0; when the entry is
@@ -274,8 +279,8 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
 
     ASMMDB_SEGMENTS m_symbols;
     std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> m_buckets;
-    std::uint32_t m_bucket_mask = 15;
-    int m_bucket_shift = 60;  // 64 minus the number of bits of a place
+    std::uint32_t m_place_mask = 31;
+    int m_place_shift = 59;  // 64 minus the number of bits of a place
 };
 
 // A new table holding only the null entry; the caller owns it.

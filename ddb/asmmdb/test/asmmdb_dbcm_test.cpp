@@ -14,6 +14,7 @@
 
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/asmmdb_parse_dbcm.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_dbcm.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
 #include "platform/fio/test/fio_hostile_files.h"
@@ -238,8 +239,9 @@ TEST_F(AsmmdbDbcm, DamagedStoredDevicesAnswerNull) {
         EXPECT_EQ(DBCM_DEVICE::read_from_pdb(path, true), nullptr) << what;
         EXPECT_TRUE(msg_capture_messages().empty()) << what;
     }
-    MSG_EXPECT_INTERNAL_ERROR(delete db_asmm_dbcm_create_flat_device((dir / "none.dbcm").string()), "ASMMDB",
-                              "device != NULL");
+    const std::string none = (dir / "none.dbcm").string();
+    ASMMDB_EXPECT_READ_ERROR(delete db_asmm_dbcm_create_flat_device(none),
+                             "Cannot read " + none + ": no configuration device could be read (device != NULL)");
 }
 
 // ---------------------------------------------------------------- the reader

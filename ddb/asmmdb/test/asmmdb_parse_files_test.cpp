@@ -14,6 +14,7 @@
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
 #include "ddb/asmmdb/asmmdb_parse_sof_description.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_description.h"
 #include "platform/bcm2bits/bcm2bits.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -184,7 +185,8 @@ TEST_F(AsmmdbParseFiles, FailuresStopTheControlWithTheirTexts) {
         ASMMDB_TEST_RECORDER<const char*> recorder;
         control.set_parse_listener(&recorder);
         ::testing::internal::CaptureStderr();
-        MSG_EXPECT_INTERNAL_ERROR(control.execute(), "ASMMDB", "Illegal Usage");
+        ASMMDB_EXPECT_READ_ERROR(control.execute(),
+                                 "Cannot read " + file + ": ddb/asmmdb/asmmdb_parse_rba:" + c.failure);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("Unable to parse: rba\nError at ddb/asmmdb/asmmdb_parse_rba:" + std::string(c.failure)),
                   std::string::npos)
@@ -197,7 +199,9 @@ TEST_F(AsmmdbParseFiles, FailuresStopTheControlWithTheirTexts) {
     ASMMDB_TEST_RECORDER<const char*> recorder;
     control.set_parse_listener(&recorder);
     ::testing::internal::CaptureStderr();
-    MSG_EXPECT_INTERNAL_ERROR(control.execute(), "ASMMDB", "Illegal Usage");
+    const std::string folder = dir.path().string();
+    ASMMDB_EXPECT_READ_ERROR(control.execute(), "Cannot read " + folder + ": cannot open " + folder +
+                                                    ": it is a directory, not a regular file");
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
 }
 
