@@ -597,6 +597,8 @@ void ASMMDB_SERIALIZE_FACTORY::read_file(ASMMDB_ISERIALIZE* serializer, const ch
     } catch (const ASMMDB_READ_REFUSAL& refusal) {
         asmmdb_read_failed(path, 0, refusal.reason());
     }
+    // The stream ends with its end code: anything after it is another file's.
+    if (transport.has_unread_bytes()) asmmdb_read_failed(path, 0, "bytes after the end of the recorded stream");
 }
 
 ASMMDB_ISERIALIZE* ASMMDB_SERIALIZE_FACTORY::create_reader(SYM_LISTENER& listener, ASMMDB_ISYMBOLS& symbols) {
