@@ -293,6 +293,67 @@ TEST_F(AsmmdbBadFiles, TheWholeTableStaysWithin64MiB) {
 #endif
 }
 
+// One 8-byte run of 0xFF over every offset of each stored form (a stored
+// configuration device, a recorded stream, a recorded archive), all in this
+// process: each damaged file is read or refused with the read error naming
+// it, and no read raises the peak memory by more than 64 MiB. The sanitizer
+// build runs it too.
+TEST_F(AsmmdbBadFiles, EightFFBytesAtEveryOffsetOfEachStoredForm) {
+    struct FORM {
+        const char* name;
+        BYTES pristine;
+        std::string extension;
+        std::function<void(const std::string& path)> read;
+    };
+    const auto replay_into_recorder = [](const std::string& path, bool archive) {
+        ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> sink;
+        std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
+        std::unique_ptr<ASMMDB_ISERIALIZE_FACTORY> factory(archive ? asmmdb_create_serialize_pdb_factory()
+                                                                   : asmmdb_create_serialize_factory());
+        std::unique_ptr<ASMMDB_ISERIALIZE> reader(factory->create_reader(sink, *symbols));
+        if (archive)
+            factory->read_pdb(reader.get(), path.c_str());
+        else
+            factory->read_file(reader.get(), path.c_str());
+    };
+    const FORM forms[] = {
+        {"stored configuration device", bytes_of(data("dbcm_device.dbcm")), "",
+         [](const std::string& p) { delete ASMMDB_PARSE_FACTORY().create_parser_dbcm(p); }},
+        {"recorded stream", bytes_of(m_dir + "/recorded.bin"), "",
+         [&](const std::string& p) { replay_into_recorder(p, false); }},
+        {"recorded archive", bytes_of(m_dir + "/recorded.ddb"), ".ddb",
+         [&](const std::string& p) { replay_into_recorder(p, true); }},
+    };
+    const auto peak_kb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return long(usage.ru_maxrss);
+    };
+    const std::string path = m_dir + "/swept";
+    for (const FORM& form : forms) {
+        SCOPED_TRACE(form.name);
+        ASSERT_GE(form.pristine.size(), 8u);
+        std::size_t refused = 0;
+        for (std::size_t offset = 0; offset + 8 <= form.pristine.size(); ++offset) {
+            BYTES damaged = form.pristine;
+            for (std::size_t i = 0; i < 8; ++i) damaged[offset + i] = char(0xFF);
+            write_bytes(path + form.extension, damaged);
+            const long before = peak_kb();
+            try {
+                form.read(path);
+            } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+                ++refused;
+                EXPECT_EQ(std::string(e.what()).rfind("Cannot read " + path + form.extension, 0), 0u)
+                    << offset << ": " << e.what();
+            }
+            EXPECT_LT(peak_kb() - before, 64L << 10) << offset;
+        }
+        EXPECT_GT(refused, 0u);
+        write_bytes(path + form.extension, form.pristine);
+        EXPECT_NO_THROW(form.read(path));
+    }
+}
+
 // A recording that cannot be written, or whose description cannot be read,
 // leaves nothing at its path; a recording already there stays as it was.
 TEST_F(AsmmdbBadFiles, ARefusedRecordingWritesNothing) {
