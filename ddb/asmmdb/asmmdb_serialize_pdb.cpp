@@ -1,15 +1,25 @@
 // The project-database form: the hook, the root's serialiser and the factory.
 #include "ddb/asmmdb/asmmdb_serialize_pdb.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <iostream>
 #include <string>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "ddb/asmmdb/asmmdb_transport.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_open.h"
 #include "platform/fio/fio_path.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_archive.h"
+#include "platform/pdb/pdb_errc.h"
 #include "platform/pdb/pdb_segment.h"
 
 #define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_serialize_pdb"
@@ -75,17 +85,57 @@ void ASMMDB_SERIALIZE_PDB_FACTORY::read_pdb(ASMMDB_ISERIALIZE* serializer, const
     file.extension("ddb", "");
     if (!FIO_FILE_SYSTEM::exists(file)) {
         std::cerr << "Expected to read file: " << file.fullpath() << ", but it doesn't exist\n";
-        ASMMDB_FAIL("Illegal Usage");
+        asmmdb_read_failed(file.fullpath(), 0,
+                           "Illegal Usage: Expected to read file: " + file.fullpath() + ", but it doesn't exist");
     }
+    asmmdb_check_archive_file(file.fullpath());
     PDB_ARCHIVE archive;
     archive.open(path);
     HOOK_SCOPE const hook;
     ASMMDB_PDB::set_treader_cb(&ASMMDB_READ_PDB::my_read_cb, serializer);
     ASMMDB_ROOT* root = nullptr;
-    pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<ROOT_SEGMENT, ASMMDB_ROOT>, root, nullptr, ASMMDB_SOURCE_UNIT,
-                 __LINE__, "ASMMDB");
+    try {
+        pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<ROOT_SEGMENT, ASMMDB_ROOT>, root, nullptr,
+                     ASMMDB_SOURCE_UNIT, __LINE__, "ASMMDB");
+    } catch (const ASMMDB_READ_REFUSAL& refusal) {
+        // The stream inside the archive broke its format: the archive's read fails.
+        asmmdb_read_failed(file.fullpath(), 0, refusal.reason());
+    } catch (const VELMORA_EXCEPTION& e) {
+        // The archive itself is damaged (or not one): the read error with the
+        // persistence service's reason.
+        if (!e.get_error().is_a<PDB_ERRC>()) throw;
+        asmmdb_read_failed(file.fullpath(), 0, e.what());
+    }
     delete root;
     archive.close();
 }
 
 ASMMDB_ISERIALIZE_FACTORY* asmmdb_create_serialize_pdb_factory() { return new ASMMDB_SERIALIZE_PDB_FACTORY; }
+
+void asmmdb_check_archive_file(const std::string& file) {
+    // The archive header: magic (8 bytes), version, storage, flags, stream
+    // size, stored size (8 bytes at 20), two CRCs; the stored bytes follow.
+    static constexpr unsigned char k_MAGIC[8] = {0x89, 'P', 'D', 'B', '\r', '\n', 0x1A, '\n'};
+    constexpr std::size_t k_HEADER = 36;
+    std::string reason;
+    const int fd = fio_open_regular(file.c_str(), &reason);
+    if (fd < 0) asmmdb_read_failed(file, 0, "can't open file: " + reason);
+    unsigned char header[k_HEADER];
+    std::size_t got = 0;
+    while (got < k_HEADER) {
+        const ssize_t n = ::read(fd, header + got, k_HEADER - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += std::size_t(n);
+    }
+    struct stat status {};
+    const bool sized = ::fstat(fd, &status) == 0;
+    ::close(fd);
+    if (got < sizeof k_MAGIC || std::memcmp(header, k_MAGIC, sizeof k_MAGIC) != 0)
+        asmmdb_read_failed(file, 0, "it is no persistence archive");
+    if (got < k_HEADER) asmmdb_read_failed(file, 0, "the archive is cut short in its header");
+    std::uint64_t stored = 0;
+    for (int i = 7; i >= 0; --i) stored = (stored << 8) | header[20 + i];
+    if (sized && (stored > std::uint64_t(status.st_size) || std::uint64_t(status.st_size) - stored != k_HEADER))
+        asmmdb_read_failed(file, 0, "the archive's size does not match its header");
+}
