@@ -147,6 +147,11 @@ void MDB_COMPARE_REVISIONS_DLG::export_clicked() {
         if (chosen.isEmpty()) return;
         MDB_COMPARE_REV_TREE_MODEL* const model =
             m_tab->currentIndex() == tab_assignment_index ? m_assignments : m_results;
-        mdb_export_compare_csv(model, chosen.front().toLocal8Bit().toStdString());
+        // A failed export says why beside the Export button (as well as in
+        // the posted message); the next export that succeeds clears it.
+        std::string why;
+        bool const exported = mdb_export_compare_csv(model, chosen.front().toLocal8Bit().toStdString(), &why);
+        m_ui.m_export_status_label->setText(exported ? QString() : QString::fromLocal8Bit(why.c_str()));
+        m_ui.m_export_status_label->setVisible(!exported);
     });
 }
