@@ -10,6 +10,7 @@
 #include "platform/shell/afcq_util.h"
 #include "sys/mdb/mdb_check.h"
 #include "sys/mdb/mdb_compare_rev_data.h"
+#include "sys/mdb/mdb_fit_layout.h"
 #include "sys/mdb/mdb_guard.h"
 
 #include <QHeaderView>
@@ -58,6 +59,7 @@ MDB_COMPARE_REVISIONS_DLG::MDB_COMPARE_REVISIONS_DLG(QWidget* parent) : AFCQ_DIA
     m_result_view->setModel(m_results);
     m_assignment_view->setModel(m_assignments);
     m_ui.horizontalLayout->addWidget(m_tab);
+    mdb_fit_layout(this, {m_result_view, m_assignment_view});
 
     afcq_safe_connect(m_ui.buttonBox, SIGNAL(rejected()), this, SLOT(reject()));
     afcq_safe_connect(m_ui.m_export_button, SIGNAL(clicked()), this, SLOT(export_clicked()));
