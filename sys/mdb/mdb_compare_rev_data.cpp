@@ -312,24 +312,9 @@ namespace {
 bool mdb_load_summary(std::string const& path, std::string* why, std::function<void()> const& begin,
                       std::function<void(std::string_view key, std::string_view value)> const& on_line) {
     std::string reason;
-    bool begun = false;
-    bool const read = mdb_read_summary_file(
-        path,
-        [&](std::string_view key, std::string_view value) {
-            if (!begun) {
-                begin();
-                begun = true;
-            }
-            on_line(key, value);
-        },
-        &reason);
-    if (!read) {
-        if (why != nullptr) *why = path + ": " + reason;
-        return false;
-    }
-    // A file without lines still makes (and then drops) its section.
-    if (!begun) begin();
-    return true;
+    if (mdb_read_summary_file(path, on_line, &reason, begin)) return true;
+    if (why != nullptr) *why = path + ": " + reason;
+    return false;
 }
 
 }  // namespace

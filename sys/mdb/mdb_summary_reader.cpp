@@ -56,7 +56,7 @@ void mdb_read_summary(std::istream& in,
 
 bool mdb_read_summary_file(std::string const& path,
                            std::function<void(std::string_view key, std::string_view value)> const& on_line,
-                           std::string* why) {
+                           std::string* why, std::function<void()> const& on_opened) {
     std::string reason;
     int const fd = fio_open_regular(path.c_str(), &reason);
     if (fd < 0) {
@@ -65,6 +65,7 @@ bool mdb_read_summary_file(std::string const& path,
     }
     // The buffer owns the descriptor and closes it.
     __gnu_cxx::stdio_filebuf<char> buffer(fd, std::ios::in);
+    if (on_opened) on_opened();
     std::istream in(&buffer);
     mdb_read_summary(in, on_line);
     return true;

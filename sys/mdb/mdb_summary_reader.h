@@ -33,10 +33,11 @@ inline constexpr std::size_t MDB_SUMMARY_LINE_LIMIT = 255;
 void mdb_read_summary(std::istream& in,
                       std::function<void(std::string_view key, std::string_view value)> const& on_line);
 
-// Reads the summary file at `path` as mdb_read_summary does; false, with the
-// reason ("it is a directory, not a regular file", "No such file or
-// directory", ...) in `why`, when it is refused before reading. A read that
-// fails part way keeps the lines handed on before and answers true.
+// Reads the summary file at `path` as mdb_read_summary does, after calling
+// `on_opened` (when given) once the file is open; false, with the reason
+// ("it is a directory, not a regular file", "No such file or directory",
+// ...) in `why`, when it is refused before reading. A read that fails part
+// way keeps the lines handed on before and answers true.
 bool mdb_read_summary_file(std::string const& path,
                            std::function<void(std::string_view key, std::string_view value)> const& on_line,
-                           std::string* why = nullptr);
+                           std::string* why = nullptr, std::function<void()> const& on_opened = {});
