@@ -745,6 +745,7 @@ void DSPF_MAPPED_TEMPLATES::build() const {
             reinterpret_cast<DSPF_CIRCUIT_TEMPLATE const*>(at)->m_circuit_node_and_kspc_switch_model_ids;
         std::uint64_t const size = words.size();
         if (size != 0 && (size > (m_end - m_begin) / sizeof(DSPF_NODE_AND_MODEL) ||
+                          reinterpret_cast<std::uintptr_t>(words.data()) % alignof(DSPF_NODE_AND_MODEL) != 0 ||
                           !inside(m_begin, m_end, reinterpret_cast<std::uintptr_t>(words.data()),
                                   size * sizeof(DSPF_NODE_AND_MODEL))))
             continue;
