@@ -21,6 +21,8 @@
 //                                                element's circuit and its driver count, closed
 //                                                (the open's checks cost at most 3 % of it; run
 //                                                with --size=10000 for the 10,000-circuit database)
+//   BM_check_mapped_database                     the check of the open alone, on the mapped copy
+//                                                (its share of BM_open_and_walk in one run)
 //
 // The counter bytes_per_circuit is the file's size per circuit, beside the
 // layout's 48 + 32 + 2 x 12 + 3 x 4 = 116 bytes (templates shared).
@@ -246,6 +248,12 @@ void BM_open_and_walk(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(b.m_gids.size()));
 }
 
+void BM_check_mapped_database(benchmark::State& state) {
+    std::string const file_name = circuit_db().m_copy_path + ".mdb";
+    shm_mapped_file_t const file(bip::open_copy_on_write, file_name.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(dspf_check_mapped_database(file, file_name).m_root);
+}
+
 BENCHMARK(BM_gidmap_table_form);
 BENCHMARK(BM_gidmap_lookup_form);
 BENCHMARK(BM_plain_vector);
@@ -254,6 +262,7 @@ BENCHMARK(BM_copy_arrays);
 BENCHMARK(BM_open_through_cache);
 BENCHMARK(BM_mmap_file);
 BENCHMARK(BM_open_and_walk);
+BENCHMARK(BM_check_mapped_database);
 
 }  // namespace
 
