@@ -64,6 +64,10 @@ inline constexpr char const* U2B2_GENERIC_TCL_AUTO_LONG_PKG = "::velmora::u2b2_g
 inline constexpr char const* U2B2_GENERIC_TCL_ERROR_JSON_UNREADABLE =
     "ERROR: Can't read the IP information file %s: it does not exist, is not a regular file, or is not readable.";
 inline constexpr char const* U2B2_GENERIC_TCL_ERROR_UNKNOWN_DEVICE = "ERROR: Unknown device: %s.";
+// The output archive that could not be written (the archive's base name, the
+// persistence service's reason).
+inline constexpr char const* U2B2_GENERIC_TCL_ERROR_DDB_UNWRITABLE =
+    "ERROR: Can't write the mapping database %s.ddb: %s";
 
 extern ATCL_AUTO_PACKAGE const u2b2_generic_tcl_auto_package;
 
