@@ -136,7 +136,7 @@ class SQL_DATABASE {
     }
 
     // Runs the select once with `keys` bound: every matching row, none when
-    // nothing matches. A step that fails is an internal error.
+    // nothing matches. A step that fails is the read error naming the file.
     template <typename RESULT, typename KEYS, typename TO, typename FROM>
     std::vector<RESULT> execute_query(SQL_QUERY_WRAPPER<RESULT, KEYS, TO, FROM>& query, const KEYS& keys) const {
         sqlite3_stmt* stmt = query.m_stmt;

@@ -8,9 +8,10 @@
 //         -output_ddb_file is then ignored), else under the -output_ddb_file
 //         name. The atom database reads an archive <folder>/<map>_atom2bcm_map,
 //         which -output_ddb_file can name; the -device name is another file.
-//         No result; status 0, also when the archive could not be written
-//         (the persistence error is posted). A JSON file that is not a
-//         readable regular file, and an unknown device, are errors (status 1)
+//         No result; status 0. An archive that could not be written is an
+//         error (status 1, the persistence error posted as well) that leaves
+//         no file. A JSON file that is not a readable regular file, a map
+//         that does not read, and an unknown device, are errors (status 1)
 //         that write nothing.
 //     test_u2b2 -family <family> -netlist <stored netlist> -part <part>
 //         runs the translation driver once over the stored netlist inside a
