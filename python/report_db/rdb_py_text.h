@@ -3,13 +3,12 @@
 //
 // The text is nlohmann's compact form, exactly what the library's stream
 // output writes at field width 0 (no blank or line break between tokens,
-// members by ascending key, characters outside ASCII as raw UTF-8). A text
-// that is all ASCII is written straight into the storage of the new str,
-// after a first pass over the value that only counts its bytes; any other
-// text is written once into a buffer of its exact size and decoded from
-// UTF-8 into the str. So the call holds the value plus at most one text
-// (two for a text with non-ASCII characters), whatever its size, where a
-// text written into a string stream and copied into Python held up to three.
+// members by ascending key, characters outside ASCII as raw UTF-8), written
+// by the library's own serializer in one pass into blocks of 1 MiB, which are
+// copied into the new str (decoded from UTF-8 when a byte lies outside ASCII)
+// and freed as they are copied. So the call holds the value plus twice the
+// text at most, whatever its size, where a text written into a string stream
+// and copied into Python held up to four times the text.
 //
 //     PyObject* text = rdb_py_json_text(*generator.get_json_panel(revision, panel));
 //     if (text == nullptr) return nullptr;   // RuntimeError or MemoryError is set
