@@ -12,6 +12,9 @@
 //   BM_json_loads/N          a python3 child reading that text from a file
 //       (written once, untimed) and parsing it with json.loads: the peer
 //       the module's memory and time are measured against.
+//   BM_get_panel_dict_call/N, BM_json_loads_call/N   the call alone inside
+//       such a child (the panel already in the store, the text already
+//       read): its time and the rise of the child's peak over it.
 //   BM_rba_read/L            the assembler's functional RBA reader on a
 //       generated file of L lines, into the builder type factory, in a forked
 //       child (its peak from wait4): 0.5M, 2M, 8M lines.
@@ -142,6 +145,67 @@ void get_panel_dict(benchmark::State& state, std::string const& module_dir, std:
 void BM_get_panel_dict(benchmark::State& state) { get_panel_dict(state, DD_REPORT_DB_PY_DIR, "get_panel_dict"); }
 void BM_get_panel_dict_baseline(benchmark::State& state) {
     get_panel_dict(state, s_baseline_dir, "get_panel_dict (baseline)");
+}
+
+// The call alone inside the child: its time and the rise of the child's peak
+// resident size over it ("CALL <seconds> <bytes>"), after `setup` (untimed).
+constexpr const char* k_call_prologue = R"PY(
+import sys, time
+def peak():
+    with open('/proc/self/status') as f:
+        for line in f:
+            if line.startswith('VmHWM:'):
+                return int(line.split()[1]) * 1024
+def measure(call):
+    with open('/proc/self/clear_refs', 'w') as f:
+        f.write('5')
+    base = peak()
+    start = time.perf_counter()
+    result = call()
+    print('CALL', time.perf_counter() - start, peak() - base)
+    return result
+)PY";
+
+void call_row(benchmark::State& state, std::string const& code, std::string const& module_dir, std::string const& row) {
+    auto const members = std::size_t(state.range(0));
+    auto environment =
+        module_dir.empty() ? interpreter_environment() : interpreter_environment({{"PYTHONPATH", module_dir}});
+    for (auto _ : state) {
+        DD_CHILD_RUN const run = dd_run_child({"python3", "-c", k_call_prologue + code}, environment);
+        if (!dd_child_succeeded(state, run)) return;
+        std::istringstream words(run.m_output.substr(std::min(run.m_output.find("CALL "), run.m_output.size())));
+        std::string tag;
+        double seconds = 0, rise = 0;
+        if (!(words >> tag >> seconds >> rise) || tag != "CALL") {
+            state.SkipWithError(("no CALL line: " + run.m_output).c_str());
+            return;
+        }
+        dd_user_path_row(state, row, double(members), seconds, rise);
+    }
+}
+
+std::string panel_name(std::size_t members) { return "'rdb_generated_" + std::to_string(members) + "'"; }
+
+// The query on a panel the store already holds: the module's own cost.
+void panel_call(benchmark::State& state, std::string const& module_dir, std::string const& row) {
+    std::string const name = panel_name(std::size_t(state.range(0)));
+    call_row(state,
+             "import report_db_py\nreport_db_py.get_panel_dict('top', " + name +
+                 ")\ntext = measure(lambda: report_db_py.get_panel_dict('top', " + name + "))\n",
+             module_dir, row);
+}
+
+void BM_get_panel_dict_call(benchmark::State& state) { panel_call(state, DD_REPORT_DB_PY_DIR, "get_panel_dict call"); }
+void BM_get_panel_dict_call_baseline(benchmark::State& state) {
+    panel_call(state, s_baseline_dir, "get_panel_dict call (baseline)");
+}
+
+void BM_json_loads_call(benchmark::State& state) {
+    std::string const file = panel_text_file(std::size_t(state.range(0)));
+    call_row(state,
+             "import json\nwith open('" + file +
+                 "', encoding='utf-8') as f:\n    text = f.read()\nvalue = measure(lambda: json.loads(text))\n",
+             "", "json.loads call");
 }
 
 void BM_json_loads(benchmark::State& state) {
@@ -330,6 +394,10 @@ void register_rows() {
     add("BM_get_panel_dict", BM_get_panel_dict, panel, panel_tiny);
     if (!s_baseline_dir.empty()) add("BM_get_panel_dict_baseline", BM_get_panel_dict_baseline, panel, panel_tiny);
     add("BM_json_loads", BM_json_loads, panel, panel_tiny);
+    add("BM_get_panel_dict_call", BM_get_panel_dict_call, panel, panel_tiny);
+    if (!s_baseline_dir.empty())
+        add("BM_get_panel_dict_call_baseline", BM_get_panel_dict_call_baseline, panel, panel_tiny);
+    add("BM_json_loads_call", BM_json_loads_call, panel, panel_tiny);
     add("BM_rba_read", BM_rba_read, {{500000}, {2000000}, {8000000}}, {{n}});
     add("BM_timing_flow", BM_timing_flow, {{25000}, {100000}, {400000}}, {{n}});
 }
