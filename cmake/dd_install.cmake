@@ -97,6 +97,10 @@ function(dd_install_all)
   foreach(target IN LISTS libraries by_name header_only)
     dd_install_interface_includes(${target})
   endforeach()
+  # Their headers are C++20: a consumer of an imported target compiles so.
+  foreach(target IN LISTS libraries header_only)
+    set_property(TARGET ${target} APPEND PROPERTY INTERFACE_COMPILE_FEATURES cxx_std_20)
+  endforeach()
   foreach(target IN LISTS libraries)
     set_target_properties(${target} PROPERTIES VERSION "${PROJECT_VERSION}" SOVERSION "${PROJECT_VERSION_MAJOR}"
                                                EXPORT_NAME ${target})
