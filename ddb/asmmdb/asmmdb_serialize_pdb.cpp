@@ -15,6 +15,7 @@
 #include "ddb/asmmdb/asmmdb_transport.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_open.h"
+#include "platform/pdb/pdb_file_check.h"
 #include "platform/fio/fio_path.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/velmora_error.h"
@@ -113,29 +114,9 @@ void ASMMDB_SERIALIZE_PDB_FACTORY::read_pdb(ASMMDB_ISERIALIZE* serializer, const
 ASMMDB_ISERIALIZE_FACTORY* asmmdb_create_serialize_pdb_factory() { return new ASMMDB_SERIALIZE_PDB_FACTORY; }
 
 void asmmdb_check_archive_file(const std::string& file) {
-    // The archive header: magic (8 bytes), version, storage, flags, stream
-    // size, stored size (8 bytes at 20), two CRCs; the stored bytes follow.
-    static constexpr unsigned char k_MAGIC[8] = {0x89, 'P', 'D', 'B', '\r', '\n', 0x1A, '\n'};
-    constexpr std::size_t k_HEADER = 36;
     std::string reason;
-    const int fd = fio_open_regular(file.c_str(), &reason);
-    if (fd < 0) asmmdb_read_failed(file, 0, "can't open file: " + reason);
-    unsigned char header[k_HEADER];
-    std::size_t got = 0;
-    while (got < k_HEADER) {
-        const ssize_t n = ::read(fd, header + got, k_HEADER - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += std::size_t(n);
+    FIO_OPEN_STATUS status = FIO_OPEN_STATUS::OPENED;
+    if (!pdb_file_header_admits(file, &reason, &status)) {
+        asmmdb_read_failed(file, 0, status == FIO_OPEN_STATUS::OPENED ? reason : "can't open file: " + reason);
     }
-    struct stat status {};
-    const bool sized = ::fstat(fd, &status) == 0;
-    ::close(fd);
-    if (got < sizeof k_MAGIC || std::memcmp(header, k_MAGIC, sizeof k_MAGIC) != 0)
-        asmmdb_read_failed(file, 0, "it is no persistence archive");
-    if (got < k_HEADER) asmmdb_read_failed(file, 0, "the archive is cut short in its header");
-    std::uint64_t stored = 0;
-    for (int i = 7; i >= 0; --i) stored = (stored << 8) | header[20 + i];
-    if (sized && (stored > std::uint64_t(status.st_size) || std::uint64_t(status.st_size) - stored != k_HEADER))
-        asmmdb_read_failed(file, 0, "the archive's size does not match its header");
 }

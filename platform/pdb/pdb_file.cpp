@@ -1,8 +1,12 @@
 // The archive file: header, checks and LZMA storage.
 #include "platform/pdb/pdb_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -16,7 +20,9 @@
 #include <zlib.h>
 
 #include "platform/cfg/cfg.h"
+#include "platform/fio/fio_open.h"
 #include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_file_check.h"
 
 namespace {
 
@@ -479,31 +485,71 @@ std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& s
     return encode(strm, stream, transfer_kinds);
 }
 
-void pdb_file_check_header(const std::uint8_t* header, std::size_t header_bytes, std::uint64_t file_size,
-                           const std::string& name) {
+namespace {
+
+// Why an archive's header refuses the file (of `file_size` bytes, of which
+// `header_bytes` of the header were read), or "" when it admits it.
+std::string header_refusal(const std::uint8_t* header, std::size_t header_bytes, std::uint64_t file_size) {
     if (header_bytes < PDB_FILE_HEADER_SIZE) {
-        corrupt(name, "it is shorter (" + std::to_string(header_bytes) + " bytes) than an archive header");
+        return "it is shorter (" + std::to_string(header_bytes) + " bytes) than an archive header";
     }
-    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0) corrupt(name, "it is no persistence archive");
-    if (get_le<std::uint32_t>(header + 32) != pdb_file_crc32(0, header, 32)) corrupt(name, "its header is damaged");
+    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0) return "it is no persistence archive";
+    if (get_le<std::uint32_t>(header + 32) != pdb_file_crc32(0, header, 32)) return "its header is damaged";
     const auto version = get_le<std::uint16_t>(header + 8);
     if (version != PDB_FILE_VERSION) {
-        corrupt(name, "its format version " + std::to_string(version) + " is not the version " +
-                          std::to_string(PDB_FILE_VERSION) + " this build reads");
+        return "its format version " + std::to_string(version) + " is not the version " +
+               std::to_string(PDB_FILE_VERSION) + " this build reads";
     }
     const std::uint8_t storage = header[10];
     const std::uint8_t flags = header[11];
     if (storage != PDB_FILE_PLAIN && storage != PDB_FILE_XZ) {
-        corrupt(name, "its storage kind " + std::to_string(storage) + " is unknown");
+        return "its storage kind " + std::to_string(storage) + " is unknown";
     }
-    if ((flags & ~FLAG_TRANSFER_KINDS) != 0) corrupt(name, "its flags " + std::to_string(flags) + " are unknown");
+    if ((flags & ~FLAG_TRANSFER_KINDS) != 0) return "its flags " + std::to_string(flags) + " are unknown";
     const auto stored_size = get_le<std::uint64_t>(header + 20);
     const std::uint64_t present = file_size - PDB_FILE_HEADER_SIZE;
     if (stored_size != present) {
-        corrupt(name, present < stored_size ? "it is truncated (" + std::to_string(present) + " of " +
-                                                  std::to_string(stored_size) + " stored bytes)"
-                                            : std::to_string(present - stored_size) + " bytes follow its stored data");
+        return present < stored_size ? "it is truncated (" + std::to_string(present) + " of " +
+                                           std::to_string(stored_size) + " stored bytes)"
+                                     : std::to_string(present - stored_size) + " bytes follow its stored data";
     }
+    return std::string();
+}
+
+}  // namespace
+
+void pdb_file_check_header(const std::uint8_t* header, std::size_t header_bytes, std::uint64_t file_size,
+                           const std::string& name) {
+    const std::string refusal = header_refusal(header, header_bytes, file_size);
+    if (!refusal.empty()) corrupt(name, refusal);
+}
+
+bool pdb_file_header_admits(const std::string& path, std::string* why, FIO_OPEN_STATUS* status) {
+    std::string reason;
+    FIO_OPEN_STATUS opened = FIO_OPEN_STATUS::OPENED;
+    const int fd = fio_open_regular(path.c_str(), &reason, &opened);
+    if (status != nullptr) *status = opened;
+    if (fd < 0) {
+        if (why != nullptr) *why = reason;
+        return false;
+    }
+    std::uint8_t header[PDB_FILE_HEADER_SIZE];
+    std::size_t got = 0;
+    struct stat info {};
+    bool failed = ::fstat(fd, &info) != 0;
+    while (!failed && got < sizeof header) {
+        const ssize_t n = ::pread(fd, header + got, sizeof header - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (failed) reason = std::strerror(errno);
+    ::close(fd);
+    if (!failed) reason = header_refusal(header, got, static_cast<std::uint64_t>(info.st_size));
+    if (reason.empty()) return true;
+    if (why != nullptr) *why = reason;
+    return false;
 }
 
 namespace {

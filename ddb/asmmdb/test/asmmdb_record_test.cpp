@@ -602,7 +602,7 @@ TEST_F(AsmmdbRecord, TheArchiveHookLastsOneOperation) {
         refused = e.what();
     }
     EXPECT_EQ(refused.rfind("Cannot read " + base + ".ddb: ", 0), 0u) << refused;
-    EXPECT_NE(refused.find("the archive's size does not match its header"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("it is truncated"), std::string::npos) << refused;
     EXPECT_EQ(ASMMDB_PDB::s_treader_cb, nullptr);
 }
 
