@@ -165,6 +165,18 @@ FILE_BYTES read_file(const std::string& path) {
     std::vector<std::uint8_t>& bytes = file.bytes;
     const auto size = static_cast<std::size_t>(st.st_size);
     if (size >= 2 * PIECE_MIN) {
+        // A large file that is no archive (its header says so) is refused
+        // before a byte more of it is read.
+        std::uint8_t header[PDB_FILE_HEADER_SIZE];
+        int error = 0;
+        if (read_at(fd, header, sizeof header, 0, &error) == static_cast<std::int64_t>(sizeof header)) {
+            try {
+                pdb_file_check_header(header, size, path);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+        }
         // A large file is read once into fresh memory: huge pages take most
         // of the faulting and freeing out of it, and its pages are faulted
         // in on a few threads before the buffer is cleared.

@@ -491,16 +491,7 @@ std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& s
     return encode(strm, stream, transfer_kinds);
 }
 
-namespace {
-
-// pdb_file_open, with the stored bytes' CRC-32 computed here when
-// `known_crc` is null.
-std::unique_ptr<PDB_FILE_STREAM> open_file(std::vector<std::uint8_t>&& file, const std::string& name,
-                                           const std::uint32_t* known_crc) {
-    if (file.size() < PDB_FILE_HEADER_SIZE) {
-        corrupt(name, "it is shorter (" + std::to_string(file.size()) + " bytes) than an archive header");
-    }
-    const std::uint8_t* header = file.data();
+void pdb_file_check_header(const std::uint8_t* header, std::uint64_t file_size, const std::string& name) {
     if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0) corrupt(name, "it is no persistence archive");
     if (get_le<std::uint32_t>(header + 32) != pdb_file_crc32(0, header, 32)) corrupt(name, "its header is damaged");
     const auto version = get_le<std::uint16_t>(header + 8);
@@ -514,14 +505,30 @@ std::unique_ptr<PDB_FILE_STREAM> open_file(std::vector<std::uint8_t>&& file, con
         corrupt(name, "its storage kind " + std::to_string(storage) + " is unknown");
     }
     if ((flags & ~FLAG_TRANSFER_KINDS) != 0) corrupt(name, "its flags " + std::to_string(flags) + " are unknown");
-    const auto stream_size = get_le<std::uint64_t>(header + 12);
     const auto stored_size = get_le<std::uint64_t>(header + 20);
-    const std::uint64_t present = file.size() - PDB_FILE_HEADER_SIZE;
+    const std::uint64_t present = file_size - PDB_FILE_HEADER_SIZE;
     if (stored_size != present) {
         corrupt(name, present < stored_size ? "it is truncated (" + std::to_string(present) + " of " +
                                                   std::to_string(stored_size) + " stored bytes)"
                                             : std::to_string(present - stored_size) + " bytes follow its stored data");
     }
+}
+
+namespace {
+
+// pdb_file_open, with the stored bytes' CRC-32 computed here when
+// `known_crc` is null.
+std::unique_ptr<PDB_FILE_STREAM> open_file(std::vector<std::uint8_t>&& file, const std::string& name,
+                                           const std::uint32_t* known_crc) {
+    if (file.size() < PDB_FILE_HEADER_SIZE) {
+        corrupt(name, "it is shorter (" + std::to_string(file.size()) + " bytes) than an archive header");
+    }
+    const std::uint8_t* header = file.data();
+    pdb_file_check_header(header, file.size(), name);
+    const std::uint8_t flags = header[11];
+    const std::uint8_t storage = header[10];
+    const auto stream_size = get_le<std::uint64_t>(header + 12);
+    const auto stored_size = get_le<std::uint64_t>(header + 20);
     const std::uint8_t* stored = header + PDB_FILE_HEADER_SIZE;
     const std::uint32_t crc =
         known_crc != nullptr ? *known_crc : stored_crc32(stored, static_cast<std::size_t>(stored_size));

@@ -146,6 +146,13 @@ class PDB_FILE_XZ_PACKER final : public PDB_STREAM_SINK {
     std::unique_ptr<STATE> m_state;
 };
 
+// The checks of a file's header (PDB_FILE_HEADER_SIZE bytes at `header`)
+// that need none of its stored bytes, for a file of `file_size` bytes (at
+// least the header's size): magic, header CRC, version, storage, flags and
+// stored size; a failure is pdb_file_open's error. A reader checks them
+// before it reads a large file, so that a file that is no archive is not
+// read whole first.
+void pdb_file_check_header(const std::uint8_t* header, std::uint64_t file_size, const std::string& name);
 // Checks a file's bytes and starts its stream; `name` names the archive in messages.
 std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name);
 // The same, for a caller that computed the CRC-32 of the bytes after the
