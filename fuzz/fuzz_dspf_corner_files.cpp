@@ -7,9 +7,10 @@
 // missing part is an empty file). The factor files' readers refuse bad lines
 // with read errors naming the file and the line; the mapping file's reader
 // refuses with its internal errors (the mapping and corner-check units, the
-// data-mode texts) and passes std::stof's conversion errors through, which
-// are accepted refusals. Anything else that ends the process is a fault,
-// an internal error of the factor files' unit included.
+// data-mode texts, the checks of the factor id lists it names) and passes
+// std::stof's conversion errors through, which are accepted refusals.
+// Anything else that ends the process is a fault, an internal error while
+// the factor files are read included.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -21,10 +22,13 @@
 
 namespace {
 
+// The mapping file's refusals: its own checks, and the checks of the factor
+// id lists it names (the factors unit's assert_valid_* and merges).
 const FUZZ::ACCEPTED_CHECK s_refusals[] = {
     {"DSPF", "ddb/dspf/dspf_delay_corner_mapping", ""},
     {"DSPF", "ddb/dspf/dspf_delay_corner_manager", ""},
     {"DSPF", "ddb/dspf/dspf_route_info_manager", ""},
+    {"DSPF", "ddb/dspf/dspf_delay_corner_factors", ""},
 };
 
 // The conversion errors of std::stof reach the caller as they are.
@@ -76,6 +80,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                                            "Wyvernel II");
             });
         },
-        {s_refusals[0], s_refusals[1], s_refusals[2]});
+        {s_refusals[0], s_refusals[1], s_refusals[2], s_refusals[3]});
     return 0;
 }
