@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "atm/katm/sample/katm_sample_generator.h"
+#include "bench/bench_rba_file.h"
 #include "bench/bench_user_paths.h"
 #include "bench/dd_bench.h"
 #include "ddb/asmmdb/asmmdb.h"
@@ -224,37 +225,10 @@ void BM_json_loads(benchmark::State& state) {
 
 // ---------------------------------------------------------------- RBA reader
 
-// A functional RBA file of `lines` data lines (fixed seed: one block's CRAM bits).
-void write_rba(fs::path const& path, std::size_t lines) {
-    constexpr std::size_t k_data = 2000;
-    std::mt19937 random(80);
-    static const char* const s_words[] = {"lut", "mux", "ff", "cfg", "ram", "io", "alm", "lab"};
-    std::ofstream out(path, std::ios::binary);
-    out << "# generated\n$VERSIONS\nVERSION 1 0\n$CRAMSIZE\nDATA " << k_data << "\nADD "
-        << (lines + k_data - 1) / k_data << "\n$FUNCTIONAL_HEADER\nKIND BLOCK LOGICAL D A P S PHYSICAL POL X Y\n"
-        << "$FUNCTIONAL_DATA\n";
-    std::string line;
-    for (std::size_t i = 0; i < lines; ++i) {
-        line = "CRAM blk cfg_";
-        line += std::to_string(random() % 4096);
-        line += ' ';
-        line += std::to_string(i % k_data);
-        line += ' ';
-        line += std::to_string(i / k_data);
-        line += " - - blk/";
-        line += s_words[random() % 8];
-        line += '_';
-        line += std::to_string(i);
-        line += (random() % 4 == 0) ? " INV" : " PLAIN";
-        line += " x y\n";
-        out << line;
-    }
-}
-
 void BM_rba_read(benchmark::State& state) {
     auto const lines = std::size_t(state.range(0));
     fs::path const file = scratch() / ("functional_" + std::to_string(lines) + ".rba");
-    write_rba(file, lines);
+    bench_write_rba(file, lines);
     for (auto _ : state) {
         auto const start = std::chrono::steady_clock::now();
         pid_t const pid = ::fork();
@@ -408,11 +382,5 @@ int main(int argc, char** argv) {
     s_baseline_dir = dd_bench_detail::take_text_option(&argc, argv, "--baseline_dir=");
     if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
     register_rows();
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ::benchmark::AddCustomContext(
-        "dd_size", dd_bench_detail::g_size != 0 ? std::to_string(dd_bench_detail::g_size) : std::string("default"));
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return dd_bench_detail::run_benchmarks(&argc, argv);
 }

@@ -27,6 +27,7 @@
 #include "db/u2b2/test/u2b2_archive_sweep.h"
 #include "kgl/kgl_basic_coord.h"
 #include "kgl/kgl_null_data.h"
+#include "platform/fio/test/fio_bounded_process.h"
 #include "platform/dygr/dygr_place_records.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -230,18 +231,7 @@ namespace {
 // In a process of its own: with a few seconds and 64 MiB more data than the
 // process holds, `read` answers true.
 bool within_bounds(const std::function<bool()>& read) {
-    alarm(20);
-#if !defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's own reservations count as data: no limit there.
-    long data_kb = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmData:", 0) == 0) data_kb = std::stol(line.substr(7));
-    }
-    const rlim_t limit = static_cast<rlim_t>(data_kb) * 1024 + (rlim_t(64) << 20);
-    const rlimit data{limit, limit};
-    if (setrlimit(RLIMIT_DATA, &data) != 0) return false;
-#endif
+    if (!fio_bound_this_process(20)) return false;
     return read();
 }
 

@@ -26,6 +26,7 @@
 
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
+#include "platform/fio/test/fio_bounded_process.h"
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
@@ -78,18 +79,7 @@ void expect_refused(const std::vector<BAD_FILE>& rows, const std::function<void(
 // In a process of its own: with a few seconds and 64 MiB more data than
 // the process holds, every row is refused.
 bool all_refused_within_bounds(const std::vector<BAD_FILE>& rows, const std::function<void(const std::string&)>& read) {
-    alarm(20);
-#if !defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's own reservations count as data: no limit there.
-    long data_kb = 0;
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmData:", 0) == 0) data_kb = std::stol(line.substr(7));
-    }
-    const rlim_t limit = static_cast<rlim_t>(data_kb) * 1024 + (rlim_t(64) << 20);
-    const rlimit data{limit, limit};
-    if (setrlimit(RLIMIT_DATA, &data) != 0) return false;
-#endif
+    if (!fio_bound_this_process(20)) return false;
     for (const BAD_FILE& row : rows) {
         if (error_of([&] { read(row.path); }).empty()) return false;
     }

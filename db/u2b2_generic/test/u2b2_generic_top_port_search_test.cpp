@@ -17,6 +17,7 @@
 
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2/u2b2_config.h"
+#include "platform/fio/test/fio_bounded_process.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
@@ -236,18 +237,7 @@ TEST(U2b2GenericTopPortSearch, TwentyLayersOfFanoutEightEndWithinASmallMemoryLim
     constexpr std::uint32_t WIDTH = 8;
     constexpr std::uint32_t LAYERS = 20;
     const auto search = [] {
-        alarm(20);
-#if !defined(__SANITIZE_ADDRESS__)
-        // The sanitizer's own reservations count as data: no limit there.
-        long data_kb = 0;
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmData:", 0) == 0) data_kb = std::stol(line.substr(7));
-        }
-        const rlim_t limit = static_cast<rlim_t>(data_kb) * 1024 + (rlim_t(64) << 20);
-        const rlimit data{limit, limit};
-        if (setrlimit(RLIMIT_DATA, &data) != 0) return 2;
-#endif
+        if (!fio_bound_this_process(20)) return 2;
         std::vector<DYGR_TEST_EDGE> edges;
         for (std::uint32_t l = 0; l + 1 < LAYERS; ++l) {
             for (std::uint32_t a = 0; a < WIDTH; ++a) {

@@ -34,6 +34,7 @@
 #include "ddb/asmmdb/test/asmmdb_test_description.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
 #include "ddb/asmmdb/test/asmmdb_test_read_error.h"
+#include "platform/fio/test/fio_bounded_process.h"
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
@@ -249,14 +250,7 @@ class AsmmdbBadFiles : public ::testing::Test {
         const std::vector<READER> all = readers();
         std::vector<std::vector<ROW>> tables;
         for (const READER& reader : all) tables.push_back(rows(reader, m_dir + "/limited/" + reader.name));
-        long data_kb = 0;
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmData:", 0) == 0) data_kb = std::stol(line.substr(7));
-        const rlim_t limit = static_cast<rlim_t>(data_kb) * 1024 + (rlim_t(64) << 20);
-        const rlimit bound{limit, limit};
-        if (setrlimit(RLIMIT_DATA, &bound) != 0) return 2;
-        alarm(20);
+        if (!fio_bound_this_process(20)) return 2;
         for (std::size_t i = 0; i < all.size(); ++i) {
             for (const ROW& row : tables[i]) {
                 try {

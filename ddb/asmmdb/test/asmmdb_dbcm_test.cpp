@@ -246,7 +246,7 @@ TEST_F(AsmmdbDbcm, DamagedStoredDevicesAnswerNull) {
                              "Cannot read " + none + ": can't open file: No such file or directory");
     const std::string text = (dir / "text.dbcm").string();
     ASMMDB_EXPECT_READ_ERROR(delete db_asmm_dbcm_create_flat_device(text),
-                             "Cannot read " + text + ": it is no persistence archive");
+                             "Cannot read " + text + ": it is shorter (13 bytes) than an archive header");
     std::string flipped = stored;
     flipped.back() = char(flipped.back() ^ 0xFF);
     const std::string damaged = write("flipped.dbcm", flipped);
