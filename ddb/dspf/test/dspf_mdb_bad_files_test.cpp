@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dspf/test/dspf_bad_files.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -162,13 +163,15 @@ TEST_F(DspfMdbBadFiles, EveryBadFileIsRefusedNamingItAndThePristineOneStillReads
 TEST_F(DspfMdbBadFiles, EightBytesOfOnesAtEveryOffset) {
     std::string const path = m_dir.path().string() + "/ddb_dev_dspf_routing_models_swept";
     std::size_t refused = 0;
-    std::uint64_t const peak_before = peak_rss();
     for (std::size_t at = 0; at < m_bytes.size(); ++at) {
         BYTES damaged = m_bytes;
         std::size_t const end = std::min(at + 8, damaged.size());
         for (std::size_t k = at; k < end; ++k) damaged[k] = '\xff';
         write_bytes(path + ".mdb", damaged);
-        std::string const error = read_error_of_wrapper(path);
+        // Each read's own rise of the peak (the peak is reset before it):
+        // memory the sanitizer keeps back from earlier reads does not count.
+        std::string error;
+        DSPF_BOUNDED_READ const bounded = dspf_bounded_read([&] { error = read_error_of_wrapper(path); });
         // The refused file is the swept one, or the common database a
         // damaged count made it ask for.
         if (!error.empty()) {
@@ -176,7 +179,7 @@ TEST_F(DspfMdbBadFiles, EightBytesOfOnesAtEveryOffset) {
             EXPECT_NE(error.find(m_dir.path().string() + "/ddb_dev_dspf_routing_models_"), std::string::npos)
                 << at << ": " << error;
         }
-        ASSERT_LE(peak_rss() - peak_before, std::uint64_t(64) << 20) << at;
+        ASSERT_LE(bounded.peak_rise_kb, DSPF_BOUNDED_READ::k_max_peak_rise_kb) << at;
         ASSERT_EQ(global_db_cache->get_open_count(path), 0) << at;
     }
     EXPECT_GT(refused, 0u);
