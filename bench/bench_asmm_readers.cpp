@@ -51,6 +51,7 @@
 #include <iterator>
 #include <vector>
 
+#include "bench/bench_rba_file.h"
 #include "bench/dd_bench.h"
 #include "platform/dbcm/dbcm_device.h"
 #include "ddb/asmmdb/asmmdb.h"
@@ -62,7 +63,6 @@
 namespace {
 
 constexpr std::size_t DEFAULT_LINES = 2000000;
-constexpr int k_DATA = 2000;
 
 struct FILES {
     std::filesystem::path dir, rba, bin;
@@ -76,31 +76,6 @@ struct FILES {
         std::filesystem::remove_all(dir, error);
     }
 };
-
-void write_rba(const std::filesystem::path& path, std::size_t lines) {
-    std::mt19937 random(80);
-    static const char* const s_words[] = {"lut", "mux", "ff", "cfg", "ram", "io", "alm", "lab"};
-    std::ofstream out(path, std::ios::binary);
-    out << "# generated\n$VERSIONS\nVERSION 1 0\n$CRAMSIZE\nDATA " << k_DATA << "\nADD "
-        << (lines + k_DATA - 1) / k_DATA << "\n$FUNCTIONAL_HEADER\nKIND BLOCK LOGICAL D A P S PHYSICAL POL X Y\n"
-        << "$FUNCTIONAL_DATA\n";
-    std::string line;
-    for (std::size_t i = 0; i < lines; ++i) {
-        line = "CRAM blk cfg_";
-        line += std::to_string(random() % 4096);
-        line += ' ';
-        line += std::to_string(i % k_DATA);
-        line += ' ';
-        line += std::to_string(i / k_DATA);
-        line += " - - blk/";
-        line += s_words[random() % 8];
-        line += '_';
-        line += std::to_string(i);
-        line += (random() % 4 == 0) ? " INV" : " PLAIN";
-        line += " x y\n";
-        out << line;
-    }
-}
 
 std::string make_floorplan(std::size_t lines) {
     std::mt19937 random(81);
@@ -139,7 +114,7 @@ const FILES& files() {
         std::filesystem::create_directories(f.dir);
         f.rba = f.dir / "functional.rba";
         f.bin = f.dir / "functional.bin";
-        write_rba(f.rba, f.lines);
+        bench_write_rba(f.rba, f.lines);
         f.rba_bytes = std::filesystem::file_size(f.rba);
         record(f.rba.string(), f.bin.string());
         f.floorplan_lines = f.lines / 4;

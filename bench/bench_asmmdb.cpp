@@ -58,8 +58,8 @@ const std::vector<std::string>& bench_names() {
 
 std::size_t table_bytes(const ASMMDB_SYMBOLS& symbols) {
     const ASMMDB_SEGMENTS& segments = symbols.get_segments();
-    return segments.size() * sizeof(ASMMDB_SEGMENT) +
-           (std::size_t(symbols.get_bucket_mask()) + 1) * sizeof(ASMMDB_SYMBOLS::SLOT) + segments.text_bytes();
+    return segments.size() * sizeof(ASMMDB_SEGMENT) + symbols.get_place_count() * sizeof(ASMMDB_SYMBOLS::SLOT) +
+           segments.text_bytes();
 }
 
 void BM_asmmdb_insert(benchmark::State& state) {

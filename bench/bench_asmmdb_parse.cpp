@@ -73,8 +73,7 @@ const SCRIPT& script() {
 std::size_t table_bytes(const ASMMDB_ISYMBOLS& symbols) {
     const auto& table = static_cast<const ASMMDB_SYMBOLS&>(symbols);
     const ASMMDB_SEGMENTS& segments = table.get_segments();
-    return segments.size() * sizeof(ASMMDB_SEGMENT) + (std::size_t(table.get_bucket_mask()) + 1) * 4 +
-           segments.text_bytes();
+    return segments.size() * sizeof(ASMMDB_SEGMENT) + table.get_place_count() * 4 + segments.text_bytes();
 }
 
 // The open-addressing index of a collection of `n` names: slots of a key, a

@@ -16,6 +16,13 @@
 //   BM_open_through_cache / BM_mmap_file         opening the file through the cache (and closing)
 //                                                vs an mmap of it (target: at most 2x, no work that
 //                                                grows with the file)
+//   BM_open_and_walk                             a wrapper of a copy of the file (opened, checked
+//                                                and mapped through the cache), a view of every
+//                                                element's circuit and its driver count, closed
+//                                                (the open's checks cost at most 3 % of it; run
+//                                                with --size=10000 for the 10,000-circuit database)
+//   BM_check_mapped_database                     the check of the open alone, on the mapped copy
+//                                                (its share of BM_open_and_walk in one run)
 //
 // The counter bytes_per_circuit is the file's size per circuit, beside the
 // layout's 48 + 32 + 2 x 12 + 3 x 4 = 116 bytes (templates shared).
@@ -115,6 +122,8 @@ DD_BENCH_SCALAR void BM_plain_vector(benchmark::State& state) {
 // The database of one circuit per element.
 struct CIRCUIT_DB {
     std::string m_path;
+    // A copy of the file, which no wrapper keeps open.
+    std::string m_copy_path;
     std::unique_ptr<DSPF_WRAPPER> m_wrapper;
     std::uint64_t m_file_size = 0;
 
@@ -156,6 +165,9 @@ struct CIRCUIT_DB {
             }
         }
         m_file_size = std::filesystem::file_size(m_path + ".mdb");
+        m_copy_path = (b.m_dir / "ddb_bench_copy_dspf_routing_models_slow").string();
+        std::filesystem::copy_file(m_path + ".mdb", m_copy_path + ".mdb",
+                                   std::filesystem::copy_options::overwrite_existing);
         m_wrapper = std::make_unique<DSPF_WRAPPER>(m_path.c_str());
     }
 };
@@ -221,6 +233,27 @@ void BM_mmap_file(benchmark::State& state) {
     }
 }
 
+void BM_open_and_walk(benchmark::State& state) {
+    BENCH& b = bench();
+    std::string const& path = circuit_db().m_copy_path;
+    for (auto _ : state) {
+        DSPF_WRAPPER const wrapper(path.c_str());
+        std::uint64_t sum = 0;
+        for (unsigned gid : b.m_gids) {
+            DSPF_NET const net = wrapper.get_dspf_net(gid);
+            sum += net.get_circuit_id().value() + net.get_num_drivers();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(b.m_gids.size()));
+}
+
+void BM_check_mapped_database(benchmark::State& state) {
+    std::string const file_name = circuit_db().m_copy_path + ".mdb";
+    shm_mapped_file_t const file(bip::open_copy_on_write, file_name.c_str());
+    for (auto _ : state) benchmark::DoNotOptimize(dspf_check_mapped_database(file, file_name).m_root);
+}
+
 BENCHMARK(BM_gidmap_table_form);
 BENCHMARK(BM_gidmap_lookup_form);
 BENCHMARK(BM_plain_vector);
@@ -228,6 +261,8 @@ BENCHMARK(BM_get_dspf_net_resistors);
 BENCHMARK(BM_copy_arrays);
 BENCHMARK(BM_open_through_cache);
 BENCHMARK(BM_mmap_file);
+BENCHMARK(BM_open_and_walk);
+BENCHMARK(BM_check_mapped_database);
 
 }  // namespace
 

@@ -666,11 +666,5 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int qt_argc = 1;
     QApplication app(qt_argc, argv);
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ::benchmark::AddCustomContext(
-        "dd_size", dd_bench_detail::g_size != 0 ? std::to_string(dd_bench_detail::g_size) : std::string("default"));
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    return dd_bench_detail::run_benchmarks(&argc, argv);
 }

@@ -120,17 +120,25 @@ inline void dd_bench_all_cores(benchmark::internal::Benchmark* b) {
     b->UseRealTime();
 }
 
+namespace dd_bench_detail {
+
+// Runs Google Benchmark on the arguments left once --size=N (and a
+// program's own options) are taken, naming the size in the context.
+inline int run_benchmarks(int* argc, char** argv) {
+    ::benchmark::Initialize(argc, argv);
+    if (::benchmark::ReportUnrecognizedArguments(*argc, argv)) return 1;
+    ::benchmark::AddCustomContext("dd_size", g_size != 0 ? std::to_string(g_size) : std::string("default"));
+    ::benchmark::RunSpecifiedBenchmarks();
+    ::benchmark::Shutdown();
+    return 0;
+}
+
+}  // namespace dd_bench_detail
+
 // Replaces BENCHMARK_MAIN(): strips --size=N, then runs Google Benchmark.
-#define DD_BENCH_MAIN()                                                                        \
-    int main(int argc, char** argv) {                                                          \
-        if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;                         \
-        ::benchmark::Initialize(&argc, argv);                                                  \
-        if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;                    \
-        ::benchmark::AddCustomContext("dd_size", dd_bench_detail::g_size != 0                  \
-                                                     ? std::to_string(dd_bench_detail::g_size) \
-                                                     : std::string("default"));                \
-        ::benchmark::RunSpecifiedBenchmarks();                                                 \
-        ::benchmark::Shutdown();                                                               \
-        return 0;                                                                              \
-    }                                                                                          \
+#define DD_BENCH_MAIN()                                                \
+    int main(int argc, char** argv) {                                  \
+        if (!dd_bench_detail::take_size_option(&argc, argv)) return 1; \
+        return dd_bench_detail::run_benchmarks(&argc, argv);           \
+    }                                                                  \
     static_assert(true, "require a semicolon after DD_BENCH_MAIN()")

@@ -52,6 +52,8 @@ endfunction()
 function(dd_add_library)
   cmake_parse_arguments(L "FORMATTING;FILL_ARGS" "NAME;MODULE_TAG;ALLOW_UNDEFINED" "SOURCES;LINKS;PLATFORM;DEPS" ${ARGN})
   add_library(${L_NAME} SHARED ${L_SOURCES})
+  # Installed by dd_install_all (cmake/dd_install.cmake).
+  set_property(GLOBAL APPEND PROPERTY DD_LIBRARIES ${L_NAME})
   target_include_directories(${L_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
   if(NOT L_PLATFORM)
     set(L_PLATFORM platform_core)
@@ -112,10 +114,11 @@ function(dd_add_test_pch target links)
 endfunction()
 
 # The fuzz build (DD_FUZZ) declares every test program but builds and runs only
-# those marked FUZZ_BUILD_TOO (the others stay out of "all" and of ctest).
+# those marked FUZZ_BUILD_TOO (the others stay out of "all" and of ctest); a
+# build without the tests (BUILD_TESTING off) declares them all the same way.
 function(dd_add_test)
   cmake_parse_arguments(T "FUZZ_BUILD_TOO" "NAME;WORKING_DIRECTORY" "SOURCES;LINKS;PROPERTIES" ${ARGN})
-  if(DD_FUZZ AND NOT T_FUZZ_BUILD_TOO)
+  if((DD_FUZZ AND NOT T_FUZZ_BUILD_TOO) OR (NOT DD_FUZZ AND NOT BUILD_TESTING))
     add_executable(${T_NAME} EXCLUDE_FROM_ALL ${T_SOURCES})
     target_include_directories(${T_NAME} PRIVATE "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${T_NAME} PRIVATE ${T_LINKS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -141,12 +144,12 @@ endfunction()
 
 # A Tcl script run by a plain tclsh8.6 that loads the tree's libraries:
 #   dd_add_tclsh_test(NAME x SCRIPT path/x.tcl ARGS $<TARGET_FILE:platform_tcl> ...)
-# Not added when tclsh8.6 is missing. Under the sanitizers the uninstrumented
+# Not added when tclsh8.6 is missing (or without the tests). Under the sanitizers the uninstrumented
 # tclsh must load the sanitizer runtime first, and the C++ runtime with it,
 # so that its interceptors find __cxa_throw.
 function(dd_add_tclsh_test)
   cmake_parse_arguments(S "" "NAME;SCRIPT" "ARGS" ${ARGN})
-  if(DD_FUZZ)
+  if(DD_FUZZ OR NOT BUILD_TESTING)
     return()
   endif()
   find_program(DD_TCLSH86 NAMES tclsh8.6)
@@ -169,12 +172,12 @@ endfunction()
 # A Python unittest script run by Debian's python3 (Python3_EXECUTABLE) on
 # the tree's extension modules:
 #   dd_add_python_test(NAME x SCRIPT path/x.py [ARGS ...] [ENVIRONMENT "PYTHONPATH=..." ...])
-# Not added in the fuzz build. Under the sanitizers the uninstrumented
+# Not added in the fuzz build (or without the tests). Under the sanitizers the uninstrumented
 # interpreter loads the sanitizer runtime and the C++ runtime first, as the
 # tclsh tests do; the interpreter's own allocations are not leak-checked.
 function(dd_add_python_test)
   cmake_parse_arguments(S "" "NAME;SCRIPT" "ARGS;ENVIRONMENT" ${ARGN})
-  if(DD_FUZZ)
+  if(DD_FUZZ OR NOT BUILD_TESTING)
     return()
   endif()
   add_test(NAME ${S_NAME} COMMAND "${Python3_EXECUTABLE}" "${S_SCRIPT}" ${S_ARGS})

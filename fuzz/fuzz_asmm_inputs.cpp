@@ -3,11 +3,12 @@
 //
 // The first byte chooses the reader (modulo 3: 0 devprog JSON, 1 the SOF
 // description, 2 a stored configuration device, listed through its flat view
-// by the DBCM reader), the rest is the input. A refusal is an internal error
-// of the module "ASMMDB" (an event the builder rejects, a code without a
-// meaning, a configuration device that cannot be read), "PGMIO" or "POF" (a
-// text that breaks its layout); an accepted input's factory is printed
-// whole. The configuration model keeps every device it reads until exit.
+// by the DBCM reader), the rest is the input. A refusal is a read error (a
+// configuration device that cannot be read, a code without a meaning), an
+// internal error of the model's checks of its events (FUZZ_ASMM_MODEL_CHECKS)
+// or of the DBCM reader's, or of the text decoders "PGMIO" and "POF" (a text
+// that breaks its layout); an accepted input's factory is printed whole. The
+// configuration model keeps every device it reads until exit.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -47,7 +48,10 @@ void read(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
-    FUZZ::refusable([&] { read(data, size); }, {{"ASMMDB", "", ""}, {"PGMIO", "", ""}, {"POF", "", ""}}, true);
+    FUZZ::refusable(
+        [&] { read(data, size); },
+        {FUZZ_ASMM_MODEL_CHECKS, {"ASMMDB", "ddb/asmmdb/asmmdb_parse_dbcm", ""}, {"PGMIO", "", ""}, {"POF", "", ""}},
+        true);
     db_asmm_util_set_symbols(nullptr);
     return 0;
 }

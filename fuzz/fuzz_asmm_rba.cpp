@@ -3,9 +3,10 @@
 // The first byte chooses the reader (modulo 4: functional, full-chip,
 // borrowed, interblock), the rest is the file. The events go through the
 // name-to-symbol adapter into the builder, bracketed as a parse control
-// brackets a run. A refusal is an internal error of the module "ASMMDB" (a
-// rule of the format, or an event the builder rejects) or a checked access's
-// std::out_of_range; an accepted file's factory is printed whole.
+// brackets a run. A refusal is a false answer or a read error (a rule of the
+// format), an internal error of the model's checks of its events
+// (FUZZ_ASMM_MODEL_CHECKS) or a checked access's std::out_of_range; an
+// accepted file's factory is printed whole.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -45,7 +46,7 @@ void read(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
-    FUZZ::refusable([&] { read(data, size); }, {{"ASMMDB", "", ""}}, true);
+    FUZZ::refusable([&] { read(data, size); }, {FUZZ_ASMM_MODEL_CHECKS}, true);
     db_asmm_util_set_symbols(nullptr);
     return 0;
 }

@@ -4,10 +4,13 @@
 // compiled into an archive there.
 //
 // The input is split at its first two NUL bytes into the three files (a
-// missing part is an empty file). The readers refuse bad lines with their
-// internal errors (the factor, mapping and corner-check units, the class and
-// data-mode texts) and pass std::stof's conversion errors through; both are
-// accepted refusals. Anything else that ends the process is a fault.
+// missing part is an empty file). The factor files' readers refuse bad lines
+// with read errors naming the file and the line; the mapping file's reader
+// refuses with its internal errors (the mapping and corner-check units, the
+// data-mode texts, the checks of the factor id lists it names) and passes
+// std::stof's conversion errors through, which are accepted refusals.
+// Anything else that ends the process is a fault, an internal error while
+// the factor files are read included.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -19,10 +22,13 @@
 
 namespace {
 
+// The mapping file's refusals: its own checks, and the checks of the factor
+// id lists it names (the factors unit's assert_valid_* and merges).
 const FUZZ::ACCEPTED_CHECK s_refusals[] = {
-    {"DSPF", "ddb/dspf/dspf_delay_corner_factors", ""}, {"DSPF", "ddb/dspf/dspf_delay_corner_mapping", ""},
-    {"DSPF", "ddb/dspf/dspf_delay_corner_manager", ""}, {"DSPF", "ddb/dspf/dspf_delay_scale_factor", ""},
-    {"DSPF", "ddb/dspf/dspf_sigma_factor", ""},         {"DSPF", "ddb/dspf/dspf_route_info_manager", ""},
+    {"DSPF", "ddb/dspf/dspf_delay_corner_mapping", ""},
+    {"DSPF", "ddb/dspf/dspf_delay_corner_manager", ""},
+    {"DSPF", "ddb/dspf/dspf_route_info_manager", ""},
+    {"DSPF", "ddb/dspf/dspf_delay_corner_factors", ""},
 };
 
 // The conversion errors of std::stof reach the caller as they are.
@@ -61,15 +67,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ::write_file(s_mapping, reinterpret_cast<const std::uint8_t*>(mapping.data()), mapping.size());
 
     DSPF_DELAY_CORNER_MANAGER manager;
+    if (!FUZZ::refusable([&] {
+            manager.parse_scale_factors(s_scale.c_str());
+            manager.parse_sigma_factors(s_sigma.c_str());
+        })) {
+        return 0;
+    }
     FUZZ::refusable(
         [&] {
             converting([&] {
-                manager.parse_scale_factors(s_scale.c_str());
-                manager.parse_sigma_factors(s_sigma.c_str());
                 manager.parse_velmora_corner_to_ice_corner_mappings_to_ddb(s_mapping.c_str(), s_archive.c_str(),
                                                                            "Wyvernel II");
             });
         },
-        {s_refusals[0], s_refusals[1], s_refusals[2], s_refusals[3], s_refusals[4], s_refusals[5]});
+        {s_refusals[0], s_refusals[1], s_refusals[2], s_refusals[3]});
     return 0;
 }

@@ -7,10 +7,10 @@
 // (when its linker table was left out) to a small circuit database beside it.
 // The custom mutator (fuzz/fuzz_pdb_file_mutator.h) mutates the stream
 // inside the file most of the time and packs it again with sizes and CRCs
-// that agree. A refused archive ends in the loader's internal error "Failed
-// to load PDB: <path>" or another check of the loading unit; a lookup through
-// a damaged node-form linker table ends in the table's own position check.
-// Anything else that ends the process is a fault.
+// that agree. A refused archive is the loader's read error "Failed to load
+// PDB: <path>: <why>"; a lookup through a damaged node-form linker table ends
+// in the table's own position check. An internal error of the loading unit,
+// or anything else that ends the process, is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -93,19 +93,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)s_fixtures;
     static const std::string s_table = s_dir + "/" + PREFIX + "slow";
     static const std::string s_common = s_dir + "/" + PREFIX + "xtalk_common";
-    constexpr std::string_view unit = "ddb/dspf/dspf_delay_info";
-
     FUZZ::write_file(s_table + ".ddb", data, size);
     std::shared_ptr<DSPF_DELAY_INFO> table;
-    if (FUZZ::refusable([&] { table = DSPF_DELAY_INFO::load_dspf_delays(s_table.c_str()); },
-                        {{"DSPF", unit, ""}, {"DSPF", "ddb/dspf/dspf_linker_table", ""}})) {
+    if (FUZZ::refusable([&] { table = DSPF_DELAY_INFO::load_dspf_delays(s_table.c_str()); }, {s_walk_refusals[0]})) {
         FUZZ::refusable([&] { walk_table(*table); }, {s_walk_refusals[0]});
         return 0;
     }
     FUZZ::write_file(s_common + ".ddb", data, size);
     std::shared_ptr<DSPF_DELAY_INFO_COMMON> common;
-    if (FUZZ::refusable([&] { common = DSPF_DELAY_INFO_COMMON::load(s_common.c_str()); },
-                        {{"DSPF", unit, ""}, {"DSPF", "ddb/dspf/dspf_linker_table", ""}})) {
+    if (FUZZ::refusable([&] { common = DSPF_DELAY_INFO_COMMON::load(s_common.c_str()); }, {s_walk_refusals[0]})) {
         FUZZ::refusable([&] { walk_common(*common); }, {s_walk_refusals[0]});
     }
     return 0;

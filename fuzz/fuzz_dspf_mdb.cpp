@@ -11,9 +11,12 @@
 // pointers, counts, allocators) and the RC arrays' counts, whose extents are
 // not checked at use. The file keeps its length.
 //
-// Refusals are the database's internal errors (its units, the mapped
-// containers' bound checks) and the out-of-range error of an RC-data index;
-// anything else that ends the process is a fault.
+// Refusals are the read errors of the database and its view (what they
+// follow from a record is checked there, the file named), and, in the
+// reports written after the walk, their internal errors, the mapped
+// containers' bound checks and the comparison's out-of-range error of an
+// RC-data index; anything else that ends the process is a fault. The whole
+// file, headers included, is the dspf_mdb_file harness's.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -174,15 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     FUZZ::quiet();
     static std::string const s_path = (FUZZ::scratch_dir() / "input").string();
     FUZZ::write_file(s_path + ".mdb", data, size);
-    std::initializer_list<FUZZ::ACCEPTED_CHECK> const accepted = {{"DSPF", "ddb/dspf/dspf_wire_info", ""},
-                                                                  {"DSPF", "ddb/dspf/dspf_circuit", ""},
-                                                                  {"DSPF", "ddb/dspf/dspf_net", ""},
-                                                                  {"DSPF", "ddb/dspf/dspf_gidmap", ""},
-                                                                  {"DSPF", "ddb/dspf/dspf_wire_info_report", ""},
+    // The reports' own checks of what they read.
+    std::initializer_list<FUZZ::ACCEPTED_CHECK> const accepted = {{"DSPF", "ddb/dspf/dspf_wire_info_report", ""},
                                                                   {"DSPF", "ddb/dspf/dspf_raw_dump", ""},
                                                                   {"DSPF", "platform/shm/shm_mmap_containers", ""}};
     std::unique_ptr<DSPF_WRAPPER> wrapper;
-    if (!FUZZ::refusable([&] { wrapper = std::make_unique<DSPF_WRAPPER>(s_path.c_str()); }, accepted)) return 0;
+    if (!FUZZ::refusable([&] { wrapper = std::make_unique<DSPF_WRAPPER>(s_path.c_str()); })) return 0;
     (void)FUZZ::refusable(
         [&] {
             try {

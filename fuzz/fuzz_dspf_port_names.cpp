@@ -2,9 +2,10 @@
 // translation file, a block-uid file and a parasitic file, separated by NUL
 // bytes, written into the scratch folder and renamed there (the renamer
 // writes its wire-model files into the working folder), on a device with a
-// small die. The readers' own refusals (field counts, bus ranges, wire-model
-// lines, no wire-model driver) are internal errors of the translator and
-// count as refusals; anything else that ends the process is a fault.
+// small die. The readers' refusals (field counts, bus ranges, wire-model
+// lines, no wire-model driver, a file that reads short) are read errors
+// naming the file and the line; an internal error, or anything else that
+// ends the process, is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -34,15 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string s_uid = (s_dir / "uid.txt").string();
     static const std::string s_dspf = (s_dir / "n.dspf").string();
     static const std::string s_list = (s_dir / "list.txt").string();
-    // A gzip input cut short is refused as a file that reads short.
-    static const std::string s_map_short = "Failed to read file: " + s_map;
-    static const std::string s_uid_short = "Failed to read file: " + s_uid;
-    static const std::string s_dspf_short = "Failed to read file: " + s_dspf;
     FUZZ::write_file(s_map, translation);
     FUZZ::write_file(s_uid, uids);
     FUZZ::write_file(s_dspf, dspf);
     FUZZ::write_file(s_list, s_dspf + "\n");
-    constexpr std::string_view unit = "ddb/dspf/dspf_port_name_translator";
     DSPF_PORT_NAME_TRANSLATOR translator;
     // The renamer writes its wire-model files into the working folder: the
     // scratch folder for the call only, since libFuzzer reads and writes the
@@ -53,16 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ~IN_SCRATCH() { std::filesystem::current_path(previous); }
     } in_scratch(s_dir);
     FUZZ::refusable(
-        [&] { translator.rename_circuit_ports_to_velmora_names(s_map.c_str(), s_uid.c_str(), s_list.c_str()); },
-        {{"DSPF", unit, "Mapping file not properly formatted"},
-         {"DSPF", unit, "Block UID to block type file not properly formatted"},
-         {"DSPF", unit, "wm_kspc_driver_type_vec.size() == 1"},
-         {"DSPF", unit,
-          "(m_wm_driver_hash[wm_port_name].first == re_gid) && (m_wm_driver_hash[wm_port_name].second == "
-          "get_kspc_model_id(wm_kspc_driver_type.c_str()))"},
-         {"DSPF", unit, "master_net_pin_name != \"\""},
-         {"DSPF", unit, s_map_short},
-         {"DSPF", unit, s_uid_short},
-         {"DSPF", unit, s_dspf_short}});
+        [&] { translator.rename_circuit_ports_to_velmora_names(s_map.c_str(), s_uid.c_str(), s_list.c_str()); });
     return 0;
 }

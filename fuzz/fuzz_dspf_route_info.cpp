@@ -4,9 +4,9 @@
 //
 // The custom mutator (fuzz/fuzz_pdb_file_mutator.h) mutates the stream
 // inside the file most of the time and packs it again with sizes and CRCs
-// that agree. A refused archive ends in the loader's internal error "Failed
-// to load PDB: <path>" (or "route_info" for an archive without an object),
-// which is a refusal here; anything else that ends the process is a fault.
+// that agree. A refused archive is the loader's read error "Failed to load
+// PDB: <path>: <why>"; an internal error, or anything else that ends the
+// process, is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -51,16 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ::quiet();
     static DYGR_SCOPED_DEVICE s_device;
     static const std::string s_path = (FUZZ::scratch_dir() / "route_info").string();
-    static const std::string s_refused = "Failed to load PDB: " + s_path;
     FUZZ::write_file(s_path + ".ddb", data, size);
     std::unique_ptr<DSPF_ROUTE_INFO_MANAGER> route_info;
-    constexpr std::string_view unit = "ddb/dspf/dspf_route_info_manager";
-    if (!FUZZ::refusable(
-            [&] {
-                route_info =
-                    DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, s_path.c_str());
-            },
-            {{"DSPF", unit, s_refused}, {"DSPF", unit, "route_info"}})) {
+    if (!FUZZ::refusable([&] {
+            route_info =
+                DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, s_path.c_str());
+        })) {
         return 0;
     }
     walk(*route_info);

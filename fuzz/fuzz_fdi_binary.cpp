@@ -1,10 +1,11 @@
 // The binary form of a family timing model, read by path as
-// load_timing_model_from_file reads it, on the synthetic die. An archive
-// exception of the serialization library and a null result are refusals; an
-// accepted model is walked through its queries and destroyed. A stored
-// count or length the file cannot hold must be refused before anything is
-// sized from it, so no input asks for more memory than its own size.
-#include <boost/archive/archive_exception.hpp>
+// load_timing_model_from_file reads it, on the synthetic die. A read error
+// naming the file and a null result (a damaged body, with its read error
+// posted) are refusals; an accepted model is walked through its queries and
+// destroyed. A stored count or length the file cannot hold must be refused
+// before anything is sized from it, so no input asks for more memory than
+// its own size. An internal error, or an exception of the serialization
+// library, is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,30 +16,14 @@
 #include "ddb/fdi/test/fdi_test_device.h"
 #include "fuzz/fuzz_harness.h"
 
-namespace {
-// The after-load steps report tables that do not agree with each other as
-// internal errors of the body's units.
-constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> FDI_BINARY_ACCEPTED = {
-    {"FDI_DATA", "ddb/fdi/fdi_timing_model_body", ""},
-    {"FDI_DATA", "ddb/fdi/fdi_timing_model_body_finalize", ""},
-    {"FDI_DATA", "ddb/fdi/fdi_types", ""},
-};
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
     static FDI_TEST_DEVICE s_device;
     static const std::string s_path = (FUZZ::scratch_dir() / "model.data").string();
     FUZZ::write_file(s_path, data, size);
     std::unique_ptr<FDI_TIMING_MODEL> model;
-    const bool read = FUZZ::refusable(
-        [&] {
-            try {
-                model.reset(FDI_TIMING_MODEL::load_timing_model_from_file(s_path.c_str(), nullptr));
-            } catch (const boost::archive::archive_exception&) {
-            }
-        },
-        FDI_BINARY_ACCEPTED);
+    const bool read =
+        FUZZ::refusable([&] { model.reset(FDI_TIMING_MODEL::load_timing_model_from_file(s_path.c_str(), nullptr)); });
     if (!read || model == nullptr) return 0;
     const auto* body = dynamic_cast<const FDI_TIMING_MODEL_BODY*>(model.get());
     if (body == nullptr) return 0;

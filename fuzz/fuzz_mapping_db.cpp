@@ -6,9 +6,10 @@
 // its first column, and every query of the SQLite form runs on keys the file
 // itself holds, as do the SQL-table translator's selects of the atom table.
 // A file that is no SQLite database, a damaged one or one that
-// lacks a table must end in the mapping database's internal errors (the
-// in-memory copy's, a prepare's or a step's) or in the queries' named
-// refusals of contradicting tables, never in a wrong answer or a crash.
+// lacks a table must end in the mapping database's read errors naming the
+// file (the open's, the in-memory copy's, a prepare's or a step's) or in the
+// queries' named refusals of contradicting tables, never in a wrong answer
+// or a crash.
 //
 // Any other input is a ".ddb" archive of the archive form: it is read as the
 // atom database reads it, compared with itself, asked every query of the
@@ -71,10 +72,9 @@ std::vector<TEXTS<N>> scan(const SQL_DATABASE& db, const char* table, const std:
     return rows;
 }
 
-// The mapping database's refusals of damaged files, and the queries' of
-// tables that contradict themselves or lack a required mapping.
+// The queries' refusals of tables that contradict themselves or lack a
+// required mapping (the SQLite file's own failures are read errors).
 constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> MAPPING_DB_ACCEPTED = {
-    {"", "db/u2b2_generic/u2b2_generic_sql_database", ""},
     {"U2B2_GENERIC", "db/u2b2_generic/u2b2_generic_query_impl", ""},
     {"KTL", "ktl/ktl_bool_vector", "Invalid character seen in KTL_BOOL_VECTOR::operator ="},
 };

@@ -778,6 +778,11 @@ void write_dspf_delay_seeds() {
 // split corner, a common database, compressed circuits, a cyclic chain.
 void write_dspf_mdb_seeds() {
     const FIO_TEMP_DIR scratch("dd_fuzz_seed_mdb");
+    // The same files seed the record harness and the whole-file harness.
+    const auto put_mdb = [](const std::string& name, const BYTES& bytes) {
+        put("dspf_mdb", name, bytes);
+        put("dspf_mdb_file", name, bytes);
+    };
     DSPF_MDB_TEST::DB_PLAN whole;
     DSPF_MDB_TEST::DB_PLAN split;
     split.m_circuits = false;
@@ -790,7 +795,7 @@ void write_dspf_mdb_seeds() {
                                      {"compressed", compressed},
                                      {"cyclic", cyclic}}) {
         DSPF_MDB_TEST::write_db(scratch.at(name), plan);
-        put("dspf_mdb", std::string(name) + ".mdb", file_bytes(scratch.at(std::string(name) + ".mdb")));
+        put_mdb(std::string(name) + ".mdb", file_bytes(scratch.at(std::string(name) + ".mdb")));
     }
     // A database the RC-data compression built from the whole one, its
     // sub-compressed circuits included.
@@ -802,7 +807,7 @@ void write_dspf_mdb_seeds() {
         auto* out = file->construct<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS")(built->get_allocator());
         built->compress_rc_data(*base, {base}, {built}, *out);
     }
-    put("dspf_mdb", "built_compressed.mdb", file_bytes(scratch.at("built.mdb")));
+    put_mdb("built_compressed.mdb", file_bytes(scratch.at("built.mdb")));
     // A database of switch-model circuits over a small die, the whole one's
     // circuits copied for the elements it covers: a chain of stages, an rpi
     // variant and a copied internal buffer.
@@ -817,7 +822,7 @@ void write_dspf_mdb_seeds() {
         auto* out = file->construct<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS")(mcf->get_allocator());
         builder.add_mcf_circuits(*mcf, *base, *out);
     }
-    put("dspf_mdb", "switch_model.mdb", file_bytes(scratch.at("mcf.mdb")));
+    put_mdb("switch_model.mdb", file_bytes(scratch.at("mcf.mdb")));
 }
 
 // The renamer's inputs of the port-name tests, over the device the harness

@@ -178,11 +178,15 @@ class KTL_ZIFSTREAM {
     // Whether reading stopped at a read error (a damaged or truncated
     // compressed file) rather than at the end of the file.
     bool failed() const { return m_failed; }
+    // Whether the read stopped at a line longer than getline's limit (not at
+    // a read error).
+    bool line_too_long() const { return m_too_long; }
 
     void close() {
         if (m_file != nullptr) gzclose(m_file);
         m_file = nullptr;
         m_failed = false;
+        m_too_long = false;
         m_pos = m_end = 0;
     }
 
@@ -190,11 +194,13 @@ class KTL_ZIFSTREAM {
     bool too_long(std::string& line) {
         line.clear();
         m_failed = true;
+        m_too_long = true;
         return false;
     }
 
     gzFile m_file = nullptr;
     bool m_failed = false;
+    bool m_too_long = false;
     char m_buffer[4096];
     std::size_t m_pos = 0;
     std::size_t m_end = 0;

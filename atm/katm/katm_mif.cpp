@@ -5,6 +5,10 @@
 
 #include <ctime>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "atm/katm/katm_flow_file_util.h"
 #include "atm/katm/katm_check.h"
@@ -13,6 +17,7 @@
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/dev/dmgr_utility.h"
 #include "suite/fam/cdb_reconfig_info.h"
+#include "suite/fam/fam_ram_atom.h"
 #include "platform/fio/fio_path.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_string.h"
@@ -40,22 +45,54 @@ bool katm_update_mif_files_for_atom_netlist_khd(CDB_ATOM_NETLIST* netlist, KATM_
                                                 KATM_MIF_FILE_LIST& processed, CDB_CHIP_DB_ENTRY& chip) {
     KATM_CHECK(netlist != nullptr, "netlist != 0");
     FIO_PATH const project_dir(gen_get_project_dir_path());
+    // The offered files in list order, each path normalised once, and the
+    // positions of the files of each full path. A family RAM atom takes a
+    // file exactly when its own full path is the file's (FAM_RAM_ATOM), so it
+    // is offered only the files of its path, in list order; an atom of any
+    // other class is offered every file. The order of the offers, and so of
+    // the processed pairs, is that of offering every file to every atom.
+    std::vector<KATM_MIF_FILE const*> files;
+    std::vector<std::string> fullpaths;
+    std::unordered_map<std::string_view, std::vector<std::size_t>> files_by_path;
+    files.reserve(mif_files.size());
+    fullpaths.reserve(mif_files.size());
+    for (KATM_MIF_FILE const& mif : mif_files) {
+        files.push_back(&mif);
+        fullpaths.push_back(FIO_PATH(mif.first).fullpath());
+    }
+    for (std::size_t i = 0; i < fullpaths.size(); ++i) files_by_path[fullpaths[i]].push_back(i);
+
     bool changed = false;
+    auto offer = [&](CDB_ATOM_NODE* atom, FAM_RAM_ATOM* by_path, std::string const& own, std::size_t i,
+                     HDB_NAMESPACE* name_space) {
+        KATM_MIF_FILE const& mif = *files[i];
+        CDB_RECONFIG_INFO change_info(mif.first, project_dir, name_space);
+        bool const took =
+            by_path != nullptr ? by_path->take_offer(&change_info, own, fullpaths[i]) : atom->on_reconfig(&change_info);
+        KATM_CHECK(change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE,
+                   "change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE");
+        if (change_info.get_mif_file_usage() == CDB_RECONFIG_INFO::MIF_USED && took) {
+            processed.push_back(mif);
+            changed = true;
+        }
+    };
+    static std::vector<std::size_t> const s_none;
     for (CDB_ATOM_NODE* atom : netlist->nodes(CDB_TRAVERSE::FLATTEN)) {
         if (!atom->is_ram() && !atom->is_lutram()) continue;
-        for (KATM_MIF_FILE const& mif : mif_files) {
-            CDB_ATOM_NETLIST* const parent_netlist = atom->get_parent_netlist();
-            KATM_CHECK(parent_netlist != nullptr, "parent_netlist");
-            // get_namespace() itself reports a netlist without name space ("m_namespace != nullptr").
-            CDB_RECONFIG_INFO change_info(mif.first, project_dir, parent_netlist->get_namespace());
-            bool const took = atom->on_reconfig(&change_info);
-            KATM_CHECK(change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE,
-                       "change_info.get_mif_file_usage() != CDB_RECONFIG_INFO::ILLEGAL_MIF_USAGE");
-            if (change_info.get_mif_file_usage() == CDB_RECONFIG_INFO::MIF_USED && took) {
-                processed.push_back(mif);
-                changed = true;
-            }
+        if (files.empty()) continue;
+        CDB_ATOM_NETLIST* const parent_netlist = atom->get_parent_netlist();
+        KATM_CHECK(parent_netlist != nullptr, "parent_netlist");
+        // get_namespace() itself reports a netlist without name space ("m_namespace != nullptr").
+        HDB_NAMESPACE* const name_space = parent_netlist->get_namespace();
+        FAM_RAM_ATOM* const by_path = fam_ram_atom_answering_by_path(atom);
+        if (by_path == nullptr) {
+            for (std::size_t i = 0; i < files.size(); ++i) offer(atom, nullptr, std::string(), i, name_space);
+            continue;
         }
+        std::string const own = by_path->get_mif_file_fullpath(project_dir);
+        auto const found = own.empty() ? files_by_path.end() : files_by_path.find(own);
+        for (std::size_t i : found == files_by_path.end() ? s_none : found->second)
+            offer(atom, by_path, own, i, name_space);
     }
     if (changed) {
         std::unique_ptr<U2B2_DIRECTOR_ARGS> const args(U2B2_DIRECTOR_ARGS::get_post_fit_args());

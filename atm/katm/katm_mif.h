@@ -8,9 +8,10 @@
 //   the design name space whose source-file type is a memory-initialisation
 //   type (12 or 13), with its full path normalised by FIO_PATH::fullpath().
 // - The update collects the pairs of the files it can find (warning about
-//   each it cannot), offers every file to every RAM and LUT RAM atom of the
-//   top partition's netlist (through blackboxes into child netlists), and
-//   appends each pair that an atom took to the processed list: once per atom,
+//   each it cannot), offers the files to every RAM and LUT RAM atom of the
+//   top partition's netlist (through blackboxes into child netlists), atom
+//   by atom and each atom's files in list order, and appends each pair that
+//   an atom took to the processed list: once per atom,
 //   so a file shared by two memories is listed twice until the report step
 //   sorts the list by path (stably) and folds equal neighbours together.
 //   When any atom took a file the configuration-translation driver runs over
@@ -48,10 +49,14 @@ using KATM_MIF_FILE_LIST = std::list<KATM_MIF_FILE>;
 // error was posted during the run (kexe_found_errors() false at its end).
 bool katm_update_mif_files_khd(KATM_MIF_FILE_LIST& processed);
 
-// Offers every pair of `mif_files` to every RAM and LUT RAM atom of `netlist`
+// Offers the pairs of `mif_files` to every RAM and LUT RAM atom of `netlist`
 // (flattened through blackboxes), appends each pair an atom took to
 // `processed`, and runs the configuration-translation driver over `chip` once
-// when any atom took a file. True when an atom took a file.
+// when any atom took a file. True when an atom took a file. A family RAM atom
+// (FAM_RAM_ATOM) is offered only the files whose full path is its own, which
+// are the only ones it takes, so the cost is that of the atoms plus the files,
+// not of their product; an atom of another class is offered every file. The
+// processed pairs come in the order of offering every file to every atom.
 bool katm_update_mif_files_for_atom_netlist_khd(CDB_ATOM_NETLIST* netlist, KATM_MIF_FILE_LIST const& mif_files,
                                                 KATM_MIF_FILE_LIST& processed, CDB_CHIP_DB_ENTRY& chip);
 

@@ -14,6 +14,7 @@
 #include "platform/gen/gen_string.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/msg/msg_debug.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/ver/ver.h"
 #include "platform/zoltra/zoltra_fmt.h"
@@ -36,6 +37,12 @@ std::string asmdbg_oterm_name(CDB_ATOM_OTERM* oterm) {
     HDB_INSTANCE_NAME* const name = oterm != nullptr ? oterm->get_instance_name() : nullptr;
     ASMDBG_CHECK(name != nullptr, "hdb_inst_name != NULL", s_unit);
     return name->get_short_hpath(HDB_HPATH_FORMAT_SHORT);
+}
+
+// A dump file that cannot be opened or written fails the flow's run (the
+// command that ran it), not the process: the text names the file and why.
+[[noreturn]] void asmdbg_file_failed(const char* what, std::string const& path, std::string const& why) {
+    throw MSG_READ_ERROR_EXCEPTION(std::string(what) + " " + path + (why.empty() ? "" : ": " + why));
 }
 
 enum class ASMDBG_PIN_KIND { INPUT, OUTPUT, BIDIR };
@@ -63,6 +70,11 @@ void ASMDBG_FIT_DUMP_FLOW::reset() {
 void ASMDBG_FIT_DUMP_FLOW::abandon_files() {
     static_cast<void>(m_fit_file.close());
     static_cast<void>(m_ffit_file.close());
+}
+
+void ASMDBG_FIT_DUMP_FLOW::discard_files() {
+    m_fit_file.discard();
+    m_ffit_file.discard();
 }
 
 void ASMDBG_FIT_DUMP_FLOW::pre_run() {
@@ -102,7 +114,9 @@ void ASMDBG_FIT_DUMP_FLOW::create_fit_file_header(FIO_PATH const& chip_path, std
     if (m_fit) {
         FIO_PATH path(chip_path);
         path.extension("fit", "");
-        ASMDBG_CHECK(m_fit_file.open(path.fullpath()), "Unable to open FIT file!", s_unit);
+        m_fit_path = path.fullpath();
+        std::string why;
+        if (!m_fit_file.open(m_fit_path, &why)) asmdbg_file_failed("Unable to open FIT file!", m_fit_path, why);
         m_fit_file.stream() << "-- Velmora Corvenil-compatible Fit File\n"
                             << "-- " << version << "\n\n"
                             << "CHIP \"" << chip << "\"\n"
@@ -112,7 +126,12 @@ void ASMDBG_FIT_DUMP_FLOW::create_fit_file_header(FIO_PATH const& chip_path, std
     if (m_ffit) {
         FIO_PATH path(chip_path);
         path.extension("ffit", "");
-        ASMDBG_CHECK(m_ffit_file.open(path.fullpath()), "Unable to open FFIT file!", s_unit);
+        m_ffit_path = path.fullpath();
+        std::string why;
+        if (!m_ffit_file.open(m_ffit_path, &why)) {
+            discard_files();
+            asmdbg_file_failed("Unable to open FFIT file!", m_ffit_path, why);
+        }
         m_ffit_file.stream() << "// Velmora FullChip-Level Ffit File\n"
                              << "// " << version << "\n"
                              << "// Generated on " << gen_get_current_date_and_time() << "\n\n"
@@ -125,11 +144,17 @@ void ASMDBG_FIT_DUMP_FLOW::create_fit_file_header(FIO_PATH const& chip_path, std
 void ASMDBG_FIT_DUMP_FLOW::end_and_close_files() {
     if (m_fit) {
         m_fit_file.stream() << "\nEND;\n";
-        ASMDBG_CHECK(m_fit_file.close(), "Unable to write FIT file!", s_unit);
+        if (!m_fit_file.close()) {
+            discard_files();
+            asmdbg_file_failed("Unable to write FIT file!", m_fit_path, "");
+        }
     }
     if (m_ffit) {
         m_ffit_file.stream() << "// END;";
-        ASMDBG_CHECK(m_ffit_file.close(), "Unable to write FFIT file!", s_unit);
+        if (!m_ffit_file.close()) {
+            discard_files();
+            asmdbg_file_failed("Unable to write FFIT file!", m_ffit_path, "");
+        }
     }
 }
 

@@ -65,8 +65,12 @@ class ASMDBG_FIT_DUMP_FLOW : public ASMDBG_DEBUG_FLOW {
   private:
     void create_fit_file_header(FIO_PATH const& chip_path, std::string const& part_name);
     void end_and_close_files();
-    // Closes both files, failed or not (the run is leaving with an error).
+    // Closes both files, failed or not (the run is leaving with an error):
+    // each keeps the lines written before the error.
     void abandon_files();
+    // Closes and removes both files: a file that could not be opened or
+    // written leaves no dump of the run behind.
+    void discard_files();
     // The pin's name by the renaming rules; sets `skip` for a "ZOLTRA_DCLK" pin.
     std::string pin_name(CDB_ATOM_NODE* atom, bool& skip) const;
 
@@ -77,6 +81,8 @@ class ASMDBG_FIT_DUMP_FLOW : public ASMDBG_DEBUG_FLOW {
     const DEV_PKG_INFO* m_pkg_info = nullptr;
     FIO_PATH m_chip_path;
     std::string m_part_name;
+    std::string m_fit_path;
+    std::string m_ffit_path;
     ASMDBG_OUTPUT_FILE m_fit_file;
     ASMDBG_OUTPUT_FILE m_ffit_file;
     CUT_ATOM_IO* m_io_util = nullptr;  // during process_atom_netlist

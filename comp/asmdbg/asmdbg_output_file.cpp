@@ -151,31 +151,63 @@ bool ASMDBG_MAPPED_FILE_BUF::close() {
     return ok;
 }
 
-bool ASMDBG_OUTPUT_FILE::open(std::string const& path) {
+bool ASMDBG_OUTPUT_FILE::open(std::string const& path, std::string* reason) {
     close();
+    m_path.clear();
     m_stream.clear();
-    // Only a regular file (or none yet) is mapped: opening a FIFO for
-    // reading and writing would not wait for its reader, as a write-only
-    // open does, and would end the read of a reader already waiting.
-    struct stat before {};
-    bool const regular = ::stat(path.c_str(), &before) == 0 ? S_ISREG(before.st_mode) : errno == ENOENT;
-    if (regular) {
-        int const fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (fd >= 0) {
-            struct stat opened {};
-            if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && m_mapped.open(fd)) {
-                m_stream.rdbuf(&m_mapped);
-                return true;
-            }
-            ::close(fd);
-        }
-    }
-    if (m_plain.open(path, std::ios::out | std::ios::trunc) == nullptr) {
-        m_stream.rdbuf(nullptr);
+    m_stream.rdbuf(nullptr);
+    const auto refuse = [reason](std::string const& why) {
+        if (reason != nullptr) *reason = why;
         return false;
+    };
+    const auto not_regular = [&refuse](struct stat const& st) {
+        return refuse(S_ISDIR(st.st_mode) ? "it is a directory, not a regular file" : "it is not a regular file");
+    };
+    // Only a regular file (or none yet) is written. A FIFO, a device or a
+    // folder is refused before it is opened: a write-only open of a FIFO
+    // waits for its reader, and a read-write one would end the read of a
+    // reader already waiting.
+    struct stat before {};
+    if (path.empty()) return refuse("no file name given");
+    if (::stat(path.c_str(), &before) == 0) {
+        if (!S_ISREG(before.st_mode)) return not_regular(before);
+    } else if (errno != ENOENT) {
+        return refuse(std::strerror(errno));
     }
+    // O_NONBLOCK: should the path have become a FIFO since, the open does
+    // not wait (and the check below refuses it).
+    int const fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd < 0) return refuse(std::strerror(errno));
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) {
+        int const e = errno;
+        ::close(fd);
+        return refuse(std::strerror(e));
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        ::close(fd);
+        return not_regular(opened);
+    }
+    if (m_mapped.open(fd)) {
+        m_stream.rdbuf(&m_mapped);
+        m_path = path;
+        return true;
+    }
+    // Not mappable: a plain stream over the same (regular, now empty) file.
+    ::close(fd);
+    if (m_plain.open(path, std::ios::out | std::ios::trunc) == nullptr) return refuse(std::strerror(errno));
     m_stream.rdbuf(&m_plain);
+    m_path = path;
     return true;
+}
+
+void ASMDBG_OUTPUT_FILE::discard() {
+    // The path of an open file, or of one whose close failed; empty for one
+    // closed whole.
+    std::string const path = m_path;
+    static_cast<void>(close());
+    if (!path.empty()) ::unlink(path.c_str());
+    m_path.clear();
 }
 
 bool ASMDBG_OUTPUT_FILE::close() {
@@ -183,5 +215,7 @@ bool ASMDBG_OUTPUT_FILE::close() {
     bool const stream_ok = !m_stream.fail();
     bool const closed = m_mapped.is_open() ? m_mapped.close() : m_plain.close() != nullptr;
     m_stream.rdbuf(nullptr);
+    // A file closed whole is a good file: a later discard leaves it.
+    if (stream_ok && closed) m_path.clear();
     return stream_ok && closed;
 }

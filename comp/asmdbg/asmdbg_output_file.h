@@ -8,13 +8,17 @@
 // with posix_fallocate, in steps, so a full disk is a failed write of the
 // stream and never a fault on a page; the reservation is cut back to the
 // bytes written when the file is closed, by close() or by the destructor.
-// A FIFO, a device, or a file that cannot be opened for mapping is written
-// through a plain file stream, which opens and fails as std::ofstream does.
+// A regular file that cannot be opened for mapping is written through a
+// plain file stream. Only a regular file (or a new one) is written: a path
+// that names a folder, a FIFO or a device is refused at once, before
+// anything is opened, so a FIFO without a reader cannot block the open and
+// nothing is written to what is no file.
 //
 //     ASMDBG_OUTPUT_FILE file;
-//     if (!file.open(path)) fail("Unable to open ...");
+//     std::string why;
+//     if (!file.open(path, &why)) fail("Unable to open ...", why);
 //     file.stream() << line << std::endl;
-//     if (!file.close()) fail("Unable to write ...");   // any write, the cut or the close failed
+//     if (!file.close()) { file.discard(); fail("Unable to write ..."); }   // a write, the cut or the close failed
 //
 // Until the file is closed, a reader of a mapped file sees zero bytes after
 // the ones written (the rest of the current reservation).
@@ -71,8 +75,9 @@ class ASMDBG_OUTPUT_FILE {
     ASMDBG_OUTPUT_FILE& operator=(ASMDBG_OUTPUT_FILE const&) = delete;
 
     // Opens `path` emptied (created when missing), closing what was open;
-    // false when it cannot be opened.
-    bool open(std::string const& path);
+    // false, with why in `reason` when given, when it cannot be opened or is
+    // no regular file.
+    bool open(std::string const& path, std::string* reason = nullptr);
     bool is_open() const { return m_mapped.is_open() || m_plain.is_open(); }
     // The stream over the open file (a stream that fails every write when
     // none is open).
@@ -80,8 +85,12 @@ class ASMDBG_OUTPUT_FILE {
     // Closes the file; false when the stream failed or the file's last
     // writes, its cut or its close failed. True when nothing was open.
     bool close();
+    // Closes the file when open, and removes it unless it was closed whole
+    // before: what a failed or abandoned dump wrote is no dump.
+    void discard();
 
   private:
+    std::string m_path;  // of the last successful open; empty once discarded
     ASMDBG_MAPPED_FILE_BUF m_mapped;
     std::filebuf m_plain;
     std::ostream m_stream{nullptr};

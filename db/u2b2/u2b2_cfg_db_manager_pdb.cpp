@@ -6,6 +6,7 @@
 
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_check.h"
+#include "db/u2b2/u2b2_read_error.h"
 #include "platform/mem/mem_huge_pages.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
@@ -115,6 +116,16 @@ void U2B2_CFG_DB_MANAGER::read_from_pdb() {
     U2B2_CFG_DB_MANAGER* read = nullptr;
     try {
         const std::string path = gen_generate_pdb_filename(current_revision_name(), U2B2_CFG_DB_PDB_TYPE, nullptr);
+        // The file the entry is read from must be there and readable, a
+        // regular file (a FIFO would block the read, a device never end)
+        // whose header gives its size; otherwise there is no manager, and
+        // the message says why.
+        const std::string file = path + ".cdb";
+        std::string why;
+        if (!u2b2_archive_file_readable(file, &why, nullptr)) {
+            u2b2_post_read_failure(file, why);
+            return;
+        }
         archive.open(path.c_str());
         try {
             pdb_read_ptr(archive, "", ".cdb", MANAGER_XFR, read, nullptr, __FILE__, __LINE__, U2B2_MODULE_TAG);

@@ -104,7 +104,13 @@ U2B2_WV_DCM_CONFIG_CREATOR_MODULE::U2B2_WV_DCM_CONFIG_CREATOR_MODULE() {
     m_rpi_support = cfg_is_on("u2b2_wv_dcm_rpi_support", true);
     m_rpi_tieoff_support = cfg_is_on("u2b2_wv_dcm_rpi_tieoff_support", true);
     m_rpi_invert_support = cfg_is_on("u2b2_wv_dcm_rpi_invert_support", true);
+    // The die is read when the module first runs (read_die): the registrar
+    // constructs the module to list it, on a device that may have no
+    // routing data.
+}
 
+void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::read_die() const {
+    if (m_die_read) return;
     const DEV_DEVICE* device = DMGR_UTILITY::get_current_device();
     U2B2_CLK_CHECK(device != nullptr, "device != NULL");
     const DEV_BASIC_INFO* info = device->get_basic_info();
@@ -157,6 +163,7 @@ U2B2_WV_DCM_CONFIG_CREATOR_MODULE::U2B2_WV_DCM_CONFIG_CREATOR_MODULE() {
         msg_vdebug_impl(MSG_D_LEVEL_2, "WORKAROUND (debug only): %s", "Add a DR_DIST_CLK_MUX to the WV0 chip");
     }
     if (m_is_wv4_or_lower != 0 && m_verbose) msg_vdebug_impl(MSG_D_LEVEL_2, "WV4 or lower: %s", "yes");
+    m_die_read = true;
 }
 
 U2B2_WV_DCM_CONFIG_CREATOR_MODULE::~U2B2_WV_DCM_CONFIG_CREATOR_MODULE() = default;
@@ -265,6 +272,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::create_configs(const DBCM_INTENT_INSTANC
 }
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::create_configs(const DBCM_DEVICE* device, int node, U2B2_CFG_DB* cfg_db) {
+    read_die();
     const DBCM_TREE* tree = device->get_tree();
     const KSYM type = bcm_checked(tree->get_type(node));
     if (!is_top_level_dcm_bcm(type)) return;
@@ -281,6 +289,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::create_configs(const DBCM_DEVICE* device
 
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::populate_config(U2B2_CONFIG* config, CDB_CHIP_DB_ENTRY_WRAPPER* chip_entry,
                                                         const DBCM_DEVICE* device) {
+    read_die();
     m_ends_for = nullptr;  // a new block: its line ends are looked up again
     U2B2_BLC_WALKER* walker = config->get_blc_walker();
     if (walker == nullptr) {
@@ -381,6 +390,7 @@ const U2B2_WV_DCM_CONFIG_CREATOR_MODULE::LINE_ENDS& U2B2_WV_DCM_CONFIG_CREATOR_M
 }
 
 bool U2B2_WV_DCM_CONFIG_CREATOR_MODULE::is_above_data_register(const U2B2_CONFIG* config) const {
+    read_die();
     const U2B2_THREAD_LOCAL_DATA* tld = u2b2_get_thread_local_data();
     U2B2_CLK_CHECK(tld != nullptr, "tld != NULL");
     U2B2_CLK_CHECK(tld->m_chip != nullptr, "bcm_chip != NULL");
@@ -848,6 +858,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_to_2to1_rclk_mux(U2B2_CONFIG
                                                                      std::string from_port, unsigned from_index,
                                                                      std::string to_path, std::string to_port,
                                                                      unsigned to_index) {
+    read_die();
     print_edge(from_port, from_index, to_port, to_index);
     U2B2_BLC_WALKER* w = walker(config);
     unsigned column = 0;
@@ -1601,6 +1612,7 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::rpi_map(const U2B2_PORT_MAP_DB* store, c
 void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::rpi_map_iterm(const U2B2_PORT_MAP_DB* store, const U2B2_CONFIG* config,
                                                       DBCM_CHIP* chip, unsigned atom_id, DB_INPUT_PORT_TYPE type,
                                                       unsigned short index, CDB_CHIP_DB_ENTRY_WRAPPER*) {
+    read_die();
     const NODE_PTR node = netlist_of(config)->get_node(atom_id);
     const CDB_ATOM_ITERM* iterm = node->get_atom()->get_input_term_by_type(type, index);
     if (m_verbose) {

@@ -229,16 +229,21 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
                                         unsigned from_index, std::string to_path, std::string to_port,
                                         unsigned to_index);
 
-    // What construction found (read by the walk and by tests).
-    std::int32_t get_dr_dist_clk_mux_y() const { return m_dr_dist_clk_mux_y; }
-    std::int32_t get_height_difference() const { return m_height_difference; }
-    bool is_wv4_or_lower() const { return m_is_wv4_or_lower != 0; }
-    const U2B2_WV_DCM_EXTENT& get_die_x_extent() const { return m_die_x_extent; }
-    const U2B2_WV_DCM_EXTENT& get_die_y_extent() const { return m_die_y_extent; }
+    // What the module found on the die (read by the walk and by tests).
+    std::int32_t get_dr_dist_clk_mux_y() const { return (read_die(), m_dr_dist_clk_mux_y); }
+    std::int32_t get_height_difference() const { return (read_die(), m_height_difference); }
+    bool is_wv4_or_lower() const { return (read_die(), m_is_wv4_or_lower != 0); }
+    const U2B2_WV_DCM_EXTENT& get_die_x_extent() const { return (read_die(), m_die_x_extent); }
+    const U2B2_WV_DCM_EXTENT& get_die_y_extent() const { return (read_die(), m_die_y_extent); }
     // The number of block walkers the module owns.
     std::size_t get_num_walkers() const { return m_walkers.size(); }
 
   protected:
+    // Reads the current device's die once, at the module's first run (not
+    // at construction: the registrar constructs the module to list it, and
+    // a listing needs no die). A die without routing or placement data is
+    // the internal error "m_route_info" / "m_place_info" then.
+    void read_die() const;
     // The child configuration `format` % `index` of `config`; an empty
     // entry is the internal error `what`.
     U2B2_CONFIG* child(U2B2_CONFIG* config, const char* format, unsigned index, const char* what) const;
@@ -256,11 +261,13 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
 #define U2B2_WV_DCM_MEMBER(name) KSYM m_##name;
     U2B2_WV_DCM_BLOCK_TYPES(U2B2_WV_DCM_MEMBER)
 #undef U2B2_WV_DCM_MEMBER
-    std::int32_t m_dr_dist_clk_mux_y = 0;
-    std::int32_t m_height_difference = 0;
-    std::int32_t m_is_wv4_or_lower = 0;
-    U2B2_WV_DCM_EXTENT m_die_y_extent;
-    U2B2_WV_DCM_EXTENT m_die_x_extent;
+    // The die's geometry and graphs, set by read_die.
+    mutable bool m_die_read = false;
+    mutable std::int32_t m_dr_dist_clk_mux_y = 0;
+    mutable std::int32_t m_height_difference = 0;
+    mutable std::int32_t m_is_wv4_or_lower = 0;
+    mutable U2B2_WV_DCM_EXTENT m_die_y_extent;
+    mutable U2B2_WV_DCM_EXTENT m_die_x_extent;
     bool m_verbose = false;
     bool m_clear_clkena_registers = false;
     bool m_portmap_clkena_with_no_fanout = true;
@@ -269,8 +276,8 @@ class U2B2_WV_DCM_CONFIG_CREATOR_MODULE : public U2B2_CONFIG_CREATOR_MODULE, pub
     bool m_rpi_support = true;
     bool m_rpi_tieoff_support = true;
     bool m_rpi_invert_support = true;
-    const DYGR_PLACE_INFO* m_place_info = nullptr;
-    const DYGR_ROUTE_INFO* m_route_info = nullptr;
+    mutable const DYGR_PLACE_INFO* m_place_info = nullptr;
+    mutable const DYGR_ROUTE_INFO* m_route_info = nullptr;
     // The line ends of the last top-level block asked for, by block and type.
     mutable const U2B2_CONFIG* m_ends_for = nullptr;
     mutable std::int32_t m_ends_instance = -1;

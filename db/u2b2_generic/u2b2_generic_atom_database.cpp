@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "db/u2b2/u2b2_read_error.h"
 #include "db/u2b2_generic/u2b2_generic_check.h"
 #include "db/u2b2_generic/u2b2_generic_sql_database.h"
 #include "platform/cfg/cfg.h"
@@ -43,6 +44,18 @@ DATABASE_AND_QUERY ATOM_DATABASE::query_readonly(KSYM name) const {
 std::unique_ptr<DATABASE> ATOM_DATABASE::read_archive(KSYM name) const {
     const std::string path = DATABASE_IMPL_IOSS::get_pdb_filename(m_device, name);
     DATABASE_IMPL_IOSS* root = nullptr;
+    // A map that is there but is no archive whose header gives its size (a
+    // folder, a FIFO, a device, a file cut or grown) is refused before the
+    // persistence service reads it whole; a missing one is the entry read's
+    // silence below.
+    std::string why;
+    FIO_OPEN_STATUS status = FIO_OPEN_STATUS::OPENED;
+    if (!u2b2_archive_file_readable(path + ".ddb", &why, &status) && status != FIO_OPEN_STATUS::MISSING) {
+        u2b2_post_read_failure(path + ".ddb", why);
+        msg_vdebug_impl(MSG_D_LEVEL_2, "%s: Could not read object from database",
+                        std::string(KTL::CTTI::type_id<DATABASE_IMPL_IOSS>().view()).c_str());
+        return nullptr;
+    }
     try {
         PDB_ARCHIVE archive;
         archive.open(path.c_str());

@@ -149,10 +149,13 @@ class DATABASE_IMPL_IOSS : public DATABASE {
 
     // Adds the JSON map at `path` to what the database holds (it is never
     // cleared first). A file that does not open is only a debug line; the
-    // JSON library's parse, missing-member and conversion errors pass to the
-    // caller (a document nested deeper than 64 levels is a parse error
-    // before anything is read); an unknown attribute type or port direction
-    // is an internal error. See u2b2_generic_database_json.cpp.
+    // JSON library's parse errors pass to the caller (a document nested
+    // deeper than 64 levels is one too, before the parser reaches it); a
+    // value that does not read (a missing member, an index that is no
+    // unsigned 16-bit number, a bit text with a character other than 0 and
+    // 1, an unknown attribute type or port direction) is the read error
+    // (MSG_READ_ERROR_EXCEPTION) naming the file and the value's JSON path.
+    // See u2b2_generic_database_json.cpp.
     void read_from_json(const std::string& path);
 
     // <folder>/<mapping name>_atom2bcm_map.json

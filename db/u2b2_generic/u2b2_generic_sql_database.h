@@ -12,12 +12,18 @@
 //
 // Header only: the clock and routing translators instantiate these classes
 // too, so failures report under the including library's module tag with the
-// source unit "db/u2b2_generic/u2b2_generic_sql_database". Every failure is
-// an internal error; a step that ends on anything but SQLITE_DONE is one too,
-// so a busy, damaged or exhausted database never reads as "no rows".
+// source unit "db/u2b2_generic/u2b2_generic_sql_database". What the file
+// itself makes fail is the read error naming it ("Cannot read <file>: ...",
+// see db/u2b2/u2b2_read_error.h): a missing file, a path that is no regular
+// file (a FIFO would block the open, a device never end), an open or the
+// in-memory copy that fails, a select of a table or column the file lacks,
+// and a step that ends on anything but SQLITE_DONE, so a busy, damaged or
+// exhausted database never reads as "no rows". Broken arguments of the
+// callers stay internal errors.
 #pragma once
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <string>
@@ -26,9 +32,11 @@
 #include <utility>
 #include <vector>
 
+#include "db/u2b2/u2b2_read_error.h"
 #include "db/u2b2_generic/u2b2_generic_check.h"
 #include "db/u2b2_generic/u2b2_generic_convert.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_open.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "platform/zoltra/zoltra_sqlite3_wrapper.h"
@@ -62,9 +70,14 @@ class SQL_DATABASE {
   public:
     // Opens `path` read-only; with `in_memory` the whole file is copied into
     // an in-memory database in one backup step and the file is closed again.
-    SQL_DATABASE(const std::string& path, bool in_memory, int busy_timeout_ms) {
+    SQL_DATABASE(const std::string& path, bool in_memory, int busy_timeout_ms) : m_path(path) {
         m_db = nullptr;
         if (!FIO_FILE_SYSTEM::exists(path)) fail_open(ZOLTRA::fmt_sprintf("Cannot find database: %s", path.c_str()));
+        // Only a regular file is opened: SQLite would wait on a FIFO's open.
+        std::string why;
+        const int fd = fio_open_regular(path.c_str(), &why);
+        if (fd < 0) fail_open("Unable to open db: " + why);
+        ::close(fd);
         if (!in_memory) {
             const int rc = SQLITE3_ZOLTRA_WRAPPER::sqlite3_open_read_only(path.c_str(), &m_db);
             if (rc != SQLITE_OK) fail_open("Unable to open db");
@@ -116,14 +129,14 @@ class SQL_DATABASE {
         sqlite3_stmt* stmt = nullptr;
         if (::sqlite3_prepare_v2(m_db, sql.c_str(), static_cast<int>(sql.size()), &stmt, nullptr) != SQLITE_OK) {
             ::sqlite3_finalize(stmt);
-            fail(ZOLTRA::fmt_sprintf("SQLite query error [%d]: %s (%s)", ::sqlite3_extended_errcode(m_db),
-                                     ::sqlite3_errmsg(m_db), sql.c_str()));
+            read_failed(ZOLTRA::fmt_sprintf("SQLite query error [%d]: %s (%s)", ::sqlite3_extended_errcode(m_db),
+                                            ::sqlite3_errmsg(m_db), sql.c_str()));
         }
         return SQL_QUERY_WRAPPER<RESULT, KEYS, TO, FROM>(stmt);
     }
 
     // Runs the select once with `keys` bound: every matching row, none when
-    // nothing matches. A step that fails is an internal error.
+    // nothing matches. A step that fails is the read error naming the file.
     template <typename RESULT, typename KEYS, typename TO, typename FROM>
     std::vector<RESULT> execute_query(SQL_QUERY_WRAPPER<RESULT, KEYS, TO, FROM>& query, const KEYS& keys) const {
         sqlite3_stmt* stmt = query.m_stmt;
@@ -140,7 +153,7 @@ class SQL_DATABASE {
                 ZOLTRA::fmt_sprintf("SQLite step error [%d]: %s (%s)", ::sqlite3_extended_errcode(m_db),
                                     ::sqlite3_errmsg(m_db), ::sqlite3_sql(stmt));
             ::sqlite3_reset(stmt);
-            fail(text);
+            read_failed(text);
         }
         return rows;
     }
@@ -166,6 +179,8 @@ class SQL_DATABASE {
     }
 
     sqlite3* m_db = nullptr;
+    // The file the database was opened from (named by its read errors).
+    std::string m_path;
 
   private:
     static std::string_view column_text(sqlite3_stmt* stmt, int column) {
@@ -190,11 +205,12 @@ class SQL_DATABASE {
     }
 
     [[noreturn]] static void fail(const std::string& text) { U2B2_GENERIC_FAIL_TAGGED(SQL_DATABASE_SOURCE_UNIT, text); }
+    [[noreturn]] void read_failed(const std::string& text) const { u2b2_read_failed(m_path, text); }
     // A failed open closes what it opened first, so nothing leaks when the
-    // report is caught.
+    // error is caught.
     [[noreturn]] void fail_open(const std::string& text) {
         SQLITE3_ZOLTRA_WRAPPER::sqlite3_close_even_busy(std::exchange(m_db, nullptr));
-        fail(text);
+        read_failed(text);
     }
 };
 

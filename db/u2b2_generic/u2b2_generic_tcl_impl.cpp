@@ -4,8 +4,8 @@
 // Each handler parses its words first and acts only when parsing answered 0
 // and did not answer the call itself (help). The handlers run inside the Tcl
 // layer's command wrapper: an exception they let pass (a JSON syntax error, a
-// netlist that cannot be read) becomes status 1 with its text, an internal
-// error the internal-error end of the process.
+// map's read error, a netlist that cannot be read) becomes status 1 with its
+// text, an internal error the internal-error end of the process.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -22,6 +22,7 @@
 #include "platform/khd/cdb_chip_db_entry.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_text.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_archive.h"
@@ -51,8 +52,10 @@ bool is_readable_regular_file(std::string const& path) {
 
 // Stores `db` as the object "" with extension ".ddb" of the archive opened on
 // `name`; true once the object is written. A persistence error (also one of
-// the close after the object was written) is posted, not passed on.
-bool write_database(U2B2_GENERIC::DATABASE_IMPL_IOSS const& db, std::string const& name) {
+// the close after the object was written) is posted, not passed on; its text
+// goes to `why`. The archive replaces the file only once it is whole, so a
+// failed write leaves no partial file.
+bool write_database(U2B2_GENERIC::DATABASE_IMPL_IOSS const& db, std::string const& name, std::string& why) {
     bool written = false;
     // Closed again when it goes out of scope; closing a closed archive, or
     // one whose opening failed, does nothing.
@@ -69,6 +72,9 @@ bool write_database(U2B2_GENERIC::DATABASE_IMPL_IOSS const& db, std::string cons
             MSG_INTERNAL_ERROR::report("m_error", "U2B2_GENERIC_TCL", U2B2_GENERIC_TCL_IMPL_SOURCE_UNIT, __LINE__);
         }
         if (!e.get_error().is_a<PDB_ERRC>()) throw;
+        // The reason as a user reads it, without the message's trailer.
+        std::string const text = e.what();
+        why = text.substr(0, text.size() - msg_trailer_size(text));
         msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
     }
     return written;
@@ -115,14 +121,16 @@ int u2b2_generic_tcl_read_ip_info_file(ClientData, Tcl_Interp* interp, int argc,
     }
     if (output_name.empty()) return TCL_OK;
 
-    bool const written = write_database(db, output_name);
+    std::string why;
+    bool const written = write_database(db, output_name, why);
     char const* const type_name = typeid(U2B2_GENERIC::DATABASE_IMPL_IOSS).name();
     if (written) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "%s: Successfully wrote object to disk", type_name);
-    } else {
-        msg_vdebug_impl(MSG_D_LEVEL_2, "%s: Could not write object to disk", type_name);
+        return TCL_OK;
     }
-    return TCL_OK;
+    msg_vdebug_impl(MSG_D_LEVEL_2, "%s: Could not write object to disk", type_name);
+    // The map was not stored: the command fails with the reason.
+    return atcl_error_msg_impl(interp, U2B2_GENERIC_TCL_ERROR_DDB_UNWRITABLE, output_name.c_str(), why.c_str());
 }
 
 int u2b2_generic_tcl_test_u2b2(ClientData, Tcl_Interp*, int argc, char const** argv) {

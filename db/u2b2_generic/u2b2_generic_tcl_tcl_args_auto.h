@@ -8,9 +8,10 @@
 //         -output_ddb_file is then ignored), else under the -output_ddb_file
 //         name. The atom database reads an archive <folder>/<map>_atom2bcm_map,
 //         which -output_ddb_file can name; the -device name is another file.
-//         No result; status 0, also when the archive could not be written
-//         (the persistence error is posted). A JSON file that is not a
-//         readable regular file, and an unknown device, are errors (status 1)
+//         No result; status 0. An archive that could not be written is an
+//         error (status 1, the persistence error posted as well) that leaves
+//         no file. A JSON file that is not a readable regular file, a map
+//         that does not read, and an unknown device, are errors (status 1)
 //         that write nothing.
 //     test_u2b2 -family <family> -netlist <stored netlist> -part <part>
 //         runs the translation driver once over the stored netlist inside a
@@ -64,6 +65,10 @@ inline constexpr char const* U2B2_GENERIC_TCL_AUTO_LONG_PKG = "::velmora::u2b2_g
 inline constexpr char const* U2B2_GENERIC_TCL_ERROR_JSON_UNREADABLE =
     "ERROR: Can't read the IP information file %s: it does not exist, is not a regular file, or is not readable.";
 inline constexpr char const* U2B2_GENERIC_TCL_ERROR_UNKNOWN_DEVICE = "ERROR: Unknown device: %s.";
+// The output archive that could not be written (the archive's base name, the
+// persistence service's reason).
+inline constexpr char const* U2B2_GENERIC_TCL_ERROR_DDB_UNWRITABLE =
+    "ERROR: Can't write the mapping database %s.ddb: %s";
 
 extern ATCL_AUTO_PACKAGE const u2b2_generic_tcl_auto_package;
 

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
+#include "ddb/asmmdb/asmmdb_serialize_pdb.h"
 #include "platform/dbcm/dbcm_intent.h"
 #include "platform/mem/mem_initializer.h"
 
@@ -106,7 +108,10 @@ const ASMMDB_DBCM_IFLAT_INTENT* ASMMDB_DBCM_FLAT_DEVICE::get_flat_intent(const D
 }
 
 ASMMDB_DBCM_IFLAT_DEVICE* db_asmm_dbcm_create_flat_device(std::string path) {
+    // A file that holds no readable device fails the read naming it; the
+    // persistence error that says why was posted by the read.
+    asmmdb_check_archive_file(path);
     const DBCM_DEVICE* device = DBCM_DEVICE::read_from_pdb(path, false);
-    ASMMDB_CHECK(device != nullptr, "device != NULL");
+    if (device == nullptr) asmmdb_read_failed(path, 0, "no configuration device could be read (device != NULL)");
     return new ASMMDB_DBCM_FLAT_DEVICE(device);
 }

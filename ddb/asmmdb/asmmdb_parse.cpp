@@ -1,13 +1,15 @@
 // The parse control and its input sources.
 #include "ddb/asmmdb/asmmdb_parse.h"
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
+#include "platform/fio/fio_open.h"
 #include "platform/mem/mem_initializer.h"
 
 #define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_parse"
@@ -17,12 +19,13 @@ namespace {
 MEM_INITIALIZER s_mem_initializer("ASMMDB");
 
 // Why `path` cannot be read as a file, or empty. What is not a regular file
-// is refused before any open: a FIFO would block the open, a device such as
-// /dev/zero would never end.
+// is refused before any read: a FIFO would block, a device such as /dev/zero
+// would never end.
 std::string unreadable_reason(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) return std::strerror(errno);
-    if (!S_ISREG(status.st_mode)) return "it is not a regular file";
+    std::string reason;
+    const int fd = fio_open_regular(path.c_str(), &reason);
+    if (fd < 0) return reason.empty() ? std::string("cannot be opened") : reason;
+    ::close(fd);
     return std::string();
 }
 
@@ -40,6 +43,7 @@ std::istream* ASMMDB_FILE_SOURCE::get_istream() {
             m_stream.clear();
         } else {
             m_open_error = "cannot open " + m_path + ": " + m_open_error;
+            m_stream.close();
             m_stream.setstate(std::ios::failbit);
         }
     }
@@ -82,12 +86,24 @@ void ASMMDB_PARSE_CONTROL::execute() {
         // A file that did not open is no empty input: its reader would take a
         // stream in the fail state for an empty, valid description.
         std::string error = source->get_open_error();
-        bool const parsed = error.empty() && parser->parse(m_listener, stream, &error);
+        std::size_t line = 0;
+        bool parsed = false;
+        if (error.empty()) {
+            try {
+                parsed = parser->parse(m_listener, stream, &error);
+            } catch (const ASMMDB_READ_REFUSAL& refusal) {
+                error = refusal.reason();
+                line = refusal.line();
+            }
+        }
         if (!parsed) {
             std::cerr << "Unable to parse: " << name << "\n";
             std::cerr << "Error at " << error << "\n";
             std::cerr.flush();
-            ASMMDB_FAIL("Illegal Usage");
+            // The run fails as the read of this source: the file (the source's
+            // name when it has none) and the reader's reason.
+            const std::string file = source->get_path().empty() ? name : source->get_path();
+            asmmdb_read_failed(file, line, error.empty() ? std::string("Illegal Usage") : error);
         }
     }
     m_listener->end_parse();

@@ -9,12 +9,16 @@
 //     control->rewind();    // the same inputs again for a second execute
 //
 // A control owns its sources, never their readers, except those handed to
-// adopt_parser: it deletes them with itself. A reader that returns
-// false stops the run: "Unable to parse: <source>" and "Error at <reason>"
-// on the standard error, then the internal error "Illegal Usage". A file
-// that cannot be opened, or a path that is not a regular file (a folder, a
-// FIFO, a device), stops the run the same way before its reader runs, with
-// the reason "cannot open <path>: <why>".
+// adopt_parser: it deletes them with itself. A reader that returns false, or
+// refuses its input (ASMMDB_READ_REFUSAL, asmmdb_msgs.h), stops the run:
+// "Unable to parse: <source>" and "Error at <reason>" on the standard error,
+// then the read error "Cannot read <file>[ at line <n>]: <reason>"
+// (MSG_READ_ERROR_EXCEPTION; the reason "Illegal Usage" when the reader gave
+// none), which fails the call that ran the control. A file that cannot be
+// opened, or a path that is not a regular file (a folder, a FIFO, a device),
+// stops the run the same way before its reader runs, with the reason
+// "cannot open <path>: <why>". The listener keeps the events delivered
+// before the failure: a caller drops what it built from them.
 #pragma once
 
 #include <fstream>
@@ -56,6 +60,8 @@ class ASMMDB_PARSE_SOURCE {
     virtual ASMMDB_IPARSE* get_parser() const { return m_parser; }
     // Why the source's input could not be opened; empty when it was, or has none.
     virtual std::string get_open_error() const { return std::string(); }
+    // The file the source reads; empty for a source without one.
+    virtual std::string get_path() const { return std::string(); }
 
   private:
     std::string m_name;
@@ -72,6 +78,7 @@ class ASMMDB_FILE_SOURCE final : public ASMMDB_PARSE_SOURCE {
     // The stream, in the fail state when the open failed (get_open_error says why).
     std::istream* get_istream() override;
     std::string get_open_error() const override { return m_open_error; }
+    std::string get_path() const override { return m_path; }
 
   private:
     bool m_opened = false;

@@ -4,6 +4,7 @@
 #include <xercesc/framework/XMLPScanToken.hpp>
 #include <xercesc/sax/ErrorHandler.hpp>
 #include <xercesc/sax/InputSource.hpp>
+#include <xercesc/sax/Locator.hpp>
 #include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/sax2/Attributes.hpp>
 #include <xercesc/sax2/DefaultHandler.hpp>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "ddb/asmmdb/asmmdb_util.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_debug.h"
@@ -165,11 +167,11 @@ class MY_INSTANCE {
         for (std::size_t i = 0; i < count && i < 2; ++i) numeric = numeric && digits[i] >= '0' && digits[i] <= '9';
         if (count > 2) {
             std::cerr << "Only two digits indexes are allowed for " << row << "\n";
-            ASMMDB_FAIL("Illegal Usage");
+            asmmdb_refuse(std::string("Illegal Usage: Only two digits indexes are allowed for ") + row);
         }
         if (!numeric) {
             std::cerr << row << " must be followed by an number\n";
-            ASMMDB_FAIL("Illegal Usage");
+            asmmdb_refuse(std::string("Illegal Usage: ") + row + " must be followed by an number");
         }
         int result = 0;
         for (std::size_t i = 0; i < count; ++i) result = result * 10 + (digits[i] - '0');
@@ -245,7 +247,7 @@ void MY_INSTANCE::end(ASMMDB_IPARSE_LISTENER<const char*>& listener) {
         const int count = int(m_bcsrramindex_map.size());
         for (int i = 0; i < count; ++i) {
             const auto it = m_bcsrramindex_map.find(i);
-            ASMMDB_CHECK(it != m_bcsrramindex_map.end(), "it != m_bcsrramindex_map.end()");
+            ASMMDB_REFUSE_UNLESS(it != m_bcsrramindex_map.end(), "it != m_bcsrramindex_map.end()");
             m_bcsrramindex.push_back(it->second);
         }
     }
@@ -308,12 +310,19 @@ struct MY_PARSE_STATE {
 };
 
 // Runs a callback's work; what it throws stops the parse (never crosses the
-// XML reader's frames).
+// XML reader's frames). A refusal of the input gets the line the reader is at.
 template <class F>
-void guarded(MY_PARSE_STATE& state, F&& work) noexcept {
+void guarded(MY_PARSE_STATE& state, const xercesc::Locator* locator, F&& work) noexcept {
     if (state.stopped()) return;
     try {
         work();
+    } catch (const ASMMDB_READ_REFUSAL& refusal) {
+        if (refusal.line() != 0 || locator == nullptr || locator->getLineNumber() == 0) {
+            state.m_exception = std::current_exception();
+        } else {
+            state.m_exception =
+                std::make_exception_ptr(ASMMDB_READ_REFUSAL(refusal.reason(), std::size_t(locator->getLineNumber())));
+        }
     } catch (...) {
         state.m_exception = std::current_exception();
     }
@@ -330,33 +339,35 @@ class MY_CONTENT_HANDLER final : public xercesc::DefaultHandler {
           m_trace(msg_local_debug_is_enabled(ASMMDB_MODULE_TAG, MSG_D_LEVEL_4)) {}
 
     void startDocument() override {
-        guarded(m_state, [&] { m_listener->begin_context_rba_block(m_block_name.c_str()); });
+        guarded(m_state, m_locator, [&] { m_listener->begin_context_rba_block(m_block_name.c_str()); });
     }
     void endDocument() override {
-        guarded(m_state, [&] { m_listener->end_context(); });
+        guarded(m_state, m_locator, [&] { m_listener->end_context(); });
     }
     void startElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const,
                       const xercesc::Attributes& attrs) override {
-        guarded(m_state, [&] {
+        guarded(m_state, m_locator, [&] {
             if (XMLString::equals(localname, s_instance_xml)) {
                 m_instance.reset();
             } else if (XMLString::equals(localname, s_attribute_xml)) {
-                ASMMDB_CHECK(attrs.getLength() == 2, "attrs.getLength() == 2");
-                ASMMDB_CHECK(XMLString::equals(s_name_xml, attrs.getLocalName(0)),
-                             "XMLString::equals(s_name_xml, attrs.getLocalName(0))");
-                ASMMDB_CHECK(XMLString::equals(s_value_xml, attrs.getLocalName(1)),
-                             "XMLString::equals(s_value_xml, attrs.getLocalName(1))");
+                ASMMDB_REFUSE_UNLESS(attrs.getLength() == 2, "attrs.getLength() == 2");
+                ASMMDB_REFUSE_UNLESS(XMLString::equals(s_name_xml, attrs.getLocalName(0)),
+                                     "XMLString::equals(s_name_xml, attrs.getLocalName(0))");
+                ASMMDB_REFUSE_UNLESS(XMLString::equals(s_value_xml, attrs.getLocalName(1)),
+                                     "XMLString::equals(s_value_xml, attrs.getLocalName(1))");
                 m_instance.set_name_value(attrs.getValue(XMLSize_t(0)), attrs.getValue(XMLSize_t(1)));
             }
         });
     }
     void endElement(const XMLCh* const, const XMLCh* const localname, const XMLCh* const) override {
-        guarded(m_state, [&] {
+        guarded(m_state, m_locator, [&] {
             if (!XMLString::equals(localname, s_instance_xml)) return;
             m_instance.end(*m_listener);
             if (m_trace) asmmdb_get_iasmmdb()->get_debug_max() << m_instance << "\n";
         });
     }
+
+    void setDocumentLocator(const xercesc::Locator* const locator) override { m_locator = locator; }
 
     // Errors go to the error handler; an external entity is never resolved.
     void warning(const xercesc::SAXParseException&) override {}
@@ -370,6 +381,7 @@ class MY_CONTENT_HANDLER final : public xercesc::DefaultHandler {
     MY_PARSE_STATE& m_state;
     // Each finished instance goes to the most verbose debug stream.
     bool m_trace;
+    const xercesc::Locator* m_locator = nullptr;
 };
 
 class MY_ERROR_HANDLER final : public xercesc::ErrorHandler {
@@ -378,18 +390,29 @@ class MY_ERROR_HANDLER final : public xercesc::ErrorHandler {
         ++m_warnings;
         std::cerr << "warning\n";
     }
-    void error(const xercesc::SAXParseException&) override {
+    void error(const xercesc::SAXParseException& e) override {
         ++m_errors;
         std::cerr << "error\n";
+        keep("error", e);
     }
-    void fatalError(const xercesc::SAXParseException&) override {
+    void fatalError(const xercesc::SAXParseException& e) override {
         ++m_errors;
         std::cerr << "fatalError\n";
+        keep("fatalError", e);
     }
     void resetErrors() override { m_errors = m_warnings = 0; }
 
     int m_errors = 0;
     int m_warnings = 0;
+    // The first error: "<kind> at line <l>, column <c>: <the XML reader's message>".
+    std::string m_first;
+
+  private:
+    void keep(const char* kind, const xercesc::SAXParseException& e) {
+        if (!m_first.empty()) return;
+        m_first = std::string(kind) + " at line " + std::to_string(e.getLineNumber()) + ", column " +
+                  std::to_string(e.getColumnNumber()) + ": " + utf8(e.getMessage());
+    }
 };
 
 class MY_INPUT_STREAM final : public xercesc::BinInputStream {
@@ -423,7 +446,7 @@ class MY_INPUT_SOURCE final : public xercesc::InputSource {
 }  // namespace
 
 bool ASMMDB_PARSE_ATTRIBUTES_XML::parse(ASMMDB_IPARSE_LISTENER<const char*>* listener, std::istream* stream,
-                                        std::string*) {
+                                        std::string* error) {
     ASMMDB_CHECK(listener != nullptr, "l != NULL");
     using xercesc::XMLUni;
     std::string failure;
@@ -464,7 +487,9 @@ bool ASMMDB_PARSE_ATTRIBUTES_XML::parse(ASMMDB_IPARSE_LISTENER<const char*>* lis
     if (!failure.empty()) {
         failure.pop_back();
         std::cerr << failure << "\n";
-        ASMMDB_FAIL("Illegal Usage");
+        asmmdb_refuse("Illegal Usage: " + failure);
     }
+    // The caller learns why the text was refused.
+    if (errors.m_errors != 0 && error != nullptr) *error = errors.m_first;
     return errors.m_errors == 0;
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_bits_description.pb.h"
-#include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
 #include "platform/mem/mem_initializer.h"
 
@@ -32,7 +32,7 @@ bool ASMMDB_PARSE_BLOCK_BITS_INFO::parse(ASMMDB_IPARSE_LISTENER<const char*>* li
                                          std::string*) {
     PB::BITS_DESCRIPTION description;
     const std::string text = stream != nullptr ? asmmdb_read_all(*stream) : std::string();
-    ASMMDB_CHECK_IN("ddb/asmmdb/asmmdb_parse", asmmdb_parse_text_message(text, &description), "Error in parse xml");
+    asmmdb_parse_text_message_or_refuse(text, &description, "Error in parse xml");
 
     bool context_begun = false;
     for (const PB::BITS_DESCRIPTION_BLOCK_BITS& block : description.block_bits()) {
@@ -43,7 +43,7 @@ bool ASMMDB_PARSE_BLOCK_BITS_INFO::parse(ASMMDB_IPARSE_LISTENER<const char*>* li
                 case SIZE_FORM:
                     listener->begin_context_rba_bit(kind, block_name, section.data_width(), section.add_width());
                     for (const PB::BITS_DESCRIPTION_BIT& bit : section.bits()) {
-                        ASMMDB_CHECK(bit.has_bit_2d(), "bit.has_bit_2d()");
+                        ASMMDB_REFUSE_UNLESS(bit.has_bit_2d(), "bit.has_bit_2d()");
                         for (const std::string& logical : bit.logical_names())
                             listener->add_rba_ram_bit(kind, block_name, logical.c_str(), bit.name().c_str(),
                                                       bit.bit_2d().x(), bit.bit_2d().y(), false);
@@ -57,7 +57,7 @@ bool ASMMDB_PARSE_BLOCK_BITS_INFO::parse(ASMMDB_IPARSE_LISTENER<const char*>* li
                         segments.emplace_back(segment.number(), segment.length());
                     listener->begin_context_rba_bit(kind, block_name, segments);
                     for (const PB::BITS_DESCRIPTION_BIT& bit : section.bits()) {
-                        ASMMDB_CHECK(bit.has_bit_1d(), "bit.has_bit_1d()");
+                        ASMMDB_REFUSE_UNLESS(bit.has_bit_1d(), "bit.has_bit_1d()");
                         for (const std::string& logical : bit.logical_names())
                             listener->add_rba_cff_bit(kind, block_name, logical.c_str(), bit.name().c_str(),
                                                       bit.bit_1d().position(), bit.bit_1d().segment(), false);

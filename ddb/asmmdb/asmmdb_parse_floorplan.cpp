@@ -4,11 +4,14 @@
 #include <google/protobuf/io/tokenizer.h>
 #include <google/protobuf/text_format.h>
 
+#include <algorithm>
+#include <cstring>
 #include <istream>
 #include <iterator>
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "platform/mem/mem_initializer.h"
 
 #define ASMMDB_SOURCE_UNIT "ddb/asmmdb/asmmdb_parse_floorplan"
@@ -46,11 +49,20 @@ constexpr section_t s_bits_sections[] = {CRAM,
 constexpr const char* s_sector_words[] = {"CORE", "IO",  "HSSI", "AIB", "UIB", "ESRAM", "HBM",
                                           "GPIO", "PIO", "SDM",  "DIB", "ICA", "HNOC"};
 
-// Swallows the parser's messages: a refused text is one internal error.
-class SILENT_ERRORS final : public google::protobuf::io::ErrorCollector {
+// Keeps the parser's first error instead of printing it.
+class FIRST_ERROR final : public google::protobuf::io::ErrorCollector {
   public:
-    void AddError(int, google::protobuf::io::ColumnNumber, const std::string&) override {}
+    void AddError(int line, google::protobuf::io::ColumnNumber column, const std::string& message) override {
+        if (m_seen) return;
+        m_seen = true;
+        m_line = line < 0 ? 0 : std::size_t(line) + 1;
+        m_text = message + " (column " + std::to_string(column + 1) + ")";
+    }
     void AddWarning(int, google::protobuf::io::ColumnNumber, const std::string&) override {}
+
+    bool m_seen = false;
+    std::size_t m_line = 0;
+    std::string m_text;
 };
 
 const char* sector_name(const PB::LSM::SECTOR_ID& id) { return id.has_name() ? id.name().c_str() : "N/A"; }
@@ -90,14 +102,14 @@ std::vector<PLACE> place_entries(const PB::LSM::CHAIN& chain, const std::string&
             places.push_back({&main, 0});
             break;
         }
-        ASMMDB_CHECK(m < n, "n_bindexes > max_num");
+        ASMMDB_REFUSE_UNLESS(m < n, "n_bindexes > max_num");
         places.push_back({pair == nullptr ? nullptr : &main, entry.segment()});
     }
     // Every position is checked before anything is stored.
     for (const PLACE& place : places)
-        ASMMDB_CHECK(place.pair != nullptr && place.position >= 0 &&
-                         place.position < static_cast<long long>(place.pair->starts.size()),
-                     "Chain entry outside its list");
+        ASMMDB_REFUSE_UNLESS(place.pair != nullptr && place.position >= 0 &&
+                                 place.position < static_cast<long long>(place.pair->starts.size()),
+                             "Chain entry outside its list");
     return places;
 }
 
@@ -164,7 +176,7 @@ section_t get_section_type(PB::BITS_DESCRIPTION_SECTION_TYPE type) {
 
 std::string generate_lsm_instance_name(PB::LSM::SECTOR_ID id) {
     const int type = int(id.type());
-    ASMMDB_CHECK(type >= 0 && type < int(std::size(s_sector_words)), "Not valid sector type\n");
+    ASMMDB_REFUSE_UNLESS(type >= 0 && type < int(std::size(s_sector_words)), "Not valid sector type\n");
     std::string name = s_sector_words[type];
     name += '_';
     name += std::to_string(id.x0());
@@ -180,22 +192,44 @@ std::string generate_lsm_instance_name(PB::LSM::SECTOR_ID id) {
 std::string asmmdb_read_all(std::istream& stream) {
     std::string text;
     char chunk[1 << 16];
-    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) text.append(chunk, std::size_t(stream.gcount()));
+    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+        const std::size_t n = std::size_t(stream.gcount());
+        if (const void* nul = std::memchr(chunk, '\0', n)) {
+            const char* const at = static_cast<const char*>(nul);
+            const std::size_t line = std::size_t(std::count(text.begin(), text.end(), '\n')) +
+                                     std::size_t(std::count(static_cast<const char*>(chunk), at, '\n')) + 1;
+            asmmdb_refuse("a NUL byte: not a text", line);
+        }
+        text.append(chunk, n);
+    }
     return text;
 }
 
-bool asmmdb_parse_text_message(const std::string& text, google::protobuf::Message* message) {
-    SILENT_ERRORS errors;
+bool asmmdb_parse_text_message(const std::string& text, google::protobuf::Message* message, std::string* reason,
+                               std::size_t* line) {
+    FIRST_ERROR errors;
     google::protobuf::TextFormat::Parser parser;
     parser.RecordErrorsTo(&errors);
-    return parser.ParseFromString(text, message);
+    const bool parsed = parser.ParseFromString(text, message);
+    if (!parsed) {
+        if (reason != nullptr) *reason = errors.m_seen ? errors.m_text : std::string("refused");
+        if (line != nullptr) *line = errors.m_line;
+    }
+    return parsed;
+}
+
+void asmmdb_parse_text_message_or_refuse(const std::string& text, google::protobuf::Message* message,
+                                         const char* refusal) {
+    std::string reason;
+    std::size_t line = 0;
+    if (!asmmdb_parse_text_message(text, message, &reason, &line)) asmmdb_refuse(refusal + (": " + reason), line);
 }
 
 bool ASMMDB_PARSE_FLAT_FLOORPLAN::parse(ASMMDB_IPARSE_LISTENER<const char*>* listener, std::istream* stream,
                                         std::string*) {
     PB::LSM::LIBRARY library;
     const std::string text = stream != nullptr ? asmmdb_read_all(*stream) : std::string();
-    ASMMDB_CHECK(asmmdb_parse_text_message(text, &library), "Error in parse xml");
+    asmmdb_parse_text_message_or_refuse(text, &library, "Error in parse xml");
 
     listener->begin_context_device_xml(m_icd_device.c_str(), library.num_instances());
     for (const PB::LSM::SECTOR& sector : library.sectors()) {
@@ -218,12 +252,12 @@ bool ASMMDB_PARSE_FLAT_FLOORPLAN::parse(ASMMDB_IPARSE_LISTENER<const char*>* lis
                     listener->add_rba_block_grids(kind, block.block_type().c_str(), block.uid().c_str(), grid.bdata(),
                                                   grid.badd(), block.is_spare_row() ? 1 : 0);
                 } else {
-                    ASMMDB_CHECK(kind == HIPI, "Not valid block type\n");
+                    ASMMDB_REFUSE_UNLESS(kind == HIPI, "Not valid block type\n");
                 }
             }
             if (block.has_chain()) {
                 const section_t kind = get_chain_type(block.chain().type());
-                ASMMDB_CHECK(kind == IOCSR || kind == BEADBUS, "Not valid block type\n");
+                ASMMDB_REFUSE_UNLESS(kind == IOCSR || kind == BEADBUS, "Not valid block type\n");
                 emit_chain(*listener, library, block, kind);
             }
         }

@@ -16,6 +16,7 @@
 // has no block event, and a chain entry outside its list are internal errors.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "ddb/asmmdb/asmmdb_bits_description.pb.h"
@@ -48,7 +49,17 @@ class ASMMDB_PARSE_FLOORPLAN_FACTORY {
     ASMMDB_IPARSE* create_parser_flat_floorplan(std::string icd_device) const;
 };
 
-// The whole rest of `stream` as one text (the protobuf readers' input).
+// The whole rest of `stream` as one text (the protobuf readers' input). A
+// NUL byte refuses the input (ASMMDB_READ_REFUSAL at its line): the readers
+// take text, and a file of NUL bytes (a sparse file) is refused at its first
+// piece instead of being read whole.
 std::string asmmdb_read_all(std::istream& stream);
-// Parses protobuf text into `message` without printing; false when it is refused.
-bool asmmdb_parse_text_message(const std::string& text, google::protobuf::Message* message);
+// Parses protobuf text into `message` without printing; false when it is
+// refused, with the parser's first complaint in `reason` ("<message> (column
+// <n>)") and its 1-based line in `line` (either may be null).
+bool asmmdb_parse_text_message(const std::string& text, google::protobuf::Message* message,
+                               std::string* reason = nullptr, std::size_t* line = nullptr);
+// Parses protobuf text into `message`; a refused text refuses the input with
+// "<text>: <the parser's complaint>" at the complaint's line.
+void asmmdb_parse_text_message_or_refuse(const std::string& text, google::protobuf::Message* message,
+                                         const char* refusal);

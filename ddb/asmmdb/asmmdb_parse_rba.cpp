@@ -11,6 +11,7 @@
 #endif
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "ddb/asmmdb/asmmdb_util.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -22,6 +23,9 @@ using namespace ASMMDB_LISTENERS;
 namespace {
 
 const char* const s_failure_prefix = "ddb/asmmdb/asmmdb_parse_rba:";
+
+// The largest piece of input read at once.
+constexpr std::size_t s_chunk_limit = std::size_t(1) << 26;
 
 bool is_skipped_kind(std::string_view kind) {
     return kind == "ERAMECC" || kind == "PELLAR" || kind == "VSS" || kind == "VCC";
@@ -240,14 +244,25 @@ bool ASMMDB_PARSE_RBA::parse(LISTENER* listener, std::istream* stream, std::stri
             stream->setstate(std::ios::badbit);
             return parse(listener, stream, error);
         }
+        // Room for a large file is made as it arrives: a file of NUL bytes
+        // (a sparse file) is refused at its first chunk.
         if (end != std::streampos(std::streamoff(-1)) && end > here)
-            first_chunk = std::max(first_chunk, std::size_t(end - here) + 1);
+            first_chunk = std::max(first_chunk, std::min(std::size_t(end - here) + 1, s_chunk_limit));
     }
     std::size_t used = 0;
-    for (std::size_t chunk = first_chunk;; chunk = std::min(chunk * 2, std::size_t(1) << 26)) {
+    for (std::size_t chunk = first_chunk;; chunk = std::min(chunk * 2, s_chunk_limit)) {
         m_text.resize(used + chunk);
         const std::streamsize got = buffer->sgetn(m_text.data() + used, std::streamsize(chunk));
-        used += std::size_t(std::max<std::streamsize>(got, 0));
+        const std::size_t n = std::size_t(std::max<std::streamsize>(got, 0));
+        // An RBA file is text: a NUL byte shows some other file.
+        if (const void* nul = std::memchr(m_text.data() + used, '\0', n)) {
+            const char* at = static_cast<const char*>(nul);
+            const std::size_t line = std::size_t(std::count(static_cast<const char*>(m_text.data()), at, '\n')) + 1;
+            m_text.clear();
+            m_text.shrink_to_fit();
+            asmmdb_refuse("a NUL byte: not an RBA text", line);
+        }
+        used += n;
         if (got < std::streamsize(chunk)) break;
     }
     m_text.resize(used);
@@ -459,8 +474,8 @@ void ASMMDB_PARSE_RBA::read_segment(ASMMDB_RBA_INPUT& in, std::vector<std::pair<
     in.number(segment);
     in.word(str_length);
     in.number(length);
-    ASMMDB_CHECK(str_length.compare("LENGTH") == 0, "str_length.compare(\"LENGTH\") == 0");
-    ASMMDB_CHECK(length >= 0, "length >= 0");
+    if (str_length.compare("LENGTH") != 0) refuse(in, {}, "str_length.compare(\"LENGTH\") == 0");
+    if (length < 0) refuse(in, {}, "length >= 0");
     if (segments != nullptr) segments->emplace_back(segment, length);
 }
 
@@ -550,12 +565,23 @@ void ASMMDB_PARSE_RBA::trace(std::string_view a, std::string_view b, std::string
     asmmdb_get_iasmmdb()->get_debug_max() << a << b << c << "\n";
 }
 
-std::string ASMMDB_PARSE_RBA::device_of(std::string_view path) {
+std::string ASMMDB_PARSE_RBA::device_of(const ASMMDB_RBA_INPUT& in, std::string_view path) const {
     const std::size_t slash = path.find('/');
-    ASMMDB_CHECK(slash != std::string::npos, "index != std::string::npos");
     const std::size_t underscore = path.find('_');
-    ASMMDB_CHECK(underscore != std::string::npos && underscore < slash, "index != std::string::npos");
+    if (slash == std::string::npos || underscore == std::string::npos || underscore >= slash)
+        refuse(in, path, "index != std::string::npos");
     return std::string(path.substr(0, underscore));
+}
+
+void ASMMDB_PARSE_RBA::refuse(const ASMMDB_RBA_INPUT& in, std::string_view field, const char* text) const {
+    const char* const begin = m_text.data();
+    const char* const end = begin + m_text.size();
+    // The field, else the reading position, where it lies in the input (a
+    // tag's value is read through an input of its own line).
+    const char* at = !field.empty() ? field.data() : in.here();
+    std::size_t line = in.line_number();
+    if (at >= begin && at <= end) line = std::size_t(std::count(begin, at, '\n')) + 1;
+    asmmdb_refuse(text, line);
 }
 
 // ---------------------------------------------------------------- functional lines
@@ -579,10 +605,10 @@ void ASMMDB_PARSE_RBA::parse_lram_data_line(ASMMDB_RBA_INPUT& in) {
     const std::string_view kind = m_field[1];
     if (kind == "CRAM") {
         begin_rba_bit_context(m_field[2], CRAM);
-        ASMMDB_CHECK(m_bcm_top.compare(m_field[2]) == 0, "m_bcm_top.compare(bcm_top) == 0");
+        if (m_bcm_top.compare(m_field[2]) != 0) refuse(in, m_field[2], "m_bcm_top.compare(bcm_top) == 0");
         m_listener->add_rba_ram_bit(CRAM, c_str(2), c_str(3), c_str(8), first, second, false);
     } else if (kind == "CFF") {
-        ASMMDB_FAIL("Not Yet Implemented");
+        refuse(in, m_field[1], "Not Yet Implemented");
     } else if (in.good()) {
         fail(428);
     }
@@ -598,9 +624,9 @@ void ASMMDB_PARSE_RBA::parse_eram_data_line(ASMMDB_RBA_INPUT& in) {
     if (number_failed(in)) return;
     skip_line(in);
     if (!in.good()) return;
-    ASMMDB_CHECK(m_field[1].compare("ERAM") == 0, "configuration_address_space.compare(\"ERAM\") == 0");
+    if (m_field[1].compare("ERAM") != 0) refuse(in, m_field[1], "configuration_address_space.compare(\"ERAM\") == 0");
     begin_rba_bit_context(m_field[2], ERAM);
-    ASMMDB_CHECK(m_bcm_top.compare(m_field[2]) == 0, "m_bcm_top.compare(bcm_top) == 0");
+    if (m_bcm_top.compare(m_field[2]) != 0) refuse(in, m_field[2], "m_bcm_top.compare(bcm_top) == 0");
     m_listener->add_rba_ram_bit(ERAM, c_str(2), c_str(3), c_str(12), first, second, false);
 }
 
@@ -652,13 +678,13 @@ void ASMMDB_PARSE_RBA::parse_functional_data_line(ASMMDB_RBA_INPUT& in) {
     int x = 0, y = 0;
     if (kind == "CRAM") {
         begin_rba_bit_context(block, CRAM);
-        ASMMDB_CHECK(m_bcm_top.compare(block) == 0, "m_bcm_top.compare(bcm_top) == 0");
+        if (m_bcm_top.compare(block) != 0) refuse(in, block, "m_bcm_top.compare(bcm_top) == 0");
         if (!convert(m_field[4], m_field[5], x, y)) return fail(356);
         m_listener->add_rba_ram_bit(CRAM, c_str(2), c_str(3), c_str(8), x, y, inverted);
     } else if (kind == "CFF" || kind == "ERAMCFF") {
         const section_t section = kind == "CFF" ? CFF : ERAMCFF;
         begin_rba_bit_context(block, section);
-        ASMMDB_CHECK(m_bcm_top.compare(block) == 0, "m_bcm_top.compare(bcm_top) == 0");
+        if (m_bcm_top.compare(block) != 0) refuse(in, block, "m_bcm_top.compare(bcm_top) == 0");
         if (m_field[8] == "N/A") return;
         if (!convert(m_field[6], m_field[7], x, y)) return fail(section == CFF ? 371 : 387);
         m_listener->add_rba_cff_bit(section, c_str(2), c_str(3), c_str(8), x, y, inverted);
@@ -678,7 +704,7 @@ void ASMMDB_PARSE_RBA::parse_fullchip_data_line(ASMMDB_RBA_INPUT& in) {
     // Words fail only at the end of input: a line cut short there carries nothing.
     if (in.fail()) return;
     if (!m_context_begun) {
-        m_device = device_of(m_field[4]);
+        m_device = device_of(in, m_field[4]);
         m_listener->begin_context_rba_block(m_device.c_str());
         m_context_begun = true;
     }
@@ -690,8 +716,8 @@ void ASMMDB_PARSE_RBA::parse_fullchip_data_line(ASMMDB_RBA_INPUT& in) {
         const bool cut_short = in.fail();
         skip_line(in);
         if (cut_short) return;
-        const std::string device = device_of(m_field[4]);
-        ASMMDB_CHECK(m_device.compare(device) == 0, "m_device.compare(device) == 0");
+        const std::string device = device_of(in, m_field[4]);
+        if (m_device.compare(device) != 0) refuse(in, m_field[4], "m_device.compare(device) == 0");
         m_listener->add_rba_block_cram(c_str(2), c_str(3), n[8], n[7], 0);
     } else if (kind == "CSR") {
         int ignored = 0;
@@ -748,7 +774,7 @@ void ASMMDB_PARSE_RBA::parse_borrowed_data_line(ASMMDB_RBA_INPUT& in) {
     if (kind == "CFF") {
         m_listener->add_rba_cff_borrowed(c_str(3), c_str(2), c_str(4), c_str(9), n[7], n[8], c_str(19), c_str(18));
     } else if (kind == "CRAM") {
-        ASMMDB_FAIL("Not Yet Implemented");
+        refuse(in, m_field[1], "Not Yet Implemented");
     } else if (in.good()) {
         fail(539);
     }
@@ -772,7 +798,7 @@ void ASMMDB_PARSE_RBA::parse_interblock_data_line(ASMMDB_RBA_INPUT& in) {
         m_listener->begin_context_rba_interblock(m_bcm_top.c_str(), m_data, m_add);
         m_context_begun = true;
     }
-    ASMMDB_CHECK(m_field[1].compare("CRAM") == 0, "configuration_address_space.compare(\"CRAM\") == 0");
+    if (m_field[1].compare("CRAM") != 0) refuse(in, m_field[1], "configuration_address_space.compare(\"CRAM\") == 0");
     m_listener->add_rba_cram_rpi(m_bcm_top.c_str(), c_str(8), n[3], n[4]);
 }
 

@@ -49,6 +49,8 @@ class ASMMDB_RBA_INPUT {
 
     bool good() const { return !m_fail && !m_eof; }
     bool fail() const { return m_fail; }
+    // The reading position.
+    const char* here() const { return m_pos; }
     bool eof() const { return m_eof; }
     // Clears a failure in the middle of the input (never the end state).
     void clear_fail() {
@@ -220,8 +222,12 @@ class ASMMDB_PARSE_RBA : public ASMMDB_IPARSE {
     // or has reached its end.
     bool number_failed(ASMMDB_RBA_INPUT& in);
     void trace(std::string_view a, std::string_view b = {}, std::string_view c = {});
-    // The device name of a placement path: before its first "/", and of that before its first "_".
-    static std::string device_of(std::string_view path);
+    // The device name of a placement path: before its first "/", and of that
+    // before its first "_"; a path without both refuses the input.
+    std::string device_of(const ASMMDB_RBA_INPUT& in, std::string_view path) const;
+    // Refuses the input with `text` at the line of `field` (a view into the
+    // input; the reading position's line when it is not).
+    [[noreturn]] void refuse(const ASMMDB_RBA_INPUT& in, std::string_view field, const char* text) const;
 
     bool m_trace = false;
     // The input, owned while a parse runs (the fields end in it).

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/pof/pof_io.h"
@@ -32,13 +33,13 @@ constexpr int s_section_types[] = {
 }  // namespace
 
 SECTOR_TYPE asmmdb_sof_sector_type(int code) {
-    ASMMDB_CHECK(code >= 0 && code < int(std::size(s_sector_types)), "Unknown sector type");
+    ASMMDB_REFUSE_UNLESS(code >= 0 && code < int(std::size(s_sector_types)), "Unknown sector type");
     return s_sector_types[code];
 }
 
 bool asmmdb_sof_section_type(int code, section_t& section) {
     const int kind = code >= 0 && code < int(std::size(s_section_types)) ? s_section_types[code] : NONE;
-    ASMMDB_CHECK(kind != NONE, "Unknown section type");
+    ASMMDB_REFUSE_UNLESS(kind != NONE, "Unknown section type");
     if (kind == SKIP) return false;
     section = section_t(kind);
     return true;
@@ -83,7 +84,7 @@ bool ASMMDB_PARSE_SOF_DESCRIPTION::parse(ASMMDB_IPARSE_LISTENER<const char*>* li
             for (int size : section.layout.subsections) {
                 // Sizes are in bytes; the model counts bits.
                 const std::int64_t bits = std::int64_t(size) * 8;
-                ASMMDB_CHECK(bits >= INT_MIN && bits <= INT_MAX, "Subsection size too large");
+                ASMMDB_REFUSE_UNLESS(bits >= INT_MIN && bits <= INT_MAX, "Subsection size too large");
                 subsections.push_back(int(bits));
             }
             listener->add_sof_description_section(m_icd_device.c_str(), section.name.c_str(), kind,

@@ -1,6 +1,10 @@
 // Recording and replay of parse-event streams, and the plain-file factory.
 #include "ddb/asmmdb/asmmdb_record.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -10,6 +14,8 @@
 #include <unordered_map>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
+#include "platform/fio/fio_open.h"
 #include "ddb/asmmdb/asmmdb_parse_debug.h"
 #include "ddb/asmmdb/asmmdb_serialize.h"
 #include "ddb/asmmdb/asmmdb_transport.h"
@@ -495,7 +501,7 @@ void ASMMDB_PARSE_READER::do_read() {
     for (const RECORD& row : s_records) handlers[row.m_code] = row.m_handler;
     for (std::uint8_t code = b(); code != 0; code = b()) {
         HANDLER const handler = handlers[code];
-        if (handler == nullptr) ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Unknown Tag %d", int(code)).c_str());
+        if (handler == nullptr) asmmdb_refuse(ZOLTRA::fmt_sprintf("Unknown Tag %d", int(code)));
         (this->*handler)();
     }
 }
@@ -510,34 +516,89 @@ void ASMMDB_SERIALIZE_FACTORY::read_pdb(ASMMDB_ISERIALIZE*, const char*) {
     ASMMDB_FAIL("PDB is not supported in standalone tool");
 }
 
-void ASMMDB_SERIALIZE_FACTORY::write_file(ASMMDB_ISERIALIZE* serializer, const char* path) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-        std::cerr << "Can not open file " << path << "\n";
-        ASMMDB_FAIL("Illegal Usage");
+namespace {
+
+// The recording is written beside its file and takes the file's name only
+// when it is whole: a run that fails (an unwritable folder, a full disk, a
+// description that cannot be read) leaves the file as it was.
+class RECORDING_FILE {
+  public:
+    explicit RECORDING_FILE(std::string path) : m_path(std::move(path)), m_temporary(temporary_of(m_path)) {
+        std::error_code error;
+        if (std::filesystem::is_directory(m_path, error)) fail("it is a directory, not a regular file");
+        if (std::filesystem::exists(m_path, error) && !std::filesystem::is_regular_file(m_path, error))
+            fail("it is not a regular file");
+        m_out.open(m_temporary, std::ios::binary | std::ios::trunc);
+        if (!m_out.is_open()) {
+            const std::string why = std::strerror(errno);
+            std::cerr << "Can not open file " << m_path << "\n";
+            fail(why);
+        }
     }
-    ASMMDB_BINARY_TRANSPORT transport(nullptr, &out, path);
-    serializer->write(transport);
-    // A failed write (a full disk) must not pass for a recording.
-    transport.flush();
-    out.flush();
-    if (!out) ASMMDB_FAIL(("Unable to write " + std::string(path)).c_str());
-    out.close();
-    if (out.fail()) ASMMDB_FAIL(("Unable to write " + std::string(path)).c_str());
+    ~RECORDING_FILE() {
+        if (m_kept) return;
+        m_out.close();
+        std::error_code error;
+        std::filesystem::remove(m_temporary, error);
+    }
+    RECORDING_FILE(const RECORDING_FILE&) = delete;
+    RECORDING_FILE& operator=(const RECORDING_FILE&) = delete;
+
+    std::ofstream& stream() { return m_out; }
+    void keep() {
+        m_out.flush();
+        if (!m_out) fail("Unable to write " + m_path);
+        m_out.close();
+        if (m_out.fail()) fail("Unable to write " + m_path);
+        std::error_code error;
+        std::filesystem::rename(m_temporary, m_path, error);
+        if (error) fail(error.message());
+        m_kept = true;
+    }
+
+  private:
+    static std::string temporary_of(const std::string& path) { return path + ".tmp" + std::to_string(::getpid()); }
+    [[noreturn]] void fail(const std::string& why) { asmmdb_write_failed(m_path, why); }
+
+    std::string m_path;
+    std::string m_temporary;
+    std::ofstream m_out;
+    bool m_kept = false;
+};
+
+}  // namespace
+
+void ASMMDB_SERIALIZE_FACTORY::write_file(ASMMDB_ISERIALIZE* serializer, const char* path) {
+    RECORDING_FILE file(path);
+    {
+        ASMMDB_BINARY_TRANSPORT transport(nullptr, &file.stream(), path);
+        serializer->write(transport);
+        // A failed write (a full disk) must not pass for a recording.
+        transport.flush();
+    }
+    file.keep();
 }
 
 void ASMMDB_SERIALIZE_FACTORY::read_file(ASMMDB_ISERIALIZE* serializer, const char* path) {
     // Only a regular file: a folder reads nothing, a pipe would wait for a writer.
-    std::error_code error;
-    bool const regular = std::filesystem::is_regular_file(path, error);
+    std::string reason;
+    const int fd = fio_open_regular(path, &reason);
+    if (fd >= 0) ::close(fd);
     std::ifstream in;
-    if (regular) in.open(path, std::ios::binary);
+    if (fd >= 0) in.open(path, std::ios::binary);
     if (!in.is_open()) {
         std::cerr << "Can not open file " << path << "\n";
-        ASMMDB_FAIL("Illegal Usage");
+        asmmdb_read_failed(path, 0,
+                           "Illegal Usage: can't open file: " + (reason.empty() ? std::strerror(errno) : reason));
     }
     ASMMDB_BINARY_TRANSPORT transport(&in, nullptr, path);
-    serializer->read(transport);
+    try {
+        serializer->read(transport);
+    } catch (const ASMMDB_READ_REFUSAL& refusal) {
+        asmmdb_read_failed(path, 0, refusal.reason());
+    }
+    // The stream ends with its end code: anything after it is another file's.
+    if (transport.has_unread_bytes()) asmmdb_read_failed(path, 0, "bytes after the end of the recorded stream");
 }
 
 ASMMDB_ISERIALIZE* ASMMDB_SERIALIZE_FACTORY::create_reader(SYM_LISTENER& listener, ASMMDB_ISYMBOLS& symbols) {

@@ -15,6 +15,8 @@
 // reader finds no callback ("Illegal Usage") rather than a stale one.
 #pragma once
 
+#include <string>
+
 #include "ddb/asmmdb/asmmdb_record.h"
 #include "platform/pdb/pdb_fwd.h"
 #include "platform/pdb/pdb_object.h"
@@ -75,3 +77,9 @@ struct ASMMDB_READ_PDB {
 
 // A new project-database serializer factory without a debug stream; the caller owns it.
 ASMMDB_ISERIALIZE_FACTORY* asmmdb_create_serialize_pdb_factory();
+
+// Refuses `file` with the read error naming it unless it starts as a
+// persistence archive does (its magic) and is as long as its header says: a
+// file of another kind, a cut one or a sparse one is refused from its first
+// 36 bytes instead of being read whole first.
+void asmmdb_check_archive_file(const std::string& file);

@@ -15,6 +15,7 @@
 #include <type_traits>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "ddb/asmmdb/asmmdb_transport.h"
 #include "platform/mem/mem_huge_pages.h"
 #include "platform/mem/mem_initializer.h"
@@ -265,7 +266,7 @@ void ASMMDB_SEGMENTS::write(std::ostream& os, ASMMDB_SYMBOL symbol) const {
 
 // ---------------------------------------------------------------- the table
 
-ASMMDB_SYMBOLS::ASMMDB_SYMBOLS() : m_buckets(16, SLOT{0, 0}) {
+ASMMDB_SYMBOLS::ASMMDB_SYMBOLS() : m_buckets(places_for(16), SLOT{0, 0}) {
     m_symbols.push_back(k_NULL_TEXT, k_HASH_START, ASMMDB_SYMBOL());
 }
 
@@ -278,7 +279,7 @@ inline std::size_t ASMMDB_SYMBOLS::first_candidate(std::size_t place, std::uint3
     for (;;) {
         const SLOT& slot = m_buckets[place];
         if (slot.m_index == 0 || slot.m_hash == hash) return place;
-        place = (place + 1) & m_bucket_mask;
+        place = next_place(place);
     }
 }
 
@@ -295,17 +296,22 @@ inline std::uint32_t ASMMDB_SYMBOLS::probe(std::size_t& place, ASMMDB_SYMBOL par
                 same_bytes(entry.m_name.data(), segment.data(), segment.size()))
                 return slot.m_index;
         }
-        place = (place + 1) & m_bucket_mask;
+        place = next_place(place);
     }
 }
 
-void ASMMDB_SYMBOLS::grow() { rehash(2 * (std::size_t(m_bucket_mask) + 1)); }
+void ASMMDB_SYMBOLS::grow() {
+    m_bucket_mask = 2 * m_bucket_mask + 1;
+    rehash(places_for(std::size_t(m_bucket_mask) + 1));
+}
 
 void ASMMDB_SYMBOLS::reserve_places(std::size_t entries) {
-    // As append_at grows them: at most three quarters of the places taken.
-    std::size_t places = std::size_t(m_bucket_mask) + 1;
-    while (entries > places / 4 * 3 && places < (std::size_t(1) << 32)) places *= 2;
-    if (places > std::size_t(m_bucket_mask) + 1) rehash(places);
+    // As append_at grows them: at least as many buckets as entries.
+    std::size_t buckets = std::size_t(m_bucket_mask) + 1;
+    while (entries > buckets && buckets < (std::size_t(1) << 32)) buckets *= 2;
+    if (buckets == std::size_t(m_bucket_mask) + 1) return;
+    m_bucket_mask = static_cast<std::uint32_t>(buckets - 1);
+    rehash(places_for(buckets));
 }
 
 void ASMMDB_SYMBOLS::rehash(std::size_t places) {
@@ -315,34 +321,32 @@ void ASMMDB_SYMBOLS::rehash(std::size_t places) {
     // Any order of the moves gives a sound index (a (parent, text) pair
     // occurs once).
     std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> buckets(places, SLOT{0, 0});
-    std::size_t const mask = places - 1;
-    int const shift = 64 - __builtin_ctzll(places);
     for (const SLOT& slot : m_buckets) {
         if (slot.m_index == 0) continue;
-        std::size_t place = std::size_t((std::uint64_t(slot.m_hash) * 0x9E3779B97F4A7C15ull) >> shift);
-        while (buckets[place].m_index != 0) place = (place + 1) & mask;
+        std::size_t place = home_in(slot.m_hash, places);
+        while (buckets[place].m_index != 0) place = place + 1 == places ? 0 : place + 1;
         buckets[place] = slot;
     }
     m_buckets.swap(buckets);
-    m_bucket_mask = static_cast<std::uint32_t>(mask);
-    m_bucket_shift = shift;
+    m_place_count = places;
 }
 
 std::uint32_t ASMMDB_SYMBOLS::append(ASMMDB_SYMBOL parent, std::string_view segment, std::uint32_t hash) {
     std::size_t place = home(hash);
-    while (m_buckets[place].m_index != 0) place = (place + 1) & m_bucket_mask;
+    while (m_buckets[place].m_index != 0) place = next_place(place);
     return append_at(place, parent, segment, hash);
 }
 
 std::uint32_t ASMMDB_SYMBOLS::append_at(std::size_t place, ASMMDB_SYMBOL parent, std::string_view segment,
                                         std::uint32_t hash) {
-    // At most three quarters of the places are taken, so the runs stay short;
-    // 2^32 places always keep one free for the at most 2^32 - 1 entries.
-    std::size_t const places = std::size_t(m_bucket_mask) + 1;
-    if (m_symbols.size() > places / 4 * 3 && m_bucket_mask != 0xFFFFFFFFu) {
+    // A table with as many entries as buckets doubles them first, so at most
+    // four fifths of the places are taken and the runs stay short; the
+    // places of 2^32 buckets always keep some free for the at most 2^32 - 1
+    // entries.
+    if (m_symbols.size() > m_bucket_mask && m_bucket_mask != 0xFFFFFFFFu) {
         grow();
         place = home(hash);
-        while (m_buckets[place].m_index != 0) place = (place + 1) & m_bucket_mask;
+        while (m_buckets[place].m_index != 0) place = next_place(place);
     }
     std::size_t const symbol_index = m_symbols.size();
     ASMMDB_CHECK(symbol_index <= 0xFFFFFFFFu, "symbol_index <= 0xFFFFFFFF");
@@ -558,7 +562,7 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& d
     // A table of fewer places stays in the caches, where the requests would
     // only add work.
     std::size_t const ancestors = deep.size() + count - 1;
-    if (ancestors > 0 && m_bucket_mask >= k_PREFETCH_PLACES - 1) {
+    if (ancestors > 0 && m_place_count >= k_PREFETCH_PLACES) {
         auto const hash_at = [&](std::size_t k) {
             return k < deep.size() ? deep[k].m_hash : window[k - deep.size()].m_hash;
         };
@@ -570,7 +574,7 @@ ASMMDB_SYMBOL ASMMDB_SYMBOLS::find(const std::string& name, const std::string& d
             if (index != 0) prefetch(&m_symbols[index]);
         }
     }
-    for (std::size_t place = home(hash);; place = (place + 1) & m_bucket_mask) {
+    for (std::size_t place = home(hash);; place = next_place(place)) {
         const SLOT& slot = m_buckets[place];
         if (slot.m_index == 0) return ASMMDB_SYMBOL();
         if (slot.m_hash == hash && has_path(slot.m_index, window, count, deep)) return ASMMDB_SYMBOL(slot.m_index);
@@ -665,9 +669,9 @@ void ASMMDB_SYMBOLS::read_records(TRANSPORT& transport) {
     auto add = [this, &pending](std::size_t ready) {
         for (std::size_t i = 0; i < ready; ++i) {
             const PENDING& record = pending[i];
-            ASMMDB_CHECK(record.m_parent.get_index() < m_symbols.size(), "Illegal Usage");
+            ASMMDB_REFUSE_UNLESS(record.m_parent.get_index() < m_symbols.size(), "Illegal Usage");
             std::size_t place = home(record.m_hash);
-            ASMMDB_CHECK(probe(place, record.m_parent, record.m_text, record.m_hash) == 0, "Illegal Usage");
+            ASMMDB_REFUSE_UNLESS(probe(place, record.m_parent, record.m_text, record.m_hash) == 0, "Illegal Usage");
             append_at(place, record.m_parent, record.m_text, record.m_hash);
         }
     };
@@ -699,7 +703,7 @@ void ASMMDB_SYMBOLS::read_records(TRANSPORT& transport) {
             throw;
         }
         add(ready);
-        ASMMDB_CHECK(!forward, "Illegal Usage");
+        ASMMDB_REFUSE_UNLESS(!forward, "Illegal Usage");
         record += static_cast<std::uint32_t>(ready);
     }
 }

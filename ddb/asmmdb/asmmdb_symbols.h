@@ -220,16 +220,29 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
     };
 
     const ASMMDB_SEGMENTS& get_segments() const { return m_symbols; }
-    // The number of places minus one (a power of two minus one); the places
-    // double when an entry would fill more than three quarters of them.
+    // The number of buckets minus one (a power of two minus one, 15 in a new
+    // table): before an entry is added to a table of as many entries as
+    // buckets, the buckets double (the 17th entry makes it 31, the 33rd 63).
+    // The index is open-addressed over a quarter more places than buckets,
+    // so at most four fifths of its places are taken.
     std::uint32_t get_bucket_mask() const { return m_bucket_mask; }
+    // The number of places of the index.
+    std::size_t get_place_count() const { return m_place_count; }
 
   private:
     ASMMDB_SYMBOL insert_text(std::string_view name, std::string_view delimiter);
     // The place where the run of places of `hash` starts.
-    std::size_t home(std::uint32_t hash) const {
-        return std::size_t((std::uint64_t(hash) * 0x9E3779B97F4A7C15ull) >> m_bucket_shift);
+    std::size_t home(std::uint32_t hash) const { return home_in(hash, m_place_count); }
+    // The home of `hash` among `places` places: the top bits of the mixed
+    // hash scaled to the count (any count, not only a power of two).
+    static std::size_t home_in(std::uint32_t hash, std::size_t places) {
+        const std::uint64_t mixed = std::uint64_t(hash) * 0x9E3779B97F4A7C15ull;
+        return std::size_t((unsigned __int128)mixed * places >> 64);
     }
+    // The place after `place`, round the end.
+    std::size_t next_place(std::size_t place) const { return place + 1 == m_place_count ? 0 : place + 1; }
+    // The places of an index of `buckets` buckets.
+    static std::size_t places_for(std::size_t buckets) { return buckets + buckets / 4; }
     // The entry of (parent, segment) whose hash is `hash`, probing from
     // `place` on (a place of the run of `hash`), or 0; when the entry is
     // missing `place` is left at the free place ending the run.
@@ -274,8 +287,8 @@ class ASMMDB_SYMBOLS final : public ASMMDB_ISYMBOLS {
 
     ASMMDB_SEGMENTS m_symbols;
     std::vector<SLOT, ASMMDB_LARGE_ALLOCATOR<SLOT>> m_buckets;
+    std::size_t m_place_count = 20;
     std::uint32_t m_bucket_mask = 15;
-    int m_bucket_shift = 60;  // 64 minus the number of bits of a place
 };
 
 // A new table holding only the null entry; the caller owns it.

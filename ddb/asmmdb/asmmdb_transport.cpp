@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "ddb/asmmdb/asmmdb_check.h"
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/pdb/pdb_segment.h"
 
@@ -21,7 +22,10 @@ void asmmdb_transport_fail(const ASMMDB_ITRANSPORT& transport) {
     const std::string* name = &k_NO_NAME;
     if (const auto* binary = dynamic_cast<const ASMMDB_BINARY_TRANSPORT*>(&transport)) name = &binary->get_name();
     if (const auto* pdb = dynamic_cast<const ASMMDB_PDB_TRANSPORT*>(&transport)) name = &pdb->get_name();
-    ASMMDB_FAIL(("Truncated or unreadable recorded stream: " + *name).c_str());
+    // A stream without a file (a text transport) is refused for its caller
+    // to name; a file's stream fails the read naming the file.
+    if (name->empty()) asmmdb_refuse("Truncated or unreadable recorded stream");
+    asmmdb_read_failed(*name, 0, "Truncated or unreadable recorded stream");
 }
 
 // ---------------------------------------------------------------- binary

@@ -85,6 +85,9 @@ class ASMMDB_BINARY_TRANSPORT final : public ASMMDB_ITRANSPORT {
     bool bounds_counts() const override { return m_is != nullptr && m_size >= 0; }
 
     const std::string& get_name() const { return m_name; }
+    // Reading: whether bytes are left after those handed out (a stream of
+    // unknown size has none past its buffer).
+    bool has_unread_bytes() const { return m_end > m_begin || (m_size >= 0 && m_offset < m_size); }
     // The refusal of a cut or unreadable stream.
     [[noreturn]] void fail() const;
     // Writing: hands the buffered bytes to the stream (also done at destruction).

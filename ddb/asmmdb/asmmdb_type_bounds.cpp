@@ -142,12 +142,15 @@ void ASMMDB_TYPE_BBOUNDS::set_bounds_1d(IASMMDB::NSPACE_TYPE nspace,
     ASMMDB_CHECK(b.m_segment_widths.size() == 0, "m_segment_widths.size() == 0");
     ASMMDB_CHECK(partial_widths.size() > 0, "partial_widths.size() > 0");
     int max_segment = -1;
+    bool in_range = true;
     for (const auto& [segment, width] : partial_widths) {
-        // The segment numbers size the widths: a damaged number must not ask for gigabytes.
-        ASMMDB_CHECK(segment >= 0 && segment < k_MAX_SEGMENTS, "segment >= 0 && segment < 65536");
+        in_range = in_range && segment >= 0 && segment < k_MAX_SEGMENTS;
         max_segment = std::max(max_segment, segment);
     }
+    // Only negative numbers leave no segment at all; otherwise the numbers
+    // size the widths, and a damaged one must not ask for gigabytes.
     ASMMDB_CHECK(max_segment >= 0, "max_segment >= 0");
+    ASMMDB_CHECK(in_range, "segment >= 0 && segment < 65536");
     b.m_size = 1;
     b.m_segment_widths.assign(std::size_t(max_segment) + 1, 0);
     for (const auto& [segment, width] : partial_widths) b.m_segment_widths[std::size_t(segment)] = width;

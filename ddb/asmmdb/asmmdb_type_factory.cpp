@@ -6,6 +6,7 @@
 #include <ostream>
 #include <set>
 
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "ddb/asmmdb/asmmdb_type_device.h"
 
 #include "platform/mem/mem_initializer.h"
@@ -280,7 +281,7 @@ ASMMDB_ITYPE_FACTORY* ASMMDB_TYPE_FACTORY_REGISTRY::get_registered_type_factory(
         if (index >= m_type_factories.size() || m_type_factories[index].m_type_factory == nullptr ||
             m_type_factories[index].m_type_factory->get_device_types()->get_nindex() == 0) {
             if (index < m_type_factories.size()) m_type_factories[index].m_type_factory.reset();
-            ASMMDB_FAIL(ZOLTRA::fmt_sprintf("Error loading asmm_ddb = %s", file_name).c_str());
+            asmmdb_read_failed(file_name, 0, ZOLTRA::fmt_sprintf("Error loading asmm_ddb = %s", file_name));
         }
     }
     return m_type_factories[index].m_type_factory.get();

@@ -594,8 +594,9 @@ bool DCALC_LIBERTY_STRING_COLLECTION::resolve_hierarchies() {
                 DCALC_LIBERTY_LEAF_STRING* found = references.find(child.m_reference, hashes[(i - AHEAD) % RING]);
                 if (found == nullptr) read_failure("iter != references.end()");
                 // The reference stays set: a group is linked once, and a second
-                // read into the same manager finds its links made.
-                if (child.m_value != nullptr) read_failure("m_value == NULL");
+                // read into the same manager finds its links made. That is
+                // the caller's fault, not the text's: a broken invariant.
+                if (child.m_value != nullptr) MSG_INTERNAL_ERROR::report("m_value == NULL", "DCALC", UNIT, __LINE__);
                 child.m_value = found;
             }
             if (child.m_value != nullptr && !forward) {

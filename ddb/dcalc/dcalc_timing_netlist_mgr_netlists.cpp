@@ -150,7 +150,9 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
         first = corners[0];
     } else {
         const auto types = records.get_data("NETLIST_TYPE");
-        if (types.empty() || types.front().empty()) dcalc_read_failed(file, 0, "!default_corner_data.empty()");
+        // A refused NETLIST_TYPE record is named by its own line.
+        const int type_line = types.empty() ? 0 : records.get_lines("NETLIST_TYPE").front();
+        if (types.empty() || types.front().empty()) dcalc_read_failed(file, type_line, "!default_corner_data.empty()");
         const KSYM netlist_type = KSYM::get(bcm_namespace(), types.front().front());
         const DCALC_TIMING_CORNER* default_corner = nullptr;
         for (const DCALC_TIMING_CORNER& corner : m_timing_db->m_corners) {
@@ -160,7 +162,8 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
             }
         }
         if (default_corner == nullptr)
-            dcalc_read_failed(file, 0, "default_corner: no corner of the netlist type " + types.front().front());
+            dcalc_read_failed(file, type_line,
+                              "default_corner: no corner of the netlist type " + types.front().front());
         const DCALC_TIMING_DB_VERSION_ENUM version =
             m_timing_db->get_default_version(default_corner->first.get_model(), default_corner->first.m_ip_type);
         first = default_corner;

@@ -30,7 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
-#include <sstream>
+#include <span>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -53,9 +53,10 @@ MEM_INITIALIZER s_mem_initializer("DCALC");
 // The source named in read errors of records that come from no file.
 constexpr const char* RECORDS = "netlist records";
 
-// The saved records do not keep their lines: the read error names the file.
-[[noreturn]] void record_error(const char* source, const std::string& text) {
-    dcalc_read_failed(source != nullptr ? source : RECORDS, 0, text);
+// The read error of a refused record names the file and the record's own
+// line (0 for a record that code added).
+[[noreturn]] void record_error(const char* source, int line, const std::string& text) {
+    dcalc_read_failed(source != nullptr ? source : RECORDS, line, text);
 }
 
 std::string float_text(float value) {
@@ -71,23 +72,23 @@ std::string bitvec_text(std::uint64_t value) {
 }
 
 // A value field: all of it one finite number within single precision.
-float float_of(const char* source, const std::string& text) {
+float float_of(const char* source, int line, const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value) ||
         std::fabs(value) > std::numeric_limits<float>::max())
-        record_error(source, "the value \"" + text + "\" is not a number");
+        record_error(source, line, "the value \"" + text + "\" is not a number");
     return static_cast<float>(value);
 }
 
 // A bit-vector field: all of it a hexadecimal number of 64 bits at most.
-std::uint64_t bitvec_of(const char* source, const std::string& text) {
+std::uint64_t bitvec_of(const char* source, int line, const std::string& text) {
     char* end = nullptr;
     errno = 0;
     const unsigned long long value = std::strtoull(text.c_str(), &end, 16);
     if (text.empty() || text[0] == '-' || text[0] == '+' || end != text.c_str() + text.size() || errno == ERANGE)
-        record_error(source, "the bit vector \"" + text + "\" is not a hexadecimal number of 64 bits");
+        record_error(source, line, "the bit vector \"" + text + "\" is not a hexadecimal number of 64 bits");
     return value;
 }
 
@@ -265,8 +266,11 @@ namespace {
 PORT_RECORDS check_port_records(const DCALC_TIMING_NETLIST_IMPL& netlist, const DCALC_NETLIST_PARSER& records,
                                 const char* source) {
     PORT_RECORDS checked;
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("PORTS")) {
-        if (fields.empty()) record_error(source, "INVALID PORT DEFINITION IN NETLIST");
+    const std::span<const DCALC_NETLIST_PARSER::RECORD> port_records = records.get_data("PORTS");
+    for (std::size_t r = 0; r < port_records.size(); ++r) {
+        const DCALC_NETLIST_PARSER::RECORD& fields = port_records[r];
+        const int line = records.get_lines("PORTS")[r];
+        if (fields.empty()) record_error(source, line, "INVALID PORT DEFINITION IN NETLIST");
         PORT_RECORD port;
         port.m_pin = netlist.get_dcalc_port_id(fields[0]);
         port.m_direction = DCALC_INOUT;
@@ -282,46 +286,53 @@ PORT_RECORDS check_port_records(const DCALC_TIMING_NETLIST_IMPL& netlist, const 
             if (!(port.m_direction == DCALC_INOUT)) start = 2;
         }
         if (!port.m_pin.is_valid())
-            record_error(source,
+            record_error(source, line,
                          "Could not register pin " + fields[0] + ". It is possible that the pin no longer exists");
-        for (std::size_t at = start; at < fields.size(); ++at) float_of(source, fields[at]);
+        for (std::size_t at = start; at < fields.size(); ++at) float_of(source, line, fields[at]);
         if (fields.size() > start + 3 && !netlist.m_corners.empty()) {
             for (int c = 0; c < netlist.ncorners(); ++c) {
                 // A corner beyond the saved values takes the first corner's.
                 std::size_t at = start + 4 * static_cast<std::size_t>(c);
                 if (fields.size() <= at + 3) at = start;
                 TDB_SLEW slew;
-                slew.max_rise = float_of(source, fields[at]);
-                slew.min_rise = float_of(source, fields[at + 1]);
-                slew.max_fall = float_of(source, fields[at + 2]);
-                slew.min_fall = float_of(source, fields[at + 3]);
+                slew.max_rise = float_of(source, line, fields[at]);
+                slew.min_rise = float_of(source, line, fields[at + 1]);
+                slew.max_fall = float_of(source, line, fields[at + 2]);
+                slew.min_fall = float_of(source, line, fields[at + 3]);
                 bool complete = true;
                 for (const float value : {slew.max_rise, slew.min_rise, slew.max_fall, slew.min_fall}) {
                     if (value == DCALC_TIMING_DATA_INVALID_VALUE) complete = false;
                 }
                 if (!complete) continue;
                 if (slew.min_rise > slew.max_rise || slew.min_fall > slew.max_fall)
-                    record_error(source, "SUPPLIED SLEW RATES FOR PORT: " + fields[0] +
-                                             " DO NOT SATISFY MAX AND MIN CONDITIONS");
+                    record_error(
+                        source, line,
+                        "SUPPLIED SLEW RATES FOR PORT: " + fields[0] + " DO NOT SATISFY MAX AND MIN CONDITIONS");
                 port.m_slews.emplace_back(c, slew);
             }
         }
         checked.m_ports.push_back(std::move(port));
     }
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("UNREG")) {
+    const std::span<const DCALC_NETLIST_PARSER::RECORD> unreg_records = records.get_data("UNREG");
+    for (std::size_t r = 0; r < unreg_records.size(); ++r) {
+        const DCALC_NETLIST_PARSER::RECORD& fields = unreg_records[r];
+        const int line = records.get_lines("UNREG")[r];
         if (fields.empty()) continue;
         const DCALC_PORT_ID pin = netlist.get_dcalc_port_id(fields[0]);
         if (!pin.is_valid())
-            record_error(source,
+            record_error(source, line,
                          "Could not unregister pin " + fields[0] + ". It is possible that the pin no longer exists");
         checked.m_clock_pins.push_back(pin);
     }
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("UNREG_CLOCK_DATA")) {
+    const std::span<const DCALC_NETLIST_PARSER::RECORD> pair_records = records.get_data("UNREG_CLOCK_DATA");
+    for (std::size_t r = 0; r < pair_records.size(); ++r) {
+        const DCALC_NETLIST_PARSER::RECORD& fields = pair_records[r];
+        const int line = records.get_lines("UNREG_CLOCK_DATA")[r];
         if (fields.size() < 2) continue;
         const DCALC_PORT_ID clock = netlist.get_dcalc_port_id(fields[0]);
         const DCALC_PORT_ID data = netlist.get_dcalc_port_id(fields[1]);
         if (!clock.is_valid() || !data.is_valid())
-            record_error(source, "Could not unregister clock/data " + fields[0] + " " + fields[1]);
+            record_error(source, line, "Could not unregister clock/data " + fields[0] + " " + fields[1]);
         checked.m_clock_data_pairs.emplace_back(clock, data);
     }
     checked.m_skip_source_net_delay = !records.get_data("SKIP_SOURCE_NET_DELAY").empty();
@@ -343,10 +354,12 @@ CONFIG_RECORDS check_config_records(const DCALC_TIMING_NETLIST_IMPL& netlist, co
         if (fields.size() != 2) continue;
         checked.m_values.push_back(record(fields));
     }
-    for (const DCALC_NETLIST_PARSER::RECORD& fields : records.get_data("ATTRIBUTE_BITVECS")) {
+    const std::span<const DCALC_NETLIST_PARSER::RECORD> bitvec_records = records.get_data("ATTRIBUTE_BITVECS");
+    for (std::size_t i = 0; i < bitvec_records.size(); ++i) {
+        const DCALC_NETLIST_PARSER::RECORD& fields = bitvec_records[i];
         if (fields.size() != 2) continue;
         CONFIG_RECORD r = record(fields);
-        r.m_bits = bitvec_of(source, fields[1]);
+        r.m_bits = bitvec_of(source, records.get_lines("ATTRIBUTE_BITVECS")[i], fields[1]);
         checked.m_bitvecs.push_back(std::move(r));
     }
     return checked;
@@ -385,23 +398,16 @@ void use_config_records(DCALC_TIMING_NETLIST_IMPL& netlist, const CONFIG_RECORDS
 }  // namespace
 
 bool DCALC_TIMING_NETLIST_IMPL::read_netlist_file(const std::string& file, DCALC_NETLIST_PARSER& records) {
-    FIO_TEXT_FILE in{FIO_PATH(file)};
-    if (!in.is_open()) {
-        if (in.state() != FIO_TEXT_FILE::STATE::MISSING) dcalc_read_failed(file, 0, in.reason());
-        msg_post(MSG_DCALC::E::READ_FAILED(file, 0, "can't open file: " + file), nullptr);
-        return false;
+    {
+        const FIO_TEXT_FILE in{FIO_PATH(file)};
+        if (!in.is_open()) {
+            if (in.state() != FIO_TEXT_FILE::STATE::MISSING) dcalc_read_failed(file, 0, in.reason());
+            msg_post(MSG_DCALC::E::READ_FAILED(file, 0, "can't open file: " + file), nullptr);
+            return false;
+        }
     }
-    // Each line goes through the store's own reading of a line, as a
-    // stream of its own.
-    std::istringstream line_stream;
-    std::string_view line;
-    while (in.read_line(line)) {
-        line_stream.str(std::string(line));
-        line_stream.clear();
-        records.parse_stream(line_stream);
-    }
-    if (!in.ok()) dcalc_read_failed(file, static_cast<int>(in.line_number()), in.reason());
-    return true;
+    // The store reads the file itself, so each record keeps its own line.
+    return records.parse_file(file);
 }
 
 bool DCALC_TIMING_NETLIST_IMPL::load_netlist(const char* file_name) {

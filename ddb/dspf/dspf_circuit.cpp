@@ -587,7 +587,8 @@ DSPF_CIRCUIT_TEMPLATE const& DSPF_CIRCUIT::get_template() const {
     // anywhere inside the mapping. The mapping is found from the circuit's
     // own address, never from what its containers store.
     if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(this)) {
-        DSPF_CHECK(mapping->names_template(m_template.get()), "m_template names a template of the database");
+        if (!mapping->names_template(m_template.get())) [[unlikely]]
+            dspf_refuse_record(this, "a circuit's template is none of its templates", DSPF_SOURCE_UNIT);
         return *m_template;
     }
     // A database being built: the template must be a whole object of the
@@ -606,6 +607,9 @@ DSPF_CIRCUIT_TEMPLATE const& DSPF_CIRCUIT::get_template() const {
 DSPF_NODE_AND_MODEL DSPF_CIRCUIT::get_load_circuit_node_and_switch_model(int i) const {
     DSPF_CIRCUIT_TEMPLATE const& t = get_template();
     DSPF_CHECK(i >= 0 && i < t.m_total_num_physical_loads, "0 <= i && i < m_total_num_physical_loads");
+    // A damaged template may count more loads than it has words.
+    if (static_cast<unsigned>(i) >= t.m_circuit_node_and_kspc_switch_model_ids.size()) [[unlikely]]
+        dspf_refuse_record(this, "a template counts more loads than it holds", DSPF_SOURCE_UNIT);
     return t.m_circuit_node_and_kspc_switch_model_ids[static_cast<unsigned>(i)];
 }
 
@@ -617,7 +621,13 @@ DSPF_NODE_AND_MODEL DSPF_CIRCUIT::get_driver_circuit_node_and_switch_model(int i
 
 std::uint32_t DSPF_CIRCUIT::get_non_dygr_matched_load_gid(int i) const {
     DSPF_CHECK(i >= 0, "i >= 0");
-    return m_non_dygr_matched_load_gids[static_cast<unsigned>(i)];
+    SHM_MMAP_VECTOR<std::uint32_t> const& gids = m_non_dygr_matched_load_gids;
+    if (!dspf_mapped_holds(this, gids.data(), gids.size(), sizeof(std::uint32_t), alignof(std::uint32_t))) [[unlikely]]
+        dspf_refuse_record(this, "a circuit's load gids lie outside the file", DSPF_SOURCE_UNIT);
+    // Counts of a damaged template (its internal loads) may ask past the list.
+    if (static_cast<unsigned>(i) >= gids.size()) [[unlikely]]
+        dspf_refuse_record(this, "a circuit has fewer load gids than its template counts", DSPF_SOURCE_UNIT);
+    return gids.data()[static_cast<unsigned>(i)];
 }
 
 unsigned DSPF_CIRCUIT::get_num_drivers() const {
@@ -672,8 +682,13 @@ std::uint64_t place_hash(std::uintptr_t at) { return (std::uint64_t{at} >> 3) * 
 
 }  // namespace
 
-DSPF_MAPPED_TEMPLATES::DSPF_MAPPED_TEMPLATES(void const* begin, std::size_t size, DSPF_WIRE_INFO const* root)
-    : m_begin(reinterpret_cast<std::uintptr_t>(begin)), m_end(m_begin + size), m_root(root), m_slot(0) {
+DSPF_MAPPED_TEMPLATES::DSPF_MAPPED_TEMPLATES(void const* begin, std::size_t size, DSPF_WIRE_INFO const* root,
+                                             std::string file_name)
+    : m_begin(reinterpret_cast<std::uintptr_t>(begin)),
+      m_end(m_begin + size),
+      m_file_name(std::move(file_name)),
+      m_root(root),
+      m_slot(0) {
     std::lock_guard<std::mutex> const lock(s_slot_writers);
     while (m_slot < MAPPING_SLOTS && s_slots[m_slot].m_templates.load(std::memory_order_relaxed) != nullptr) ++m_slot;
     DSPF_CHECK(m_slot < MAPPING_SLOTS, "fewer open databases than mapping slots");
@@ -730,6 +745,7 @@ void DSPF_MAPPED_TEMPLATES::build() const {
             reinterpret_cast<DSPF_CIRCUIT_TEMPLATE const*>(at)->m_circuit_node_and_kspc_switch_model_ids;
         std::uint64_t const size = words.size();
         if (size != 0 && (size > (m_end - m_begin) / sizeof(DSPF_NODE_AND_MODEL) ||
+                          reinterpret_cast<std::uintptr_t>(words.data()) % alignof(DSPF_NODE_AND_MODEL) != 0 ||
                           !inside(m_begin, m_end, reinterpret_cast<std::uintptr_t>(words.data()),
                                   size * sizeof(DSPF_NODE_AND_MODEL))))
             continue;
@@ -748,4 +764,22 @@ bool DSPF_MAPPED_TEMPLATES::names_template(void const* t) const {
         if (m_places[place] == at) return true;
         if (m_places[place] == 0) return false;
     }
+}
+
+void dspf_refuse_record(void const* at, char const* what, char const* source_unit) {
+    if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(at))
+        dspf_refuse_database(mapping->file_name(), what);
+    DSPF_FAIL_IN(source_unit, what);
+}
+
+bool DSPF_MAPPED_TEMPLATES::holds(void const* data, std::uint64_t count, std::size_t size, std::size_t align) const {
+    if (count == 0) return true;
+    std::uintptr_t const at = reinterpret_cast<std::uintptr_t>(data);
+    return at % align == 0 && inside(m_begin, m_end, at, 0) && count <= (m_end - at) / size;
+}
+
+bool dspf_mapped_holds(void const* owner, void const* data, std::uint64_t count, std::size_t size, std::size_t align) {
+    if (count == 0) return true;
+    DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(owner);
+    return mapping == nullptr || mapping->holds(data, count, size, align);
 }

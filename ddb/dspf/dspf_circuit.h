@@ -45,6 +45,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -247,9 +248,10 @@ class DSPF_CIRCUIT {
 // range holds the circuit it reads (a mapping its caller keeps open).
 class DSPF_MAPPED_TEMPLATES {
   public:
-    // Registers the mapping [begin, begin + size) whose root is `root`. More
-    // mappings at once than the table holds is an internal error.
-    DSPF_MAPPED_TEMPLATES(void const* begin, std::size_t size, DSPF_WIRE_INFO const* root);
+    // Registers the mapping [begin, begin + size) of the file `file_name`
+    // whose root is `root`. More mappings at once than the table holds is an
+    // internal error.
+    DSPF_MAPPED_TEMPLATES(void const* begin, std::size_t size, DSPF_WIRE_INFO const* root, std::string file_name);
     ~DSPF_MAPPED_TEMPLATES();
     DSPF_MAPPED_TEMPLATES(DSPF_MAPPED_TEMPLATES const&) = delete;
     DSPF_MAPPED_TEMPLATES& operator=(DSPF_MAPPED_TEMPLATES const&) = delete;
@@ -261,12 +263,17 @@ class DSPF_MAPPED_TEMPLATES {
     bool names_template(void const* t) const;
     std::uintptr_t begin() const { return m_begin; }
     std::uintptr_t end() const { return m_end; }
+    // Whether `count` elements of `size` bytes at `data`, aligned to
+    // `align`, lie in the mapping.
+    bool holds(void const* data, std::uint64_t count, std::size_t size, std::size_t align) const;
+    std::string const& file_name() const { return m_file_name; }
 
   private:
     void build() const;
 
     std::uintptr_t m_begin;
     std::uintptr_t m_end;
+    std::string m_file_name;
     DSPF_WIRE_INFO const* m_root;
     unsigned m_slot;
     mutable std::once_flag m_built;
@@ -275,6 +282,16 @@ class DSPF_MAPPED_TEMPLATES {
     mutable std::vector<std::uintptr_t> m_places;
     mutable unsigned m_shift = 0;
 };
+
+// A damaged record found where it is followed: in a database the cache
+// mapped (the mapping that holds `at`), the read error "Could not load
+// database: <file> (<what>)"; elsewhere (a database being built) the
+// internal error `what`, reported by `source_unit`.
+[[noreturn]] void dspf_refuse_record(void const* at, char const* what, char const* source_unit);
+// Whether `count` elements of `size` bytes at `data`, aligned to `align`,
+// lie in the mapping the cache made of the file that holds `owner`; true for
+// a record outside the cache's mappings (a database being built).
+bool dspf_mapped_holds(void const* owner, void const* data, std::uint64_t count, std::size_t size, std::size_t align);
 
 // The object "COMPRESSED_CIRCUITS" of a database that holds compressed
 // circuits.

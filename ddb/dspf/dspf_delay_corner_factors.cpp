@@ -8,16 +8,18 @@
 #include <iostream>
 #include <map>
 #include <memory>
+#include <stdexcept>
+#include <string_view>
 #include <vector>
-
-#include <unistd.h>
 
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_delay_corner_manager.h"
+#include "ddb/dspf/dspf_read_error.h"
 #include "ktl/ktl_tokenizer.h"
 #include "platform/dev/dsym.h"
-#include "platform/fio/osi_file.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_string.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
@@ -51,55 +53,84 @@ std::string join_sorted(std::vector<std::string> ids) {
     return joined;
 }
 
-struct FILE_CLOSER {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// The line being read, for its refusal: the read error naming the file
+// and the line.
+class LINE_PLACE {
+  public:
+    LINE_PLACE(const FIO_TEXT_FILE& file) : m_file(file) {}
+    [[noreturn]] void refuse(const std::string& text) const {
+        dspf_line_failed(m_file.path(), m_file.line_number(), text);
+    }
+    // std::stof of a value field: its leading number, as stof reads it; a
+    // field that starts with no number, or one out of the float range, is
+    // refused.
+    float number(const std::string& field) const {
+        try {
+            return std::stof(field);
+        } catch (const std::invalid_argument&) {
+            refuse("stof: \"" + fio_text_excerpt(field) + "\" is not a number");
+        } catch (const std::out_of_range&) {
+            refuse("stof: \"" + fio_text_excerpt(field) + "\" is out of the float range");
+        }
+    }
+
+  private:
+    const FIO_TEXT_FILE& m_file;
 };
 
 // Reads `path` line by line (a last line without a newline included) and
-// hands each line to `on_line`. Whatever leaves `on_line` is rethrown as it
-// was, after one line on standard error naming the file and the line.
+// hands each line to `on_line` with its place. A file that does not open or
+// does not read to its end (a line past 1 MiB, a failed read) is refused
+// with the read error naming it.
 template <class ON_LINE>
 void for_each_line(const char* path, ON_LINE on_line) {
-    const int fd = osi_open(path, 0, 0);
-    std::unique_ptr<std::FILE, FILE_CLOSER> file(fd < 0 ? nullptr : ::fdopen(fd, "r"));
-    if (file == nullptr) {
-        if (fd >= 0) ::close(fd);
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to open file: %s", path));
-    }
+    FIO_TEXT_FILE file{FIO_PATH(path != nullptr ? path : "")};
+    if (!file.is_open()) dspf_open_failed(file.path(), file.reason());
+    const LINE_PLACE place(file);
+    std::string_view text;
     std::string line;
-    unsigned long line_number = 0;
-    for (int c = 0; c != EOF;) {
-        line.clear();
-        while ((c = std::fgetc(file.get())) != EOF && c != '\n') line += static_cast<char>(c);
-        if (c == EOF && line.empty()) break;
-        ++line_number;
-        try {
-            on_line(line);
-        } catch (...) {
-            std::cerr << "Error in " << path << " at line " << line_number << std::endl;
-            throw;
-        }
+    while (file.read_line(text)) {
+        line.assign(text);
+        on_line(line, place);
+    }
+    if (!file.ok()) {
+        place.refuse(file.state() == FIO_TEXT_FILE::STATE::READ_FAILED ? "read failed: " + file.reason()
+                                                                       : file.reason());
     }
 }
 
 bool is_negative_or_nan(float value) { return std::isnan(value) || value < 0.0f; }
 
+// The keywords get_scale_class_from_string knows.
+bool is_scale_class(const std::string& keyword) {
+    for (const char* name : {"PSIJ", "EOL", "ODV", "DEV_ELEM", "OTHER"}) {
+        if (keyword == name) return true;
+    }
+    return false;
+}
+
+std::string duplicate_scale_factor(const std::string& id) {
+    return ZOLTRA::fmt_sprintf(
+        "Scaling factor %s has already been recorded. Cannot have two scaling factors with the same name", id.c_str());
+}
+
 }  // namespace
 
 void DSPF_DELAY_CORNER_MANAGER::parse_scale_factors(const char* path) {
     msg_vdebug_impl(MSG_D_LEVEL_2, "Parsing scale factor file %s", path);
-    for_each_line(path, [this](const std::string& line) {
+    const auto read_line = [this](const std::string& line, const LINE_PLACE& place) {
         if (!line.empty() && line[0] == '#') return;
         const std::vector<std::string> fields = split_fields(line);
         if (fields.empty()) return;
         if (fields.size() != 18 && fields.size() != 19)
-            DSPF_FAIL(ZOLTRA::fmt_sprintf("Bad line in scale factor file: %s", line.c_str()));
-
+            place.refuse(ZOLTRA::fmt_sprintf("Bad line in scale factor file: %s", line.c_str()));
+        if (!is_scale_class(fields[0]))
+            place.refuse(ZOLTRA::fmt_sprintf("Invalid scaling class %s", fields[0].c_str()));
         const TRD_SCALE_CLASS scale_class = get_scale_class_from_string(fields[0]);
         DEV_ELEMENT_ENUM dev_elem = static_cast<DEV_ELEMENT_ENUM>(0);
         std::size_t id_field = 1;
         if (scale_class == TRD_SCALE_CLASS_DEV_ELEM) {
-            DSPF_CHECK(fields.size() == 19, "string_parts.size() == 19");
+            if (fields.size() != 19) place.refuse("string_parts.size() == 19");
             std::string name = fields[1];
             gen_toupper(name);
             const KSYM symbol =
@@ -107,37 +138,47 @@ void DSPF_DELAY_CORNER_MANAGER::parse_scale_factors(const char* path) {
             boost::optional<DEV_ELEMENT_ENUM> element;
             if (!symbol.is_null())
                 element = dsym_symbol_to_enum(KSYM_SCOPED_SYMBOL<DEV_LOCATION_ELEMENT_NAMESPACE>(symbol));
-            if (!element || *element == 0) DSPF_FAIL(ZOLTRA::fmt_sprintf("no dev elem for %s", fields[1].c_str()));
+            if (!element || *element == 0) place.refuse(ZOLTRA::fmt_sprintf("no dev elem for %s", fields[1].c_str()));
             dev_elem = *element;
             id_field = 2;
-        } else {
-            DSPF_CHECK(fields.size() == 18, "scale_class == TRD_SCALE_CLASS::TRD_SCALE_CLASS_DEV_ELEM");
+        } else if (fields.size() != 18) {
+            place.refuse("scale_class == TRD_SCALE_CLASS::TRD_SCALE_CLASS_DEV_ELEM");
         }
 
         // The file's columns: cell and wire as rise max, rise min, fall max,
         // fall min; capacitance and transition time as max rise, max fall,
-        // min rise, min fall. stof's errors pass to the caller.
+        // min rise, min fall.
         float v[16];
         for (int i = 0; i < 16; ++i) {
-            v[i] = std::stof(fields[id_field + 1 + static_cast<std::size_t>(i)]);
+            v[i] = place.number(fields[id_field + 1 + static_cast<std::size_t>(i)]);
             if (is_negative_or_nan(v[i]))
-                DSPF_FAIL(ZOLTRA::fmt_sprintf("Scaling factors cannot be negative: %s", line.c_str()));
+                place.refuse(ZOLTRA::fmt_sprintf("Scaling factors cannot be negative: %s", line.c_str()));
         }
         const DSPF_DELAY_SCALE_FACTOR factor(v[0], v[2], v[1], v[3],      // cell
                                              v[4], v[6], v[5], v[7],      // wire
                                              v[12], v[13], v[14], v[15],  // transition time
                                              v[8], v[9], v[10], v[11]);   // capacitance
+        if (m_scale_factors.contains(fields[id_field])) place.refuse(duplicate_scale_factor(fields[id_field]));
         add_scale_factor(fields[id_field], factor, scale_class, dev_elem);
-    });
+    };
+    // What a refused file had recorded is dropped again.
+    const auto scale_factors = m_scale_factors;
+    const auto id_to_class = m_scale_factor_id_to_class;
+    const auto id_to_dev_elem = m_scale_factor_id_to_dev_elem;
+    try {
+        for_each_line(path, read_line);
+    } catch (const MSG_READ_ERROR_EXCEPTION&) {
+        m_scale_factors = scale_factors;
+        m_scale_factor_id_to_class = id_to_class;
+        m_scale_factor_id_to_dev_elem = id_to_dev_elem;
+        throw;
+    }
     dump_scale_factors();
 }
 
 void DSPF_DELAY_CORNER_MANAGER::add_scale_factor(const std::string& id, const DSPF_DELAY_SCALE_FACTOR& factor,
                                                  TRD_SCALE_CLASS scale_class, DEV_ELEMENT_ENUM dev_elem) {
-    if (m_scale_factors.contains(id))
-        DSPF_FAIL(ZOLTRA::fmt_sprintf(
-            "Scaling factor %s has already been recorded. Cannot have two scaling factors with the same name",
-            id.c_str()));
+    if (m_scale_factors.contains(id)) DSPF_FAIL(duplicate_scale_factor(id));
     m_scale_factors.insert_impl(id, factor);
     if (scale_class == TRD_SCALE_CLASS_DEV_ELEM) {
         m_scale_factor_id_to_dev_elem[id] = dev_elem;
@@ -148,24 +189,35 @@ void DSPF_DELAY_CORNER_MANAGER::add_scale_factor(const std::string& id, const DS
 
 void DSPF_DELAY_CORNER_MANAGER::parse_sigma_factors(const char* path) {
     msg_vdebug_impl(MSG_D_LEVEL_2, "Parsing sigma factor file %s", path);
-    for_each_line(path, [this](const std::string& line) {
+    const auto read_line = [this](const std::string& line, const LINE_PLACE& place) {
         if (!line.empty() && line[0] == '#') return;
         const std::vector<std::string> fields = split_fields(line);
         if (fields.empty()) return;
-        if (fields.size() != 4) DSPF_FAIL(ZOLTRA::fmt_sprintf("Bad line in sigma factor file: %s", line.c_str()));
+        if (fields.size() != 4) place.refuse(ZOLTRA::fmt_sprintf("Bad line in sigma factor file: %s", line.c_str()));
+        if (fields[0] != "RANDOM" && fields[0] != "SPATIAL")
+            place.refuse(ZOLTRA::fmt_sprintf("Invalid sigma class %s", fields[0].c_str()));
         const TRD_SIGMA_CLASS sigma_class = get_sigma_class_from_string(fields[0]);
         const std::string& id = fields[1];
-        const float num_sigma = std::stof(fields[2]);
-        const float sigma = std::stof(fields[3]);
+        const float num_sigma = place.number(fields[2]);
+        const float sigma = place.number(fields[3]);
         if (is_negative_or_nan(num_sigma) || is_negative_or_nan(sigma))
-            DSPF_FAIL(ZOLTRA::fmt_sprintf("Sigma factors cannot be negative: %s", line.c_str()));
+            place.refuse(ZOLTRA::fmt_sprintf("Sigma factors cannot be negative: %s", line.c_str()));
         if (m_sigma_factors.contains(id))
-            DSPF_FAIL(ZOLTRA::fmt_sprintf(
+            place.refuse(ZOLTRA::fmt_sprintf(
                 "Sigma factor %s has already been recorded. Cannot have two sigma factors with the same name",
                 id.c_str()));
         m_sigma_factors.insert_impl(id, DSPF_SIGMA_FACTOR(sigma, num_sigma));
         m_sigma_factor_id_to_class[id] = sigma_class;
-    });
+    };
+    const auto sigma_factors = m_sigma_factors;
+    const auto id_to_class = m_sigma_factor_id_to_class;
+    try {
+        for_each_line(path, read_line);
+    } catch (const MSG_READ_ERROR_EXCEPTION&) {
+        m_sigma_factors = sigma_factors;
+        m_sigma_factor_id_to_class = id_to_class;
+        throw;
+    }
     dump_sigma_factors();
 }
 

@@ -9,6 +9,7 @@
 
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_delay_info.h"
+#include "ddb/dspf/dspf_read_error.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
@@ -89,19 +90,7 @@ DSPF_DELAY_CORNER_MANAGER* DSPF_DELAY_CORNER_MANAGER::load_corner_manager(DEV_DE
     for (char& c : family_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     path += "/ddb_" + family_name + "_trd_corner_mapping";
 
-    DSPF_DELAY_CORNER_MANAGER* result = nullptr;
-    try {
-        PDB_ARCHIVE archive;
-        archive.open(path.c_str());
-        pdb_read_ptr(archive, "", ".ddb",
-                     &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, DSPF_DELAY_CORNER_MANAGER>, result,
-                     nullptr, __FILE__, __LINE__, DSPF_MODULE_TAG);
-        archive.close();
-    } catch (const VELMORA_EXCEPTION&) {
-        delete result;
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to load PDB: %s", path.c_str()));
-    }
-    DSPF_CHECK(result != nullptr, "pdb_result != nullptr");
+    DSPF_DELAY_CORNER_MANAGER* result = dspf_read_archive<DSPF_DELAY_CORNER_MANAGER>(path.c_str()).release();
     result->m_device_enum = device;
     result->m_device_enum_set = true;
     msg_vdebug_impl(MSG_D_LEVEL_2, "Device, user=%s, debug=%s", dstr_get_user_string(device).c_str(),

@@ -10,6 +10,7 @@
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_gidmap.h"
 #include "ddb/dspf/dspf_net.h"
+#include "ddb/dspf/dspf_read_error.h"
 #include "ddb/dspf/dspf_route_info_manager.h"
 #include "ddb/dspf/dspf_wire_info.h"
 #include "ktl/ktl_bool_vector_pdb.h"
@@ -79,24 +80,6 @@ void write_archive(const T* root, const char* path) {
     pdb_write_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, T>, &root, 0, plain ? 9 : 7,
                   plain ? CLW_COMPRESSION_NONE : CLW_COMPRESSION_LZMA);
     archive.close();
-}
-
-// The root object of the archive `path`; a damaged archive is "Failed to load PDB: <path>".
-template <class T>
-std::unique_ptr<T> read_archive(const char* path) {
-    T* result = nullptr;
-    try {
-        PDB_ARCHIVE archive;
-        archive.open(path);
-        pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, T>, result, nullptr, __FILE__, __LINE__,
-                     DSPF_MODULE_TAG);
-        archive.close();
-    } catch (const VELMORA_EXCEPTION&) {
-        delete result;
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to load PDB: %s", path));
-    }
-    DSPF_CHECK(result != nullptr, "pdb_result != nullptr");
-    return std::unique_ptr<T>(result);
 }
 
 std::string lower(std::string text) {
@@ -236,7 +219,7 @@ std::shared_ptr<DSPF_DELAY_INFO_COMMON> DSPF_DELAY_INFO_COMMON::load(const char*
     const COMMON_CACHE_LOCK lock;
     std::weak_ptr<DSPF_DELAY_INFO_COMMON>& entry = s_trd_open_common_db_table[std::string(path)];
     if (std::shared_ptr<DSPF_DELAY_INFO_COMMON> live = entry.lock()) return live;
-    std::shared_ptr<DSPF_DELAY_INFO_COMMON> common(read_archive<DSPF_DELAY_INFO_COMMON>(path).release());
+    std::shared_ptr<DSPF_DELAY_INFO_COMMON> common(dspf_read_archive<DSPF_DELAY_INFO_COMMON>(path).release());
     if (common->has_gid_range() && common->m_trd_gidmap.is_empty()) common->load_dspf_common_wire_info(path);
     entry = common;
     DSPF_CHECK(common != nullptr, "common");
@@ -249,11 +232,14 @@ void DSPF_DELAY_INFO_COMMON::load_dspf_common_wire_info(const char* path) {
     const std::string db_path = DSPF_WIRE_INFO::common_path_from_trd_path(path);
     auto wrapper = std::make_shared<DSPF_WRAPPER>(db_path.c_str());
     const DSPF_WIRE_INFO* wires = wrapper->get_circuit_wire_info();
-    if (wires == nullptr) DSPF_FAIL(ZOLTRA::fmt_sprintf("%s: cannot read database", db_path.c_str()));
+    // The common part stored without its linker table takes the circuit
+    // database's gid map: a database that cannot be read, or one of another
+    // build (another linker signature), refuses the common part.
+    if (wires == nullptr) dspf_archive_failed(path, "cannot read the circuit database " + db_path);
+    if (wires->m_gidmap.get_linker_signature() != m_linker_signature)
+        dspf_archive_failed(path, "its linker signature differs from the circuit database " + db_path + "'s");
     m_dspf_wrapper = std::move(wrapper);
     m_dspf_gidmap = &wires->m_gidmap;
-    DSPF_CHECK(m_dspf_gidmap->get_linker_signature() == m_linker_signature,
-               "m_dspf_gidmap->get_linker_signature() == m_linker_signature");
 }
 
 void DSPF_DELAY_INFO_COMMON::operator<<(SEGMENT& segment) {
@@ -554,23 +540,25 @@ void DSPF_DELAY_INFO::save_trd_common_db(std::string path, bool clear_gid_lookup
 }
 
 void DSPF_DELAY_INFO::check_loaded_indices(const char* path) const {
-    const auto refuse = [path] { DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to load PDB: %s", path)); };
-    if (!m_final || m_unique_dspf_delay_vectors.empty() || !m_unique_dspf_delay_vectors[0].empty()) refuse();
+    const auto refuse = [path](const char* why) { dspf_archive_failed(path, why); };
+    if (!m_final) refuse("the stored table is not finalized");
+    if (m_unique_dspf_delay_vectors.empty() || !m_unique_dspf_delay_vectors[0].empty())
+        refuse("the stored table has no empty delay vector 0");
     const std::size_t vectors = m_unique_dspf_delay_vectors.size();
     for (const std::int32_t c : m_physid_to_circuit_index) {
-        if (c < 0 || static_cast<std::size_t>(c) >= vectors) refuse();
+        if (c < 0 || static_cast<std::size_t>(c) >= vectors) refuse("a circuit index is past the delay vectors");
     }
     const std::size_t delays = m_unique_dspf_delays.size();
     for (const std::vector<unsigned>& vector : m_unique_dspf_delay_vectors) {
         for (const unsigned d : vector) {
-            if (d >= delays) refuse();
+            if (d >= delays) refuse("a delay index is past the delays");
         }
     }
 }
 
 std::shared_ptr<DSPF_DELAY_INFO> DSPF_DELAY_INFO::load_dspf_delays(const char* path) {
     DSPF_CHECK(path != nullptr, "PDB filename not specified");
-    std::unique_ptr<DSPF_DELAY_INFO> read = read_archive<DSPF_DELAY_INFO>(path);
+    std::unique_ptr<DSPF_DELAY_INFO> read = dspf_read_archive<DSPF_DELAY_INFO>(path);
     read->check_loaded_indices(path);
     std::shared_ptr<DSPF_DELAY_INFO> result(read.release());
     if (DMGR_UTILITY::get_current_device() != nullptr) {
@@ -582,7 +570,8 @@ std::shared_ptr<DSPF_DELAY_INFO> DSPF_DELAY_INFO::load_dspf_delays(const char* p
 }
 
 void DSPF_DELAY_INFO::load_trd_common_db(const char* path) {
-    if (!is_plain_file_name(m_common_db_filename)) DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to load PDB: %s", path));
+    if (!is_plain_file_name(m_common_db_filename))
+        dspf_archive_failed(path, "the stored common part's name \"" + m_common_db_filename + "\" is no file name");
     const std::string common_path = FIO_PATH(FIO_PATH(path).full_directory(), m_common_db_filename).fullpath();
     std::shared_ptr<DSPF_DELAY_INFO_COMMON> common = DSPF_DELAY_INFO_COMMON::load(common_path.c_str());
     DSPF_CHECK(common != nullptr, "m_common");
@@ -617,7 +606,8 @@ DSPF_DELAY_INFO_NOCORNER::DSPF_DELAY_INFO_NOCORNER(DSPF_DATA_MODE mode) {
     msg_vdebug_impl(MSG_D_LEVEL_2, "DSPF_DELAY_INFO_NOCORNER - common:        %s", common_path.c_str());
     m_common = DSPF_DELAY_INFO_COMMON::load(common_path.c_str());
     if (!is_plain_file_name(m_common->m_random_corner_name)) {
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to load PDB: %s", common_path.c_str()));
+        dspf_archive_failed(common_path,
+                            "the stored corner name \"" + m_common->m_random_corner_name + "\" is no file name");
     }
     const std::string corner_path = get_trd_path(used, m_common->m_random_corner_name);
     msg_vdebug_impl(MSG_D_LEVEL_2, "DSPF_DELAY_INFO_NOCORNER - random corner: %s", corner_path.c_str());

@@ -83,6 +83,7 @@ class DSPF_GIDMAP {
     // Reading.
     std::string calculate_signature() const;
     std::string get_linker_signature() const { return std::string(m_linker_signature.c_str()); }
+    shm_string_t const& get_linker_signature_storage() const { return m_linker_signature; }
     // The raw value of a gid (may be DSPF_EMPTY_BUT_EXPECTED); INVALID
     // outside the range. Inline: the table form is the estimators' path.
     unsigned get_raw_physical_id(unsigned gid) const {
@@ -138,7 +139,9 @@ class DSPF_GIDMAP {
     // so that a caller's loop keeps the map's fields in registers instead
     // of reloading them after every call it might make.
     __attribute__((pure)) unsigned get_raw_physical_id_slow(unsigned gid) const;
-    [[noreturn]] static void fail_old_to_new_index();
+    // A physical id past the old-to-new table: a damaged map of a mapped
+    // file is its read error (ddb/dspf/dspf_circuit.h, dspf_refuse_record).
+    [[noreturn]] void fail_old_to_new_index() const;
 
     shm_string_t m_linker_signature;
     DSPF_PHYSICAL_ID m_autofill_threshold;

@@ -55,8 +55,17 @@ DSPF_RC_DATA const& DSPF_NET::get_rc_data() const {
     DSPF_WIRE_INFO const* rc = m_wrapper == nullptr ? nullptr : m_wrapper->m_rcdata_wire_info;
     DSPF_CHECK(rc != nullptr, "m_rcdata_wire_info");
     std::uint32_t const index = m_circuit->m_rc_data_index;
-    if (index >= rc->m_rc_data_vector.size()) throw std::out_of_range("vector::at out of range");
-    return rc->m_rc_data_vector.data()[index];  // bound-checked above
+    if (index >= rc->m_rc_data_vector.size()) [[unlikely]]
+        dspf_refuse_record(rc, "a circuit's RC-data index is past the RC data", DSPF_SOURCE_UNIT);
+    DSPF_RC_DATA const& data = rc->m_rc_data_vector.data()[index];  // bound-checked above
+    // The arrays of a mapped file are followed only inside it.
+    if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(rc)) {
+        if (!mapping->holds(data.resistors(), data.m_number_of_resistors, sizeof(DSPF_RESISTOR),
+                            alignof(DSPF_RESISTOR)) ||
+            !mapping->holds(data.capacitors(), data.m_number_of_nodes, sizeof(float), alignof(float))) [[unlikely]]
+            dspf_refuse_record(rc, "an RC data's arrays lie outside the file", DSPF_SOURCE_UNIT);
+    }
+    return data;
 }
 
 std::vector<KSPC_RESISTOR> DSPF_NET::get_resistors(int temperature) const {
@@ -194,9 +203,21 @@ DSPF_WRAPPER::~DSPF_WRAPPER() {
     if (s_close_files) close_all();
 }
 
+namespace {
+
+// Element `id` of a circuit list of a database (a stored id past the list is
+// a damaged file).
+DSPF_CIRCUIT const& circuit_at(SHM_MMAP_VECTOR<DSPF_CIRCUIT> const& circuits, unsigned id) {
+    if (id >= circuits.size()) [[unlikely]]
+        dspf_refuse_record(&circuits, "a circuit id is past the circuit list", DSPF_SOURCE_UNIT);
+    return circuits.data()[id];
+}
+
+}  // namespace
+
 DSPF_NET DSPF_WRAPPER::get_dspf_net_by_index(DSPF_CIRCUIT_ID id) const {
     if (!id.valid()) return DSPF_NET(this, nullptr, DSPF_CIRCUIT_ID());
-    return DSPF_NET(this, &m_circuit_wire_info->m_unique_dspf_circuits[id.value()], id);
+    return DSPF_NET(this, &circuit_at(m_circuit_wire_info->m_unique_dspf_circuits, id.value()), id);
 }
 
 DSPF_NET DSPF_WRAPPER::get_dspf_net(unsigned gid) const {
@@ -205,13 +226,16 @@ DSPF_NET DSPF_WRAPPER::get_dspf_net(unsigned gid) const {
 
 DSPF_NET DSPF_WRAPPER::get_compressed_dspf_net_by_index(DSPF_CIRCUIT_ID id) const {
     if (!id.valid() || m_compressed_circuits == nullptr) return DSPF_NET();
-    return DSPF_NET(this, &m_compressed_circuits->m_compressed_dspf_circuits[id.value()], id);
+    return DSPF_NET(this, &circuit_at(m_compressed_circuits->m_compressed_dspf_circuits, id.value()), id);
 }
 
 DSPF_NET DSPF_WRAPPER::get_compressed_dspf_net(unsigned gid) const {
     DSPF_CIRCUIT_ID const id = m_circuit_wire_info->get_dspf_circuit_index(gid);
     if (!id.valid() || m_compressed_circuits == nullptr) return DSPF_NET();
-    return get_compressed_dspf_net_by_index(m_compressed_circuits->m_circuit_mapping[id.value()]);
+    SHM_MMAP_VECTOR<DSPF_CIRCUIT_ID> const& mapping = m_compressed_circuits->m_circuit_mapping;
+    if (id.value() >= mapping.size()) [[unlikely]]
+        dspf_refuse_record(&mapping, "a circuit id is past the compressed circuit mapping", DSPF_SOURCE_UNIT);
+    return get_compressed_dspf_net_by_index(mapping.data()[id.value()]);
 }
 
 DSPF_NET DSPF_WRAPPER::get_rpi_dspf_net(unsigned gid) const {
@@ -239,7 +263,7 @@ DSPF_NET DSPF_WRAPPER::get_non_mcf_dspf_net(unsigned gid) const {
     // dead ends.
     std::size_t const bound = m_circuit_wire_info->m_unique_dspf_circuits.size();
     for (std::size_t step = 0; step <= bound; ++step) {
-        DSPF_CIRCUIT const& c = m_circuit_wire_info->m_unique_dspf_circuits[id.value()];
+        DSPF_CIRCUIT const& c = circuit_at(m_circuit_wire_info->m_unique_dspf_circuits, id.value());
         if (c.get_num_internal_loads() == 0) return mcf_flag(id) ? DSPF_NET() : get_dspf_net_by_index(id);
         id = m_circuit_wire_info->get_dspf_circuit_index(c.get_non_dygr_matched_load_gid(0));
         if (!id.valid()) return DSPF_NET();

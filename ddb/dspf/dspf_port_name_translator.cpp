@@ -7,10 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <unordered_set>
 #include <string_view>
+#include <system_error>
+#include <tuple>
 
 #include "ddb/dspf/dspf_check.h"
+#include "ddb/dspf/dspf_read_error.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
@@ -18,9 +22,11 @@
 #include "platform/dev/dstr.h"
 #include "platform/dev/dsym.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/fio/fio_open.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/fio/osi_file.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_stl.h"
@@ -53,44 +59,69 @@ std::vector<std::string> split(std::string text, const char* delimiters) {
 // The text up to the first '*'.
 std::string before_star(const std::string& field) { return field.substr(0, field.find('*')); }
 
-// A file opened for reading: a regular file only (a folder or a FIFO does not
-// open), plain or gzip, read to its end or reported. Lines are read whole up
-// to the file layer's line limit; a longer one (a file of no lines, a
-// compressed bomb) is refused as a file that does not read.
+// A file opened for reading: a regular file only (a folder, a FIFO or a
+// device does not open), plain or gzip, read to its end or refused with the
+// read error naming the file and the line. Lines are read whole up to the
+// file layer's line limit; a longer one (a file of no lines, a compressed
+// bomb) is refused.
 class INPUT_FILE {
   public:
     explicit INPUT_FILE(const char* path) : m_path(path != nullptr ? path : "") {
-        const int fd = path != nullptr ? osi_open(path, 0, 0) : -1;
-        if (fd < 0 || !m_in.open(fd)) DSPF_FAIL("Failed to open file: " + m_path);
+        std::string why;
+        const int fd = fio_open_regular(m_path.c_str(), &why);
+        if (fd < 0) dspf_open_failed(m_path, why);
+        if (!m_in.open(fd)) dspf_open_failed(m_path, "it cannot be read");
     }
     bool getline(std::string& line) {
-        if (m_in.getline(line, FIO_TEXT_FILE::k_default_max_line_bytes)) return true;
-        if (m_in.failed()) DSPF_FAIL("Failed to read file: " + m_path);
+        if (m_in.getline(line, FIO_TEXT_FILE::k_default_max_line_bytes)) {
+            ++m_line;
+            return true;
+        }
+        if (m_in.line_too_long()) {
+            fail(m_line + 1, "line longer than " + std::to_string(FIO_TEXT_FILE::k_default_max_line_bytes) + " bytes");
+        }
+        if (m_in.failed()) fail(m_line + 1, "read failed: its data is damaged or cut short");
         return false;
     }
+    // Refuses the line last read.
+    [[noreturn]] void fail(const std::string& text) const { fail(m_line, text); }
 
   private:
+    [[noreturn]] void fail(std::size_t line, const std::string& text) const { dspf_line_failed(m_path, line, text); }
+
     std::string m_path;
+    std::size_t m_line = 0;
     KTL_ZIFSTREAM m_in;
 };
 
-// A gzip file opened for writing at compression level `level`.
+// A gzip file opened for writing at compression level `level`; one that is
+// not closed (its writer failed) is removed, so that no partial file is left.
 class OUTPUT_FILE {
   public:
     explicit OUTPUT_FILE(const std::string& path, int level = 6) : m_path(path) {
         if (!m_out.open(path, true, level)) DSPF_FAIL("Failed to open file: " + m_path);
     }
+    ~OUTPUT_FILE() {
+        if (m_closed) return;
+        m_out.close();
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(m_path, ec)) std::filesystem::remove(m_path, ec);
+    }
+    OUTPUT_FILE(const OUTPUT_FILE&) = delete;
+    OUTPUT_FILE& operator=(const OUTPUT_FILE&) = delete;
     OUTPUT_FILE& operator<<(std::string_view text) {
         m_out << text;
         return *this;
     }
     void close() {
+        m_closed = true;
         if (!m_out.close()) DSPF_FAIL("Failed to write file: " + m_path);
     }
 
   private:
     std::string m_path;
     KTL_ZOFSTREAM m_out;
+    bool m_closed = false;
 };
 
 // A bus bound: the decimal digits from `pos` up to the first non-digit.
@@ -351,86 +382,99 @@ void DSPF_PORT_NAME_TRANSLATOR::add_mapping(LIST_HASH& map, const std::string& k
 
 bool DSPF_PORT_NAME_TRANSLATOR::read_port_name_translation_file(const char* path) {
     if (m_detailed_debug) msg_vdebug_impl(MSG_D_LEVEL_2, "ICD to Velmora name port mapping");
-    INPUT_FILE in(path);
-    std::string line;
-    std::vector<std::string> models;
-    while (in.getline(line)) {
-        const std::vector<std::string> f = split(line, " \t");
-        if (f.empty()) continue;
-        if (f.size() != 5) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "%s: is wrong format", line.c_str());
-            DSPF_FAIL("Mapping file not properly formatted");
-        }
-        if (contains(f[0], "h32v27")) {
-            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
-            parse_kspc_driver_type_list(f[3].c_str(), models);
-            const std::size_t open = f[0].find('[');
-            const std::size_t colon = open == std::string::npos ? std::string::npos : f[0].find(':', open);
-            if (colon != std::string::npos) {
-                std::uint32_t high = 0;
-                std::uint32_t low = 0;
-                if (!read_bound(f[0], open + 1, high) || !read_bound(f[0], colon + 1, low) ||
-                    (high > low && high - low >= MAX_BUS_WIDTH)) {
-                    msg_vdebug_impl(MSG_D_LEVEL_2, "%s: is wrong format", line.c_str());
-                    DSPF_FAIL("Mapping file not properly formatted");
+    // A refused file leaves the tables as they were before it.
+    auto kept = std::make_tuple(m_mux_input_output_hash, m_velmora_net_name_driver_type_hash,
+                                m_buffer_input_output_hash, m_buffer_output_driver_type_hash,
+                                m_internal_buffer_node_counter, m_wm_driver_hash, m_wm_loads_hash);
+    try {
+        INPUT_FILE in(path);
+        std::string line;
+        std::vector<std::string> models;
+        while (in.getline(line)) {
+            const std::vector<std::string> f = split(line, " \t");
+            if (f.empty()) continue;
+            if (f.size() != 5) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "%s: is wrong format", line.c_str());
+                in.fail("Mapping file not properly formatted");
+            }
+            if (contains(f[0], "h32v27")) {
+                const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
+                parse_kspc_driver_type_list(f[3].c_str(), models);
+                const std::size_t open = f[0].find('[');
+                const std::size_t colon = open == std::string::npos ? std::string::npos : f[0].find(':', open);
+                if (colon != std::string::npos) {
+                    std::uint32_t high = 0;
+                    std::uint32_t low = 0;
+                    if (!read_bound(f[0], open + 1, high) || !read_bound(f[0], colon + 1, low) ||
+                        (high > low && high - low >= MAX_BUS_WIDTH)) {
+                        msg_vdebug_impl(MSG_D_LEVEL_2, "%s: is wrong format", line.c_str());
+                        in.fail("Mapping file not properly formatted");
+                    }
+                    const std::string base = f[0].substr(0, open);
+                    if (high > low) {
+                        const MAPPING mapping(gid, first_model_id(models));
+                        for (std::uint64_t i = low; i <= high; ++i) {
+                            add_mapping(m_mux_input_output_hash, base + "[" + std::to_string(i) + "]", mapping);
+                        }
+                    }
+                } else if (open != std::string::npos) {
+                    add_mapping(m_mux_input_output_hash, f[0], MAPPING(gid, first_model_id(models)));
+                } else {
+                    add_mapping(m_velmora_net_name_driver_type_hash, f[1], MAPPING(gid, last_model_id(models)));
                 }
-                const std::string base = f[0].substr(0, open);
-                if (high > low) {
-                    const MAPPING mapping(gid, first_model_id(models));
-                    for (std::uint64_t i = low; i <= high; ++i) {
-                        add_mapping(m_mux_input_output_hash, base + "[" + std::to_string(i) + "]", mapping);
+            } else if (contains(f[0], "buffer")) {
+                const std::string input = f[1] + ":" + f[2];
+                const std::string output = f[1] + ":" + f[3];
+                if (m_buffer_input_output_hash.find(input) == m_buffer_input_output_hash.end()) {
+                    m_buffer_input_output_hash[input] = output;
+                }
+                if (m_buffer_output_driver_type_hash.find(output) == m_buffer_output_driver_type_hash.end()) {
+                    m_buffer_output_driver_type_hash[output] =
+                        MAPPING(m_internal_buffer_node_counter,
+                                last_model_id((parse_kspc_driver_type_list(f[4].c_str(), models), models)));
+                    ++m_internal_buffer_node_counter;
+                }
+            } else {
+                const std::string load = before_star(f[0]);
+                const std::string driver = before_star(f[1]);
+                const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
+                parse_kspc_driver_type_list(f[3].c_str(), models);
+                if (load != "-") add_mapping(m_mux_input_output_hash, load, MAPPING(gid, first_model_id(models)));
+                if (driver != "-") {
+                    add_mapping(m_velmora_net_name_driver_type_hash, driver, MAPPING(gid, last_model_id(models)));
+                }
+            }
+            if (contains(f[1], "h32v27mx")) {
+                parse_kspc_driver_type_list(f[3].c_str(), models);
+                if (models.size() != 1) in.fail("wm_kspc_driver_type_vec.size() == 1");
+                const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
+                if (gid != INVALID_GID) {
+                    const MAPPING mapping(gid, get_kspc_model_id(models.front().c_str()));
+                    const auto it = m_wm_driver_hash.find(f[1]);
+                    if (it != m_wm_driver_hash.end()) {
+                        if (!(it->second == mapping)) {
+                            in.fail(
+                                "(m_wm_driver_hash[wm_port_name].first == re_gid) && "
+                                "(m_wm_driver_hash[wm_port_name].second == "
+                                "get_kspc_model_id(wm_kspc_driver_type.c_str()))");
+                        }
+                    } else {
+                        m_wm_driver_hash[f[1]] = mapping;
                     }
                 }
-            } else if (open != std::string::npos) {
-                add_mapping(m_mux_input_output_hash, f[0], MAPPING(gid, first_model_id(models)));
-            } else {
-                add_mapping(m_velmora_net_name_driver_type_hash, f[1], MAPPING(gid, last_model_id(models)));
             }
-        } else if (contains(f[0], "buffer")) {
-            const std::string input = f[1] + ":" + f[2];
-            const std::string output = f[1] + ":" + f[3];
-            if (m_buffer_input_output_hash.find(input) == m_buffer_input_output_hash.end()) {
-                m_buffer_input_output_hash[input] = output;
-            }
-            if (m_buffer_output_driver_type_hash.find(output) == m_buffer_output_driver_type_hash.end()) {
-                m_buffer_output_driver_type_hash[output] =
-                    MAPPING(m_internal_buffer_node_counter,
-                            last_model_id((parse_kspc_driver_type_list(f[4].c_str(), models), models)));
-                ++m_internal_buffer_node_counter;
-            }
-        } else {
-            const std::string load = before_star(f[0]);
-            const std::string driver = before_star(f[1]);
-            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
-            parse_kspc_driver_type_list(f[3].c_str(), models);
-            if (load != "-") add_mapping(m_mux_input_output_hash, load, MAPPING(gid, first_model_id(models)));
-            if (driver != "-") {
-                add_mapping(m_velmora_net_name_driver_type_hash, driver, MAPPING(gid, last_model_id(models)));
+            if (contains(f[0], "h32v27mx")) {
+                parse_kspc_driver_type_list(f[3].c_str(), models);
+                if (models.size() != 1) in.fail("wm_kspc_driver_type_vec.size() == 1");
+                m_wm_loads_hash[f[0]].emplace_back(get_gid_from_MCFS_name(upper(f[2]).c_str()),
+                                                   get_kspc_model_id(models.front().c_str()));
             }
         }
-        if (contains(f[1], "h32v27mx")) {
-            parse_kspc_driver_type_list(f[3].c_str(), models);
-            DSPF_CHECK(models.size() == 1, "wm_kspc_driver_type_vec.size() == 1");
-            const std::uint32_t gid = get_gid_from_MCFS_name(upper(f[2]).c_str());
-            if (gid != INVALID_GID) {
-                const MAPPING mapping(gid, get_kspc_model_id(models.front().c_str()));
-                const auto it = m_wm_driver_hash.find(f[1]);
-                if (it != m_wm_driver_hash.end()) {
-                    DSPF_CHECK(it->second == mapping,
-                               "(m_wm_driver_hash[wm_port_name].first == re_gid) && "
-                               "(m_wm_driver_hash[wm_port_name].second == "
-                               "get_kspc_model_id(wm_kspc_driver_type.c_str()))");
-                } else {
-                    m_wm_driver_hash[f[1]] = mapping;
-                }
-            }
-        }
-        if (contains(f[0], "h32v27mx")) {
-            parse_kspc_driver_type_list(f[3].c_str(), models);
-            DSPF_CHECK(models.size() == 1, "wm_kspc_driver_type_vec.size() == 1");
-            m_wm_loads_hash[f[0]].emplace_back(get_gid_from_MCFS_name(upper(f[2]).c_str()),
-                                               get_kspc_model_id(models.front().c_str()));
-        }
+    } catch (const MSG_READ_ERROR_EXCEPTION&) {
+        std::tie(m_mux_input_output_hash, m_velmora_net_name_driver_type_hash, m_buffer_input_output_hash,
+                 m_buffer_output_driver_type_hash, m_internal_buffer_node_counter, m_wm_driver_hash, m_wm_loads_hash) =
+            std::move(kept);
+        throw;
     }
     m_translation_file_loaded = true;
     return true;
@@ -438,17 +482,23 @@ bool DSPF_PORT_NAME_TRANSLATOR::read_port_name_translation_file(const char* path
 
 bool DSPF_PORT_NAME_TRANSLATOR::read_block_uid_to_block_type_file(const char* path) {
     if (m_detailed_debug) msg_vdebug_impl(MSG_D_LEVEL_2, "Block UID to block type mapping file");
-    INPUT_FILE in(path);
-    std::string line;
-    while (in.getline(line)) {
-        const std::vector<std::string> f = split(line, " \t");
-        if (f.empty()) continue;
-        if (f.size() != 2) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "%s: is wrong format", line.c_str());
-            DSPF_FAIL("Block UID to block type file not properly formatted");
+    STRING_HASH kept = m_block_uid_to_block_type_hash;
+    try {
+        INPUT_FILE in(path);
+        std::string line;
+        while (in.getline(line)) {
+            const std::vector<std::string> f = split(line, " \t");
+            if (f.empty()) continue;
+            if (f.size() != 2) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "%s: is wrong format", line.c_str());
+                in.fail("Block UID to block type file not properly formatted");
+            }
+            msg_vdebug_impl(MSG_D_LEVEL_2, "Mapping %s -> %s", f[0].c_str(), f[1].c_str());
+            m_block_uid_to_block_type_hash[f[0]] = f[1];
         }
-        msg_vdebug_impl(MSG_D_LEVEL_2, "Mapping %s -> %s", f[0].c_str(), f[1].c_str());
-        m_block_uid_to_block_type_hash[f[0]] = f[1];
+    } catch (const MSG_READ_ERROR_EXCEPTION&) {
+        m_block_uid_to_block_type_hash = std::move(kept);
+        throw;
     }
     m_block_uid_file_loaded = true;
     return true;
@@ -932,6 +982,8 @@ void DSPF_PORT_NAME_TRANSLATOR::rename_circuit_ports_to_velmora_names(const char
         if (fields.empty()) break;
         if (fields.size() == 1) rename_file(fields[0]);
     }
+    // The wire-model files need a wire-model driver of the translation file.
+    if (m_wm_driver_hash.empty()) dspf_line_failed(translation_file, 0, "master_net_pin_name != \"\"");
     create_wm_mapping("wm_mapping.txt.mod.gz", "wm_pin_to_pin_delays.txt.gz");
 }
 

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "ddb/dspf/dspf_check.h"
+#include "ddb/dspf/dspf_read_error.h"
 #include "ktl/ktl_regexp.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
@@ -213,19 +214,7 @@ void DSPF_ROUTE_INFO_MANAGER::load_helpers(bool sparse) {
 
 std::unique_ptr<DSPF_ROUTE_INFO_MANAGER> DSPF_ROUTE_INFO_MANAGER::raw_load_dspf_route_info_manager(const char* path) {
     DSPF_CHECK(path != nullptr, "path != nullptr");
-    DSPF_ROUTE_INFO_MANAGER* route_info = nullptr;
-    try {
-        PDB_ARCHIVE archive;
-        archive.open(path);
-        pdb_read_ptr(archive, "", ".ddb",
-                     &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, DSPF_ROUTE_INFO_MANAGER>, route_info,
-                     nullptr, __FILE__, __LINE__, DSPF_MODULE_TAG);
-        archive.close();
-    } catch (const VELMORA_EXCEPTION&) {
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to load PDB: %s", path));
-    }
-    DSPF_CHECK(route_info != nullptr, "route_info");
-    return std::unique_ptr<DSPF_ROUTE_INFO_MANAGER>(route_info);
+    return dspf_read_archive<DSPF_ROUTE_INFO_MANAGER>(path);
 }
 
 std::unique_ptr<DSPF_ROUTE_INFO_MANAGER> DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE mode,

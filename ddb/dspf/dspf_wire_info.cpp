@@ -69,7 +69,7 @@ constexpr std::size_t SEGMENT_OFFSET = (sizeof(std::uint32_t) + shm_memory_algor
 constexpr std::uint32_t SEGMENT_INITIALISED = 2;
 
 [[noreturn]] void refuse_load(std::string const& file_name, std::string const& why) {
-    DSPF_FAIL(ZOLTRA::fmt_sprintf("Could not load database: %s (%s)", file_name, why).c_str());
+    dspf_refuse_database(file_name, why);
 }
 
 // What the mapping library needs of a file before it maps one: a regular
@@ -152,7 +152,8 @@ std::uint32_t DSPF_WIRE_INFO::get_sram_index(std::uint32_t gid, std::int32_t ibi
 DSPF_SRAM_INDICES DSPF_WIRE_INFO::get_fanout_sram_indices(unsigned sram_indices_index, int load) const {
     DSPF_SRAM_INDICES const none(-1, -1);
     if (sram_indices_index == DSPF_CIRCUIT_ID::INVALID_VALUE || load < 0) return none;
-    if (sram_indices_index >= m_unique_sram_indices.size()) throw std::out_of_range("vector::at out of range");
+    if (sram_indices_index >= m_unique_sram_indices.size())
+        dspf_refuse_record(this, "a circuit's SRAM list index is past the SRAM lists", DSPF_SOURCE_UNIT);
     SHM_MMAP_VECTOR<DSPF_SRAM_INDICES> const& list = m_unique_sram_indices[sram_indices_index];
     if (static_cast<unsigned>(load) >= list.size()) return none;
     return list[static_cast<unsigned>(load)];
@@ -184,7 +185,7 @@ void DSPF_WIRE_INFO::get_resistors(DSPF_RC_DATA const& rc_data, int temperature,
     for (unsigned k = 0; k < n; ++k) {
         DSPF_RESISTOR const& r = resistors[k];
         if (r.m_temp_coef_index >= coefficient_count) [[unlikely]]
-            (void)m_resistor_temperature_coefficients[r.m_temp_coef_index];
+            dspf_refuse_record(this, "a resistor's coefficient index is past the coefficients", DSPF_SOURCE_UNIT);
         DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& tc = coefficients[r.m_temp_coef_index];
         float const factor = (dt * tc.m_tc1 + 1.0f) + dt * dt * tc.m_tc2;
         result.push_back(KSPC_RESISTOR{r.m_node_1, r.m_node_2, factor * r.m_res_value});
@@ -283,7 +284,8 @@ void DSPF_WIRE_INFO::CLOSER::operator()(shm_mapped_file_t* file) const {
     }
 }
 
-std::unique_ptr<shm_mapped_file_t> DSPF_WIRE_INFO::open_database(std::string const& path, DSPF_WIRE_INFO*& root) {
+std::unique_ptr<shm_mapped_file_t> DSPF_WIRE_INFO::open_database(std::string const& path, DSPF_WIRE_INFO*& root,
+                                                                 DSPF_COMPRESSED_CIRCUITS** compressed) {
     std::string const file_name = ends_with_mdb(path) ? path : path + ".mdb";
     std::unique_ptr<shm_mapped_file_t> file;
     check_before_mapping(file_name);
@@ -294,19 +296,34 @@ std::unique_ptr<shm_mapped_file_t> DSPF_WIRE_INFO::open_database(std::string con
     }
     // The file may have been cut after it was built: every byte of the
     // segment its header records must be in the mapping.
-    if (SEGMENT_OFFSET + file->get_segment_manager()->get_size() > file_size_of(file_name))
+    std::uint64_t const segment_size = file->get_segment_manager()->get_size();
+    std::uint64_t const mapped = file->get_size();
+    if (segment_size < sizeof(shm_segment_manager_t) || segment_size > mapped ||
+        SEGMENT_OFFSET > mapped - segment_size || SEGMENT_OFFSET + segment_size > file_size_of(file_name))
         refuse_load(file_name, "file shorter than its segment");
-    std::pair<std::uint32_t*, std::size_t> const schema = file->find<std::uint32_t>("SCHEMA");
-    if (schema.first == nullptr || *schema.first != DSPF_MDB_SCHEMA)
-        DSPF_FAIL(("Bad schema number for mdb file: " + file_name).c_str());
-    root = file->find<DSPF_WIRE_INFO>("WIREINFO").first;
-    DSPF_CHECK(root != nullptr, "data");
+    DSPF_MAPPED_OBJECTS const objects = dspf_check_mapped_database(*file, file_name);
+    root = objects.m_root;
+    if (compressed != nullptr) *compressed = objects.m_compressed;
     return file;
 }
 
+namespace {
+
+// The position of the "_" that starts the corner of a database path's file
+// name; npos for a file name without one.
+std::size_t corner_underscore(std::string const& path) {
+    std::size_t const slash = path.rfind('/');
+    std::size_t const underscore = path.rfind('_');
+    if (underscore == std::string::npos || (slash != std::string::npos && underscore < slash)) return std::string::npos;
+    return underscore;
+}
+
+}  // namespace
+
 std::string DSPF_WIRE_INFO::common_path_from_corner_path(std::string const& path) {
-    std::size_t const underscore_pos = path.rfind('_');
-    DSPF_CHECK(underscore_pos != std::string::npos, "underscore_pos != std::string::npos");
+    std::size_t const underscore_pos = corner_underscore(path);
+    if (underscore_pos == std::string::npos)
+        refuse_load(path, "its file name has no \"_<corner>\" to find the common database by");
     std::string result = path.substr(0, underscore_pos) + "_common";
     if (ends_with_mdb(path)) result += ".mdb";
     if (s_dspf_show_open_close) {
@@ -352,7 +369,7 @@ DSPF_WIRE_INFO* DSPF_DB_CACHE::get_db(char const* path) {
     if (info.m_open_count == 0) {
         DSPF_WIRE_INFO* root = nullptr;
         try {
-            info.m_file = DSPF_WIRE_INFO::open_database(key, root);
+            info.m_file = DSPF_WIRE_INFO::open_database(key, root, &info.m_compressed);
         } catch (...) {
             // A refused file leaves no empty entry behind.
             m_db_info_by_path.erase(key);
@@ -361,8 +378,8 @@ DSPF_WIRE_INFO* DSPF_DB_CACHE::get_db(char const* path) {
         info.m_db = root;
         DSPF_CHECK(info.m_db != nullptr, "info.m_db");
         try {
-            info.m_templates =
-                std::make_unique<DSPF_MAPPED_TEMPLATES>(info.m_file->get_address(), info.m_file->get_size(), root);
+            info.m_templates = std::make_unique<DSPF_MAPPED_TEMPLATES>(
+                info.m_file->get_address(), info.m_file->get_size(), root, ends_with_mdb(key) ? key : key + ".mdb");
         } catch (...) {
             m_db_info_by_path.erase(key);
             throw;
@@ -395,8 +412,10 @@ void DSPF_DB_CACHE::close_db(DSPF_WIRE_INFO* db) {
 }
 
 DSPF_DB_CACHE::DBINFO* DSPF_DB_CACHE::compressed_entry(char const* path) {
-    std::string const common = DSPF_WIRE_INFO::common_path_from_corner_path(path);
-    auto found = m_db_info_by_path.find(common);
+    // A path without a corner has no common database to prefer.
+    auto found = m_db_info_by_path.end();
+    if (corner_underscore(path) != std::string::npos)
+        found = m_db_info_by_path.find(DSPF_WIRE_INFO::common_path_from_corner_path(path));
     if (found == m_db_info_by_path.end() || found->second.m_open_count == 0) found = m_db_info_by_path.find(path);
     if (found == m_db_info_by_path.end() || found->second.m_open_count < 0 || found->second.m_file == nullptr)
         return nullptr;
@@ -407,7 +426,7 @@ DSPF_COMPRESSED_CIRCUITS* DSPF_DB_CACHE::get_compressed_db(char const* path) {
     CACHE_LOCK lock(m_mutex);
     DBINFO* info = compressed_entry(path);
     if (info == nullptr) return nullptr;
-    return info->m_file->find<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS").first;
+    return info->m_compressed;
 }
 
 DSPF_COMPRESSED_CIRCUITS* DSPF_DB_CACHE::open_compressed_db(char const* path, DSPF_WIRE_INFO*& holder) {
@@ -415,7 +434,7 @@ DSPF_COMPRESSED_CIRCUITS* DSPF_DB_CACHE::open_compressed_db(char const* path, DS
     holder = nullptr;
     DBINFO* info = compressed_entry(path);
     if (info == nullptr || info->m_open_count == 0) return nullptr;
-    DSPF_COMPRESSED_CIRCUITS* found = info->m_file->find<DSPF_COMPRESSED_CIRCUITS>("COMPRESSED_CIRCUITS").first;
+    DSPF_COMPRESSED_CIRCUITS* found = info->m_compressed;
     if (found == nullptr) return nullptr;
     ++info->m_open_count;
     holder = info->m_db;

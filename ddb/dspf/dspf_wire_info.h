@@ -23,10 +23,14 @@
 //
 // Opening checks the file before the mapping library touches it (a regular
 // file, at least the library's header long, marked initialised) and, once
-// mapped, that the file holds the whole segment its header records; any
-// other file is refused with "Could not load database: %s (%s)". Nothing
-// else is read at open. Offsets stored in the records are checked where
-// they are followed.
+// mapped, before anything in it is used (dspf_check_mapped_database): the
+// file holds the whole segment its header records, the named-object
+// directory, and every container the root and the compressed circuits hold
+// (the hash maps node by node). Offsets stored in single circuits (their
+// templates, load gids and RC arrays) are checked where they are followed.
+// A file that fails is refused with the read error (MSG_READ_ERROR_EXCEPTION)
+// "Could not load database: %s (%s)", the file and what is wrong; the process
+// goes on, and nothing of the refused file stays mapped or cached.
 //
 //     DSPF_WIRE_INFO* root = nullptr;
 //     {
@@ -37,7 +41,8 @@
 //     ...
 //     global_db_cache->close_db(db);
 //
-// Every failure here is an internal error (module "DSPF").
+// A refused file is a read error; broken invariants of a build are internal
+// errors (module "DSPF").
 #pragma once
 
 #include <cstdint>
@@ -179,8 +184,14 @@ class DSPF_WIRE_INFO {
     // Creates "<path>.mdb" (replacing a file there) of `size` bytes.
     static CREATED_FILE create_database(std::string const& path, DSPF_WIRE_INFO*& root,
                                         std::vector<std::uint32_t> const& gids, std::uint64_t size);
-    // Maps a finished database copy-on-write (".mdb" appended when missing).
-    static std::unique_ptr<shm_mapped_file_t> open_database(std::string const& path, DSPF_WIRE_INFO*& root);
+    // Maps a finished database copy-on-write (".mdb" appended when missing),
+    // checked before it is handed out; `compressed` (when not null) receives
+    // its "COMPRESSED_CIRCUITS" or null.
+    static std::unique_ptr<shm_mapped_file_t> open_database(std::string const& path, DSPF_WIRE_INFO*& root,
+                                                            DSPF_COMPRESSED_CIRCUITS** compressed = nullptr);
+    // The common database's path of a corner database's path: the file
+    // name's part from its last "_" on becomes "_common". A file name
+    // without "_<corner>" is refused with the read error that says so.
     static std::string common_path_from_corner_path(std::string const& path);
     static std::string common_path_from_trd_path(std::string const& path);
 
@@ -380,6 +391,20 @@ void partition_delays(std::vector<CIRCUIT_DELAYS>::iterator first, std::vector<C
 // count - 1 (the first of equally near ones; `first` for count <= 0).
 int find_repr(std::vector<CIRCUIT_DELAYS> const& records, int first, int count);
 
+// The named objects of a mapped database that passed its check.
+struct DSPF_MAPPED_OBJECTS {
+    std::uint32_t const* m_schema = nullptr;
+    DSPF_WIRE_INFO* m_root = nullptr;
+    DSPF_COMPRESSED_CIRCUITS* m_compressed = nullptr;  // null when the database has none
+};
+
+// Checks a mapped database before its first use (the file already known to
+// hold the whole segment) and finds its named objects; throws the read error
+// of dspf_refuse_database, or "Bad schema number for mdb file: <file>".
+DSPF_MAPPED_OBJECTS dspf_check_mapped_database(shm_mapped_file_t const& file, std::string const& file_name);
+// Throws MSG_READ_ERROR_EXCEPTION "Could not load database: <file> (<why>)".
+[[noreturn]] void dspf_refuse_database(std::string const& file_name, std::string const& why);
+
 // The process-wide cache of open databases (one instance, global_db_cache).
 class DSPF_DB_CACHE {
   public:
@@ -390,6 +415,8 @@ class DSPF_DB_CACHE {
         // The mapping's templates, registered while it is mapped (released
         // before the mapping).
         std::unique_ptr<DSPF_MAPPED_TEMPLATES> m_templates;
+        // "COMPRESSED_CIRCUITS" of the mapping, found when it was checked.
+        DSPF_COMPRESSED_CIRCUITS* m_compressed = nullptr;
     };
 
     DSPF_DB_CACHE();

@@ -42,10 +42,12 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/dev/dsym.h"
-#include "platform/fio/osi_file.h"
+#include "platform/fio/fio_open.h"
 #include "platform/gen/gen_string.h"
 #include "platform/ksym/ksym.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
 #include "platform/pdb/pdb_archive.h"
@@ -221,10 +223,13 @@ void save_bits(A& ar, const KTL_BOOL_VECTOR& v) {
 void load_bits(FDI_BINARY_IARCHIVE& ar, KTL_BOOL_VECTOR& v) {
     std::uint32_t n = 0;
     ar.load_binary(&n, sizeof n);
-    const std::uint32_t words = (n + 31u) / 32u;
-    ar.require(static_cast<std::uint64_t>(words) * sizeof(std::uint32_t));
+    // In 64 bits: a count near 2^32 has as many words as it says, which the
+    // bytes left must hold before the vector is sized.
+    const std::uint64_t words = (std::uint64_t(n) + 31u) / 32u;
+    ar.require(words * sizeof(std::uint32_t));
     v = KTL_BOOL_VECTOR(n, false);
-    for (std::uint32_t w = 0; w < words; ++w) ar.load_binary(&v.get_store(w), sizeof(std::uint32_t));
+    for (std::uint64_t w = 0; w < words; ++w)
+        ar.load_binary(&v.get_store(static_cast<std::uint32_t>(w)), sizeof(std::uint32_t));
 }
 
 std::string element_name(DEV_ELEMENT_ENUM kind) {
@@ -859,13 +864,54 @@ bool fdi_check_ddb_key(const char* key) {
 }
 
 namespace {
+// The read error of a binary model file: "Cannot read <path>: <why>".
+std::string binary_file_error(const std::string& path, const std::string& why) {
+    return "Cannot read " + path + ": " + why;
+}
+
+// What an archive exception of a model file says was wrong.
+std::string archive_reason(const boost::archive::archive_exception& e) {
+    switch (e.code) {
+        case boost::archive::archive_exception::input_stream_error:
+            return "it ends early or holds a value it cannot hold (input stream error)";
+        case boost::archive::archive_exception::unsupported_version:
+            return "its archive is of a version this build does not read (unsupported version)";
+        default:
+            return e.what();
+    }
+}
+
+// The serialization library's own header at the start of a model file,
+// checked on its first bytes before the whole file is read: a file that is
+// no model file (a 2 GiB file of zeros) is refused at once.
+void check_archive_header(const char* head, std::size_t size) {
+    FDI_FILE_BYTES bytes;
+    bytes.data.reset(new char[size]);
+    std::memcpy(bytes.data.get(), head, size);
+    bytes.size = size;
+    FDI_MEMORY_STREAMBUF buffer(bytes);
+    const FDI_BINARY_IARCHIVE check(buffer);
+}
+
 // The bytes of a regular file; a missing file, a folder, a FIFO or a device
-// is the archive's stream error, and nothing waits on it.
+// is refused with the read error naming it, and nothing waits on it.
 FDI_FILE_BYTES read_model_file(const char* name) {
-    const int fd = osi_open(name, 0, 0);
-    if (fd < 0)
-        boost::serialization::throw_exception(
-            boost::archive::archive_exception(boost::archive::archive_exception::input_stream_error));
+    std::string why;
+    const int fd = fio_open_regular(name, &why);
+    if (fd < 0) msg_read_failed(binary_file_error(name, "cannot open it: " + why));
+    {
+        char head[256];
+        ssize_t got = 0;
+        do {
+            got = ::pread(fd, head, sizeof head, 0);
+        } while (got < 0 && errno == EINTR);
+        try {
+            check_archive_header(head, got > 0 ? static_cast<std::size_t>(got) : 0);
+        } catch (const boost::archive::archive_exception& e) {
+            ::close(fd);
+            msg_read_failed(binary_file_error(name, std::string("it is no model file (") + e.what() + ")"));
+        }
+    }
     // A regular file: read at its size into one buffer, which is not cleared
     // first (every byte kept is read); a file that grows meanwhile is read
     // to its end, the buffer growing only when more bytes come.
@@ -933,6 +979,10 @@ FDI_TIMING_MODEL* load_pdb_form(const std::string& name) {
 }
 }  // namespace
 
+namespace {
+FDI_TIMING_MODEL* load_binary_form(const std::string& name, FDI_FILE_BYTES& bytes, std::string* build);
+}  // namespace
+
 FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model_from_file(const char* file_name, std::string* build) {
     const std::string name = file_name != nullptr ? file_name : "";
     msg_vdebug_impl(MSG_D_LEVEL_2, "Reading FDI data from a file: %s", name.c_str());
@@ -940,6 +990,19 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model_from_file(const char* file
 
     msg_vdebug_impl(MSG_D_LEVEL_2, "Reading boost serialized FDI file...");
     FDI_FILE_BYTES bytes = read_model_file(name.c_str());
+    try {
+        return load_binary_form(name, bytes, build);
+    } catch (const boost::archive::archive_exception& e) {
+        // A file cut or damaged before the body: its read error.
+        msg_read_failed(binary_file_error(name, archive_reason(e)));
+    }
+}
+
+namespace {
+// Steps of the binary form after the file's bytes are read: the archive's
+// header, the format version, the build text, the element-name table, the
+// build key and the body.
+FDI_TIMING_MODEL* load_binary_form(const std::string& name, FDI_FILE_BYTES& bytes, std::string* build) {
     FDI_MEMORY_STREAMBUF buffer(bytes);
     FDI_BINARY_IARCHIVE ar(buffer);
     std::uint32_t format = 0;
@@ -979,9 +1042,14 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model_from_file(const char* file
     ar >> key;
     fdi_check_ddb_key(key);
 
-    auto refuse = [](const char* why) {
+    // A body that does not read answers no model; the read error naming the
+    // file is posted.
+    auto refuse = [&name](const char* why) {
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "FDI_TIMING_MODEL_BODY load failed with exception \"%s\" - not loading this body", why);
+        MSG_E* message = new MSG_E();
+        message->set_text(binary_file_error(name, std::string("its model body does not read: ") + why));
+        msg_post(message, nullptr);
         return nullptr;
     };
     FDI_TIMING_MODEL_BODY* read = nullptr;
@@ -1015,7 +1083,12 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model_from_file(const char* file
     }
     t_body_in_construction = nullptr;
     std::unique_ptr<FDI_TIMING_MODEL_BODY> body(read);
-    if (body == nullptr) return nullptr;
+    // The writer ends the file with the body: bytes after it are damage.
+    if (ar.remaining() != 0) {
+        const std::string after = std::to_string(ar.remaining()) + " bytes follow the model body";
+        return refuse(after.c_str());
+    }
+    if (body == nullptr) return refuse("the stored body is a null pointer");
     try {
         body->init_device_ptrs(true);
         body->post_pdb_read_operations();
@@ -1025,7 +1098,8 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model_from_file(const char* file
     if (!fdi_gid_maps_cover_the_die(*body)) return refuse("the gid map does not cover the device's routing elements");
     static const bool s_create_rde = cfg_is_on("fdi_create_rde_on_file_load", false);
     if (s_create_rde)
-        return wrap_in_delay_estimator_interface(body.release(), DEV_FAMILY_INVALID, DEV_SPEED_INVALID,
-                                                 DAT_INVALID_MODEL, DEV_TIMING_MODEL_INVALID, false);
+        return FDI_TIMING_MODEL::wrap_in_delay_estimator_interface(
+            body.release(), DEV_FAMILY_INVALID, DEV_SPEED_INVALID, DAT_INVALID_MODEL, DEV_TIMING_MODEL_INVALID, false);
     return body.release();
 }
+}  // namespace

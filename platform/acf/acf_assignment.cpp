@@ -4,8 +4,10 @@
 #include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_variable_names.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <strings.h>
 
 namespace {
@@ -212,9 +214,24 @@ bool ACF_ASSIGNMENT::does_argument_exist(ACF_ARGUMENT_TYPE_ENUM argument) const 
     return false;
 }
 
+namespace {
+
+std::vector<std::string>& acf_variables_without_tcl_command() {
+    static std::vector<std::string> s_names;
+    return s_names;
+}
+
+}  // namespace
+
+void ACF_ASSIGNMENT::set_variables_without_tcl_command_for_test(std::vector<std::string> names) {
+    acf_variables_without_tcl_command() = std::move(names);
+}
+
 void ACF_ASSIGNMENT::get_variable_tcl_set_command(std::string& command, const char* prefix) const {
     command.clear();
     if (test_trait_of(ACF_VARIABLE_TRAIT_INTERNAL)) return;
+    std::vector<std::string> const& without = acf_variables_without_tcl_command();
+    if (std::find(without.begin(), without.end(), m_name) != without.end()) return;
     if (prefix != nullptr) command = prefix;
     command += "set_assignment -name " + acf_tcl_word(m_name);
     for (auto const& [option, text] : {std::pair{"-entity", &m_entity}, std::pair{"-section_id", &m_section},

@@ -31,6 +31,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ACF_REVISION_MANAGER;
 
@@ -153,6 +154,9 @@ class ACF_ASSIGNMENT {
     // null), into `command`; "" for an internal variable, which has none.
     //   set_assignment -name SYNTHESIS_SEED -entity top 3
     void get_variable_tcl_set_command(std::string& command, const char* prefix) const;
+    // The variables (settings names) whose Tcl command is "" from now on, as
+    // for a variable without a Tcl form, for tests of the callers; {} ends it.
+    static void set_variables_without_tcl_command_for_test(std::vector<std::string> names);
 
     // Present until removed.
     bool is_present() const { return m_present; }

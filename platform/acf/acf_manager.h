@@ -143,6 +143,9 @@ class ACF_REVISION_MANAGER {
     std::vector<std::string> get_list_of_revisions_for_project() const;
     // The open revision; "" when no project is open.
     const std::string& get_active_revision_name() const { return m_revision; }
+    // The name the open revision answers from now on, for tests of callers
+    // that meet a project manager giving an empty one.
+    void set_active_revision_name_for_test(std::string name) { m_revision = std::move(name); }
     // The display text of a settings-file category (information kind 0), or
     // its short name (kind 1); "" for another kind or number.
     std::string get_file_category_info(int category, int info_kind) const;

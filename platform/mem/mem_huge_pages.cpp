@@ -6,9 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <system_error>
-#include <thread>
-#include <vector>
+
+#include <tbb/parallel_for.h>
 
 namespace {
 
@@ -69,19 +68,7 @@ void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads) {
         const std::uintptr_t end = std::min(last, begin + piece);
         if (end > begin) (void)mem_populate_pages(reinterpret_cast<const void*>(begin), end - begin);
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(pieces);
-    std::size_t i = 1;
-    for (; i < pieces; ++i) {
-        try {
-            helpers.emplace_back(work, i);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(0);
-    for (; i < pieces; ++i) work(i);
-    for (std::thread& t : helpers) t.join();
+    tbb::parallel_for(std::size_t(0), pieces, work);
 #else
     (void)data;
     (void)bytes;

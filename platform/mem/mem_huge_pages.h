@@ -8,8 +8,8 @@
 // the block with huge pages when they are first touched (512 times fewer
 // faults and frees); a block under two of them is left alone.
 //
-// mem_prefault_pages faults the block's pages in, ready for writing, on up
-// to `threads` threads at once, so that the kernel clears (and, for huge
+// mem_prefault_pages faults the block's pages in, ready for writing, in up
+// to `threads` pieces at once (TBB tasks), so that the kernel clears (and, for huge
 // pages, gathers) them in parallel rather than one fault at a time on the
 // thread that fills the block; a block under 16 MiB is left alone. It only
 // maps pages: nothing in the block is written, so it may be the unbuilt room

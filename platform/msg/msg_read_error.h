@@ -25,3 +25,7 @@ class MSG_READ_ERROR_EXCEPTION : public std::runtime_error {
     explicit MSG_READ_ERROR_EXCEPTION(const std::string& text) : std::runtime_error(text) {}
     ~MSG_READ_ERROR_EXCEPTION() override;
 };
+
+// Posts `text` as an error message and throws MSG_READ_ERROR_EXCEPTION with
+// it: the refusal of a reader whose module has no message of its own for it.
+[[noreturn]] void msg_read_failed(const std::string& text);

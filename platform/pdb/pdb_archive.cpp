@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <tbb/parallel_for.h>
+
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_huge_pages.h"
 #include "platform/pdb/pdb_file.h"
@@ -87,13 +89,11 @@ struct FILE_BYTES {
 // of the stored bytes of its piece while they are in the cache; the pieces'
 // CRCs are combined in order. A piece that comes short (the file shrank
 // while it was read) ends the file there, and its CRC is left to be computed
-// from the bytes as they are; a piece whose thread cannot be had is read on
-// the caller's thread.
+// from the bytes as they are.
 void read_pieces(int fd, const std::string& path, FILE_BYTES& file) {
     std::vector<std::uint8_t>& bytes = file.bytes;
     const std::size_t size = bytes.size();
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t pieces = std::min({cores, PIECES_MAX, size / PIECE_MIN});
+    const std::size_t pieces = std::min({PIECES_MAX, size / PIECE_MIN});
     const std::size_t piece = size / pieces;
     struct PIECE {
         std::size_t begin;
@@ -111,20 +111,7 @@ void read_pieces(int fd, const std::string& path, FILE_BYTES& file) {
         const std::size_t skip = p.begin < PDB_FILE_HEADER_SIZE ? PDB_FILE_HEADER_SIZE - p.begin : 0;
         if (skip < p.size) p.crc = pdb_file_crc32(0, bytes.data() + p.begin + skip, p.size - skip);
     };
-    std::vector<std::thread> threads;
-    threads.reserve(pieces - 1);
-    std::vector<PIECE*> left;
-    left.reserve(pieces);
-    for (std::size_t i = 1; i < pieces; ++i) {
-        try {
-            threads.emplace_back(work, std::ref(parts[i]));
-        } catch (const std::system_error&) {
-            left.push_back(&parts[i]);
-        }
-    }
-    work(parts[0]);
-    for (PIECE* p : left) work(*p);
-    for (std::thread& t : threads) t.join();
+    tbb::parallel_for(std::size_t(0), pieces, [&](std::size_t i) { work(parts[i]); });
     for (const PIECE& p : parts) {
         if (p.read < 0) io_failure("read", path, std::strerror(p.error));
     }
@@ -161,6 +148,23 @@ FILE_BYTES read_file(const std::string& path) {
         invalid_path(path, "it is not a regular file");
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The header first: a file that is no archive, or whose size the header
+    // does not give (a sparse or foreign file of some GB), is refused before
+    // any memory is taken for it.
+    std::uint8_t header[PDB_FILE_HEADER_SIZE];
+    int header_error = 0;
+    const std::int64_t header_read = read_at(fd, header, sizeof header, 0, &header_error);
+    if (header_read < 0) {
+        ::close(fd);
+        io_failure("read", path, std::strerror(header_error));
+    }
+    try {
+        pdb_file_check_header(header, static_cast<std::size_t>(header_read), static_cast<std::uint64_t>(st.st_size),
+                              path);
+    } catch (...) {
+        ::close(fd);
+        throw;
+    }
     FILE_BYTES file;
     std::vector<std::uint8_t>& bytes = file.bytes;
     const auto size = static_cast<std::size_t>(st.st_size);

@@ -1,8 +1,12 @@
 // The archive file: header, checks and LZMA storage.
 #include "platform/pdb/pdb_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -12,10 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include <tbb/parallel_for.h>
 #include <zlib.h>
 
 #include "platform/cfg/cfg.h"
+#include "platform/fio/fio_open.h"
 #include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_file_check.h"
 
 namespace {
 
@@ -124,30 +131,17 @@ const char* decode_failure(lzma_ret code) {
 
 // The CRC-32 of a large stored block, in pieces on a few threads at once
 // (combined in order), so that checking an archive of some hundred MB before
-// it is read does not take longer than reading it; a small block, or a piece
-// whose thread cannot be had, on the caller's thread.
+// it is read does not take longer than reading it; a small block on the
+// caller's thread.
 std::uint32_t stored_crc32(const std::uint8_t* data, std::size_t size) {
     constexpr std::size_t MIN_PIECE = std::size_t(8) << 20;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t pieces = std::min({cores, std::size_t(8), size / MIN_PIECE});
+    const std::size_t pieces = std::min({std::size_t(8), size / MIN_PIECE});
     if (pieces < 2) return pdb_file_crc32(0, data, size);
     const std::size_t piece = size / pieces;
     auto piece_size = [&](std::size_t i) { return i + 1 == pieces ? size - i * piece : piece; };
     std::vector<std::uint32_t> crcs(pieces, 0);
-    std::vector<std::thread> threads;
-    threads.reserve(pieces - 1);
-    for (std::size_t i = 1; i < pieces; ++i) {
-        const std::uint8_t* begin = data + i * piece;
-        const std::size_t n = piece_size(i);
-        std::uint32_t* out = &crcs[i];
-        try {
-            threads.emplace_back([begin, n, out] { *out = pdb_file_crc32(0, begin, n); });
-        } catch (const std::system_error&) {
-            *out = pdb_file_crc32(0, begin, n);
-        }
-    }
-    crcs[0] = pdb_file_crc32(0, data, piece_size(0));
-    for (std::thread& t : threads) t.join();
+    tbb::parallel_for(std::size_t(0), pieces,
+                      [&](std::size_t i) { crcs[i] = pdb_file_crc32(0, data + i * piece, piece_size(i)); });
     std::uint32_t crc = crcs[0];
     for (std::size_t i = 1; i < pieces; ++i) crc = pdb_file_crc32_combine(crc, crcs[i], piece_size(i));
     return crc;
@@ -493,35 +487,83 @@ std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& s
 
 namespace {
 
-// pdb_file_open, with the stored bytes' CRC-32 computed here when
-// `known_crc` is null.
-std::unique_ptr<PDB_FILE_STREAM> open_file(std::vector<std::uint8_t>&& file, const std::string& name,
-                                           const std::uint32_t* known_crc) {
-    if (file.size() < PDB_FILE_HEADER_SIZE) {
-        corrupt(name, "it is shorter (" + std::to_string(file.size()) + " bytes) than an archive header");
+// Why an archive's header refuses the file (of `file_size` bytes, of which
+// `header_bytes` of the header were read), or "" when it admits it.
+std::string header_refusal(const std::uint8_t* header, std::size_t header_bytes, std::uint64_t file_size) {
+    if (header_bytes < PDB_FILE_HEADER_SIZE) {
+        return "it is shorter (" + std::to_string(header_bytes) + " bytes) than an archive header";
     }
-    const std::uint8_t* header = file.data();
-    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0) corrupt(name, "it is no persistence archive");
-    if (get_le<std::uint32_t>(header + 32) != pdb_file_crc32(0, header, 32)) corrupt(name, "its header is damaged");
+    if (std::memcmp(header, MAGIC, sizeof MAGIC) != 0) return "it is no persistence archive";
+    if (get_le<std::uint32_t>(header + 32) != pdb_file_crc32(0, header, 32)) return "its header is damaged";
     const auto version = get_le<std::uint16_t>(header + 8);
     if (version != PDB_FILE_VERSION) {
-        corrupt(name, "its format version " + std::to_string(version) + " is not the version " +
-                          std::to_string(PDB_FILE_VERSION) + " this build reads");
+        return "its format version " + std::to_string(version) + " is not the version " +
+               std::to_string(PDB_FILE_VERSION) + " this build reads";
     }
     const std::uint8_t storage = header[10];
     const std::uint8_t flags = header[11];
     if (storage != PDB_FILE_PLAIN && storage != PDB_FILE_XZ) {
-        corrupt(name, "its storage kind " + std::to_string(storage) + " is unknown");
+        return "its storage kind " + std::to_string(storage) + " is unknown";
     }
-    if ((flags & ~FLAG_TRANSFER_KINDS) != 0) corrupt(name, "its flags " + std::to_string(flags) + " are unknown");
+    if ((flags & ~FLAG_TRANSFER_KINDS) != 0) return "its flags " + std::to_string(flags) + " are unknown";
+    const auto stored_size = get_le<std::uint64_t>(header + 20);
+    const std::uint64_t present = file_size - PDB_FILE_HEADER_SIZE;
+    if (stored_size != present) {
+        return present < stored_size ? "it is truncated (" + std::to_string(present) + " of " +
+                                           std::to_string(stored_size) + " stored bytes)"
+                                     : std::to_string(present - stored_size) + " bytes follow its stored data";
+    }
+    return std::string();
+}
+
+}  // namespace
+
+void pdb_file_check_header(const std::uint8_t* header, std::size_t header_bytes, std::uint64_t file_size,
+                           const std::string& name) {
+    const std::string refusal = header_refusal(header, header_bytes, file_size);
+    if (!refusal.empty()) corrupt(name, refusal);
+}
+
+bool pdb_file_header_admits(const std::string& path, std::string* why, FIO_OPEN_STATUS* status) {
+    std::string reason;
+    FIO_OPEN_STATUS opened = FIO_OPEN_STATUS::OPENED;
+    const int fd = fio_open_regular(path.c_str(), &reason, &opened);
+    if (status != nullptr) *status = opened;
+    if (fd < 0) {
+        if (why != nullptr) *why = reason;
+        return false;
+    }
+    std::uint8_t header[PDB_FILE_HEADER_SIZE];
+    std::size_t got = 0;
+    struct stat info {};
+    bool failed = ::fstat(fd, &info) != 0;
+    while (!failed && got < sizeof header) {
+        const ssize_t n = ::pread(fd, header + got, sizeof header - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) failed = true;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    if (failed) reason = std::strerror(errno);
+    ::close(fd);
+    if (!failed) reason = header_refusal(header, got, static_cast<std::uint64_t>(info.st_size));
+    if (reason.empty()) return true;
+    if (why != nullptr) *why = reason;
+    return false;
+}
+
+namespace {
+
+// pdb_file_open, with the stored bytes' CRC-32 computed here when
+// `known_crc` is null.
+std::unique_ptr<PDB_FILE_STREAM> open_file(std::vector<std::uint8_t>&& file, const std::string& name,
+                                           const std::uint32_t* known_crc) {
+    pdb_file_check_header(file.data(), file.size(), file.size(), name);
+    const std::uint8_t* header = file.data();
+    const std::uint8_t flags = header[11];
+    const std::uint8_t storage = header[10];
     const auto stream_size = get_le<std::uint64_t>(header + 12);
     const auto stored_size = get_le<std::uint64_t>(header + 20);
-    const std::uint64_t present = file.size() - PDB_FILE_HEADER_SIZE;
-    if (stored_size != present) {
-        corrupt(name, present < stored_size ? "it is truncated (" + std::to_string(present) + " of " +
-                                                  std::to_string(stored_size) + " stored bytes)"
-                                            : std::to_string(present - stored_size) + " bytes follow its stored data");
-    }
     const std::uint8_t* stored = header + PDB_FILE_HEADER_SIZE;
     const std::uint32_t crc =
         known_crc != nullptr ? *known_crc : stored_crc32(stored, static_cast<std::size_t>(stored_size));

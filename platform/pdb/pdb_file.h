@@ -147,6 +147,13 @@ class PDB_FILE_XZ_PACKER final : public PDB_STREAM_SINK {
 };
 
 // Checks a file's bytes and starts its stream; `name` names the archive in messages.
+// Checks an archive's header (the first `header_bytes` bytes of a file of
+// `file_size` bytes, at most PDB_FILE_HEADER_SIZE of them read) as
+// pdb_file_open does, before anything else of the file is read: a file that
+// is no archive, or whose size its header does not give, is refused without
+// reading the rest. Throws the persistence error naming `name`.
+void pdb_file_check_header(const std::uint8_t* header, std::size_t header_bytes, std::uint64_t file_size,
+                           const std::string& name);
 std::unique_ptr<PDB_FILE_STREAM> pdb_file_open(std::vector<std::uint8_t>&& file, const std::string& name);
 // The same, for a caller that computed the CRC-32 of the bytes after the
 // header (all of them) while it read the file: the checks are the same, in

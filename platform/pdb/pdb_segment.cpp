@@ -35,10 +35,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include <tbb/parallel_for.h>
 
 #include "platform/msg/msg_internal_error.h"
 #include "platform/pdb/pdb_errc.h"
@@ -68,20 +69,17 @@ std::size_t read_plain_records(const std::uint8_t* in, std::uint8_t* records, st
 }
 
 // The stream bytes of plain records from which they are copied on a few
-// threads at once, and the most threads.
+// threads at once, and the most pieces.
 constexpr std::size_t PARALLEL_RECORDS_MIN_BYTES = std::size_t(16) << 20;
 constexpr std::size_t PARALLEL_RECORDS_THREADS = 8;
 
 // read_plain_records over a large run whose bytes have all arrived, in
-// pieces on a few threads (a piece whose thread cannot be had on the
-// caller's); the answer is the same, though records after a bad one may
+// pieces on a few threads; the answer is the same, though records after a bad one may
 // have been copied too.
 std::size_t read_plain_records_parallel(const std::uint8_t* in, std::uint8_t* records, std::size_t count,
                                         std::size_t stride, unsigned marks, std::size_t size) {
     const std::size_t stored = marks + size;
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t pieces =
-        std::min({cores, PARALLEL_RECORDS_THREADS, count * stored / (PARALLEL_RECORDS_MIN_BYTES / 4)});
+    const std::size_t pieces = std::min({PARALLEL_RECORDS_THREADS, count * stored / (PARALLEL_RECORDS_MIN_BYTES / 4)});
     if (pieces < 2) return read_plain_records(in, records, count, stride, marks, size);
     const std::size_t piece = count / pieces;
     std::vector<std::size_t> done(pieces, 0);
@@ -90,19 +88,7 @@ std::size_t read_plain_records_parallel(const std::uint8_t* in, std::uint8_t* re
         const std::size_t n = i + 1 == pieces ? count - begin : piece;
         done[i] = begin + read_plain_records(in + begin * stored, records + begin * stride, n, stride, marks, size);
     };
-    std::vector<std::thread> threads;
-    threads.reserve(pieces - 1);
-    std::size_t i = 1;
-    for (; i < pieces; ++i) {
-        try {
-            threads.emplace_back(work, i);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    work(0);
-    for (; i < pieces; ++i) work(i);
-    for (std::thread& t : threads) t.join();
+    tbb::parallel_for(std::size_t(0), pieces, work);
     // The first piece that stopped early holds the first bad record.
     for (std::size_t p = 0; p < pieces; ++p) {
         const std::size_t end = p + 1 == pieces ? count : (p + 1) * piece;

@@ -136,15 +136,32 @@ class ATCL_FRAME_SCOPE {
     ATCL_CALL_FRAME m_frame;
 };
 
+// Keeps a command's output in the order it was printed when stdout is a
+// file or a pipe, where Tcl's stdout channel and C stdio buffer apart: what
+// the script wrote through Tcl before the command goes out first, and what
+// the command printed through C stdio (the readers' and builders' progress
+// lines) goes out before anything the script writes after it.
+class ATCL_OUTPUT_ORDER_SCOPE {
+  public:
+    ATCL_OUTPUT_ORDER_SCOPE() {
+        if (Tcl_Channel const channel = Tcl_GetStdChannel(TCL_STDOUT); channel != nullptr) Tcl_Flush(channel);
+    }
+    ~ATCL_OUTPUT_ORDER_SCOPE() { std::fflush(stdout); }
+    ATCL_OUTPUT_ORDER_SCOPE(ATCL_OUTPUT_ORDER_SCOPE const&) = delete;
+    ATCL_OUTPUT_ORDER_SCOPE& operator=(ATCL_OUTPUT_ORDER_SCOPE const&) = delete;
+};
+
 int atcl_string_command(ClientData client_data, Tcl_Interp* interp, int argc, char const** argv) {
     auto const* entry = static_cast<ATCL_COMMAND_ENTRY const*>(client_data);
     ATCL_FRAME_SCOPE const scope(interp, entry);
+    ATCL_OUTPUT_ORDER_SCOPE const order;
     return atcl_guard(interp, [&] { return entry->m_callback.m_proc(nullptr, interp, argc, argv); });
 }
 
 int atcl_object_command(ClientData client_data, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
     auto const* entry = static_cast<ATCL_COMMAND_ENTRY const*>(client_data);
     ATCL_FRAME_SCOPE const scope(interp, entry);
+    ATCL_OUTPUT_ORDER_SCOPE const order;
     return atcl_guard(interp, [&] { return entry->m_callback.m_obj_proc(nullptr, interp, objc, objv); });
 }
 

@@ -7,19 +7,10 @@
 #include "python/report_db/rdb_msgs.h"
 
 #include <cstring>
-#include <sstream>
 #include <utility>
 
 namespace {
 MEM_INITIALIZER s_mem_initializer("");
-
-// nlohmann's stream output at width 0: the compact form.
-std::string to_text(const nlohmann::json& value) {
-    std::ostringstream out;
-    out.width(0);
-    out << value;
-    return std::move(out).str();  // the stream's buffer itself, not a copy of it
-}
 }  // namespace
 
 bool load_report(std::string /*revision_name*/, std::string snapshot_str) {
@@ -36,12 +27,12 @@ bool load_report(std::string /*revision_name*/, std::string snapshot_str) {
 
 void unload_report() {}
 
-std::string get_toc_dict(std::string revision_name) {
+RDB_JSON_TEXT get_toc_dict(std::string revision_name) {
     const RDB_REPORT_GEN_JSON generator;
-    return to_text(*generator.get_json_toc(revision_name));
+    return RDB_JSON_TEXT{generator.get_json_toc(revision_name)};
 }
 
-std::string get_panel_dict(std::string revision_name, std::string panel_name) {
+RDB_JSON_TEXT get_panel_dict(std::string revision_name, std::string panel_name) {
     const RDB_REPORT_GEN_JSON generator;
-    return to_text(*generator.get_json_panel(revision_name, panel_name));
+    return RDB_JSON_TEXT{generator.get_json_panel(revision_name, panel_name)};
 }

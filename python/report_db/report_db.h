@@ -9,6 +9,11 @@
 // by ascending key, UTF-8 raw). The functions below are the C++ side; SWIG
 // wraps them (report_db_py.i), with three vector types beside them.
 //
+// The two queries answer the generator's value itself (RDB_JSON_TEXT, the
+// store's shared read-only value, not a copy); the wrapper writes it into
+// the Python str it returns (rdb_py_text.h), so a large panel is held as one
+// text, not as a C++ text and a Python copy of it.
+//
 //   >>> import report_db_py
 //   >>> report_db_py.load_report("top", "final")
 //   True
@@ -21,6 +26,8 @@
 
 #include <string>
 
+#include "platform/rdb/rdb_report_gen_json.h"
+
 // The snapshot names load_report accepts, in the design database's order.
 inline constexpr const char* RDB_SNAPSHOT_NAMES[] = {
     "none",   "source",  "elaborated",  "partitioned", "wysiwyg", "synthesized", "planned", "early_placed", "placed",
@@ -28,5 +35,10 @@ inline constexpr const char* RDB_SNAPSHOT_NAMES[] = {
 
 bool load_report(std::string revision_name, std::string snapshot_str);
 void unload_report();
-std::string get_toc_dict(std::string revision_name);
-std::string get_panel_dict(std::string revision_name, std::string panel_name);
+// A query's answer: the value whose compact JSON text the Python function returns.
+struct RDB_JSON_TEXT {
+    RDB_JSON_VALUE m_value;
+};
+
+RDB_JSON_TEXT get_toc_dict(std::string revision_name);
+RDB_JSON_TEXT get_panel_dict(std::string revision_name, std::string panel_name);

@@ -7,6 +7,7 @@
 %{
 #include "platform/mem/mem_initializer.h"
 #include "platform/rdb/rdb_report_gen_json.h"
+#include "python/report_db/rdb_py_text.h"
 #include "python/report_db/report_db.h"
 
 #include <functional>
@@ -145,6 +146,51 @@ RDB_VECTOR_CHECKS(std::vector<int>)
 RDB_VECTOR_CHECKS(std::vector<long>)
 RDB_VECTOR_CHECKS(std::vector<SWIG_STL_STRING>)
 
+// A count (a size_type argument: reserve, resize, insert, the constructors)
+// is an int from 0 to 2^64 - 1. A negative int is refused with
+// OverflowError; an int of 2^64 or more, like anything that is not an int,
+// with TypeError (SWIG's own reader answers OverflowError for both ends).
+// The overloads' candidate test is SWIG's, which refuses both alike.
+%{
+static_assert(sizeof(std::size_t) == sizeof(unsigned long long), "a count is read as unsigned long long");
+
+int rdb_as_count(PyObject* obj, std::size_t* value) {
+    if (!PyLong_Check(obj)) return SWIG_TypeError;
+    int overflow = 0;
+    const long long small = PyLong_AsLongLongAndOverflow(obj, &overflow);
+    if (small == -1 && overflow == 0 && PyErr_Occurred()) {
+        PyErr_Clear();
+        return SWIG_TypeError;
+    }
+    if (overflow < 0 || (overflow == 0 && small < 0)) return SWIG_OverflowError;
+    if (overflow == 0) {
+        *value = static_cast<std::size_t>(small);
+        return SWIG_OK;
+    }
+    const unsigned long long large = PyLong_AsUnsignedLongLong(obj);
+    if (large == static_cast<unsigned long long>(-1) && PyErr_Occurred()) {
+        PyErr_Clear();
+        return SWIG_TypeError;  // 2^64 or more
+    }
+    *value = static_cast<std::size_t>(large);
+    return SWIG_OK;
+}
+%}
+
+%define RDB_COUNT_ARGUMENT(VECTOR)
+%typemap(in, noblock=1) VECTOR::size_type (std::size_t count, int code = 0) {
+    code = rdb_as_count($input, &count);
+    if (!SWIG_IsOK(code)) {
+        %argument_fail(code, "$type", $symname, $argnum);
+    }
+    $1 = static_cast<$1_ltype>(count);
+}
+%enddef
+
+RDB_COUNT_ARGUMENT(std::vector<int>)
+RDB_COUNT_ARGUMENT(std::vector<long>)
+RDB_COUNT_ARGUMENT(std::vector<SWIG_STL_STRING>)
+
 // SWIG frames a documentation string of several lines with a line break
 // before and after it, so the texts here are given without those two.
 %feature("docstring") std::vector<int>::~vector "delete_IntVector(IntVector self)\n\nParameters:\n    self: std::vector< int > *\n";
@@ -224,7 +270,17 @@ struct traits_asptr<std::vector<long>> {
 %feature("docstring") get_toc_dict "get_toc_dict(std::string revision_name) -> SWIG_STL_STRING\n\nParameters:\n    revision_name: std::string\n";
 %feature("docstring") get_panel_dict "get_panel_dict(std::string revision_name, std::string panel_name) -> SWIG_STL_STRING\n\nParameters:\n    revision_name: std::string\n    panel_name: std::string\n";
 
+// The two queries answer the generator's value; it is written straight into
+// the str returned (rdb_py_text.h), so no C++ copy of the text is made on the
+// way. A value that cannot be written (a string that is not UTF-8) raises
+// RuntimeError with the JSON library's text, as from inside the call.
+%feature("novaluewrapper") RDB_JSON_TEXT;
+%typemap(out) RDB_JSON_TEXT {
+    $result = rdb_py_json_text(*$1.m_value);
+    if (!$result) SWIG_fail;
+}
+
 bool load_report(std::string revision_name, std::string snapshot_str);
 void unload_report();
-SWIG_STL_STRING get_toc_dict(std::string revision_name);
-SWIG_STL_STRING get_panel_dict(std::string revision_name, std::string panel_name);
+RDB_JSON_TEXT get_toc_dict(std::string revision_name);
+RDB_JSON_TEXT get_panel_dict(std::string revision_name, std::string panel_name);

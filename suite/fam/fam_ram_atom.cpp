@@ -84,17 +84,32 @@ const CDB_ATOM_NODE::ATOM_BITS& FAM_RAM_ATOM::get_legal_bits() const {
     return s_bits;
 }
 
+std::string FAM_RAM_ATOM::get_mif_file_fullpath(FIO_PATH const& project_dir) const {
+    if (m_mif_file.empty()) return std::string();
+    return FIO_PATH(project_dir.text(), m_mif_file).fullpath();
+}
+
 bool FAM_RAM_ATOM::on_reconfig(CDB_RECONFIG_INFO* info) {
     if (info == nullptr || info->get_kind() != CDB_RECONFIG_INFO::MIF_UPDATE) return false;
     if (m_mif_file.empty()) {
         info->set_mif_file_usage(CDB_RECONFIG_INFO::MIF_NOT_USED);
         return false;
     }
-    std::string const own = FIO_PATH(info->get_project_dir().text(), m_mif_file).fullpath();
-    if (own != FIO_PATH(info->get_mif_file_path()).fullpath()) {
+    return take_offer(info, get_mif_file_fullpath(info->get_project_dir()),
+                      FIO_PATH(info->get_mif_file_path()).fullpath());
+}
+
+bool FAM_RAM_ATOM::take_offer(CDB_RECONFIG_INFO* info, std::string const& own_fullpath,
+                              std::string const& offered_fullpath) {
+    if (own_fullpath.empty() || own_fullpath != offered_fullpath) {
         info->set_mif_file_usage(CDB_RECONFIG_INFO::MIF_NOT_USED);
         return false;
     }
     info->set_mif_file_usage(CDB_RECONFIG_INFO::MIF_USED);
     return fam_read_file(info->get_mif_file_path(), m_init_contents);
+}
+
+FAM_RAM_ATOM* fam_ram_atom_answering_by_path(CDB_ATOM_NODE* atom) {
+    if (atom == nullptr || typeid(*atom) != typeid(FAM_RAM_ATOM)) return nullptr;
+    return static_cast<FAM_RAM_ATOM*>(atom);
 }

@@ -14,6 +14,13 @@
 // MIF_NOT_USED and false; a file it uses but cannot read is MIF_USED and
 // false (the old contents stay).
 //
+// The answer depends only on the two full paths, so a caller that offers many
+// files to many atoms can resolve each atom's file once
+// (get_mif_file_fullpath), normalise each offered file once, and offer a file
+// only to the atoms whose full path it is (take_offer with both paths); the
+// atoms of a class that derives from this one may answer otherwise
+// (fam_ram_atom_answering_by_path tells them apart) and get every offer.
+//
 //     auto* ram = new FAM_RAM_ATOM(false, "rom.mif");   // a RAM block
 //     netlist.add_node(ram);
 //     CDB_RECONFIG_INFO info(FIO_PATH(dir, "rom.mif").fullpath(), FIO_PATH(dir), netlist.get_namespace());
@@ -66,6 +73,14 @@ class FAM_RAM_ATOM : public CDB_ATOM_NODE {
     bool is_lutram() const override { return m_is_lutram; }
     bool on_reconfig(CDB_RECONFIG_INFO* info) override;
 
+    // The full path of the atom's file resolved against `project_dir`
+    // (FIO_PATH::fullpath()); empty when the atom names no file.
+    std::string get_mif_file_fullpath(FIO_PATH const& project_dir) const;
+    // on_reconfig's answer to a memory-initialisation request, given the
+    // atom's full path for the request's project directory and the offered
+    // file's full path, both already normalised (FIO_PATH::fullpath()).
+    bool take_offer(CDB_RECONFIG_INFO* info, std::string const& own_fullpath, std::string const& offered_fullpath);
+
     // The stored form: the atom part, then the file name, the contents and the kind.
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_CDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<FAM_RAM_ATOM> s_thunk;
@@ -75,3 +90,7 @@ class FAM_RAM_ATOM : public CDB_ATOM_NODE {
     std::string m_mif_file;
     std::string m_init_contents;
 };
+
+// `atom` when it is a FAM_RAM_ATOM itself (not of a derived class), whose
+// answer to an offered file is the comparison of full paths above; else null.
+FAM_RAM_ATOM* fam_ram_atom_answering_by_path(CDB_ATOM_NODE* atom);

@@ -13,12 +13,13 @@
 #include "sys/mdb/mdb_msgs.h"
 #include "sys/mdb/mdb_own_roles_item.h"
 
-#include <QtCore/QFile>
+#include <QtCore/QSaveFile>
 #include <QtCore/QSignalBlocker>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -303,53 +304,73 @@ void MDB_COMPARE_REV_TREE_MODEL::remove_row_if_no_child(QStandardItem* item) {
     }
 }
 
-void mdb_load_keyed_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, QString const& section_title) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return;
-    QStandardItem* const section = model->find_or_append_section(section_title);
-    int const column = model->columnCount() - 1;
-    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
-        model->set_value(section, model->find_or_append_row(section, key), column, latin1(value));
-    });
-    model->remove_row_if_no_child(section);
+namespace {
+
+// Reads the summary file at `path` into `model` once `begin` has run (a file
+// refused before reading creates nothing); false, with "<path>: <reason>" in
+// `why`, for such a file.
+bool mdb_load_summary(std::string const& path, std::string* why, std::function<void()> const& begin,
+                      std::function<void(std::string_view key, std::string_view value)> const& on_line) {
+    std::string reason;
+    if (mdb_read_summary_file(path, on_line, &reason, begin)) return true;
+    if (why != nullptr) *why = path + ": " + reason;
+    return false;
 }
 
-void mdb_load_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return;
-    QStandardItem* const section = model->find_or_append_section(REV_TIMING_ROW_TITLE);
+}  // namespace
+
+bool mdb_load_keyed_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, QString const& section_title,
+                            std::string* why) {
+    QStandardItem* section = nullptr;
+    int const column = model->columnCount() - 1;
+    bool const read = mdb_load_summary(
+        path, why, [&] { section = model->find_or_append_section(section_title); },
+        [&](std::string_view key, std::string_view value) {
+            model->set_value(section, model->find_or_append_row(section, key), column, latin1(value));
+        });
+    if (read) model->remove_row_if_no_child(section);
+    return read;
+}
+
+bool mdb_load_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, std::string* why) {
+    QStandardItem* section = nullptr;
     QStandardItem* group = nullptr;
-    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
-        if (key.substr(0, 4) == "Type") {
-            group = model->append_child(section, latin1(value), true);
-            return;
-        }
-        // A key line before the first group line has no group to go to.
-        if (group == nullptr) return;
-        model->append_child(group, latin1(key), false);
-        model->set_value(group, group->rowCount() - 1, model->columnCount() - 1, latin1(value));
-    });
+    bool const read = mdb_load_summary(
+        path, why, [&] { section = model->find_or_append_section(REV_TIMING_ROW_TITLE); },
+        [&](std::string_view key, std::string_view value) {
+            if (key.substr(0, 4) == "Type") {
+                group = model->append_child(section, latin1(value), true);
+                return;
+            }
+            // A key line before the first group line has no group to go to.
+            if (group == nullptr) return;
+            model->append_child(group, latin1(key), false);
+            model->set_value(group, group->rowCount() - 1, model->columnCount() - 1, latin1(value));
+        });
+    if (!read) return false;
     model->remove_row_if_no_child(group);
     model->remove_row_if_no_child(section);
+    return true;
 }
 
-void mdb_load_sta_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in.is_open()) return;
-    QStandardItem* const section = model->find_or_append_section(REV_STA_TIMING_ROW_TITLE);
+bool mdb_load_sta_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, std::string* why) {
+    QStandardItem* section = nullptr;
     QStandardItem* group = nullptr;
-    mdb_read_summary(in, [&](std::string_view key, std::string_view value) {
-        if (key == "Type ") {
-            QString const title = latin1(value);
-            bool found = false;
-            group = model->find_child(section, title, found);
-            if (!found) group = model->append_child(section, title, true);
-            return;
-        }
-        if (group == nullptr) return;
-        model->set_value(group, model->find_or_append_row(group, key), model->columnCount() - 1, latin1(value));
-    });
-    model->remove_row_if_no_child(section);
+    bool const read = mdb_load_summary(
+        path, why, [&] { section = model->find_or_append_section(REV_STA_TIMING_ROW_TITLE); },
+        [&](std::string_view key, std::string_view value) {
+            if (key == "Type ") {
+                QString const title = latin1(value);
+                bool found = false;
+                group = model->find_child(section, title, found);
+                if (!found) group = model->append_child(section, title, true);
+                return;
+            }
+            if (group == nullptr) return;
+            model->set_value(group, model->find_or_append_row(group, key), model->columnCount() - 1, latin1(value));
+        });
+    if (read) model->remove_row_if_no_child(section);
+    return read;
 }
 
 QString mdb_csv_field(QString const& text) {
@@ -386,12 +407,25 @@ void mdb_write_csv(MDB_COMPARE_REV_TREE_MODEL* model, QTextStream& out) {
     }
 }
 
-bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& chosen) {
+bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& chosen, std::string* why) {
     FIO_PATH path(chosen);
     if (!path.has_extension()) path.extension(fio_get_default_extension_type(FIO_FILE_TYPE_CSV), "");
     std::string const full = path.fullpath();
-    QFile file(QString::fromLocal8Bit(full.c_str()));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    auto const refuse = [&](std::string const& reason) {
+        MSG_POST* const message = MSG_MDB::O::CANT_CREATE_OR_OVERWRITE_FILE(full + ": " + reason);
+        if (why != nullptr) *why = message->get_user_text();
+        msg_post(message, nullptr);
+        return false;
+    };
+    // Opening a FIFO for writing waits for a reader, and a device or a
+    // folder is not a file to replace: only a regular file (or none) is.
+    std::error_code error;
+    std::filesystem::file_status const status = std::filesystem::status(full, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        return refuse(std::filesystem::is_directory(status) ? "it is a directory, not a regular file"
+                                                            : "it is not a regular file");
+    QSaveFile file(QString::fromLocal8Bit(full.c_str()));
+    if (!file.open(QIODevice::WriteOnly)) return refuse(file.errorString().toLocal8Bit().toStdString());
     bool written = false;
     {
         QTextStream out(&file);
@@ -399,13 +433,13 @@ bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const
         out.flush();
         written = out.status() == QTextStream::Ok;
     }
-    written = file.flush() && written;
-    file.close();
     written = written && file.error() == QFileDevice::NoError;
     if (!written) {
-        msg_post(MSG_MDB::O::CANT_CREATE_OR_OVERWRITE_FILE(full), nullptr);
-        return false;
+        std::string const reason = file.errorString().toLocal8Bit().toStdString();
+        file.cancelWriting();
+        return refuse(reason);
     }
+    if (!file.commit()) return refuse(file.errorString().toLocal8Bit().toStdString());
     msg_post(MSG_MDB::O::COMPARE_REVISION_EXPORT(full), nullptr);
     return true;
 }

@@ -151,13 +151,19 @@ class MDB_COMPARE_REV_TREE_MODEL : public AFCQ_TREE_MODEL {
     std::unique_ptr<QStandardItem> m_cell_prototype;
 };
 
+// The summary loaders. A file that cannot be opened as a regular file (a
+// missing file, a folder, a FIFO, a device) adds nothing and creates no
+// section: the loader answers false with "<path>: <reason>" in `why`.
+//
 // Reads one "syn.summary", "merge.summary" or "fit.summary" file into the
 // last column, under the section `section_title`.
-void mdb_load_keyed_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, QString const& section_title);
+bool mdb_load_keyed_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, QString const& section_title,
+                            std::string* why = nullptr);
 // Reads one "tan.summary" file: each revision appends its own groups.
-void mdb_load_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path);
+bool mdb_load_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path, std::string* why = nullptr);
 // Reads one "sta.summary" file: groups with the same title are shared.
-void mdb_load_sta_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path);
+bool mdb_load_sta_timing_summary(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& path,
+                                 std::string* why = nullptr);
 
 // Writes `model` as comma-separated text: the header line with a leading
 // ",", a heading line per row with children, and per data row each cell
@@ -169,11 +175,15 @@ void mdb_write_csv(MDB_COMPARE_REV_TREE_MODEL* model, QTextStream& out);
 QString mdb_csv_field(QString const& text);
 
 // The export step: `chosen` gets the CSV extension when it has none, the
-// file is replaced with `model`'s text, and the outcome is posted (the
-// export message, or the can't-write message when writing or closing
-// failed). A file that cannot be opened gives nothing written and nothing
-// posted. Returns true when the file was written.
-bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& chosen);
+// file is replaced with `model`'s text, and the outcome is posted: the
+// export message, or the can't-write message naming the file and why
+// ("<path>: Permission denied"). A path that is there but no regular file (a
+// folder, a FIFO, a device) is refused before it is opened. The text goes to
+// a new file beside the old one that replaces it once complete, so a failed
+// export leaves any earlier file as it was and no partial one. Returns true
+// when the file was written; otherwise `why` (when given) holds the posted
+// message's text.
+bool mdb_export_compare_csv(MDB_COMPARE_REV_TREE_MODEL* model, std::string const& chosen, std::string* why = nullptr);
 
 // The settings file of `revision`: the project file's path with the revision
 // as base name and the settings-file extension.

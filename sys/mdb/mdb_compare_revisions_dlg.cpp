@@ -10,6 +10,7 @@
 #include "platform/shell/afcq_util.h"
 #include "sys/mdb/mdb_check.h"
 #include "sys/mdb/mdb_compare_rev_data.h"
+#include "sys/mdb/mdb_fit_layout.h"
 #include "sys/mdb/mdb_guard.h"
 
 #include <QHeaderView>
@@ -58,6 +59,7 @@ MDB_COMPARE_REVISIONS_DLG::MDB_COMPARE_REVISIONS_DLG(QWidget* parent) : AFCQ_DIA
     m_result_view->setModel(m_results);
     m_assignment_view->setModel(m_assignments);
     m_ui.horizontalLayout->addWidget(m_tab);
+    mdb_fit_layout(this, {m_result_view, m_assignment_view});
 
     afcq_safe_connect(m_ui.buttonBox, SIGNAL(rejected()), this, SLOT(reject()));
     afcq_safe_connect(m_ui.m_export_button, SIGNAL(clicked()), this, SLOT(export_clicked()));
@@ -147,6 +149,11 @@ void MDB_COMPARE_REVISIONS_DLG::export_clicked() {
         if (chosen.isEmpty()) return;
         MDB_COMPARE_REV_TREE_MODEL* const model =
             m_tab->currentIndex() == tab_assignment_index ? m_assignments : m_results;
-        mdb_export_compare_csv(model, chosen.front().toLocal8Bit().toStdString());
+        // A failed export says why beside the Export button (as well as in
+        // the posted message); the next export that succeeds clears it.
+        std::string why;
+        bool const exported = mdb_export_compare_csv(model, chosen.front().toLocal8Bit().toStdString(), &why);
+        m_ui.m_export_status_label->setText(exported ? QString() : QString::fromLocal8Bit(why.c_str()));
+        m_ui.m_export_status_label->setVisible(!exported);
     });
 }

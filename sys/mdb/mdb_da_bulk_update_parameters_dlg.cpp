@@ -4,6 +4,7 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/shell/afcq_util.h"
 #include "sys/mdb/mdb_guard.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include <QCloseEvent>
 #include <QPushButton>
@@ -107,6 +108,7 @@ MDB_DA_BULK_UPDATE_PARAMETERS_DLG::MDB_DA_BULK_UPDATE_PARAMETERS_DLG(DA::DRC_OBJ
                                                                      QStringList apps, QWidget* parent)
     : AFCQ_DIALOG(parent), m_parameter_path(parameter_path), m_value(value), m_apps(std::move(apps)) {
     m_ui.setupUi(this);
+    mdb_fit_layout(this, {m_ui.m_bulk_updates_rules_treeview});
     QStringList const parts =
         m_parameter_path.split(DA::DRC_SERVICE::get_property_path_separator(), Qt::KeepEmptyParts, Qt::CaseSensitive);
     if (parts.size() >= 2) m_parameter_name = parts[1];

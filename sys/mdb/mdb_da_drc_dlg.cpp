@@ -6,6 +6,7 @@
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/da_drc_service.h"
 #include "sys/mdb/mdb_guard.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include <QCoreApplication>
 
@@ -157,7 +158,8 @@ void Ui_MDB_DA_DRC_DLG::setupUi(QDialog* dialog) {
     QWidget::setTabOrder(m_output_file_enable, m_tcl_command);
 
     retranslateUi(dialog);
-    QMetaObject::connectSlotsByName(dialog);
+    // The dialog connects its slots itself: none of their names (on_...)
+    // is one for automatic connection, and asking for it only warns.
 }
 
 void Ui_MDB_DA_DRC_DLG::retranslateUi(QDialog* dialog) {
@@ -243,6 +245,7 @@ MDB_DA_DRC_DLG::MDB_DA_DRC_DLG(QWidget* parent, QString const& snapshot, QString
     afcq_safe_connect(m_ui.m_output_file_enable, SIGNAL(stateChanged(int)), this, SLOT(on_output_file_enable(int)));
     afcq_safe_connect(m_ui.m_output_file_name->dir_line_edit, SIGNAL(textChanged(QString)), this,
                       SLOT(on_output_file_name_changed(QString)));
+    mdb_fit_layout(this, {m_ui.m_rules_treeview, m_ui.m_parameters_treeview});
 
     update_rules(false);
 }

@@ -11,6 +11,7 @@
 #include "platform/shell/kui_app.h"
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_msgs.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include <QPushButton>
 
@@ -72,6 +73,7 @@ MDB_EXPORT_DB_DLG::MDB_EXPORT_DB_DLG(QString const& default_path, QWidget* paren
     m_ui.setupUi(this);
     m_path_field = new AFCQ_LINE_EDIT_BROWSE_BUTTON(this);
     m_ui.horizontalLayout->addWidget(m_path_field);
+    mdb_fit_layout(this, {});
     afcq_safe_connect(m_ui.buttonBox, SIGNAL(accepted()), this, SLOT(accept()));
     afcq_safe_connect(m_ui.buttonBox, SIGNAL(rejected()), this, SLOT(reject()));
     afcq_safe_connect(m_path_field->dir_line_edit, SIGNAL(textChanged(QString)), this,

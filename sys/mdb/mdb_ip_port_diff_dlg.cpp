@@ -1,5 +1,6 @@
 // The port-difference viewer (see mdb_ip_port_diff_dlg.h).
 #include "sys/mdb/mdb_ip_port_diff_dlg.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include "platform/acf/acf_manager.h"
 #include "platform/mem/mem_initializer.h"
@@ -163,6 +164,7 @@ MDB_IP_PORT_DIFF_DLG::MDB_IP_PORT_DIFF_DLG(MDB_PORT_DIFF_TABLE_MODEL* model, con
     layout->addWidget(m_table);
     layout->addWidget(close_button);
     setLayout(layout);
+    mdb_fit_layout(this, {m_table});
 
     afcq_safe_connect(close_button, SIGNAL(clicked()), this, SLOT(accept()));
     afcq_safe_connect(this, SIGNAL(finished(int)), this, SLOT(deleteLater()));

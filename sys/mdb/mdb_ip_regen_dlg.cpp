@@ -24,6 +24,7 @@
 #include "sys/mdb/mdb_ip_upgrade_dlg.h"
 #include "sys/mdb/mdb_ip_tree_filter.h"
 #include "sys/mdb/mdb_msgs.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -290,6 +291,9 @@ MDB_IP_REGEN_DLG::MDB_IP_REGEN_DLG(QWidget* parent) : AFCQ_DIALOG(parent, Qt::Wi
     layout->addWidget(warning_label);
     layout->addWidget(m_port_diff_note_label);
     layout->addLayout(button_layout);
+    // The list keeps five rows and the labels stay whole: the dialog grows
+    // from its initial size where both do not fit.
+    mdb_fit_layout(this, {m_tree_view});
 
     setup_actions();
 }

@@ -8,6 +8,7 @@
 #include "platform/shell/cfgq_registry_key.h"
 #include "sys/mdb/mdb_check.h"
 #include "sys/mdb/mdb_guard.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include "ui_mdb_ip_sim_setup_dlg.h"
 
@@ -30,6 +31,7 @@ MDB_IP_SIM_SETUP_DLG::MDB_IP_SIM_SETUP_DLG(QWidget* parent) : AFCQ_DIALOG(parent
     m_out_dir->set_owner_browses(true);
     m_ui->label->setBuddy(m_out_dir);
     m_ui->m_out_dir_layout->insertWidget(1, m_out_dir);
+    mdb_fit_layout(this, {});
     setTabOrder(m_out_dir->dir_line_edit, m_out_dir->browse_button());
     setTabOrder(m_out_dir->browse_button(), m_ui->m_use_relative_paths);
     afcq_safe_connect(m_out_dir, SIGNAL(browse_clicked_signal()), this, SLOT(browse_clicked()));

@@ -17,6 +17,7 @@
 #include "sys/mdb/mdb_ip_upgrade_delegate.h"
 #include "sys/mdb/mdb_ip_tree_filter.h"
 #include "sys/mdb/mdb_msgs.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -373,6 +374,7 @@ MDB_IP_UPGRADE_DLG::MDB_IP_UPGRADE_DLG(QWidget* parent) : AFCQ_DIALOG(parent, Qt
     setTabOrder(m_form.m_upgrade_in_editor_button, m_form.m_upgrade_button);
     setTabOrder(m_form.m_upgrade_button, m_form.m_close_button);
     setTabOrder(m_form.m_close_button, m_form.m_help_button);
+    mdb_fit_layout(this, {m_form.m_ip_tree_view});
 
     setup_ipcatalog_listener();
 }

@@ -272,7 +272,9 @@ class Ui_mdb_ip_upgrade_dlg {
         gridLayout->addLayout(verticalLayout, 3, 0, 1, 1);
 
         retranslateUi(dlg);
-        QMetaObject::connectSlotsByName(dlg);
+        // The dialog connects its slots itself: no slot name matches an object
+        // name, so an automatic connection would connect nothing and warn of
+        // every slot named on_...
     }
 
     void retranslateUi(QDialog* dlg) {

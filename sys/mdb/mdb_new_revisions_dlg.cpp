@@ -11,6 +11,7 @@
 #include "sys/mdb/mdb_check.h"
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_msgs.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include <QDebug>
 #include <QLocale>
@@ -49,6 +50,7 @@ MDB_NEW_REVISIONS_DLG::MDB_NEW_REVISIONS_DLG(std::map<std::string, std::string> 
                                              std::string const& active_revision, QWidget* parent)
     : AFCQ_DIALOG(parent, Qt::WindowFlags()), m_revision_types(&revision_types) {
     m_ui.setupUi(this);
+    mdb_fit_layout(this, {});
 
     ACF_REVISION_MANAGER const* const acf = ACF_MANAGER::get_acf_manager();
     MDB_CHECK(acf != nullptr, "acf_mgr != nullptr");

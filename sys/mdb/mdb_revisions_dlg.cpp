@@ -19,6 +19,7 @@
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_msgs.h"
 #include "sys/mdb/mdb_new_revisions_dlg.h"
+#include "sys/mdb/mdb_fit_layout.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -219,6 +220,7 @@ MDB_REVISIONS_DLG::MDB_REVISIONS_DLG(QWidget* parent, Qt::WindowFlags flags) : A
     m_view->setObjectName("MDB_REV_TREE_VIEW");
     m_view->header()->setSectionsMovable(false);
     m_ui.horizontalLayout->insertWidget(0, m_view);
+    mdb_fit_layout(this, {m_view});
     m_view->setRootIsDecorated(false);
     initial_tree_column();
     m_view->setModel(m_model);

@@ -136,6 +136,44 @@ TEST_F(KatmMif, EachAtomTakesTheFilesItUsesThroughTheHierarchy) {
     (void)c;
 }
 
+// The family's RAM atoms are offered only the files of their own full path;
+// an atom of a derived class, which may answer otherwise, is offered every
+// file. The processed pairs are those, in the order, of offering every file
+// to every atom: atom by atom, each atom's files in list order, two source
+// files of one full path both taken and interleaved per atom.
+TEST_F(KatmMif, OffersFollowTheAtomsAndTheFileList) {
+    // A memory of a derived class that takes every file it is offered.
+    class GREEDY_RAM : public FAM_RAM_ATOM {
+      public:
+        GREEDY_RAM() : FAM_RAM_ATOM(false, "none.mif") {}
+        bool on_reconfig(CDB_RECONFIG_INFO* info) override {
+            info->set_mif_file_usage(CDB_RECONFIG_INFO::MIF_USED);
+            return true;
+        }
+    };
+    std::string const a = write("a.mif", "a");
+    std::string const b = write("b.mif", "b");
+    KHD_SOURCE_FILE sf_a("a.mif", HDB_SOURCE_FILE_TYPE_MIF);
+    KHD_SOURCE_FILE sf_a2("./a.mif", HDB_SOURCE_FILE_TYPE_MIF);
+    KHD_SOURCE_FILE sf_b("b.mif", HDB_SOURCE_FILE_TYPE_MIF);
+    HIER_BUILDER h;
+    FAM_RAM_ATOM* const r1 = add_ram(h.top(), "r1", "b.mif");
+    HIER_BUILDER::add_named(h.top(), new GREEDY_RAM, "greedy");
+    add_ram(h.top(), "r2", "sub/../a.mif", true);
+    add_ram(h.top(), "r3", "");  // names no file
+    // The offered paths as given (not normalised): the atoms compare full paths.
+    std::string const a_spelled = (m_dir / "." / "a.mif").string();
+    KATM_MIF_FILE_LIST const files{{a_spelled, &sf_a}, {b, &sf_b}, {a, &sf_a2}};
+    KATM_MIF_FILE_LIST processed;
+    CDB_CHIP_DB_ENTRY chip("top", "SYN_J300_C1");
+    EXPECT_TRUE(katm_update_mif_files_for_atom_netlist_khd(h.top(), files, processed, chip));
+    KATM_MIF_FILE_LIST const expected{{b, &sf_b},                                   // r1
+                                      {a_spelled, &sf_a}, {b, &sf_b}, {a, &sf_a2},  // greedy
+                                      {a_spelled, &sf_a}, {a, &sf_a2}};             // r2
+    EXPECT_EQ(processed, expected);
+    EXPECT_EQ(r1->get_init_contents(), "b");
+}
+
 TEST_F(KatmMif, FaultsOfTheNetlistAreInternalErrors) {
     write("a.mif", "a");
     KHD_SOURCE_FILE sf("a.mif", HDB_SOURCE_FILE_TYPE_MIF);

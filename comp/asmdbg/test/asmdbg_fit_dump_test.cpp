@@ -1,7 +1,11 @@
 // The fit-dump flow over the pin fixture project (golden FIT and FFIT files),
 // its skips, and its internal errors.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <functional>
 #include <memory>
@@ -13,6 +17,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/msg/msg_debug.h"
+#include "platform/msg/msg_read_error.h"
 
 #ifndef ASMDBG_TEST_DIR
 #error "ASMDBG_TEST_DIR names this folder"
@@ -207,28 +212,6 @@ TEST_F(ASMDBG_FLOW_FAILURE_TEST, InternalErrors) {
         {"hdb_inst_name != NULL",
          [](auto& t) { t.add_pin("unnamed", PIN_KIND::INPUT, 1)->get_single_oterm(true)->set_instance_name(nullptr); },
          {"fit_dump", "-fit"}},
-        {"Unable to open FIT file!",
-         [](auto& t) {
-             ASMDBG_DEBUG_ENV::get_instance()->m_chip_path = FIO_PATH((t.m_dir / "missing" / "chip").string());
-         },
-         {"fit_dump", "-fit"}},
-        {"Unable to open FFIT file!",
-         [](auto& t) {
-             ASMDBG_DEBUG_ENV::get_instance()->m_chip_path = FIO_PATH((t.m_dir / "missing" / "chip").string());
-         },
-         {"fit_dump", "-ffit"}},
-        {"Unable to write FIT file!",
-         [](auto& t) {
-             t.add_pin("in_a", PIN_KIND::INPUT, 1);
-             std::filesystem::create_symlink("/dev/full", t.m_dir / "chip.fit");
-         },
-         {"fit_dump", "-fit"}},
-        {"Unable to write FFIT file!",
-         [](auto& t) {
-             t.add_pin("in_a", PIN_KIND::INPUT, 1);
-             std::filesystem::create_symlink("/dev/full", t.m_dir / "chip.ffit");
-         },
-         {"fit_dump", "-fit", "-ffit"}},
         {"Unvalid Option \"-\"", [](auto&) {}, {"fit_dump", "-"}},
         {"Value \"fit\" is not associated with any option/argument (did you forget the \"-\" ? )",
          [](auto&) {},
@@ -240,6 +223,118 @@ TEST_F(ASMDBG_FLOW_FAILURE_TEST, InternalErrors) {
         SetUp();
         c.arrange(*this);
         ASMDBG_EXPECT_INTERNAL_ERROR(run(c.words), c.text);
+    }
+}
+
+// A dump file that cannot be opened or written fails the run with a read
+// error naming the file and why (the command that ran the flow fails, the
+// process goes on). A folder, a FIFO or a device at the dump's path is
+// refused at once, before anything is opened: nothing is written to it and
+// the run does not wait for a FIFO's reader. A file that fails while
+// written is removed, and so is the other dump of the run.
+TEST_F(ASMDBG_FLOW_FAILURE_TEST, DumpFilesThatCannotBeWrittenFailTheRun) {
+    struct CASE {
+        const char* what;
+        std::list<std::string> words;
+        const char* file;  // the refused one, in m_dir
+        std::function<void(const std::filesystem::path&)> arrange;
+        std::string error;  // after "<text> <path>"
+        const char* text;
+    };
+    const auto fifo = [](const std::filesystem::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); };
+    const auto folder = [](const std::filesystem::path& p) { std::filesystem::create_directories(p); };
+    const auto device = [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/full", p); };
+    const auto nothing = [](const std::filesystem::path&) {};
+    const std::string not_regular = ": it is not a regular file";
+    const std::vector<CASE> cases = {
+        {"a missing folder",
+         {"fit_dump", "-fit"},
+         "missing/chip.fit",
+         nothing,
+         ": No such file or directory",
+         "Unable to open FIT file!"},
+        {"a folder",
+         {"fit_dump", "-fit"},
+         "chip.fit",
+         folder,
+         ": it is a directory, not a regular file",
+         "Unable to open FIT file!"},
+        {"a FIFO", {"fit_dump", "-fit"}, "chip.fit", fifo, not_regular, "Unable to open FIT file!"},
+        {"a device", {"fit_dump", "-fit"}, "chip.fit", device, not_regular, "Unable to open FIT file!"},
+        {"a FIFO for the FFIT file",
+         {"fit_dump", "-fit", "-ffit"},
+         "chip.ffit",
+         fifo,
+         not_regular,
+         "Unable to open FFIT file!"},
+        {"a device for the FFIT file",
+         {"fit_dump", "-ffit"},
+         "chip.ffit",
+         device,
+         not_regular,
+         "Unable to open FFIT file!"},
+        {"a FIT file past the file size limit",
+         {"fit_dump", "-fit", "-ffit"},
+         "chip.fit",
+         nothing,
+         "",
+         "Unable to write FIT file!"},
+        {"an FFIT file past the file size limit",
+         {"fit_dump", "-ffit"},
+         "chip.ffit",
+         nothing,
+         "",
+         "Unable to write FFIT file!"},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (int i = 0; i < 200; ++i) add_pin(("pin_" + std::to_string(i)).c_str(), PIN_KIND::INPUT, 1);
+        const std::filesystem::path refused = m_dir / c.file;
+        c.arrange(refused);
+        if (std::string(c.file) == "missing/chip.fit")
+            ASMDBG_DEBUG_ENV::get_instance()->m_chip_path = FIO_PATH((m_dir / "missing" / "chip").string());
+        // The writes past the header fail: the process may not grow a file
+        // past 512 bytes while the flow runs (SIGXFSZ ignored, so the write
+        // fails instead).
+        const bool limited = c.error.empty();
+        struct rlimit saved {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        void (*saved_handler)(int) = SIG_DFL;
+        if (limited) {
+            saved_handler = std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit small = saved;
+            small.rlim_cur = 512;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        std::string error;
+        try {
+            run(c.words);
+        } catch (MSG_READ_ERROR_EXCEPTION const& e) {
+            error = e.what();
+        }
+        if (limited) {
+            ::setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, saved_handler);
+        }
+        EXPECT_EQ(error, std::string(c.text) + " " + refused.string() + c.error);
+        // Nothing is left posing as a dump; what was at the path stays as it was.
+        for (const char* name : {"chip.fit", "chip.ffit"}) {
+            const std::filesystem::path p = m_dir / name;
+            if (p == refused && !limited && std::filesystem::is_symlink(p)) continue;
+            if (p == refused && !limited && std::filesystem::exists(p)) {
+                EXPECT_FALSE(std::filesystem::is_regular_file(p)) << name;
+                continue;
+            }
+            EXPECT_FALSE(std::filesystem::exists(p)) << name;
+        }
+        // The flow runs again once the path is a file it can write.
+        std::error_code ec;
+        std::filesystem::remove(refused, ec);
+        if (std::string(c.file) == "missing/chip.fit") std::filesystem::create_directories(m_dir / "missing");
+        run(c.words);
+        EXPECT_NE(read_file(refused).find("pin_199"), std::string::npos);
     }
 }
 

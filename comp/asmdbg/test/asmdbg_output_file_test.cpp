@@ -1,6 +1,6 @@
 // The output file of the fit dump: what a flushed line leaves in the file,
-// its exact length at close, the plain stream for what cannot be mapped, and
-// a file that runs out of room.
+// its exact length at close, the refusal of what is no regular file, the
+// discard of a failed file, and a file that runs out of room.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -9,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "comp/asmdbg/asmdbg_output_file.h"
 #include "comp/asmdbg/test/asmdbg_test_util.h"
@@ -53,28 +52,56 @@ TEST_F(ASMDBG_TEMP_DIR_TEST, FlushedLinesAreInTheFileAndCloseLeavesItsExactLengt
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
-// What is no regular file goes through the plain stream, which opens and
-// fails as a file stream does.
-TEST_F(ASMDBG_TEMP_DIR_TEST, WhatCannotBeMappedIsWrittenPlainly) {
-    ASMDBG_OUTPUT_FILE file;
-    EXPECT_FALSE(file.open(m_dir.string()));                          // a folder
-    EXPECT_FALSE(file.open((m_dir / "missing" / "x.fit").string()));  // no such folder
-    EXPECT_TRUE(file.close());
-
-    ASSERT_TRUE(file.open("/dev/full"));
-    file.stream() << "line" << std::endl;
-    EXPECT_FALSE(file.close());
-
-    // A FIFO: the open waits for the reader, which reads every line to the end.
+// Only a regular file (or a new one) is written: a folder, a FIFO or a
+// device is refused at once with why, before anything is opened, so a FIFO
+// without a reader does not block the open and nothing reaches a reader or
+// a device. The refusing writer holds nothing open.
+TEST_F(ASMDBG_TEMP_DIR_TEST, WhatIsNoRegularFileIsRefusedAtOnce) {
     std::string const fifo = (m_dir / "pipe").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    std::string received;
-    std::thread reader([&] { received = read_file(fifo); });
-    ASSERT_TRUE(file.open(fifo));
-    for (size_t i = 0; i < 3; ++i) file.stream() << line_text(i) << std::endl;
+    std::filesystem::create_symlink("/dev/full", m_dir / "full");
+    std::string const not_regular = "it is not a regular file";
+    struct CASE {
+        std::string path;
+        std::string reason;
+    } const cases[] = {
+        {m_dir.string(), "it is a directory, not a regular file"},
+        {(m_dir / "missing" / "x.fit").string(), "No such file or directory"},
+        {fifo, not_regular},
+        {"/dev/zero", not_regular},
+        {(m_dir / "full").string(), not_regular},
+        {"", "no file name given"},
+    };
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.path);
+        ASMDBG_OUTPUT_FILE file;
+        std::string reason;
+        EXPECT_FALSE(file.open(c.path, &reason));
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_FALSE(file.is_open());
+        file.stream() << "line" << std::endl;
+        EXPECT_TRUE(file.stream().fail());
+        EXPECT_TRUE(file.close());
+        file.discard();
+    }
+    // The FIFO is still a FIFO, and the folder of the missing file was not made.
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "missing"));
+}
+
+// A failed file is removed by discard; a file closed whole stays.
+TEST_F(ASMDBG_TEMP_DIR_TEST, DiscardRemovesOnlyWhatWasNotClosedWhole) {
+    std::string const path = (m_dir / "dump.txt").string();
+    ASMDBG_OUTPUT_FILE file;
+    ASSERT_TRUE(file.open(path));
+    file.stream() << "kept" << std::endl;
     EXPECT_TRUE(file.close());
-    reader.join();
-    EXPECT_EQ(received, line_text(0) + "\n" + line_text(1) + "\n" + line_text(2) + "\n");
+    file.discard();
+    EXPECT_EQ(read_file(path), "kept\n");
+    ASSERT_TRUE(file.open(path));
+    file.stream() << "half" << std::endl;
+    file.discard();
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // A file that may grow no further (here by the file-size limit, as a full

@@ -1,10 +1,14 @@
 // The Tcl package ::velmora::asmdbg in a Tcl layer interpreter, its argument
 // tables, and the debug command as users run it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <tcl.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 #include <string>
@@ -130,9 +134,13 @@ TEST_F(KDBG_TCL_TEST, RunFlowChecksNameAndArgumentsFirst) {
 
 // An internal error inside a command ends the process (the layer's wrapper).
 // A dump it stops leaves its files holding every line written before the
-// error and nothing after them.
+// error and nothing after them. A dump file that cannot be written is the
+// command's error instead: without an environment there is no file name.
 TEST_F(KDBG_TCL_TEST, InternalErrorInACommandEndsTheProcess) {
-    EXPECT_EXIT(eval("asmdbg_run_flow fit_dump -fit"), testing::ExitedWithCode(3), "");
+    TCL_RESULT const unnamed = eval("asmdbg_run_flow fit_dump -fit");
+    EXPECT_EQ(unnamed.code, TCL_ERROR);
+    EXPECT_EQ(unnamed.text.rfind("Unable to open FIT file! ", 0), 0u) << unnamed.text;
+    EXPECT_EQ(eval("expr {1 + 1}").text, "2");
 
     std::unique_ptr<HDB_NAMESPACE> const ns(HDB_NAMESPACE::create("top", "top"));
     CDB_ATOM_NETLIST netlist;
@@ -193,8 +201,8 @@ TEST(KdbgTclArgs, HelpWordsAndTheirShortForms) {
 }
 
 // ---------------------------------------------------------------- the program
-std::string run_program(std::string const& arguments, int& status) {
-    std::string const command = std::string(KDBG_PROGRAM) + " " + arguments + " 2>&1";
+std::string run_program_with(std::string const& command_line, int& status) {
+    std::string const command = command_line + " 2>&1";
     FILE* const pipe = ::popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -202,6 +210,16 @@ std::string run_program(std::string const& arguments, int& status) {
     int const raw = ::pclose(pipe);
     status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     return out;
+}
+
+std::string run_program(std::string const& arguments, int& status) {
+    return run_program_with(std::string(KDBG_PROGRAM) + " " + arguments, status);
+}
+
+// The same, run from `folder`.
+std::string run_program_in(std::filesystem::path const& folder, std::string const& arguments, int& status) {
+    std::string const quoted = "'" + folder.string() + "'";
+    return run_program_with("cd " + quoted + " && " + std::string(KDBG_PROGRAM) + " " + arguments, status);
 }
 
 class KDBG_PROGRAM_TEST : public asmdbg_test::ASMDBG_TEMP_DIR_TEST {};
@@ -227,6 +245,37 @@ TEST_F(KDBG_PROGRAM_TEST, DumpsTheProjectFromAScript) {
     EXPECT_EQ(ffit.substr(ffit.find('\n', date)), expected.substr(date_end));
 }
 
+// The README's kdbg example, as printed, with the shipped script: the
+// project placeholder names the fixture project; the script is found where
+// the example names it, from the repository's root or from the folder of
+// the program's sources, where it ships.
+TEST_F(KDBG_PROGRAM_TEST, ReadmeExampleRunsAsPrinted) {
+    std::filesystem::path const source(KDBG_SOURCE_DIR);
+    std::string const example = "`kdbg <project> -t ";
+    // The README, or a page of the root it links (the layout table's).
+    std::string readme = read_file(source / "README.md");
+    for (auto const& entry : std::filesystem::directory_iterator(source)) {
+        if (readme.find(example) != std::string::npos) break;
+        if (entry.path().extension() == ".md") readme = read_file(entry.path());
+    }
+    std::size_t const at = readme.find(example);
+    ASSERT_NE(at, std::string::npos) << "no kdbg example in the README";
+    std::size_t const end = readme.find('`', at + example.size());
+    ASSERT_NE(end, std::string::npos);
+    std::filesystem::path const script = readme.substr(at + example.size(), end - at - example.size());
+    std::filesystem::path folder = source;
+    if (!std::filesystem::exists(source / script)) folder = source / "comp" / "kdbg";
+    ASSERT_TRUE(std::filesystem::is_regular_file(folder / script)) << script;
+    ASSERT_TRUE(asmdbg_test::write_fixture_project(m_dir));
+    reset_state();
+    int status = -1;
+    std::string const out = run_program_in(folder, (m_dir / "top").string() + " -t " + script.string(), status);
+    EXPECT_EQ(status, 0) << out;
+    std::filesystem::path const golden = std::filesystem::path(ASMDBG_TEST_DIR) / "golden";
+    EXPECT_EQ(read_file(m_dir / "top.fit"), read_file(golden / "top.fit"));
+    EXPECT_NE(read_file(m_dir / "top.ffit").find("// END;"), std::string::npos);
+}
+
 TEST_F(KDBG_PROGRAM_TEST, OpensAProjectAndPrintsTheBanner) {
     ASSERT_TRUE(asmdbg_test::write_fixture_project(m_dir));
     reset_state();
@@ -243,6 +292,79 @@ TEST_F(KDBG_PROGRAM_TEST, OpensAProjectAndPrintsTheBanner) {
         out.find("ERROR: Fail to initialize KHD Database - ensure all earlier stages of the compiler have completed"),
         std::string::npos)
         << out;
+}
+
+// The project's stored snapshot, damaged or no file at all: the Tcl command
+// fails with its text (the reason posted names the file) and the
+// interpreter answers the next command; the program ends with exit 1 and
+// the message. Each ends within seconds, and the pristine project reads
+// again afterwards.
+TEST_F(KDBG_PROGRAM_TEST, DamagedSnapshotsFailTheCommandAndTheProgram) {
+    ASSERT_TRUE(asmdbg_test::write_fixture_project(m_dir));
+    reset_state();
+    std::filesystem::path snapshot;
+    for (auto const& entry : std::filesystem::recursive_directory_iterator(m_dir))
+        if (entry.path().filename().string().rfind("snapshot_", 0) == 0 && entry.path().extension() == ".khd")
+            snapshot = entry.path();
+    ASSERT_FALSE(snapshot.empty());
+    std::string const pristine = read_file(snapshot);
+    ASSERT_GT(pristine.size(), 16u);
+    std::string random(4096, '\0');
+    unsigned state = 12345;
+    for (char& c : random) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    const auto write = [&](std::string const& bytes) { std::ofstream(snapshot, std::ios::binary) << bytes; };
+    struct CASE {
+        const char* what;
+        std::function<void()> damage;
+    };
+    std::vector<CASE> const cases = {
+        {"missing", [&] { std::filesystem::remove(snapshot); }},
+        {"a folder", [&] { std::filesystem::create_directory(snapshot); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(snapshot.c_str(), 0600), 0); }},
+        {"/dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", snapshot); }},
+        {"a 2 GiB sparse file",
+         [&] {
+             write("");
+             ASSERT_EQ(::truncate(snapshot.c_str(), off_t(2) << 30), 0);
+         }},
+        {"empty", [&] { write(""); }},
+        {"cut", [&] { write(pristine.substr(0, pristine.size() / 2)); }},
+        {"random bytes", [&] { write(random); }},
+    };
+    Tcl_Interp* const interp = atcl_create_interpreter();
+    ASSERT_NE(interp, nullptr);
+    ASSERT_EQ(Tcl_Eval(interp, "load {} Asmdbg"), TCL_OK);
+    for (CASE const& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(snapshot);
+        c.damage();
+        reset_state();
+        PJC_PROJECT::set_current_project((m_dir / "top").string(), "top");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(Tcl_Eval(interp, "asmdbg_initialize_debug_env"), TCL_ERROR);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::string(Tcl_GetStringResult(interp)), KDBG_AUTO_ASMDBG_ERROR_FAIL_TO_INIT_DEBUG_ENV);
+        std::string posted;
+        for (auto const& m : msg_capture_messages()) posted += m.user_text + "\n";
+        EXPECT_NE(posted.find(m_dir.string()), std::string::npos) << posted;
+        EXPECT_EQ(Tcl_Eval(interp, "expr {1 + 1}"), TCL_OK);
+        EXPECT_STREQ(Tcl_GetStringResult(interp), "2");
+        reset_state();
+        int status = -1;
+        std::string const out = run_program((m_dir / "top").string(), status);
+        EXPECT_EQ(status, 1) << out;
+        EXPECT_NE(out.find(m_dir.string()), std::string::npos) << out;
+        std::error_code ec;
+        std::filesystem::remove(snapshot, ec);
+        write(pristine);
+    }
+    reset_state();
+    PJC_PROJECT::set_current_project((m_dir / "top").string(), "top");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Tcl_Eval(interp, "asmdbg_initialize_debug_env"), TCL_OK) << Tcl_GetStringResult(interp);
+    testing::internal::GetCapturedStdout();
+    reset_state();
+    atcl_delete_interpreter(interp);
 }
 
 TEST(KdbgProgram, HelpListsTheFourTablesOnly) {

@@ -2,11 +2,20 @@
 // database, its persistence entries, and refused or damaged archives.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -15,8 +24,10 @@
 #include "db/cdb_atom/cdb_atom_synth_data.h"
 #include "db/place_db/test/place_db_test_fixture.h"
 #include "db/u2b2/u2b2_cfg_db_manager.h"
+#include "db/u2b2/test/u2b2_archive_sweep.h"
 #include "kgl/kgl_basic_coord.h"
 #include "kgl/kgl_null_data.h"
+#include "platform/fio/test/fio_bounded_process.h"
 #include "platform/dygr/dygr_place_records.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -134,12 +145,13 @@ TEST_F(U2B2CfgArchiveTest, LocationTablesComeBackEqual) {
     }
 }
 
-// A missing archive found by the entry read is silent; the same kind of
-// error from opening the archive is posted. Neither leaves a manager.
+// A missing archive, or one in a missing folder, leaves no manager and is
+// posted with the file and why.
 TEST_F(U2B2CfgArchiveTest, MissingArchivesLeaveNoManager) {
     U2B2_CFG_DB_MANAGER::read_from_pdb();
     EXPECT_EQ(U2B2_CFG_DB_MANAGER::get_instance(), nullptr);
-    EXPECT_TRUE(posted().empty());
+    EXPECT_EQ(posted(), std::vector<std::string>{"Cannot read rev_a_u2b2_db_cfg_db.cdb: No such file or directory"});
+    msg_capture_clear();
 
     HDB_COMPILER_INSTANCE elsewhere("no_such_folder/rev_a");
     m_name_mgr.set_compiler_instance(&elsewhere);
@@ -213,3 +225,106 @@ TEST_F(U2B2CfgArchiveTest, DamagedCountIsRefusedBeforeSizing) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a process of its own: with a few seconds and 64 MiB more data than the
+// process holds, `read` answers true.
+bool within_bounds(const std::function<bool()>& read) {
+    if (!fio_bound_this_process(20)) return false;
+    return read();
+}
+
+}  // namespace
+
+// The archive's file on bad input: each row leaves no manager and posts one
+// message naming the file, within a second; the pristine archive then reads.
+TEST_F(U2B2CfgArchiveTest, BadArchiveFilesArePostedWithTheirFile) {
+    U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    mgr->set_atom_netlist_size(20);
+    for (unsigned id = 0; id < 20; ++id) mgr->set_location(id, U2B2_COORD(1, 2, 3, 0));
+    U2B2_CFG_DB_MANAGER::write_to_pdb();
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+    const std::string file = archive_file();
+    std::ifstream in(file, std::ios::binary);
+    const std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    std::string magic = good;
+    magic[0] ^= 0x5A;
+    std::string flipped = good;
+    flipped[flipped.size() / 3] ^= 0x01;
+    std::mt19937 random(3);
+    std::string noise(good.size(), '\0');
+    for (char& c : noise) c = static_cast<char>(random() & 0xFFu);
+    // Each row puts something at the archive's path.
+    struct ROW {
+        const char* what;
+        std::function<void()> make;
+    };
+    const auto bytes = [&](const std::string& text) {
+        return [&file, text] { std::ofstream(file, std::ios::binary | std::ios::trunc) << text; };
+    };
+    const std::vector<ROW> rows = {
+        {"a missing file", [] {}},
+        {"a folder", [&] { std::filesystem::create_directory(file); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"/dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }},
+        {"a 2 GiB sparse file",
+         [&] {
+             bytes("")();
+             ASSERT_EQ(::truncate(file.c_str(), off_t(2) << 30), 0);
+         }},
+        {"an empty file", bytes("")},
+        {"a cut file", bytes(good.substr(0, good.size() / 2))},
+        {"a wrong magic", bytes(magic)},
+        {"a flipped byte", bytes(flipped)},
+        {"random bytes", bytes(noise)},
+    };
+    const auto refused = [&](const ROW& row, std::string* posted_text) {
+        std::filesystem::remove_all(file);
+        row.make();
+        msg_capture_clear();
+        U2B2_CFG_DB_MANAGER::read_from_pdb();
+        const std::vector<std::string> texts = posted();
+        const bool ok = U2B2_CFG_DB_MANAGER::get_instance() == nullptr && texts.size() == 1 &&
+                        texts[0].find("rev_a_u2b2_db_cfg_db.cdb") != std::string::npos;
+        if (posted_text != nullptr) *posted_text = texts.empty() ? "" : texts[0];
+        U2B2_CFG_DB_MANAGER::destroy_instance();
+        return ok;
+    };
+    for (const ROW& row : rows) {
+        const auto start = std::chrono::steady_clock::now();
+        std::string text;
+        EXPECT_TRUE(refused(row, &text)) << row.what << ": " << text;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << row.what;
+    }
+    EXPECT_EXIT(std::exit(within_bounds([&] {
+                    return std::all_of(rows.begin(), rows.end(), [&](const ROW& row) { return refused(row, nullptr); });
+                })
+                              ? 0
+                              : 1),
+                testing::ExitedWithCode(0), "");
+    std::filesystem::remove_all(file);
+    bytes(good)();
+    msg_capture_clear();
+    U2B2_CFG_DB_MANAGER::read_from_pdb();
+    ASSERT_NE(U2B2_CFG_DB_MANAGER::get_instance(), nullptr);
+    EXPECT_EQ(U2B2_CFG_DB_MANAGER::get_instance()->get_location(19, false), U2B2_COORD(1, 2, 3, 0));
+    EXPECT_TRUE(posted().empty());
+}
+
+// One 8-byte 0xFF over every offset of a stored manager: each read answers
+// or is a persistence error, within 64 MiB.
+TEST_F(U2B2CfgArchiveTest, DamageSweepIsRefusedOrRead) {
+    U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
+    mgr->set_atom_netlist_size(40);
+    for (unsigned id = 0; id < 40; id += 3) mgr->set_location(id, U2B2_COORD(int(id), 2, 1, 0));
+    const std::vector<std::uint8_t> stream = pdb_write_root<CDB_SEGMENT>(mgr, false, "cdb");
+    U2B2_CFG_DB_MANAGER::destroy_instance();
+    const U2B2_SWEEP sweep = u2b2_sweep_ff8(stream, [](const std::vector<std::uint8_t>& bytes) {
+        pdb_read_root<CDB_SEGMENT, U2B2_CFG_DB_MANAGER>(bytes, false, "cdb");
+    });
+    EXPECT_EQ(sweep.reads, stream.size());
+    EXPECT_GT(sweep.refused, 0u);
+    EXPECT_TRUE(sweep.findings.empty()) << sweep.findings.size() << " findings, first: " << sweep.findings.front();
+}

@@ -2,6 +2,8 @@
 // grouping, the clock-gate enable maps, the set-up, and translations from
 // the mapping databases through the power-down setter and the solver.
 #include <gtest/gtest.h>
+
+#include "platform/msg/msg_read_error.h"
 #include <sqlite3.h>
 
 #include <filesystem>
@@ -311,13 +313,15 @@ TEST(U2B2ClkBrTranslators, TranslationStops) {
             run();
         } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
             return std::string(e.get_condition_text());
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            return std::string(e.what());
         }
         return std::string("no error");
     };
-    EXPECT_EQ(condition([&] { spine.m_translator->translate(tap, f.m_chip.get()); }), "Cannot find database: " + path);
+    const std::string missing = "Cannot read " + path + ": Cannot find database: " + path;
+    EXPECT_EQ(condition([&] { spine.m_translator->translate(tap, f.m_chip.get()); }), missing);
     U2B2_PORT_MAP_DB maps;
-    EXPECT_EQ(condition([&] { spine.m_creator->port_map_timing(&maps, tap, f.m_chip.get()); }),
-              "Cannot find database: " + path);
+    EXPECT_EQ(condition([&] { spine.m_creator->port_map_timing(&maps, tap, f.m_chip.get()); }), missing);
     std::filesystem::rename(path + ".away", path);
     int page_size = 0;
     {
@@ -338,7 +342,10 @@ TEST(U2B2ClkBrTranslators, TranslationStops) {
         file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
     f.route_block(F::SPINE);
-    EXPECT_EQ(condition([&] { spine.m_translator->translate(tap, f.m_chip.get()); }).rfind("SQLite", 0), 0u);
+    EXPECT_EQ(condition([&] {
+                  spine.m_translator->translate(tap, f.m_chip.get());
+              }).rfind("Cannot read " + path + ": SQLite", 0),
+              0u);
     msg_set_stderr_echo(echo);
 }
 

@@ -1,6 +1,6 @@
 # A plain tclsh loads the configuration-core package and the clock library
 # (through the test package beside it, which also makes a part's device
-# current), then lists the clock modules of JD and BR devices:
+# current), then lists the clock modules of JD, BR and WV devices:
 #   tclsh8.6 u2b2_clk_tclsh_modules.tcl <libplatform_tcl.so> <libconfig_core_tcl.so> <libclock_translate_tclsh_device.so>
 
 if {[llength $argv] != 3} {
@@ -35,6 +35,11 @@ check "a listed module is disabled by name" [u2b2_disable_module -name SCLKMUX] 
 u2b2_clk_test_create_device SYN_J300_C1
 check "the JD list again" [lsort [u2b2_get_modules_list]] {HSSI_P2C IO_P2C SPINE_TAP}
 check "a module the device does not have" [u2b2_disable_module -name SCLKMUX] 0
+# A WV device made from its part has no routing data: listing its modules
+# constructs them but reads no die, and the interpreter answers the next command.
+check "device of SYN_W100_C1" [u2b2_clk_test_create_device SYN_W100_C1] SYN_W100
+check "modules of SYN_W100" [lsort [u2b2_get_modules_list]] {dcm}
+check "the next command" [expr {6 * 7}] 42
 check "unknown part" [catch {u2b2_clk_test_create_device NO_SUCH_PART} message] 1
 check "its text" $message "unknown part: NO_SUCH_PART"
 

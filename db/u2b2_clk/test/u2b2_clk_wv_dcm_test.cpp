@@ -68,8 +68,11 @@ TEST(U2b2ClkWvDcmCreator, TheMissingDistributionMuxBannerIsPostedOncePerProcess)
             msg_set_stderr_echo(false);
             msg_debug_capture_clear();
             WV_DIE die(4, 224, {});
+            // Each reads the die at its first run (asked here through is_wv4_or_lower).
             const U2B2_WV_DCM_CONFIG_CREATOR_MODULE first;
             const U2B2_WV_DCM_CONFIG_CREATOR_MODULE second;
+            (void)first.is_wv4_or_lower();
+            (void)second.is_wv4_or_lower();
             int banners = 0;
             for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
                 if (line.text.find("Add a DR_DIST_CLK_MUX to the WV0 chip") != std::string::npos) ++banners;
@@ -87,7 +90,9 @@ TEST(U2b2ClkWvDcmCreator, ADeviceWithoutLocationDescriptionsIsAnInternalError) {
     DEV_DEVICE device(&info);
     device.get_die_info()->set_dygr_die_info(&dygr.get_die());
     DMGR_UTILITY::set_current_device(&device);
-    MSG_EXPECT_INTERNAL_ERROR_IN(U2B2_WV_DCM_CONFIG_CREATOR_MODULE(), "U2B2_CLK", "y_desc != NULL", k_unit);
+    // Constructing the module reads no die; its first run does.
+    const U2B2_WV_DCM_CONFIG_CREATOR_MODULE module;
+    MSG_EXPECT_INTERNAL_ERROR_IN((void)module.is_wv4_or_lower(), "U2B2_CLK", "y_desc != NULL", k_unit);
     DMGR_UTILITY::set_current_device(dygr.get_device());
     device.get_die_info()->set_dygr_die_info(nullptr);
 }

@@ -418,22 +418,31 @@ TEST(U2b2ClkWvDcmWalk, RegionalMergesFillTheTableByHalfAndDistanceAndSkipColumns
         }
         EXPECT_EQ(f.settings_below(config), 4u);  // "rclk_core" sets no mux, only the PCLK power-down
     }
-    // A core mux index past the table: the mux is set, the table is not written.
-    WV_FIXTURE f;
-    f.add_block("cc_dcm_io_t", "blk");
-    f.build();
-    f.m_creator->initialize_serial_data(nullptr);
-    U2B2_CONFIG* config = f.config("blk");
-    U2B2_BLC_WALK_SCRIPT& s = f.script(config);
-    s.m_x = 7;
-    s.m_y = 150;
-    s.m_clusters = {{"B/CORE/in", "rclk_core_mux", 5}};
-    s.m_ports["clkin[0]"].push_back(U2B2_BLC_WALK_STEP::edge("X", "core", 0, "B/CORE", "in", 0));
-    s.m_ports["io[0]"].push_back(U2B2_BLC_WALK_STEP::edge("X", "core", 0, "Y", "rclk_core", 9));
-    f.populate(config);
-    EXPECT_EQ(f.setting(config, "mux5", "att_clk_sel"), dcm("IN_CLK0"));
-    for (const auto& row : rclk_2to1_muxing) {
-        for (const bool entry : row) EXPECT_FALSE(entry);
+    // A core mux index past the table: the mux is set, the table is not
+    // written. Columns 4 and 5 of rows 0 and 2 are the first entries of the
+    // next rows in the table's own storage; column 9 of row 3 lies past it.
+    struct PAST {
+        int x, y;
+        unsigned column;
+    } const past[] = {{7, 150, 9}, {5, 30, 4}, {5, 200, 5}};
+    for (const PAST& c : past) {
+        SCOPED_TRACE(testing::Message() << "y " << c.y << " column " << c.column);
+        WV_FIXTURE f;
+        f.add_block("cc_dcm_io_t", "blk");
+        f.build();
+        f.m_creator->initialize_serial_data(nullptr);
+        U2B2_CONFIG* config = f.config("blk");
+        U2B2_BLC_WALK_SCRIPT& s = f.script(config);
+        s.m_x = c.x;
+        s.m_y = c.y;
+        s.m_clusters = {{"B/CORE/in", "rclk_core_mux", 5}};
+        s.m_ports["clkin[0]"].push_back(U2B2_BLC_WALK_STEP::edge("X", "core", 0, "B/CORE", "in", 0));
+        s.m_ports["io[0]"].push_back(U2B2_BLC_WALK_STEP::edge("X", "core", 0, "Y", "rclk_core", c.column));
+        f.populate(config);
+        EXPECT_EQ(f.setting(config, "mux5", "att_clk_sel"), dcm("IN_CLK0"));
+        for (const auto& row : rclk_2to1_muxing) {
+            for (const bool entry : row) EXPECT_FALSE(entry);
+        }
     }
 }
 

@@ -19,6 +19,7 @@
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_debug.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -134,7 +135,9 @@ TEST_F(U2b2GenericJson, ListsFillTheirTables) {
     }
 }
 
-// Errors the reader lets pass, and its own internal errors.
+// The JSON library's parse errors pass (naming the file and the line); a
+// value that does not read is the read error naming the file and the value's
+// JSON path (see u2b2_generic_bad_files_test.cpp for the texts).
 TEST_F(U2b2GenericJson, RefusedMapsPassTheLibrarysErrors) {
     namespace pt = boost::property_tree;
     const auto error_of = [&](const std::string& json) -> std::string {
@@ -143,10 +146,9 @@ TEST_F(U2b2GenericJson, RefusedMapsPassTheLibrarysErrors) {
             db.read_from_json(write(json));
         } catch (const pt::json_parser::json_parser_error& e) {
             return "parse:" + std::to_string(e.line()) + ":" + e.filename();
-        } catch (const pt::ptree_bad_path&) {
-            return "path";
-        } catch (const pt::ptree_bad_data&) {
-            return "data";
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            const std::string text = e.what();
+            return text.find("No such node") != std::string::npos ? "path" : "data";
         }
         return "none";
     };
@@ -163,11 +165,10 @@ TEST_F(U2b2GenericJson, RefusedMapsPassTheLibrarysErrors) {
     no_value.replace(no_value.find(R"(, "value": "v")"), 14, "");
     EXPECT_EQ(error_of(map_json("[" + no_value + "]")), "path");
 
-    MSG_EXPECT_INTERNAL_ERROR(error_of(map_json("[]", "[" + port("IN", "1") + "]")), "U2B2_GENERIC",
-                              "Invalid port direction 'IN'");
+    EXPECT_EQ(error_of(map_json("[]", "[" + port("IN", "1") + "]")), "data");
+    // The row under the empty value text is stored before the type is read.
     DATABASE_IMPL_IOSS db;
-    MSG_EXPECT_INTERNAL_ERROR(db.read_from_json(write(map_json("[" + parameter("v", "word") + "]"))), "U2B2_GENERIC",
-                              "Invalid bcm attribute type 'word'");
+    EXPECT_THROW(db.read_from_json(write(map_json("[" + parameter("v", "word") + "]"))), MSG_READ_ERROR_EXCEPTION);
     EXPECT_EQ(db.m_attributes.at(bcm("Top")).at("X1Y2").at(param("X_Y")).size(), 1u);
 }
 

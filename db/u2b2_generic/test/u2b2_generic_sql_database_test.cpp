@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/fio/test/fio_temp_dir.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -100,27 +102,39 @@ TEST(U2b2GenericSqlDatabase, InMemoryCopyOutlivesItsFile) {
     EXPECT_EQ(db.execute_query(query, BLK_KEY("DSP")), (std::vector<std::tuple<std::string>>{{"dsp_mode"}}));
 }
 
-// Every failure to open, copy or prepare is an internal error under the
-// including library's tag and the header's unit.
-TEST(U2b2GenericSqlDatabase, OpenCopyAndPrepareFailuresAreInternalErrors) {
+// What the file makes fail (a missing file, one that does not open or copy,
+// a select of a column it lacks) is the read error naming the file; broken
+// arguments of a caller stay internal errors under the including library's
+// tag and the header's unit.
+TEST(U2b2GenericSqlDatabase, FileFailuresAreReadErrorsAndBadArgumentsInternalErrors) {
     FIO_TEMP_DIR dir("u2b2_generic_sql");
     const std::string good = write_mapping_file(dir, "map.db");
     const std::string text = dir.write("text.db", std::string(8192, 'x'));
     const std::string missing = dir.at("missing.db");
-    MSG_EXPECT_INTERNAL_ERROR_IN(SQL_DATABASE(missing, true, 0), DD_MODULE_TAG, "Cannot find database: " + missing,
-                                 UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(SQL_DATABASE(dir.string(), false, 0), DD_MODULE_TAG, "Unable to open db", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(SQL_DATABASE(text, true, 0), DD_MODULE_TAG,
-                                 "In memory load failed on the memory db [26]: file is not a database", UNIT);
+    const auto read_error = [](const std::function<void()>& call) {
+        try {
+            call();
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            return std::string(e.what());
+        }
+        return std::string("no read error");
+    };
+    EXPECT_EQ(read_error([&] { SQL_DATABASE(missing, true, 0); }),
+              "Cannot read " + missing + ": Cannot find database: " + missing);
+    EXPECT_EQ(read_error([&] { SQL_DATABASE(dir.string(), false, 0); }),
+              "Cannot read " + dir.string() + ": Unable to open db: it is a directory, not a regular file");
+    EXPECT_EQ(read_error([&] { SQL_DATABASE(text, true, 0); }),
+              "Cannot read " + text + ": In memory load failed on the memory db [26]: file is not a database");
 
     SQL_DATABASE db(good, true, 0);
     using ROW = std::tuple<std::string>;
     MSG_EXPECT_INTERNAL_ERROR_IN((db.create_singular_table_query<ROW, BLK_KEY>("", {"a"}, {"k"}, TO(), FROM())),
                                  DD_MODULE_TAG, "Invalid arguments! Can't be empty!", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        (db.create_singular_table_query<ROW, BLK_KEY>("blk_bcm_table", {"nope"}, {"blk_type"}, TO(), FROM())),
-        DD_MODULE_TAG,
-        "SQLite query error [1]: no such column: nope (select nope from blk_bcm_table where blk_type= ?)", UNIT);
+    EXPECT_EQ(read_error([&] {
+                  db.create_singular_table_query<ROW, BLK_KEY>("blk_bcm_table", {"nope"}, {"blk_type"}, TO(), FROM());
+              }),
+              "Cannot read " + good +
+                  ": SQLite query error [1]: no such column: nope (select nope from blk_bcm_table where blk_type= ?)");
 }
 
 // A step that ends on anything but "done" is an internal error, never an
@@ -135,9 +149,15 @@ TEST(U2b2GenericSqlDatabase, StepErrorsAreNotEmptyAnswers) {
         sqlite3* writer = nullptr;
         ASSERT_EQ(sqlite3_open(path.c_str(), &writer), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(writer, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
-        MSG_EXPECT_INTERNAL_ERROR_IN(
-            db.execute_query(query, BLK_KEY("LAB")), DD_MODULE_TAG,
-            "SQLite step error [5]: database is locked (select bcm_name from blk_bcm_table where blk_type= ?)", UNIT);
+        try {
+            db.execute_query(query, BLK_KEY("LAB"));
+            ADD_FAILURE() << "a locked file read as an answer";
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot read " + path +
+                          ": SQLite step error [5]: database is locked (select bcm_name from blk_bcm_table where "
+                          "blk_type= ?)");
+        }
         sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
         sqlite3_close(writer);
         EXPECT_EQ(db.execute_query(query, BLK_KEY("LAB")).size(), 2u);
@@ -166,9 +186,10 @@ TEST(U2b2GenericSqlDatabase, StepErrorsAreNotEmptyAnswers) {
     try {
         db.execute_query(query, BLK_KEY("LAB"));
         ADD_FAILURE() << "a damaged page read as an answer";
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.get_condition_text().rfind("SQLite step error [11]: database disk image is malformed", 0), 0u)
-            << e.get_condition_text();
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        const std::string expected =
+            "Cannot read " + path + ": SQLite step error [11]: database disk image is malformed";
+        EXPECT_EQ(std::string(e.what()).rfind(expected, 0), 0u) << e.what();
     }
 }
 
@@ -185,8 +206,7 @@ TEST(U2b2GenericSqlDatabase, MappingFileNamesFollowTheDeviceFolderOrTheCustomFol
     EXPECT_EQ(DATABASE_IMPL_IOSS::get_pdb_filename(DEV_DEVICE_SYN_J300, lab), ddb.at("lab_atom2bcm_map"));
     const std::string device_file = DATABASE_IMPL_CDFI::get_sql_filename(DEV_DEVICE_SYN_J300, lab);
     EXPECT_EQ(device_file, ddb.at("u2b2_generic_lab_sql.db"));
-    MSG_EXPECT_INTERNAL_ERROR_IN(SQL_DATABASE(device_file, true, 0), DD_MODULE_TAG,
-                                 "Cannot find database: " + device_file, UNIT);
+    EXPECT_THROW(SQL_DATABASE(device_file, true, 0), MSG_READ_ERROR_EXCEPTION);
 
     cfg_set_value("u2b2_generic_sql_json_db_custom_path", custom.string());
     MSG_EXPECT_INTERNAL_ERROR_IN(DATABASE_IMPL_CDFI::get_sql_filename(DEV_DEVICE_SYN_J300, lab), "U2B2_GENERIC",

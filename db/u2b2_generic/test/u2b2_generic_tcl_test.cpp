@@ -213,10 +213,14 @@ TEST_F(U2b2GenericTcl, ReadIpInfoFileStoresTheMapWhereItsOptionsSay) {
     EXPECT_EQ(files().size(), 3u);
     EXPECT_TRUE(write_lines().empty());
 
-    // A persistence failure (no such folder) is posted; the command still answers 0.
+    // A persistence failure (no such folder) is posted and fails the command
+    // with the output and the reason.
     msg_capture_clear();
     r = eval("read_ip_info_file -ip_info_file " + m_json + " -output_ddb " + m_cwd.at("no/such/folder/x"));
-    EXPECT_EQ(r.code, TCL_OK) << r.text;
+    EXPECT_EQ(r.code, TCL_ERROR) << r.text;
+    EXPECT_EQ(r.text, "ERROR: Can't write the mapping database " + m_cwd.at("no/such/folder/x") +
+                          ".ddb: PDB: Invalid persistence archive path \"" + m_cwd.at("no/such/folder/x") +
+                          "\": its directory " + m_cwd.at("no/such/folder") + " does not exist");
     EXPECT_EQ(posted_errors(), 1u);
     EXPECT_EQ(write_lines(), std::vector<std::string>{written_line(false)});
 }
@@ -250,15 +254,20 @@ TEST_F(U2b2GenericTcl, UnreadableInputAndUnknownDevicesWriteNothing) {
 }
 
 // Exceptions of the reader stop at the layer's command wrapper: a syntax error
-// is status 1 with the parser's text, an internal error ends the process.
+// is status 1 with the parser's text, a value that does not read status 1
+// with the read error; the interpreter answers the next command.
 TEST_F(U2b2GenericTcl, ReaderFailuresStopAtTheLayersCommandWrapper) {
     std::string const broken = m_cwd.write("broken.json", "{\"bcm_name\": ");
-    TCL_RESULT const r = eval("read_ip_info_file -ip_info_file " + broken);
+    TCL_RESULT r = eval("read_ip_info_file -ip_info_file " + broken);
     EXPECT_EQ(r.code, TCL_ERROR);
     EXPECT_NE(r.text.find(broken), std::string::npos) << r.text;
     std::string const bad_type = m_cwd.write("bad_type.json", map_json("float"));
-    EXPECT_EXIT(eval("read_ip_info_file -ip_info_file " + bad_type),
-                testing::ExitedWithCode(MSG_INTERNAL_ERROR_EXIT_CODE), "");
+    r = eval("read_ip_info_file -ip_info_file " + bad_type);
+    EXPECT_EQ(r.code, TCL_ERROR);
+    EXPECT_EQ(r.text, "Cannot read " + bad_type + ": parameters[0].bcm.type: Invalid bcm attribute type 'float'");
+    r = eval("expr {6 * 7}");
+    EXPECT_EQ(r.code, TCL_OK);
+    EXPECT_EQ(r.text, "42");
 }
 
 TEST_F(U2b2GenericTcl, TestU2b2RunsTheDriverOnceOverAStoredNetlist) {

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +17,7 @@
 
 #include "db/cdb_re/cdb_re_routing_sys.h"
 #include "db/u2b2/u2b2_config.h"
+#include "platform/fio/test/fio_bounded_process.h"
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/u2b2/u2b2_re_to_tree_id_cache.h"
@@ -222,4 +228,30 @@ TEST(U2b2GenericTopPortSearch, PortNameOfAnUnknownOrUnnamedElementIsAnInternalEr
     EXPECT_EQ(l_get_blc_port_name(gid(0)), "clk_in");
     MSG_EXPECT_INTERNAL_ERROR(l_get_blc_port_name(gid(7)), "U2B2_GENERIC", "re");
     MSG_EXPECT_INTERNAL_ERROR(l_get_blc_port_name(gid(1)), "U2B2_GENERIC", "ptrs_valid");
+}
+
+// The search looks at each gid once: on twenty layers of fan-out eight (8^19
+// paths from the first wire) it ends at once and within a small memory
+// limit, in a process of its own. The port on the last layer is found.
+TEST(U2b2GenericTopPortSearch, TwentyLayersOfFanoutEightEndWithinASmallMemoryLimit) {
+    constexpr std::uint32_t WIDTH = 8;
+    constexpr std::uint32_t LAYERS = 20;
+    const auto search = [] {
+        if (!fio_bound_this_process(20)) return 2;
+        std::vector<DYGR_TEST_EDGE> edges;
+        for (std::uint32_t l = 0; l + 1 < LAYERS; ++l) {
+            for (std::uint32_t a = 0; a < WIDTH; ++a) {
+                for (std::uint32_t b = 0; b < WIDTH; ++b) edges.push_back({l * WIDTH + a, (l + 1) * WIDTH + b});
+            }
+        }
+        DYGR_SCOPED_DEVICE device(listed_wires(WIDTH * LAYERS, edges));
+        DYGR_ROUTE_INFO* ri = device.get_die().get_route_info();
+        const std::uint32_t last = (LAYERS - 1) * WIDTH + 3;
+        ri->set_top_level_port(gid(last), true);
+        ri->set_driver_info(DEV_ELEMENT_H_WIRE, static_cast<int>(last), 0, "Deep", "");
+        const KSYM_SCOPED_SYMBOL<BCM_NAMESPACE> name = l_get_siso_top_level_port_gid(
+            gid(0), &DYGR_ROUTE_INFO::begin_fanout_gids, &DYGR_ROUTE_INFO::end_fanout_gids, {});
+        return !name.is_null() && std::string(name.cname()) == "deep" ? 0 : 1;
+    };
+    EXPECT_EXIT(std::exit(search()), testing::ExitedWithCode(0), "");
 }

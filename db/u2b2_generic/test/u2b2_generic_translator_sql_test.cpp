@@ -1,6 +1,8 @@
 #include "db/u2b2_generic/u2b2_generic_translator_sql.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/msg/msg_read_error.h"
 #include <sqlite3.h>
 
 #include <fstream>
@@ -150,8 +152,8 @@ TEST(U2b2GenericTranslatorSql, DamagedTableIsTheStepError) {
     try {
         U2B2_GENERIC_TRANSLATOR_SQL::translate_atom(&atom, instance, db, settings, params);
         ADD_FAILURE() << "a damaged table read as no rows";
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(std::string(e.get_condition_text()).rfind("SQLite step error", 0), 0u) << e.get_condition_text();
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot read " + path + ": SQLite step error", 0), 0u) << e.what();
     }
 }
 

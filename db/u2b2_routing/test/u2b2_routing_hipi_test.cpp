@@ -565,6 +565,35 @@ TEST(HIPI_PULSE_PHASE_TEST, EveryPulseGeneratorGetsTheWidth) {
     }
 }
 
+// Many kind-1929 P-muxes whose pulse generator is the one beside their
+// instance: the pulse phase writes that one generator in turn (under
+// ThreadSanitizer, unserialised writes of it are a race).
+TEST(HIPI_PULSE_PHASE_TEST, PulseMuxesSharingOneGeneratorWriteItInTurn) {
+    constexpr auto PG_MUX = static_cast<DEV_ELEMENT_ENUM>(1929);
+    constexpr int COUNT = 2048;
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = COUNT;
+    for (int x = 0; x < COUNT; ++x) {
+        params.m_test_elements.push_back({PG_MUX, x, 0, 0});
+        params.m_test_elements.push_back({DEV_ELEMENT_H_WIRE, x, 0, 1});
+        params.m_test_edges.push_back({static_cast<std::uint32_t>(2 * x + 1), static_cast<std::uint32_t>(2 * x)});
+    }
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    std::map<std::string, std::int32_t> ids;
+    std::unique_ptr<DBCM_DEVICE> dbcm = build_hipi_blocks(ids);
+    U2B2_JD_ROUTING t(device.get_die().get_route_info(), *dbcm);
+    t.load_translation();
+    auto emulator = DYGR_KDL::EMULATOR::obtain(device.get_device(), false);
+    for (const auto& e : params.m_test_edges) {
+        emulator->get_model().set_mux_config(dygr_make_gid_from_router_id(e.m_from),
+                                             dygr_make_gid_from_router_id(e.m_to),
+                                             DYGR_KDL::CONFIG_DATA{bcm("hb"), "pm2/rpim", ""});
+    }
+    DBCM_CHIP chip(dbcm.get());
+    t.set_global_pmux_pulse_width(chip, HS::PW2);
+    EXPECT_EQ(chip.get_instance(ids.at("pm2/pg")).get_symbol(bcm("sel")), HS::PW2);
+}
+
 // The LAB at tile (1, 0) with its two hyper-register clock wires (kind 282,
 // indices 5 = HIPICLK0 and 6 = HIPICLK1) and a third kind-282 wire.
 class HIPI_LAB_TEST : public ::testing::Test {

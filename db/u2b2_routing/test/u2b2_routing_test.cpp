@@ -22,6 +22,7 @@
 #include "platform/dygr/dygr_route_info.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_debug.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -213,12 +214,19 @@ TEST_F(ROUTING_TEST, MappingDatabaseRowsLaterKeyWinsAndPathsKeepEmptyElements) {
     EXPECT_EQ(std::get<0>(map.at({"blk", "s3", "p", "d", "q"})).m_elements, (std::vector<KSYM>{bcm(""), bcm("x")}));
 }
 
-TEST_F(ROUTING_TEST, DamagedMappingDatabaseIsAnInternalError) {
+// A damaged mapping file is the read error naming it, not the end of the process.
+TEST_F(ROUTING_TEST, DamagedMappingDatabaseIsAReadError) {
+    const std::string path = m_ddb.at("u2b2_generic_routing_sql.db");
     {
-        std::ofstream out(m_ddb.at("u2b2_generic_routing_sql.db"));
+        std::ofstream out(path);
         out << "not a database at all";
     }
-    EXPECT_THROW(make(), MSG_INTERNAL_ERROR_EXCEPTION);
+    try {
+        make();
+        ADD_FAILURE() << "a damaged mapping file was read";
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(ROUTING_TEST, NameConversion) {

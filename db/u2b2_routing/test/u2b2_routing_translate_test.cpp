@@ -743,6 +743,55 @@ TEST(GROUNDING_TEST, UnusedSwitchBoxDriversAreGrounded) {
     }
 }
 
+// Switch-box elements whose tristate drivers resolve to one clock driver,
+// eight to each of 256 drivers, spread over the die so that the tasks of one
+// driver run on several threads: the tasks that ground a driver check and
+// write it one at a time (under ThreadSanitizer, unserialised checks and
+// writes of one driver are a race).
+TEST(GROUNDING_TEST, ElementsSharingOneDriverGroundItInTurn) {
+    constexpr auto SB = static_cast<DEV_ELEMENT_ENUM>(315);
+    constexpr int COUNT = 2048;
+    constexpr int DRIVERS = 256;
+    DYGR_DIE_PARAMS params;
+    params.m_x_extent = COUNT;
+    for (int x = 0; x < COUNT; ++x) {
+        params.m_test_elements.push_back({SB, x, 0, 0});
+        params.m_test_elements.push_back({SB, x, 0, 1});
+        params.m_test_edges.push_back({static_cast<std::uint32_t>(2 * x + 1), static_cast<std::uint32_t>(2 * x)});
+    }
+    DYGR_SCOPED_DEVICE device(params, DEV_DEVICE_SYN_J300);
+    const std::string drv = "gen_clk_32_bi_r5to1_sp_br0_rb_dot_clk_32r_dolsgn_sb_bi_dolsgn_0";
+    const std::string mux = "gen_clk_32_bi_r5to1_sp_br0_rb_dot_clkmux_5to1r_dolsgn_sbmux_sp_dolsgn_0";
+    DBCM_DEVICE_BUILDER b;
+    b.add_custom_attribute(bcm("cc_clkswdrv_bi_vcc"), bcm("csr_ctrl_cc_clkswdrv_bi_vcc"),
+                           {bcm("TRI_STATE_DRV"), bcm("EN_DRV_0")}, bcm("TRI_STATE_DRV"));
+    b.add_custom_attribute(bcm("clkmux"), bcm("sel"), {bcm("CLKIN0"), bcm("CLKIN1")}, bcm("CLKIN1"));
+    const std::int32_t root = b.add_node(-1, bcm("chip_t"), bcm("chip"));
+    std::vector<std::int32_t> drivers, muxes;
+    for (int d = 0; d < DRIVERS; ++d) {
+        const std::int32_t block = b.add_node(root, bcm("sbox"), bcm("c" + std::to_string(d)));
+        drivers.push_back(b.add_node(block, bcm("cc_clkswdrv_bi_vcc"), bcm(drv)));
+        muxes.push_back(b.add_node(block, bcm("clkmux"), bcm(mux)));
+    }
+    std::unique_ptr<DBCM_DEVICE> dbcm = b.build();
+    U2B2_JD_ROUTING t(device.get_die().get_route_info(), *dbcm);
+    t.load_translation();
+    auto emulator = DYGR_KDL::EMULATOR::obtain(device.get_device(), false);
+    for (std::size_t e = 0; e < params.m_test_edges.size(); ++e) {
+        const DYGR_TEST_EDGE& edge = params.m_test_edges[e];
+        emulator->get_model().set_mux_config(
+            gid_of(edge.m_from), gid_of(edge.m_to),
+            {bcm("c" + std::to_string(e % DRIVERS)), "gen_clk_32_bi_r5to1_sp[0].clk_32r$sb_bi$0", ""});
+    }
+    DBCM_CHIP chip(dbcm.get());
+    t.ground_unused_clock_routing(chip);
+    for (int d = 0; d < DRIVERS; ++d) {
+        SCOPED_TRACE(d);
+        EXPECT_STREQ(chip.get_instance(drivers[d]).get_symbol(bcm("csr_ctrl_cc_clkswdrv_bi_vcc")).cname(), "EN_DRV_0");
+        EXPECT_STREQ(chip.get_instance(muxes[d]).get_symbol(bcm("sel")).cname(), "CLKIN0");
+    }
+}
+
 // ---------------------------------------------------------------- validation
 //
 // Top-level blocks of pulse generators (rt_p_mux_pulse_gen, each below its

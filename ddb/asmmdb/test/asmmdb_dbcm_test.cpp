@@ -14,6 +14,7 @@
 
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/asmmdb_parse_dbcm.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_dbcm.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
 #include "platform/fio/test/fio_hostile_files.h"
@@ -238,8 +239,19 @@ TEST_F(AsmmdbDbcm, DamagedStoredDevicesAnswerNull) {
         EXPECT_EQ(DBCM_DEVICE::read_from_pdb(path, true), nullptr) << what;
         EXPECT_TRUE(msg_capture_messages().empty()) << what;
     }
-    MSG_EXPECT_INTERNAL_ERROR(delete db_asmm_dbcm_create_flat_device((dir / "none.dbcm").string()), "ASMMDB",
-                              "device != NULL");
+    // The flat view refuses what the read refuses: a file that is no
+    // archive from its header, a damaged archive by what the read found.
+    const std::string none = (dir / "none.dbcm").string();
+    ASMMDB_EXPECT_READ_ERROR(delete db_asmm_dbcm_create_flat_device(none),
+                             "Cannot read " + none + ": can't open file: No such file or directory");
+    const std::string text = (dir / "text.dbcm").string();
+    ASMMDB_EXPECT_READ_ERROR(delete db_asmm_dbcm_create_flat_device(text),
+                             "Cannot read " + text + ": it is shorter (13 bytes) than an archive header");
+    std::string flipped = stored;
+    flipped.back() = char(flipped.back() ^ 0xFF);
+    const std::string damaged = write("flipped.dbcm", flipped);
+    ASMMDB_EXPECT_READ_ERROR(delete db_asmm_dbcm_create_flat_device(damaged),
+                             "Cannot read " + damaged + ": no configuration device could be read (device != NULL)");
 }
 
 // ---------------------------------------------------------------- the reader

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb_parse_attributes_xml.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg.h"
@@ -30,6 +32,7 @@ struct RESULT {
     bool ok = false;
     LINES lines;
     std::string err;
+    std::string reason;  // what the reader gave as its error text
 };
 
 RESULT parse_xml(const std::string& text) {
@@ -40,7 +43,7 @@ RESULT parse_xml(const std::string& text) {
     ASMMDB_TEST_RECORDER<const char*> recorder;
     RESULT result;
     ::testing::internal::CaptureStderr();
-    result.ok = reader->parse(&recorder, &stream, nullptr);
+    result.ok = reader->parse(&recorder, &stream, &result.reason);
     result.err = ::testing::internal::GetCapturedStderr();
     result.lines = recorder.m_lines;
     return result;
@@ -157,14 +160,19 @@ TEST_F(AsmmdbParseAttributesXml, BadIndexesAndAttributeElements) {
         {"<instance><attribute name=\"UID\" data=\"1\"/></instance>",
          "XMLString::equals(s_value_xml, attrs.getLocalName(1))", ""},
     };
+    // Each refuses the document at the line of its element; a message on
+    // the standard error goes into the reason too.
     for (const CASE& c : cases) {
         std::string err;
         try {
-            parse_xml(document(c.body));
-            ADD_FAILURE() << "no internal error: " << c.body;
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
+            parse_xml("<fullchip>\n" + c.body + "\n</fullchip>");
+            ADD_FAILURE() << "no refusal: " << c.body;
+        } catch (const ASMMDB_READ_REFUSAL& e) {
             err = ::testing::internal::GetCapturedStderr();
-            msg_expect_internal_error_matches(e, c.text, "ASMMDB", nullptr);
+            std::string expected = c.text;
+            if (*c.err != '\0') expected += ": " + std::string(c.err, std::strlen(c.err) - 1);
+            EXPECT_EQ(e.reason(), expected);
+            EXPECT_EQ(e.line(), 2u) << c.body;
         }
         EXPECT_EQ(err, c.err) << c.body;
     }
@@ -175,6 +183,9 @@ TEST_F(AsmmdbParseAttributesXml, MarkupErrorsMakeTheResultFalse) {
     RESULT result = parse_xml("<fullchip>" + instance({{"ref_name", "cs_css"}, {"UID", "a"}}) + "<instance>");
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.err, "fatalError\n");
+    // The reason is the XML reader's, with its line and column.
+    EXPECT_EQ(result.reason.rfind("fatalError at line 1, column ", 0), 0u) << result.reason;
+    EXPECT_GT(result.reason.size(), std::string("fatalError at line 1, column 1: ").size()) << result.reason;
     ASSERT_GE(result.lines.size(), 2u);
     EXPECT_EQ(result.lines[1], "add_rba_block_option cs_css a");
 

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/asmmdb_parse_attributes_xml.h"
 #include "ddb/asmmdb/asmmdb_parse_bcm2bits.h"
 #include "ddb/asmmdb/asmmdb_parse_block_bits_info.h"
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
 #include "ddb/asmmdb/asmmdb_parse_sof_description.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_description.h"
 #include "platform/bcm2bits/bcm2bits.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -184,11 +186,48 @@ TEST_F(AsmmdbParseFiles, FailuresStopTheControlWithTheirTexts) {
         ASMMDB_TEST_RECORDER<const char*> recorder;
         control.set_parse_listener(&recorder);
         ::testing::internal::CaptureStderr();
-        MSG_EXPECT_INTERNAL_ERROR(control.execute(), "ASMMDB", "Illegal Usage");
+        ASMMDB_EXPECT_READ_ERROR(control.execute(),
+                                 "Cannot read " + file + ": ddb/asmmdb/asmmdb_parse_rba:" + c.failure);
         const std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(err.find("Unable to parse: rba\nError at ddb/asmmdb/asmmdb_parse_rba:" + std::string(c.failure)),
                   std::string::npos)
             << err;
+    }
+    // A rule of the format broken on a line: the read error names the file
+    // and the line; an XML document that is not well-formed names the XML
+    // reader's message, line and column.
+    {
+        const std::string file = (dir.path() / "rule.rba").string();
+        std::ofstream(file) << "$FUNCTIONAL_DATA\nCRAM B l 1 2 - - p x y z\nCRAM C l 1 2 - - p x y z\n";
+        std::unique_ptr<ASMMDB_IPARSE> reader(rba.create_parser_rba_functional());
+        ASMMDB_PARSE_CONTROL control;
+        control.add_file_source("functional rba", file, reader.get());
+        ASMMDB_TEST_RECORDER<const char*> recorder;
+        control.set_parse_listener(&recorder);
+        ::testing::internal::CaptureStderr();
+        ASMMDB_EXPECT_READ_ERROR(control.execute(),
+                                 "Cannot read " + file + " at line 3: m_bcm_top.compare(bcm_top) == 0");
+        ::testing::internal::GetCapturedStderr();
+    }
+    {
+        const std::string file = (dir.path() / "broken.xml").string();
+        std::ofstream(file) << "<fullchip>\n<instance>\n</fullchip>\n";
+        const ASMMDB_PARSE_STANDALONE_FACTORY::OPTION_PREDICATE option;
+        std::unique_ptr<ASMMDB_IPARSE> reader(
+            ASMMDB_PARSE_ATTRIBUTES_XML_FACTORY().create_parser_attributes_xml("icd1", option));
+        ASMMDB_PARSE_CONTROL control;
+        control.add_file_source("fullchip attributes_xml", file, reader.get());
+        ASMMDB_TEST_RECORDER<const char*> recorder;
+        control.set_parse_listener(&recorder);
+        std::string error;
+        ::testing::internal::CaptureStderr();
+        try {
+            control.execute();
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            error = e.what();
+        }
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(error.rfind("Cannot read " + file + ": fatalError at line 3, column ", 0), 0u) << error;
     }
     // A folder is no file: the control stops before the reader runs.
     std::unique_ptr<ASMMDB_IPARSE> reader(rba.create_parser_rba_functional());
@@ -197,7 +236,9 @@ TEST_F(AsmmdbParseFiles, FailuresStopTheControlWithTheirTexts) {
     ASMMDB_TEST_RECORDER<const char*> recorder;
     control.set_parse_listener(&recorder);
     ::testing::internal::CaptureStderr();
-    MSG_EXPECT_INTERNAL_ERROR(control.execute(), "ASMMDB", "Illegal Usage");
+    const std::string folder = dir.path().string();
+    ASMMDB_EXPECT_READ_ERROR(control.execute(), "Cannot read " + folder + ": cannot open " + folder +
+                                                    ": it is a directory, not a regular file");
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot open"), std::string::npos);
 }
 

@@ -8,6 +8,7 @@
 
 #include "ddb/asmmdb/asmmdb_parse_block_bits_info.h"
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -71,8 +72,7 @@ TEST(AsmmdbFloorplanMaps, InstanceNames) {
     id.set_x1(2);
     EXPECT_EQ(generate_lsm_instance_name(id), "IO_-1_2");
     id.set_type(PB::LSM::SECTOR_ID_TYPE_SECTOR_SPARE);
-    MSG_EXPECT_INTERNAL_ERROR_IN(generate_lsm_instance_name(id), "ASMMDB", "Not valid sector type\n",
-                                 "ddb/asmmdb/asmmdb_parse_floorplan");
+    ASMMDB_EXPECT_REFUSAL(generate_lsm_instance_name(id), "Not valid sector type\n");
 }
 
 // ---------------------------------------------------------------- the flat floorplan
@@ -162,9 +162,17 @@ TEST(AsmmdbParseFloorplan, RefusedLibraries) {
         std::unique_ptr<ASMMDB_IPARSE> reader(ASMMDB_PARSE_FLOORPLAN_FACTORY().create_parser_flat_floorplan("DEV"));
         std::istringstream stream(c.text);
         ASMMDB_TEST_RECORDER<const char*> recorder;
-        MSG_EXPECT_INTERNAL_ERROR_IN(reader->parse(&recorder, &stream, nullptr), "ASMMDB", c.condition,
-                                     "ddb/asmmdb/asmmdb_parse_floorplan");
+        ASMMDB_EXPECT_REFUSAL_STARTING(reader->parse(&recorder, &stream, nullptr), c.condition);
     }
+    // A text the parser refuses names the parser's complaint and its line.
+    std::unique_ptr<ASMMDB_IPARSE> reader(ASMMDB_PARSE_FLOORPLAN_FACTORY().create_parser_flat_floorplan("DEV"));
+    std::istringstream stream("num_instances: 1\nsectors {\n  name: 5\n}\n");
+    ASMMDB_TEST_RECORDER<const char*> recorder;
+    EXPECT_EQ(ASMMDB_REFUSAL_LINE(reader->parse(&recorder, &stream, nullptr)), 3);
+    stream.clear();
+    stream.seekg(0);
+    ASMMDB_EXPECT_REFUSAL(reader->parse(&recorder, &stream, nullptr),
+                          "Error in parse xml: Expected string, got: 5 (column 9)");
 }
 
 // ---------------------------------------------------------------- block bits
@@ -215,20 +223,17 @@ TEST(AsmmdbParseBlockBits, RefusedDescriptions) {
     const struct {
         std::string text;
         const char* condition;
-        const char* unit;
     } cases[] = {
-        {"block_bits { sections { type: 14 } }", "Error in parse xml", "ddb/asmmdb/asmmdb_parse"},
-        {"block_bits { name: 3 }", "Error in parse xml", "ddb/asmmdb/asmmdb_parse"},
-        {"block_bits { sections { type: HIPI bits { name: \"p\" bit_1d { } } } }", "bit.has_bit_2d()",
-         "ddb/asmmdb/asmmdb_parse_block_bits_info"},
-        {"block_bits { sections { type: ERAMCFF bits { name: \"p\" bit_2d { } } } }", "bit.has_bit_1d()",
-         "ddb/asmmdb/asmmdb_parse_block_bits_info"},
+        {"block_bits { sections { type: 14 } }", "Error in parse xml: "},
+        {"block_bits { name: 3 }", "Error in parse xml: "},
+        {"block_bits { sections { type: HIPI bits { name: \"p\" bit_1d { } } } }", "bit.has_bit_2d()"},
+        {"block_bits { sections { type: ERAMCFF bits { name: \"p\" bit_2d { } } } }", "bit.has_bit_1d()"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<ASMMDB_IPARSE> reader(ASMMDB_PARSE_BLOCK_BITS_INFO_FACTORY().create_parser_block_bits_info());
         std::istringstream stream(c.text);
         ASMMDB_TEST_RECORDER<const char*> recorder;
-        MSG_EXPECT_INTERNAL_ERROR_IN(reader->parse(&recorder, &stream, nullptr), "ASMMDB", c.condition, c.unit);
+        ASMMDB_EXPECT_REFUSAL_STARTING(reader->parse(&recorder, &stream, nullptr), c.condition);
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
 #include "platform/cfg/cfg.h"
 #include "platform/msg/msg.h"
@@ -235,21 +236,26 @@ TEST_F(AsmmdbParseRba, TheRestOfAStreamIsRead) {
     }
 }
 
-TEST_F(AsmmdbParseRba, RuleBreaksAreInternalErrors) {
+// A line that breaks a rule of the format refuses the file, at that line.
+TEST_F(AsmmdbParseRba, RuleBreaksRefuseTheFileAtTheirLine) {
     const struct {
         const char* text;
         const char* condition;
+        long line;
     } cases[] = {
-        {"$FUNCTIONAL_DATA\nCRAM B l 1 2 - - p x y z\nCRAM C l 1 2 - - p x y z\n", "m_bcm_top.compare(bcm_top) == 0"},
-        {"$LRAM\nCRAM B l 1 2 0 0 p 0 0 w w\nCRAM C l 1 2 0 0 p 0 0 w w\n", "m_bcm_top.compare(bcm_top) == 0"},
-        {"$ERAM\nCRAM B l 1 2 0 0 0 0 w w p w\n", "configuration_address_space.compare(\"ERAM\") == 0"},
-        {"$LRAM\nCFF B l 1 2 0 0 p 0 0 w w\n", "Not Yet Implemented"},
-        {"$CSRSIZE\nSEGMENT 0 LEN 10\n", "str_length.compare(\"LENGTH\") == 0"},
-        {"$ERAMECCSIZE\nSEGMENT 0 LENGTH -1\n", "length >= 0"},
+        {"$FUNCTIONAL_DATA\nCRAM B l 1 2 - - p x y z\nCRAM C l 1 2 - - p x y z\n", "m_bcm_top.compare(bcm_top) == 0",
+         3},
+        {"$LRAM\nCRAM B l 1 2 0 0 p 0 0 w w\nCRAM C l 1 2 0 0 p 0 0 w w\n", "m_bcm_top.compare(bcm_top) == 0", 3},
+        {"$ERAM\nCRAM B l 1 2 0 0 0 0 w w p w\n", "configuration_address_space.compare(\"ERAM\") == 0", 2},
+        {"$LRAM\nCFF B l 1 2 0 0 p 0 0 w w\n", "Not Yet Implemented", 2},
+        {"$CSRSIZE\nSEGMENT 0 LEN 10\n", "str_length.compare(\"LENGTH\") == 0", 2},
+        {"$ERAMECCSIZE\nSEGMENT 0 LENGTH -1\n", "length >= 0", 2},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         std::unique_ptr<ASMMDB_IPARSE> reader(m_factory.create_parser_rba_functional());
-        MSG_EXPECT_INTERNAL_ERROR_IN(run(*reader, c.text), "ASMMDB", c.condition, "ddb/asmmdb/asmmdb_parse_rba");
+        ASMMDB_EXPECT_REFUSAL(run(*reader, c.text), c.condition);
+        EXPECT_EQ(ASMMDB_REFUSAL_LINE(run(*reader, c.text)), c.line);
     }
 }
 
@@ -307,7 +313,7 @@ TEST_F(AsmmdbParseRba, FullChipFiles) {
     };
     for (const auto& c : errors) {
         std::unique_ptr<ASMMDB_IPARSE> reader(m_factory.create_parser_rba_fullchip());
-        MSG_EXPECT_INTERNAL_ERROR(run(*reader, c.text), "ASMMDB", c.condition);
+        ASMMDB_EXPECT_REFUSAL(run(*reader, c.text), c.condition);
     }
 }
 
@@ -341,8 +347,8 @@ TEST_F(AsmmdbParseRba, BorrowedFiles) {
         check(*reader, c);
     }
     std::unique_ptr<ASMMDB_IPARSE> reader(m_factory.create_parser_rba_borrow("DEV"));
-    MSG_EXPECT_INTERNAL_ERROR(run(*reader, "$BORROWED_DATA\nCRAM a b c 5 6 7 8 d w w w w w w w w e f\n"), "ASMMDB",
-                              "Not Yet Implemented");
+    ASMMDB_EXPECT_REFUSAL(run(*reader, "$BORROWED_DATA\nCRAM a b c 5 6 7 8 d w w w w w w w w e f\n"),
+                          "Not Yet Implemented");
 }
 
 TEST_F(AsmmdbParseRba, InterblockFiles) {
@@ -365,8 +371,8 @@ TEST_F(AsmmdbParseRba, InterblockFiles) {
         check(*reader, c);
     }
     std::unique_ptr<ASMMDB_IPARSE> reader(m_factory.create_parser_rba_interblock("BLK"));
-    MSG_EXPECT_INTERNAL_ERROR(run(*reader, "$INTERBLOCK_DATA\nCFF RPI_a 1 2 3 4 5 p w w w w w w w w w w w\n"), "ASMMDB",
-                              "configuration_address_space.compare(\"CRAM\") == 0");
+    ASMMDB_EXPECT_REFUSAL(run(*reader, "$INTERBLOCK_DATA\nCFF RPI_a 1 2 3 4 5 p w w w w w w w w w w w\n"),
+                          "configuration_address_space.compare(\"CRAM\") == 0");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "ddb/asmmdb/asmmdb_parse_bcm2bits.h"
 #include "ddb/asmmdb/asmmdb_parse_sof_description.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
 #include "platform/bcm2bits/bcm2bits.h"
 #include "platform/msg/msg.h"
@@ -64,7 +65,7 @@ TEST(AsmmdbParseSofDescription, CodeTables) {
         const int expected = code < 0 ? -1 : sections[code];
         ASMMDB_LISTENERS::section_t section = ASMMDB_LISTENERS::CRAM;
         if (expected == -1) {
-            MSG_EXPECT_INTERNAL_ERROR(asmmdb_sof_section_type(code, section), "ASMMDB", "Unknown section type");
+            ASMMDB_EXPECT_REFUSAL(asmmdb_sof_section_type(code, section), "Unknown section type");
         } else {
             EXPECT_EQ(asmmdb_sof_section_type(code, section), expected != -2) << code;
             if (expected >= 0) {
@@ -110,7 +111,13 @@ TEST(AsmmdbParseSofDescription, RefusedDescriptions) {
         {R"({"sectors": [], "counts": [{"code": 4294967296, "x0": 1, "x1": 1}], "sections": []})", "POF",
          "Unable to decode the SOF description: \"code\" is out of range"},
     };
-    for (const auto& c : cases) MSG_EXPECT_INTERNAL_ERROR(sof(c.text), c.module, c.condition);
+    // The reader's own rules refuse the text; the decoder's are its internal errors.
+    for (const auto& c : cases) {
+        if (std::string(c.module) == "ASMMDB")
+            ASMMDB_EXPECT_REFUSAL(sof(c.text), c.condition);
+        else
+            MSG_EXPECT_INTERNAL_ERROR(sof(c.text), c.module, c.condition);
+    }
     try {
         sof("{\"sectors\": [");
         ADD_FAILURE() << "a cut text was decoded";

@@ -14,6 +14,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -43,9 +44,10 @@ struct AsmmdbParseControl : ::testing::Test {
         return lines;
     }
     // Runs the control expecting "Illegal Usage"; what it wrote to stderr.
-    std::string execute_refused() {
+    // The run fails with the read error `read_error`; what it wrote to the standard error.
+    std::string execute_refused(const std::string& read_error) {
         ::testing::internal::CaptureStderr();
-        MSG_EXPECT_INTERNAL_ERROR(m_control.execute(), "ASMMDB", "Illegal Usage");
+        ASMMDB_EXPECT_READ_ERROR(m_control.execute(), read_error);
         return ::testing::internal::GetCapturedStderr();
     }
 
@@ -96,7 +98,9 @@ TEST_F(AsmmdbParseControl, AFailingReaderStopsTheRunAfterItsEvents) {
     m_control.add_string_source("first", "a\n", &good);
     m_control.add_source("broken", &bad);
     m_control.add_source("last", &never);
-    EXPECT_EQ(execute_refused(), "Unable to parse: broken\nError at line 7: bad token\n");
+    // A source without a file is named by its name.
+    EXPECT_EQ(execute_refused("Cannot read broken: line 7: bad token"),
+              "Unable to parse: broken\nError at line 7: bad token\n");
     EXPECT_EQ(m_recorder.m_lines, (LINES{"begin_parse", "add_bcm_bit a 1", "add_bcm_bit before 0"}));
     EXPECT_EQ(never.m_calls, 0);
 }
@@ -112,7 +116,7 @@ TEST_F(AsmmdbParseControl, AFileThatCannotBeReadStopsBeforeItsReader) {
     };
     const CASE cases[] = {
         {missing, "No such file or directory"},
-        {dir.path().string(), "it is not a regular file"},
+        {dir.path().string(), "it is a directory, not a regular file"},
         {fifo, "it is not a regular file"},
         {"/dev/zero", "it is not a regular file"},
     };
@@ -124,19 +128,20 @@ TEST_F(AsmmdbParseControl, AFileThatCannotBeReadStopsBeforeItsReader) {
         control.set_parse_listener(&recorder);
         control.add_file_source("floorplan", c.path, &reader);
         ::testing::internal::CaptureStderr();
-        MSG_EXPECT_INTERNAL_ERROR(control.execute(), "ASMMDB", "Illegal Usage");
+        const std::string read_error = "Cannot read " + c.path + ": cannot open " + c.path + ": " + c.reason;
+        ASMMDB_EXPECT_READ_ERROR(control.execute(), read_error);
         EXPECT_EQ(::testing::internal::GetCapturedStderr(),
                   "Unable to parse: floorplan\nError at cannot open " + c.path + ": " + c.reason + "\n");
         EXPECT_EQ(reader.m_calls, 0);
         EXPECT_EQ(recorder.m_lines, LINES{"begin_parse"});
         // A rewind clears the stream's state, not the failed open.
         control.rewind();
-        MSG_EXPECT_INTERNAL_ERROR(
+        ASMMDB_EXPECT_READ_ERROR(
             {
                 ::testing::internal::CaptureStderr();
                 control.execute();
             },
-            "ASMMDB", "Illegal Usage");
+            read_error);
         ::testing::internal::GetCapturedStderr();
     }
 }

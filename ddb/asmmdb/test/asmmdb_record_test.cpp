@@ -18,6 +18,7 @@
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/test/asmmdb_test_description.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pdb/pdb_archive.h"
@@ -250,10 +251,10 @@ TEST(AsmmdbTransport, PrimitivesRoundTripInBinaryAndText) {
     EXPECT_EQ(reader.read_str(), "");
     EXPECT_EQ(reader.read_str(), "a");  // up to the zero byte
     // Past the end, and a count the bytes left cannot hold.
-    MSG_EXPECT_INTERNAL_ERROR(reader.read_byte(), "ASMMDB", "Truncated or unreadable recorded stream: mem");
+    ASMMDB_EXPECT_READ_ERROR(reader.read_byte(), "Cannot read mem: Truncated or unreadable recorded stream");
     std::istringstream big(std::string("\xff\xff\xff\x7f", 4));
     ASMMDB_BINARY_TRANSPORT counted(&big, nullptr, "big");
-    MSG_EXPECT_INTERNAL_ERROR(counted.read_str(), "ASMMDB", "Truncated or unreadable recorded stream: big");
+    ASMMDB_EXPECT_READ_ERROR(counted.read_str(), "Cannot read big: Truncated or unreadable recorded stream");
 
     ASMMDB_STRING_TRANSPORT text;
     text.write_byte(200);
@@ -275,15 +276,17 @@ TEST(AsmmdbTransport, SymbolBlockRefusals) {
         {"a repeated entry",
          {3, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 0, 0, 0, 0, 0, 2, 0, 0, 0, 'a', 0},
          "Illegal Usage"},
-        {"a count of four billion", {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0}, "Truncated or unreadable recorded stream: t"},
-        {"cut in an entry", {2, 0, 0, 0, 0, 0, 0, 0, 2, 0}, "Truncated or unreadable recorded stream: t"},
+        {"a count of four billion",
+         {0xff, 0xff, 0xff, 0xff, 0, 0, 0, 0},
+         "Cannot read t: Truncated or unreadable recorded stream"},
+        {"cut in an entry", {2, 0, 0, 0, 0, 0, 0, 0, 2, 0}, "Cannot read t: Truncated or unreadable recorded stream"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         std::istringstream in(std::string(c.bytes.begin(), c.bytes.end()));
         ASMMDB_BINARY_TRANSPORT transport(&in, nullptr, "t");
         std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
-        MSG_EXPECT_INTERNAL_ERROR(symbols->transport_read(transport), "ASMMDB", c.text);
+        ASMMDB_EXPECT_READ_ERROR(symbols->transport_read(transport), c.text);
     }
     db_asmm_util_set_symbols(nullptr);
 }
@@ -475,14 +478,14 @@ TEST_F(AsmmdbRecord, DamagedRecordingsAreRefused) {
     record(k_DESCRIPTION_BODY, file, false);
     BYTES const good = file_bytes(file);
     std::string const cut = path("cut.bin");
-    std::string const truncated = "Truncated or unreadable recorded stream: " + cut;
+    std::string const truncated = "Cannot read " + cut + ": Truncated or unreadable recorded stream";
     // Every cut short of the end code.
     for (std::size_t keep = 0; keep < good.size(); ++keep) {
         SCOPED_TRACE(keep);
         set_file_bytes(cut, BYTES(good.begin(), good.begin() + std::ptrdiff_t(keep)));
         ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> sink;
         std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
-        MSG_EXPECT_INTERNAL_ERROR(replay(cut, false, sink, *symbols), "ASMMDB", truncated);
+        ASMMDB_EXPECT_READ_ERROR(replay(cut, false, sink, *symbols), truncated);
     }
     // Hand-made records after an empty table: an unknown code, a symbol the
     // table does not hold, a list count of a billion.
@@ -492,7 +495,7 @@ TEST_F(AsmmdbRecord, DamagedRecordingsAreRefused) {
         std::string text;
     };
     const CASE cases[] = {
-        {"code 44", {1, 44}, "Unknown Tag 44"},
+        {"code 44", {1, 44}, "Cannot read " + cut + ": Unknown Tag 44"},
         {"symbol 1 of a one-entry table", {1, 9, 1, 0, 0, 0}, truncated},
         {"a billion list elements", {1, 16, 0, 0, 0, 0x40}, truncated},
     };
@@ -503,7 +506,7 @@ TEST_F(AsmmdbRecord, DamagedRecordingsAreRefused) {
         set_file_bytes(cut, bytes);
         ASMMDB_TEST_RECORDER<ASMMDB_SYMBOL> sink;
         std::unique_ptr<ASMMDB_ISYMBOLS> symbols(db_asmm_create_symbols());
-        MSG_EXPECT_INTERNAL_ERROR(replay(cut, false, sink, *symbols), "ASMMDB", c.text);
+        ASMMDB_EXPECT_READ_ERROR(replay(cut, false, sink, *symbols), c.text);
     }
 }
 
@@ -524,34 +527,49 @@ TEST_F(AsmmdbRecord, FileAndDirectionRefusals) {
         std::function<void()> run;
         std::string text;
         std::string stderr_text;
+        bool internal;  // a caller's fault, not the file's: an internal error
     };
+    const std::string absent = path("absent.ddb");
     const CASE cases[] = {
-        {"write a folder that is not there", [&] { plain->write_file(writer.get(), missing.c_str()); }, "Illegal Usage",
-         "Can not open file " + missing + "\n"},
-        {"read a missing file", [&] { plain->read_file(reader.get(), missing.c_str()); }, "Illegal Usage",
-         "Can not open file " + missing + "\n"},
-        {"read a folder", [&] { plain->read_file(reader.get(), folder.c_str()); }, "Illegal Usage",
-         "Can not open file " + folder + "\n"},
-        {"a full disk", [&] { plain->write_file(writer.get(), "/dev/full"); }, "Unable to write /dev/full", ""},
+        {"write a folder that is not there", [&] { plain->write_file(writer.get(), missing.c_str()); },
+         "Cannot write " + missing + ": No such file or directory", "Can not open file " + missing + "\n", false},
+        {"read a missing file", [&] { plain->read_file(reader.get(), missing.c_str()); },
+         "Cannot read " + missing + ": Illegal Usage: can't open file: No such file or directory",
+         "Can not open file " + missing + "\n", false},
+        {"read a folder", [&] { plain->read_file(reader.get(), folder.c_str()); },
+         "Cannot read " + folder + ": Illegal Usage: can't open file: it is a directory, not a regular file",
+         "Can not open file " + folder + "\n", false},
+        {"write onto a folder", [&] { plain->write_file(writer.get(), folder.c_str()); },
+         "Cannot write " + folder + ": it is a directory, not a regular file", "", false},
+        {"write onto a device", [&] { plain->write_file(writer.get(), "/dev/full"); },
+         "Cannot write /dev/full: it is not a regular file", "", false},
         {"pdb on the plain factory", [&] { plain->write_pdb(writer.get(), missing.c_str()); },
-         "PDB is not supported in standalone tool", ""},
+         "PDB is not supported in standalone tool", "", true},
         {"read pdb on the plain factory", [&] { plain->read_pdb(reader.get(), missing.c_str()); },
-         "PDB is not supported in standalone tool", ""},
-        {"read a missing archive", [&] { pdb->read_pdb(reader.get(), path("absent").c_str()); }, "Illegal Usage",
-         "Expected to read file: " + path("absent.ddb") + ", but it doesn't exist\n"},
-        {"a writer reads", [&] { plain->read_file(writer.get(), present.c_str()); }, "Should not reach here", ""},
+         "PDB is not supported in standalone tool", "", true},
+        {"read a missing archive", [&] { pdb->read_pdb(reader.get(), path("absent").c_str()); },
+         "Cannot read " + absent + ": Illegal Usage: Expected to read file: " + absent + ", but it doesn't exist",
+         "Expected to read file: " + absent + ", but it doesn't exist\n", false},
+        {"a writer reads", [&] { plain->read_file(writer.get(), present.c_str()); }, "Should not reach here", "", true},
         {"a reader writes", [&] { plain->write_file(reader.get(), path("r.bin").c_str()); }, "Should not reach here",
-         ""},
+         "", true},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         ::testing::internal::CaptureStderr();
-        MSG_EXPECT_INTERNAL_ERROR(c.run(), "ASMMDB", c.text);
+        if (c.internal)
+            MSG_EXPECT_INTERNAL_ERROR(c.run(), "ASMMDB", c.text);
+        else
+            ASMMDB_EXPECT_READ_ERROR(c.run(), c.text);
         std::string const err = ::testing::internal::GetCapturedStderr();
         if (!c.stderr_text.empty()) {
             EXPECT_NE(err.find(c.stderr_text), std::string::npos) << err;
         }
     }
+    // No refused write left a file, or a part of one, behind.
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(m_dir)) left.push_back(entry.path().filename());
+    EXPECT_EQ(left, std::vector<std::string>{"present.bin"});
 }
 
 // The hook is unset once write_pdb and read_pdb return: a root read by any
@@ -577,7 +595,14 @@ TEST_F(AsmmdbRecord, TheArchiveHookLastsOneOperation) {
     BYTES const good = file_bytes(base + ".ddb");
     set_file_bytes(base + ".ddb", BYTES(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)));
     std::unique_ptr<ASMMDB_ISYMBOLS> again(db_asmm_create_symbols());
-    EXPECT_NE(pdb_error_of([&] { replay(base, true, sink, *again); }).find("corrupt"), std::string::npos);
+    std::string refused;
+    try {
+        replay(base, true, sink, *again);
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        refused = e.what();
+    }
+    EXPECT_EQ(refused.rfind("Cannot read " + base + ".ddb: ", 0), 0u) << refused;
+    EXPECT_NE(refused.find("it is truncated"), std::string::npos) << refused;
     EXPECT_EQ(ASMMDB_PDB::s_treader_cb, nullptr);
 }
 
@@ -659,10 +684,11 @@ TEST_F(AsmmdbRecord, TheRegistryLoadsAFileOnceAndRefusesOneThatNamesNoDevice) {
     registry.register_type_factory_file("pb", "pb.file", ASMMDB_ITYPE_FACTORY_REGISTRY::PROTOBUF);
     registry.register_type_factory_file("none", empty, ASMMDB_ITYPE_FACTORY_REGISTRY::ASMM_BIN);
     ::testing::internal::CaptureStderr();
-    MSG_EXPECT_INTERNAL_ERROR(registry.get_registered_type_factory("pb"), "ASMMDB", "Error loading asmm_ddb = pb.file");
+    ASMMDB_EXPECT_READ_ERROR(registry.get_registered_type_factory("pb"),
+                             "Cannot read pb.file: Error loading asmm_ddb = pb.file");
     ::testing::internal::GetCapturedStderr();
-    MSG_EXPECT_INTERNAL_ERROR(registry.get_registered_type_factory("none"), "ASMMDB",
-                              "Error loading asmm_ddb = " + empty);
+    ASMMDB_EXPECT_READ_ERROR(registry.get_registered_type_factory("none"),
+                             "Cannot read " + empty + ": Error loading asmm_ddb = " + empty);
 }
 
 // As the assembler calls the library: a locator from its arguments, a

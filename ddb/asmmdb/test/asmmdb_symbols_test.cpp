@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_transport.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -236,17 +237,24 @@ TEST_F(SYMBOLS_FIXTURE, KeepsEveryEntryThroughLargeGrowth) {
     EXPECT_EQ(m_symbols->get_name(syms.back()), name(k_NAMES - 1));
 }
 
-// The 16 places of a new table take twelve entries (indexes 1 to 12); adding
-// index 13 doubles them, and every symbol is still found after each doubling.
-TEST_F(SYMBOLS_FIXTURE, GrowsThePlacesAtThreeQuarters) {
+// The 16 buckets of a new table take 16 entries (the null entry and indexes
+// 1 to 15); the 17th doubles them, the 33rd again, and every symbol is still
+// found after each doubling.
+TEST_F(SYMBOLS_FIXTURE, GrowsTheBucketsWhenAsManyAsEntries) {
     std::vector<ASMMDB_SYMBOL> syms;
-    for (int i = 1; i <= 11; ++i) syms.push_back(m_symbols->insert("n" + std::to_string(i)));
-    EXPECT_EQ(syms.back().get_index(), 11u);
+    const auto add = [&](const std::string& name) { syms.push_back(m_symbols->insert(name)); };
+    for (int i = 1; i <= 15; ++i) add("n" + std::to_string(i));
+    EXPECT_EQ(syms.back().get_index(), 15u);
     EXPECT_EQ(table().get_bucket_mask(), 15u);
-    syms.push_back(m_symbols->insert("top/child"));  // indexes 12 and 13
+    add("n16");  // the 17th entry
     EXPECT_EQ(table().get_bucket_mask(), 31u);
-    for (int i = 0; i < 300; ++i)
-        syms.push_back(m_symbols->insert("top/g" + std::to_string(i % 7) + "/" + std::to_string(i)));
+    for (int i = 17; i <= 31; ++i) add("n" + std::to_string(i));
+    EXPECT_EQ(syms.back().get_index(), 31u);
+    EXPECT_EQ(table().get_bucket_mask(), 31u);
+    add("n32");  // the 33rd entry
+    EXPECT_EQ(table().get_bucket_mask(), 63u);
+    for (int i = 0; i < 300; ++i) add("top/g" + std::to_string(i % 7) + "/" + std::to_string(i));
+    EXPECT_EQ(table().get_segments().size(), 33u + 1 + 7 + 300);
     EXPECT_EQ(table().get_bucket_mask(), 511u);
     for (ASMMDB_SYMBOL s : syms) EXPECT_EQ(m_symbols->find(m_symbols->get_name(s)), s);
 }
@@ -330,7 +338,7 @@ TEST_F(SYMBOLS_FIXTURE, DamagedStoredFormIsRefused) {
     struct CASE {
         const char* what;
         VALUES values;
-        const char* internal_error;  // null: the transport's error
+        const char* refusal;  // null: the transport's error
     };
     const CASE cases[] = {
         {"forward parent", VALUES{std::uint32_t(3), ASMMDB_SYMBOL(2), std::string("a")}, "Illegal Usage"},
@@ -348,9 +356,8 @@ TEST_F(SYMBOLS_FIXTURE, DamagedStoredFormIsRefused) {
         ASMMDB_TEST_TRANSPORT transport;
         transport.m_values = c.values;
         std::unique_ptr<ASMMDB_ISYMBOLS> read(db_asmm_create_symbols());
-        if (c.internal_error != nullptr) {
-            MSG_EXPECT_INTERNAL_ERROR_IN(read->transport_read(transport), "ASMMDB", c.internal_error,
-                                         "ddb/asmmdb/asmmdb_symbols");
+        if (c.refusal != nullptr) {
+            ASMMDB_EXPECT_READ_ERROR(read->transport_read(transport), c.refusal);
         } else {
             EXPECT_THROW(read->transport_read(transport), std::runtime_error);
             const auto& table = static_cast<const ASMMDB_SYMBOLS&>(*read);

@@ -192,6 +192,14 @@ TEST(ASMMDB_BOUNDS, WrongUseIsAnInternalError) {
              set.set_bounds_1d(IASMMDB::MCU, {{0x7FFFFFFF, 1}});
          },
          "segment >= 0 && segment < 65536"},
+        {[&] {
+             set.set_bounds_1d(IASMMDB::MCU, {{-2, 1}, {-1, 1}});
+         },
+         "max_segment >= 0"},
+        {[&] {
+             set.set_bounds_1d(IASMMDB::MCU, {{-1, 1}, {0, 1}});
+         },
+         "segment >= 0 && segment < 65536"},
         {[&] { placed_chain.set_bounds(INTS{}, INTS{}); }, "segment_widths.size() > 0"},
         {[&] { placed_chain.set_bounds_starts(INTS{}, INTS{}); }, "segment_widths.size() > 0"},
         {[&] {

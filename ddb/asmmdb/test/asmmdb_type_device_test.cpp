@@ -2,6 +2,8 @@
 // module map, instance names and uid map.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "ddb/asmmdb/test/asmmdb_test_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -336,8 +339,11 @@ TEST_F(REGISTRY_FIXTURE, RegistersFactoriesByDeviceName) {
     EXPECT_EQ(registry.get_registered_devices(), (std::vector<std::string>{"d1", "d2", "d3"}));
     // A file that is not there fails the load; a failed read leaves no
     // factory for the next call to take as loaded.
+    const std::string d3 = (std::filesystem::current_path() / "d3.ddb").string();
     for (int call = 0; call < 2; ++call)
-        MSG_EXPECT_INTERNAL_ERROR(registry.get_registered_type_factory("d3"), "ASMMDB", "Illegal Usage");
+        ASMMDB_EXPECT_READ_ERROR(
+            registry.get_registered_type_factory("d3"),
+            "Cannot read " + d3 + ": Illegal Usage: Expected to read file: " + d3 + ", but it doesn't exist");
 
     MSG_EXPECT_INTERNAL_ERROR(registry.get_registered_type_factory("d4"), "ASMMDB", "No device named d4 is registered");
     MSG_EXPECT_INTERNAL_ERROR(registry.register_type_factory(factory_of({"d5", "d1"})), "ASMMDB",

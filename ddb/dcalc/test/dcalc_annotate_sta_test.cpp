@@ -234,7 +234,7 @@ class DcalcAnnotateSta : public testing::Test {
 #ifndef DCALC_STA_PROGRAM
         GTEST_SKIP() << "no reference timer (sta) installed";
 #endif
-        if (dcalc_test_shared_data().empty()) GTEST_SKIP() << "no shared data folder in this clone";
+        if (dcalc_test_shared_data().empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
         ASSERT_TRUE(s_build && s_build->loaded && s_netlist) << (s_build ? s_build->tail() : "");
         ASSERT_TRUE(s_annotated);
         ASSERT_EQ(s_paths.size(), 2u) << "the reference reported no paths";

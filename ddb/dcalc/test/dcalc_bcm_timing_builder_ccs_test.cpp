@@ -9,6 +9,7 @@
 
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/test/dcalc_bcm_liberty_fixture.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 
 namespace {
 
@@ -215,7 +216,7 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
 // output has risen by 89 % of the swing.
 TEST(DcalcBuilderCcs, OpenKitCurrentGroups) {
     const std::string shared = dcalc_test_shared_data();
-    if (shared.empty()) GTEST_SKIP() << "no shared data";
+    if (shared.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     DCALC_BCM_LIBERTY_FIXTURE f;
     f.m_per_corner->m_vcc = 0.77f;
     DCALC_LIBERTY_PARSER parser;

@@ -119,7 +119,7 @@ std::map<std::string, std::size_t> reference_cell_counts(const std::string& lib_
 
 TEST(DcalcLibertyRealFiles, EveryFileParsesWithItsGroupsStatementsAndCells) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
+    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
 #ifndef DCALC_STA_PROGRAM
     std::printf("[ INFO     ] no reference reader (sta) installed: cell counts are not compared\n");
 #endif
@@ -166,7 +166,7 @@ TEST(DcalcLibertyRealFiles, EveryFileParsesWithItsGroupsStatementsAndCells) {
 
 TEST(DcalcLibertyRealFiles, MemoryMacroKeepsTablesPinsAndBuses) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
+    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     DCALC_LIBERTY_DB_MGR mgr;
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(mgr, (data + "/liberty/fakeram7_256x32.lib").c_str(), false));
@@ -199,7 +199,7 @@ TEST(DcalcLibertyRealFiles, MemoryMacroKeepsTablesPinsAndBuses) {
 // root reaches every group exactly once.
 TEST(DcalcLibertyRealFiles, NetlistTextOfARealDesignLoads) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
+    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     DCALC_LIBERTY_DB_MGR library;
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(library, (data + "/liberty/sky130hd_tt.lib.gz").c_str(), false));

@@ -33,6 +33,12 @@ inline std::string dcalc_liberty_render(const DCALC_LIBERTY_LEAF_STRING& group) 
     return out;
 }
 
+// Why a test of the shared folder's files skips in a clone without it: some
+// of them are under terms that keep them out of the repository.
+inline constexpr char const* DCALC_TEST_NO_SHARED_DATA =
+    "no shared data folder (DD_SHARED_DATA_DIR, by default ../shared/data): it holds real files of other tools, "
+    "some under GPL-3.0 that the repository does not carry; data/README.md names each and where it comes from";
+
 // The shared folder of real files, or "" when this clone has none.
 inline std::string dcalc_test_shared_data() {
 #ifdef DD_SHARED_DATA_DIR

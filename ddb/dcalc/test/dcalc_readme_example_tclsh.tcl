@@ -2,7 +2,7 @@
 # block between the marks "<!-- dcalc example: begin -->" and
 # "<!-- dcalc example: end -->" of README.md is saved as dcalc_example.tcl
 # and run by a fresh tclsh in a folder of its own, with the build folder and
-# the shared data folder. What it prints must hold the README's output block
+# the repository's data folder (data/, which carries the cell library). What it prints must hold the README's output block
 # (between the marks of "dcalc example output"), whose delays must be sane,
 # and it must leave the files the README names there and nothing elsewhere.
 #   tclsh8.6 dcalc_readme_example_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <data dir> <README.md> <build dir>
@@ -46,12 +46,8 @@ proc run_example {readme build data} {
             if {$type eq "TCO"} { check "$src $dst $slot positive" [expr {$ps > 0}] 1 }
         }
     }
-    check "a clock-to-output arc shown" [llength [lsearch -all $expected "* TCO *"]] 1
+    check "a clock-to-output arc shown" [expr {[llength [lsearch -all $expected "* TCO *"]] > 0}] 1
 
-    if {![file exists [file join $data designs reg1_asap7.v]]} {
-        puts "shared data folder absent: the worked example is not run"
-        return
-    }
 
     file mkdir run
     cd run
@@ -65,10 +61,11 @@ proc run_example {readme build data} {
     check "the printed arcs" [expr {[string first [join $expected \n] $printed] >= 0}] 1
     if {[string first [join $expected \n] $printed] < 0} { puts stderr "printed:\n$printed" }
     check "the files of the example" [lsort [glob -nocomplain *]] \
-        {corners.txt dcalc_example.tcl ddb ddb_debug example.do reg1.ddb reg1_common.ddb reg1_debug.ddb}
+        [list block.ddb block.spef block.v block_common.ddb block_debug.ddb corners.txt dcalc_example.tcl ddb \
+             ddb_debug example.do]
     check "installed" [lsort [glob -nocomplain -tails -directory ddb *]] \
-        {ddb_jadeon_reg1_common_model.ddb ddb_jadeon_reg1_model.ddb ddb_jadeon_timing_corner_db.ddb}
-    check "installed debug" [glob -nocomplain -tails -directory ddb_debug *] ddb_jadeon_reg1_model_debug.ddb
+        {ddb_jadeon_block_common_model.ddb ddb_jadeon_block_model.ddb ddb_jadeon_timing_corner_db.ddb}
+    check "installed debug" [glob -nocomplain -tails -directory ddb_debug *] ddb_jadeon_block_model_debug.ddb
     if {[file exists example.do]} {
         set f [open example.do]
         set log [split [string trim [read $f]] \n]

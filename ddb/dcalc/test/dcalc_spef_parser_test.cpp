@@ -630,7 +630,7 @@ std::size_t count_nets(const DCALC_LIBERTY_LEAF_STRING& root) {
 
 TEST_F(DcalcSpefParser, RealFiles) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << "no shared data folder (DD_SHARED_DATA_DIR)";
+    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     struct CASE {
         const char* file;
         std::size_t nets;
@@ -658,7 +658,7 @@ TEST_F(DcalcSpefParser, RealFiles) {
 
 TEST_F(DcalcSpefParser, RealFileScaling) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << "no shared data folder (DD_SHARED_DATA_DIR)";
+    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     // reg1: 1 FF and 1 KOHM, so ‹1 in1 6.7› is 0.0067 pF and ‹3 in1 r1:D 2.42› stays 2.42 kΩ.
     struct CASE {
         const char* file;
@@ -689,7 +689,7 @@ TEST_F(DcalcSpefParser, RealFileScaling) {
 // The same file with CRLF ends reads the same.
 TEST_F(DcalcSpefParser, RealFileWithCrlfEnds) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << "no shared data folder (DD_SHARED_DATA_DIR)";
+    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     KTL_ZIFSTREAM in;
     ASSERT_TRUE(in.open(data + "/designs/gcd_sky130hd.spef.gz"));
     std::string text;

@@ -14,6 +14,7 @@
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_read_error.h"
+#include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
 namespace {
@@ -160,10 +161,14 @@ TEST_F(DcalcStoredText, RefusalsLeaveTheStoreAsItWas) {
         EXPECT_EQ(mgr.m_roots.size(), 1u) << c.text.substr(0, 40);
     }
     // Stored text is read into a manager once: the second read finds the
-    // first one's links made.
+    // first one's links made, the caller's fault and not the text's.
     DCALC_LIBERTY_DB_MGR twice;
     load(twice, "{_KEY_=a}{k=v}\n{top={a}}");
-    EXPECT_EQ(refusal(twice, "{_KEY_=b}{k=v}"), "Cannot read stored text at line 1: m_value == NULL");
+    std::string second = "{_KEY_=b}{k=v}";
+    testing::internal::CaptureStdout();
+    MSG_EXPECT_INTERNAL_ERROR_IN(twice.load_parsed_verilog(second), "DCALC", "m_value == NULL",
+                                 "ddb/dcalc/dcalc_timing_liberty_db");
+    testing::internal::GetCapturedStdout();
     EXPECT_EQ(twice.m_strings.size(), 2u);
     EXPECT_EQ(twice.m_roots.size(), 1u);
 }

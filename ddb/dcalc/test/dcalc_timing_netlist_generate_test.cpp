@@ -385,19 +385,21 @@ TEST_F(DcalcNetlistGenerate, netlist_files_that_cannot_be_used) {
 
     // A file whose records name no corner the database has is its read
     // failure; the manager's models stay as they were.
+    // The error names the NETLIST_TYPE record's line (0 without one).
     const struct {
         const char* text;
         const char* error;
     } cases[] = {
-        {"PORTS,top/in,IN\n", "!default_corner_data.empty()"},
-        {"NETLIST_TYPE,m20k\n", "default_corner: no corner of the netlist type m20k"},
-        {"NETLIST_TYPE,no_such_type_anywhere\n", "default_corner: no corner of the netlist type no_such_type_anywhere"},
+        {"PORTS,top/in,IN\n", "0: !default_corner_data.empty()"},
+        {"NETLIST_TYPE,m20k\n", "1: default_corner: no corner of the netlist type m20k"},
+        {"PORTS,top/in,IN\nNETLIST_TYPE,no_such_type_anywhere\n",
+         "2: default_corner: no corner of the netlist type no_such_type_anywhere"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string file = write_file("bad.txt", c.text);
         EXPECT_EQ(dcalc_test_read_error([&] { mgr.load_netlist(file.c_str(), false); }),
-                  "Cannot read " + file + " at line 0: " + c.error);
+                  "Cannot read " + file + " at line " + c.error);
         EXPECT_EQ(mgr.get_timing_model_list(), std::vector<DCALC_TIMING_MODEL>{m});
     }
     const std::string corner = write_file("bad.txt", "CORNER,3,3,850,85,lab\n");

@@ -38,7 +38,7 @@ class DcalcNetlistRealFiles : public testing::Test {
         s_first.reset();
     }
     void SetUp() override {
-        if (dcalc_test_shared_data().empty()) GTEST_SKIP() << "no shared data folder in this clone";
+        if (dcalc_test_shared_data().empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
         ASSERT_TRUE(s_built) << (s_second ? s_second->tail() : s_first->tail());
         m_netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(&s_first->pcm, nullptr);
         m_netlist->append_corner(&s_second->pcm, nullptr);

@@ -229,9 +229,15 @@ TEST(DcalcNetlistText, HostileAndDamagedFilesAreRefusedWhole) {
         {"a bit vector that is not hexadecimal", "ATTRIBUTE_BITVECS,top/u1/ctl,00G2\n",
          "the bit vector \"00G2\" is not a hexadecimal number of 64 bits"},
     };
+    // Each fault is the third line of its file: the error names that line.
     for (const auto& fault : faults)
         cases.push_back({fault.what, file("fault" + std::to_string(cases.size()) + ".txt", fault.records),
-                         std::string("0: ") + fault.error});
+                         std::string("3: ") + fault.error});
+    // A refused record on the first line names line 1.
+    const std::string first = dir.at("first.txt");
+    std::ofstream(first) << "PORTS,top/none\nPORTS,top/out,OUT\n";
+    cases.push_back({"a refused first line", first,
+                     "1: Could not register pin top/none. It is possible that the pin no longer exists"});
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
         auto target = f.make_netlist();

@@ -27,6 +27,7 @@
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/dcalc_tool_program_control.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
+#include "platform/fio/test/fio_bounded_process.h"
 #include "platform/fio/test/fio_hostile_files.h"
 #include "platform/msg/msg.h"
 
@@ -141,19 +142,8 @@ class DcalcToolBadFiles : public DCALC_TOOL_DIR_FIXTURE {
     // In a process of its own: with a few seconds and 64 MiB more data than
     // the process holds, every reader refuses every hostile path.
     bool all_hostile_refused_within_bounds() {
-        alarm(10);
         const FIO_HOSTILE_FILES hostile(m_dir + "/hostile");
-#if !defined(__SANITIZE_ADDRESS__)
-        // The sanitizer's own reservations count as data: no limit there.
-        long data_kb = 0;
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("VmData:", 0) == 0) data_kb = std::stol(line.substr(7));
-        }
-        const rlim_t limit = static_cast<rlim_t>(data_kb) * 1024 + (rlim_t(64) << 20);
-        const rlimit data{limit, limit};
-        if (setrlimit(RLIMIT_DATA, &data) != 0) return false;
-#endif
+        if (!fio_bound_this_process(10)) return false;
         for (const FIO_HOSTILE_FILE& f : hostile.all()) {
             for (const char* command : {"-script", "&tdb-load_from_txt", "&tdb-create_corner"}) {
                 if (tool({command, f.path}).m_success) return false;

@@ -37,6 +37,7 @@
 #include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/json_writer_sys.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/dev/dev_fwd.h"
@@ -744,7 +745,7 @@ TEST_F(DcalcToolManagerFixture, BatchJobsOnSeveralThreadsWriteWhatOneThreadWrite
 // ---------------------------------------------------------------- real design
 TEST_F(DcalcToolManagerFixture, GcdSky130BuildsFromTheCommandLanguage) {
     const std::string data = DD_SHARED_DATA_DIR;
-    if (!fs::exists(data + "/designs/gcd_sky130hd.v.gz")) GTEST_SKIP() << "no shared data folder in this clone";
+    if (!fs::exists(data + "/designs/gcd_sky130hd.v.gz")) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     write_file("waivers.txt", "waived_missing_modules:sky130_fd_sc_hd__tapvpwrvgnd_1\n");
     const std::string out = script(
         "-create_timing_manager Jadeon\n-create_netlist_builder gcd gcd_common gcd\n-set_top_module gcd\n"

@@ -157,7 +157,7 @@ TEST_F(DcalcToolVerilogReader, WalkErrorsNameWhatIsMissing) {
 // its single pins.
 TEST_F(DcalcToolVerilogReader, RamMacroLibrary) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << "no shared data folder in this clone";
+    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     testing::internal::CaptureStdout();
     const bool loaded = m_builder->load_liberty((data + "/liberty/fakeram7_256x32.lib").c_str());
     testing::internal::GetCapturedStdout();

@@ -451,7 +451,7 @@ TEST_F(DspfCircuitTest, RootQueries) {
     } const fanout_cases[] = {{0, 0, 1}, {0, 1, -1}, {0, 2, -1}, {0, -1, -1}, {DSPF_CIRCUIT_ID::INVALID_VALUE, 0, -1}};
     for (FANOUT_CASE const& c : fanout_cases)
         EXPECT_EQ(db.get_fanout_sram_indices(c.list, c.load).get_sram_index1(), c.index1) << c.list << " " << c.load;
-    EXPECT_THROW(db.get_fanout_sram_indices(1, 0), std::out_of_range);
+    EXPECT_THROW(db.get_fanout_sram_indices(1, 0), MSG_INTERNAL_ERROR_EXCEPTION);
 
     db.m_resistor_temperature_coefficients.push_back({0.0f, 0.0f});
     db.m_resistor_temperature_coefficients.push_back({0.001f, 0.0f});

@@ -10,9 +10,11 @@
 
 #include <sys/stat.h>
 
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dspf/dspf_delay_corner_manager.h"
 #include "ddb/dspf/dspf_delay_info.h"
 #include "platform/cfg/cfg.h"
+#include "ddb/dspf/test/dspf_bad_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -135,72 +137,94 @@ TEST(DspfCornerFactorFiles, SigmaLinesAndClasses) {
     EXPECT_TRUE(f.manager.m_scale_factors.contains("X"));
 }
 
-TEST(DspfCornerFactorFiles, BadLinesAreInternalErrorsWithTheirTexts) {
+// Each bad line is the read error naming the file and the line, with the
+// reader's text; nothing of the refused file stays recorded.
+TEST(DspfCornerFactorFiles, BadLinesAreReadErrorsNamingFileAndLine) {
     struct CASE {
         bool sigma;
-        std::string line;
+        std::string text;
+        int line;
         std::string error;
     };
     const std::string elem19 = "DEV_ELEM H_WIRE e" + ones();
     const CASE cases[] = {
-        {false, "ODV x 1 2", "Bad line in scale factor file: ODV x 1 2"},
-        {false, " # ODV" + ones(), "Invalid scaling class #"},
-        {false, "odv x" + ones(), "Invalid scaling class odv"},
-        {false, "DEV_ELEM x" + ones(), "string_parts.size() == 19"},
-        {false, "PSIJ H_WIRE x" + ones(), "scale_class == TRD_SCALE_CLASS::TRD_SCALE_CLASS_DEV_ELEM"},
-        {false, "DEV_ELEM NO_SUCH_ELEM e" + ones(), "no dev elem for NO_SUCH_ELEM"},
-        {false, "DEV_ELEM invalid e" + ones(), "no dev elem for invalid"},
-        {false, "ODV x" + all("-1"), "Scaling factors cannot be negative: ODV x" + all("-1")},
-        {false, "ODV x" + all("nan"), "Scaling factors cannot be negative: ODV x" + all("nan")},
-        {false, "ODV x" + ones() + "\nEOL x" + ones(),
+        {false, "ODV x 1 2", 1, "Bad line in scale factor file: ODV x 1 2"},
+        {false, " # ODV" + ones(), 1, "Invalid scaling class #"},
+        {false, "odv x" + ones(), 1, "Invalid scaling class odv"},
+        {false, "DEV_ELEM x" + ones(), 1, "string_parts.size() == 19"},
+        {false, "PSIJ H_WIRE x" + ones(), 1, "scale_class == TRD_SCALE_CLASS::TRD_SCALE_CLASS_DEV_ELEM"},
+        {false, "DEV_ELEM NO_SUCH_ELEM e" + ones(), 1, "no dev elem for NO_SUCH_ELEM"},
+        {false, "DEV_ELEM invalid e" + ones(), 1, "no dev elem for invalid"},
+        {false, "ODV x" + all("-1"), 1, "Scaling factors cannot be negative: ODV x" + all("-1")},
+        {false, "ODV x" + all("nan"), 1, "Scaling factors cannot be negative: ODV x" + all("nan")},
+        {false, "ODV x" + all("-nan"), 1, "Scaling factors cannot be negative: ODV x" + all("-nan")},
+        {false, "ODV x" + ones() + "\nEOL x" + ones(), 2,
          "Scaling factor x has already been recorded. Cannot have two scaling factors with the same name"},
-        {false, elem19 + "\n" + elem19,
+        {false, elem19 + "\n" + elem19, 2,
          "Scaling factor e has already been recorded. Cannot have two scaling factors with the same name"},
-        {true, "RANDOM x 1", "Bad line in sigma factor file: RANDOM x 1"},
-        {true, "random x 1 1", "Invalid sigma class random"},
-        {true, "RANDOM x -1 1", "Sigma factors cannot be negative: RANDOM x -1 1"},
-        {true, "RANDOM x 1 nan", "Sigma factors cannot be negative: RANDOM x 1 nan"},
-        {true, "RANDOM x 1 1\nSPATIAL x 2 2",
+        {false, "ODV a" + ones() + "\n\nODV b" + ones() + " \nODV c" + all("x"), 4, "stof: \"x\" is not a number"},
+        {false, "ODV a" + all("1e99"), 1, "stof: \"1e99\" is out of the float range"},
+        {true, "RANDOM x 1", 1, "Bad line in sigma factor file: RANDOM x 1"},
+        {true, "random x 1 1", 1, "Invalid sigma class random"},
+        {true, "RANDOM x -1 1", 1, "Sigma factors cannot be negative: RANDOM x -1 1"},
+        {true, "RANDOM x 1 nan", 1, "Sigma factors cannot be negative: RANDOM x 1 nan"},
+        {true, "RANDOM x 1 1\nSPATIAL x 2 2", 2,
          "Sigma factor x has already been recorded. Cannot have two sigma factors with the same name"},
+        {true, "RANDOM s 1 1\nRANDOM t 1 1e99\n", 2, "stof: \"1e99\" is out of the float range"},
+        {true, "RANDOM s 1 one", 1, "stof: \"one\" is not a number"},
     };
     for (const CASE& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.text);
         FACTOR_FILES f;
-        if (c.sigma) {
-            DSPF_EXPECT_INTERNAL_ERROR(f.sigmas(c.line), c.error);
-        } else {
-            DSPF_EXPECT_INTERNAL_ERROR(f.scales(c.line), c.error);
+        // What was recorded before the file stays; nothing of the file does.
+        f.scales("ODV kept" + ones());
+        f.sigmas("RANDOM kept 1 1");
+        const std::string path = f.dir.at(c.sigma ? "sigma.txt" : "scale.txt");
+        EXPECT_EQ(dcalc_test_read_error([&] { c.sigma ? f.sigmas(c.text) : f.scales(c.text); }),
+                  "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + c.error);
+        EXPECT_EQ(f.manager.m_scale_factors.size(), 1u);
+        EXPECT_EQ(f.manager.m_scale_factor_id_to_class.size(), 1u);
+        EXPECT_TRUE(f.manager.m_scale_factor_id_to_dev_elem.empty());
+        EXPECT_EQ(f.manager.m_sigma_factors.size(), 1u);
+        EXPECT_EQ(f.manager.m_sigma_factor_id_to_class.size(), 1u);
+    }
+}
+
+// The bad-file table: a hostile or damaged file is a read error naming it,
+// within a second and 64 MiB; the pristine file then reads. An empty file
+// is a file without factors.
+TEST(DspfCornerFactorFiles, BadFilesAreReadErrorsNamingTheFile) {
+    FACTOR_FILES f;
+    const std::string scale = "# scale factors\nODV a" + ones() + "\nDEV_ELEM H_WIRE e" + values_from(1) + "\n";
+    const std::string sigma = "# sigma factors\nRANDOM r 3 0.05\nSPATIAL s 1 0.5\n";
+    for (const bool is_sigma : {false, true}) {
+        const std::string& pristine = is_sigma ? sigma : scale;
+        const DSPF_BAD_FILES files(f.dir.path() / (is_sigma ? "sigma" : "scale"), "factors.txt", pristine);
+        const auto read = [&](const std::string& path) {
+            DSPF_DELAY_CORNER_MANAGER manager;
+            if (is_sigma) {
+                manager.parse_sigma_factors(path.c_str());
+            } else {
+                manager.parse_scale_factors(path.c_str());
+            }
+            return manager.m_scale_factors.size() + manager.m_sigma_factors.size();
+        };
+        for (const DSPF_BAD_FILE& row : files.rows()) {
+            SCOPED_TRACE(std::string(is_sigma ? "sigma: " : "scale: ") + row.what);
+            std::size_t read_factors = 0;
+            const DSPF_BOUNDED_READ r = dspf_bounded_read([&] { read_factors = read(row.path); });
+            EXPECT_TRUE(r.within_bounds()) << r.text();
+            if (row.what == "empty") {
+                EXPECT_FALSE(r.refused) << r.text();
+                EXPECT_EQ(read_factors, 0u);
+            } else if (!row.regular) {
+                EXPECT_EQ(r.error.rfind("Failed to open file: " + row.path + ": ", 0), 0u) << r.text();
+            } else if (r.refused || row.what != "a flipped byte") {
+                // A flipped byte may leave a valid file.
+                EXPECT_EQ(r.error.rfind("Cannot read " + row.path + " at line ", 0), 0u) << r.text();
+            }
+            EXPECT_EQ(read(f.dir.write(is_sigma ? "pristine_sigma.txt" : "pristine_scale.txt", pristine)), 2u);
         }
-    }
-}
-
-TEST(DspfCornerFactorFiles, StofErrorsReachTheCallerAndEarlierEntriesStay) {
-    FACTOR_FILES f;
-    testing::internal::CaptureStderr();
-    EXPECT_THROW(f.scales("ODV a" + ones() + "\n\nODV b" + ones() + " \nODV c" + all("x")), std::invalid_argument);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_NE(err.find("scale.txt at line 4"), std::string::npos) << err;
-    EXPECT_TRUE(f.manager.m_scale_factors.contains("a"));
-    EXPECT_TRUE(f.manager.m_scale_factors.contains("b"));
-    EXPECT_FALSE(f.manager.m_scale_factors.contains("c"));
-
-    try {
-        f.sigmas("RANDOM s 1 1\nRANDOM t 1 1e99\n");
-        ADD_FAILURE() << "no error";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "stof");
-    }
-    EXPECT_TRUE(f.manager.m_sigma_factors.contains("s"));
-    EXPECT_FALSE(f.manager.m_sigma_factors.contains("t"));
-}
-
-TEST(DspfCornerFactorFiles, UnreadablePathsAreRefused) {
-    FACTOR_FILES f;
-    const std::string fifo = f.dir.at("fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : {f.dir.at("missing"), f.dir.at(""), fifo}) {
-        DSPF_EXPECT_INTERNAL_ERROR(f.manager.parse_scale_factors(path.c_str()), "Failed to open file: " + path);
-        DSPF_EXPECT_INTERNAL_ERROR(f.manager.parse_sigma_factors(path.c_str()), "Failed to open file: " + path);
     }
 }
 

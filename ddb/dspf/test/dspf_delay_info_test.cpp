@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dspf/dspf_delay_info.h"
 #include "ddb/dspf/dspf_net.h"
+#include "ddb/dspf/test/dspf_bad_files.h"
 #include "ddb/dspf/test/dspf_delay_test_builder.h"
 #include "ddb/dspf/test/dspf_mdb_test_support.h"
 #include "platform/dev/test/udm_scoped_device.h"
@@ -304,31 +307,44 @@ TEST_F(DspfDelayArchives, a_common_part_without_linker_table_attaches_the_circui
     plan.m_linker_signature = "another";
     DSPF_DELAY_TEST::build(other, plan);
     other.save_trd_common_db(common_path(), true);
-    DSPF_EXPECT_INTERNAL_ERROR(DSPF_DELAY_INFO::load_dspf_delays(table_path("slow").c_str()),
-                               "m_dspf_gidmap->get_linker_signature() == m_linker_signature");
+    EXPECT_EQ(dcalc_test_read_error([&] { DSPF_DELAY_INFO::load_dspf_delays(table_path("slow").c_str()); }),
+              "Failed to load PDB: " + common_path() + ": its linker signature differs from the circuit database " +
+                  db + "'s");
 }
 
 // A damaged archive, and one whose indices lead out of its vectors, is
-// refused as a failed load naming the archive.
+// refused with the read error naming the archive and what is wrong.
 TEST_F(DspfDelayArchives, damaged_or_inconsistent_archives_are_refused) {
     save("slow");
     const std::string file = table_path("slow") + ".ddb";
     const std::string bytes = FIO_TEMP_DIR::read_file(file);
-    const std::string failed = "Failed to load PDB: " + table_path("slow");
+    const std::string failed = "Failed to load PDB: " + table_path("slow") + ": ";
     FIO_TEMP_DIR::write_file(file, bytes.substr(0, bytes.size() / 2));
-    DSPF_EXPECT_INTERNAL_ERROR(DSPF_DELAY_INFO::load_dspf_delays(table_path("slow").c_str()), failed);
+    const auto error_of_table = [&] {
+        return dcalc_test_read_error([&] { DSPF_DELAY_INFO::load_dspf_delays(table_path("slow").c_str()); });
+    };
+    EXPECT_EQ(error_of_table(), failed + "Persistence archive \"" + file + "\" is corrupt: it is truncated (" +
+                                    std::to_string(bytes.size() / 2 - 36) + " of " + std::to_string(bytes.size() - 36) +
+                                    " stored bytes)");
 
     struct CASE {
         const char* name;
         void (*damage)(DSPF_DELAY_INFO&);
+        const char* why;
     };
     const CASE cases[] = {
-        {"negative circuit index", [](DSPF_DELAY_INFO& t) { t.m_physid_to_circuit_index[0] = -1; }},
-        {"circuit index past the vectors", [](DSPF_DELAY_INFO& t) { t.m_physid_to_circuit_index[0] = 4; }},
-        {"record index past the records", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors[1][0] = 3; }},
-        {"vector 0 not empty", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors[0].push_back(0); }},
-        {"no vectors", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors.clear(); }},
-        {"common part named by a path", [](DSPF_DELAY_INFO& t) { t.m_common_db_filename = "../xtalk_common"; }},
+        {"negative circuit index", [](DSPF_DELAY_INFO& t) { t.m_physid_to_circuit_index[0] = -1; },
+         "a circuit index is past the delay vectors"},
+        {"circuit index past the vectors", [](DSPF_DELAY_INFO& t) { t.m_physid_to_circuit_index[0] = 4; },
+         "a circuit index is past the delay vectors"},
+        {"record index past the records", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors[1][0] = 3; },
+         "a delay index is past the delays"},
+        {"vector 0 not empty", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors[0].push_back(0); },
+         "the stored table has no empty delay vector 0"},
+        {"no vectors", [](DSPF_DELAY_INFO& t) { t.m_unique_dspf_delay_vectors.clear(); },
+         "the stored table has no empty delay vector 0"},
+        {"common part named by a path", [](DSPF_DELAY_INFO& t) { t.m_common_db_filename = "../xtalk_common"; },
+         "the stored common part's name \"../xtalk_common\" is no file name"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -336,13 +352,43 @@ TEST_F(DspfDelayArchives, damaged_or_inconsistent_archives_are_refused) {
         DSPF_DELAY_TEST::build(table, small_plan());
         c.damage(table);
         DSPF_DELAY_INFO::save_dspf_delays(&table, table_path("slow").c_str());
-        DSPF_EXPECT_INTERNAL_ERROR(DSPF_DELAY_INFO::load_dspf_delays(table_path("slow").c_str()), failed);
+        EXPECT_EQ(error_of_table(), failed + c.why);
     }
 
     const std::string common = FIO_TEMP_DIR::read_file(common_path() + ".ddb");
     FIO_TEMP_DIR::write_file(common_path() + ".ddb", common.substr(0, common.size() - 5));
-    DSPF_EXPECT_INTERNAL_ERROR(DSPF_DELAY_INFO_COMMON::load(common_path().c_str()),
-                               "Failed to load PDB: " + common_path());
+    const std::string error = dcalc_test_read_error([&] { DSPF_DELAY_INFO_COMMON::load(common_path().c_str()); });
+    EXPECT_EQ(error.rfind("Failed to load PDB: " + common_path() + ": Persistence archive", 0), 0u) << error;
+}
+
+// The bad-file table over both archives, a corner table and a common part:
+// each row is refused with the read error naming the archive, within a
+// second and 64 MiB, and the pristine archive then loads.
+TEST_F(DspfDelayArchives, bad_files_are_read_errors_naming_the_archive) {
+    save("slow");
+    const std::string table = FIO_TEMP_DIR::read_file(table_path("slow") + ".ddb");
+    const std::string common = FIO_TEMP_DIR::read_file(common_path() + ".ddb");
+    const struct {
+        const char* what;
+        const std::string& bytes;
+        std::function<void(const std::string&)> load;
+    } readers[] = {
+        {"table", table, [](const std::string& p) { DSPF_DELAY_INFO::load_dspf_delays(p.c_str()); }},
+        {"common", common, [](const std::string& p) { DSPF_DELAY_INFO_COMMON::load(p.c_str()); }},
+    };
+    for (const auto& reader : readers) {
+        // A corner table's common part lies beside it.
+        const std::filesystem::path dir = m_dir.path() / reader.what;
+        const DSPF_BAD_FILES files(dir, "archive", reader.bytes, 8, ".ddb");
+        for (const DSPF_BAD_FILE& row : files.rows()) {
+            SCOPED_TRACE(std::string(reader.what) + ": " + row.what);
+            const DSPF_BOUNDED_READ r = dspf_bounded_read([&] { reader.load(row.path); });
+            EXPECT_TRUE(r.refused) << r.text();
+            EXPECT_TRUE(r.within_bounds()) << r.text();
+            EXPECT_EQ(r.error.rfind("Failed to load PDB: " + row.path + ": ", 0), 0u) << r.text();
+            EXPECT_NE(DSPF_DELAY_INFO::load_dspf_delays(table_path("slow").c_str()), nullptr);
+        }
+    }
 }
 
 }  // namespace

@@ -11,12 +11,17 @@
 // RC data 0: resistors 100 (nodes 0-1, coefficients 0) and 300 (nodes 1-2,
 // coefficients 1 = tc1 0.001), capacitances (0, 2e-15, 1e-15).
 // SRAM: one list ((1, 2), (-1, -1)); base table (0, 3, 5).
+//
+// `walk` reads every net and circuit of a wrapper through the read view, as
+// the bad-input tests and the whole-file fuzz harness do.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "ddb/dspf/dspf_net.h"
 #include "ddb/dspf/dspf_wire_info.h"
 
 namespace DSPF_MDB_TEST {
@@ -97,6 +102,71 @@ inline void write_db(std::string const& path, DB_PLAN const& plan = DB_PLAN()) {
         compressed->m_rpi_circuit_index.emplace(M, DSPF_CIRCUIT_ID(0));
         compressed->m_rpi_circuit_index.emplace(M + 2, DSPF_CIRCUIT_ID());
     }
+}
+
+// Bounds on the walk, so that a count grown by damage is not walked for
+// ever (each element is still checked where it is read).
+inline constexpr unsigned WALK_MAX_GIDS = 256;
+inline constexpr std::size_t WALK_MAX_CIRCUITS = 1024;
+inline constexpr unsigned WALK_MAX_TERMINALS = 64;
+
+// Every query of one view; `with_rc` for a wrapper that reads RC data.
+inline void walk_net(DSPF_NET const& net, bool with_rc) {
+    (void)net.has_internal_loads();
+    if (net.get_circuit() == nullptr) return;
+    (void)net.get_num_dygr_matched_loads();
+    (void)net.get_num_internal_loads();
+    for (unsigned i = 0; i < net.get_num_drivers() && i < WALK_MAX_TERMINALS; ++i)
+        (void)net.get_driver_circuit_node_and_switch_model(static_cast<int>(i));
+    for (unsigned i = 0; i < net.get_total_num_physical_loads() && i < WALK_MAX_TERMINALS; ++i) {
+        (void)net.get_load_circuit_node_and_switch_model(static_cast<int>(i));
+        (void)net.get_load_sram_indices(static_cast<int>(i));
+    }
+    for (unsigned i = 0; i < net.get_num_non_dygr_matched_loads() && i < WALK_MAX_TERMINALS; ++i)
+        (void)net.get_non_dygr_matched_load_gid(static_cast<int>(i));
+    if (!with_rc) return;
+    (void)net.get_resistors(85);
+    (void)net.get_capacitors();
+    (void)net.get_number_of_nodes();
+    (void)net.get_total_cap();
+    (void)net.is_rc_data_for_dspf_net_autofilled();
+}
+
+// Every gid of the map's range (the first WALK_MAX_GIDS), every internal
+// buffer among them, every circuit and compressed circuit by index; returns
+// the number of views with a circuit.
+inline std::size_t walk(DSPF_WRAPPER const& wrapper) {
+    DSPF_WIRE_INFO const* db = wrapper.get_circuit_wire_info();
+    bool const with_rc = wrapper.get_rcdata_wire_info() != nullptr;
+    std::size_t circuits = 0;
+    auto const visit = [&](DSPF_NET const& net) {
+        walk_net(net, with_rc);
+        if (net.get_circuit() != nullptr) ++circuits;
+    };
+    unsigned const first = db->m_gidmap.min_gid();
+    for (unsigned k = 0; k < WALK_MAX_GIDS; ++k) {
+        unsigned const gid = first + k;
+        visit(wrapper.get_dspf_net(gid));
+        visit(wrapper.get_compressed_dspf_net(gid));
+        visit(wrapper.get_rpi_dspf_net(gid));
+        visit(wrapper.get_non_mcf_dspf_net(gid));
+        (void)wrapper.is_from_mcf(gid);
+        // Internal-buffer gids are small numbers.
+        if (wrapper.is_internal_buffer_gid(k)) {
+            std::string name;
+            wrapper.get_internal_buffer_string_representation(k, name);
+            visit(wrapper.get_dspf_net(k));
+        }
+        if (gid == db->m_gidmap.max_gid()) break;
+    }
+    for (std::size_t c = 0; c < wrapper.get_num_dspf_nets() && c < WALK_MAX_CIRCUITS; ++c)
+        visit(wrapper.get_dspf_net_by_index(DSPF_CIRCUIT_ID(static_cast<unsigned>(c))));
+    if (DSPF_COMPRESSED_CIRCUITS const* compressed = wrapper.get_compressed_circuits()) {
+        for (std::size_t c = 0; c < compressed->m_compressed_dspf_circuits.size() && c < WALK_MAX_CIRCUITS; ++c)
+            visit(wrapper.get_compressed_dspf_net_by_index(DSPF_CIRCUIT_ID(static_cast<unsigned>(c))));
+    }
+    (void)wrapper.get_num_srams();
+    return circuits;
 }
 
 }  // namespace DSPF_MDB_TEST

@@ -22,6 +22,7 @@
 #include "platform/dev/dev_fwd.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(DspfNetTest, PathWrapperViews) {
         EXPECT_EQ(plain.get_num_srams(), 5u);
         EXPECT_EQ(plain.get_sram_index(M, 2), 1u);
         EXPECT_EQ(plain.get_num_dspf_nets(), 2u);
-        EXPECT_THROW(plain.get_dspf_net_by_index(DSPF_CIRCUIT_ID(2)), MSG_INTERNAL_ERROR_EXCEPTION);
+        EXPECT_THROW(plain.get_dspf_net_by_index(DSPF_CIRCUIT_ID(2)), MSG_READ_ERROR_EXCEPTION);
     }
     EXPECT_EQ(count("ddb_a_dspf_routing_models_slow"), 0);
 }
@@ -126,7 +127,7 @@ TEST_F(DspfNetTest, FailedConstructionClosesWhatItOpened) {
     DB_PLAN split;
     split.m_circuits = false;
     DSPF_MDB_TEST::write_db(path("lone_slow"), split);
-    EXPECT_THROW(DSPF_WRAPPER(path("lone_slow").c_str()), MSG_INTERNAL_ERROR_EXCEPTION);
+    EXPECT_THROW(DSPF_WRAPPER(path("lone_slow").c_str()), MSG_READ_ERROR_EXCEPTION);
     EXPECT_EQ(count("lone_slow"), 0);
     EXPECT_EQ(global_db_cache->m_db_info_by_path.count(path("lone_slow")), 0u);
 }
@@ -256,11 +257,11 @@ TEST_F(DspfNetTest, TemplateOffsetsMustNameATemplateOfTheFile) {
             DSPF_WRAPPER wrapper(path(name).c_str());
             DSPF_NET const damaged = in_compressed ? wrapper.get_compressed_dspf_net(M) : wrapper.get_dspf_net(M + 1);
             ASSERT_NE(damaged.get_circuit(), nullptr);
-            EXPECT_THROW((void)damaged.has_internal_loads(), MSG_INTERNAL_ERROR_EXCEPTION);
-            EXPECT_THROW((void)damaged.get_num_drivers(), MSG_INTERNAL_ERROR_EXCEPTION);
-            EXPECT_THROW((void)damaged.get_load_circuit_node_and_switch_model(0), MSG_INTERNAL_ERROR_EXCEPTION);
+            EXPECT_THROW((void)damaged.has_internal_loads(), MSG_READ_ERROR_EXCEPTION);
+            EXPECT_THROW((void)damaged.get_num_drivers(), MSG_READ_ERROR_EXCEPTION);
+            EXPECT_THROW((void)damaged.get_load_circuit_node_and_switch_model(0), MSG_READ_ERROR_EXCEPTION);
             if (!in_compressed) {
-                EXPECT_THROW((void)wrapper.get_non_mcf_dspf_net(M + 1), MSG_INTERNAL_ERROR_EXCEPTION);
+                EXPECT_THROW((void)wrapper.get_non_mcf_dspf_net(M + 1), MSG_READ_ERROR_EXCEPTION);
             }
             DSPF_NET const sound = wrapper.get_dspf_net(in_compressed ? M + 1 : M);
             EXPECT_EQ(sound.get_num_drivers(), 1u);

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -17,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dspf/dspf_port_name_translator.h"
+#include "ddb/dspf/test/dspf_bad_files.h"
 #include "ddb/dspf/test/dspf_port_name_fixture.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/dev/dmgr_utility.h"
@@ -162,61 +165,64 @@ TEST_F(DspfPortNameTranslator, BuffersBlockUidsAndWireModelFiles) {
     EXPECT_EQ(lines(p2p), std::vector<std::string>{first + " " + first + " 1e-18"});
 }
 
-TEST_F(DspfPortNameTranslator, BadInputIsRefusedNamingWhy) {
+// A bad line is the read error naming the file and the line, with the
+// reader's text; the tables keep what they held before the file.
+TEST_F(DspfPortNameTranslator, BadInputIsRefusedNamingFileAndLine) {
     const std::string a = lower(m_name_a);
     struct CASE {
         std::string text;
         bool block_uid;
+        int line;
         std::string error;
     };
     const std::vector<CASE> cases = {
-        {"a b c d\n", false, "Mapping file not properly formatted"},
-        {"a b c d e f\n", false, "Mapping file not properly formatted"},
-        {"x_h32v27[-1:0] d " + a + " swa x\n", false, "Mapping file not properly formatted"},
-        {"x_h32v27[4294967295:0] d " + a + " swa x\n", false, "Mapping file not properly formatted"},
-        {"x_h32v27[65536:0] d " + a + " swa x\n", false, "Mapping file not properly formatted"},
-        {"x_h32v27[4294967296:0] d " + a + " swa x\n", false, "Mapping file not properly formatted"},
-        {"p h32v27mx_d " + a + " swa,swb x\n", false, "wm_kspc_driver_type_vec.size() == 1"},
-        {"p h32v27mx_d " + a + " swa x\nq h32v27mx_d " + a + " swb x\n", false,
+        {"a b c d\n", false, 1, "Mapping file not properly formatted"},
+        {"ld - " + a + " sw1 x\n\na b c d e f\n", false, 3, "Mapping file not properly formatted"},
+        {"x_h32v27[-1:0] d " + a + " swa x\n", false, 1, "Mapping file not properly formatted"},
+        {"x_h32v27[4294967295:0] d " + a + " swa x\n", false, 1, "Mapping file not properly formatted"},
+        {"x_h32v27[65536:0] d " + a + " swa x\n", false, 1, "Mapping file not properly formatted"},
+        {"x_h32v27[4294967296:0] d " + a + " swa x\n", false, 1, "Mapping file not properly formatted"},
+        {"p h32v27mx_d " + a + " swa,swb x\n", false, 1, "wm_kspc_driver_type_vec.size() == 1"},
+        {"p h32v27mx_d " + a + " swa x\nq h32v27mx_d " + a + " swb x\n", false, 2,
          "(m_wm_driver_hash[wm_port_name].first == re_gid) && (m_wm_driver_hash[wm_port_name].second == "
          "get_kspc_model_id(wm_kspc_driver_type.c_str()))"},
-        {"u1 LAB x\n", true, "Block UID to block type file not properly formatted"},
+        {"u0 BUF\nu1 LAB x\n", true, 2, "Block UID to block type file not properly formatted"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.text);
         DSPF_PORT_NAME_TRANSLATOR t;
+        t.read_port_name_translation_file(write("kept.txt", "kept - " + a + " sw1 x\n").c_str());
+        t.read_block_uid_to_block_type_file(write("kept_uid.txt", "u9 LAB\n").c_str());
         const std::string file = write("bad.txt", c.text);
-        if (c.block_uid) {
-            MSG_EXPECT_INTERNAL_ERROR(t.read_block_uid_to_block_type_file(file.c_str()), "DSPF", c.error);
-        } else {
-            MSG_EXPECT_INTERNAL_ERROR(t.read_port_name_translation_file(file.c_str()), "DSPF", c.error);
-        }
+        const std::string error = dcalc_test_read_error([&] {
+            if (c.block_uid) {
+                t.read_block_uid_to_block_type_file(file.c_str());
+            } else {
+                t.read_port_name_translation_file(file.c_str());
+            }
+        });
+        EXPECT_EQ(error, "Cannot read " + file + " at line " + std::to_string(c.line) + ": " + c.error);
+        EXPECT_EQ(t.loads().size(), 1u);
+        EXPECT_TRUE(t.drivers().empty());
+        EXPECT_TRUE(t.wm_drivers().empty());
+        EXPECT_TRUE(t.wm_loads().empty());
+        EXPECT_EQ(t.block_types().size(), 1u);
     }
     // The widest range allowed expands in full.
     DSPF_PORT_NAME_TRANSLATOR wide;
     wide.read_port_name_translation_file(write("wide.txt", "x_h32v27[65535:0] d " + a + " swa x\n").c_str());
     EXPECT_EQ(wide.loads().size(), 65536u);
 
-    // Files that are no files, or hold no lines, are refused without a hang or
-    // unbounded growth; so is a truncated gzip file.
-    DSPF_PORT_NAME_TRANSLATOR t;
-    for (const FIO_HOSTILE_FILE& f : FIO_HOSTILE_FILES(m_dir.path()).all()) {
-        SCOPED_TRACE(f.what);
-        const std::string error = (f.open_refusal.empty() ? "Failed to read file: " : "Failed to open file: ") + f.path;
-        MSG_EXPECT_INTERNAL_ERROR(t.read_port_name_translation_file(f.path.c_str()), "DSPF", error);
-        MSG_EXPECT_INTERNAL_ERROR(t.read_block_uid_to_block_type_file(f.path.c_str()), "DSPF", error);
-    }
-    MSG_EXPECT_INTERNAL_ERROR(t.read_port_name_translation_file((dir() + "/none").c_str()), "DSPF",
-                              "Failed to open file: " + dir() + "/none");
-    const std::string gz = dir() + "/cut.gz";
-    {
-        KTL_ZOFSTREAM out;
-        out.open(gz, true);
-        for (int i = 0; i < 2000; ++i) out << "ld" + std::to_string(i) + " - nosuch sw1 x\n";
-        out.close();
-    }
-    std::filesystem::resize_file(gz, std::filesystem::file_size(gz) / 2);
-    MSG_EXPECT_INTERNAL_ERROR(t.read_port_name_translation_file(gz.c_str()), "DSPF", "Failed to read file: " + gz);
+    // No wire-model driver in the translation file: the renamer refuses it
+    // before it writes the wire-model files.
+    write("list.txt", "");
+    EXPECT_EQ(dcalc_test_read_error([&] {
+                  DSPF_PORT_NAME_TRANSLATOR none;
+                  none.rename_circuit_ports_to_velmora_names(write("nowm.txt", "").c_str(), nullptr,
+                                                             (dir() + "/list.txt").c_str());
+              }),
+              "Cannot read " + dir() + "/nowm.txt at line 0: master_net_pin_name != \"\"");
+    EXPECT_FALSE(std::filesystem::exists("wm_mapping.txt.mod.gz"));
     DSPF_PORT_NAME_TRANSLATOR empty;
     MSG_EXPECT_INTERNAL_ERROR(empty.create_wm_mapping(dir() + "/n.gz", dir() + "/p.gz"), "DSPF",
                               "master_net_pin_name != \"\"");
@@ -227,6 +233,68 @@ TEST_F(DspfPortNameTranslator, BadInputIsRefusedNamingWhy) {
     one.read_port_name_translation_file(write("wm.txt", "p h32v27mx_d " + a + " swa x\n").c_str());
     MSG_EXPECT_INTERNAL_ERROR(one.create_wm_mapping("/dev/full", dir() + "/p.gz"), "DSPF",
                               "Failed to write file: /dev/full");
+}
+
+// The bad-file table of the three readers of the translator: the
+// translation file, the block-uid file and a parasitic file of the renamer
+// (listed in its file list). Each row is a read error naming the file (and
+// the line where it is read), within a second and 64 MiB, and the pristine
+// file then reads. A cut gzip file is refused as a file that reads short.
+TEST_F(DspfPortNameTranslator, BadFilesAreReadErrorsNamingTheFile) {
+    const std::string a = lower(m_name_a);
+    const std::string b = lower(m_name_b);
+    const std::string translation = "ld0 - " + a + " sw1 x\np h32v27mx_d " + a + " swa x\nq h32v27mx_l " + b +
+                                    " swb x\n" + "u:I - " + b + " sw2 x\n";
+    const std::string uids = "u1 LAB\nu2 BUF\n";
+    std::string dspf = "*|NET n1 0.1PF\n";
+    for (int i = 0; i < 40; ++i) dspf += "R" + std::to_string(i) + " ld0 n" + std::to_string(i) + " 0.5\n";
+    const auto gzip = [&](const std::string& name, const std::string& text) {
+        const std::string path = dir() + "/" + name;
+        KTL_ZOFSTREAM out;
+        out.open(path, true);
+        out << text;
+        out.close();
+        return FIO_TEMP_DIR::read_file(path);
+    };
+    const std::string translation_gz = gzip("translation.gz", translation);
+    const struct {
+        const char* what;
+        std::string pristine;
+        std::function<void(const std::string&)> read;
+    } readers[] = {
+        {"translation", translation,
+         [](const std::string& p) { DSPF_PORT_NAME_TRANSLATOR().read_port_name_translation_file(p.c_str()); }},
+        {"gzip translation", translation_gz,
+         [](const std::string& p) { DSPF_PORT_NAME_TRANSLATOR().read_port_name_translation_file(p.c_str()); }},
+        {"block uid", uids,
+         [](const std::string& p) { DSPF_PORT_NAME_TRANSLATOR().read_block_uid_to_block_type_file(p.c_str()); }},
+        {"parasitic", dspf,
+         [&](const std::string& p) {
+             const std::string list = write("files.txt", p + "\n");
+             DSPF_PORT_NAME_TRANSLATOR().rename_circuit_ports_to_velmora_names(write("t.txt", translation).c_str(),
+                                                                               nullptr, list.c_str());
+         }},
+    };
+    for (const auto& reader : readers) {
+        const DSPF_BAD_FILES files(m_dir.path() / reader.what, "input.txt", reader.pristine);
+        for (const DSPF_BAD_FILE& row : files.rows()) {
+            SCOPED_TRACE(std::string(reader.what) + ": " + row.what);
+            const DSPF_BOUNDED_READ r = dspf_bounded_read([&] { reader.read(row.path); });
+            EXPECT_TRUE(r.within_bounds()) << r.text();
+            if (!row.regular) {
+                EXPECT_EQ(r.error.rfind("Failed to open file: " + row.path + ": ", 0), 0u) << r.text();
+            } else if (r.refused) {
+                EXPECT_EQ(r.error.rfind("Cannot read " + row.path + " at line ", 0), 0u) << r.text();
+            }
+            // A refused parasitic file leaves no rewritten file.
+            if (r.refused) {
+                EXPECT_FALSE(std::filesystem::exists(row.path + ".mod.gz"));
+            }
+            const std::string pristine = m_dir.path().string() + "/pristine_" + std::string(1, reader.what[0]);
+            FIO_TEMP_DIR::write_file(pristine, reader.pristine);
+            reader.read(pristine);
+        }
+    }
 }
 
 TEST_F(DspfPortNameTranslator, ModelNameCacheAnswersAsTheEngine) {
@@ -447,6 +515,14 @@ TEST_F(DspfPortNameTranslator, LookupsInTableAndPreProcessedMode) {
          {},
          BUFFER("B:2", id("sw2_dspf"))},
         {&pre, "load,internal_load_p,u7:Z,sw2_dspf", true, false, false, false, {{0xFFFFFFFFu, id("sw2_dspf")}}, none},
+        {&pre,
+         "load,internal_driver_q,u7:Z,sw2_dspf",
+         true,
+         false,
+         false,
+         false,
+         {{0xFFFFFFFFu, id("sw2_dspf")}},
+         none},
         {&pre, "internal_driver,X,u7:Z,sw2_dspf", false, false, false, true, {}, BUFFER("u7:Z", id("sw2_dspf"))},
         {&pre, "internal_load,X", false, false, true, false, {}, none},
     };
@@ -458,6 +534,15 @@ TEST_F(DspfPortNameTranslator, LookupsInTableAndPreProcessedMode) {
         EXPECT_EQ(c.t->driver_port_mapping_for_buffers_exists(c.name), c.buffer_driver);
         // The pre-processed parsers read any name: they are asked only for its kind.
         const bool table_mode = c.t == &table;
+        if (!table_mode) {
+            // The kind is the whole first field, not a part of the name.
+            EXPECT_EQ(DSPF_PORT_NAME_TRANSLATOR::pre_processed_load_port_mapping_exists(c.name), c.load);
+            EXPECT_EQ(DSPF_PORT_NAME_TRANSLATOR::pre_processed_driver_port_mapping_exists(c.name), c.driver);
+            EXPECT_EQ(DSPF_PORT_NAME_TRANSLATOR::pre_processed_load_port_mapping_for_buffers_exists(c.name),
+                      c.buffer_load);
+            EXPECT_EQ(DSPF_PORT_NAME_TRANSLATOR::pre_processed_driver_port_mapping_for_buffers_exists(c.name),
+                      c.buffer_driver);
+        }
         LIST list = {{1, 1}};
         if (!table_mode && !c.load && !c.driver) {
             list.clear();

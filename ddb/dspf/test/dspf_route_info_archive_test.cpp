@@ -11,6 +11,8 @@
 #include <set>
 #include <typeinfo>
 
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "ddb/dspf/test/dspf_bad_files.h"
 #include "ddb/dspf/test/dspf_route_info_test_support.h"
 #include "ktl/ktl_bool_vector_pdb.h"
 #include "platform/clk/clk_block_db.h"
@@ -153,10 +155,13 @@ TEST_F(DspfRouteInfoArchive, LoadingPreparesForTheCurrentDeviceAndKeepsTheStored
         DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, file.c_str());
     EXPECT_EQ(by_path->get_mode(), DSPF_DATA_MODE_CLOCKS);
     EXPECT_TRUE(by_path->is_sparse_load());
-    // No archive at the default path of another mode.
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, nullptr), "DSPF",
-        "Failed to load PDB: " + get_dspf_route_info_manager_path(DSPF_DATA_MODE_XTALK), UNIT);
+    // No archive at the default path of another mode: the read error keeps
+    // the persistence layer's reason.
+    const std::string none = get_dspf_route_info_manager_path(DSPF_DATA_MODE_XTALK);
+    EXPECT_EQ(dcalc_test_read_error(
+                  [] { DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, nullptr); }),
+              "Failed to load PDB: " + none + ": Invalid persistence archive path \"" + none +
+                  ".ddb\": No such file or directory");
 }
 
 TEST_F(DspfRouteInfoArchive, StorageIsPlainUnlessLzmaIsSwitchedOn) {
@@ -280,11 +285,15 @@ TEST_F(DspfRouteInfoArchive, DamagedOrForeignArchivesFailToLoad) {
         const std::string error = read_error(file);
         EXPECT_NE(error, "");
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
-        MSG_EXPECT_INTERNAL_ERROR_IN(DSPF_ROUTE_INFO_MANAGER::raw_load_dspf_route_info_manager(file.c_str()), "DSPF",
-                                     "Failed to load PDB: " + file, UNIT);
-        MSG_EXPECT_INTERNAL_ERROR_IN(
-            DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, file.c_str()), "DSPF",
-            "Failed to load PDB: " + file, UNIT);
+        // The loaders' read error names the file and keeps the reason.
+        const std::string raw =
+            dcalc_test_read_error([&] { DSPF_ROUTE_INFO_MANAGER::raw_load_dspf_route_info_manager(file.c_str()); });
+        EXPECT_EQ(raw.rfind("Failed to load PDB: " + file + ": ", 0), 0u) << raw;
+        EXPECT_NE(raw.find(c.reason), std::string::npos) << raw;
+        EXPECT_EQ(dcalc_test_read_error([&] {
+                      DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, file.c_str());
+                  }),
+                  raw);
     }
     // The load lock was released on every failure: a good archive still loads.
     DSPF_ROUTE_INFO_MANAGER m;
@@ -292,6 +301,29 @@ TEST_F(DspfRouteInfoArchive, DamagedOrForeignArchivesFailToLoad) {
     m.raw_save_dspf_route_info_manager(path("good").c_str());
     EXPECT_NE(DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, path("good").c_str()),
               nullptr);
+}
+
+// The bad-file table: every row is refused with the read error naming the
+// archive, within a second and 64 MiB, and the pristine archive then loads.
+TEST_F(DspfRouteInfoArchive, BadFilesAreReadErrorsNamingTheArchive) {
+    DSPF_ROUTE_INFO_MANAGER m;
+    dspf_fill_test_manager(m);
+    const std::string good = path("good");
+    m.raw_save_dspf_route_info_manager(good.c_str());
+    const std::vector<std::uint8_t> bytes = dspf_file_bytes(good + ".ddb");
+    // The archive is named by its path without the extension.
+    const DSPF_BAD_FILES files(path("bad"), "route_info", std::string(bytes.begin(), bytes.end()), 8, ".ddb");
+    for (const DSPF_BAD_FILE& row : files.rows()) {
+        SCOPED_TRACE(row.what);
+        const std::string& base = row.path;
+        const DSPF_BOUNDED_READ r = dspf_bounded_read(
+            [&] { DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, base.c_str()); });
+        EXPECT_TRUE(r.refused) << r.text();
+        EXPECT_TRUE(r.within_bounds()) << r.text();
+        EXPECT_EQ(r.error.rfind("Failed to load PDB: " + base + ": ", 0), 0u) << r.text();
+        EXPECT_NE(DSPF_ROUTE_INFO_MANAGER::load_dspf_route_info_manager(DSPF_DATA_MODE_XTALK, true, good.c_str()),
+                  nullptr);
+    }
 }
 
 }  // namespace

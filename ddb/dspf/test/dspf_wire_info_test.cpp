@@ -19,6 +19,7 @@
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_debug.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 
 namespace {
 
@@ -30,6 +31,15 @@ std::string internal_error_of(std::function<void()> const& action) {
         action();
     } catch (MSG_INTERNAL_ERROR_EXCEPTION const& e) {
         return e.get_condition_text();
+    }
+    return "";
+}
+
+std::string read_error_of(std::function<void()> const& action) {
+    try {
+        action();
+    } catch (MSG_READ_ERROR_EXCEPTION const& e) {
+        return e.what();
     }
     return "";
 }
@@ -149,7 +159,7 @@ TEST_F(DspfWireInfoTest, BadSchemaIsRefused) {
             file.construct<DSPF_WIRE_INFO>("WIREINFO")(file.get_allocator<char>());
         }
         DSPF_WIRE_INFO* root = nullptr;
-        EXPECT_EQ(internal_error_of([&] { DSPF_WIRE_INFO::open_database(path(c.name), root); }),
+        EXPECT_EQ(read_error_of([&] { DSPF_WIRE_INFO::open_database(path(c.name), root); }),
                   "Bad schema number for mdb file: " + file_name)
             << c.name;
     }
@@ -159,7 +169,8 @@ TEST_F(DspfWireInfoTest, BadSchemaIsRefused) {
         file.construct<std::uint32_t>("SCHEMA")(DSPF_MDB_SCHEMA);
     }
     DSPF_WIRE_INFO* root = nullptr;
-    EXPECT_EQ(internal_error_of([&] { DSPF_WIRE_INFO::open_database(no_root, root); }), "data");
+    EXPECT_EQ(read_error_of([&] { DSPF_WIRE_INFO::open_database(no_root, root); }),
+              "Could not load database: " + no_root + " (it has no object \"WIREINFO\")");
 }
 
 // Files the mapping library must not see: it would fault on a page past a
@@ -196,12 +207,16 @@ TEST_F(DspfWireInfoTest, FilesThatAreNoFinishedDatabaseAreRefusedBeforeMapping) 
     }
     for (auto const& [name, file] : cases) {
         DSPF_WIRE_INFO* root = nullptr;
-        std::string const error = internal_error_of([&] { DSPF_WIRE_INFO::open_database(file, root); });
+        std::string const error = read_error_of([&] { DSPF_WIRE_INFO::open_database(file, root); });
         EXPECT_EQ(error.rfind("Could not load database: " + file + " (", 0), 0u) << name << ": " << error;
     }
-    // A foreign layout marked as built is the library's to refuse, or ours.
+    // A foreign layout marked as built is refused by its check.
     DSPF_WIRE_INFO* root = nullptr;
-    EXPECT_NE(internal_error_of([&] { DSPF_WIRE_INFO::open_database(write("foreign.mdb", foreign), root); }), "");
+    std::string const foreign_file = write("foreign.mdb", foreign);
+    EXPECT_EQ(read_error_of([&] {
+                  DSPF_WIRE_INFO::open_database(foreign_file, root);
+              }).rfind("Could not load database: " + foreign_file + " (", 0),
+              0u);
 }
 
 TEST_F(DspfWireInfoTest, CommonPaths) {
@@ -211,11 +226,14 @@ TEST_F(DspfWireInfoTest, CommonPaths) {
     } const corner_cases[] = {
         {"dir/ddb_dev_dspf_routing_models_100c.mdb", "dir/ddb_dev_dspf_routing_models_common.mdb"},
         {"dir/x_y", "dir/x_common"},
-        {"a_b/c", "a_common"},  // only the last underscore counts
+        {"a_b/c_d_e", "a_b/c_d_common"},  // the file name's last underscore
     };
     for (CASE const& c : corner_cases) EXPECT_EQ(DSPF_WIRE_INFO::common_path_from_corner_path(c.from), c.expected);
-    EXPECT_EQ(internal_error_of([] { DSPF_WIRE_INFO::common_path_from_corner_path("nounderscore"); }),
-              "underscore_pos != std::string::npos");
+    // A file name without a corner (a folder's underscore does not count).
+    for (char const* refused : {"nounderscore", "a_b/c", "a_b/c.mdb"})
+        EXPECT_EQ(read_error_of([&] { DSPF_WIRE_INFO::common_path_from_corner_path(refused); }),
+                  std::string("Could not load database: ") + refused +
+                      " (its file name has no \"_<corner>\" to find the common database by)");
 
     EXPECT_EQ(DSPF_WIRE_INFO::common_path_from_trd_path("/d/ddb_abc_timing_routing_delays_slow"),
               "/d/ddb_abc_dspf_routing_models_common");

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 #include <cstring>
 #include <filesystem>
@@ -13,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "ddb/dspf/test/dspf_bad_files.h"
 #include "ddb/fdi/fdi_timing_model_body.h"
 #include "ddb/fdi/test/fdi_loader_test_util.h"
+#include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/ver/ver.h"
 
@@ -23,7 +25,6 @@
 namespace {
 
 using MODEL = std::unique_ptr<FDI_TIMING_MODEL>;
-using ARCHIVE_ERROR = boost::archive::archive_exception;
 
 MODEL load(const std::string& path, std::string* build = nullptr) {
     return MODEL(FDI_TIMING_MODEL::load_timing_model_from_file(path.c_str(), build));
@@ -145,19 +146,52 @@ TEST(FdiBinaryModel, BuildKeyMismatch) {
         "ddb/fdi/fdi_timing_model");
 }
 
-// Missing, foreign, truncated or lying files: the archive's exception before
-// the body, no model after it; nothing is sized from a count the file cannot
-// hold.
+// The errors posted since the last clear.
+std::vector<std::string> posted_errors() {
+    std::vector<std::string> errors;
+    for (const MSG_CAPTURED_MESSAGE& m : msg_capture_messages()) {
+        if (m.kind == MSG_KIND_ERROR) errors.push_back(m.user_text);
+    }
+    return errors;
+}
+
+// Missing, foreign, truncated or lying files: the read error naming the file
+// before the body; no model, with the same error posted, after it. Nothing
+// is sized from a count the file cannot hold.
 TEST(FdiBinaryModel, UnusableFiles) {
     BINARY_SETUP s;
-    EXPECT_THROW(load(s.dir.at("missing.data")), ARCHIVE_ERROR);
+    const auto error_of = [](const std::string& path) { return dcalc_test_read_error([&] { load(path); }); };
+    const auto cannot = [](const std::string& path, const std::string& why) {
+        return "Cannot read " + path + ": " + why;
+    };
+    const std::string short_read = "it ends early or holds a value it cannot hold (input stream error)";
+    EXPECT_EQ(error_of(s.dir.at("missing.data")),
+              cannot(s.dir.at("missing.data"), "cannot open it: No such file or directory"));
     std::filesystem::create_directory(s.dir.at("folder.data"));
-    EXPECT_THROW(load(s.dir.at("folder.data")), ARCHIVE_ERROR);
+    EXPECT_EQ(error_of(s.dir.at("folder.data")),
+              cannot(s.dir.at("folder.data"), "cannot open it: it is a directory, not a regular file"));
     ASSERT_EQ(::mkfifo(s.dir.at("fifo.data").c_str(), 0600), 0);
-    EXPECT_THROW(load(s.dir.at("fifo.data")), ARCHIVE_ERROR);
-    EXPECT_THROW(load(s.rewrite("not an archive at all")), ARCHIVE_ERROR);
-    EXPECT_THROW(load(s.rewrite(s.bytes.substr(0, s.version_at() + 20))), ARCHIVE_ERROR);
-    EXPECT_EQ(load(s.rewrite(s.bytes.substr(0, s.bytes.size() - 7))), nullptr);
+    EXPECT_EQ(error_of(s.dir.at("fifo.data")),
+              cannot(s.dir.at("fifo.data"), "cannot open it: it is not a regular file"));
+    const std::string foreign = s.rewrite("not an archive at all");
+    EXPECT_EQ(error_of(foreign), cannot(foreign, "it is no model file (input stream error)"));
+    const std::string empty = s.rewrite("", "empty.data");
+    EXPECT_EQ(error_of(empty), cannot(empty, "it is no model file (input stream error)"));
+    const std::string cut = s.rewrite(s.bytes.substr(0, s.version_at() + 20));
+    EXPECT_EQ(error_of(cut), cannot(cut, short_read));
+
+    // Cut in the body: no model, and the read error is posted.
+    msg_capture_clear();
+    const std::string cut_body = s.rewrite(s.bytes.substr(0, s.bytes.size() - 7));
+    EXPECT_EQ(load(cut_body), nullptr);
+    EXPECT_EQ(posted_errors(),
+              std::vector<std::string>{cannot(cut_body, "its model body does not read: input stream error")});
+    // So are bytes after the body.
+    msg_capture_clear();
+    const std::string longer = s.rewrite(s.bytes + "xyz");
+    EXPECT_EQ(load(longer), nullptr);
+    EXPECT_EQ(posted_errors(),
+              std::vector<std::string>{cannot(longer, "its model body does not read: 3 bytes follow the model body")});
 
     // The count of the element-name table, after the build text and the
     // table's class information (tracking and version).
@@ -169,11 +203,74 @@ TEST(FdiBinaryModel, UnusableFiles) {
     std::string lying = s.bytes;
     const std::uint64_t huge = 0x0000FFFFFFFFFFFFull;
     std::memcpy(lying.data() + count_at, &huge, 8);
-    EXPECT_THROW(load(s.rewrite(lying)), ARCHIVE_ERROR);
+    const std::string lying_path = s.rewrite(lying);
+    EXPECT_EQ(error_of(lying_path), cannot(lying_path, short_read));
     // A string length that runs past the end is refused the same way.
     std::string long_text = s.bytes;
     std::memcpy(long_text.data() + s.version_at() + 4, &huge, 8);
-    EXPECT_THROW(load(s.rewrite(long_text)), ARCHIVE_ERROR);
+    const std::string long_path = s.rewrite(long_text);
+    EXPECT_EQ(error_of(long_path), cannot(long_path, short_read));
+    // The file itself still reads.
+    EXPECT_NE(load(s.path), nullptr);
+}
+
+// A bit vector's count near 2^32 asks for as many words as it says (in 64
+// bits: 0xFFFFFFFF bits are 2^27 words, not 0): the bytes left cannot hold
+// them, and nothing is sized from it.
+TEST(FdiBinaryModel, ABitCountNear2To32IsRefusedBeforeSizing) {
+    BINARY_SETUP s;
+    FDI_TIMING_MODEL_BODY& body = *s.sampled.body;
+    ASSERT_FALSE(body.m_wire_class_info.empty());
+    // A setting vector of 77 bits whose three words are easy to find.
+    KTL_BOOL_VECTOR bits(77);
+    for (std::uint32_t i = 0; i < 77; i += 3) bits.set(i);
+    body.m_wire_class_info.front().special_settings = bits;
+    const std::string path = s.dir.at("bits.data");
+    body.write_to_file(path);
+    const std::string bytes = s.dir.read("bits.data");
+    std::string pattern("\x4d\0\0\0", 4);
+    pattern.append(reinterpret_cast<const char*>(bits.words()), 12);
+    const std::size_t at = bytes.find(pattern);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(load(path), nullptr);
+    for (const std::uint32_t n : {0xFFFFFFFFu, 0xFFFFFFE1u, 0x80000000u}) {
+        SCOPED_TRACE(n);
+        std::string damaged = bytes;
+        std::memcpy(damaged.data() + at, &n, 4);
+        msg_capture_clear();
+        MODEL model;
+        const DSPF_BOUNDED_READ r = dspf_bounded_read([&] { model = load(s.rewrite(damaged)); });
+        EXPECT_EQ(model, nullptr);
+        EXPECT_TRUE(r.within_bounds()) << r.text();
+        EXPECT_EQ(posted_errors().size(), 1u);
+    }
+}
+
+// The bad-file table: each row is the read error naming the file, or no
+// model with that error posted (a damaged body), within a second and
+// 64 MiB; the pristine file then reads.
+TEST(FdiBinaryModel, BadFilesAreReadErrorsNamingTheFile) {
+    BINARY_SETUP s;
+    const DSPF_BAD_FILES files(s.dir.path() / "bad", "model.data", s.bytes, s.version_at() + 4);
+    for (const DSPF_BAD_FILE& row : files.rows()) {
+        SCOPED_TRACE(row.what);
+        msg_capture_clear();
+        MODEL model;
+        const DSPF_BOUNDED_READ r = dspf_bounded_read([&] { model = load(row.path); });
+        EXPECT_TRUE(r.within_bounds()) << r.text();
+        const std::string prefix = "Cannot read " + row.path + ": ";
+        if (r.refused) {
+            EXPECT_EQ(r.error.rfind(prefix, 0), 0u) << r.text();
+        } else if (model == nullptr) {
+            const std::vector<std::string> errors = posted_errors();
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind(prefix, 0), 0u) << errors[0];
+        } else {
+            // A flipped byte in a stored value is a model of another value.
+            EXPECT_EQ(row.what, "a flipped byte");
+        }
+        EXPECT_NE(load(s.path), nullptr);
+    }
 }
 
 // Stored elements that the die does not have, or that name one element
@@ -223,9 +320,11 @@ TEST(FdiBinaryModel, DdbNamesReadTheProjectDatabaseForm) {
     FIO_TEMP_WORKING_DIR cwd("fdi_names");
     fdi_write_pdb_timing_model_body("x", *s.sampled.body);
     EXPECT_NE(load("x.ddb"), nullptr);
-    EXPECT_THROW(load(".ddb"), ARCHIVE_ERROR);
+    EXPECT_EQ(dcalc_test_read_error([] { load(".ddb"); }),
+              "Cannot read .ddb: cannot open it: No such file or directory");
     std::filesystem::rename("x.ddb", "x.DDB");
-    EXPECT_THROW(load("x.DDB"), ARCHIVE_ERROR);
+    EXPECT_EQ(dcalc_test_read_error([] { load("x.DDB"); }),
+              "Cannot read x.DDB: it is no model file (input stream error)");
 
     // A fully sampled body whose gid map misses routing elements is refused.
     FDI_SAMPLED_BODY short_map;

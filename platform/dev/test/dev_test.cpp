@@ -3,6 +3,7 @@
 // family names.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -93,6 +94,70 @@ TEST(Dsym, every_enumerator_round_trips_through_its_symbol) {
     check_round_trips<DEV_ELEMENT_ENUM>(s_elements, dsym_get_generic_dev_element_enum());
     EXPECT_STREQ(dsym_enum_to_symbol(DB_DATA_A).cname(), "DB_IPORT_DATAA");
     EXPECT_STREQ(dsym_enum_to_symbol(CDB_ATOM_JADEON_LCELL_COMB_ENUM).cname(), "JADEON_LCELL_COMB");
+}
+
+// One row per kind and one kind per name. The kinds that the translators and
+// readers compare by number (the routing registers 1929 to 1931, whose 1929 is
+// the P-mux with pulse generator, the routing-register and clock-mux ranges,
+// the pass elements, ...) carry only their own name or the plain "RE_<n>": no
+// named kind of another meaning, such as a DCM location element, sits on one.
+TEST(Dsym, no_two_element_names_share_a_kind) {
+    std::map<int, std::string> by_value;
+    std::map<std::string, int> by_text;
+    for (const ROW& row : s_elements) {
+        EXPECT_TRUE(by_value.emplace(row.value, row.text).second)
+            << row.text << " and " << by_value[row.value] << " share kind " << row.value;
+        EXPECT_TRUE(by_text.emplace(row.text, row.value).second) << row.text << " names two kinds";
+    }
+    // Dense from 0 to the generic kind.
+    ASSERT_EQ(by_value.size(), static_cast<std::size_t>(DEV_ELEMENT_GENERIC) + 1);
+
+    struct FIXED {
+        int first;
+        int last;
+        const char* name;  // nullptr: the plain "RE_<n>"
+    };
+    const std::vector<FIXED> fixed = {
+        {43, 43, nullptr},
+        {226, 226, nullptr},
+        {266, 266, nullptr},
+        {276, 282, nullptr},
+        {300, 301, nullptr},
+        {310, 311, nullptr},
+        {315, 315, "CLOCK_SEGMENT_MUX"},
+        {316, 317, nullptr},
+        {318, 318, "SPINE_CLKIN"},
+        {319, 320, nullptr},
+        {607, 607, nullptr},
+        {659, 659, nullptr},
+        {677, 677, nullptr},
+        {911, 911, nullptr},
+        {1870, 1902, nullptr},
+        {1904, 1916, nullptr},
+        {1918, 1931, nullptr},
+        {2466, 2470, nullptr},
+        {2509, 2509, nullptr},
+        {2792, 2795, nullptr},
+        {2890, 2890, nullptr},
+        {2909, 2909, nullptr},
+        {3120, 3120, nullptr},
+    };
+    for (const FIXED& f : fixed) {
+        for (int v = f.first; v <= f.last; ++v) {
+            const std::string expected = f.name != nullptr ? f.name : "RE_" + std::to_string(v);
+            EXPECT_EQ(by_value[v], expected) << "kind " << v;
+        }
+    }
+    // The DCM location elements have names and numbers of their own.
+    for (const char* name : {"CC_DCM_IO_T", "CC_DCM_H_B_HIP_2", "CC_DCM_H_B_LPMUX"}) {
+        const auto it = by_text.find(name);
+        ASSERT_NE(it, by_text.end()) << name;
+        const KSYM_SCOPED_SYMBOL<DEV_LOCATION_ELEMENT_NAMESPACE> sym(name);
+        const boost::optional<DEV_ELEMENT_ENUM> kind = dsym_symbol_to_enum(sym);
+        ASSERT_TRUE(kind.is_initialized()) << name;
+        EXPECT_EQ(static_cast<int>(*kind), it->second);
+    }
+    EXPECT_STREQ(dsym_enum_to_symbol(static_cast<DEV_ELEMENT_ENUM>(1929)).cname(), "RE_1929");
 }
 
 TEST(Dsym, symbols_that_name_no_enumerator_give_no_value) {

@@ -418,6 +418,41 @@ TEST_F(PdbArchive, truncated_and_flipped_files_are_refused) {
     }
 }
 
+// A file of some GB that is no archive, or whose size its header does not
+// give, is refused from its header: nothing of it is read into memory.
+TEST_F(PdbArchive, a_large_file_is_refused_from_its_header) {
+    std::unique_ptr<SCENE> scene(make_scene());
+    PDB_ARCHIVE archive;
+    archive.open(base().c_str());
+    pdb_write_ptr(archive, "", ".ddb", SCENE_XFR, scene.get(), 0, 3, CLW_COMPRESSION_NONE);
+    const std::vector<std::uint8_t> good = file_bytes(base() + ".ddb");
+    const off_t large = off_t(2) << 30;
+    struct CASE {
+        const char* what;
+        std::vector<std::uint8_t> start;  // the file's first bytes; the rest are holes up to 2 GiB
+        const char* reason;
+    };
+    const std::vector<CASE> cases{
+        {"a sparse file", {}, "it is no persistence archive"},
+        {"an archive followed by holes", good, "bytes follow its stored data"},
+    };
+    struct rusage before {};
+    ::getrusage(RUSAGE_SELF, &before);
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        set_file_bytes(base() + ".ddb", c.start);
+        ASSERT_EQ(::truncate((base() + ".ddb").c_str(), large), 0);
+        SCENE* copy = reinterpret_cast<SCENE*>(&archive);  // a failed read nulls it
+        const std::string text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", SCENE_XFR, copy); });
+        EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+        EXPECT_EQ(copy, nullptr);
+    }
+    struct rusage after {};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB more at the peak";
+    fs::remove(base() + ".ddb");
+}
+
 // Recomputes the header's checksums after a change, as a crafted file would.
 void reseal(std::vector<std::uint8_t>& file) {
     const auto crc = [](const std::uint8_t* p, std::size_t n) {

@@ -39,6 +39,20 @@ check "exception" [catch {toy_fail} message] 1
 check "exception text" $message "ERROR: toy_fail failed on purpose"
 check "rest of line" [toy_run fit_dump -fit -x] {fit_dump -fit -x}
 
+# Output piped to a file reads in the order printed: a line a command writes
+# through C stdio comes between the script's lines before and after it.
+set f [file tempfile script atcl_tclsh_order.tcl]
+set out $script.out
+puts $f [list load $layer Atcl]
+puts $f [list load $toy_obj Toy_obj]
+puts $f {puts one; toy_run print_progress two; puts three; toy_run print_progress four; puts five}
+close $f
+exec [info nameofexecutable] $script > $out
+set f [open $out]
+check "output in order" [split [string trim [read $f]] \n] {one two three four five}
+close $f
+file delete $script $out
+
 if {$failures > 0} { exit 1 }
 puts "tclsh smoke test passed"
 exit 0

@@ -3,6 +3,7 @@
 // registration and static declaration.
 #include <tcl.h>
 
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -74,7 +75,15 @@ int toy_run(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const* objv) {
         atcl_tcl_output(interp, "no flow", false);
         return TCL_OK;
     }
-    toy_set_list(interp, args.get_mult_arg_pos_option());
+    std::vector<std::string> const words = args.get_mult_arg_pos_option();
+    // The flow "print_progress" writes its words through C stdio, as the
+    // readers write their progress lines.
+    if (!words.empty() && words[0] == "print_progress") {
+        std::string line;
+        for (size_t i = 1; i < words.size(); ++i) line += (i > 1 ? " " : "") + words[i];
+        std::printf("%s\n", line.c_str());
+    }
+    toy_set_list(interp, words);
     return TCL_OK;
 }
 

@@ -84,6 +84,30 @@ class Values(unittest.TestCase):
                     self.assertEqual(str(caught.exception), text)
             self.assertEqual(len(vector), len(accepted))
 
+    def test_count_bounds(self):
+        # A count is an int from 0 to 2**64 - 1: a negative one overflows, one
+        # of 2**64 or more is of the wrong type, like anything but an int.
+        for vector_type, name, element in (
+                (report_db.IntVector, "IntVector", "int"), (report_db.LongVector, "LongVector", "long"),
+                (report_db.StrVector, "StrVector", "std::string")):
+            text = "in method '%s_reserve', argument 2 of type 'std::vector< %s >::size_type'" % (name, element)
+            vector = vector_type()
+            for count, error in [(-1, OverflowError), (-2**64, OverflowError), (-2**70, OverflowError),
+                                 (2**64, TypeError), (2**70, TypeError), (1.0, TypeError), ("1", TypeError)]:
+                with self.subTest(type=name, count=count):
+                    with self.assertRaises(error) as caught:
+                        vector.reserve(count)
+                    self.assertIs(type(caught.exception), error)
+                    self.assertEqual(str(caught.exception), text)
+            # The largest counts are counts: the vector refuses them itself.
+            for count in (2**63, 2**64 - 1):
+                with self.assertRaises(RuntimeError):
+                    vector.reserve(count)
+            vector.reserve(True)
+            vector.reserve(40)
+            self.assertGreaterEqual(vector.capacity(), 40)
+            self.assertEqual(len(vector), 0)
+
     def test_sequence_sources(self):
         class Items(list):
             pass

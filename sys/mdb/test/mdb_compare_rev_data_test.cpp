@@ -5,6 +5,7 @@
 
 #include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_project_file.h"
+#include "platform/fio/test/fio_hostile_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 
@@ -15,6 +16,10 @@
 #include <QtTest/QAbstractItemModelTester>
 #include <QtWidgets/QTreeView>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -130,6 +135,71 @@ TEST_F(MdbCompareTree, TimingGroupsPerRevisionAndSharedStaGroups) {
         "    Slack| 0.2| 0.3",
     };
     EXPECT_EQ(dump(), expected);
+}
+
+// Every summary loader over the paths no reader may hang or grow on, and
+// over damaged copies of a good file: what is no regular file is refused
+// before a byte is read (false, the reason naming the file) and adds
+// nothing; any regular file is read within its line rule. Each ends within
+// a second and 64 MiB, and the good file then reads as before.
+TEST_F(MdbCompareTree, BadFilesEndQuicklyAndAddNothing) {
+    std::string const pristine = "Type  : Setup\nFitter Status : Successful\nLEs : 10\nPins : 3\n";
+    auto load = [&](int kind, std::string const& path, std::string* why) {
+        if (kind == 0) return mdb_load_keyed_summary(&m_model, path, REV_FITTER_ROW_TITLE, why);
+        if (kind == 1) return mdb_load_timing_summary(&m_model, path, why);
+        return mdb_load_sta_timing_summary(&m_model, path, why);
+    };
+    add_revision("r1");
+    for (int kind = 0; kind < 3; ++kind) ASSERT_TRUE(load(kind, file("good.summary", pristine), nullptr));
+    std::vector<std::string> const loaded = dump();
+    ASSERT_EQ(loaded.size(), 15u);
+
+    struct ROW {
+        std::string what;
+        std::string path;
+        std::string refusal;  // why the open refuses it; "" for a file that is read
+    };
+    FIO_HOSTILE_FILES const hostile(m_dir.at("hostile"));
+    std::vector<ROW> rows;
+    for (FIO_HOSTILE_FILE const& f : hostile.all()) rows.push_back({f.what, f.path, f.open_refusal});
+    rows.push_back({"a missing file", m_dir.at("missing.summary"), "No such file or directory"});
+    rows.push_back({"an empty file", file("empty.summary", ""), ""});
+    rows.push_back({"a cut file", file("cut.summary", pristine.substr(0, pristine.size() / 2)), ""});
+    std::string flipped = pristine;
+    flipped[flipped.find(':')] ^= 0x40;
+    rows.push_back({"a flipped byte", file("flipped.summary", flipped), ""});
+    std::string random(4096, '\0');
+    unsigned seed = 12345;
+    for (char& c : random) c = static_cast<char>((seed = seed * 1103515245u + 12345u) >> 16);
+    rows.push_back({"random bytes", file("random.summary", random), ""});
+
+    auto peak_kb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    for (ROW const& row : rows) {
+        for (int kind = 0; kind < 3; ++kind) {
+            SCOPED_TRACE(row.what + ", loader " + std::to_string(kind));
+            long const peak_before = peak_kb();
+            auto const started = std::chrono::steady_clock::now();
+            std::string why = "unset";
+            bool const read = load(kind, row.path, &why);
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+            EXPECT_LT(peak_kb() - peak_before, 64L << 10);
+            EXPECT_EQ(read, row.refusal.empty());
+            if (!row.refusal.empty()) {
+                EXPECT_EQ(why, row.path + ": " + row.refusal);
+                // Nothing of a refused file: no section, no row, no cell.
+                EXPECT_EQ(dump(), loaded);
+            }
+        }
+    }
+    MDB_COMPARE_REV_TREE_MODEL again;
+    again.setHorizontalHeaderItem(0, new QStandardItem());
+    again.setHorizontalHeaderItem(1, new QStandardItem("r1"));
+    EXPECT_TRUE(mdb_load_keyed_summary(&again, m_dir.at("good.summary"), REV_FITTER_ROW_TITLE));
+    EXPECT_EQ(again.item(0, 0)->rowCount(), 4);
 }
 
 TEST_F(MdbCompareTree, FindChildTakesFirstRowAndKeepsFoundWhenMissing) {
@@ -294,7 +364,7 @@ TEST(MdbCompareCsv, ExportOutcomes) {
     EXPECT_TRUE(mdb_export_compare_csv(&model, dir.at("keep.txt")));
     EXPECT_TRUE(fs::exists(dir.at("keep.txt")));
 
-    // A write that fails (a link to a full device) is reported, not praised.
+    // A link to a device (one where writes fail) is refused: reported, not praised.
     std::error_code error;
     fs::create_symlink("/dev/full", dir.at("x.csv"), error);
     if (!error) {
@@ -303,10 +373,35 @@ TEST(MdbCompareCsv, ExportOutcomes) {
         EXPECT_EQ(posted(), std::vector<unsigned>{296052u});
     }
 
-    // A file that cannot be opened: nothing written, nothing posted.
-    msg_capture_clear();
-    EXPECT_FALSE(mdb_export_compare_csv(&model, dir.at("no_such_folder/a.csv")));
-    EXPECT_TRUE(posted().empty());
+    // A path that cannot be written: refused, posted with the reason, and
+    // nothing left behind; a FIFO is refused without waiting for a reader.
+    ASSERT_EQ(::mkfifo(dir.at("pipe.csv").c_str(), 0600), 0);
+    fs::create_symlink("/dev/null", dir.at("null.csv"));
+    fs::create_directories(dir.at("folder.csv"));
+    struct ROW {
+        const char* what;
+        std::string path;
+        std::string reason;
+    };
+    ROW const rows[] = {
+        {"a missing folder", dir.at("no_such_folder/a.csv"), "No such file or directory"},
+        {"a folder", dir.at("folder.csv"), "it is a directory, not a regular file"},
+        {"a FIFO", dir.at("pipe.csv"), "it is not a regular file"},
+        {"a link to a device", dir.at("null.csv"), "it is not a regular file"},
+    };
+    for (ROW const& row : rows) {
+        msg_capture_clear();
+        std::string why;
+        EXPECT_FALSE(mdb_export_compare_csv(&model, row.path, &why)) << row.what;
+        std::string const expected = "Can't create or overwrite file " + row.path + ": " + row.reason;
+        EXPECT_EQ(why, expected) << row.what;
+        ASSERT_EQ(msg_capture_messages().size(), 1u) << row.what;
+        EXPECT_EQ(msg_capture_messages()[0].id, 296052u) << row.what;
+        EXPECT_EQ(msg_capture_messages()[0].user_text, expected) << row.what;
+    }
+    EXPECT_FALSE(fs::exists(dir.at("no_such_folder")));
+    EXPECT_TRUE(fs::is_fifo(dir.at("pipe.csv")));
+    EXPECT_TRUE(fs::is_empty(dir.at("folder.csv")));
 }
 
 }  // namespace

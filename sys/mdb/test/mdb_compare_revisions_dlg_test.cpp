@@ -10,12 +10,15 @@
 #include "platform/msg/msg.h"
 #include "platform/shell/afcq_util.h"
 #include "sys/mdb/mdb_compare_rev_data.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -60,6 +63,13 @@ TEST_F(MdbCompareRevisionsDlg, TreesAreLoadedBeforeShowingAndExpanded) {
     EXPECT_TRUE(m_dialog->get_result_view()->isExpanded(section));
 }
 
+TEST_F(MdbCompareRevisionsDlg, AsSeen) {
+    Ui_MDB_COMPARE_REVISIONS_DLG const& ui = m_dialog->get_ui();
+    mdb_expect_as_seen(*m_dialog, "mdb_compare_revisions_dlg", QSize(700, 500),
+                       {m_dialog->get_tab_widget(), m_dialog->get_result_view(), ui.m_export_button, ui.buttonBox},
+                       {m_dialog->get_result_view()});
+}
+
 TEST_F(MdbCompareRevisionsDlg, CloseFinishesOnceAsRejected) {
     m_dialog->show();
     int finished = 0;
@@ -100,6 +110,21 @@ TEST_F(MdbCompareRevisionsDlg, ExportWritesTheCurrentTabsTreeIntoTheChosenFile) 
     std::string const assignments = m_dir.read("asgn.txt");
     EXPECT_EQ(assignments.substr(0, assignments.find('\n')), ",r1,r2,");
     EXPECT_NE(assignments.find("MY_SETTING,a,b,"), std::string::npos) << assignments;
+
+    // A file that cannot be written: the dialog says why beside Export, and
+    // the next export that succeeds clears it.
+    QLabel* const status = m_dialog->get_ui().m_export_status_label;
+    EXPECT_FALSE(status->isVisibleTo(m_dialog.get()));
+    std::string const folder = m_dir.at("a_folder.csv");
+    std::filesystem::create_directories(folder);
+    afcq_queue_file_dialog_answers({{QString::fromStdString(folder)}});
+    m_dialog->export_clicked();
+    EXPECT_TRUE(status->isVisibleTo(m_dialog.get()));
+    EXPECT_EQ(status->text().toStdString(),
+              "Can't create or overwrite file " + folder + ": it is a directory, not a regular file");
+    afcq_queue_file_dialog_answers({{QString::fromStdString(m_dir.at("again.csv"))}});
+    m_dialog->export_clicked();
+    EXPECT_FALSE(status->isVisibleTo(m_dialog.get()));
 
     // A cancelled chooser writes and posts nothing.
     msg_capture_clear();

@@ -4,6 +4,7 @@
 
 #include "sys/mdb/mdb_da_bulk_update_parameters_dlg.h"
 #include "sys/mdb/test/mdb_da_drc_fixture.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -109,6 +110,22 @@ TEST_F(MdbDaDrcDlg, ParametersViewPicksTheEditorByTypeWithItsRange) {
     view.db_spin_box_value_changed(-0.0005);
     EXPECT_EQ(drc_calls("set_property"), (QStringList{"set_property rec:types " + drc_path("real") + " 1.235",
                                                       "set_property rec:types " + drc_path("real") + " -0.001"}));
+}
+
+TEST_F(MdbDaDrcDlg, AsSeen) {
+    MDB_DA_DRC_DLG dialog(nullptr, "final", {"velmora"}, "/out", "", "");
+    auto const& ui = dialog.get_ui();
+    mdb_expect_as_seen(dialog, "mdb_da_drc_dlg", QSize(936, 815),
+                       {ui.m_snapshot_combobox, ui.m_rules_treeview, ui.m_parameters_treeview, ui.m_reset,
+                        ui.m_tcl_command, ui.m_run, ui.m_cancel, ui.m_help_button},
+                       {ui.m_rules_treeview, ui.m_parameters_treeview});
+    MDB_DA_BULK_UPDATE_PARAMETERS_DLG bulk(DA::DRC_OBJECT_ID("b:2"), drc_path("n"), 9, {DA::DRC_OBJECT_ID("b:1")},
+                                           {"velmora"}, nullptr);
+    auto const& form = bulk.get_ui();
+    mdb_expect_as_seen(bulk, "mdb_da_bulk_update_parameters_dlg", QSize(622, 390),
+                       {form.m_instruction_label, form.m_filter_cbox, form.m_filter_line_edit,
+                        form.m_bulk_updates_rules_treeview, form.m_buttonbox},
+                       {form.m_bulk_updates_rules_treeview});
 }
 
 TEST_F(MdbDaDrcDlg, TypingOverASpinBoxWritesEachValueAndOffersTheBulkUpdateOnceOnLeaving) {

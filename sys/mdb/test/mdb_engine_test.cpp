@@ -351,6 +351,28 @@ TEST_F(MdbEngines, ScriptOfTheFixtureMatchesTheGoldenFiles) {
     expect_locks_back(0, 2);
 }
 
+// A project manager that gives an empty revision name, and an assignment
+// without a Tcl form: the project's name stands for the revision, and the
+// assignment is left out with its comment.
+TEST_F(MdbEngines, EmptyRevisionNameAndEmptyCommand) {
+    open("FAMILY=Jadeon\nSYNTHESIS_SEED=3\n", "top", "rev1");
+    acf()->set_active_revision_name_for_test("");
+    std::vector<ACF_ASSIGNMENT*> all;
+    acf()->get_assignment_coll(nullptr, all, true);
+    for (ACF_ASSIGNMENT* a : all) a->set_comments("note of " + a->get_variable_string());
+    ACF_ASSIGNMENT::set_variables_without_tcl_command_for_test({"SYNTHESIS_SEED"});
+    fs::path const out = m_dir / "empty.tcl";
+    int const result = MDB_GTF_ENGINE(out.string(), false).generate_tcl_file();
+    ACF_ASSIGNMENT::set_variables_without_tcl_command_for_test({});
+    ASSERT_EQ(result, MDB_GTF_SUCCESS);
+    std::string const text = mdb_read(out);
+    EXPECT_NE(text.find("\t\tproject_open -revision top top\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\tproject_new -revision top top\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t# note of FAMILY\n\tset_assignment -name FAMILY Jadeon\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("SYNTHESIS_SEED"), std::string::npos) << text;
+    expect_locks_back(0, 1);
+}
+
 TEST_F(MdbEngines, NamesAndCommentsStayTextInTheScript) {
     std::string const hostile = "we[ird] $p \"q\" {x} a\\b";
     open("FAMILY=Jadeon\n", hostile, hostile);

@@ -9,7 +9,7 @@
 #include "platform/pdb/kdb_path_sys.h"
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_app.h"
-#include "platform/shell/test/afcq_picture.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -77,10 +77,11 @@ TEST_F(MdbDatabaseDlg, OffersEachExportableSnapshotStoredOnceWithItsSuffix) {
     MDB_EXPORT_DB_DLG dialog("/exports/top.kdb", nullptr);
     Ui_MDB_EXPORT_DB_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Export Design");
-    afcq_expect_picture(
-        dialog, "mdb_export_db_dlg",
-        {ui.descriptionLabel, ui.ssLabel, ui.ssComboBox, ui.dirLabel, dialog.get_path_field(), ui.buttonBox},
-        AFCQ_TEST_PICTURE_DIR);
+    // At its 638x158 the wrapped explanation is whole, and so it is when the
+    // dialog is made narrower: the dialog grows instead.
+    mdb_expect_as_seen(
+        dialog, "mdb_export_db_dlg", QSize(638, 158),
+        {ui.descriptionLabel, ui.ssLabel, ui.ssComboBox, ui.dirLabel, dialog.get_path_field(), ui.buttonBox}, {});
     dialog.get_path_field()->set_text("/mine/edited.kdb");
     ui.ssComboBox->setCurrentIndex(1);
     EXPECT_EQ(dialog.get_path_field()->text(), "/exports/top_final.kdb");

@@ -4,6 +4,7 @@
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/rdb/rdb_report.h"
 #include "sys/mdb/mdb_ip_port_diff_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,8 @@ TEST_F(MdbIpPortDiff, TheActiveRevisionsReportAndALaterTableOfOneName) {
     EXPECT_FALSE(dlg->file_name_edit()->isEnabled());
     EXPECT_EQ(dlg->table_view()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     EXPECT_GT(dlg->sizeHint().width(), 0);
+    mdb_expect_as_seen(*dlg, "mdb_ip_port_diff_dlg", dlg->size(),
+                       {dlg->file_name_edit(), dlg->table_view(), dlg->findChild<QPushButton*>()}, {dlg->table_view()});
     // The close button accepts; the viewer and its model are deleted once
     // Qt runs its deferred deletions.
     QPointer<QObject> model = dlg->model();

@@ -18,6 +18,7 @@
 #include "platform/thr/thr.h"
 #include "sys/mdb/mdb_ip_regen_dlg.h"
 #include "sys/mdb/test/mdb_test_modal.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,17 @@ class MdbIpRegenDlg : public ::testing::Test {
         return rows;
     }
 };
+
+// At its 1000x350 the list keeps five rows and no label is cut: the dialog
+// grows to what its layout needs.
+TEST_F(MdbIpRegenDlg, AsSeen) {
+    MDB_IP_REGEN_DLG& dlg = open({mdb_system("sys", 2, 3), mdb_sub("ram", "sys", 1, 3), mdb_ip("old", 1, 1),
+                                  mdb_ip("new", 2, 3), mdb_ip("pll", 1, 3)});
+    mdb_expect_as_seen(dlg, "mdb_ip_regen_dlg", QSize(1000, 350),
+                       {dlg.tree_view(), dlg.filter_edit(), dlg.upgrade_button(), dlg.editor_upgrade_button(),
+                        dlg.close_button(), dlg.gssip_button()},
+                       {dlg.tree_view()});
+}
 
 // ---------------------------------------------------------------- filters and selection
 

@@ -7,6 +7,7 @@
 #include "platform/shell/cfgq_registry_key.h"
 #include "sys/mdb/mdb_ip_sim_setup_dlg.h"
 #include "sys/mdb/test/mdb_test_env.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
 #include "ui_mdb_ip_sim_setup_dlg.h"
@@ -88,6 +89,13 @@ TEST_F(MdbIpSimSetupDlg, TheFormAndTheStoredChoice) {
 
 // On a UTF-8 system a directory with non-ASCII characters, accepted as it
 // came, is handed back byte for byte.
+TEST_F(MdbIpSimSetupDlg, AsSeen) {
+    MDB_IP_SIM_SETUP_DLG dialog(nullptr);
+    mdb_expect_as_seen(
+        dialog, "mdb_ip_sim_setup_dlg", QSize(390, 144),
+        {dialog.ui().label, dialog.browse_widget(), dialog.ui().m_use_relative_paths, dialog.ui().buttonBox}, {});
+}
+
 TEST_F(MdbIpSimSetupDlg, ANonAsciiDirectoryComesBackUnchanged) {
     QTextCodec* const previous = QTextCodec::codecForLocale();
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));

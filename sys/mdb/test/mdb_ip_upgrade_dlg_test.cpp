@@ -17,6 +17,7 @@
 #include "platform/shell/ntfq_notify.h"
 #include "platform/thr/thr.h"
 #include "sys/mdb/mdb_ip_upgrade_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +159,16 @@ TEST_F(MdbIpUpgradeDlg, EntryPointMakesOneDialogAndRestoresIt) {
     kui_set_main_frame_wnd(nullptr);
     dlg.on_generate_simulator_script_label_link_activated();  // no frame: nothing
     EXPECT_EQ(requests_starting("generate_simulator_script").size(), 1u);
+}
+
+TEST_F(MdbIpUpgradeDlg, AsSeen) {
+    MDB_IP_UPGRADE_DLG& dlg = open({mdb_ip("a", 1, 3), mdb_ip("b", 2, 3), mdb_ip("c", 1, 1)});
+    Ui_mdb_ip_upgrade_dlg const& form = dlg.form();
+    mdb_expect_as_seen(
+        dlg, "mdb_ip_upgrade_dlg", QSize(848, 719),
+        {form.m_ip_tree_view, form.m_ip_filter_all_radio_button, form.m_ip_filter_must_upgrade_radio_button,
+         form.m_upgrade_in_editor_button, form.m_upgrade_button, form.m_close_button, form.m_help_button},
+        {form.m_ip_tree_view});
 }
 
 TEST_F(MdbIpUpgradeDlg, InsideTheDesignSpaceExplorerOnlyTheMessageShows) {

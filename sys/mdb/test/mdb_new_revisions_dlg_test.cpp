@@ -1,6 +1,7 @@
 // The Create Revision dialog: the name rule, the OK rule with the file
 // group, the based-on replacement in the description and its date format.
 #include "sys/mdb/mdb_new_revisions_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 
 #include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_project_file.h"
@@ -71,6 +72,13 @@ TEST_F(MdbNewRevisionsDlg, BuiltFromTheProject) {
     EXPECT_EQ(ui().description->toPlainText(), mdb_new_revision_description(QDate::currentDate(), "top"));
     EXPECT_EQ(ui().kdb_file->get_name_filters(), (QStringList{"Root Partition Database Files (*.kdb)"}));
     EXPECT_EQ(ui().kdb_file->get_file_mode(), QFileDialog::ExistingFile);
+}
+
+TEST_F(MdbNewRevisionsDlg, AsSeen) {
+    mdb_expect_as_seen(*m_dialog, "mdb_new_revisions_dlg", QSize(532, 542),
+                       {ui().revision_name, ui().based_on_revision, ui().revision_type, ui().description,
+                        ui().set_as_current_revision, ui().use_kdb, ui().buttonBox},
+                       {});
 }
 
 TEST_F(MdbNewRevisionsDlg, OkRuleFollowsTheNameAndTheFileGroup) {

@@ -2,6 +2,7 @@
 // scratch folder: the rows a load builds, the in-place edits, the
 // Set Current / Apply / OK / Cancel sequences, deleting and creating.
 #include "sys/mdb/mdb_revisions_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 
 #include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_project_file.h"
@@ -166,6 +167,15 @@ TEST_F(MdbRevisions, LoadBuildsOneRowPerRevisionAndTheNewRevisionRow) {
     dialog->hide();
     dialog->show();
     EXPECT_EQ(names().size(), 5u);
+}
+
+TEST_F(MdbRevisions, AsSeen) {
+    m_dialog = std::make_unique<MDB_REVISIONS_DLG>(nullptr, Qt::Window);
+    Ui_MDB_REVISIONS_DLG const& ui = m_dialog->get_ui();
+    mdb_expect_as_seen(
+        *m_dialog, "mdb_revisions_dlg", QSize(860, 400),
+        {m_dialog->get_view(), ui.m_current_button, ui.m_delete_button, ui.m_compare_button, ui.buttonBox},
+        {m_dialog->get_view()});
 }
 
 TEST_F(MdbRevisions, ActivationReloadsOnlyAfterTheActiveRevisionChanged) {

@@ -40,7 +40,18 @@
 // manager's records of the host) and prints the list it shows ("ip_filter
 // <radio texts>", "ip_row <entity> | <component> | <version>" in display
 // order), then closes the dialog.
-// Exit 0 after the entry returned, 2 on a usage error.
+// --picture=FILE.png writes a picture of the entry's dialog (the modal one,
+// or the one handed back), made offscreen as the dialog shows, and closes
+// it; the host prints "picture <FILE>", and exits 1 when no dialog showed
+// or the file could not be written.
+// The plug-in and the services it loads are found beside the host (the
+// build links them there), else in the lib/ folder beside an installed
+// bin/; DD_LIBRARY_PATH, when set, is searched first.
+// Exit 0 after the entry returned, 1 when a picture was not written, 2 on a
+// usage error.
+//
+//   QT_QPA_PLATFORM=offscreen mdb_shell_host --project=sys/mdb/test/sample/sample.ksf
+//       --picture=revisions.png mdb_dyn_get_revisions_dlg       (one line)
 #include "platform/acf/acf_manager.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dbmui/dbmui_manager.h"
@@ -188,8 +199,74 @@ int mdb_host_delay(std::string const& ms) {
 }
 
 int mdb_host_usage(std::string const& why) {
-    std::cerr << "mdb_shell_host: " << why << "\n";
+    std::cerr << "mdb_shell_host: " << why << "\n"
+              << "Try \"mdb_shell_host --help\".\n";
     return 2;
+}
+
+const char* const MDB_HOST_HELP = R"(Usage: mdb_shell_host [OPTION]... ENTRY
+Plays the graphical shell for the project dialogs' plug-in: opens a copy of
+a project, loads libproject_ui, calls its entry ENTRY and prints the
+messages posted and the requests the shell's services recorded.
+
+  --project=DIR/NAME.ksf  open a copy of the project of that settings file
+  --picture=FILE.png      write a picture of the entry's dialog, then close it
+  --answers=6,7,...       answers of the questions asked, in order
+  --accept-after=MS       accept the modal dialog after MS milliseconds
+  --press=TEXT            with --accept-after: click its push button TEXT instead
+  --ok-after=MS           press browse (with --choose) and then OK after MS
+                          milliseconds; close the dialog when OK is disabled
+  --choose=NAME           the file chooser's answer (in the project's copy)
+  --file=NAME             the file name of the entries that take one
+                          ("@NAME": a file in the project's copy)
+  --defaults              the Tcl-file entry includes default assignments
+  --changes               there are netlist changes to check
+  --corners=LIST          sets the Tcl variable corner_file_list
+  --runner                run the flow runner's commands through velmora_sh
+                          of DD_MODULE_PATH
+  --tcl-stubs             define stand-ins of project_archive and project_restore
+  --tcl-archive=NAME      archive the project's copy as NAME first
+  --touch=NAME            make an empty file NAME in the project's copy
+  --help                  show this help and the entries, and exit
+
+Run it with QT_QPA_PLATFORM=offscreen to keep every window off the screen:
+
+  QT_QPA_PLATFORM=offscreen mdb_shell_host --project=sys/mdb/test/sample/sample.ksf \
+      --picture=revisions.png mdb_dyn_get_revisions_dlg
+
+The plug-in and its services are found beside the host, else in the lib/
+folder beside an installed bin/ (DD_LIBRARY_PATH, when set, first).
+Exit status: 0 when the entry returned, 1 when a picture was not written,
+2 on a usage error.
+
+Entries:
+)";
+
+// The folder of the running program, "" when it cannot be told.
+std::string mdb_host_own_folder() {
+    std::error_code ec;
+    fs::path const self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : self.parent_path().string();
+}
+
+// Without DD_LIBRARY_PATH the plug-in is looked for beside the host (the
+// loader's own rule), and then in the lib/ folder of an installed prefix.
+void mdb_host_find_plugins() {
+    if (std::getenv("DD_LIBRARY_PATH") != nullptr) return;
+    std::string const own = mdb_host_own_folder();
+    if (own.empty()) return;
+    std::error_code ec;
+    fs::path const lib = fs::path(own).parent_path() / "lib";
+    if (fs::is_directory(lib, ec)) setenv("DD_LIBRARY_PATH", (own + ":" + lib.string()).c_str(), 1);
+}
+
+// Writes the picture of `dialog` as it shows now; false when it could not.
+bool mdb_host_save_picture(QWidget* dialog, std::string const& path) {
+    if (dialog == nullptr) return false;
+    QApplication::processEvents();
+    bool const saved = dialog->grab().save(QString::fromLocal8Bit(path.c_str()), "PNG");
+    if (saved) std::cout << "picture " << path << "\n";
+    return saved;
 }
 
 bool mdb_host_parse_answers(std::string const& text, std::vector<int>* answers) {
@@ -207,7 +284,7 @@ bool mdb_host_parse_answers(std::string const& text, std::vector<int>* answers) 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string entry_name, project, file_name, press, corners, choose, tcl_archive, touch;
+    std::string entry_name, project, file_name, press, corners, choose, tcl_archive, touch, picture;
     bool runner = false, tcl_stubs = false;
     bool has_corners = false;
     std::vector<int> answers;
@@ -249,6 +326,13 @@ int main(int argc, char** argv) {
             touch = arg.substr(8);
         } else if (arg == "--changes") {
             changes = true;
+        } else if (arg.rfind("--picture=", 0) == 0) {
+            picture = arg.substr(10);
+            if (picture.empty()) return mdb_host_usage("no picture file: " + arg);
+        } else if (arg == "--help") {
+            std::cout << MDB_HOST_HELP;
+            for (MDB_HOST_ENTRY const& e : s_entries) std::cout << "  " << e.name << "\n";
+            return 0;
         } else if (!arg.empty() && arg[0] != '-' && entry_name.empty()) {
             entry_name = arg;
         } else {
@@ -260,6 +344,7 @@ int main(int argc, char** argv) {
         if (entry_name == e.name) entry = &e;
     if (entry == nullptr) return mdb_host_usage("no such entry: " + entry_name);
 
+    mdb_host_find_plugins();
     QApplication app(argc, argv);
     msg_set_stderr_echo(false);
 
@@ -307,6 +392,17 @@ int main(int argc, char** argv) {
         });
     }
 
+    // The picture of a modal dialog is made once it shows, and the dialog
+    // closed; a dialog handed back is pictured where it is shown below.
+    bool pictured = false;
+    if (!picture.empty()) {
+        QTimer::singleShot(50, [&picture, &pictured] {
+            auto* const dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || pictured) return;
+            pictured = mdb_host_save_picture(dialog, picture);
+            dialog->reject();
+        });
+    }
     if (!choose.empty()) afcq_queue_file_dialog_answers({{QString::fromStdString((scratch / choose).string())}});
     if (ok_after >= 0) {
         bool const browse = !choose.empty();
@@ -439,6 +535,7 @@ int main(int argc, char** argv) {
             dialog->show();
             std::cout << "shown " << dialog->windowTitle().toStdString() << " modal "
                       << int(dialog->isModal() || QApplication::activeModalWidget() == dialog) << "\n";
+            if (!picture.empty() && !pictured) pictured = mdb_host_save_picture(dialog, picture);
             QEventLoop loop;
             QObject::connect(dialog, &QDialog::finished, &loop, &QEventLoop::quit);
             QTimer::singleShot(std::max(accept_after, 0), dialog, [dialog] { dialog->accept(); });
@@ -523,6 +620,7 @@ int main(int argc, char** argv) {
                 std::cout << "archive " << it->path().filename().string() << "\n";
             }
     }
+    if (!picture.empty() && !pictured) std::cerr << "mdb_shell_host: no picture written to " << picture << "\n";
     std::cout.flush();
     kui_set_main_frame_wnd(nullptr);
     ACF_MANAGER::get_acf_manager()->close_project();
@@ -533,5 +631,5 @@ int main(int argc, char** argv) {
         // The copy entry's default destination lies beside the copy.
         fs::remove_all(scratch.string() + "_copy", ec);
     }
-    return 0;
+    return !picture.empty() && !pictured ? 1 : 0;
 }

@@ -1,0 +1,386 @@
+// The user's paths, each timed as the whole process a user waits for, at
+// three sizes, each row with its wall time, peak memory per element and
+// growth exponents against the size below it (bench/bench_user_paths.h):
+//
+//   BM_update_mif/R/F        design_db_tool <project> --update_mif on the
+//       project katm_make_sample writes from katm_generated_description(R, F)
+//       (written afresh before each run, untimed): 1,000/256, 4,000/1,024,
+//       16,000/4,096; elements: the RAM atoms.
+//   BM_get_panel_dict/N      a python3 child importing report_db_py and
+//       taking the text of the generated panel of N members:
+//       125,000, 500,000, 2,000,000; beside it
+//   BM_json_loads/N          a python3 child reading that text from a file
+//       (written once, untimed) and parsing it with json.loads: the peer
+//       the module's memory and time are measured against.
+//   BM_get_panel_dict_call/N, BM_json_loads_call/N   the call alone inside
+//       such a child (the panel already in the store, the text already
+//       read): its time and the rise of the child's peak over it.
+//   BM_rba_read/L            the assembler's functional RBA reader on a
+//       generated file of L lines, into the builder type factory, in a forked
+//       child (its peak from wait4): 0.5M, 2M, 8M lines.
+//   BM_timing_flow/N         the delay-calculation flow in a tclsh8.6 child
+//       (read_lib, read_verilog, read_parasitics, link_design, save_model,
+//       install_model, a corner, load_corner, create_netlist,
+//       annotate_timing) on the block `bench_vfx --write_block` writes, with
+//       sky130hd_tt.lib of the shared data: 25,000, 100,000, 400,000
+//       instances; each step's time is a counter of the row. Skipped with a
+//       message without the shared data folder.
+//
+// --size=N (CI) runs every path once at a size of its own made from N (the
+// smallest rows would take minutes in the sanitizer build).
+// --baseline_dir=DIR also runs the update and the module from another build
+// (DIR holds its design_db_tool, libplatform_fam.so, report_db_py.so and
+// report_db.py), as rows named "(baseline)", in the same run.
+//
+//     bench_user_paths [--size=N] [--baseline_dir=DIR] [--benchmark_filter=...]
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "atm/katm/sample/katm_sample_generator.h"
+#include "bench/bench_rba_file.h"
+#include "bench/bench_user_paths.h"
+#include "bench/dd_bench.h"
+#include "ddb/asmmdb/asmmdb.h"
+#include "ddb/asmmdb/asmmdb_parse_rba.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string s_baseline_dir;
+
+// The process's scratch folder, removed at exit.
+struct SCRATCH {
+    fs::path dir = fs::temp_directory_path() / ("bench_user_paths_" + std::to_string(::getpid()));
+    SCRATCH() { fs::create_directories(dir); }
+    ~SCRATCH() {
+        std::error_code error;
+        fs::remove_all(dir, error);
+    }
+};
+
+const fs::path& scratch() {
+    static const SCRATCH s_scratch;
+    return s_scratch.dir;
+}
+
+// The environment of a python3 or tclsh8.6 child, with `more`: in the
+// sanitizer build the interpreter loads the sanitizer runtime first.
+std::vector<std::pair<std::string, std::string>> interpreter_environment(
+    std::vector<std::pair<std::string, std::string>> more = {}) {
+#ifdef DD_BENCH_INTERPRETER_PRELOAD
+    more.emplace_back("LD_PRELOAD", DD_BENCH_INTERPRETER_PRELOAD);
+    more.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
+    return more;
+}
+
+// ---------------------------------------------------------------- update_mif
+
+void update_mif(benchmark::State& state, std::string const& bin_dir, std::string const& row) {
+    auto const rams = std::size_t(state.range(0));
+    auto const files = std::size_t(state.range(1));
+    fs::path const dir = scratch() / ("mif_" + std::to_string(rams) + "_" + std::to_string(files));
+    fs::create_directories(dir);
+    std::string const description = (dir / "design.txt").string();
+    std::ofstream(description, std::ios::binary) << katm_generated_description(rams, files);
+    std::string const project = (dir / "project").string();
+    for (auto _ : state) {
+        DD_CHILD_RUN const made = dd_run_child({DD_KATM_BIN_DIR "/katm_make_sample", description, project});
+        if (!dd_child_succeeded(state, made)) return;
+        std::vector<std::pair<std::string, std::string>> environment;
+        if (bin_dir != DD_KATM_BIN_DIR) environment.emplace_back("LD_LIBRARY_PATH", bin_dir);
+        DD_CHILD_RUN const run =
+            dd_run_child({bin_dir + "/design_db_tool", project + "/top", "--update_mif"}, environment);
+        if (!dd_child_succeeded(state, run)) return;
+        dd_user_path_row(state, row, double(rams), run.m_wall_seconds, run.m_peak_bytes);
+    }
+}
+
+void BM_update_mif(benchmark::State& state) { update_mif(state, DD_KATM_BIN_DIR, "update_mif"); }
+void BM_update_mif_baseline(benchmark::State& state) { update_mif(state, s_baseline_dir, "update_mif (baseline)"); }
+
+// ---------------------------------------------------------------- get_panel_dict
+
+std::string panel_text_file(std::size_t members) {
+    fs::path const path = scratch() / ("panel_" + std::to_string(members) + ".json");
+    if (!fs::exists(path)) {
+        std::string const code = "import report_db_py\nopen(" + std::string("'") + path.string() +
+                                 "', 'w', encoding='utf-8').write(report_db_py.get_panel_dict('top', "
+                                 "'rdb_generated_" +
+                                 std::to_string(members) + "'))\n";
+        DD_CHILD_RUN const run =
+            dd_run_child({"python3", "-c", code}, interpreter_environment({{"PYTHONPATH", DD_REPORT_DB_PY_DIR}}));
+        if (run.m_exit_code != 0) std::fprintf(stderr, "writing the panel failed:\n%s\n", run.m_output.c_str());
+    }
+    return path.string();
+}
+
+void get_panel_dict(benchmark::State& state, std::string const& module_dir, std::string const& row) {
+    auto const members = std::size_t(state.range(0));
+    std::string const code = "import report_db_py\ntext = report_db_py.get_panel_dict('top', 'rdb_generated_" +
+                             std::to_string(members) + "')\nassert len(text) > 0\n";
+    for (auto _ : state) {
+        DD_CHILD_RUN const run =
+            dd_run_child({"python3", "-c", code}, interpreter_environment({{"PYTHONPATH", module_dir}}));
+        if (!dd_child_succeeded(state, run)) return;
+        dd_user_path_row(state, row, double(members), run.m_wall_seconds, run.m_peak_bytes);
+    }
+}
+
+void BM_get_panel_dict(benchmark::State& state) { get_panel_dict(state, DD_REPORT_DB_PY_DIR, "get_panel_dict"); }
+void BM_get_panel_dict_baseline(benchmark::State& state) {
+    get_panel_dict(state, s_baseline_dir, "get_panel_dict (baseline)");
+}
+
+// The call alone inside the child: its time and the rise of the child's peak
+// resident size over it ("CALL <seconds> <bytes>"), after `setup` (untimed).
+constexpr const char* k_call_prologue = R"PY(
+import sys, time
+def peak():
+    with open('/proc/self/status') as f:
+        for line in f:
+            if line.startswith('VmHWM:'):
+                return int(line.split()[1]) * 1024
+def measure(call):
+    with open('/proc/self/clear_refs', 'w') as f:
+        f.write('5')
+    base = peak()
+    start = time.perf_counter()
+    result = call()
+    print('CALL', time.perf_counter() - start, peak() - base)
+    return result
+)PY";
+
+void call_row(benchmark::State& state, std::string const& code, std::string const& module_dir, std::string const& row) {
+    auto const members = std::size_t(state.range(0));
+    auto environment =
+        module_dir.empty() ? interpreter_environment() : interpreter_environment({{"PYTHONPATH", module_dir}});
+    for (auto _ : state) {
+        DD_CHILD_RUN const run = dd_run_child({"python3", "-c", k_call_prologue + code}, environment);
+        if (!dd_child_succeeded(state, run)) return;
+        std::istringstream words(run.m_output.substr(std::min(run.m_output.find("CALL "), run.m_output.size())));
+        std::string tag;
+        double seconds = 0, rise = 0;
+        if (!(words >> tag >> seconds >> rise) || tag != "CALL") {
+            state.SkipWithError(("no CALL line: " + run.m_output).c_str());
+            return;
+        }
+        dd_user_path_row(state, row, double(members), seconds, rise);
+    }
+}
+
+std::string panel_name(std::size_t members) { return "'rdb_generated_" + std::to_string(members) + "'"; }
+
+// The query on a panel the store already holds: the module's own cost.
+void panel_call(benchmark::State& state, std::string const& module_dir, std::string const& row) {
+    std::string const name = panel_name(std::size_t(state.range(0)));
+    call_row(state,
+             "import report_db_py\nreport_db_py.get_panel_dict('top', " + name +
+                 ")\ntext = measure(lambda: report_db_py.get_panel_dict('top', " + name + "))\n",
+             module_dir, row);
+}
+
+void BM_get_panel_dict_call(benchmark::State& state) { panel_call(state, DD_REPORT_DB_PY_DIR, "get_panel_dict call"); }
+void BM_get_panel_dict_call_baseline(benchmark::State& state) {
+    panel_call(state, s_baseline_dir, "get_panel_dict call (baseline)");
+}
+
+void BM_json_loads_call(benchmark::State& state) {
+    std::string const file = panel_text_file(std::size_t(state.range(0)));
+    call_row(state,
+             "import json\nwith open('" + file +
+                 "', encoding='utf-8') as f:\n    text = f.read()\nvalue = measure(lambda: json.loads(text))\n",
+             "", "json.loads call");
+}
+
+void BM_json_loads(benchmark::State& state) {
+    auto const members = std::size_t(state.range(0));
+    std::string const file = panel_text_file(members);
+    std::string const code = "import json\nwith open('" + file +
+                             "', encoding='utf-8') as f:\n    text = f.read()\nvalue = json.loads(text)\n"
+                             "assert len(value['rows']) == " +
+                             std::to_string(members) + "\n";
+    for (auto _ : state) {
+        DD_CHILD_RUN const run = dd_run_child({"python3", "-c", code}, interpreter_environment());
+        if (!dd_child_succeeded(state, run)) return;
+        dd_user_path_row(state, "json_loads", double(members), run.m_wall_seconds, run.m_peak_bytes);
+    }
+}
+
+// ---------------------------------------------------------------- RBA reader
+
+void BM_rba_read(benchmark::State& state) {
+    auto const lines = std::size_t(state.range(0));
+    fs::path const file = scratch() / ("functional_" + std::to_string(lines) + ".rba");
+    bench_write_rba(file, lines);
+    for (auto _ : state) {
+        auto const start = std::chrono::steady_clock::now();
+        pid_t const pid = ::fork();
+        if (pid == 0) {
+            ASMMDB_PARSE_RBA_FACTORY rba;
+            std::unique_ptr<ASMMDB_IPARSE> reader(rba.create_parser_rba_functional());
+            std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+            ASMMDB_PARSE_CONTROL control;
+            control.add_file_source("functional rba", file.string(), reader.get());
+            control.set_parse_listener(factory->get_parse_listener_cstr());
+            control.execute();
+            std::fflush(nullptr);
+            _exit(0);  // the process ends with the read: nothing is freed
+        }
+        int status = 0;
+        struct rusage usage {};
+        while (pid > 0 && ::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+        }
+        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the reading child failed");
+            return;
+        }
+        dd_user_path_row(state, "rba_read", double(lines), seconds, double(usage.ru_maxrss) * 1024.0);
+    }
+    std::error_code error;
+    fs::remove(file, error);
+}
+
+// ---------------------------------------------------------------- timing flow
+
+// The README's delay-calculation flow on the generated block, one line
+// "STEP <name> <seconds>" per step.
+constexpr const char* k_flow_script = R"TCL(
+lassign $argv platform_tcl delay_calc lib verilog spef
+file mkdir ddb ddb_debug
+set env(DD_DDB_DATA_DIR) [file normalize ddb]
+set env(DD_DEBUG_DDB_DATA_DIR) [file normalize ddb_debug]
+load $platform_tcl Atcl
+load $delay_calc Dcalc
+dcalc_tool -set_replay_log ""
+proc step {name script} {
+    set t0 [clock microseconds]
+    uplevel 1 $script
+    puts "STEP $name [expr {([clock microseconds] - $t0) / 1e6}]"
+    flush stdout
+}
+set builder [dcalc_tool -create_timing_manager Jadeon]
+dcalc_tool $builder-create_netlist_builder block block_common block
+dcalc_tool -set_top_module block
+dcalc_tool -set_operating_condition tt_025C_1v80
+step read_lib { dcalc_tool -read_lib $lib }
+step read_verilog { dcalc_tool -read_verilog $verilog }
+step read_parasitics { dcalc_tool -read_parasitics $spef }
+step link_design { dcalc_tool -link_design block }
+step save_model { dcalc_tool $builder-save_model block }
+step install_model { dcalc_tool $builder-install_model block }
+step corner {
+    set f [open corners.txt w]
+    puts $f "SYN_J300 C6 1000MV 85 block default A block"
+    close $f
+    dcalc_tool $builder-create_timing_db
+    dcalc_tool -create_corner corners.txt
+    dcalc_tool $builder-install_timing_db
+}
+set mgr [dcalc_tool -create_timing_manager Jadeon]
+step load_corner { dcalc_tool $mgr-load_corner SYN_J300 C6 1000MV 85 A }
+step create_netlist {
+    set netlist [dcalc_tool $mgr-create_netlist block]
+    dcalc_tool $netlist-register_all_pins
+}
+step annotate_timing { set arcs [dcalc_tool $netlist-annotate_timing] }
+puts "ARCS [llength [dcalc_tool $arcs-get_arcs]]"
+)TCL";
+
+void BM_timing_flow(benchmark::State& state) {
+    auto const instances = std::size_t(state.range(0));
+    std::string const lib = dd_bench_shared_data() + "/liberty/sky130hd_tt.lib.gz";
+    if (!fs::exists(lib)) {
+        state.SkipWithError(("no shared data: " + lib + " is absent").c_str());
+        return;
+    }
+    fs::path const dir = scratch() / ("flow_" + std::to_string(instances));
+    fs::create_directories(dir);
+    DD_CHILD_RUN const written =
+        dd_run_child({DD_BENCH_VFX, "--size=" + std::to_string(instances), "--write_block=" + dir.string()});
+    if (!dd_child_succeeded(state, written)) return;
+    std::ofstream(dir / "flow.tcl", std::ios::binary) << k_flow_script;
+    for (auto _ : state) {
+        fs::path const work = dir / "work";
+        std::error_code error;
+        fs::remove_all(work, error);
+        fs::create_directories(work);
+        DD_CHILD_RUN const run =
+            dd_run_child({"tclsh8.6", (dir / "flow.tcl").string(), DD_PLATFORM_TCL_LIB, DD_DELAY_CALC_LIB, lib,
+                          (dir / "block.v").string(), (dir / "block.spef").string()},
+                         interpreter_environment(), work.string());
+        if (!dd_child_succeeded(state, run)) return;
+        std::istringstream lines(run.m_output);
+        std::string printed;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream words(line);
+            std::string tag, name;
+            double seconds = 0;
+            if (words >> tag >> name >> seconds && tag == "STEP") {
+                state.counters[name + "_s"] = seconds;
+                char part[96];
+                std::snprintf(part, sizeof part, " %s %.2f", name.c_str(), seconds);
+                printed += part;
+            }
+        }
+        dd_user_path_row(state, "timing_flow", double(instances), run.m_wall_seconds, run.m_peak_bytes);
+        std::printf("    steps (s):%s\n", printed.c_str());
+    }
+}
+
+// ---------------------------------------------------------------- sizes
+
+void register_rows() {
+    bool const ci = dd_bench_detail::g_size != 0;
+    auto const n = static_cast<std::int64_t>(dd_bench_size(1));
+    auto each = [](benchmark::internal::Benchmark* b) {
+        b->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    };
+    using SIZES = std::vector<std::vector<std::int64_t>>;
+    auto add = [&](const char* name, void (*fn)(benchmark::State&), SIZES const& sizes, SIZES const& tiny) {
+        benchmark::internal::Benchmark* b = benchmark::RegisterBenchmark(name, fn);
+        for (auto const& args : ci ? tiny : sizes) b->Args(args);
+        each(b);
+    };
+    SIZES const mif{{1000, 256}, {4000, 1024}, {16000, 4096}};
+    SIZES const mif_tiny{{n, std::max<std::int64_t>(1, n / 4)}};
+    add("BM_update_mif", BM_update_mif, mif, mif_tiny);
+    if (!s_baseline_dir.empty()) add("BM_update_mif_baseline", BM_update_mif_baseline, mif, mif_tiny);
+    SIZES const panel{{125000}, {500000}, {2000000}};
+    SIZES const panel_tiny{{n}};
+    add("BM_get_panel_dict", BM_get_panel_dict, panel, panel_tiny);
+    if (!s_baseline_dir.empty()) add("BM_get_panel_dict_baseline", BM_get_panel_dict_baseline, panel, panel_tiny);
+    add("BM_json_loads", BM_json_loads, panel, panel_tiny);
+    add("BM_get_panel_dict_call", BM_get_panel_dict_call, panel, panel_tiny);
+    if (!s_baseline_dir.empty())
+        add("BM_get_panel_dict_call_baseline", BM_get_panel_dict_call_baseline, panel, panel_tiny);
+    add("BM_json_loads_call", BM_json_loads_call, panel, panel_tiny);
+    add("BM_rba_read", BM_rba_read, {{500000}, {2000000}, {8000000}}, {{n}});
+    add("BM_timing_flow", BM_timing_flow, {{25000}, {100000}, {400000}}, {{n}});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    s_baseline_dir = dd_bench_detail::take_text_option(&argc, argv, "--baseline_dir=");
+    if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
+    register_rows();
+    return dd_bench_detail::run_benchmarks(&argc, argv);
+}

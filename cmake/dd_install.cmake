@@ -1,0 +1,216 @@
+# The installation: `cmake --install build/<preset> --prefix P` gives
+#   P/bin                           the programs (design_db_tool with its tcl/internal scripts, kdbg)
+#   P/lib                           the libraries, with versioned SONAMEs, and the libraries
+#                                   found by name at run time, beside libplatform_core
+#   P/include/fpga_design_db        the headers, rooted as in the tree ("db/cdb_atom/...")
+#   P/lib/cmake/fpga_design_db      the CMake package: find_package(fpga_design_db), one
+#                                   imported target per library (fpga_design_db::atom_netlist)
+#   P/lib/pkgconfig                 fpga_design_db.pc
+#   P/lib/tcl/<package>             a pkgIndex.tcl per Tcl package:
+#                                   lappend auto_path P/lib/tcl; package require ::velmora::dcalc
+#   P/lib/python3/dist-packages     the Python module report_db_py (the interpreter's
+#                                   EXT_SUFFIX) and its proxy module report_db.py
+# Every installed library and program finds the others through RUNPATH
+# $ORIGIN/../lib, so a prefix can be moved as a whole.
+include(GNUInstallDirs)
+set(CMAKE_INSTALL_LIBDIR lib)
+set(DD_INSTALL_INCLUDEDIR "include/${PROJECT_NAME}")
+set(DD_INSTALL_CMAKEDIR "lib/cmake/${PROJECT_NAME}")
+set(DD_INSTALL_TCLDIR "lib/tcl")
+set(DD_INSTALL_PYTHONDIR "lib/python3/dist-packages")
+# Initialises every target's INSTALL_RPATH; the build tree keeps its own.
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+
+# The libraries declared with dd_add_library, recorded there.
+set_property(GLOBAL PROPERTY DD_LIBRARIES "")
+
+# The Tcl packages that the libraries carry: name, version, library, load prefix.
+set(DD_TCL_PACKAGES
+  "Atcl|1.0|platform_tcl|Atcl"
+  "::velmora::cdb_re_routing|1.0|routing_netlist|Cdb_re_routing"
+  "::velmora::dcalc|1.0|delay_calc|Dcalc"
+  "::velmora::u2b2_core|1.0|config_core_tcl|U2b2_core"
+  "::velmora::u2b2_generic|1.0|config_translate_tcl|U2b2_generic"
+  "::velmora::asmdbg|1.0|compile_debug|Asmdbg")
+
+# Libraries that others load by name (dlopen of "lib<name>.so"): installed
+# beside libplatform_core, without a version in their file name.
+set(DD_BY_NAME_LIBRARIES routing_constraints_io design_database_root
+    project_service help_service web_page_service template_service ip_param_editor)
+
+# A source- or build-tree include folder in an interface becomes the
+# installed header root.
+function(dd_install_interface_includes target)
+  get_target_property(dirs ${target} INTERFACE_INCLUDE_DIRECTORIES)
+  if(NOT dirs)
+    return()
+  endif()
+  set(result)
+  set(root_added FALSE)
+  foreach(dir IN LISTS dirs)
+    if(dir MATCHES "^\\$<" OR NOT (dir MATCHES "^${CMAKE_SOURCE_DIR}(/|$)" OR dir MATCHES "^${CMAKE_BINARY_DIR}(/|$)"))
+      list(APPEND result "${dir}")
+    else()
+      list(APPEND result "$<BUILD_INTERFACE:${dir}>")
+      if(NOT root_added)
+        list(APPEND result "$<INSTALL_INTERFACE:${DD_INSTALL_INCLUDEDIR}>")
+        set(root_added TRUE)
+      endif()
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY INTERFACE_INCLUDE_DIRECTORIES "${result}")
+endfunction()
+
+# Every buildsystem target of `dir` and the folders below it.
+function(dd_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    dd_collect_targets("${sub}" sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} "${targets}" PARENT_SCOPE)
+endfunction()
+
+# Called once, after every module: declares what is installed.
+function(dd_install_all)
+  if(DD_FUZZ)
+    return()
+  endif()
+  get_property(declared GLOBAL PROPERTY DD_LIBRARIES)
+  set(libraries platform_core platform_tcl)
+  foreach(target IN LISTS declared)
+    if(NOT target IN_LIST DD_BY_NAME_LIBRARIES AND NOT target IN_LIST libraries)
+      list(APPEND libraries ${target})
+    endif()
+  endforeach()
+  set(by_name)
+  foreach(target IN LISTS DD_BY_NAME_LIBRARIES)
+    if(TARGET ${target})
+      list(APPEND by_name ${target})
+    endif()
+  endforeach()
+  set(programs design_db_tool kdbg)
+  # The header-only templates, which the libraries' interfaces name.
+  set(header_only ktl kgl)
+
+  foreach(target IN LISTS libraries by_name header_only)
+    dd_install_interface_includes(${target})
+  endforeach()
+  # Their headers are C++20: a consumer of an imported target compiles so.
+  foreach(target IN LISTS libraries header_only)
+    set_property(TARGET ${target} APPEND PROPERTY INTERFACE_COMPILE_FEATURES cxx_std_20)
+  endforeach()
+  foreach(target IN LISTS libraries)
+    set_target_properties(${target} PROPERTIES VERSION "${PROJECT_VERSION}" SOVERSION "${PROJECT_VERSION_MAJOR}"
+                                               EXPORT_NAME ${target})
+  endforeach()
+
+  install(TARGETS ${libraries} ${header_only} EXPORT dd_targets
+          LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+          INCLUDES DESTINATION ${DD_INSTALL_INCLUDEDIR})
+  install(TARGETS ${by_name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The program's installation scripts, where it looks for them: tcl/internal/ beside it.
+  install(DIRECTORY "${CMAKE_SOURCE_DIR}/atm/katm/tcl/internal/" DESTINATION "${CMAKE_INSTALL_BINDIR}/tcl/internal"
+          FILES_MATCHING PATTERN "*.tcl")
+
+  # The headers (and the X-macro tables they include), rooted as in the tree;
+  # the generated protobuf headers of the assembler's device model.
+  foreach(folder atm comp db ddb dni kgl ktl platform suite sys tsm)
+    if(IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}")
+      install(DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}" DESTINATION "${DD_INSTALL_INCLUDEDIR}"
+              FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "test" EXCLUDE PATTERN "sample" EXCLUDE)
+    endif()
+  endforeach()
+  install(DIRECTORY "${CMAKE_BINARY_DIR}/ddb/asmmdb/" DESTINATION "${DD_INSTALL_INCLUDEDIR}/ddb/asmmdb"
+          FILES_MATCHING PATTERN "*.pb.h" PATTERN "CMakeFiles" EXCLUDE PATTERN "test" EXCLUDE)
+
+  # The CMake package.
+  install(EXPORT dd_targets NAMESPACE ${PROJECT_NAME}:: DESTINATION "${DD_INSTALL_CMAKEDIR}"
+          FILE ${PROJECT_NAME}Targets.cmake)
+  include(CMakePackageConfigHelpers)
+  set(DD_CONFIG_GUI ${DD_BUILD_GUI})
+  configure_package_config_file("${CMAKE_SOURCE_DIR}/cmake/dd_config.cmake.in"
+    "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}Config.cmake" INSTALL_DESTINATION "${DD_INSTALL_CMAKEDIR}")
+  write_basic_package_version_file("${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}ConfigVersion.cmake"
+    VERSION "${PROJECT_VERSION}" COMPATIBILITY SameMajorVersion)
+  install(FILES "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}Config.cmake"
+                "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}ConfigVersion.cmake"
+          DESTINATION "${DD_INSTALL_CMAKEDIR}")
+
+  # The pkg-config file: every library, the prefix taken from the file's own place.
+  set(libs_flags "")
+  foreach(target IN LISTS libraries)
+    get_target_property(name ${target} OUTPUT_NAME)
+    if(NOT name)
+      set(name ${target})
+    endif()
+    string(APPEND libs_flags " -l${name}")
+  endforeach()
+  set(DD_PC_LIBS "${libs_flags}")
+  set(DD_PC_TCL_INCLUDE "${TCL_INCLUDE_PATH}")
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/dd_pkgconfig.pc.in" "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}.pc" @ONLY)
+  install(FILES "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+
+  # A pkgIndex.tcl per Tcl package: its library is two folders up, and a
+  # system library's package loads the Tcl layer first.
+  foreach(row IN LISTS DD_TCL_PACKAGES)
+    string(REPLACE "|" ";" fields "${row}")
+    list(GET fields 0 package)
+    list(GET fields 1 version)
+    list(GET fields 2 target)
+    list(GET fields 3 prefix)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    string(REGEX REPLACE "^::velmora::" "" folder "${package}")
+    string(TOLOWER "${folder}" folder)
+    set(layer "")
+    if(NOT package STREQUAL "Atcl")
+      set(layer "    package require Atcl 1.0\n")
+    endif()
+    file(GENERATE OUTPUT "${CMAKE_BINARY_DIR}/install/tcl/${folder}/pkgIndex.tcl" CONTENT
+"# Tcl package ${package} ${version} of lib${target} (this installation's lib folder).
+package ifneeded ${package} ${version} [list apply {{dir} {
+${layer}    load [file join [file dirname [file dirname [file normalize $dir]]] $<TARGET_SONAME_FILE_NAME:${target}>] ${prefix}
+}} $dir]
+")
+    install(FILES "${CMAKE_BINARY_DIR}/install/tcl/${folder}/pkgIndex.tcl" DESTINATION "${DD_INSTALL_TCLDIR}/${folder}")
+  endforeach()
+
+  # The Python module, named with its interpreter's suffix
+  # (report_db_py.cpython-311-x86_64-linux-gnu.so), and its proxy module.
+  if(TARGET report_db_py)
+    execute_process(COMMAND "${Python3_EXECUTABLE}" -c "import sysconfig; print(sysconfig.get_config_var('EXT_SUFFIX'))"
+                    OUTPUT_VARIABLE ext_suffix OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+    if(status EQUAL 0 AND ext_suffix)
+      set_target_properties(report_db_py PROPERTIES SUFFIX "${ext_suffix}")
+    endif()
+    set_target_properties(report_db_py PROPERTIES INSTALL_RPATH "$ORIGIN/../../../lib")
+    install(TARGETS report_db_py LIBRARY DESTINATION "${DD_INSTALL_PYTHONDIR}")
+    install(FILES "$<TARGET_PROPERTY:report_db_py,BINARY_DIR>/report_db.py" DESTINATION "${DD_INSTALL_PYTHONDIR}")
+  endif()
+
+  # Everything `cmake --install` copies, as one target (the install test's and
+  # scripts/demo's builds need no more).
+  add_custom_target(dd_installable)
+  add_dependencies(dd_installable ${libraries} ${by_name} ${programs})
+  if(TARGET report_db_py)
+    add_dependencies(dd_installable report_db_py)
+  endif()
+
+  # A build without the tests builds what is installed (and what that needs),
+  # nothing of the tests' declarations.
+  if(NOT BUILD_TESTING)
+    dd_collect_targets("${CMAKE_SOURCE_DIR}" all_targets)
+    foreach(target IN LISTS all_targets)
+      get_target_property(type ${target} TYPE)
+      if(type STREQUAL "INTERFACE_LIBRARY" OR target IN_LIST libraries OR target IN_LIST by_name
+         OR target IN_LIST programs OR target STREQUAL "report_db_py")
+        continue()
+      endif()
+      set_property(TARGET ${target} PROPERTY EXCLUDE_FROM_ALL TRUE)
+    endforeach()
+  endif()
+endfunction()
