@@ -11,7 +11,7 @@
 //   BM_dcalc_block_save_install                save_model then install_model (with common and debug
 //                                              archives) of the generated block of
 //                                              bench/bench_dcalc_block.h with --instances=N (default
-//                                              5,000) over sky130hd_tt.lib, built once untimed; one
+//                                              5,000, or --size when smaller) over sky130hd_tt.lib, built once untimed; one
 //                                              iteration, the two steps' seconds as counters. Skipped
 //                                              when the shared data folder is absent.
 //
@@ -19,6 +19,7 @@
 // are the stream's.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -192,11 +193,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
-    ::benchmark::Initialize(&argc, argv);
-    if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    ::benchmark::AddCustomContext(
-        "dd_size", dd_bench_detail::g_size != 0 ? std::to_string(dd_bench_detail::g_size) : std::string("default"));
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
-    return 0;
+    // A tiny run (CI's --size) makes a block of that many instances too.
+    if (instances.empty() && dd_bench_detail::g_size != 0) {
+        BENCH_DCALC_PERSISTENCE::g_instances = std::min<std::size_t>(dd_bench_detail::g_size, 5000);
+    }
+    return dd_bench_detail::run_benchmarks(&argc, argv);
 }

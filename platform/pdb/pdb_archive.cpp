@@ -1,4 +1,5 @@
 // Persistence archives: segment files, their writing and reading.
+#include "platform/pdb/pdb_archive_parts.h"
 #include "platform/pdb/pdb_archive.h"
 
 #include <fcntl.h>

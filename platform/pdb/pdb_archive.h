@@ -86,17 +86,6 @@ void pdb_write_ptr(PDB_ARCHIVE& archive, const char* name, const char* extension
 void pdb_write_ptr_liblzma(PDB_ARCHIVE& archive, const char* name, const char* extension, PDB_XFR_PTR_FUNC xfr,
                            const void* object, const lzma_mt& options);
 
-// The two halves of pdb_write_ptr_liblzma, for a caller that decides itself
-// how the stream is stored: the stream of the graph reached from `object`
-// (with `transfer_kinds` set when it records every transfer's kind), and the
-// storing of a whole archive file (such as pdb_file_pack_xz_mt makes of that
-// stream) as the file of segment `name` + `extension`, which is replaced only
-// once the whole file is written.
-std::vector<std::uint8_t> pdb_write_stream(PDB_ARCHIVE& archive, const char* name, const char* extension,
-                                           PDB_XFR_PTR_FUNC xfr, const void* object, bool* transfer_kinds);
-void pdb_write_segment_file(PDB_ARCHIVE& archive, const char* name, const char* extension,
-                            const std::vector<std::uint8_t>& file);
-
 // Reads the segment `name` + `extension` and sets `pointer` to its root
 // object (objects from `chunk_alloc` when one is given); null when the read
 // fails. `source_file`, `source_line` and `module_tag` are the caller's
