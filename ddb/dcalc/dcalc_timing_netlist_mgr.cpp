@@ -5,12 +5,15 @@
 #include <strings.h>
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_invoke.h>
 #include <tbb/partitioner.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <utility>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -28,8 +31,10 @@
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
+#include "platform/pdb/pdb_archive_parts.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_errc.h"
+#include "platform/pdb/pdb_file.h"
 #include "platform/pdb/pdb_segment.h"
 #include "platform/thr/thr.h"
 
@@ -92,8 +97,102 @@ bool archive_exists(const std::string& base) {
     return true;
 }
 
+// The compressed archives written in this process, so that a write whose
+// stream and encoder settings equal those of an archive already written
+// (install after save) copies that file instead of compressing again: each
+// entry holds the stream's size, CRC-32 and CRC-64, the settings, and the
+// size and CRC-32 of the file as written. A file is copied only while its
+// bytes are still those; anything else is compressed anew. Entries are keyed
+// by the written file's path (a new write there replaces its entry).
+class WRITTEN_ARCHIVES {
+  public:
+    struct SETTINGS {
+        std::uint32_t preset, threads, check, flags;
+        std::uint64_t block_size;
+        std::uint32_t dict_size, lc, lp, pb, mode, nice_len, mf, depth;
+        bool transfer_kinds;
+        bool operator==(const SETTINGS&) const = default;
+    };
+    struct DIGEST {
+        std::uint64_t size, crc64;
+        std::uint32_t crc32;
+        bool operator==(const DIGEST&) const = default;
+    };
+
+    static WRITTEN_ARCHIVES& instance() {
+        static WRITTEN_ARCHIVES s_archives;
+        return s_archives;
+    }
+
+    static DIGEST digest_of(const std::vector<std::uint8_t>& stream) {
+        DIGEST digest{stream.size(), 0, 0};
+        tbb::parallel_invoke([&] { digest.crc64 = lzma_crc64(stream.data(), stream.size(), 0); },
+                             [&] { digest.crc32 = pdb_file_crc32(0, stream.data(), stream.size()); });
+        return digest;
+    }
+
+    // The bytes of a file written in this process with this stream and these
+    // settings, still as written; empty when there is none.
+    std::vector<std::uint8_t> find(const DIGEST& digest, const SETTINGS& settings) {
+        std::vector<std::pair<std::string, ENTRY>> candidates;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            for (const auto& [path, entry] : m_entries) {
+                if (entry.digest == digest && entry.settings == settings) candidates.emplace_back(path, entry);
+            }
+        }
+        for (const auto& [path, entry] : candidates) {
+            std::vector<std::uint8_t> bytes;
+            if (read_whole(path, entry.file_size, bytes) &&
+                pdb_file_crc32(0, bytes.data(), bytes.size()) == entry.file_crc) {
+                return bytes;
+            }
+        }
+        return {};
+    }
+
+    void record(const std::string& path, const DIGEST& digest, const SETTINGS& settings,
+                const std::vector<std::uint8_t>& file) {
+        const ENTRY entry{digest, settings, file.size(), pdb_file_crc32(0, file.data(), file.size())};
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.insert_or_assign(path, entry);
+    }
+
+    // The path's file is no longer one recorded here (written otherwise, or
+    // the write failed).
+    void forget(const std::string& path) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_entries.erase(path);
+    }
+
+  private:
+    struct ENTRY {
+        DIGEST digest;
+        SETTINGS settings;
+        std::uint64_t file_size;
+        std::uint32_t file_crc;
+    };
+
+    // The file's bytes when it has exactly `size` of them.
+    static bool read_whole(const std::string& path, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) return false;
+        bytes.resize(size + 1);
+        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+        if (got != size) return false;
+        bytes.resize(size);
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, ENTRY> m_entries;
+};
+
 // How one save call writes its archives: plain when the setting
-// disable_lzma_compression is on, else through the model-archive encoder.
+// disable_lzma_compression is on, else through the model-archive encoder, or
+// as a copy of an archive this process wrote with the same stream and
+// settings (the bytes the encoder would make again).
 class ARCHIVE_WRITER {
   public:
     explicit ARCHIVE_WRITER(bool plain) : m_plain(plain) {
@@ -103,15 +202,45 @@ class ARCHIVE_WRITER {
     void write(const std::string& base, PDB_XFR_PTR_FUNC xfr, const void* object) const {
         PDB_ARCHIVE archive;
         archive.open(base.c_str());
+        WRITTEN_ARCHIVES& written = WRITTEN_ARCHIVES::instance();
+        const std::string path = base + ".ddb";
         if (m_plain) {
+            written.forget(path);
             pdb_write_ptr(archive, "", ".ddb", xfr, object, 0, 9, CLW_COMPRESSION_NONE);
         } else {
-            pdb_write_ptr_liblzma(archive, "", ".ddb", xfr, object, m_encoder->options());
+            bool kinds = false;
+            const std::vector<std::uint8_t> stream = pdb_write_stream(archive, "", ".ddb", xfr, object, &kinds);
+            const WRITTEN_ARCHIVES::DIGEST digest = WRITTEN_ARCHIVES::digest_of(stream);
+            const WRITTEN_ARCHIVES::SETTINGS settings = settings_of(kinds);
+            std::vector<std::uint8_t> file = written.find(digest, settings);
+            if (file.empty()) file = pdb_file_pack_xz_mt(stream, kinds, m_encoder->options());
+            written.forget(path);
+            pdb_write_segment_file(archive, "", ".ddb", file);
+            written.record(path, digest, settings, file);
         }
         archive.close();
     }
 
   private:
+    WRITTEN_ARCHIVES::SETTINGS settings_of(bool transfer_kinds) const {
+        const lzma_mt& options = m_encoder->options();
+        const auto& lzma2 = *static_cast<const lzma_options_lzma*>(options.filters[0].options);
+        return {options.preset,
+                options.threads,
+                static_cast<std::uint32_t>(options.check),
+                options.flags,
+                options.block_size,
+                lzma2.dict_size,
+                lzma2.lc,
+                lzma2.lp,
+                lzma2.pb,
+                static_cast<std::uint32_t>(lzma2.mode),
+                lzma2.nice_len,
+                static_cast<std::uint32_t>(lzma2.mf),
+                lzma2.depth,
+                transfer_kinds};
+    }
+
     bool m_plain;
     std::unique_ptr<DCALC_MODEL_ARCHIVE_ENCODER> m_encoder;
 };

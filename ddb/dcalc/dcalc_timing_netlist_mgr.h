@@ -156,7 +156,11 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     // `debug` of the debug record split off the model (see the overview).
     void save_model(DCALC_PER_CORNER_TIMING_MODULES* model, DCALC_TIMING_MODULES* common, bool debug, const char* file,
                     const char* common_file, const std::string& debug_file) const;
-    // Saves the filed model into the family's installed data folders.
+    // Saves the filed model into the family's installed data folders. An
+    // archive whose stream and encoder settings equal those of one this
+    // process wrote (the save before it) is a copy of that file while the
+    // file's bytes are still as written, else it is compressed again: the
+    // same bytes either way.
     void install_model(const char* name, bool with_common, bool debug) const;
 
     // ---- corners

@@ -1,4 +1,5 @@
 // Persistence archives: segment files, their writing and reading.
+#include "platform/pdb/pdb_archive_parts.h"
 #include "platform/pdb/pdb_archive.h"
 
 #include <fcntl.h>
@@ -521,6 +522,17 @@ void pdb_write_ptr_liblzma(PDB_ARCHIVE& archive, const char* name, const char* e
     bool kinds = false;
     const std::vector<std::uint8_t> stream = write_stream(path, xfr, object, &kinds);
     write_file(path, pdb_file_pack_xz_mt(stream, kinds, options));
+}
+
+std::vector<std::uint8_t> pdb_write_stream(PDB_ARCHIVE& archive, const char* name, const char* extension,
+                                           PDB_XFR_PTR_FUNC xfr, const void* object, bool* transfer_kinds) {
+    const std::string path = segment_path(archive, name, extension, "write");
+    return write_stream(path, xfr, object, transfer_kinds);
+}
+
+void pdb_write_segment_file(PDB_ARCHIVE& archive, const char* name, const char* extension,
+                            const std::vector<std::uint8_t>& file) {
+    write_file(segment_path(archive, name, extension, "write"), file);
 }
 
 PDB_SEGMENT_FILE pdb_read_segment_file(PDB_ARCHIVE& archive, const char* name, const char* extension) {

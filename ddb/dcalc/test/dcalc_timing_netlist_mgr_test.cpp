@@ -323,6 +323,60 @@ TEST_F(DcalcTimingNetlistMgr, a_debug_save_splits_the_archives_and_keeps_the_liv
                               "!has_model(model_name)");
 }
 
+// An archive whose stream and settings equal those of one written before is
+// a copy of that file, so its bytes are the encoder's own: install after save
+// gives what install alone gives. A model changed since, or a saved file
+// removed or changed since, is compressed anew.
+TEST_F(DcalcTimingNetlistMgr, install_after_save_writes_the_bytes_the_encoder_writes) {
+    DCALC_TIMING_NETLIST_MANAGER_IMPL mgr(DEV_FAMILY_JADEON);
+    DCALC_PER_CORNER_TIMING_MODULES* model = build_model(mgr, "lab_slow_85");
+    const DCALC_MODEL_ARCHIVE_ENCODER encoder;
+    const auto encoded = [&](PDB_XFR_PTR_FUNC xfr, const void* object) {
+        PDB_ARCHIVE archive;
+        archive.open(path("reference").c_str());
+        pdb_write_ptr_liblzma(archive, "", ".ddb", xfr, object, encoder.options());
+        archive.close();
+        return file_bytes(path("reference.ddb"));
+    };
+    const std::filesystem::path ddb = m_dir / "ddb";
+    const std::string installed = (ddb / "ddb_jadeon_lab_slow_85_model.ddb").string();
+    const std::string installed_common = (ddb / "ddb_jadeon_lab_model.ddb").string();
+    const std::string installed_debug = (m_dir / "ddb_debug" / "ddb_jadeon_lab_slow_85_model_debug.ddb").string();
+
+    mgr.save_model("lab_slow_85", true, true, path("s").c_str(), path("s_common").c_str());
+    mgr.install_model("lab_slow_85", true, true);
+    const std::vector<std::uint8_t> common_bytes = encoded(MODULES_XFR, m_common.get());
+    EXPECT_EQ(file_bytes(path("s_common.ddb")), common_bytes);
+    EXPECT_EQ(file_bytes(installed_common), common_bytes);
+    EXPECT_EQ(file_bytes(installed_debug), file_bytes(path("s_debug.ddb")));
+    EXPECT_FALSE(file_bytes(installed_debug).empty());
+    // The model without debug details moved out: the reference is a plain save.
+    mgr.save_model("lab_slow_85", false, false, path("whole").c_str(), nullptr);
+    mgr.install_model("lab_slow_85", false, false);
+    const std::vector<std::uint8_t> whole = encoded(CORNER_XFR, model);
+    EXPECT_EQ(file_bytes(path("whole.ddb")), whole);
+    EXPECT_EQ(file_bytes(installed), whole);
+
+    // Changed between save and install.
+    mgr.save_model("lab_slow_85", false, false, path("s").c_str(), nullptr);
+    const float vcc = model->m_vcc;
+    model->m_vcc = vcc + 0.125f;
+    mgr.install_model("lab_slow_85", false, false);
+    const std::vector<std::uint8_t> changed = encoded(CORNER_XFR, model);
+    EXPECT_NE(changed, whole);
+    EXPECT_EQ(file_bytes(installed), changed);
+
+    // Every file written with the first content is removed, or changed
+    // without changing its size, before the install.
+    model->m_vcc = vcc;
+    std::filesystem::remove(path("whole.ddb"));
+    std::vector<std::uint8_t> damaged = file_bytes(path("s.ddb"));
+    damaged[damaged.size() / 2] ^= 0x5A;
+    set_file_bytes(path("s.ddb"), damaged);
+    mgr.install_model("lab_slow_85", false, false);
+    EXPECT_EQ(file_bytes(installed), whole);
+}
+
 // ---------------------------------------------------------------- corners and facade
 
 TEST_F(DcalcTimingNetlistMgr, load_corners_files_the_same_models_serially_and_in_parallel) {
