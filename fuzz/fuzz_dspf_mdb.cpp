@@ -30,6 +30,7 @@
 
 #include "ddb/dspf/dspf_net.h"
 #include "ddb/dspf/dspf_wire_info.h"
+#include "ddb/dspf/test/dspf_mdb_test_support.h"
 #include "fuzz/fuzz_harness.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t max_size);
@@ -90,23 +91,7 @@ std::vector<std::pair<std::size_t, std::size_t>> mutable_ranges(std::uint8_t con
     return ranges;
 }
 
-void walk_net(DSPF_NET const& net, bool with_rc) {
-    (void)net.has_internal_loads();
-    if (net.get_circuit() == nullptr) return;
-    for (unsigned i = 0; i < net.get_num_drivers() && i < 64; ++i)
-        (void)net.get_driver_circuit_node_and_switch_model(static_cast<int>(i));
-    for (unsigned i = 0; i < net.get_total_num_physical_loads() && i < 64; ++i) {
-        (void)net.get_load_circuit_node_and_switch_model(static_cast<int>(i));
-        (void)net.get_load_sram_indices(static_cast<int>(i));
-    }
-    for (unsigned i = 0; i < net.get_num_non_dygr_matched_loads() && i < 64; ++i)
-        (void)net.get_non_dygr_matched_load_gid(static_cast<int>(i));
-    if (!with_rc) return;
-    (void)net.get_resistors(85);
-    (void)net.get_capacitors();
-    (void)net.get_number_of_nodes();
-    (void)net.get_total_cap();
-}
+using DSPF_MDB_TEST::walk_net;
 
 void walk(DSPF_WRAPPER const& wrapper) {
     DSPF_WIRE_INFO const* db = wrapper.get_circuit_wire_info();
