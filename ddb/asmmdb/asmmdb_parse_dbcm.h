@@ -12,7 +12,12 @@
 //     std::unique_ptr<ASMMDB_IPARSE> reader(ASMMDB_PARSE_DBCM_FACTORY().create_parser_dbcm(flat.get()));
 //     reader->parse(listener, nullptr, nullptr);   // the stream is not read
 //
-// Every failure is an internal error; parse returns true otherwise.
+// A stored device that cannot be read is refused where it is read
+// (db_asmm_dbcm_create_flat_device: the read error naming the file), and a
+// device that is read holds the configuration model's invariants: the
+// reader's checks of them (an attribute neither enumerated nor a bit vector,
+// an invalid instance id, a block type outside the namespace BCM) are
+// internal errors. parse returns true otherwise.
 #pragma once
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include <memory>
 #include <sstream>
 
+#include "ddb/asmmdb/asmmdb_msgs.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/pgmio/pgmio_devprog.h"
 
@@ -30,7 +31,13 @@ constexpr KIND s_unknown_kind = {SECTION_REGISTER_15, NO_NUMBERS};
 bool ASMMDB_PARSE_DEVICE_INFO::parse(ASMMDB_IPARSE_LISTENER<const char*>* listener, std::istream* stream,
                                      std::string*) {
     std::istringstream empty;
-    const std::unique_ptr<PGMIO_DEVPROG> devprog = pgmio_devprog_parse(stream != nullptr ? *stream : empty);
+    std::unique_ptr<PGMIO_DEVPROG> devprog;
+    try {
+        devprog = pgmio_devprog_parse(stream != nullptr ? *stream : empty);
+    } catch (const PGMIO_PARSE_ERROR& e) {
+        // The library's reason, with its line; the parse control adds the file.
+        asmmdb_refuse(e.what(), e.line());
+    }
     listener->add_device_mapping(m_device.c_str(), m_family.c_str(), m_icd_device.c_str(), m_icd_version.c_str(), 1);
     for (int i = 0; i < devprog->get_item_count(); ++i) {
         const PGMIO_DEVPROG_ITEM& item = devprog->get_item(i);

@@ -7,8 +7,10 @@
 //     reader->parse(listener, &stream, nullptr);
 //
 // Item kinds map to section types through a data table; a kind without a
-// meaning is section type 15 with both numbers 0. A description that cannot
-// be read is the library's internal error.
+// meaning is section type 15 with both numbers 0. A description that the
+// library cannot read is refused (ASMMDB_READ_REFUSAL) with the library's
+// text and line, "Unable to parse devprog.json: <reason>", before any event;
+// a parse control makes it the read error naming the file.
 #pragma once
 
 #include <string>
@@ -24,7 +26,7 @@ class ASMMDB_PARSE_DEVICE_INFO final : public ASMMDB_IPARSE {
           m_icd_version(std::move(icd_version)) {}
     ~ASMMDB_PARSE_DEVICE_INFO() override = default;
 
-    // Always true.
+    // True; a refused description throws (above).
     bool parse(ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* listener, std::istream* stream,
                std::string* error) override;
 

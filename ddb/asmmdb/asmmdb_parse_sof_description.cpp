@@ -51,7 +51,14 @@ bool ASMMDB_PARSE_SOF_DESCRIPTION::parse(ASMMDB_IPARSE_LISTENER<const char*>* li
     POF_IO_FACTORY* io = pof_get_io_factory();
     POF_TEXT_INPUT* input = io->create_text_input(std::move(text), !m_flag);
     input->set_swizzle(m_swizzle.empty() ? nullptr : m_swizzle.c_str());
-    const POF_SOF_DESCRIPTION& sof = *io->read(input)->get_sof_description();
+    const POF_FILE* file = nullptr;
+    try {
+        file = io->read(input);
+    } catch (const POF_DECODE_ERROR& e) {
+        // The layer's reason, with its line; the parse control adds the file.
+        asmmdb_refuse(e.what(), e.line());
+    }
+    const POF_SOF_DESCRIPTION& sof = *file->get_sof_description();
 
     std::set<std::string> type_names;
     std::set<int> codes;

@@ -8,9 +8,12 @@
 //     reader->parse(listener, &stream, nullptr);
 //
 // Sector-kind and section-type codes map through data tables; a code without
-// a meaning is the internal error "Unknown sector type" or "Unknown section
-// type", and a subsection whose size in bits leaves 32 bits is "Subsection
-// size too large".
+// a meaning is refused (ASMMDB_READ_REFUSAL) with "Unknown sector type" or
+// "Unknown section type", and a subsection whose size in bits leaves 32 bits
+// with "Subsection size too large". A text the programming-file layer cannot
+// decode is refused with the layer's text and line ("Unable to decode the SOF
+// description: <reason>") before any event. A parse control makes each the
+// read error naming the file.
 #pragma once
 
 #include <string>
@@ -29,7 +32,7 @@ class ASMMDB_PARSE_SOF_DESCRIPTION final : public ASMMDB_IPARSE {
           m_flag(flag) {}
     ~ASMMDB_PARSE_SOF_DESCRIPTION() override = default;
 
-    // Always true; every failure is an internal error.
+    // True; a refused description throws (above).
     bool parse(ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* listener, std::istream* stream,
                std::string* error) override;
 
@@ -48,8 +51,8 @@ class ASMMDB_PARSE_SOF_DESCRIPTION_FACTORY {
                                                  std::string icd_version, std::string swizzle, bool flag);
 };
 
-// The sector kind of a SOF sector-kind code; the internal error "Unknown sector type" past 12.
+// The sector kind of a SOF sector-kind code; refused with "Unknown sector type" past 12.
 ASMMDB_LISTENERS::SECTOR_TYPE asmmdb_sof_sector_type(int code);
 // The section kind of a SOF section-type code; false for code 10 (no event);
-// the internal error "Unknown section type" for a code without a kind.
+// refused with "Unknown section type" for a code without a kind.
 bool asmmdb_sof_section_type(int code, ASMMDB_LISTENERS::section_t& section);

@@ -1,19 +1,36 @@
 // The programming-information stand-in: the programming description from JSON text.
 #include "platform/pgmio/pgmio_devprog.h"
 
+#include <algorithm>
 #include <climits>
-#include <iterator>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
-
-#include "platform/msg/msg_check.h"
 
 namespace {
 
 using JSON = nlohmann::json;
 
-[[noreturn]] void refuse(const std::string& reason) {
-    MSG_FAIL("Unable to parse devprog.json: " + reason, "PGMIO", "platform/pgmio/pgmio_devprog");
+[[noreturn]] void refuse(const std::string& reason, std::size_t line = 0) {
+    throw PGMIO_PARSE_ERROR("Unable to parse devprog.json: " + reason, line);
+}
+
+std::size_t lines_in(const char* begin, const char* end) { return std::size_t(std::count(begin, end, '\n')); }
+
+// The whole stream as text. A NUL byte ends the read there: no JSON text
+// holds one, and a file of zeros (a sparse file) is refused at its first
+// block instead of being read whole.
+std::string read_text(std::istream& stream) {
+    std::string text;
+    char chunk[1 << 16];
+    while (stream.read(chunk, sizeof chunk) || stream.gcount() > 0) {
+        const std::size_t n = std::size_t(stream.gcount());
+        if (const void* nul = std::memchr(chunk, '\0', n))
+            refuse("a NUL byte: not a text", lines_in(text.data(), text.data() + text.size()) +
+                                                 lines_in(chunk, static_cast<const char*>(nul)) + 1);
+        text.append(chunk, n);
+    }
+    return text;
 }
 
 int integer(const JSON& value, const std::string& where) {
@@ -30,13 +47,21 @@ int integer(const JSON& value, const std::string& where) {
 
 }  // namespace
 
+PGMIO_PARSE_ERROR::~PGMIO_PARSE_ERROR() = default;
+
 std::unique_ptr<PGMIO_DEVPROG> pgmio_devprog_parse(std::istream& stream) {
-    const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
     JSON root;
-    try {
-        root = JSON::parse(text);
-    } catch (const JSON::exception& e) {
-        refuse(e.what());
+    {
+        const std::string text = read_text(stream);
+        try {
+            root = JSON::parse(text);
+        } catch (const JSON::parse_error& e) {
+            // The line of the parser's position, as its own message counts it.
+            const char* const end = text.data() + std::min(std::size_t(e.byte), text.size());
+            refuse(e.what(), lines_in(text.data(), end) + 1);
+        } catch (const JSON::exception& e) {
+            refuse(e.what());
+        }
     }
     if (!root.is_object()) refuse("the description is not an object");
     if (!root.contains("items")) refuse("the description has no \"items\"");

@@ -11,17 +11,36 @@
 // "items" is required and is the only key; an item needs "kind" and may
 // carry "value" and "pair" (both 0 when absent); numbers are 32-bit
 // integers. A text that breaks the layout (a syntax error, an unknown key, a
-// wrong type) is the internal error "Unable to parse devprog.json: <reason>"
-// (module "PGMIO").
+// wrong type, a NUL byte) is refused with PGMIO_PARSE_ERROR "Unable to parse
+// devprog.json: <reason>", a read error that carries the line where the text
+// fails (the library reads a stream: the reader that opened the file adds its
+// path). A text with a NUL byte is refused there, before the rest is read.
 //
 //     std::unique_ptr<PGMIO_DEVPROG> devprog = pgmio_devprog_parse(stream);
 //     for (int i = 0; i < devprog->get_item_count(); ++i) devprog->get_item(i).get_kind();
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
+
+#include "platform/msg/msg_read_error.h"
+
+// The refusal of a description: "Unable to parse devprog.json: <reason>" and
+// the 1-based line the text fails at (0 when the text is JSON but breaks the
+// layout, whose values carry no line).
+class PGMIO_PARSE_ERROR : public MSG_READ_ERROR_EXCEPTION {
+  public:
+    PGMIO_PARSE_ERROR(const std::string& text, std::size_t line) : MSG_READ_ERROR_EXCEPTION(text), m_line(line) {}
+    ~PGMIO_PARSE_ERROR() override;
+    std::size_t line() const { return m_line; }
+
+  private:
+    std::size_t m_line;
+};
 
 class PGMIO_DEVPROG_ITEM {
   public:
@@ -45,4 +64,5 @@ class PGMIO_DEVPROG {
 };
 
 // The description read from the whole stream; the caller owns it.
+// PGMIO_PARSE_ERROR when the text is refused.
 std::unique_ptr<PGMIO_DEVPROG> pgmio_devprog_parse(std::istream& stream);

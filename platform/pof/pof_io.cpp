@@ -1,18 +1,24 @@
 // The programming-file layer stand-in: the SOF description from JSON text.
 #include "platform/pof/pof_io.h"
 
+#include <algorithm>
 #include <climits>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
-
-#include "platform/msg/msg_check.h"
 
 namespace {
 
 using JSON = nlohmann::json;
 
-[[noreturn]] void refuse(const std::string& reason) {
-    MSG_FAIL("Unable to decode the SOF description: " + reason, "POF", "platform/pof/pof_io");
+[[noreturn]] void refuse(const std::string& reason, std::size_t line = 0) {
+    throw POF_DECODE_ERROR("Unable to decode the SOF description: " + reason, line);
+}
+
+// The 1-based line of the parser's position `byte` (the characters it read,
+// as its own message counts them).
+std::size_t line_at(const std::string& text, std::size_t byte) {
+    const std::size_t end = std::min(byte, text.size());
+    return std::size_t(std::count(text.begin(), text.begin() + std::ptrdiff_t(end), '\n')) + 1;
 }
 
 // The object at `where`, holding exactly the keys `keys`.
@@ -54,6 +60,8 @@ void decode(const std::string& input, POF_SOF_DESCRIPTION& sof) {
     JSON root;
     try {
         root = JSON::parse(input);
+    } catch (const JSON::parse_error& e) {
+        refuse(e.what(), line_at(input, e.byte));
     } catch (const JSON::exception& e) {
         refuse(e.what());
     }
@@ -90,6 +98,8 @@ void decode(const std::string& input, POF_SOF_DESCRIPTION& sof) {
 
 }  // namespace
 
+POF_DECODE_ERROR::~POF_DECODE_ERROR() = default;
+
 int POF_SOF_DESCRIPTION::get_count_x0(int code) const {
     const auto found = m_counts.find(code);
     return found == m_counts.end() ? 0 : found->second.first;
@@ -107,7 +117,12 @@ POF_TEXT_INPUT* POF_IO_FACTORY::create_text_input(std::string text, bool flag) {
 
 POF_FILE* POF_IO_FACTORY::read(POF_TEXT_INPUT* input) {
     auto file = std::make_unique<POF_FILE>();
-    decode(input->get_text(), file->m_description);
+    try {
+        decode(input->get_text(), file->m_description);
+    } catch (const POF_DECODE_ERROR&) {
+        if (input == m_input.get()) m_input.reset();  // the refused text goes with it
+        throw;
+    }
     m_file = std::move(file);
     return m_file.get();
 }

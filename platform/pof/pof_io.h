@@ -13,8 +13,11 @@
 //                    "layout": {"first": 4, "second": 8, "subsections": [3, 5]}}]}
 //
 // Every key shown is required and no other is accepted; numbers are 32-bit
-// integers. A text that breaks the layout is the internal error "Unable to
-// decode the SOF description: <reason>" (module "POF").
+// integers. A text that is no JSON or breaks the layout is refused with
+// POF_DECODE_ERROR "Unable to decode the SOF description: <reason>", a read
+// error that carries the line of a syntax error (the layer reads text, not a
+// file: the reader that opened the file adds its path). Nothing of a refused
+// text is kept.
 //
 //     POF_IO_FACTORY* io = pof_get_io_factory();
 //     POF_TEXT_INPUT* input = io->create_text_input(text, true);
@@ -22,16 +25,33 @@
 //     const POF_SOF_DESCRIPTION* sof = io->read(input)->get_sof_description();
 //
 // The factory keeps what it hands out: the text input until the next one is
-// created, the file and its description until the next read (or exit). The
-// swizzle and the flag are recorded and change nothing.
+// created (or until its read is refused), the file and its description until
+// the next read that succeeds (or exit). The swizzle and the flag are
+// recorded and change nothing.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "platform/msg/msg_read_error.h"
+
+// The refusal of a description text: "Unable to decode the SOF description:
+// <reason>" and the 1-based line the text fails at (0 when the text is JSON
+// but breaks the layout, whose values carry no line).
+class POF_DECODE_ERROR : public MSG_READ_ERROR_EXCEPTION {
+  public:
+    POF_DECODE_ERROR(const std::string& text, std::size_t line) : MSG_READ_ERROR_EXCEPTION(text), m_line(line) {}
+    ~POF_DECODE_ERROR() override;
+    std::size_t line() const { return m_line; }
+
+  private:
+    std::size_t m_line;
+};
 
 struct POF_SOF_SECTOR_ID {
     int type = 0;
@@ -99,7 +119,8 @@ class POF_TEXT_INPUT {
 class POF_IO_FACTORY {
   public:
     POF_TEXT_INPUT* create_text_input(std::string text, bool flag);
-    // Decodes the input's text; the internal error above when it cannot.
+    // Decodes the input's text; POF_DECODE_ERROR when it cannot, and then
+    // the input, when it is the last one created, is released.
     POF_FILE* read(POF_TEXT_INPUT* input);
     // The last text input created (tests read its flag and swizzle).
     const POF_TEXT_INPUT* get_last_input() const { return m_input.get(); }

@@ -28,6 +28,8 @@
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/asmmdb_parse_attributes_xml.h"
 #include "ddb/asmmdb/asmmdb_parse_block_bits_info.h"
+#include "ddb/asmmdb/asmmdb_parse_device_info.h"
+#include "ddb/asmmdb/asmmdb_parse_factory.h"
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
 #include "ddb/asmmdb/asmmdb_parse_sof_description.h"
@@ -102,6 +104,14 @@ void run_control(const char* source, const std::string& path, ASMMDB_IPARSE* rea
     ::testing::internal::GetCapturedStderr();
 }
 
+// A stored configuration device read and listed as the full factory's
+// DBCM reader does.
+void read_dbcm(const std::string& path) {
+    std::unique_ptr<ASMMDB_IPARSE> reader(ASMMDB_PARSE_FACTORY().create_parser_dbcm(path));
+    ASMMDB_TEST_RECORDER<const char*> recorder;
+    reader->parse(&recorder, nullptr, nullptr);
+}
+
 void replay(const std::string& path, bool archive) {
     std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
     factory->serialize_read(
@@ -168,8 +178,21 @@ class AsmmdbBadFiles : public ::testing::Test {
                              ASMMDB_PARSE_BLOCK_BITS_INFO_FACTORY().create_parser_block_bits_info());
              },
              "", true, false},
+            {"devprog.json", bytes_of(data("devprog.json")),
+             [](const std::string& p) {
+                 run_control("devprog.json", p,
+                             ASMMDB_PARSE_DEVICE_INFO_FACTORY().create_parser_device_info("fam", "dev", "icd1", "1.0"));
+             },
+             "", false, false},
+            {"sof_description", bytes_of(data("newer_sof_description.json")),
+             [](const std::string& p) {
+                 run_control("sof_description", p,
+                             ASMMDB_PARSE_SOF_DESCRIPTION_FACTORY().create_parser_sof_description("fam", "dev", "icd1",
+                                                                                                  "1.0", "", false));
+             },
+             "", false, false},
             {"stored configuration device", bytes_of(data("dbcm_device.dbcm")),
-             [](const std::string& p) { delete ASMMDB_PARSE_FACTORY().create_parser_dbcm(p); }, "", false, false},
+             [](const std::string& p) { read_dbcm(p); }, "", false, false},
             {"recorded stream", bytes_of(m_dir + "/recorded.bin"), [](const std::string& p) { replay(p, false); }, "",
              false, false},
             {"recorded archive", bytes_of(m_dir + "/recorded.ddb"), [](const std::string& p) { replay(p, true); },
@@ -312,7 +335,7 @@ TEST_F(AsmmdbBadFiles, EightFFBytesAtEveryOffsetOfEachStoredForm) {
     };
     const FORM forms[] = {
         {"stored configuration device", bytes_of(data("dbcm_device.dbcm")), "",
-         [](const std::string& p) { delete ASMMDB_PARSE_FACTORY().create_parser_dbcm(p); }},
+         [](const std::string& p) { read_dbcm(p); }},
         {"recorded stream", bytes_of(m_dir + "/recorded.bin"), "",
          [&](const std::string& p) { replay_into_recorder(p, false); }},
         {"recorded archive", bytes_of(m_dir + "/recorded.ddb"), ".ddb",

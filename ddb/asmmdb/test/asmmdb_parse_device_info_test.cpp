@@ -8,8 +8,7 @@
 
 #include "ddb/asmmdb/asmmdb_parse_device_info.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
-#include "platform/msg/msg.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 
 namespace {
 
@@ -40,16 +39,28 @@ TEST(AsmmdbParseDeviceInfo, MappingThenOneBoundPerItem) {
                      "add_device_bound icd 0 0 0 15 0 0"}));
 }
 
+// The library's refusal is the reader's, with its text and line, before any event.
 TEST(AsmmdbParseDeviceInfo, AnUnreadableDescriptionEmitsNothing) {
-    const bool echo = msg_set_stderr_echo(false);
-    std::unique_ptr<ASMMDB_IPARSE> reader(
-        ASMMDB_PARSE_DEVICE_INFO_FACTORY().create_parser_device_info("fam", "dev", "icd", "1.0"));
-    std::istringstream stream(R"({"items": [{"kind": 0, "size": 1}]})");
-    ASMMDB_TEST_RECORDER<const char*> recorder;
-    MSG_EXPECT_INTERNAL_ERROR(reader->parse(&recorder, &stream, nullptr), "PGMIO",
-                              "Unable to parse devprog.json: an item has the unknown key \"size\"");
-    EXPECT_TRUE(recorder.m_lines.empty());
-    msg_set_stderr_echo(echo);
+    const struct {
+        const char* text;
+        const char* reason;
+        long line;
+    } cases[] = {
+        {R"({"items": [{"kind": 0, "size": 1}]})", "Unable to parse devprog.json: an item has the unknown key \"size\"",
+         0},
+        {"{\"items\": [\n{\"kind\": 0},\n{\"kind\" 1}]}",
+         "Unable to parse devprog.json: [json.exception.parse_error.101] parse error at line 3", 3},
+    };
+    for (const auto& c : cases) {
+        std::unique_ptr<ASMMDB_IPARSE> reader(
+            ASMMDB_PARSE_DEVICE_INFO_FACTORY().create_parser_device_info("fam", "dev", "icd", "1.0"));
+        std::istringstream stream(c.text);
+        ASMMDB_TEST_RECORDER<const char*> recorder;
+        ASMMDB_EXPECT_REFUSAL_STARTING(reader->parse(&recorder, &stream, nullptr), c.reason);
+        std::istringstream again(c.text);
+        EXPECT_EQ(ASMMDB_REFUSAL_LINE(reader->parse(&recorder, &again, nullptr)), c.line);
+        EXPECT_TRUE(recorder.m_lines.empty());
+    }
 }
 
 }  // namespace

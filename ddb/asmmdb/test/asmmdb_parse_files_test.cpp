@@ -12,6 +12,7 @@
 #include "ddb/asmmdb/asmmdb_parse_attributes_xml.h"
 #include "ddb/asmmdb/asmmdb_parse_bcm2bits.h"
 #include "ddb/asmmdb/asmmdb_parse_block_bits_info.h"
+#include "ddb/asmmdb/asmmdb_parse_device_info.h"
 #include "ddb/asmmdb/asmmdb_parse_floorplan.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
 #include "ddb/asmmdb/asmmdb_parse_sof_description.h"
@@ -228,6 +229,39 @@ TEST_F(AsmmdbParseFiles, FailuresStopTheControlWithTheirTexts) {
         }
         ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(error.rfind("Cannot read " + file + ": fatalError at line 3, column ", 0), 0u) << error;
+    }
+    // A JSON description that the decoding layer refuses: its text, after
+    // the file and the line it stopped on.
+    {
+        const struct {
+            const char* source;
+            ASMMDB_IPARSE* reader;
+            const char* reason;
+        } json[] = {
+            {"devprog.json", ASMMDB_PARSE_DEVICE_INFO_FACTORY().create_parser_device_info("f", "d", "icd1", "1"),
+             "Unable to parse devprog.json: [json.exception.parse_error.101] parse error at line 2, column "},
+            {"sof_description",
+             ASMMDB_PARSE_SOF_DESCRIPTION_FACTORY().create_parser_sof_description("f", "d", "icd1", "1", "", false),
+             "Unable to decode the SOF description: [json.exception.parse_error.101] parse error at line 2, column "},
+        };
+        const std::string file = (dir.path() / "broken.json").string();
+        std::ofstream(file) << "{\"items\":\n [}\n";
+        for (const auto& c : json) {
+            const std::unique_ptr<ASMMDB_IPARSE> owned(c.reader);
+            ASMMDB_PARSE_CONTROL control;
+            control.add_file_source(c.source, file, c.reader);
+            ASMMDB_TEST_RECORDER<const char*> recorder;
+            control.set_parse_listener(&recorder);
+            std::string error;
+            ::testing::internal::CaptureStderr();
+            try {
+                control.execute();
+            } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+                error = e.what();
+            }
+            ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(error.rfind("Cannot read " + file + " at line 2: " + c.reason, 0), 0u) << error;
+        }
     }
     // A folder is no file: the control stops before the reader runs.
     std::unique_ptr<ASMMDB_IPARSE> reader(rba.create_parser_rba_functional());

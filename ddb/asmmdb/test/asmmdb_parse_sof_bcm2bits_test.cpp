@@ -87,44 +87,38 @@ TEST(AsmmdbParseSofDescription, SwizzleAndFlagReachTheLayer) {
     EXPECT_FALSE(input->get_flag());
 }
 
+// The reader's own rules and the layer's decoding both refuse the text, the
+// layer's with its text and, for a text that is no JSON, its line.
 TEST(AsmmdbParseSofDescription, RefusedDescriptions) {
-    const bool echo = msg_set_stderr_echo(false);
     const struct {
         std::string text;
-        const char* module;
-        const char* condition;
+        const char* reason;
+        long line;
     } cases[] = {
-        {"{\"sectors\": [" + sector("lab", 13, 0, 0, "a") + "], \"counts\": [], \"sections\": []}", "ASMMDB",
-         "Unknown sector type"},
+        {"{\"sectors\": [" + sector("lab", 13, 0, 0, "a") + "], \"counts\": [], \"sections\": []}",
+         "Unknown sector type", 0},
         {R"({"sectors": [], "counts": [], "sections": [{"name": "x", "codes": [1],
              "layout": {"first": 0, "second": 0, "subsections": []}}]})",
-         "ASMMDB", "Unknown section type"},
+         "Unknown section type", 0},
         {R"({"sectors": [], "counts": [], "sections": [{"name": "x", "codes": [2],
              "layout": {"first": 0, "second": 0, "subsections": [268435456]}}]})",
-         "ASMMDB", "Subsection size too large"},
-        {R"({"sectors": [], "counts": []})", "POF",
-         "Unable to decode the SOF description: the description has no \"sections\""},
-        {R"({"sectors": [], "counts": [], "sections": [], "extra": 1})", "POF",
-         "Unable to decode the SOF description: the description has the unknown key \"extra\""},
-        {R"({"sectors": [], "counts": [{"code": "0", "x0": 1, "x1": 1}], "sections": []})", "POF",
-         "Unable to decode the SOF description: \"code\" is not an integer"},
-        {R"({"sectors": [], "counts": [{"code": 4294967296, "x0": 1, "x1": 1}], "sections": []})", "POF",
-         "Unable to decode the SOF description: \"code\" is out of range"},
+         "Subsection size too large", 0},
+        {R"({"sectors": [], "counts": []})",
+         "Unable to decode the SOF description: the description has no \"sections\"", 0},
+        {R"({"sectors": [], "counts": [], "sections": [], "extra": 1})",
+         "Unable to decode the SOF description: the description has the unknown key \"extra\"", 0},
+        {R"({"sectors": [], "counts": [{"code": "0", "x0": 1, "x1": 1}], "sections": []})",
+         "Unable to decode the SOF description: \"code\" is not an integer", 0},
+        {R"({"sectors": [], "counts": [{"code": 4294967296, "x0": 1, "x1": 1}], "sections": []})",
+         "Unable to decode the SOF description: \"code\" is out of range", 0},
+        {"{\"sectors\": [\n",
+         "Unable to decode the SOF description: [json.exception.parse_error.101] parse error at line 2", 2},
     };
-    // The reader's own rules refuse the text; the decoder's are its internal errors.
     for (const auto& c : cases) {
-        if (std::string(c.module) == "ASMMDB")
-            ASMMDB_EXPECT_REFUSAL(sof(c.text), c.condition);
-        else
-            MSG_EXPECT_INTERNAL_ERROR(sof(c.text), c.module, c.condition);
+        SCOPED_TRACE(c.text);
+        ASMMDB_EXPECT_REFUSAL_STARTING(sof(c.text), c.reason);
+        EXPECT_EQ(ASMMDB_REFUSAL_LINE(sof(c.text)), c.line);
     }
-    try {
-        sof("{\"sectors\": [");
-        ADD_FAILURE() << "a cut text was decoded";
-    } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-        EXPECT_EQ(e.get_condition_text().rfind("Unable to decode the SOF description: ", 0), 0u);
-    }
-    msg_set_stderr_echo(echo);
 }
 
 // ---------------------------------------------------------------- bcm2bits

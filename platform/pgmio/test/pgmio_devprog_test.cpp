@@ -3,10 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <sstream>
-
-#include "platform/msg/msg.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
+#include <string>
 
 namespace {
 
@@ -26,36 +25,45 @@ TEST(PgmioDevprog, ReadsItemsInOrder) {
     EXPECT_EQ(parse(R"({"items": []})")->get_item_count(), 0);
 }
 
+// A refused text is a read error with the library's text and, for a text
+// that is no JSON, its line.
 TEST(PgmioDevprog, RefusesWhatBreaksTheLayout) {
-    const bool echo = msg_set_stderr_echo(false);
-    const char* const refused[][2] = {
-        {"{\"items\": [", nullptr},
-        {"[]", "the description is not an object"},
-        {"{}", "the description has no \"items\""},
-        {R"({"items": [], "x": 1})", "the description has the unknown key \"x\""},
-        {R"({"items": {}})", "\"items\" is not an array"},
-        {R"({"items": [3]})", "an item is not an object"},
-        {R"({"items": [{"value": 1}]})", "an item has no \"kind\""},
-        {R"({"items": [{"kind": 1, "size": 1}]})", "an item has the unknown key \"size\""},
-        {R"({"items": [{"kind": "1"}]})", "\"kind\" is not an integer"},
-        {R"({"items": [{"kind": 1, "value": 1.5}]})", "\"value\" is not an integer"},
-        {R"({"items": [{"kind": 4294967296}]})", "\"kind\" is out of range"},
-        {R"({"items": [{"kind": 1, "pair": [1]}]})", "\"pair\" is not an array of two"},
-        {R"({"items": [{"kind": 1, "pair": [1, true]}]})", "a pair value is not an integer"},
+    using namespace std::string_literals;
+    const struct {
+        std::string text;
+        const char* reason;
+        std::size_t line;
+    } refused[] = {
+        {"{\"items\": [", "[json.exception.parse_error.101] parse error at line 1", 1},
+        {"{\"items\": [\n  {\"kind\": 1},\n  {\"kind\": x}]}", "[json.exception.parse_error.101] parse error at line 3",
+         3},
+        {"", "[json.exception.parse_error.101] parse error at line 1", 1},
+        {"{\"items\":\n\n []}\0trailing"s, "a NUL byte: not a text", 3},
+        {"[]", "the description is not an object", 0},
+        {"{}", "the description has no \"items\"", 0},
+        {R"({"items": [], "x": 1})", "the description has the unknown key \"x\"", 0},
+        {R"({"items": {}})", "\"items\" is not an array", 0},
+        {R"({"items": [3]})", "an item is not an object", 0},
+        {R"({"items": [{"value": 1}]})", "an item has no \"kind\"", 0},
+        {R"({"items": [{"kind": 1, "size": 1}]})", "an item has the unknown key \"size\"", 0},
+        {R"({"items": [{"kind": "1"}]})", "\"kind\" is not an integer", 0},
+        {R"({"items": [{"kind": 1, "value": 1.5}]})", "\"value\" is not an integer", 0},
+        {R"({"items": [{"kind": 4294967296}]})", "\"kind\" is out of range", 0},
+        {R"({"items": [{"kind": 1, "pair": [1]}]})", "\"pair\" is not an array of two", 0},
+        {R"({"items": [{"kind": 1, "pair": [1, true]}]})", "a pair value is not an integer", 0},
     };
-    for (const auto& [text, reason] : refused) {
+    for (const auto& [text, reason, line] : refused) {
+        SCOPED_TRACE(text);
         try {
-            parse(text);
-            ADD_FAILURE() << text;
-        } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
-            const std::string what = e.get_condition_text();
-            EXPECT_NE(what.find("Unable to parse devprog.json: "), std::string::npos) << what;
-            if (reason != nullptr) {
-                EXPECT_NE(what.find(reason), std::string::npos) << what;
-            }
+            std::istringstream stream(text);
+            pgmio_devprog_parse(stream);
+            ADD_FAILURE() << "parsed";
+        } catch (const PGMIO_PARSE_ERROR& e) {
+            const std::string expected = std::string("Unable to parse devprog.json: ") + reason;
+            EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected);
+            EXPECT_EQ(e.line(), line);
         }
     }
-    msg_set_stderr_echo(echo);
 }
 
 }  // namespace

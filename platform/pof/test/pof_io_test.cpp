@@ -1,11 +1,10 @@
 // The programming-file layer stand-in: the SOF description from JSON text.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 
-#include "platform/msg/msg.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/pof/pof_io.h"
 
 namespace {
@@ -45,35 +44,51 @@ TEST(PofIo, TheInputKeepsItsFlagAndSwizzle) {
     EXPECT_FALSE(input->get_swizzle().has_value());
 }
 
+// A refused text is a read error with the layer's text and, for a text that
+// is no JSON, its line; the text input goes with it.
 TEST(PofIo, TextsOutsideTheLayoutAreRefused) {
-    const bool echo = msg_set_stderr_echo(false);
     const struct {
         const char* text;
         const char* reason;
+        std::size_t line;
     } cases[] = {
-        {"[]", "the description is not an object"},
-        {R"({"sectors": [], "counts": []})", "the description has no \"sections\""},
-        {R"({"sectors": [], "counts": [], "sections": [], "x": 0})", "the description has the unknown key \"x\""},
-        {R"({"sectors": {}, "counts": [], "sections": []})", "\"sectors\" is not an array"},
+        {"[]", "the description is not an object", 0},
+        {R"({"sectors": [], "counts": []})", "the description has no \"sections\"", 0},
+        {R"({"sectors": [], "counts": [], "sections": [], "x": 0})", "the description has the unknown key \"x\"", 0},
+        {R"({"sectors": {}, "counts": [], "sections": []})", "\"sectors\" is not an array", 0},
         {R"({"sectors": [{"type_name": 1, "id": {"type": 0, "x0": 0, "x1": 0, "name": ""}}], "counts": [],
              "sections": []})",
-         "\"type_name\" is not a string"},
+         "\"type_name\" is not a string", 0},
         {R"({"sectors": [{"type_name": "a", "id": {"type": 0.5, "x0": 0, "x1": 0, "name": ""}}], "counts": [],
              "sections": []})",
-         "\"type\" is not an integer"},
+         "\"type\" is not an integer", 0},
         {R"({"sectors": [{"type_name": "a", "id": {"type": 0, "x0": 0, "x1": 0}}], "counts": [], "sections": []})",
-         "a sector id has no \"name\""},
+         "a sector id has no \"name\"", 0},
         {R"({"sectors": [], "counts": [{"code": -2147483649, "x0": 0, "x1": 0}], "sections": []})",
-         "\"code\" is out of range"},
+         "\"code\" is out of range", 0},
         {R"({"sectors": [], "counts": [], "sections": [{"name": "a", "codes": [1], "layout": {"first": 0,
              "second": 0, "subsections": [true]}}]})",
-         "a subsection size is not an integer"},
+         "a subsection size is not an integer", 0},
+        // Not JSON: the parser's own words, and the line it stopped on.
+        {"{\"sectors\": [],\n \"counts\": [x]}", "[json.exception.parse_error.101] parse error at line 2", 2},
+        {"{\"sectors\": [\n\n", "[json.exception.parse_error.101] parse error at line 3", 3},
+        {"", "[json.exception.parse_error.101] parse error at line 1", 1},
     };
-    for (const auto& c : cases)
-        MSG_EXPECT_INTERNAL_ERROR_IN(read(c.text), "POF",
-                                     std::string("Unable to decode the SOF description: ") + c.reason,
-                                     "platform/pof/pof_io");
-    msg_set_stderr_echo(echo);
+    POF_IO_FACTORY* io = pof_get_io_factory();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        try {
+            read(c.text);
+            ADD_FAILURE() << "decoded";
+        } catch (const POF_DECODE_ERROR& e) {
+            const std::string expected = std::string("Unable to decode the SOF description: ") + c.reason;
+            EXPECT_EQ(std::string(e.what()).substr(0, expected.size()), expected);
+            EXPECT_EQ(e.line(), c.line);
+        }
+        EXPECT_EQ(io->get_last_input(), nullptr);
+    }
+    // The last description read stays; the next text reads.
+    EXPECT_EQ(read(R"({"sectors": [], "counts": [], "sections": []})").get_sector_count(), 0);
 }
 
 }  // namespace
