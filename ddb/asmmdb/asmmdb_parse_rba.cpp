@@ -233,10 +233,14 @@ bool ASMMDB_PARSE_RBA::parse(LISTENER* listener, std::istream* stream, std::stri
     }
     // Read straight into the text, in growing chunks (one copy of the input).
     // A stream that can seek tells what is left, so a file's bytes are read
-    // into room made once; the chunk is one more so the end shows at once.
+    // into room made once (one more, so the end shows at once) after a first
+    // block of text: the room is not made before the bytes show a text, so a
+    // file of NUL bytes (a sparse file) is refused at its first block
+    // whatever size it claims.
     m_text.clear();
     std::streambuf* buffer = stream->rdbuf();
-    std::size_t first_chunk = std::size_t(1) << 16;
+    constexpr std::size_t first_chunk = std::size_t(1) << 16;
+    std::size_t room = 0;
     const std::streampos here = buffer->pubseekoff(0, std::ios::cur, std::ios::in);
     if (here != std::streampos(std::streamoff(-1))) {
         const std::streampos end = buffer->pubseekoff(0, std::ios::end, std::ios::in);
@@ -244,13 +248,12 @@ bool ASMMDB_PARSE_RBA::parse(LISTENER* listener, std::istream* stream, std::stri
             stream->setstate(std::ios::badbit);
             return parse(listener, stream, error);
         }
-        // Room for a large file is made as it arrives: a file of NUL bytes
-        // (a sparse file) is refused at its first chunk.
         if (end != std::streampos(std::streamoff(-1)) && end > here)
-            first_chunk = std::max(first_chunk, std::min(std::size_t(end - here) + 1, s_chunk_limit));
+            room = std::min(std::size_t(end - here) + 1, s_chunk_limit);
     }
     std::size_t used = 0;
-    for (std::size_t chunk = first_chunk;; chunk = std::min(chunk * 2, s_chunk_limit)) {
+    for (std::size_t chunk = first_chunk;;
+         chunk = used == first_chunk && room > used ? room - used : std::min(chunk * 2, s_chunk_limit)) {
         m_text.resize(used + chunk);
         const std::streamsize got = buffer->sgetn(m_text.data() + used, std::streamsize(chunk));
         const std::size_t n = std::size_t(std::max<std::streamsize>(got, 0));

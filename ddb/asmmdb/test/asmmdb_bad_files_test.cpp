@@ -266,16 +266,18 @@ class AsmmdbBadFiles : public ::testing::Test {
         }
     }
 
-    // Every row of every reader with 64 MiB more data than the process holds
-    // and 20 seconds for all; 0 when all ended.
-    int every_row_within_64_mib() const {
+    // Every row of every reader (only the rows `only` names, when given) with
+    // `extra_bytes` more data than the process holds and 20 seconds for all;
+    // 0 when all ended.
+    int every_row_within(std::size_t extra_bytes, const std::string& only = std::string()) const {
         s_capture_stderr = false;
         const std::vector<READER> all = readers();
         std::vector<std::vector<ROW>> tables;
         for (const READER& reader : all) tables.push_back(rows(reader, m_dir + "/limited/" + reader.name));
-        if (!fio_bound_this_process(20)) return 2;
+        if (!fio_bound_this_process(20, extra_bytes)) return 2;
         for (std::size_t i = 0; i < all.size(); ++i) {
             for (const ROW& row : tables[i]) {
+                if (!only.empty() && row.what != only) continue;
                 try {
                     all[i].read(row.path);
                 } catch (const MSG_READ_ERROR_EXCEPTION&) {
@@ -306,7 +308,19 @@ TEST_F(AsmmdbBadFiles, TheWholeTableStaysWithin64MiB) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's own reservations count as data";
 #else
-    EXPECT_EXIT(std::_Exit(every_row_within_64_mib()), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(every_row_within(std::size_t(64) << 20)), ::testing::ExitedWithCode(0), "");
+#endif
+}
+
+// A file that claims 2 GiB gets no room of its size before its bytes show a
+// text: every reader refuses the sparse file with 16 MiB more data than the
+// process holds.
+TEST_F(AsmmdbBadFiles, ASparseFileGetsNoRoomOfItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own reservations count as data";
+#else
+    EXPECT_EXIT(std::_Exit(every_row_within(std::size_t(16) << 20, "a 2 GiB sparse file")),
+                ::testing::ExitedWithCode(0), "");
 #endif
 }
 
