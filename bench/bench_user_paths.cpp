@@ -23,7 +23,8 @@
 //       bytes; beside it
 //   BM_read_json/K           the property tree's read_json of the same map
 //       alone in such a child, the lower bound: the command's rows also
-//       count time_x and peak_x, its time and peak over read_json's.
+//       count time_x, cpu_x and peak_x, its wall time, processor time
+//       (cpu_s, user and system) and peak over read_json's.
 //   BM_rba_read/L            the assembler's functional RBA reader on a
 //       generated file of L lines, into the builder type factory, in a forked
 //       child (its peak from wait4): 0.5M, 2M, 8M lines.
@@ -246,7 +247,8 @@ void BM_json_loads(benchmark::State& state) {
 struct FORKED_RUN {
     bool ok = false;
     double seconds = 0;
-    double peak_bytes = 0;  // ru_maxrss of the child
+    double cpu_seconds = 0;  // its user and system time: on a busy machine, steadier than the wall time
+    double peak_bytes = 0;   // ru_maxrss of the child
 };
 
 // `work` in a forked child that then ends (nothing is freed at its end): its
@@ -270,6 +272,8 @@ FORKED_RUN run_forked(std::function<void()> const& work) {
     while (pid > 0 && ::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
     run.peak_bytes = double(usage.ru_maxrss) * 1024.0;
     run.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return run;
@@ -316,6 +320,8 @@ void BM_read_json(benchmark::State& state) {
         }
         read_json_rows()[kib] = run;
         dd_user_path_row(state, "read_json", double(file.bytes), run.seconds, run.peak_bytes);
+        state.counters["cpu_s"] = run.cpu_seconds;
+        std::printf("    cpu %.3f s\n", run.cpu_seconds);
     }
 }
 
@@ -341,12 +347,15 @@ void BM_read_ip_info_file(benchmark::State& state) {
             return;
         }
         dd_user_path_row(state, "read_ip_info_file", double(file.bytes), run.seconds, run.peak_bytes);
+        state.counters["cpu_s"] = run.cpu_seconds;
         auto const baseline = read_json_rows().find(kib);
         if (baseline != read_json_rows().end() && baseline->second.seconds > 0 && baseline->second.peak_bytes > 0) {
             state.counters["time_x"] = run.seconds / baseline->second.seconds;
             state.counters["peak_x"] = run.peak_bytes / baseline->second.peak_bytes;
-            std::printf("    over read_json: time %.2fx peak %.2fx\n", run.seconds / baseline->second.seconds,
-                        run.peak_bytes / baseline->second.peak_bytes);
+            double const cpu_x = baseline->second.cpu_seconds > 0 ? run.cpu_seconds / baseline->second.cpu_seconds : 0;
+            state.counters["cpu_x"] = cpu_x;
+            std::printf("    cpu %.3f s; over read_json: time %.2fx cpu %.2fx peak %.2fx\n", run.cpu_seconds,
+                        run.seconds / baseline->second.seconds, cpu_x, run.peak_bytes / baseline->second.peak_bytes);
         }
     }
     std::error_code error;
