@@ -127,7 +127,7 @@ void update_mif(benchmark::State& state, std::string const& bin_dir, std::string
         DD_CHILD_RUN const run =
             dd_run_child({bin_dir + "/design_db_tool", project + "/top", "--update_mif"}, environment);
         if (!dd_child_succeeded(state, run)) return;
-        dd_user_path_row(state, row, double(rams), run.m_wall_seconds, run.m_peak_bytes);
+        dd_user_path_row(state, row, double(rams), run.m_wall_seconds, run.m_peak_bytes, run.m_cpu_seconds);
     }
 }
 
@@ -158,7 +158,7 @@ void get_panel_dict(benchmark::State& state, std::string const& module_dir, std:
         DD_CHILD_RUN const run =
             dd_run_child({"python3", "-c", code}, interpreter_environment({{"PYTHONPATH", module_dir}}));
         if (!dd_child_succeeded(state, run)) return;
-        dd_user_path_row(state, row, double(members), run.m_wall_seconds, run.m_peak_bytes);
+        dd_user_path_row(state, row, double(members), run.m_wall_seconds, run.m_peak_bytes, run.m_cpu_seconds);
     }
 }
 
@@ -238,7 +238,7 @@ void BM_json_loads(benchmark::State& state) {
     for (auto _ : state) {
         DD_CHILD_RUN const run = dd_run_child({"python3", "-c", code}, interpreter_environment());
         if (!dd_child_succeeded(state, run)) return;
-        dd_user_path_row(state, "json_loads", double(members), run.m_wall_seconds, run.m_peak_bytes);
+        dd_user_path_row(state, "json_loads", double(members), run.m_wall_seconds, run.m_peak_bytes, run.m_cpu_seconds);
     }
 }
 
@@ -319,9 +319,7 @@ void BM_read_json(benchmark::State& state) {
             return;
         }
         read_json_rows()[kib] = run;
-        dd_user_path_row(state, "read_json", double(file.bytes), run.seconds, run.peak_bytes);
-        state.counters["cpu_s"] = run.cpu_seconds;
-        std::printf("    cpu %.3f s\n", run.cpu_seconds);
+        dd_user_path_row(state, "read_json", double(file.bytes), run.seconds, run.peak_bytes, run.cpu_seconds);
     }
 }
 
@@ -346,16 +344,15 @@ void BM_read_ip_info_file(benchmark::State& state) {
             state.SkipWithError("the reading child failed");
             return;
         }
-        dd_user_path_row(state, "read_ip_info_file", double(file.bytes), run.seconds, run.peak_bytes);
-        state.counters["cpu_s"] = run.cpu_seconds;
+        dd_user_path_row(state, "read_ip_info_file", double(file.bytes), run.seconds, run.peak_bytes, run.cpu_seconds);
         auto const baseline = read_json_rows().find(kib);
         if (baseline != read_json_rows().end() && baseline->second.seconds > 0 && baseline->second.peak_bytes > 0) {
             state.counters["time_x"] = run.seconds / baseline->second.seconds;
             state.counters["peak_x"] = run.peak_bytes / baseline->second.peak_bytes;
             double const cpu_x = baseline->second.cpu_seconds > 0 ? run.cpu_seconds / baseline->second.cpu_seconds : 0;
             state.counters["cpu_x"] = cpu_x;
-            std::printf("    cpu %.3f s; over read_json: time %.2fx cpu %.2fx peak %.2fx\n", run.cpu_seconds,
-                        run.seconds / baseline->second.seconds, cpu_x, run.peak_bytes / baseline->second.peak_bytes);
+            std::printf("    over read_json: time %.2fx cpu %.2fx peak %.2fx\n", run.seconds / baseline->second.seconds,
+                        cpu_x, run.peak_bytes / baseline->second.peak_bytes);
         }
     }
     std::error_code error;
@@ -382,7 +379,7 @@ void BM_rba_read(benchmark::State& state) {
             state.SkipWithError("the reading child failed");
             return;
         }
-        dd_user_path_row(state, "rba_read", double(lines), run.seconds, run.peak_bytes);
+        dd_user_path_row(state, "rba_read", double(lines), run.seconds, run.peak_bytes, run.cpu_seconds);
     }
     std::error_code error;
     fs::remove(file, error);
