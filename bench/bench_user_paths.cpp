@@ -499,10 +499,13 @@ void register_rows() {
     if (!s_baseline_dir.empty())
         add("BM_get_panel_dict_call_baseline", BM_get_panel_dict_call_baseline, panel, panel_tiny);
     add("BM_json_loads_call", BM_json_loads_call, panel, panel_tiny);
-    // The maps in KiB: 12, 50 and 200 MB; with --size=N one of N KiB.
-    SIZES const map{{12 << 10}, {50 << 10}, {200 << 10}};
-    add("BM_read_json", BM_read_json, map, {{n}});
-    add("BM_read_ip_info_file", BM_read_ip_info_file, map, {{n}});
+    // The maps in KiB: 12, 50 and 200 MB; with --size=N one of N KiB. The
+    // command runs right after read_json at each size, so that a busy
+    // machine weighs on both alike.
+    for (auto const& kib : ci ? SIZES{{n}} : SIZES{{12 << 10}, {50 << 10}, {200 << 10}}) {
+        add("BM_read_json", BM_read_json, {kib}, {kib});
+        add("BM_read_ip_info_file", BM_read_ip_info_file, {kib}, {kib});
+    }
     add("BM_rba_read", BM_rba_read, {{500000}, {2000000}, {8000000}}, {{n}});
     add("BM_timing_flow", BM_timing_flow, {{25000}, {100000}, {400000}}, {{n}});
 }
