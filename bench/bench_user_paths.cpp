@@ -15,6 +15,16 @@
 //   BM_get_panel_dict_call/N, BM_json_loads_call/N   the call alone inside
 //       such a child (the panel already in the store, the text already
 //       read): its time and the rise of the child's peak over it.
+//   BM_read_ip_info_file/K   read_ip_info_file's work on a generated JSON
+//       map of K KiB (db/u2b2_generic/test/u2b2_generic_json_map_gen.h,
+//       written once, untimed): the map read into the mapping database and
+//       stored as the ".ddb" archive -output_ddb_file writes, in a forked
+//       child (its peak from wait4): 12, 50, 200 MB; elements: the map's
+//       bytes; beside it
+//   BM_read_json/K           the property tree's read_json of the same map
+//       alone in such a child, the lower bound: the command's rows also
+//       count time_x, cpu_x and peak_x, its wall time, processor time
+//       (cpu_s, user and system) and peak over read_json's.
 //   BM_rba_read/L            the assembler's functional RBA reader on a
 //       generated file of L lines, into the builder type factory, in a forked
 //       child (its peak from wait4): 0.5M, 2M, 8M lines.
@@ -45,11 +55,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <boost/property_tree/json_parser.hpp>
+#include <boost/property_tree/ptree.hpp>
 
 #include "atm/katm/sample/katm_sample_generator.h"
 #include "bench/bench_rba_file.h"
@@ -57,6 +72,10 @@
 #include "bench/dd_bench.h"
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/asmmdb_parse_rba.h"
+#include "db/u2b2_generic/test/u2b2_generic_json_map_gen.h"
+#include "db/u2b2_generic/u2b2_generic_database_impl.h"
+#include "platform/msg/msg.h"
+#include "platform/pdb/pdb_archive.h"
 
 namespace {
 
@@ -108,7 +127,7 @@ void update_mif(benchmark::State& state, std::string const& bin_dir, std::string
         DD_CHILD_RUN const run =
             dd_run_child({bin_dir + "/design_db_tool", project + "/top", "--update_mif"}, environment);
         if (!dd_child_succeeded(state, run)) return;
-        dd_user_path_row(state, row, double(rams), run.m_wall_seconds, run.m_peak_bytes);
+        dd_user_path_row(state, row, double(rams), run.m_wall_seconds, run.m_peak_bytes, run.m_cpu_seconds);
     }
 }
 
@@ -139,7 +158,7 @@ void get_panel_dict(benchmark::State& state, std::string const& module_dir, std:
         DD_CHILD_RUN const run =
             dd_run_child({"python3", "-c", code}, interpreter_environment({{"PYTHONPATH", module_dir}}));
         if (!dd_child_succeeded(state, run)) return;
-        dd_user_path_row(state, row, double(members), run.m_wall_seconds, run.m_peak_bytes);
+        dd_user_path_row(state, row, double(members), run.m_wall_seconds, run.m_peak_bytes, run.m_cpu_seconds);
     }
 }
 
@@ -219,8 +238,125 @@ void BM_json_loads(benchmark::State& state) {
     for (auto _ : state) {
         DD_CHILD_RUN const run = dd_run_child({"python3", "-c", code}, interpreter_environment());
         if (!dd_child_succeeded(state, run)) return;
-        dd_user_path_row(state, "json_loads", double(members), run.m_wall_seconds, run.m_peak_bytes);
+        dd_user_path_row(state, "json_loads", double(members), run.m_wall_seconds, run.m_peak_bytes, run.m_cpu_seconds);
     }
+}
+
+// ---------------------------------------------------------------- forked children
+
+struct FORKED_RUN {
+    bool ok = false;
+    double seconds = 0;
+    double cpu_seconds = 0;  // its user and system time: on a busy machine, steadier than the wall time
+    double peak_bytes = 0;   // ru_maxrss of the child
+};
+
+// `work` in a forked child that then ends (nothing is freed at its end): its
+// wall time and peak resident size; not ok when it threw or did not exit 0.
+FORKED_RUN run_forked(std::function<void()> const& work) {
+    FORKED_RUN run;
+    auto const start = std::chrono::steady_clock::now();
+    pid_t const pid = ::fork();
+    if (pid == 0) {
+        int code = 0;
+        try {
+            work();
+        } catch (...) {
+            code = 1;
+        }
+        std::fflush(nullptr);
+        _exit(code);
+    }
+    int status = 0;
+    struct rusage usage {};
+    while (pid > 0 && ::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.peak_bytes = double(usage.ru_maxrss) * 1024.0;
+    run.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return run;
+}
+
+// ---------------------------------------------------------------- read_ip_info_file
+
+struct MAP_FILE {
+    std::string path;
+    std::size_t bytes = 0;
+};
+
+// The generated map of about `kib` KiB, written once.
+MAP_FILE const& map_file(std::size_t kib) {
+    static std::map<std::size_t, MAP_FILE> s_files;
+    MAP_FILE& file = s_files[kib];
+    if (file.path.empty()) {
+        std::string const text = u2b2_generic_test_json_map(kib << 10);
+        file.path = (scratch() / ("map_" + std::to_string(kib) + ".json")).string();
+        std::ofstream(file.path, std::ios::binary) << text;
+        file.bytes = text.size();
+    }
+    return file;
+}
+
+// read_json's row of each size, for the command's ratios.
+std::map<std::size_t, FORKED_RUN>& read_json_rows() {
+    static std::map<std::size_t, FORKED_RUN> s_rows;
+    return s_rows;
+}
+
+void BM_read_json(benchmark::State& state) {
+    auto const kib = std::size_t(state.range(0));
+    MAP_FILE const& file = map_file(kib);
+    for (auto _ : state) {
+        FORKED_RUN const run = run_forked([&] {
+            boost::property_tree::ptree tree;
+            boost::property_tree::read_json(file.path, tree);
+            benchmark::DoNotOptimize(tree.size());
+        });
+        if (!run.ok) {
+            state.SkipWithError("the reading child failed");
+            return;
+        }
+        read_json_rows()[kib] = run;
+        dd_user_path_row(state, "read_json", double(file.bytes), run.seconds, run.peak_bytes, run.cpu_seconds);
+    }
+}
+
+void BM_read_ip_info_file(benchmark::State& state) {
+    auto const kib = std::size_t(state.range(0));
+    MAP_FILE const& file = map_file(kib);
+    std::string const output = (scratch() / ("map_" + std::to_string(kib) + "_atom2bcm_map")).string();
+    for (auto _ : state) {
+        FORKED_RUN const run = run_forked([&] {
+            msg_set_stderr_echo(false);
+            U2B2_GENERIC::DATABASE_IMPL_IOSS db;
+            db.read_from_json(file.path);
+            // Stored as read_ip_info_file -output_ddb_file stores it.
+            PDB_ARCHIVE archive;
+            archive.open(output.c_str());
+            pdb_write_ptr(archive, "", ".ddb",
+                          &pdb_xfr_ptr_func<PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>, U2B2_GENERIC::DATABASE_IMPL_IOSS>,
+                          static_cast<const void*>(&db), 0, 9, static_cast<CLW_COMPRESSION_TYPE>(0));
+            archive.close();
+        });
+        if (!run.ok) {
+            state.SkipWithError("the reading child failed");
+            return;
+        }
+        dd_user_path_row(state, "read_ip_info_file", double(file.bytes), run.seconds, run.peak_bytes, run.cpu_seconds);
+        auto const baseline = read_json_rows().find(kib);
+        if (baseline != read_json_rows().end() && baseline->second.seconds > 0 && baseline->second.peak_bytes > 0) {
+            state.counters["time_x"] = run.seconds / baseline->second.seconds;
+            state.counters["peak_x"] = run.peak_bytes / baseline->second.peak_bytes;
+            double const cpu_x = baseline->second.cpu_seconds > 0 ? run.cpu_seconds / baseline->second.cpu_seconds : 0;
+            state.counters["cpu_x"] = cpu_x;
+            std::printf("    over read_json: time %.2fx cpu %.2fx peak %.2fx\n", run.seconds / baseline->second.seconds,
+                        cpu_x, run.peak_bytes / baseline->second.peak_bytes);
+        }
+    }
+    std::error_code error;
+    fs::remove(output + ".ddb", error);
 }
 
 // ---------------------------------------------------------------- RBA reader
@@ -230,9 +366,7 @@ void BM_rba_read(benchmark::State& state) {
     fs::path const file = scratch() / ("functional_" + std::to_string(lines) + ".rba");
     bench_write_rba(file, lines);
     for (auto _ : state) {
-        auto const start = std::chrono::steady_clock::now();
-        pid_t const pid = ::fork();
-        if (pid == 0) {
+        FORKED_RUN const run = run_forked([&] {
             ASMMDB_PARSE_RBA_FACTORY rba;
             std::unique_ptr<ASMMDB_IPARSE> reader(rba.create_parser_rba_functional());
             std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
@@ -240,19 +374,12 @@ void BM_rba_read(benchmark::State& state) {
             control.add_file_source("functional rba", file.string(), reader.get());
             control.set_parse_listener(factory->get_parse_listener_cstr());
             control.execute();
-            std::fflush(nullptr);
-            _exit(0);  // the process ends with the read: nothing is freed
-        }
-        int status = 0;
-        struct rusage usage {};
-        while (pid > 0 && ::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
-        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (pid < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        });
+        if (!run.ok) {
             state.SkipWithError("the reading child failed");
             return;
         }
-        dd_user_path_row(state, "rba_read", double(lines), seconds, double(usage.ru_maxrss) * 1024.0);
+        dd_user_path_row(state, "rba_read", double(lines), run.seconds, run.peak_bytes, run.cpu_seconds);
     }
     std::error_code error;
     fs::remove(file, error);
@@ -372,6 +499,13 @@ void register_rows() {
     if (!s_baseline_dir.empty())
         add("BM_get_panel_dict_call_baseline", BM_get_panel_dict_call_baseline, panel, panel_tiny);
     add("BM_json_loads_call", BM_json_loads_call, panel, panel_tiny);
+    // The maps in KiB: 12, 50 and 200 MB; with --size=N one of N KiB. The
+    // command runs right after read_json at each size, so that a busy
+    // machine weighs on both alike.
+    for (auto const& kib : ci ? SIZES{{n}} : SIZES{{12 << 10}, {50 << 10}, {200 << 10}}) {
+        add("BM_read_json", BM_read_json, {kib}, {kib});
+        add("BM_read_ip_info_file", BM_read_ip_info_file, {kib}, {kib});
+    }
     add("BM_rba_read", BM_rba_read, {{500000}, {2000000}, {8000000}}, {{n}});
     add("BM_timing_flow", BM_timing_flow, {{25000}, {100000}, {400000}}, {{n}});
 }

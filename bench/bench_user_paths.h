@@ -12,6 +12,7 @@
 //     peak_B_per_el   peak_MB over the elements, in bytes
 //     growth_time     log(t / t_below) / log(n / n_below): 1 is linear,
 //     growth_peak     2 quadratic (0 for the smallest size of a path)
+//     cpu_s           the process's user and system time, where the row has one
 //
 // and the same figures are printed as one line, so that a table can be read
 // from the output alone:
@@ -43,8 +44,9 @@ struct DD_CHILD_RUN {
     int m_exit_code = -1;  // -1 when it did not exit normally
     int m_signal = 0;
     double m_wall_seconds = 0;
-    double m_peak_bytes = 0;  // ru_maxrss of the child
-    std::string m_output;     // its standard output and error together
+    double m_peak_bytes = 0;   // ru_maxrss of the child
+    double m_cpu_seconds = 0;  // its user and system time: on a busy machine, steadier than the wall time
+    std::string m_output;      // its standard output and error together
 };
 
 // Runs `argv` (argv[0] looked up on PATH when it has no "/") in `dir` (the
@@ -80,6 +82,8 @@ inline DD_CHILD_RUN dd_run_child(std::vector<std::string> const& argv,
         }
         run.m_wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         run.m_peak_bytes = double(usage.ru_maxrss) * 1024.0;
+        run.m_cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
         if (WIFEXITED(status)) run.m_exit_code = WEXITSTATUS(status);
         if (WIFSIGNALED(status)) run.m_signal = WTERMSIG(status);
         ::lseek(output, 0, SEEK_SET);
@@ -107,9 +111,11 @@ inline double dd_growth_exponent(double na, double a, double nb, double b) {
 }
 
 // Records one row of `path` at `elements` and sets its time and counters;
-// the growth is taken against the last row recorded for the same path.
+// the growth is taken against the last row recorded for the same path. A
+// process's processor time, where given (`cpu_seconds` >= 0), is the counter
+// cpu_s and ends the printed line.
 inline void dd_user_path_row(benchmark::State& state, std::string const& path, double elements, double seconds,
-                             double peak_bytes) {
+                             double peak_bytes, double cpu_seconds = -1) {
     struct POINT {
         double elements, seconds, peak;
     };
@@ -127,9 +133,14 @@ inline void dd_user_path_row(benchmark::State& state, std::string const& path, d
     state.counters["peak_B_per_el"] = elements > 0 ? peak_bytes / elements : 0;
     state.counters["growth_time"] = growth_time;
     state.counters["growth_peak"] = growth_peak;
-    std::printf("ROW %-28s n=%-10.0f %10.3f s %10.1f MB %9.1f B/el growth time %5.2f peak %5.2f\n", path.c_str(),
+    char cpu[32] = "";
+    if (cpu_seconds >= 0) {
+        state.counters["cpu_s"] = cpu_seconds;
+        std::snprintf(cpu, sizeof cpu, " cpu %8.3f s", cpu_seconds);
+    }
+    std::printf("ROW %-28s n=%-10.0f %10.3f s %10.1f MB %9.1f B/el growth time %5.2f peak %5.2f%s\n", path.c_str(),
                 elements, seconds, peak_bytes / 1048576.0, elements > 0 ? peak_bytes / elements : 0, growth_time,
-                growth_peak);
+                growth_peak, cpu);
     std::fflush(stdout);
 }
 

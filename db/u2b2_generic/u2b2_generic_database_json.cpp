@@ -1,20 +1,29 @@
 // DATABASE_IMPL_IOSS::read_from_json: a JSON atom-to-configuration map into
 // the archive form of the mapping database.
 //
-// The document is parsed by the property tree's JSON reader straight from
-// the file, through a stream buffer that reads it block by block (the text
-// is never held whole). The reader recurses once per nesting level: the
-// buffer checks each block's nesting before the parser sees it, and a
-// document nested deeper than the map format can use is the reader's own
-// parse error, naming the file and the line of the bracket that goes too deep.
+// The document is parsed by the property tree's JSON reader (read_json's
+// parser and tree-building callbacks) straight from the file, through a
+// stream buffer that reads it block by block (the text is never held whole).
+// The reader recurses once per nesting level: the buffer checks each block's
+// nesting before the parser sees it, and a document nested deeper than the
+// map format can use is the reader's own parse error, naming the file and
+// the line of the bracket that goes too deep.
 //
-// The rows are then taken out of the tree list entry by entry, each entry
-// freed as soon as its rows are stored, so that the tree and the tables
-// built from it are not both held whole. A value that does not read (a
-// missing member, an index that is no unsigned 16-bit number, a bit vector
-// with a character other than 0 and 1, an unknown attribute type or port
-// direction) is the read error naming the file and the JSON path of the
-// value ("parameters[3].bcm.value"), see db/u2b2/u2b2_read_error.h.
+// The rows are taken out of the tree while it is built: each time an entry
+// of a list closes, the entries a walk of the whole tree would have reached
+// by then are read and dropped (MAP_READER), so the tree holds about one
+// entry at a time and each is read while it is still in the cache. The walk's
+// order is kept whatever the order of the document's members (the header,
+// then parameters, ports, unused and blocks_to_solve, each in document
+// order): what a walk cannot reach yet waits in the tree for the end of the
+// parse. Symbols are interned, rows stored and errors raised as by a walk of
+// the whole tree after the parse: a value that fails during the parse is
+// reported only once the parse has succeeded (a syntax error anywhere comes
+// first), from the entry read again. A value that does not read (a missing
+// member, an index that is no unsigned 16-bit number, a bit vector with a
+// character other than 0 and 1, an unknown attribute type or port direction)
+// is the read error naming the file and the JSON path of the value
+// ("parameters[3].bcm.value"), see db/u2b2/u2b2_read_error.h.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,26 +143,31 @@ struct JSON_PLACE {
     }
 };
 
+// A value that does not read while the rows are taken out during the parse:
+// nothing is posted; the entry stays in the tree and is read again after the
+// parse, where it fails as it would have in a walk of the whole tree.
+struct DEFERRED_FAILURE {};
+
 // The reading of the values of one file: each failure is the file's read
-// error at the value's JSON path.
+// error at the value's JSON path (or DEFERRED_FAILURE while quiet).
 class JSON_VALUES {
   public:
     explicit JSON_VALUES(const std::string& path) : m_path(path) {}
 
+    void set_quiet(bool quiet) { m_quiet = quiet; }
+
     [[noreturn]] void fail(const JSON_PLACE& place, const std::string& key, const std::string& why) const {
+        if (m_quiet) throw DEFERRED_FAILURE{};
         u2b2_read_failed(m_path, place.path(key) + ": " + why);
     }
 
     // The child `key` of `node` (a key of one step: a member whose name
     // holds a dot is not matched by a dotted path, as the Part's key paths
     // read).
-    PTREE& child(PTREE& node, const std::string& key, const JSON_PLACE& place) const {
+    const PTREE& child(const PTREE& node, const std::string& key, const JSON_PLACE& place) const {
         const auto found = node.find(key);
         if (found == node.not_found()) fail(place, key, "No such node (" + key + ")");
         return found->second;
-    }
-    const PTREE& child(const PTREE& node, const std::string& key, const JSON_PLACE& place) const {
-        return child(const_cast<PTREE&>(node), key, place);
     }
     // Its text: a scalar's literal text, the empty text for an object or a list.
     const std::string& text(const PTREE& node, const std::string& key, const JSON_PLACE& place) const {
@@ -191,6 +205,252 @@ class JSON_VALUES {
 
   private:
     const std::string& m_path;
+    bool m_quiet = false;
+};
+
+// The lists of a map, in the order their rows are read.
+enum MAP_LIST { MAP_PARAMETERS, MAP_PORTS, MAP_UNUSED, MAP_BLOCKS_TO_SOLVE, MAP_LIST_COUNT };
+constexpr const char* k_list_keys[MAP_LIST_COUNT] = {"parameters", "ports", "unused", "blocks_to_solve"};
+
+// Takes the rows of one map into the database, in the order of a walk of
+// the whole tree: the header, then each list's entries in document order,
+// list after list. take_ready() is called by the parser each time an entry
+// of a top-level member or the member itself is complete: it reads and drops
+// every entry that such a walk would have reached by then (the lists before
+// it complete), so that the tree holds only the entries whose turn has not
+// come. finish() reads the rest after the parse, failing where the walk
+// would have. The symbols are thus interned in the walk's order, and the
+// rows, messages and errors are the walk's.
+class MAP_READER {
+  public:
+    MAP_READER(DATABASE_IMPL_IOSS& db, const std::string& path) : m_db(db), m_json(path) {}
+
+    void take_ready(PTREE& root, bool member_complete) {
+        if (m_deferred || root.empty()) return;
+        m_json.set_quiet(true);
+        try {
+            if (!m_have_header) {
+                for (const char* key : {"bcm_name", "atom_type", "atom_basic_type"}) {
+                    if (root.find(key) == root.not_found()) return;
+                }
+                read_header(root);
+            }
+            for (; m_next < MAP_LIST_COUNT; m_next = static_cast<MAP_LIST>(m_next + 1)) {
+                const auto found = root.find(k_list_keys[m_next]);
+                if (found == root.not_found()) return;
+                read_entries(m_next, found->second);
+                // The member being parsed may have more entries to come.
+                if (!member_complete && &found->second == &root.back().second) return;
+            }
+        } catch (const DEFERRED_FAILURE&) {
+            // The walk after the parse reads the failing entry again and reports it.
+            m_deferred = true;
+        }
+    }
+
+    void finish(PTREE& root) {
+        m_json.set_quiet(false);
+        const JSON_PLACE top_place;
+        if (!m_have_header) read_header(root);
+        for (; m_next < MAP_LIST_COUNT; m_next = static_cast<MAP_LIST>(m_next + 1)) {
+            const char* const key = k_list_keys[m_next];
+            const auto found = root.find(key);
+            if (found == root.not_found()) m_json.fail(top_place, key, std::string("No such node (") + key + ")");
+            read_entries(m_next, found->second);
+        }
+    }
+
+  private:
+    void read_header(const PTREE& root) {
+        const JSON_PLACE top_place;
+        m_db.m_bcm_type = bcm_symbol(m_json.text(root, "bcm_name", top_place));
+        m_db.m_atom_type = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_CDB_ATOM_TYPE),
+                                     to_upper(std::string(m_json.text(root, "atom_type", top_place))));
+        m_basic_type = to_upper(std::string(m_json.text(root, "atom_basic_type", top_place)));
+        m_db.m_atom_basic_type = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_CDB_ATOM_BASIC_TYPE), m_basic_type);
+        m_short_names =
+            m_basic_type == "IO_PAD" || m_basic_type == "VORNIM_IO_IBUF" || m_basic_type == "VORNIM_IO_OBUF";
+        m_have_header = true;
+    }
+
+    // Reads the entries `entries` holds, dropping each once its rows are stored.
+    void read_entries(MAP_LIST list, PTREE& entries) {
+        JSON_PLACE place{k_list_keys[list]};
+        place.index = m_taken[list];
+        for (; !entries.empty(); entries.pop_front()) {
+            const PTREE& entry = entries.front().second;
+            switch (list) {
+                case MAP_PARAMETERS:
+                    read_parameter(entry, place);
+                    break;
+                case MAP_PORTS:
+                    read_port(entry, place);
+                    break;
+                case MAP_UNUSED:
+                    read_unused(entry, place);
+                    break;
+                default:
+                    read_blocks(entry, place);
+                    break;
+            }
+            place.index = ++m_taken[list];
+        }
+    }
+
+    void read_parameter(const PTREE& entry, const JSON_PLACE& place) {
+        // "atom.x" and "bcm.x" are read through their objects, found once.
+        const KSYM top = bcm_symbol(m_json.text(entry, "top_level_bcm", place));
+        const PTREE& atom = m_json.child(entry, "atom", place);
+        JSON_PLACE atom_place = place;
+        atom_place.object = "atom";
+        const std::string& location = m_json.text(atom, "location", atom_place);
+        const std::string name = to_upper(std::string(m_json.text(atom, "name", atom_place)));
+        const std::string type = to_upper(std::string(m_json.text(atom, "type", atom_place)));
+        const std::string param_text = m_short_names ? type + "_" + name : type + "_" + m_basic_type + "_" + name;
+        // The parameter namespace is looked up by its name once, at the first entry.
+        if (!m_have_param_namespace) {
+            m_param_namespace = KSYM::use_namespace(ksym_get_debug_string(KSYM_NAMESPACE_CGA_PARAM));
+            m_have_param_namespace = true;
+        }
+        const KSYM param = KSYM::use(m_param_namespace, param_text);
+        const std::string& atom_value = m_json.text(atom, "value", atom_place);
+        const PTREE& bcm = m_json.child(entry, "bcm", place);
+        JSON_PLACE bcm_place = place;
+        bcm_place.object = "bcm";
+        PATH_AND_NAME attribute;
+        attribute.sub_path = block_path(m_json.text(bcm, "block", bcm_place));
+        attribute.name = BCM_SYMBOL(m_json.text(bcm, "name", bcm_place));
+        const std::string& bcm_value = m_json.text(bcm, "value", bcm_place);
+        const std::string& bcm_type = m_json.text(bcm, "type", bcm_place);
+        DATABASE_IMPL_IOSS::ATTRIBUTE_VALUES& values = m_db.m_attributes[top][location][param];
+        values[std::string()] = FULL_BCM_SETTING(attribute);
+        values[atom_value] = FULL_BCM_SETTING(std::move(attribute),
+                                              m_json.setting_value(bcm_type, bcm_value, bcm_place, "type", "value"));
+    }
+
+    void read_port(const PTREE& entry, const JSON_PLACE& place) {
+        const KSYM top = bcm_symbol(m_json.text(entry, "top_level_bcm", place));
+        const PTREE& atom = m_json.child(entry, "atom", place);
+        JSON_PLACE atom_place = place;
+        atom_place.object = "atom";
+        const std::string& location = m_json.text(atom, "location", atom_place);
+        const std::string& direction = m_json.text(atom, "direction", atom_place);
+        const std::string& name = m_json.text(atom, "name", atom_place);
+        KSYM port;
+        if (direction == "in") {
+            port = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE), "DB_IPORT_" + name);
+        } else if (direction == "out") {
+            port = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE), "DB_OPORT_" + name);
+        } else {
+            m_json.fail(atom_place, "direction", "Invalid port direction '" + direction + "'");
+        }
+        const std::uint16_t index = m_json.index(atom, "index", atom_place);
+        const PTREE& timing_map = m_json.child(entry, "timing", place);
+        JSON_PLACE timing_place = place;
+        timing_place.object = "timing";
+        PATH_AND_NAME timing;
+        timing.name = BCM_SYMBOL(m_json.text(timing_map, "name", timing_place));
+        timing.sub_path = block_path(m_json.text(timing_map, "block", timing_place));
+        DATABASE_IMPL_IOSS::PORT_KINDS& kinds = m_db.m_ports[top][location][port][index];
+        kinds[U2B2_PORT_MAP_TYPE_TIMING] = timing;
+        if (const auto top_level_map = entry.find("top_level"); top_level_map != entry.not_found()) {
+            JSON_PLACE top_level_place = place;
+            top_level_place.object = "top_level";
+            PATH_AND_NAME top_level;
+            top_level.name = BCM_SYMBOL(m_json.text(top_level_map->second, "name", top_level_place));
+            top_level.sub_path = timing.sub_path;
+            kinds[static_cast<U2B2_PORT_MAP_TYPE_ENUM>(1)] = top_level;
+        }
+    }
+
+    void read_unused(const PTREE& group, const JSON_PLACE& place) {
+        const KSYM top = bcm_symbol(m_json.text(group, "top_level_bcm", place));
+        const std::string& location = m_json.text(group, "atom_location", place);
+        const PTREE& settings = m_json.child(group, "bcm", place);
+        // The location's list is made with its first setting (a group
+        // without settings stores nothing), sized once for the group.
+        std::vector<FULL_BCM_SETTING>* list = nullptr;
+        std::size_t kept = 0;
+        JSON_PLACE setting_place = place;
+        setting_place.inner_list = "bcm";
+        try {
+            for (const auto& [unused_setting_name, setting] : settings) {
+                PATH_AND_NAME attribute;
+                attribute.sub_path = block_path(m_json.text(setting, "block", setting_place));
+                attribute.name = BCM_SYMBOL(m_json.text(setting, "name", setting_place));
+                const std::string& type = m_json.text(setting, "type", setting_place);
+                const std::string& value = m_json.text(setting, "value", setting_place);
+                FULL_BCM_SETTING::VALUE made = m_json.setting_value(type, value, setting_place, "type", "value");
+                if (list == nullptr) {
+                    list = &m_db.m_unused_attributes[top][location];
+                    kept = list->size();
+                    list->reserve(kept + settings.size());
+                }
+                list->emplace_back(attribute, std::move(made));
+                ++setting_place.inner_index;
+            }
+        } catch (const DEFERRED_FAILURE&) {
+            // The group is read again after the parse: what it stored goes.
+            if (list != nullptr) list->erase(list->begin() + static_cast<std::ptrdiff_t>(kept), list->end());
+            throw;
+        }
+    }
+
+    void read_blocks(const PTREE& group, const JSON_PLACE& place) {
+        const KSYM top = bcm_symbol(m_json.text(group, "top_level_bcm", place));
+        const PTREE& list = m_json.child(group, "blocks", place);
+        std::vector<KSYM_PATH> blocks;
+        blocks.reserve(list.size());
+        for (const auto& [unused_block_name, block] : list) blocks.push_back(block_path(block.data()));
+        m_db.m_blocks[top] = std::move(blocks);
+    }
+
+    DATABASE_IMPL_IOSS& m_db;
+    JSON_VALUES m_json;
+    bool m_have_header = false;
+    std::string m_basic_type;
+    bool m_short_names = false;
+    KSYM m_param_namespace;
+    bool m_have_param_namespace = false;
+    MAP_LIST m_next = MAP_PARAMETERS;          // the list read next: those before it are read whole
+    std::size_t m_taken[MAP_LIST_COUNT] = {};  // entries of each list read (the index of the next)
+    bool m_deferred = false;                   // a value failed during the parse: the rest waits for finish()
+};
+
+// The property tree's JSON callbacks, which also hand the tree to the map
+// reader each time an entry of a top-level member (depth 2) or such a member
+// (depth 1) closes.
+class MAP_CALLBACKS : public boost::property_tree::json_parser::detail::standard_callbacks<PTREE> {
+    using BASE = boost::property_tree::json_parser::detail::standard_callbacks<PTREE>;
+
+  public:
+    explicit MAP_CALLBACKS(MAP_READER& reader) : m_reader(reader) {}
+
+    void on_begin_array() {
+        BASE::on_begin_array();
+        ++m_depth;
+    }
+    void on_begin_object() {
+        BASE::on_begin_object();
+        ++m_depth;
+    }
+    void on_end_array() {
+        BASE::on_end_array();
+        closed();
+    }
+    void on_end_object() {
+        BASE::on_end_object();
+        closed();
+    }
+
+  private:
+    void closed() {
+        --m_depth;
+        if (m_depth == 1 || m_depth == 2) m_reader.take_ready(output(), m_depth == 1);
+    }
+
+    MAP_READER& m_reader;
+    int m_depth = 0;
 };
 
 }  // namespace
@@ -211,138 +471,23 @@ void DATABASE_IMPL_IOSS::read_from_json(const std::string& path) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "failed to read json file '%s'", path.c_str());
         return;
     }
-    PTREE root;
+    MAP_READER reader(*this, path);
+    MAP_CALLBACKS callbacks(reader);
     {
         JSON_FILE_BUFFER buffer(fd, path);
         std::istream stream(&buffer);
+        namespace detail = boost::property_tree::json_parser::detail;
+        detail::encoding<char> encoding;
         try {
-            boost::property_tree::read_json(stream, root);
+            // read_json's own parse, with the callbacks above.
+            detail::read_json_internal(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>(),
+                                       encoding, callbacks, std::string());
         } catch (const boost::property_tree::json_parser::json_parser_error& e) {
             // A stream has no name: the error names the file.
             throw boost::property_tree::json_parser::json_parser_error(e.message(), path, e.line());
         }
     }
-    const JSON_VALUES json(path);
-    const JSON_PLACE top_place;
-
-    m_bcm_type = bcm_symbol(json.text(root, "bcm_name", top_place));
-    m_atom_type = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_CDB_ATOM_TYPE),
-                            to_upper(std::string(json.text(root, "atom_type", top_place))));
-    const std::string basic_type = to_upper(std::string(json.text(root, "atom_basic_type", top_place)));
-    m_atom_basic_type = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_CDB_ATOM_BASIC_TYPE), basic_type);
-    const bool short_names = basic_type == "IO_PAD" || basic_type == "VORNIM_IO_IBUF" || basic_type == "VORNIM_IO_OBUF";
-
-    // Each list is walked in document order and each entry dropped from the
-    // tree once its rows are stored.
-    KSYM param_namespace;
-    bool have_param_namespace = false;
-    PTREE& parameters = json.child(root, "parameters", top_place);
-    for (JSON_PLACE place{"parameters"}; !parameters.empty(); parameters.pop_front(), ++place.index) {
-        const PTREE& entry = parameters.front().second;
-        // "atom.x" and "bcm.x" are read through their objects, found once.
-        const KSYM top = bcm_symbol(json.text(entry, "top_level_bcm", place));
-        const PTREE& atom = json.child(entry, "atom", place);
-        JSON_PLACE atom_place = place;
-        atom_place.object = "atom";
-        const std::string& location = json.text(atom, "location", atom_place);
-        const std::string name = to_upper(std::string(json.text(atom, "name", atom_place)));
-        const std::string type = to_upper(std::string(json.text(atom, "type", atom_place)));
-        const std::string param_text = short_names ? type + "_" + name : type + "_" + basic_type + "_" + name;
-        // The parameter namespace is looked up by its name once, at the first entry.
-        if (!have_param_namespace) {
-            param_namespace = KSYM::use_namespace(ksym_get_debug_string(KSYM_NAMESPACE_CGA_PARAM));
-            have_param_namespace = true;
-        }
-        const KSYM param = KSYM::use(param_namespace, param_text);
-        const std::string& atom_value = json.text(atom, "value", atom_place);
-        const PTREE& bcm = json.child(entry, "bcm", place);
-        JSON_PLACE bcm_place = place;
-        bcm_place.object = "bcm";
-        PATH_AND_NAME attribute;
-        attribute.sub_path = block_path(json.text(bcm, "block", bcm_place));
-        attribute.name = BCM_SYMBOL(json.text(bcm, "name", bcm_place));
-        const std::string& bcm_value = json.text(bcm, "value", bcm_place);
-        const std::string& bcm_type = json.text(bcm, "type", bcm_place);
-        ATTRIBUTE_VALUES& values = m_attributes[top][location][param];
-        values[std::string()] = FULL_BCM_SETTING(attribute);
-        values[atom_value] =
-            FULL_BCM_SETTING(std::move(attribute), json.setting_value(bcm_type, bcm_value, bcm_place, "type", "value"));
-    }
-
-    PTREE& ports = json.child(root, "ports", top_place);
-    for (JSON_PLACE place{"ports"}; !ports.empty(); ports.pop_front(), ++place.index) {
-        const PTREE& entry = ports.front().second;
-        const KSYM top = bcm_symbol(json.text(entry, "top_level_bcm", place));
-        const PTREE& atom = json.child(entry, "atom", place);
-        JSON_PLACE atom_place = place;
-        atom_place.object = "atom";
-        const std::string& location = json.text(atom, "location", atom_place);
-        const std::string& direction = json.text(atom, "direction", atom_place);
-        const std::string& name = json.text(atom, "name", atom_place);
-        KSYM port;
-        if (direction == "in") {
-            port = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_INPUT_PORT_TYPE), "DB_IPORT_" + name);
-        } else if (direction == "out") {
-            port = KSYM::use(KSYM::from_id(KSYM_NAMESPACE_DB_OUTPUT_PORT_TYPE), "DB_OPORT_" + name);
-        } else {
-            json.fail(atom_place, "direction", "Invalid port direction '" + direction + "'");
-        }
-        const std::uint16_t index = json.index(atom, "index", atom_place);
-        const PTREE& timing_map = json.child(entry, "timing", place);
-        JSON_PLACE timing_place = place;
-        timing_place.object = "timing";
-        PATH_AND_NAME timing;
-        timing.name = BCM_SYMBOL(json.text(timing_map, "name", timing_place));
-        timing.sub_path = block_path(json.text(timing_map, "block", timing_place));
-        PORT_KINDS& kinds = m_ports[top][location][port][index];
-        kinds[U2B2_PORT_MAP_TYPE_TIMING] = timing;
-        if (const auto top_level_map = entry.find("top_level"); top_level_map != entry.not_found()) {
-            JSON_PLACE top_level_place = place;
-            top_level_place.object = "top_level";
-            PATH_AND_NAME top_level;
-            top_level.name = BCM_SYMBOL(json.text(top_level_map->second, "name", top_level_place));
-            top_level.sub_path = timing.sub_path;
-            kinds[static_cast<U2B2_PORT_MAP_TYPE_ENUM>(1)] = top_level;
-        }
-    }
-
-    PTREE& unused = json.child(root, "unused", top_place);
-    for (JSON_PLACE place{"unused"}; !unused.empty(); unused.pop_front(), ++place.index) {
-        const PTREE& group = unused.front().second;
-        const KSYM top = bcm_symbol(json.text(group, "top_level_bcm", place));
-        const std::string& location = json.text(group, "atom_location", place);
-        const PTREE& settings = json.child(group, "bcm", place);
-        // The location's list is made with its first setting (a group
-        // without settings stores nothing), sized once for the group.
-        std::vector<FULL_BCM_SETTING>* list = nullptr;
-        JSON_PLACE setting_place = place;
-        setting_place.inner_list = "bcm";
-        for (const auto& [unused_setting_name, setting] : settings) {
-            PATH_AND_NAME attribute;
-            attribute.sub_path = block_path(json.text(setting, "block", setting_place));
-            attribute.name = BCM_SYMBOL(json.text(setting, "name", setting_place));
-            const std::string& type = json.text(setting, "type", setting_place);
-            const std::string& value = json.text(setting, "value", setting_place);
-            FULL_BCM_SETTING::VALUE made = json.setting_value(type, value, setting_place, "type", "value");
-            if (list == nullptr) {
-                list = &m_unused_attributes[top][location];
-                list->reserve(list->size() + settings.size());
-            }
-            list->emplace_back(attribute, std::move(made));
-            ++setting_place.inner_index;
-        }
-    }
-
-    PTREE& blocks_to_solve = json.child(root, "blocks_to_solve", top_place);
-    for (JSON_PLACE place{"blocks_to_solve"}; !blocks_to_solve.empty(); blocks_to_solve.pop_front(), ++place.index) {
-        const PTREE& group = blocks_to_solve.front().second;
-        const KSYM top = bcm_symbol(json.text(group, "top_level_bcm", place));
-        const PTREE& list = json.child(group, "blocks", place);
-        std::vector<KSYM_PATH> blocks;
-        blocks.reserve(list.size());
-        for (const auto& [unused_block_name, block] : list) blocks.push_back(block_path(block.data()));
-        m_blocks[top] = std::move(blocks);
-    }
+    reader.finish(callbacks.output());
 }
 
 }  // namespace U2B2_GENERIC

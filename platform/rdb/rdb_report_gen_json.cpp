@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -89,13 +90,25 @@ bool fixture_value(const std::string& revision, RDB_JSON_VALUE& value) {
 }  // namespace
 
 nlohmann::json rdb_generated_panel(std::size_t count) {
+    // The rows are made in place, each member put at the end of its object
+    // (they are made in key order), without the initializer lists' copies.
     nlohmann::json rows = nlohmann::json::array();
+    auto& list = rows.get_ref<nlohmann::json::array_t&>();
+    list.reserve(count);
+    std::string name = "node_";
     for (std::size_t i = 0; i < count; ++i) {
-        rows.push_back(nlohmann::json::object({{"name", "node_" + std::to_string(i)},
-                                               {"slack", static_cast<double>(i % 1000) * 0.125 - 10.0},
-                                               {"fanout", static_cast<int>(i % 97)}}));
+        auto& members = list.emplace_back(nlohmann::json::value_t::object).get_ref<nlohmann::json::object_t&>();
+        members.emplace_hint(members.end(), "fanout", static_cast<int>(i % 97));
+        name.resize(5);
+        name += std::to_string(i);
+        members.emplace_hint(members.end(), "name", name);
+        members.emplace_hint(members.end(), "slack", static_cast<double>(i % 1000) * 0.125 - 10.0);
     }
-    return nlohmann::json::object({{"name", "Generated Panel"}, {"rows", std::move(rows)}});
+    nlohmann::json panel = nlohmann::json::object();
+    auto& panel_members = panel.get_ref<nlohmann::json::object_t&>();
+    panel_members.emplace("name", "Generated Panel");
+    panel_members.emplace("rows", std::move(rows));
+    return panel;
 }
 
 RDB_JSON_VALUE RDB_REPORT_GEN_JSON::get_json_toc(const std::string& revision) const {

@@ -2,12 +2,16 @@
 // through the document (how it frees the tree, sizes its tables) must not
 // change what is stored. The expected digests are those of the archives the
 // reader wrote before it read the tree entry by entry.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "db/u2b2/test/u2b2_archive_sweep.h"
 #include "db/u2b2_generic/u2b2_generic_database_impl.h"
@@ -80,6 +84,90 @@ TEST(U2b2GenericJsonArchive, StoredArchivesAreThoseOfTheWholeTreeReader) {
         ASSERT_FALSE(bytes.empty()) << c.name;
         EXPECT_EQ(digest(bytes), c.expected) << c.name << " (" << bytes.size() << " bytes)";
     }
+}
+
+// The members of a map in any order, and with members the reader does not
+// use or that come twice (the first counts), store the same archive: the
+// rows are taken in the same order whatever the document's order. Each map
+// is read in a child forked before any of them is read, so that every one
+// interns its symbols into the same table (the archive's hashed tables
+// follow the symbols' ids, and so the order they were interned in).
+TEST(U2b2GenericJsonArchive, MemberOrderDoesNotChangeTheArchive) {
+    const FIO_TEMP_DIR dir("u2b2_generic_json_order");
+    const std::string bcm_name = R"("bcm_name": "Pad_Block")";
+    const std::string atom_type = R"("atom_type": "io_obuf")";
+    const std::string basic_type = R"("atom_basic_type": "io_pad")";
+    const std::string parameters = R"("parameters": [
+    {"top_level_bcm": "Top", "atom": {"location": "X1Y2", "name": "y", "type": "x", "value": "v"},
+     "bcm": {"block": "a/b", "name": "Mode", "value": "On", "type": "enum"}},
+    {"top_level_bcm": "Top_2", "atom": {"location": "X3Y2", "name": "z", "type": "x", "value": ""},
+     "bcm": {"block": "a/c", "name": "Bits", "value": "0101", "type": "bitvec"}},
+    {"top_level_bcm": "Top", "atom": {"location": "X1Y2", "name": "w", "type": "u", "value": 7},
+     "bcm": {"block": "d", "name": "Mode_2", "value": "Off", "type": "enum"}}])";
+    const std::string ports = R"("ports": {
+    "a": {"top_level_bcm": "Top_3", "atom": {"location": "L", "direction": "in", "name": "datain", "index": 3},
+          "timing": {"name": "t_in", "block": "p/q"}, "top_level": {"name": "pin"}},
+    "b": {"top_level_bcm": "Top", "atom": {"location": "L2", "direction": "out", "name": "q", "index": "4"},
+          "timing": {"name": "t_out", "block": "p/r"}}})";
+    const std::string unused = R"("unused": [{"top_level_bcm": "Top_4", "atom_location": "L",
+    "bcm": [{"block": "e", "name": "n", "type": "enum", "value": "v2"},
+            {"block": "e/f", "name": "m", "type": "bitvec", "value": "1"}]}])";
+    const std::string blocks = R"("blocks_to_solve": [{"top_level_bcm": "Top_5", "blocks": ["g/h", "i"]}])";
+    const std::string extra = R"("comment": [{"top_level_bcm": "Never", "blocks": ["never/read"]}])";
+    const std::string second_parameters = R"("parameters": [
+    {"top_level_bcm": "Never", "atom": {"location": "N", "name": "n", "type": "n", "value": "n"},
+     "bcm": {"block": "never", "name": "Never", "value": "Never", "type": "enum"}}])";
+    const auto map = [](const std::vector<std::string>& members) {
+        std::string text = "{";
+        for (const std::string& member : members) text += (text.size() > 1 ? ",\n" : "\n") + member;
+        return text + "\n}\n";
+    };
+    std::vector<std::string> maps = {
+        map({bcm_name, atom_type, basic_type, parameters, ports, unused, blocks}),
+        map({parameters, ports, unused, blocks, bcm_name, atom_type, basic_type}),
+        map({blocks, unused, ports, basic_type, parameters, atom_type, bcm_name}),
+        map({bcm_name, parameters, atom_type, ports, extra, basic_type, unused, blocks}),
+        map({extra, bcm_name, atom_type, basic_type, parameters, R"("bcm_name": "Never")", ports, unused, blocks,
+             second_parameters}),
+    };
+    // A generated map with its members in reverse order.
+    const std::string generated = u2b2_generic_test_json_map(2u << 20);
+    std::vector<std::string> generated_members;
+    std::size_t from = 2;  // past "{\n"
+    for (const char* key : {"\"parameters\"", "\"ports\"", "\"unused\"", "\"blocks_to_solve\""}) {
+        const std::size_t at = generated.find(std::string("  ") + key, from);
+        ASSERT_NE(at, std::string::npos) << key;
+        generated_members.push_back(generated.substr(from, at - from - 2));  // without ",\n"
+        from = at;
+    }
+    generated_members.push_back(generated.substr(from, generated.rfind('}') - from - 1));
+    maps.push_back(generated);
+    maps.push_back(map({generated_members.rbegin(), generated_members.rend()}));
+    std::vector<std::uint64_t> archives;  // their digests
+    for (std::size_t i = 0; i < maps.size(); ++i) {
+        const std::string name = "map_" + std::to_string(i);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int code = 1;
+            try {
+                archive_of(dir, name, maps[i]);
+                code = 0;
+            } catch (...) {
+            }
+            std::fflush(nullptr);
+            _exit(code);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << name;
+        std::ifstream in(dir.at(name + ".ddb"), std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        ASSERT_FALSE(bytes.empty()) << name;
+        archives.push_back(digest(bytes));
+    }
+    for (std::size_t i = 1; i + 2 < archives.size(); ++i) EXPECT_EQ(archives[i], archives[0]) << "map " << i;
+    EXPECT_EQ(archives.back(), archives[archives.size() - 2]) << "the generated map";
 }
 
 // One 8-byte 0xFF over every offset of a stored mapping database: each read

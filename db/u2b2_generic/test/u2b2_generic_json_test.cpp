@@ -172,6 +172,64 @@ TEST_F(U2b2GenericJson, RefusedMapsPassTheLibrarysErrors) {
     EXPECT_EQ(db.m_attributes.at(bcm("Top")).at("X1Y2").at(param("X_Y")).size(), 1u);
 }
 
+// The rows are taken during the parse, but the errors are those of a walk
+// of the whole tree after it: a syntax error anywhere comes before a value
+// error, the first value error in the walk's order (not the document's) is
+// the one reported, posted once, and what the database holds after it is
+// what such a walk leaves.
+TEST_F(U2b2GenericJson, ErrorsComeInTheWalksOrder) {
+    namespace pt = boost::property_tree;
+    const auto read_errors = [&](const std::string& json, DATABASE_IMPL_IOSS& db) {
+        msg_capture_clear();
+        std::string thrown = "none";
+        try {
+            db.read_from_json(write(json));
+        } catch (const pt::json_parser::json_parser_error& e) {
+            thrown = "parse:" + std::to_string(e.line());
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+            thrown = e.what();
+            thrown = thrown.substr(thrown.find(".json: ") + 7);
+        }
+        std::size_t posted = 0;
+        for (const MSG_CAPTURED_MESSAGE& m : msg_capture_messages()) {
+            if (m.text.find("Cannot read") != std::string::npos) ++posted;
+        }
+        return thrown + " (" + std::to_string(posted) + " posted)";
+    };
+    const std::string good = parameter("v");
+    const std::string bad_type = parameter("v", "word");
+    const std::string bad_port = port("sideways", "1");
+    struct CASE {
+        const char* what;
+        std::string json;
+        const char* expected;
+    } const cases[] = {
+        {"a syntax error after a bad value", map_json("[" + bad_type + "]") + "\n,", "parse:2 (0 posted)"},
+        {"ports before parameters",
+         R"({"ports": [)" + bad_port + R"(], "bcm_name": "B", "atom_type": "t", "atom_basic_type": "io_pad",
+             "parameters": [)" +
+             good + "," + bad_type + R"(], "unused": [], "blocks_to_solve": []})",
+         "parameters[1].bcm.type: Invalid bcm attribute type 'word' (1 posted)"},
+        {"a bad value among good ones", map_json("[" + good + "," + good + "," + bad_type + "," + good + "]"),
+         "parameters[2].bcm.type: Invalid bcm attribute type 'word' (1 posted)"},
+        {"a missing list after a bad value", R"({"bcm_name": "B", "atom_type": "t", "atom_basic_type": "io_pad",
+             "ports": [)" + bad_port + R"(], "parameters": []})",
+         "ports[0].atom.direction: Invalid port direction 'sideways' (1 posted)"},
+    };
+    for (const CASE& c : cases) {
+        DATABASE_IMPL_IOSS db;
+        EXPECT_EQ(read_errors(c.json, db), c.expected) << c.what;
+    }
+    // An unused group failing at its second setting leaves its first one, once.
+    DATABASE_IMPL_IOSS db;
+    const std::string group = R"([{"top_level_bcm": "Top", "atom_location": "L", "bcm": [
+        {"block": "a", "name": "n", "type": "enum", "value": "v"},
+        {"block": "a", "name": "m", "type": "bitvec", "value": "12"}]}])";
+    EXPECT_EQ(read_errors(map_json("[" + good + "]", "[]", group, "[]"), db),
+              "unused[0].bcm[1].value: Invalid character seen in bit vector '12' (only 0 and 1) (1 posted)");
+    EXPECT_EQ(db.m_unused_attributes.at(bcm("Top")).at("L").size(), 1u);
+}
+
 // A map from a FIFO, which has no size, reads as from a file.
 TEST_F(U2b2GenericJson, FifoReadsLikeAFile) {
     const std::string fifo = m_dir.at("map_fifo.json");
