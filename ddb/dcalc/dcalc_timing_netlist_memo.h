@@ -151,11 +151,12 @@ class DCALC_PROPAGATION_MEMO {
     }
 
   private:
-    // The keys of one pin's points come one after another: a few thousand
-    // slots keep them apart.
-    static constexpr std::size_t CEFF_SLOTS = std::size_t(1) << 11;
-    static constexpr std::size_t NET_SLOTS = std::size_t(1) << 12;
-    static constexpr std::size_t TABLE_SLOTS = std::size_t(1) << 12;
+    // The keys of one pin's points come one after another (a few hundred at
+    // most): a thousand slots keep them apart and stay in the first-level
+    // cache's neighbourhood.
+    static constexpr std::size_t CEFF_SLOTS = std::size_t(1) << 9;
+    static constexpr std::size_t NET_SLOTS = std::size_t(1) << 10;
+    static constexpr std::size_t TABLE_SLOTS = std::size_t(1) << 10;
 
     struct CEFF_SLOT {
         CEFF_KEY m_key;

@@ -179,6 +179,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
     }
 
     for (std::size_t i = 0; i < src_points.size(); ++i) {
+        // The corner records of the points lie apart in the pool: the next
+        // ones are fetched while this one is worked on.
+        if (i + 2 < src_points.size()) __builtin_prefetch(src_points[i + 2].m_corners.begin());
         if (is_pulse_type(src_points[i].m_path_timing_type) &&
             (type == DCALC_TIMING_TYPE_CLEAR || type == DCALC_TIMING_TYPE_PRESET || type == DCALC_TIMING_TYPE_TCO)) {
             continue;
