@@ -11,7 +11,14 @@
 // walked per second, both benchmarks) and peak_MB (rise of the peak resident
 // memory over the first run against the resident size before it).
 //
-//     bench_dcalc_annotate [--size=N]
+// --dump_arcs=FILE writes, instead of timing, every arc that annotate_timing
+// returns over 1 and then 2 corners, in the order returned, each delay as a
+// hexadecimal float, and on blocks of at most 500 instances also with
+// detailed graphs (their node and arc counts; the graphs of larger blocks
+// are too large to keep): two builds' files are equal exactly when their
+// values are.
+//
+//     bench_dcalc_annotate [--size=N] [--dump_arcs=FILE]
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -208,6 +215,45 @@ void BM_levelised_lower_bound(benchmark::State& s) { run(s, "lower_bound", true)
 BENCHMARK(BM_annotate_timing)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_levelised_lower_bound)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 
+// Every arc's values, exactly (see --dump_arcs above); false when the block
+// did not build or the file cannot be written.
+bool dump_arcs(const std::string& file) {
+    const BLOCK* b = block();
+    if (b == nullptr) return false;
+    std::FILE* out = std::fopen(file.c_str(), "w");
+    if (out == nullptr) return false;
+    for (const bool detailed : {false, true}) {
+        if (detailed && dd_bench_size(100000) > 500) break;
+        for (const int corners : {1, 2}) {
+            std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist = make_netlist(*b, corners);
+            std::vector<DCALC_TIMING_ARC> arcs;
+            {
+                BENCH_QUIET_STDOUT quiet;
+                netlist->annotate_timing(arcs, detailed);
+            }
+            std::fprintf(out, "== corners %d detailed %d arcs %zu\n", corners, detailed ? 1 : 0, arcs.size());
+            for (const DCALC_TIMING_ARC& arc : arcs) {
+                std::fprintf(out, "%d %d %d %u", arc.src_pin.get_int_data(), arc.dst_pin.get_int_data(),
+                             static_cast<int>(arc.timing_type), static_cast<unsigned>(arc.transitions.get_bits()));
+                for (const DCALC_TIMING_ARC::CORNER_INFO& corner : arc.corners) {
+                    for (std::size_t k = 0; k < 8; ++k) std::fprintf(out, " %a", static_cast<double>(corner.delays[k]));
+                    if (corner.detailed_graph.m_graph) {
+                        const auto& graph = corner.detailed_graph.m_graph->m_graph;
+                        std::fprintf(out, " graph %zu %zu", graph.get_nodes().size(), graph.get_edges().size());
+                    }
+                }
+                std::fprintf(out, "\n");
+            }
+        }
+    }
+    return std::fclose(out) == 0;
+}
+
 }  // namespace
 
-DD_BENCH_MAIN();
+int main(int argc, char** argv) {
+    const std::string dump = dd_bench_detail::take_text_option(&argc, argv, "--dump_arcs=");
+    if (!dd_bench_detail::take_size_option(&argc, argv)) return 1;
+    if (!dump.empty()) return dump_arcs(dump) ? 0 : 1;
+    return dd_bench_detail::run_benchmarks(&argc, argv);
+}

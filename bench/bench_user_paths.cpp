@@ -40,7 +40,8 @@
 // smallest rows would take minutes in the sanitizer build).
 // --baseline_dir=DIR also runs the update and the module from another build
 // (DIR holds its design_db_tool, libplatform_fam.so, report_db_py.so and
-// report_db.py), as rows named "(baseline)", in the same run.
+// report_db.py), and the timing flow with DIR's libdelay_calc.so when DIR
+// holds one, as rows named "(baseline)", in the same run.
 //
 //     bench_user_paths [--size=N] [--baseline_dir=DIR] [--benchmark_filter=...]
 
@@ -431,7 +432,9 @@ step annotate_timing { set arcs [dcalc_tool $netlist-annotate_timing] }
 puts "ARCS [llength [dcalc_tool $arcs-get_arcs]]"
 )TCL";
 
-void BM_timing_flow(benchmark::State& state) {
+// `delay_calc`: the delay-calculation library the flow loads; `label`: the
+// row's name in its output.
+void timing_flow(benchmark::State& state, std::string const& delay_calc, std::string const& label) {
     auto const instances = std::size_t(state.range(0));
     std::string const lib = dd_bench_shared_data() + "/liberty/sky130hd_tt.lib.gz";
     if (!fs::exists(lib)) {
@@ -449,10 +452,9 @@ void BM_timing_flow(benchmark::State& state) {
         std::error_code error;
         fs::remove_all(work, error);
         fs::create_directories(work);
-        DD_CHILD_RUN const run =
-            dd_run_child({"tclsh8.6", (dir / "flow.tcl").string(), DD_PLATFORM_TCL_LIB, DD_DELAY_CALC_LIB, lib,
-                          (dir / "block.v").string(), (dir / "block.spef").string()},
-                         interpreter_environment(), work.string());
+        DD_CHILD_RUN const run = dd_run_child({"tclsh8.6", (dir / "flow.tcl").string(), DD_PLATFORM_TCL_LIB, delay_calc,
+                                               lib, (dir / "block.v").string(), (dir / "block.spef").string()},
+                                              interpreter_environment(), work.string());
         if (!dd_child_succeeded(state, run)) return;
         std::istringstream lines(run.m_output);
         std::string printed;
@@ -467,9 +469,14 @@ void BM_timing_flow(benchmark::State& state) {
                 printed += part;
             }
         }
-        dd_user_path_row(state, "timing_flow", double(instances), run.m_wall_seconds, run.m_peak_bytes);
+        dd_user_path_row(state, label, double(instances), run.m_wall_seconds, run.m_peak_bytes);
         std::printf("    steps (s):%s\n", printed.c_str());
     }
+}
+
+void BM_timing_flow(benchmark::State& state) { timing_flow(state, DD_DELAY_CALC_LIB, "timing_flow"); }
+void BM_timing_flow_baseline(benchmark::State& state) {
+    timing_flow(state, s_baseline_dir + "/libdelay_calc.so", "timing_flow (baseline)");
 }
 
 // ---------------------------------------------------------------- sizes
@@ -508,6 +515,8 @@ void register_rows() {
     }
     add("BM_rba_read", BM_rba_read, {{500000}, {2000000}, {8000000}}, {{n}});
     add("BM_timing_flow", BM_timing_flow, {{25000}, {100000}, {400000}}, {{n}});
+    if (!s_baseline_dir.empty() && fs::exists(s_baseline_dir + "/libdelay_calc.so"))
+        add("BM_timing_flow_baseline", BM_timing_flow_baseline, {{25000}, {100000}, {400000}}, {{n}});
 }
 
 }  // namespace

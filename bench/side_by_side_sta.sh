@@ -4,6 +4,8 @@
 # files (readers and build: see below). Front end and build: gcd_sky130hd of
 # the shared data and the generated block.
 #   bench/side_by_side_sta.sh [build dir, default build/release] [block size, default 100000] [runs, default 5]
+# Timing annotation also runs the user's flow beside sta on generated blocks
+# of each size of ANNOTATE_SIZES (default 25000 100000 400000; see below).
 # For `sta` it times read_verilog and link_design (after read_liberty, which is
 # not counted) inside the program, best of the runs, and reports the rise of
 # its peak resident memory over those two steps; for the front end it runs
@@ -266,6 +268,35 @@ TCL
       read -r ms peak <<< "$(sta_checks "$verilog" "$spef" "$sdc" "$name")"
       printf "sta  report_checks %-18s %10.2f ms %8.1f MB\n" "$name" "${ms:-0}" "${peak:-0}"
     done
+    # The user's flow (bench_user_paths BM_timing_flow: read_lib ... annotate_timing
+    # in a tclsh child) beside sta's report_checks on the same generated block,
+    # at each size of ANNOTATE_SIZES (default 25000 100000 400000; one run of
+    # sta from 100,000 on). A size of 400,000 or more runs only with at least
+    # 10 GB available (its flow takes about 8.5 GB).
+    flow="$build/bench/bench_user_paths"
+    if [ -x "$flow" ] && [ -x "$build/bench/bench_vfx" ]; then
+      echo "== annotate_timing of the flow beside sta report_checks on the generated blocks (s)"
+      for n in ${ANNOTATE_SIZES:-25000 100000 400000}; do
+        if [ "$n" -ge 400000 ]; then
+          avail_gb=$(awk '/MemAvailable/ { printf "%d", $2 / 1048576 }' /proc/meminfo)
+          if [ "$avail_gb" -lt 10 ]; then echo "   $n: skipped, ${avail_gb} GB available"; continue; fi
+        fi
+        ours="$("$flow" --size="$n" --benchmark_filter="^BM_timing_flow/$n/" 2> /dev/null |
+          sed -n 's/.* annotate_timing \([0-9.]*\).*/\1/p' | head -1)"
+        bdir="$atmp/block_$n"
+        mkdir -p "$bdir"
+        "$build/bench/bench_vfx" --size="$n" --write_block="$bdir" > /dev/null
+        sta_runs="$runs"
+        [ "$n" -ge 100000 ] && sta_runs=1
+        read -r ms peak <<< "$(runs="$sta_runs" sta_checks "$bdir/block.v" "$bdir/block.spef" "$atmp/block.sdc" block)"
+        awk -v n="$n" -v ours="${ours:-0}" -v ms="${ms:-0}" -v peak="${peak:-0}" 'BEGIN {
+          sta = ms / 1000.0;
+          printf "%7d instances: annotate_timing %8.2f s | sta report_checks %8.2f s %8.1f MB", n, ours, sta, peak;
+          if (ours > 0) printf " (sta/ours x%.2f)", sta / ours;
+          printf "\n" }'
+        rm -rf "$bdir"
+      done
+    fi
   else
     echo "   sta is not installed: ours only"
   fi

@@ -103,6 +103,24 @@ void DCALC_TIMING_DELAY_DATA::propagate_waveforms(std::vector<KSPC_WAVEFORM>& ou
     }
 }
 
+bool DCALC_TIMING_DELAY_DATA::uses_tables(const std::vector<KSPC_WAVEFORM>& input_waveforms) const {
+    if (!input_waveforms.empty()) return false;
+    if (!s_enable_ccs_propagation.get()) return true;
+    return std::none_of(m_delays.begin(), m_delays.end(),
+                        [](const ENTRY& e) { return e.first.comp == DELAY_COMPONENT_OUTPUT_CURRENT; });
+}
+
+void DCALC_TIMING_DELAY_DATA::get_table_delay_and_slew(DCALC_MIN_MAX_ENUM lookup_min_max,
+                                                       DCALC_TRANSITION_TIME_NS input_transition,
+                                                       DCALC_CAPACITANCE_PF capacitance,
+                                                       DCALC_WAVEFORM_TYPE_ENUM lookup_wave, float& delay,
+                                                       float& slew) const {
+    delay = get_reduced_data(DELAY_COMPONENT_DELAY, lookup_min_max, input_transition, capacitance, lookup_wave);
+    slew = get_reduced_data(DELAY_COMPONENT_SLEW, lookup_min_max, input_transition, capacitance, lookup_wave);
+    if (!is_set(slew)) slew = input_transition;
+    if (slew < 0.0f && slew > 0.001f * s_negative_slew_threshold_ps) slew = 0.0f;
+}
+
 void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_MAX_ENUM min_max,
                                               DCALC_TRANSITION_TIME_NS input_transition,
                                               const std::vector<KSPC_WAVEFORM>& input_waveforms,
@@ -160,10 +178,7 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
                             get_waveform_string(output_wave), double(input_transition), double(delay), double(slew));
         }
     } else {
-        delay = get_reduced_data(DELAY_COMPONENT_DELAY, lookup_min_max, input_transition, capacitance, lookup_wave);
-        slew = get_reduced_data(DELAY_COMPONENT_SLEW, lookup_min_max, input_transition, capacitance, lookup_wave);
-        if (!is_set(slew)) slew = input_transition;
-        if (slew < 0.0f && slew > 0.001f * s_negative_slew_threshold_ps) slew = 0.0f;
+        get_table_delay_and_slew(lookup_min_max, input_transition, capacitance, lookup_wave, delay, slew);
     }
 
     corner.m_delay.get(min_max, output_wave) = delay;

@@ -91,6 +91,15 @@ class DCALC_TIMING_DELAY_DATA : public PDB_OBJECT {
                          const std::vector<KSPC_WAVEFORM>& input_waveforms, DCALC_CAPACITANCE_PF capacitance,
                          DCALC_WAVEFORM_TYPE_ENUM output_wave, DCALC_MIN_MAX_ENUM lookup_min_max,
                          DCALC_WAVEFORM_TYPE_ENUM lookup_wave, int icorner, float full_swing) const;
+    // Whether propagate_delay takes its delay and slew from the tables, for
+    // these input waveforms: no output-current waveform is made and none is
+    // given.
+    bool uses_tables(const std::vector<KSPC_WAVEFORM>& input_waveforms) const;
+    // The delay and slew propagate_delay then writes, before its check of a
+    // negative slew.
+    void get_table_delay_and_slew(DCALC_MIN_MAX_ENUM lookup_min_max, DCALC_TRANSITION_TIME_NS input_transition,
+                                  DCALC_CAPACITANCE_PF capacitance, DCALC_WAVEFORM_TYPE_ENUM lookup_wave, float& delay,
+                                  float& slew) const;
 
     // The delay and slew entries as a JSON array of objects "type",
     // "use_for_min", "use_for_max", "delay" (the value's own object); other

@@ -21,6 +21,7 @@
 #include "ddb/dcalc/dcalc_edge_iterator.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_timing_netlist_memo.h"
 #include "ddb/dcalc/dcalc_timing_netlist_points.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
 #include "platform/cfg/cfg.h"
@@ -251,9 +252,16 @@ void DCALC_TIMING_NETLIST_IMPL::annotate_timing_bfs_propagation(std::vector<DCAL
     std::vector<DCALC_PORT_ID>().swap(current_path);
     if (s_enable_detailed_profiling) tock("IDENTIFY CONSTRAINED");
 
-    // 4. Delay propagation, in passes.
+    // 4. Delay propagation, in passes, each with an empty memo.
     if (s_enable_detailed_profiling) tick();
+    m_propagation_memo = std::make_unique<DCALC_PROPAGATION_MEMO>();
+    // Dropped however the passes end: nothing outside them may use it.
+    struct DROP_MEMO {
+        std::unique_ptr<DCALC_PROPAGATION_MEMO>& m_memo;
+        ~DROP_MEMO() { m_memo.reset(); }
+    } drop_memo{m_propagation_memo};
     for (int pass = 0; pass < ccs_passes(); ++pass) {
+        m_propagation_memo->clear();
         const PIN_MAP<unsigned int> saved_parents = num_parents_left;
         const std::vector<DCALC_TIMING_CYCLE_INFO> saved_cycles = cycle_infos;
         arcs.clear();
@@ -281,6 +289,7 @@ void DCALC_TIMING_NETLIST_IMPL::annotate_timing_bfs_propagation(std::vector<DCAL
         cycle_infos = saved_cycles;
         if (s_debug_ccs) msg_vdebug_impl(MSG_D_LEVEL_2, "Completed CCS annotation pass %d", pass);
     }
+    m_propagation_memo.reset();
     if (s_enable_detailed_profiling) tock("DELAY PROPAGATION");
 
     // 5. Constraint propagation.

@@ -17,6 +17,7 @@
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_timing_netlist_memo.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/mem/mem_initializer.h"
@@ -386,6 +387,31 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
             if (s_debug_ceff_division) msg_vdebug_impl(MSG_D_LEVEL_2, "\tCeff After: %s", ceff.to_string().c_str());
         }
     }
+}
+
+void DCALC_TIMING_NETLIST_IMPL::get_arc_effective_net_cap(const DCALC_TIMING_PIN_HANDLE* driver,
+                                                          const TRANSITION_DATA& itt, const DCALC_TIMING_EDGE_DATA* arc,
+                                                          CDB_UNATENESS_ENUM unateness, CAPACITANCE_DATA& ceff,
+                                                          TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs,
+                                                          int icorner) {
+    ceff = CAPACITANCE_DATA(0.0f);
+    mvs.reset();
+    // The debug messages of the computation are printed for every call.
+    const bool memo = m_propagation_memo && !s_moded_caps_debug_info && !s_debug_ceff_division &&
+                      !s_enable_slew_cap_debug && !s_debug_ccs.get();
+    if (!memo) {
+        get_effective_net_cap(driver, itt, arc, unateness, ceff, mvs, icorner);
+        return;
+    }
+    const DCALC_PROPAGATION_MEMO::CEFF_KEY key = DCALC_PROPAGATION_MEMO::ceff_key(
+        driver->m_pin_inst_id.get_int_data(), icorner, arc, static_cast<int>(unateness), itt);
+    if (const DCALC_PROPAGATION_MEMO::CEFF_VALUE* hit = m_propagation_memo->find_ceff(key)) {
+        ceff = hit->m_ceff;
+        mvs = hit->m_mvs;
+        return;
+    }
+    get_effective_net_cap(driver, itt, arc, unateness, ceff, mvs, icorner);
+    m_propagation_memo->store_ceff(key, ceff, mvs);
 }
 
 void DCALC_TIMING_NETLIST_IMPL::get_input_cap(const DCALC_PORT_ID& port, TDB_CAP& out, int icorner) const {

@@ -89,6 +89,8 @@
 #include "tsm/tdb/tdb_detailed_timing_graph.h"
 
 class DCALC_PER_CORNER_TIMING_MODULES;
+class DCALC_PROPAGATION_MEMO;
+class DCALC_TIMING_DELAY_DATA;
 class DCALC_TIMING_EDGE_DATA;
 struct DCALC_TIMING_EDGE_RELATIVE_HANDLE;
 struct TDB_SLEW;
@@ -335,6 +337,14 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     void get_effective_net_cap(const DCALC_TIMING_PIN_HANDLE* driver, const TRANSITION_DATA& itt,
                                const DCALC_TIMING_EDGE_DATA* arc, CDB_UNATENESS_ENUM unateness, CAPACITANCE_DATA& ceff,
                                TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs, int icorner) const;
+    // The same for the driver of a cell arc during an annotation pass: `ceff`
+    // and `mvs` are set from the pass's memo when the driver, arc, corner and
+    // input transitions were seen before, else computed (from a zero `ceff`
+    // and no `mvs`) and kept.
+    void get_arc_effective_net_cap(const DCALC_TIMING_PIN_HANDLE* driver, const TRANSITION_DATA& itt,
+                                   const DCALC_TIMING_EDGE_DATA* arc, CDB_UNATENESS_ENUM unateness,
+                                   CAPACITANCE_DATA& ceff, TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs,
+                                   int icorner);
     void get_input_cap(const DCALC_PORT_ID& port, TDB_CAP& out, int icorner) const override;
 
     // ============================================================ timing points
@@ -531,6 +541,14 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
                          PIN_MAP<std::vector<DCALC_TIMING_POINT>>* constraint_points,
                          const DCALC_TIMING_POINT* data_in_pt);
 
+    // Writes slot (mm, out) of the point's corner from the arc's data, as
+    // the data's propagate_delay does (looked up under (mm, table_wave)),
+    // taking a plain table lookup from the pass's memo when it holds it.
+    void evaluate_arc(const DCALC_TIMING_DELAY_DATA& arc, DCALC_TIMING_POINT& pt, DCALC_MIN_MAX_ENUM mm,
+                      DCALC_TRANSITION_TIME_NS transition, const std::vector<KSPC_WAVEFORM>& waveforms,
+                      DCALC_CAPACITANCE_PF load, DCALC_WAVEFORM_TYPE_ENUM out, DCALC_WAVEFORM_TYPE_ENUM table_wave,
+                      int icorner, float vcc);
+
     // --- net delays (dcalc_timing_netlist_net_delay.cpp)
     // Hands the driver's points to the receiver of one net edge, marking
     // them as owing the net's delay; `move` on the driver's last fan-out.
@@ -578,6 +596,9 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     std::vector<CORNER_INFO> m_corners;
     PIN_MAP<std::vector<DCALC_TIMING_POINT>> m_timing_points;
     std::unique_ptr<DCALC_TIMING_POINT::POOL> m_timing_point_pool;
+    // The memo of the effective capacitances and net delays of the running
+    // annotation pass; null outside annotate_timing.
+    std::unique_ptr<DCALC_PROPAGATION_MEMO> m_propagation_memo;
     DCALC_NETLIST_PARSER m_debug_info;
     bool m_is_wyvernel = false;
     bool m_capacitance_mode = false;

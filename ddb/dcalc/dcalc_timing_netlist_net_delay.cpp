@@ -9,6 +9,8 @@
 // waveforms, the multi-voltage-source response for drivers with such values,
 // and otherwise the Elmore and ramp formula.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +22,7 @@
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_timing_netlist_memo.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
@@ -246,6 +249,18 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
                     }
                 } else if (in.m_ceff_mvs && DELAYS::is_valid(in.m_ceff_mvs->m_driver_resistance.get(mm, wave))) {
                     net.get_net_mvs_response(delay, transition, *in.m_ceff_mvs, moded_caps, mm, wave);
+                } else if (m_propagation_memo) {
+                    DCALC_PROPAGATION_MEMO::NET_KEY key;
+                    key.m_net = pin->m_net_id;
+                    key.m_source = source.get_int_data();
+                    key.m_destination = destination.get_int_data();
+                    key.m_corner = c;
+                    key.m_slot = static_cast<std::int32_t>(mm) * 2 + static_cast<std::int32_t>(wave);
+                    key.m_itt = std::bit_cast<std::uint32_t>(itt);
+                    if (!m_propagation_memo->find_net(key, delay, transition)) {
+                        net.get_net_delay_and_transition(delay, transition, itt, mm, wave);
+                        m_propagation_memo->store_net(key, delay, transition);
+                    }
                 } else {
                     net.get_net_delay_and_transition(delay, transition, itt, mm, wave);
                 }

@@ -85,6 +85,9 @@ void dcalc_merge_timing_points(std::vector<DCALC_TIMING_POINT>& points) {
     std::size_t representative = 0;
     bool any_merged = false;
     for (std::size_t i = 1; i < points.size(); ++i) {
+        // The corner records lie apart in the pool: the next ones are
+        // fetched while this one is merged.
+        if (i + 2 < points.size()) __builtin_prefetch(points[i + 2].m_corners.begin());
         if (points[i] == points[representative]) {
             points[representative].union_data(points[i]);
             points[i].m_src_pin = DCALC_PORT_ID();

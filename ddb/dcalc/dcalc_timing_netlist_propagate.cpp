@@ -9,7 +9,9 @@
 // from the clock point (and the data point of another source) and store the
 // result in the caller's table of constraint points.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +24,7 @@
 #include "ddb/dcalc/dcalc_timing_modifier.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_timing_netlist_memo.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -90,6 +93,39 @@ void combine_constraint(DCALC_TIMING_NETLIST_IMPL& netlist, DCALC_TIMING_POINT& 
 
 }  // namespace
 
+// ================================================================ one table lookup
+void DCALC_TIMING_NETLIST_IMPL::evaluate_arc(const DCALC_TIMING_DELAY_DATA& arc, DCALC_TIMING_POINT& pt,
+                                             DCALC_MIN_MAX_ENUM mm, DCALC_TRANSITION_TIME_NS transition,
+                                             const std::vector<KSPC_WAVEFORM>& waveforms, DCALC_CAPACITANCE_PF load,
+                                             DCALC_WAVEFORM_TYPE_ENUM out, DCALC_WAVEFORM_TYPE_ENUM table_wave,
+                                             int icorner, float vcc) {
+    // The memo serves the plain table lookups; waveforms, a negative input
+    // transition and a negative slew (with its checks) take the full path.
+    if (m_propagation_memo && transition >= 0.0f && arc.uses_tables(waveforms)) {
+        DCALC_PROPAGATION_MEMO::TABLE_KEY key;
+        key.m_data = &arc;
+        key.m_min_max = static_cast<std::int32_t>(mm);
+        key.m_wave = static_cast<std::int32_t>(table_wave);
+        key.m_itt = std::bit_cast<std::uint32_t>(transition);
+        key.m_load = std::bit_cast<std::uint32_t>(load);
+        float delay = 0.0f;
+        float slew = 0.0f;
+        if (!m_propagation_memo->find_table(key, delay, slew)) {
+            arc.get_table_delay_and_slew(mm, transition, load, table_wave, delay, slew);
+            m_propagation_memo->store_table(key, delay, slew);
+        }
+        if (!(slew < 0.0f)) {
+            DCALC_TIMING_POINT::CORNER_INFO& corner = pt.m_corners[static_cast<std::size_t>(icorner)];
+            DCALC_CHECK_IN("ddb/dcalc/dcalc_timing_edge_data", !corner.m_delay.is_valid(mm, out),
+                           "!pt.m_corners[icorner].m_delay(min_max, output_wave).is_valid()");
+            corner.m_delay.get(mm, out) = delay;
+            corner.m_out_transition.get(mm, out) = slew;
+            return;
+        }
+    }
+    arc.propagate_delay(pt, mm, transition, waveforms, load, out, mm, table_wave, icorner, vcc);
+}
+
 // ================================================================ dispatch of one edge
 void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated, DCALC_DETAILED_TIMING_PARMS& parms,
                                                  bool propagate_net, POINTS* constraint_points) {
@@ -143,6 +179,9 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
     }
 
     for (std::size_t i = 0; i < src_points.size(); ++i) {
+        // The corner records of the points lie apart in the pool: the next
+        // ones are fetched while this one is worked on.
+        if (i + 2 < src_points.size()) __builtin_prefetch(src_points[i + 2].m_corners.begin());
         if (is_pulse_type(src_points[i].m_path_timing_type) &&
             (type == DCALC_TIMING_TYPE_CLEAR || type == DCALC_TIMING_TYPE_PRESET || type == DCALC_TIMING_TYPE_TCO)) {
             continue;
@@ -322,7 +361,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
 
         CAPACITANCE_DATA load(0.0f);
         if (constraint_points == nullptr) {
-            get_effective_net_cap(dst, input_transition, edge_data, unateness, load, corner.m_ceff_mvs, c);
+            get_arc_effective_net_cap(dst, input_transition, edge_data, unateness, load, corner.m_ceff_mvs, c);
             if (has_receiver_cap(*edge_data)) {
                 m_corners[ci]
                     .m_pin_caps.insert_impl(dst->m_pin_inst_id, CAPACITANCE_DATA())
@@ -367,7 +406,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
             }
             dump_debug_information_to_file(src->m_pin_inst_id, dst->m_pin_inst_id, mm, in, out, edge_transitions,
                                            edge_timing_type, transition, second);
-            arc.propagate_delay(pt, mm, transition, *waveforms, second, out, mm, table_wave, c, vcc);
+            evaluate_arc(arc, pt, mm, transition, *waveforms, second, out, table_wave, c, vcc);
             if (constraint) corner.m_out_transition.get(mm, out) = transition;
         };
 
