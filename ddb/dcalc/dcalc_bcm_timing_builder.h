@@ -45,6 +45,7 @@ class DCALC_TIMING_DELAY_TYPE;
 class DCALC_TIMING_DELAY_FLOAT;
 class DCALC_TIMING_DELAY_LIB_ARRAY;
 class DCALC_TIMING_DELAY_WAVEFORM_ARRAY;
+class DCALC_SPEF_ENTRY_SCOPE;
 
 // One index of a table template: the variable's name and the breakpoints
 // the template lists for it (as written, unscaled).
@@ -217,7 +218,8 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // Turns every SPEF entry into RC elements of the per-corner nets, once per
     // instance of the SPEF's cell.
     bool add_net_details() const;
-    bool add_net_detail(const DCALC_LIBERTY_LEAF_STRING* group, const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    // One entry: the group the walk stands on, read in its scope.
+    bool add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope) const;
 
     // ---------------------------------------------- parasitics and net details end
 

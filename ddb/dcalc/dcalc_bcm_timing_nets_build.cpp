@@ -278,4 +278,9 @@ void DCALC_TIMING_WIRE_BUILDER::calculate_parameters(const DCALC_PER_CORNER_TIMI
         pcm->get_timing_modules()->get_bcm_traits().has_trait(DCALC_TRAIT_SUPPORTS_HIGH_ACCURACY_NET_ANNOTATION) &&
         largest >= static_cast<float>(s_minimum_elmore_delay_for_high_accuracy_ps.get()) * 0.001f;
     net.set_pi_model_elmore_delays(values);
+    // The engine circuits the moments were computed on go with the build: a
+    // later computation makes its own on first use, as on a model loaded
+    // from its archive (a circuit per driver of every net would otherwise
+    // stay for the life of the model).
+    net.m_net_details->m_circuits.reset();
 }
