@@ -216,10 +216,15 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // MSG_READ_ERROR_EXCEPTION (dcalc_read_failed).
     bool load_spef(const char* file_name);
     // Turns every SPEF entry into RC elements of the per-corner nets, once per
-    // instance of the SPEF's cell.
-    bool add_net_details() const;
+    // instance of the SPEF's cell, then empties the SPEF tree (the nets'
+    // builders hold what it gave) and builds the nets.
+    bool add_net_details();
     // One entry: the group the walk stands on, read in its scope.
     bool add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope) const;
+    // Empties a store of the readers whose contents the build has taken (a
+    // block's parse trees are as large as the model made from them): the
+    // store stays, as a freshly made one.
+    static void release_reader_store(DCALC_LIBERTY_DB_MGR& store);
 
     // ---------------------------------------------- parasitics and net details end
 

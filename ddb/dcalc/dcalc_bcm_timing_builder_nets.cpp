@@ -93,11 +93,14 @@ class DCALC_SPEF_ENTRY_SCOPE {
     const DCALC_LIBERTY_LEAF_STRING* group() const { return m_groups.back(); }
 
     bool exists(const char* name) const { return holder(name) != nullptr; }
-    // The single value of the attribute in scope.
-    DCALC_LIBERTY_KEY_VALUE only(const char* name) const {
+    // The single value of the attribute in scope (in the tree).
+    const DCALC_LIBERTY_KEY_VALUE& only(const char* name) const {
         const DCALC_LIBERTY_LEAF_STRING* holding = holder(name);
-        // An absent name: the walk's lookup on the root, and its failure.
-        if (holding == nullptr) return m_keys[name].get_only_leaf();
+        if (holding == nullptr) {
+            // An absent name: the walk's lookup on the root, and its failure.
+            (void)m_keys[name].get_only_leaf();
+            DCALC_FAIL("No matching string value was found");
+        }
         return holding->get_only_value(name);
     }
     const std::string& text(const char* name) const { return only(name).m_value->get_string(); }
@@ -136,7 +139,7 @@ class DCALC_SPEF_ENTRY_KEYS {
   public:
     struct KEY {
         const DCALC_LIBERTY_LEAF_STRING* m_group;
-        DCALC_LIBERTY_KEY_VALUE m_scope[3];  // cell, net, delay_type
+        const DCALC_LIBERTY_KEY_VALUE* m_scope[3];  // cell, net, delay_type
     };
 
     // False when an equal key is held already.
@@ -162,7 +165,7 @@ class DCALC_SPEF_ENTRY_KEYS {
             out += kv.m_value->get_string();
             out += '}';
         };
-        for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_scope) add(kv);
+        for (const DCALC_LIBERTY_KEY_VALUE* kv : key.m_scope) add(*kv);
         for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_group->m_key_values)
             if (!is_value(kv)) add(kv);
         return out;
@@ -178,7 +181,7 @@ class DCALC_SPEF_ENTRY_KEYS {
         const auto add = [&h](const DCALC_LIBERTY_KEY_VALUE& kv) {
             h = combine(h, combine(combine(0, kv.m_key->get_hash()), kv.m_value->get_hash()));
         };
-        for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_scope) add(kv);
+        for (const DCALC_LIBERTY_KEY_VALUE* kv : key.m_scope) add(*kv);
         for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_group->m_key_values)
             if (!is_value(kv)) add(kv);
         // Spread the low bits the table indexes by.
@@ -189,7 +192,7 @@ class DCALC_SPEF_ENTRY_KEYS {
             return same_text(x.m_key, y.m_key) && same_text(x.m_value, y.m_value);
         };
         for (int i = 0; i < 3; ++i)
-            if (!same(a.m_scope[i], b.m_scope[i])) return false;
+            if (!same(*a.m_scope[i], *b.m_scope[i])) return false;
         const auto& x = a.m_group->m_key_values;
         const auto& y = b.m_group->m_key_values;
         std::size_t i = 0, j = 0;
@@ -336,7 +339,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
 
 // ---------------------------------------------------------------- net details
 
-bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
+bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BUILD ADD NET DETAILS");
     bool result = true;
     DCALC_SPEF_ENTRY_KEYS entry_keys;
@@ -350,8 +353,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
             if (net_group || group->leaf_exists("node")) {
                 DCALC_CHECK(scope.exists("cell") && scope.exists("net") && scope.exists("delay_type"),
                             "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")");
-                const DCALC_SPEF_ENTRY_KEYS::KEY key{group,
-                                                     {scope.only("cell"), scope.only("net"), scope.only("delay_type")}};
+                const DCALC_SPEF_ENTRY_KEYS::KEY key{
+                    group, {&scope.only("cell"), &scope.only("net"), &scope.only("delay_type")}};
                 if (!entry_keys.insert(key)) {
                     set_di_rule_status(false, DUPLICATE_ENTRY_RULE, true);
                     DCALC_FAIL(ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s",
@@ -362,6 +365,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
             if ((group->m_children.empty() || net_group) && !add_net_detail(scope)) result = false;
         }
     }
+    // The nets' builders hold what the tree gave them.
+    release_reader_store(m_spef_db);
     m_timing_model->generate_detailed_nets();
     return result;
 }

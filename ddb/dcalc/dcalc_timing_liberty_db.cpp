@@ -712,7 +712,7 @@ DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
     return only;
 }
 
-DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_value(const char* name) const {
+const DCALC_LIBERTY_KEY_VALUE& DCALC_LIBERTY_LEAF_STRING::get_only_value(const char* name) const {
     // The attributes of `name` in order, checked as `find_only_leaf` checks
     // the entry gathering them.
     const DCALC_LIBERTY_KEY_VALUE* first = nullptr;

@@ -589,7 +589,7 @@ class DCALC_LIBERTY_LEAF_STRING {
     // The single value of this group's own attribute `name`, as
     // `get_leaf(name)->get_only_leaf()` gives it, without making a lookup
     // entry (a walk that reads a few values of each of millions of groups).
-    DCALC_LIBERTY_KEY_VALUE get_only_value(const char* name) const;
+    const DCALC_LIBERTY_KEY_VALUE& get_only_value(const char* name) const;
     float get_float_value(int index) const;
     bool get_float_array(std::vector<float>& out) const;
     // Appends "{key=value}" for every attribute in order.
