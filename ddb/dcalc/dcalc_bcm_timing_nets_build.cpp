@@ -185,7 +185,7 @@ void DCALC_TIMING_WIRE_BUILDER::build_net(const DCALC_PER_CORNER_TIMING_MODULES*
         if (print_build_time_warnings()) {
             std::printf("[WARNING] Net #%d has inconsistent total capacitance: *D_NET = %s and *CAP = %s:\n", m_net_id,
                         declared.to_string().c_str(), summed.to_string().c_str());
-            for (const auto& [name, node] : m_node_name_to_id) {
+            for (const auto& [name, node] : get_node_names()) {
                 std::printf("\t%s %s\n", name.c_str(),
                             DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>(m_nodes[node]).to_string().c_str());
             }
