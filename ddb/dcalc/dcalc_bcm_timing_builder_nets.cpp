@@ -10,7 +10,9 @@
 // full name of a net is the instance's name, "/" and the SPEF net name.
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <set>
 #include <stdexcept>
@@ -133,18 +135,22 @@ std::uint32_t combine(std::uint32_t seed, std::uint32_t v) {
 // then its own attributes without its values, in order: two entries that
 // differ only in their values collide. A key is kept as the entry's group
 // and the three attributes in scope (the tree does not change while the
-// keys are held), in an open-addressing table of indices into them, so an
-// entry costs a few dozen bytes, not a group of its own.
+// keys are held), the entries of one net sharing them, in an
+// open-addressing table of indices into them: an entry costs some twenty
+// bytes, not a group of its own.
 class DCALC_SPEF_ENTRY_KEYS {
   public:
+    using SCOPE = std::array<const DCALC_LIBERTY_KEY_VALUE*, 3>;  // cell, net, delay_type
     struct KEY {
         const DCALC_LIBERTY_LEAF_STRING* m_group;
-        const DCALC_LIBERTY_KEY_VALUE* m_scope[3];  // cell, net, delay_type
+        const SCOPE* m_scope;
     };
 
     // False when an equal key is held already.
-    bool insert(const KEY& key) {
-        if (2 * (m_keys.size() + 1) > m_slots.size()) grow();
+    bool insert(const DCALC_LIBERTY_LEAF_STRING* group, const SCOPE& scope) {
+        if (m_scopes.empty() || m_scopes.back() != scope) m_scopes.push_back(scope);
+        const KEY key{group, &m_scopes.back()};
+        if (4 * (m_keys.size() + 1) > 3 * m_slots.size()) grow();
         const std::size_t mask = m_slots.size() - 1;
         for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
             if (m_slots[i] == 0) {
@@ -155,8 +161,9 @@ class DCALC_SPEF_ENTRY_KEYS {
             if (equal(m_keys[m_slots[i] - 1], key)) return false;
         }
     }
-    // The key as the text of a group: "{cell=...}{net=...}...".
-    static std::string text(const KEY& key) {
+    // The key of group and scope as the text of a group: "{cell=...}{net=...}...".
+    static std::string text(const DCALC_LIBERTY_LEAF_STRING* group, const SCOPE& scope) {
+        const KEY key{group, &scope};
         std::string out;
         const auto add = [&out](const DCALC_LIBERTY_KEY_VALUE& kv) {
             out += '{';
@@ -165,7 +172,7 @@ class DCALC_SPEF_ENTRY_KEYS {
             out += kv.m_value->get_string();
             out += '}';
         };
-        for (const DCALC_LIBERTY_KEY_VALUE* kv : key.m_scope) add(*kv);
+        for (const DCALC_LIBERTY_KEY_VALUE* kv : *key.m_scope) add(*kv);
         for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_group->m_key_values)
             if (!is_value(kv)) add(kv);
         return out;
@@ -181,7 +188,7 @@ class DCALC_SPEF_ENTRY_KEYS {
         const auto add = [&h](const DCALC_LIBERTY_KEY_VALUE& kv) {
             h = combine(h, combine(combine(0, kv.m_key->get_hash()), kv.m_value->get_hash()));
         };
-        for (const DCALC_LIBERTY_KEY_VALUE* kv : key.m_scope) add(*kv);
+        for (const DCALC_LIBERTY_KEY_VALUE* kv : *key.m_scope) add(*kv);
         for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_group->m_key_values)
             if (!is_value(kv)) add(kv);
         // Spread the low bits the table indexes by.
@@ -192,7 +199,7 @@ class DCALC_SPEF_ENTRY_KEYS {
             return same_text(x.m_key, y.m_key) && same_text(x.m_value, y.m_value);
         };
         for (int i = 0; i < 3; ++i)
-            if (!same(*a.m_scope[i], *b.m_scope[i])) return false;
+            if (!same(*(*a.m_scope)[i], *(*b.m_scope)[i])) return false;
         const auto& x = a.m_group->m_key_values;
         const auto& y = b.m_group->m_key_values;
         std::size_t i = 0, j = 0;
@@ -207,6 +214,8 @@ class DCALC_SPEF_ENTRY_KEYS {
     }
     void grow() {
         std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * m_slots.size()), 0);
+        m_slots.clear();
+        m_slots.shrink_to_fit();
         const std::size_t mask = slots.size() - 1;
         for (std::size_t k = 0; k < m_keys.size(); ++k) {
             std::size_t i = hash(m_keys[k]) & mask;
@@ -216,7 +225,9 @@ class DCALC_SPEF_ENTRY_KEYS {
         m_slots = std::move(slots);
     }
 
-    std::vector<KEY> m_keys;
+    // Deques: their entries never move, and growing copies nothing.
+    std::deque<SCOPE> m_scopes;
+    std::deque<KEY> m_keys;
     std::vector<std::uint32_t> m_slots;  // 1 + the index of a key, 0 for an empty slot
 };
 
@@ -353,12 +364,12 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
             if (net_group || group->leaf_exists("node")) {
                 DCALC_CHECK(scope.exists("cell") && scope.exists("net") && scope.exists("delay_type"),
                             "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")");
-                const DCALC_SPEF_ENTRY_KEYS::KEY key{
-                    group, {&scope.only("cell"), &scope.only("net"), &scope.only("delay_type")}};
-                if (!entry_keys.insert(key)) {
+                const DCALC_SPEF_ENTRY_KEYS::SCOPE in_scope{&scope.only("cell"), &scope.only("net"),
+                                                            &scope.only("delay_type")};
+                if (!entry_keys.insert(group, in_scope)) {
                     set_di_rule_status(false, DUPLICATE_ENTRY_RULE, true);
                     DCALC_FAIL(ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s",
-                                                   DCALC_SPEF_ENTRY_KEYS::text(key).c_str()));
+                                                   DCALC_SPEF_ENTRY_KEYS::text(group, in_scope).c_str()));
                 }
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
