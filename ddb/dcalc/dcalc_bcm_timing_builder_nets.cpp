@@ -126,10 +126,6 @@ bool same_text(const DCALC_LIBERTY_TOKEN* a, const DCALC_LIBERTY_TOKEN* b) {
     return a == b || a->get_string() == b->get_string();
 }
 
-std::uint32_t combine(std::uint32_t seed, std::uint32_t v) {
-    return seed ^ (v + 0x9E3779B9u + (seed << 6) + (seed >> 2));
-}
-
 // The entries of a SPEF tree by their keys, to find an entry given twice.
 // The key of an entry is the cell, the net and the delay type in its scope,
 // then its own attributes without its values, in order: two entries that
@@ -183,16 +179,25 @@ class DCALC_SPEF_ENTRY_KEYS {
         const std::string& name = kv.m_key->get_string();
         return name == "resistance" || name == "capacitance" || name == "total_capacitance";
     }
-    static std::uint32_t hash(const KEY& key) {
-        std::uint32_t h = 0;
+    // FNV-1a of the texts (the tokens' own hashes give many equal values for
+    // names that differ in a digit or two), finished so that the low bits
+    // the table indexes by depend on every byte.
+    static std::size_t hash(const KEY& key) {
+        std::uint64_t h = DCALC_LIBERTY_TOKEN_TABLE::TEXT_HASH_START;
         const auto add = [&h](const DCALC_LIBERTY_KEY_VALUE& kv) {
-            h = combine(h, combine(combine(0, kv.m_key->get_hash()), kv.m_value->get_hash()));
+            for (const DCALC_LIBERTY_TOKEN* token : {kv.m_key, kv.m_value}) {
+                const std::string& text = token->get_string();
+                h = DCALC_LIBERTY_TOKEN_TABLE::text_hash(h, text.data(), text.size());
+                h = DCALC_LIBERTY_TOKEN_TABLE::text_hash(h, "=", 1);
+            }
         };
         for (const DCALC_LIBERTY_KEY_VALUE* kv : *key.m_scope) add(*kv);
         for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_group->m_key_values)
             if (!is_value(kv)) add(kv);
-        // Spread the low bits the table indexes by.
-        return h * 0x9E3779B1u ^ (h >> 16);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return static_cast<std::size_t>(h);
     }
     static bool equal(const KEY& a, const KEY& b) {
         const auto same = [](const DCALC_LIBERTY_KEY_VALUE& x, const DCALC_LIBERTY_KEY_VALUE& y) {
