@@ -8,7 +8,12 @@
 // the design-intent rule table and writes the parasitic reports and dumps.
 // DCALC_TIMING_NETLIST_LIB_DB is the Liberty builder: it owns three parsed
 // trees (the Liberty files, the netlist text, the SPEF files) and runs the
-// build steps over them in `build`.
+// build steps over them in `build`. A block's netlist and SPEF trees are as
+// large as the model made from them, so `build` empties each once the model
+// holds what it gave: the netlist tree after the edges, the SPEF tree once
+// the nets' builders hold its entries (the trees stay, empty). The build
+// reads values from the groups' own attributes, without the lookup entries
+// a walk's `operator[]` would make in every group it is asked about.
 //
 //     DCALC_TIMING_NETLIST_LIB_DB builder(&per_corner_model, family, false);
 //     builder.m_op_cond = "tt";
