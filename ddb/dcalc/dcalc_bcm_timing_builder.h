@@ -8,7 +8,12 @@
 // the design-intent rule table and writes the parasitic reports and dumps.
 // DCALC_TIMING_NETLIST_LIB_DB is the Liberty builder: it owns three parsed
 // trees (the Liberty files, the netlist text, the SPEF files) and runs the
-// build steps over them in `build`.
+// build steps over them in `build`. A block's netlist and SPEF trees are as
+// large as the model made from them, so `build` empties each once the model
+// holds what it gave: the netlist tree after the edges, the SPEF tree once
+// the nets' builders hold its entries (the trees stay, empty). The build
+// reads values from the groups' own attributes, without the lookup entries
+// a walk's `operator[]` would make in every group it is asked about.
 //
 //     DCALC_TIMING_NETLIST_LIB_DB builder(&per_corner_model, family, false);
 //     builder.m_op_cond = "tt";
@@ -45,6 +50,7 @@ class DCALC_TIMING_DELAY_TYPE;
 class DCALC_TIMING_DELAY_FLOAT;
 class DCALC_TIMING_DELAY_LIB_ARRAY;
 class DCALC_TIMING_DELAY_WAVEFORM_ARRAY;
+class DCALC_SPEF_ENTRY_SCOPE;
 
 // One index of a table template: the variable's name and the breakpoints
 // the template lists for it (as written, unscaled).
@@ -215,9 +221,15 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // MSG_READ_ERROR_EXCEPTION (dcalc_read_failed).
     bool load_spef(const char* file_name);
     // Turns every SPEF entry into RC elements of the per-corner nets, once per
-    // instance of the SPEF's cell.
-    bool add_net_details() const;
-    bool add_net_detail(const DCALC_LIBERTY_LEAF_STRING* group, const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    // instance of the SPEF's cell, then empties the SPEF tree (the nets'
+    // builders hold what it gave) and builds the nets.
+    bool add_net_details();
+    // One entry: the group the walk stands on, read in its scope.
+    bool add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope) const;
+    // Empties a store of the readers whose contents the build has taken (a
+    // block's parse trees are as large as the model made from them): the
+    // store stays, as a freshly made one.
+    static void release_reader_store(DCALC_LIBERTY_DB_MGR& store);
 
     // ---------------------------------------------- parasitics and net details end
 

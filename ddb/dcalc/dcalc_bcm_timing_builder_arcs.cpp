@@ -26,8 +26,12 @@ constexpr const char* s_negative_slew_rule =
     "LIB_SLEW_TABLES_SHOULD_NOT_PRODUCE_NEG_OUTPUT_SLEW_FOR_ZERO_INPUT_SLEW_AND_NON_LOADED_OUTPUT";
 constexpr DCALC_WAVEFORM_TYPE_ENUM s_no_wave = static_cast<DCALC_WAVEFORM_TYPE_ENUM>(-1);
 
-// The single value of an attribute found through the walk.
+// The single value of an attribute found through the walk. One of the
+// current group is read from its attributes: the walk's lookup would make an
+// entry in the group, and the netlist tree has a group per edge.
 const std::string& walk_text(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
+    const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
+    if (group != nullptr && group->leaf_exists(name)) return group->get_only_value(name).m_value->get_string();
     return keys[name].get_only_leaf().m_value->get_string();
 }
 

@@ -2,12 +2,14 @@
 // their banners, the skip rules after a failed step and the final rule-table
 // send (see dcalc_bcm_timing_builder.h).
 #include <cstdio>
+#include <new>
 #include <string>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "ddb/dcalc/dcalc_check.h"
 
@@ -18,6 +20,12 @@ namespace {
 void banner(const char* text) { std::puts(text); }
 
 }  // namespace
+
+void DCALC_TIMING_NETLIST_LIB_DB::release_reader_store(DCALC_LIBERTY_DB_MGR& store) {
+    // The store is neither copied nor moved: a new one takes the old one's place.
+    store.~DCALC_LIBERTY_DB_MGR();
+    new (&store) DCALC_LIBERTY_DB_MGR();
+}
 
 bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BUILD");
@@ -46,6 +54,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
     }
     banner("\n\n[INFO] BUILDING EDGES...\n");
     built = built && build_edges();
+    // The netlist tree has given the modules, instances, pins and edges.
+    if (built) release_reader_store(m_netlist_db);
     if (built) post_process(top_level_module);
 
     banner("\n\n[INFO] BUILDING NETS...\n");

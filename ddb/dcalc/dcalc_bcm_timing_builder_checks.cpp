@@ -248,8 +248,9 @@ void DCALC_TIMING_NETLIST_LIB_DB::find_unused_liberty_cells() const {
     // The names are the trees' own interned texts, which outlive this call.
     std::unordered_set<std::string_view> netlist_cells;
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_netlist_db); !keys.at_end(); keys.advance()) {
+        // Read from the group's own attributes: no lookup entry in each instance's group.
         if (keys.current_group()->leaf_exists("cell"))
-            netlist_cells.insert(keys["cell"].get_only_leaf().m_value->get_string());
+            netlist_cells.insert(keys.current_group()->get_only_value("cell").m_value->get_string());
     }
     std::unordered_set<std::string_view> liberty_cells;
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {

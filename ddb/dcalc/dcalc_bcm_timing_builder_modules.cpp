@@ -48,9 +48,11 @@ std::string value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
     return leaf_of(keys, name).get_only_leaf().m_value->get_string();
 }
 
-// The single value of an attribute of the group itself.
+// The single value of an attribute of the group itself, read from its
+// attributes (a lookup entry in every instance's group would outweigh it).
 std::string own_value_of(const DCALC_LIBERTY_LEAF_STRING& group, const char* name) {
-    return group.get_leaf(name)->get_only_leaf().m_value->get_string();
+    if (!group.leaf_exists(name)) return group.get_leaf(name)->get_only_leaf().m_value->get_string();
+    return group.get_only_value(name).m_value->get_string();
 }
 
 // Whether the walk stands on a group of that type.

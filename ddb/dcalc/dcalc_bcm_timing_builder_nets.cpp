@@ -11,6 +11,9 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -23,7 +26,6 @@
 #include "ddb/dcalc/dcalc_spef_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
-#include "ktl/ktl_hash_set_lite.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
@@ -50,10 +52,6 @@ std::string group_text(const DCALC_LIBERTY_LEAF_STRING* group) {
     return text;
 }
 
-const std::string& value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    return keys[name].get_only_leaf().m_value->get_string();
-}
-
 // The text of a node name up to its first ":" (all of it when there is none).
 std::string node_prefix(const std::string& node) { return node.substr(0, node.find(':')); }
 
@@ -76,6 +74,167 @@ NODE_PLACE node_place(const DCALC_TIMING_MODULES* modules, DCALC_PER_CORNER_TIMI
                ? NODE_PLACE::PIN_OF_OTHER_NET
                : NODE_PLACE::PIN_OF_THIS_NET;
 }
+
+}  // namespace
+
+// The scope of the SPEF tree's group a walk stands on: that group and the
+// groups enclosing it, in which an attribute is looked up innermost first,
+// as the walk's own lookup does. Values are read from the attributes
+// themselves: the walk's lookup would make an entry in every group it is
+// asked about, for each name, and a tree has a group per RC element.
+class DCALC_SPEF_ENTRY_SCOPE {
+  public:
+    explicit DCALC_SPEF_ENTRY_SCOPE(const DCALC_LIBERTY_DFS_ITERATOR& keys) : m_keys(keys) {}
+
+    // Follows the walk to its current group (in pre-order, so the groups
+    // enclosing it are those kept for the depths above).
+    void follow() {
+        m_groups.resize(m_keys.depth());
+        m_groups.push_back(m_keys.current_group());
+    }
+    const DCALC_LIBERTY_LEAF_STRING* group() const { return m_groups.back(); }
+
+    bool exists(const char* name) const { return holder(name) != nullptr; }
+    // The single value of the attribute in scope (in the tree).
+    const DCALC_LIBERTY_KEY_VALUE& only(const char* name) const {
+        const DCALC_LIBERTY_LEAF_STRING* holding = holder(name);
+        if (holding == nullptr) {
+            // An absent name: the walk's lookup on the root, and its failure.
+            (void)m_keys[name].get_only_leaf();
+            DCALC_FAIL("No matching string value was found");
+        }
+        return holding->get_only_value(name);
+    }
+    const std::string& text(const char* name) const { return only(name).m_value->get_string(); }
+    float number(const char* name) const { return only(name).m_value->get_float_value(0); }
+
+  private:
+    const DCALC_LIBERTY_LEAF_STRING* holder(const char* name) const {
+        for (auto it = m_groups.rbegin(); it != m_groups.rend(); ++it) {
+            if (*it != nullptr && (*it)->leaf_exists(name)) return *it;
+        }
+        return nullptr;
+    }
+
+    const DCALC_LIBERTY_DFS_ITERATOR& m_keys;
+    std::vector<const DCALC_LIBERTY_LEAF_STRING*> m_groups;  // by depth, the root first
+};
+
+namespace {
+
+bool same_text(const DCALC_LIBERTY_TOKEN* a, const DCALC_LIBERTY_TOKEN* b) {
+    return a == b || a->get_string() == b->get_string();
+}
+
+// The entries of a SPEF tree by their keys, to find an entry given twice.
+// The key of an entry is the cell, the net and the delay type in its scope,
+// then its own attributes without its values, in order: two entries that
+// differ only in their values collide. A key is kept as the entry's group
+// and the three attributes in scope (the tree does not change while the
+// keys are held), the entries of one net sharing them, in an
+// open-addressing table of indices into them: an entry costs some twenty
+// bytes, not a group of its own.
+class DCALC_SPEF_ENTRY_KEYS {
+  public:
+    using SCOPE = std::array<const DCALC_LIBERTY_KEY_VALUE*, 3>;  // cell, net, delay_type
+    struct KEY {
+        const DCALC_LIBERTY_LEAF_STRING* m_group;
+        const SCOPE* m_scope;
+    };
+
+    // False when an equal key is held already.
+    bool insert(const DCALC_LIBERTY_LEAF_STRING* group, const SCOPE& scope) {
+        if (m_scopes.empty() || m_scopes.back() != scope) m_scopes.push_back(scope);
+        const KEY key{group, &m_scopes.back()};
+        if (4 * (m_keys.size() + 1) > 3 * m_slots.size()) grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash(key) & mask;; i = (i + 1) & mask) {
+            if (m_slots[i] == 0) {
+                m_keys.push_back(key);
+                m_slots[i] = static_cast<std::uint32_t>(m_keys.size());
+                return true;
+            }
+            if (equal(m_keys[m_slots[i] - 1], key)) return false;
+        }
+    }
+    // The key of group and scope as the text of a group: "{cell=...}{net=...}...".
+    static std::string text(const DCALC_LIBERTY_LEAF_STRING* group, const SCOPE& scope) {
+        const KEY key{group, &scope};
+        std::string out;
+        const auto add = [&out](const DCALC_LIBERTY_KEY_VALUE& kv) {
+            out += '{';
+            out += kv.m_key->get_string();
+            out += '=';
+            out += kv.m_value->get_string();
+            out += '}';
+        };
+        for (const DCALC_LIBERTY_KEY_VALUE* kv : *key.m_scope) add(*kv);
+        for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_group->m_key_values)
+            if (!is_value(kv)) add(kv);
+        return out;
+    }
+
+  private:
+    static bool is_value(const DCALC_LIBERTY_KEY_VALUE& kv) {
+        const std::string& name = kv.m_key->get_string();
+        return name == "resistance" || name == "capacitance" || name == "total_capacitance";
+    }
+    // FNV-1a of the texts (the tokens' own hashes give many equal values for
+    // names that differ in a digit or two), finished so that the low bits
+    // the table indexes by depend on every byte.
+    static std::size_t hash(const KEY& key) {
+        std::uint64_t h = DCALC_LIBERTY_TOKEN_TABLE::TEXT_HASH_START;
+        const auto add = [&h](const DCALC_LIBERTY_KEY_VALUE& kv) {
+            for (const DCALC_LIBERTY_TOKEN* token : {kv.m_key, kv.m_value}) {
+                const std::string& text = token->get_string();
+                h = DCALC_LIBERTY_TOKEN_TABLE::text_hash(h, text.data(), text.size());
+                h = DCALC_LIBERTY_TOKEN_TABLE::text_hash(h, "=", 1);
+            }
+        };
+        for (const DCALC_LIBERTY_KEY_VALUE* kv : *key.m_scope) add(*kv);
+        for (const DCALC_LIBERTY_KEY_VALUE& kv : key.m_group->m_key_values)
+            if (!is_value(kv)) add(kv);
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return static_cast<std::size_t>(h);
+    }
+    static bool equal(const KEY& a, const KEY& b) {
+        const auto same = [](const DCALC_LIBERTY_KEY_VALUE& x, const DCALC_LIBERTY_KEY_VALUE& y) {
+            return same_text(x.m_key, y.m_key) && same_text(x.m_value, y.m_value);
+        };
+        for (int i = 0; i < 3; ++i)
+            if (!same(*(*a.m_scope)[i], *(*b.m_scope)[i])) return false;
+        const auto& x = a.m_group->m_key_values;
+        const auto& y = b.m_group->m_key_values;
+        std::size_t i = 0, j = 0;
+        for (;;) {
+            while (i < x.size() && is_value(x[i])) ++i;
+            while (j < y.size() && is_value(y[j])) ++j;
+            if (i == x.size() || j == y.size()) return i == x.size() && j == y.size();
+            if (!same(x[i], y[j])) return false;
+            ++i;
+            ++j;
+        }
+    }
+    void grow() {
+        std::vector<std::uint32_t> slots(std::max<std::size_t>(64, 2 * m_slots.size()), 0);
+        m_slots.clear();
+        m_slots.shrink_to_fit();
+        const std::size_t mask = slots.size() - 1;
+        for (std::size_t k = 0; k < m_keys.size(); ++k) {
+            std::size_t i = hash(m_keys[k]) & mask;
+            while (slots[i] != 0) i = (i + 1) & mask;
+            slots[i] = static_cast<std::uint32_t>(k + 1);
+        }
+        m_slots = std::move(slots);
+    }
+
+    // Deques: their entries never move, and growing copies nothing.
+    std::deque<SCOPE> m_scopes;
+    std::deque<KEY> m_keys;
+    std::vector<std::uint32_t> m_slots;  // 1 + the index of a key, 0 for an empty slot
+};
 
 }  // namespace
 
@@ -196,57 +355,52 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
 
 // ---------------------------------------------------------------- net details
 
-bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() const {
+bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BUILD ADD NET DETAILS");
     bool result = true;
-    // One key per entry: cell, net and delay type, then the entry's own
-    // attributes without its values, so two entries that differ only in
-    // their values collide.
-    std::deque<DCALC_LIBERTY_LEAF_STRING> keys_made;
-    KTL_HASH_SET_LITE<const DCALC_LIBERTY_LEAF_STRING*, DCALC_LIBERTY_LEAF_STRING_OPS> entry_keys;
+    DCALC_SPEF_ENTRY_KEYS entry_keys;
     if (!m_spef_db.m_roots.empty()) {
-        for (DCALC_LIBERTY_DFS_ITERATOR keys(m_spef_db); !keys.at_end(); keys.advance()) {
-            const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
+        DCALC_LIBERTY_DFS_ITERATOR keys(m_spef_db);
+        DCALC_SPEF_ENTRY_SCOPE scope(keys);
+        for (; !keys.at_end(); keys.advance()) {
+            scope.follow();
+            const DCALC_LIBERTY_LEAF_STRING* group = scope.group();
             const bool net_group = group->leaf_exists("total_capacitance");
             if (net_group || group->leaf_exists("node")) {
-                DCALC_CHECK(keys.exists("cell") && keys.exists("net") && keys.exists("delay_type"),
+                DCALC_CHECK(scope.exists("cell") && scope.exists("net") && scope.exists("delay_type"),
                             "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")");
-                DCALC_LIBERTY_LEAF_STRING& key = keys_made.emplace_back();
-                for (const char* name : {"cell", "net", "delay_type"})
-                    key.m_key_values.push_back(keys[name].get_only_leaf());
-                for (const DCALC_LIBERTY_KEY_VALUE& entry : group->m_key_values) {
-                    const std::string& name = entry.m_key->get_string();
-                    if (name != "resistance" && name != "capacitance" && name != "total_capacitance")
-                        key.m_key_values.push_back(entry);
-                }
-                if (!entry_keys.insert(&key).second) {
+                const DCALC_SPEF_ENTRY_KEYS::SCOPE in_scope{&scope.only("cell"), &scope.only("net"),
+                                                            &scope.only("delay_type")};
+                if (!entry_keys.insert(group, in_scope)) {
                     set_di_rule_status(false, DUPLICATE_ENTRY_RULE, true);
-                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s", group_text(&key).c_str()));
+                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s",
+                                                   DCALC_SPEF_ENTRY_KEYS::text(group, in_scope).c_str()));
                 }
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
-            if ((group->m_children.empty() || net_group) && !add_net_detail(group, keys)) result = false;
+            if ((group->m_children.empty() || net_group) && !add_net_detail(scope)) result = false;
         }
     }
+    // The nets' builders hold what the tree gave them.
+    release_reader_store(m_spef_db);
     m_timing_model->generate_detailed_nets();
     return result;
 }
 
-bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING* group,
-                                                 const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
-    if (!(keys.exists("cell") && keys.exists("net") && keys.exists("delay_type"))) {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("cell, net and delay_type specifier is missing: %s",
-                                       group_text(keys.current_group()).c_str()));
+bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope) const {
+    const DCALC_LIBERTY_LEAF_STRING* group = scope.group();
+    if (!(scope.exists("cell") && scope.exists("net") && scope.exists("delay_type"))) {
+        DCALC_FAIL(ZOLTRA::fmt_sprintf("cell, net and delay_type specifier is missing: %s", group_text(group).c_str()));
     }
-    if (value_of(keys, "delay_type") != "max") return true;
-    const std::string& net = value_of(keys, "net");
-    const DCALC_TIMING_BLOCK_INFO* module = get_module(value_of(keys, "cell").c_str());
+    if (scope.text("delay_type") != "max") return true;
+    const std::string& net = scope.text("net");
+    const DCALC_TIMING_BLOCK_INFO* module = get_module(scope.text("cell").c_str());
     const std::vector<int>* instances = m_timing_modules->get_instances_of_block(module->get_id());
     DCALC_CHECK(instances != nullptr, "instances != NULL");
 
     const bool net_group = group->leaf_exists("total_capacitance");
-    const bool has_node = keys.exists("node");
-    const bool has_related_node = keys.exists("related_node");
+    const bool has_node = scope.exists("node");
+    const bool has_related_node = scope.exists("related_node");
     const DCALC_TIMING_STRING_DATABASE& instance_names = m_timing_modules->get_instance_name_db();
     bool ok = true;
     for (const int id : *instances) {
@@ -258,19 +412,19 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING
         const std::string full_net = instance + "/" + net;
         if (net_group) {
             // The declared total of this instance's copy of the net.
-            m_timing_model->add_net_total_capacitance(full_net,
-                                                      group->get_leaf("total_capacitance")->get_float_value(0));
+            m_timing_model->add_net_total_capacitance(
+                full_net, group->get_only_value("total_capacitance").m_value->get_float_value(0));
         } else if (has_node && has_related_node) {
-            const std::string& node = value_of(keys, "node");
-            const std::string& related_node = value_of(keys, "related_node");
-            if (keys.exists("capacitance")) {
+            const std::string& node = scope.text("node");
+            const std::string& related_node = scope.text("related_node");
+            if (scope.exists("capacitance")) {
                 // A coupling capacitance goes to the end that lies on this net.
                 // When neither prefix is the net, the related end is taken
                 // unless it lies on another net while the other end is a pin
                 // of this one: a pin of another net, or an inner node (named
                 // after its own net) facing a pin. Otherwise the capacitance
                 // would sit on a node of no wire of this net and be lost.
-                const float c = keys["capacitance"].get_float_value(0);
+                const float c = scope.number("capacitance");
                 const auto place = [&](const std::string& end) {
                     return node_place(m_timing_modules, m_timing_model, full_net, instance, end);
                 };
@@ -284,29 +438,29 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING
                                             : other_end_on_this_net()        ? node
                                                                              : related_node;
                 if (ok) ok = m_timing_model->add_net_capacitor(full_net, instance, chosen, c);
-            } else if (keys.exists("resistance")) {
-                const float r = keys["resistance"].get_float_value(0);
+            } else if (scope.exists("resistance")) {
+                const float r = scope.number("resistance");
                 int temperature = 25;
                 float tc1 = 0.0f, tc2 = 0.0f;
-                if (keys.exists("sc_0")) {
+                if (scope.exists("sc_0")) {
                     temperature = m_liberty_temperature;
-                    tc1 = keys["sc_0"].get_float_value(0);
-                    if (keys.exists("sc_1")) tc2 = keys["sc_1"].get_float_value(0);
+                    tc1 = scope.number("sc_0");
+                    if (scope.exists("sc_1")) tc2 = scope.number("sc_1");
                 }
                 m_timing_model->add_net_resistor(full_net, instance, related_node, node, r, temperature, tc1, tc2);
             } else {
                 DCALC_FAIL("No useful information found for net details in line " + group_text(group));
             }
         } else if (has_node) {
-            if (keys.exists("capacitance") && ok) {
-                ok = m_timing_model->add_net_capacitor(full_net, instance, value_of(keys, "node"),
-                                                       keys["capacitance"].get_float_value(0));
+            if (scope.exists("capacitance") && ok) {
+                ok = m_timing_model->add_net_capacitor(full_net, instance, scope.text("node"),
+                                                       scope.number("capacitance"));
             }
         } else {
             const char* connection = nullptr;
             if (is_parasitic_report_enabled()) {
                 for (const char* name : {"internal_connection", "pexternal_connection", "internal_pnode_name"}) {
-                    if (keys.exists(name)) {
+                    if (scope.exists(name)) {
                         connection = name;
                         break;
                     }
@@ -315,7 +469,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_LIBERTY_LEAF_STRING
             if (connection == nullptr) {
                 DCALC_FAIL("No useful information found for net details in line " + group_text(group));
             }
-            m_timing_model->add_net_internal_connection(full_net, instance, net, value_of(keys, connection));
+            m_timing_model->add_net_internal_connection(full_net, instance, net, scope.text(connection));
         }
     }
     set_di_rule_status(ok, NODE_ON_NET_RULE, false);

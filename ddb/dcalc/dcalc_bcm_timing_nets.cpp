@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -106,10 +107,67 @@ DCALC_RESISTANCE_KOHM dcalc_resistance_at_temperature(DCALC_RESISTANCE_KOHM resi
     return (b + a) * resistance;
 }
 
+namespace {
+
+// Names of at most this many nodes are found by reading them all.
+constexpr std::size_t NAMES_WITHOUT_INDEX = 16;
+
+std::size_t name_hash(const std::string& name) { return std::hash<std::string>()(name); }
+
+}  // namespace
+
 int DCALC_TIMING_WIRE_BUILDER::get_node_id(const std::string& name) const {
-    if (m_node_name_to_id.empty()) return DCALC_TIMING_NET_NODE_ILLEGAL_ID;
-    const auto it = m_node_name_to_id.find(name);
-    return it == m_node_name_to_id.end() ? DCALC_TIMING_NET_NODE_ILLEGAL_ID : it->second;
+    if (m_name_index.empty()) {
+        for (std::size_t i = 0; i < m_node_names.size(); ++i) {
+            if (m_node_names[i] == name) return static_cast<int>(i);
+        }
+        return DCALC_TIMING_NET_NODE_ILLEGAL_ID;
+    }
+    const std::size_t mask = m_name_index.size() - 1;
+    for (std::size_t i = name_hash(name) & mask; m_name_index[i] >= 0; i = (i + 1) & mask) {
+        if (m_node_names[static_cast<std::size_t>(m_name_index[i])] == name) return m_name_index[i];
+    }
+    return DCALC_TIMING_NET_NODE_ILLEGAL_ID;
+}
+
+void DCALC_TIMING_WIRE_BUILDER::name_node(int id, const std::string& name) {
+    const std::size_t node = static_cast<std::size_t>(id);
+    if (node >= m_node_names.size()) m_node_names.resize(node + 1);
+    m_node_names[node] = name;
+    const std::size_t named = m_name_order.empty() ? m_node_names.size() : m_name_order.size();
+    if (m_name_index.empty() && named <= NAMES_WITHOUT_INDEX) return;
+    if (2 * named > m_name_index.size()) {
+        build_name_index();
+        return;
+    }
+    const std::size_t mask = m_name_index.size() - 1;
+    std::size_t i = name_hash(name) & mask;
+    while (m_name_index[i] >= 0) i = (i + 1) & mask;
+    m_name_index[i] = id;
+}
+
+void DCALC_TIMING_WIRE_BUILDER::build_name_index() {
+    const std::size_t named = m_name_order.empty() ? m_node_names.size() : m_name_order.size();
+    std::size_t slots = 64;
+    while (slots < 4 * named) slots *= 2;
+    m_name_index.assign(slots, -1);
+    const std::size_t mask = slots - 1;
+    for (std::size_t k = 0; k < named; ++k) {
+        const int id = m_name_order.empty() ? static_cast<int>(k) : m_name_order[k];
+        std::size_t i = name_hash(m_node_names[static_cast<std::size_t>(id)]) & mask;
+        while (m_name_index[i] >= 0) i = (i + 1) & mask;
+        m_name_index[i] = id;
+    }
+}
+
+KTL_HASH_LITE<std::string, int> DCALC_TIMING_WIRE_BUILDER::get_node_names() const {
+    KTL_HASH_LITE<std::string, int> table;
+    if (m_name_order.empty()) {
+        for (std::size_t i = 0; i < m_node_names.size(); ++i) table.insert_impl(m_node_names[i], static_cast<int>(i));
+    } else {
+        for (const int id : m_name_order) table.insert_impl(m_node_names[static_cast<std::size_t>(id)], id);
+    }
+    return table;
 }
 
 int DCALC_TIMING_WIRE_BUILDER::add_node(const std::string& name, std::int32_t pin) {
@@ -123,7 +181,8 @@ int DCALC_TIMING_WIRE_BUILDER::add_node(const std::string& name, std::int32_t pi
     }
     const int id = static_cast<int>(m_nodes.size());
     m_nodes.push_back(0.0f);
-    m_node_name_to_id.insert_impl(name, id);
+    if (!m_name_order.empty()) m_name_order.push_back(id);
+    name_node(id, name);
     if (pin != DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID) m_pin_inst_id_to_node_id.push_back(pin, id);
     return id;
 }
@@ -162,10 +221,21 @@ void DCALC_TIMING_WIRE_BUILDER::add_rc_network(const DCALC_TIMING_WIRE_BUILDER& 
         m_edges.push_back(
             {r.node1 < 0 ? r.node1 : r.node1 + offset, r.node2 < 0 ? r.node2 : r.node2 + offset, r.resistance});
     }
-    for (const auto& [name, id] : other.m_node_name_to_id) {
+    // The other builder's names in the order its table walk gives them, each
+    // renamed "name~k" on a clash; from here on names are found by the index
+    // (the merged nodes are named out of id order).
+    if (m_name_order.empty()) {
+        m_name_order.resize(static_cast<std::size_t>(offset));
+        for (int i = 0; i < offset; ++i) m_name_order[static_cast<std::size_t>(i)] = i;
+    }
+    m_node_names.resize(m_nodes.size());
+    build_name_index();
+    for (const auto& [name, id] : other.get_node_names()) {
         std::string new_name = name;
-        for (int k = 1; m_node_name_to_id.contains(new_name); ++k) new_name = name + "~" + std::to_string(k);
-        m_node_name_to_id.insert_impl(new_name, id + offset);
+        for (int k = 1; get_node_id(new_name) != DCALC_TIMING_NET_NODE_ILLEGAL_ID; ++k)
+            new_name = name + "~" + std::to_string(k);
+        m_name_order.push_back(id + offset);
+        name_node(id + offset, new_name);
     }
     for (const auto& [pin, node] : other.m_pin_inst_id_to_node_id) {
         const int fresh = node + offset;
@@ -199,9 +269,8 @@ void DCALC_TIMING_WIRE_BUILDER::dump_wire_rc(std::FILE* file) const {
         has_pin[node_id] = true;
     }
     std::vector<const std::string*> names(m_nodes.size(), nullptr);
-    for (const auto& [name, node_id] : m_node_name_to_id) {
-        DCALC_CHECK(node_id >= 0 && node_id < (int)m_nodes.size(), "node_id >= 0 && node_id < (int) m_nodes.size()");
-        names[node_id] = &name;
+    for (std::size_t node_id = 0; node_id < m_node_names.size() && node_id < m_nodes.size(); ++node_id) {
+        names[node_id] = &m_node_names[node_id];
     }
     std::fprintf(file, "graph net_rc {\n");
     std::fprintf(file, "size=\"7.5,10\"\n");

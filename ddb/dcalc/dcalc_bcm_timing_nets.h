@@ -160,7 +160,10 @@ class DCALC_TIMING_WIRE_BUILDER {
     const std::vector<DCALC_CAPACITANCE_PF>& get_nodes() const { return m_nodes; }
     const std::vector<RESISTOR>& get_edges() const { return m_edges; }
     const DCALC_VECTOR_OF_PAIRS<int, int>& get_pin_pairs() const { return m_pin_inst_id_to_node_id; }
-    const KTL_HASH_LITE<std::string, int>& get_node_names() const { return m_node_name_to_id; }
+    // The node names as a table by name, filled in the order the names were
+    // given, so that a walk of it meets them in the order a table kept all
+    // along would.
+    KTL_HASH_LITE<std::string, int> get_node_names() const;
     const KTL_HASH_SET_LITE<int>& get_disjoint_nodes() const { return m_disjoint_nodes; }
     const KTL_HASH_SET_LITE<int>& get_disjoint_edges() const { return m_disjoint_edges; }
 
@@ -202,9 +205,22 @@ class DCALC_TIMING_WIRE_BUILDER {
     // made, each united with `joined_set`.
     void grow_forest(DCALC_DISJOINT_SETS& sets, int joined_set) const;
 
+    // Names one more node `id`, and indexes the name when an index is kept.
+    void name_node(int id, const std::string& name);
+    // Builds the index of the names given (by node id, or in m_name_order).
+    void build_name_index();
+
     std::int32_t m_net_id = DCALC_TIMING_NET_ILLEGAL_ID;
     DCALC_CAPACITANCE_PF m_total_capacitance = 0.0f;
-    KTL_HASH_LITE<std::string, int> m_node_name_to_id;
+    // The name of each node, by node id: a net's builder holds a few names
+    // each (a table of its own per net would cost more than its nodes). A
+    // net of many nodes also keeps an open-addressing index of node ids by
+    // name (empty slots -1), the only way names are found once it exists.
+    std::vector<std::string> m_node_names;
+    std::vector<std::int32_t> m_name_index;
+    // The node ids in the order their names were given, when that is not
+    // id order (after a merge); empty otherwise.
+    std::vector<std::int32_t> m_name_order;
     DCALC_VECTOR_OF_PAIRS<int, int> m_pin_inst_id_to_node_id;
     std::vector<DCALC_CAPACITANCE_PF> m_nodes;
     std::vector<RESISTOR> m_edges;

@@ -185,7 +185,7 @@ void DCALC_TIMING_WIRE_BUILDER::build_net(const DCALC_PER_CORNER_TIMING_MODULES*
         if (print_build_time_warnings()) {
             std::printf("[WARNING] Net #%d has inconsistent total capacitance: *D_NET = %s and *CAP = %s:\n", m_net_id,
                         declared.to_string().c_str(), summed.to_string().c_str());
-            for (const auto& [name, node] : m_node_name_to_id) {
+            for (const auto& [name, node] : get_node_names()) {
                 std::printf("\t%s %s\n", name.c_str(),
                             DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>(m_nodes[node]).to_string().c_str());
             }
@@ -278,4 +278,9 @@ void DCALC_TIMING_WIRE_BUILDER::calculate_parameters(const DCALC_PER_CORNER_TIMI
         pcm->get_timing_modules()->get_bcm_traits().has_trait(DCALC_TRAIT_SUPPORTS_HIGH_ACCURACY_NET_ANNOTATION) &&
         largest >= static_cast<float>(s_minimum_elmore_delay_for_high_accuracy_ps.get()) * 0.001f;
     net.set_pi_model_elmore_delays(values);
+    // The engine circuits the moments were computed on go with the build: a
+    // later computation makes its own on first use, as on a model loaded
+    // from its archive (a circuit per driver of every net would otherwise
+    // stay for the life of the model).
+    net.m_net_details->m_circuits.reset();
 }

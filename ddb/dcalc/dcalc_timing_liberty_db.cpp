@@ -712,6 +712,27 @@ DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
     return only;
 }
 
+const DCALC_LIBERTY_KEY_VALUE& DCALC_LIBERTY_LEAF_STRING::get_only_value(const char* name) const {
+    // The attributes of `name` in order, checked as `find_only_leaf` checks
+    // the entry gathering them.
+    const DCALC_LIBERTY_KEY_VALUE* first = nullptr;
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
+        if (!same_name(kv, name)) continue;
+        if (first == nullptr) {
+            first = &kv;
+            continue;
+        }
+        if (same_text(kv.m_value, first->m_value)) continue;
+        if (kv.m_value->get_type() == 1 && first->m_value->get_type() == 1 &&
+            compare_relative(first->m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0) {
+            DCALC_FAIL("Found multiple string values: " + first->m_value->get_string() + " " +
+                       kv.m_value->get_string() + " for key: " + first->m_key->get_string());
+        }
+    }
+    if (first == nullptr) DCALC_FAIL("No matching string value was found");
+    return *first;
+}
+
 float DCALC_LIBERTY_LEAF_STRING::get_float_value(int index) const {
     return get_only_leaf().m_value->get_float_value(index);
 }

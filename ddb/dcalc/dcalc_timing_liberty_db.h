@@ -586,6 +586,10 @@ class DCALC_LIBERTY_LEAF_STRING {
     // As `get_only_leaf`, but a failure gives false and the internal error's
     // text in `error` (for callers that report it with the value's place).
     bool find_only_leaf(DCALC_LIBERTY_KEY_VALUE& out, std::string& error) const;
+    // The single value of this group's own attribute `name`, as
+    // `get_leaf(name)->get_only_leaf()` gives it, without making a lookup
+    // entry (a walk that reads a few values of each of millions of groups).
+    const DCALC_LIBERTY_KEY_VALUE& get_only_value(const char* name) const;
     float get_float_value(int index) const;
     bool get_float_array(std::vector<float>& out) const;
     // Appends "{key=value}" for every attribute in order.

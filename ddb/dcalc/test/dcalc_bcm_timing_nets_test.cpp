@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/msg/msg_internal_error.h"
@@ -185,6 +186,49 @@ TEST(DcalcWireBuilder, MergeRenamesNodesShortsSharedPinsAndAddsTotals) {
     EXPECT_EQ(merged.get_pin_pairs().size(), 1u);
     EXPECT_EQ(merged.get_net_id(), 3);
     EXPECT_FLOAT_EQ(merged.get_total_capacitance(), 4.0f);
+}
+
+// Nets of many nodes find their names through an index; merged pieces are
+// named out of id order. Every name is found at its node, and the name table
+// walks in the order of a table given the names as they came (the order of
+// the reports that list them).
+TEST(DcalcWireBuilder, ManyNodesAndMergedPiecesKeepNamesAndTheirWalkOrder) {
+    const auto piece = [](int nodes) {
+        DCALC_TIMING_WIRE_BUILDER b;
+        for (int i = 1; i < nodes; ++i) {
+            b.add_resistor("n:" + std::to_string(i - 1), -1, "n:" + std::to_string(i), -1, 1.0f, NO_TC, 25);
+        }
+        return b;
+    };
+    DCALC_TIMING_WIRE_BUILDER merged = piece(40);
+    KTL_HASH_LITE<std::string, int> expected;
+    for (int i = 0; i < 40; ++i) expected.insert_impl("n:" + std::to_string(i), i);
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(merged.get_node_id("n:" + std::to_string(i)), i);
+    EXPECT_EQ(merged.get_node_id("n:40"), -1);
+
+    // Two more pieces, small and large: their names clash and are renamed.
+    for (const int nodes : {3, 25}) {
+        const DCALC_TIMING_WIRE_BUILDER other = piece(nodes);
+        const int offset = static_cast<int>(merged.get_nodes().size());
+        for (const auto& [name, id] : other.get_node_names()) {
+            std::string renamed = name;
+            for (int k = 1; expected.contains(renamed); ++k) renamed = name + "~" + std::to_string(k);
+            expected.insert_impl(renamed, id + offset);
+        }
+        merged.add_rc_network(other);
+    }
+    ASSERT_EQ(merged.get_nodes().size(), 68u);
+    std::vector<std::pair<std::string, int>> walked, wanted;
+    for (const auto& [name, id] : merged.get_node_names()) walked.emplace_back(name, id);
+    for (const auto& [name, id] : expected) wanted.emplace_back(name, id);
+    EXPECT_EQ(walked, wanted);
+    for (const auto& [name, id] : wanted) EXPECT_EQ(merged.get_node_id(name), id) << name;
+    EXPECT_EQ(merged.get_node_id("n:0~1"), 40);
+    EXPECT_EQ(merged.get_node_id("n:0~2"), 43);
+    EXPECT_EQ(merged.get_node_id("n:24~1"), 67);
+    // A node added after the merge is found too.
+    merged.add_capacitor("late", -1, 1.0f);
+    EXPECT_EQ(merged.get_node_id("late"), 68);
 }
 
 TEST(DcalcWireBuilder, DumpWritesTheGraph) {
