@@ -336,23 +336,30 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     friend class DCALC_LIBERTY_DFS_ITERATOR;
 };
 
-// One attribute of a group.
+// Tokens and groups are referred to by 32-bit references into the store's
+// range (see DCALC_STORE_REF), which read as pointers.
+using DCALC_LIBERTY_TOKEN_REF = DCALC_STORE_REF<const DCALC_LIBERTY_TOKEN>;
+using DCALC_LIBERTY_GROUP_REF = DCALC_STORE_REF<DCALC_LIBERTY_LEAF_STRING>;
+
+// One attribute of a group: 8 bytes.
 struct DCALC_LIBERTY_KEY_VALUE {
-    const DCALC_LIBERTY_TOKEN* m_key = nullptr;
-    const DCALC_LIBERTY_TOKEN* m_value = nullptr;
+    DCALC_LIBERTY_TOKEN_REF m_key;
+    DCALC_LIBERTY_TOKEN_REF m_value;
 };
+static_assert(sizeof(DCALC_LIBERTY_KEY_VALUE) == 8);
 
 // One child entry of a group: the child group under its keyword, or, in
 // stored text before references are resolved, the name of the group to link.
 struct DCALC_LIBERTY_KEY_CHILD {
-    const DCALC_LIBERTY_TOKEN* m_key = nullptr;
-    DCALC_LIBERTY_LEAF_STRING* m_value = nullptr;
-    const DCALC_LIBERTY_TOKEN* m_reference = nullptr;
+    DCALC_LIBERTY_TOKEN_REF m_key;
+    DCALC_LIBERTY_GROUP_REF m_value;
+    DCALC_LIBERTY_TOKEN_REF m_reference;
     bool m_to_remove = false;
 
     std::uint32_t hash() const;
     bool equal(const DCALC_LIBERTY_KEY_CHILD& other) const;
 };
+static_assert(sizeof(DCALC_LIBERTY_KEY_CHILD) == 16);
 
 // The attributes or the children of a group: a growable array with the
 // common members of std::vector, over room of its own or room lent by the
@@ -361,7 +368,8 @@ struct DCALC_LIBERTY_KEY_CHILD {
 // its own, exactly sized, so that a group costs no heap object and no unused
 // room of its own. Lent room is never freed by the array; an array that
 // grows beyond it first moves its entries to room of its own. Entries are
-// plain pairs of pointers, so they are moved as bytes.
+// plain references, so they are moved as bytes. All room lies in the
+// store's range: the array is 12 bytes.
 template <class T>
 class DCALC_LIBERTY_ARRAY {
     static_assert(std::is_trivially_copyable_v<T>, "entries are moved as bytes");
@@ -411,23 +419,23 @@ class DCALC_LIBERTY_ARRAY {
 
     std::size_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    T* data() { return m_data; }
-    const T* data() const { return m_data; }
-    T* begin() { return m_data; }
-    T* end() { return m_data + m_size; }
-    const T* begin() const { return m_data; }
-    const T* end() const { return m_data + m_size; }
-    T& operator[](std::size_t i) { return m_data[i]; }
-    const T& operator[](std::size_t i) const { return m_data[i]; }
+    T* data() { return m_data.get(); }
+    const T* data() const { return m_data.get(); }
+    T* begin() { return data(); }
+    T* end() { return data() + m_size; }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + m_size; }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& operator[](std::size_t i) const { return data()[i]; }
     T& at(std::size_t i) {
         if (i >= m_size) throw std::out_of_range("DCALC_LIBERTY_ARRAY::at");
-        return m_data[i];
+        return data()[i];
     }
     const T& at(std::size_t i) const { return const_cast<DCALC_LIBERTY_ARRAY*>(this)->at(i); }
-    T& front() { return m_data[0]; }
-    const T& front() const { return m_data[0]; }
-    T& back() { return m_data[m_size - 1]; }
-    const T& back() const { return m_data[m_size - 1]; }
+    T& front() { return data()[0]; }
+    const T& front() const { return data()[0]; }
+    T& back() { return data()[m_size - 1]; }
+    const T& back() const { return data()[m_size - 1]; }
 
     void reserve(std::size_t count) {
         if (count > m_capacity) move_to_own_room(count);
@@ -435,7 +443,7 @@ class DCALC_LIBERTY_ARRAY {
     void push_back(const T& entry) {
         const T copy = entry;                                           // `entry` may sit in the room that moves
         if (m_size >= m_capacity) move_to_own_room(grown(m_size + 1));  // lent room: capacity 0
-        m_data[m_size++] = copy;
+        data()[m_size++] = copy;
     }
     template <class... ARGS>
     T& emplace_back(ARGS&&... args) {
@@ -453,41 +461,41 @@ class DCALC_LIBERTY_ARRAY {
         if (count > m_capacity) {
             // New room first: the entries assigned may sit in the old one.
             if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("DCALC_LIBERTY_ARRAY");
-            T* room = static_cast<T*>(::operator new(count * sizeof(T)));
+            T* room = static_cast<T*>(dcalc_store_allocate(count * sizeof(T)));
             std::copy(first, last, room);
             release();
             m_data = room;
             m_capacity = static_cast<std::uint32_t>(count);
         } else {
-            std::copy(first, last, m_data);
+            std::copy(first, last, data());
         }
         m_size = static_cast<std::uint32_t>(count);
     }
     template <class IT>
     T* insert(const T* position, IT first, IT last) {
-        const std::size_t at = static_cast<std::size_t>(position - m_data);
+        const std::size_t at = static_cast<std::size_t>(position - data());
         const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
-        if (count == 0) return m_data + at;
+        if (count == 0) return data() + at;
         if (m_size + count > m_capacity) {
             // Copies first: the entries inserted may sit in the room that moves.
             std::vector<T> added(first, last);
             move_to_own_room(grown(m_size + count));
-            std::memmove(m_data + at + count, m_data + at, (m_size - at) * sizeof(T));
-            std::copy(added.begin(), added.end(), m_data + at);
+            std::memmove(static_cast<void*>(data() + at + count), data() + at, (m_size - at) * sizeof(T));
+            std::copy(added.begin(), added.end(), data() + at);
         } else {
-            std::memmove(m_data + at + count, m_data + at, (m_size - at) * sizeof(T));
-            std::copy(first, last, m_data + at);
+            std::memmove(static_cast<void*>(data() + at + count), data() + at, (m_size - at) * sizeof(T));
+            std::copy(first, last, data() + at);
         }
         m_size += static_cast<std::uint32_t>(count);
-        return m_data + at;
+        return data() + at;
     }
     T* insert(const T* position, const T& entry) { return insert(position, &entry, &entry + 1); }
     T* erase(const T* first, const T* last) {
-        const std::size_t at = static_cast<std::size_t>(first - m_data);
+        const std::size_t at = static_cast<std::size_t>(first - data());
         const std::size_t count = static_cast<std::size_t>(last - first);
-        std::memmove(m_data + at, m_data + at + count, (m_size - at - count) * sizeof(T));
+        std::memmove(static_cast<void*>(data() + at), data() + at + count, (m_size - at - count) * sizeof(T));
         m_size -= static_cast<std::uint32_t>(count);
-        return m_data + at;
+        return data() + at;
     }
     T* erase(const T* position) { return erase(position, position + 1); }
 
@@ -499,20 +507,71 @@ class DCALC_LIBERTY_ARRAY {
     }
     void move_to_own_room(std::size_t capacity) {
         if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("DCALC_LIBERTY_ARRAY");
-        T* room = static_cast<T*>(::operator new(capacity * sizeof(T)));
-        if (m_size != 0) std::memcpy(static_cast<void*>(room), m_data, m_size * sizeof(T));
+        T* room = static_cast<T*>(dcalc_store_allocate(capacity * sizeof(T)));
+        if (m_size != 0) std::memcpy(static_cast<void*>(room), data(), m_size * sizeof(T));
         release();
         m_data = room;
         m_capacity = static_cast<std::uint32_t>(capacity);
     }
     void release() {
-        if (m_capacity != 0) ::operator delete(m_data);
+        if (m_capacity != 0) dcalc_store_free(data(), std::size_t{m_capacity} * sizeof(T));
         m_capacity = 0;
     }
 
-    T* m_data = nullptr;
+    DCALC_STORE_REF<T> m_data;
     std::uint32_t m_size = 0;
     std::uint32_t m_capacity = 0;  // 0: no room of its own (none, or lent)
+};
+
+// One object of its own in the store's range, held by a 32-bit reference
+// (a std::unique_ptr of 4 bytes).
+template <class T>
+class DCALC_STORE_BOX {
+  public:
+    DCALC_STORE_BOX() = default;
+    DCALC_STORE_BOX(const DCALC_STORE_BOX&) = delete;
+    DCALC_STORE_BOX& operator=(const DCALC_STORE_BOX&) = delete;
+    DCALC_STORE_BOX(DCALC_STORE_BOX&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
+    DCALC_STORE_BOX& operator=(DCALC_STORE_BOX&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_object = other.m_object;
+            other.m_object = nullptr;
+        }
+        return *this;
+    }
+    ~DCALC_STORE_BOX() { reset(); }
+
+    // A new object made of `args`, in place of the one held.
+    template <class... ARGS>
+    T& emplace(ARGS&&... args) {
+        void* room = dcalc_store_allocate(sizeof(T));
+        T* object = nullptr;
+        try {
+            object = new (room) T(std::forward<ARGS>(args)...);
+        } catch (...) {
+            dcalc_store_free(room, sizeof(T));
+            throw;
+        }
+        reset();
+        m_object = object;
+        return *object;
+    }
+    void reset() {
+        if (T* object = m_object.get()) {
+            m_object = nullptr;
+            object->~T();
+            dcalc_store_free(object, sizeof(T));
+        }
+    }
+    T* get() const { return m_object.get(); }
+    explicit operator bool() const { return m_object.raw() != 0; }
+    T& operator*() const { return *get(); }
+    T* operator->() const { return get(); }
+    friend bool operator==(const DCALC_STORE_BOX& box, std::nullptr_t) { return !box; }
+
+  private:
+    DCALC_STORE_REF<T> m_object;
 };
 
 // A list of (name, T) entries that never move once handed out. Each entry
@@ -599,7 +658,7 @@ class DCALC_LIBERTY_LEAF_STRING {
     // Null until the first `get_leaf` (a pointer, not an inline lookup: most
     // groups are never asked for an entry), then holding the entries of the
     // names asked for: `leaf_exists` reads the attributes themselves.
-    mutable std::unique_ptr<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
+    mutable DCALC_STORE_BOX<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
     bool m_bus_scanned = false;
     bool m_pin_names_scanned = false;
     bool m_related_pin_names_scanned = false;
@@ -609,6 +668,8 @@ class DCALC_LIBERTY_LEAF_STRING {
     // The number of distinct attribute names.
     std::size_t distinct_names() const;
 };
+
+static_assert(sizeof(DCALC_LIBERTY_LEAF_STRING) == 32);
 
 // Structural hash and equality of groups, for KTL_HASH_SET_LITE.
 struct DCALC_LIBERTY_LEAF_STRING_OPS {

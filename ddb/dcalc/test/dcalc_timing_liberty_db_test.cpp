@@ -341,7 +341,7 @@ TEST(DcalcLibertyLeafString, LookupHoldsOnlyTheEntriesAskedFor) {
     // The whole lookup at once, entries in order of first appearance.
     DCALC_LIBERTY_LEAF_STRING* whole = make_group(mgr, {{"b", "2"}, {"a", "1"}, {"b", "3"}});
     EXPECT_EQ(dcalc_test_internal_error([&] { whole->create_leaf_lookup(); }), "this->is_initialized()");
-    whole->m_lookup = std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>();
+    whole->m_lookup.emplace();
     whole->create_leaf_lookup();
     EXPECT_EQ(whole->m_lookup->size(), 2u);
     EXPECT_EQ(whole->get_leaf("b")->m_key_values.size(), 2u);
