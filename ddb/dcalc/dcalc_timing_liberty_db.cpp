@@ -343,10 +343,11 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find(const char* text, std
                                                            std::uint64_t hash) const {
     if (m_size == 0) return nullptr;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+    const std::uint32_t t = tag(hash);
+    for (std::size_t i = home(t);; i = (i + 1) & mask) {
         const SLOT& slot = m_slots[i];
-        if (slot.m_token == nullptr) return nullptr;  // the table is never full
-        if (slot.m_hash == hash) {
+        if (slot.m_token.raw() == 0) return nullptr;  // the table is never full
+        if (slot.m_tag == t) {
             const std::string& s = slot.m_token->get_string();
             if (s.size() == length && std::memcmp(s.data(), text, length) == 0) return slot.m_token;
         }
@@ -356,9 +357,10 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find(const char* text, std
 void DCALC_LIBERTY_TOKEN_TABLE::insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash) {
     if (full_after_insert()) grow();
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = home(hash);
-    while (m_slots[i].m_token != nullptr) i = (i + 1) & mask;
-    m_slots[i] = {hash, token};
+    const std::uint32_t t = tag(hash);
+    std::size_t i = home(t);
+    while (m_slots[i].m_token.raw() != 0) i = (i + 1) & mask;
+    m_slots[i] = {t, token};
     ++m_size;
 }
 
@@ -377,9 +379,9 @@ void DCALC_LIBERTY_TOKEN_TABLE::rehash(std::size_t slots) {
     for (std::size_t n = m_slots.size(); n > 1; n >>= 1) --m_shift;
     const std::size_t mask = m_slots.size() - 1;
     for (const SLOT& slot : old) {
-        if (slot.m_token == nullptr) continue;
-        std::size_t i = home(slot.m_hash);
-        while (m_slots[i].m_token != nullptr) i = (i + 1) & mask;
+        if (slot.m_token.raw() == 0) continue;
+        std::size_t i = home(slot.m_tag);
+        while (m_slots[i].m_token.raw() != 0) i = (i + 1) & mask;
         m_slots[i] = slot;
     }
 }

@@ -72,6 +72,11 @@
 #include "ktl/ktl_hash.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
+// Tokens and groups are referred to by 32-bit references into the store's
+// range (see DCALC_STORE_REF), which read as pointers.
+using DCALC_LIBERTY_TOKEN_REF = DCALC_STORE_REF<const DCALC_LIBERTY_TOKEN>;
+using DCALC_LIBERTY_GROUP_REF = DCALC_STORE_REF<DCALC_LIBERTY_LEAF_STRING>;
+
 // One token: a text, and for the numeric kinds its numbers.
 class DCALC_LIBERTY_TOKEN {
   public:
@@ -192,19 +197,23 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     // Asks the processor for the first slot a probe of `hash` reads, so that
     // a lookup issued a little later does not wait for memory.
     void prefetch(std::uint64_t hash) const {
-        if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(hash)]);
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(tag(hash))]);
     }
 
   private:
+    // A slot is 8 bytes: the token's reference and the top 32 bits of its
+    // hash after a multiplicative mix (a bijection of the hash), which give
+    // the slot's home as well.
     struct SLOT {
-        std::uint64_t m_hash = 0;
-        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+        std::uint32_t m_tag = 0;
+        DCALC_LIBERTY_TOKEN_REF m_token;
     };
-    // The first slot of a probe: the top bits of the hash after a
-    // multiplicative mix.
-    std::size_t home(std::uint64_t hash) const {
-        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> m_shift);
+    static std::uint32_t tag(std::uint64_t hash) {
+        return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15u) >> 32);
     }
+    // The first slot of a probe: the top bits of the tag (the table is not
+    // empty, so it has at most 2^32 slots and more than one).
+    std::size_t home(std::uint32_t tag) const { return static_cast<std::size_t>(tag >> (m_shift - 32)); }
     // Whether one more token would fill more than three quarters of the slots.
     bool full_after_insert() const { return 4 * (m_size + 1) > 3 * m_slots.size(); }
     void grow();
@@ -220,10 +229,11 @@ template <class MAKE>
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find_or_insert(const char* text, std::size_t length,
                                                                      std::uint64_t hash, MAKE&& make) {
     std::size_t i = 0;
+    const std::uint32_t t = tag(hash);
     if (!m_slots.empty()) {
         const std::size_t mask = m_slots.size() - 1;
-        for (i = home(hash); m_slots[i].m_token != nullptr; i = (i + 1) & mask) {
-            if (m_slots[i].m_hash != hash) continue;
+        for (i = home(t); m_slots[i].m_token.raw() != 0; i = (i + 1) & mask) {
+            if (m_slots[i].m_tag != t) continue;
             const std::string& s = m_slots[i].m_token->get_string();
             if (s.size() == length && std::memcmp(s.data(), text, length) == 0) return m_slots[i].m_token;
         }
@@ -233,7 +243,7 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find_or_insert(const char*
         insert(token, hash);  // grows first, then probes the grown table
         return token;
     }
-    m_slots[i] = {hash, token};
+    m_slots[i] = {t, token};
     ++m_size;
     return token;
 }
@@ -335,11 +345,6 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
 
     friend class DCALC_LIBERTY_DFS_ITERATOR;
 };
-
-// Tokens and groups are referred to by 32-bit references into the store's
-// range (see DCALC_STORE_REF), which read as pointers.
-using DCALC_LIBERTY_TOKEN_REF = DCALC_STORE_REF<const DCALC_LIBERTY_TOKEN>;
-using DCALC_LIBERTY_GROUP_REF = DCALC_STORE_REF<DCALC_LIBERTY_LEAF_STRING>;
 
 // One attribute of a group: 8 bytes.
 struct DCALC_LIBERTY_KEY_VALUE {
