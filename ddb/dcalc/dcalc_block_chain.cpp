@@ -85,6 +85,7 @@ class STORE_RANGE {
             if (m_cut_left < size) {
                 m_cut = m_base + take_run(RUN_UNIT);
                 m_cut_left = RUN_UNIT;
+                unpoison(m_cut, RUN_UNIT);
             }
             room = m_cut;
             m_cut += size;
@@ -97,9 +98,18 @@ class STORE_RANGE {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (bytes > DCALC_STORE_SMALL) {
             const std::size_t size = run_size(bytes);
-            madvise(room, size, MADV_DONTNEED);  // the pages read as zero when used again
+            // Small runs are kept with their pages up to a bound, as the
+            // heap keeps freed blocks: a store made and dropped again and
+            // again (small reads) then takes no page faults. The pages of
+            // the others go back to the system and read as zero when used
+            // again.
+            const bool warm = size < DCALC_HUGE_BLOCK && m_warm_bytes + size <= WARM_BYTES;
+            if (warm)
+                m_warm_bytes += size;
+            else
+                madvise(room, size, MADV_DONTNEED);
             poison(room, size);
-            give_run(static_cast<std::size_t>(static_cast<unsigned char*>(room) - m_base), size);
+            m_runs.emplace(size, RUN{static_cast<std::size_t>(static_cast<unsigned char*>(room) - m_base), warm});
             return;
         }
         const std::size_t c = small_class(bytes);
@@ -119,7 +129,6 @@ class STORE_RANGE {
         if (mapped == MAP_FAILED) throw std::bad_alloc();
         m_base = reinterpret_cast<unsigned char*>(round_up(reinterpret_cast<std::uintptr_t>(mapped), DCALC_HUGE_BLOCK));
         m_next = RUN_UNIT;  // offset 0 is the null reference
-        poison(m_base, DCALC_STORE_RANGE);
         g_dcalc_store_base = m_base;
     }
 
@@ -128,13 +137,16 @@ class STORE_RANGE {
     std::size_t take_run(std::size_t size) {
         const std::size_t align = size >= DCALC_HUGE_BLOCK ? DCALC_HUGE_BLOCK : RUN_UNIT;
         for (auto it = m_runs.lower_bound(size); it != m_runs.end(); ++it) {
-            const std::size_t offset = it->second;
+            const std::size_t offset = it->second.m_offset;
             const std::size_t length = it->first;
+            const bool warm = it->second.m_warm;
             const std::size_t start = round_up(offset, align);
             if (start + size > offset + length) continue;
             m_runs.erase(it);
-            if (start != offset) m_runs.emplace(start - offset, offset);
-            if (start + size != offset + length) m_runs.emplace(offset + length - start - size, start + size);
+            if (warm) m_warm_bytes -= size;  // the pieces left stay warm
+            if (start != offset) m_runs.emplace(start - offset, RUN{offset, warm});
+            if (start + size != offset + length)
+                m_runs.emplace(offset + length - start - size, RUN{start + size, warm});
             return start;
         }
         const std::size_t start = round_up(m_next, align);
@@ -144,19 +156,25 @@ class STORE_RANGE {
             if (mprotect(m_base + m_usable, usable - m_usable, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
             m_usable = usable;
         }
-        if (start != m_next) m_runs.emplace(start - m_next, m_next);
+        if (start != m_next) m_runs.emplace(start - m_next, RUN{m_next, false});
         m_next = start + size;
         if (size >= DCALC_HUGE_BLOCK) madvise(m_base + start, size, MADV_HUGEPAGE);  // advice only
         return start;
     }
 
-    void give_run(std::size_t offset, std::size_t size) { m_runs.emplace(size, offset); }
-
     std::mutex m_mutex;
     unsigned char* m_base = nullptr;
     std::size_t m_next = 0;
     std::size_t m_usable = 0;
-    std::multimap<std::size_t, std::size_t> m_runs;
+    // The runs given back, by size: where each starts and whether its pages
+    // were kept (`m_warm_bytes` in all, at most WARM_BYTES).
+    struct RUN {
+        std::size_t m_offset;
+        bool m_warm;
+    };
+    static constexpr std::size_t WARM_BYTES = 8 << 20;
+    std::multimap<std::size_t, RUN> m_runs;
+    std::size_t m_warm_bytes = 0;
     void* m_free[SMALL_CLASSES] = {};
     unsigned char* m_cut = nullptr;
     std::size_t m_cut_left = 0;
