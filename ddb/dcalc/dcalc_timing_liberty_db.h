@@ -374,10 +374,11 @@ static_assert(sizeof(DCALC_LIBERTY_KEY_CHILD) == 16);
 // room of its own. Lent room is never freed by the array; an array that
 // grows beyond it first moves its entries to room of its own. Entries are
 // plain references, so they are moved as bytes. All room lies in the
-// store's range: the array is 12 bytes.
+// store's range: the array is 8 bytes.
 template <class T>
 class DCALC_LIBERTY_ARRAY {
     static_assert(std::is_trivially_copyable_v<T>, "entries are moved as bytes");
+    static_assert(alignof(T) <= 8, "own room holds its entries 8 bytes after its start");
 
   public:
     using value_type = T;
@@ -387,14 +388,16 @@ class DCALC_LIBERTY_ARRAY {
     using reference = T&;
     using const_reference = const T&;
 
+    // The most entries an array holds.
+    static constexpr std::size_t MAX_SIZE = 0x7fffffffu;
+
     DCALC_LIBERTY_ARRAY() = default;
     DCALC_LIBERTY_ARRAY(std::initializer_list<T> entries) { assign(entries.begin(), entries.end()); }
     // Copies hold room of their own, exactly sized.
     DCALC_LIBERTY_ARRAY(const DCALC_LIBERTY_ARRAY& other) { assign(other.begin(), other.end()); }
-    DCALC_LIBERTY_ARRAY(DCALC_LIBERTY_ARRAY&& other)
-    noexcept : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity) {
+    DCALC_LIBERTY_ARRAY(DCALC_LIBERTY_ARRAY&& other) noexcept : m_data(other.m_data), m_word(other.m_word) {
         other.m_data = nullptr;
-        other.m_size = other.m_capacity = 0;
+        other.m_word = 0;
     }
     DCALC_LIBERTY_ARRAY& operator=(const DCALC_LIBERTY_ARRAY& other) {
         if (this != &other) assign(other.begin(), other.end());
@@ -404,10 +407,9 @@ class DCALC_LIBERTY_ARRAY {
         if (this != &other) {
             release();
             m_data = other.m_data;
-            m_size = other.m_size;
-            m_capacity = other.m_capacity;
+            m_word = other.m_word;
             other.m_data = nullptr;
-            other.m_size = other.m_capacity = 0;
+            other.m_word = 0;
         }
         return *this;
     }
@@ -417,38 +419,40 @@ class DCALC_LIBERTY_ARRAY {
     // what the array held.
     void lend(T* room, std::size_t count) {
         release();
+        if (count > MAX_SIZE) throw std::length_error("DCALC_LIBERTY_ARRAY");
         m_data = room;
-        m_size = static_cast<std::uint32_t>(count);
-        m_capacity = 0;
+        m_word = static_cast<std::uint32_t>(count);
     }
 
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
+    std::size_t size() const { return m_word & MAX_SIZE; }
+    bool empty() const { return size() == 0; }
     T* data() { return m_data.get(); }
     const T* data() const { return m_data.get(); }
     T* begin() { return data(); }
-    T* end() { return data() + m_size; }
+    T* end() { return data() + size(); }
     const T* begin() const { return data(); }
-    const T* end() const { return data() + m_size; }
+    const T* end() const { return data() + size(); }
     T& operator[](std::size_t i) { return data()[i]; }
     const T& operator[](std::size_t i) const { return data()[i]; }
     T& at(std::size_t i) {
-        if (i >= m_size) throw std::out_of_range("DCALC_LIBERTY_ARRAY::at");
+        if (i >= size()) throw std::out_of_range("DCALC_LIBERTY_ARRAY::at");
         return data()[i];
     }
     const T& at(std::size_t i) const { return const_cast<DCALC_LIBERTY_ARRAY*>(this)->at(i); }
     T& front() { return data()[0]; }
     const T& front() const { return data()[0]; }
-    T& back() { return data()[m_size - 1]; }
-    const T& back() const { return data()[m_size - 1]; }
+    T& back() { return data()[size() - 1]; }
+    const T& back() const { return data()[size() - 1]; }
 
     void reserve(std::size_t count) {
-        if (count > m_capacity) move_to_own_room(count);
+        if (count > capacity()) move_to_own_room(count);
     }
     void push_back(const T& entry) {
-        const T copy = entry;                                           // `entry` may sit in the room that moves
-        if (m_size >= m_capacity) move_to_own_room(grown(m_size + 1));  // lent room: capacity 0
-        data()[m_size++] = copy;
+        const T copy = entry;  // `entry` may sit in the room that moves
+        const std::size_t n = size();
+        if (n >= capacity()) move_to_own_room(grown(n + 1));  // lent room: capacity 0
+        data()[n] = copy;
+        set_size(n + 1);
     }
     template <class... ARGS>
     T& emplace_back(ARGS&&... args) {
@@ -457,75 +461,100 @@ class DCALC_LIBERTY_ARRAY {
     }
     // Keeps room of its own for the next entries; forgets lent room.
     void clear() {
-        if (m_capacity == 0) m_data = nullptr;
-        m_size = 0;
+        if (!own()) m_data = nullptr;
+        set_size(0);
     }
     template <class IT>
     void assign(IT first, IT last) {
         const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
-        if (count > m_capacity) {
+        if (count > capacity()) {
             // New room first: the entries assigned may sit in the old one.
-            if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("DCALC_LIBERTY_ARRAY");
-            T* room = static_cast<T*>(dcalc_store_allocate(count * sizeof(T)));
+            T* room = own_room(count);
             std::copy(first, last, room);
             release();
             m_data = room;
-            m_capacity = static_cast<std::uint32_t>(count);
+            m_word = OWN;
         } else {
             std::copy(first, last, data());
         }
-        m_size = static_cast<std::uint32_t>(count);
+        set_size(count);
     }
     template <class IT>
     T* insert(const T* position, IT first, IT last) {
         const std::size_t at = static_cast<std::size_t>(position - data());
         const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
+        const std::size_t n = size();
         if (count == 0) return data() + at;
-        if (m_size + count > m_capacity) {
+        if (n + count > capacity()) {
             // Copies first: the entries inserted may sit in the room that moves.
             std::vector<T> added(first, last);
-            move_to_own_room(grown(m_size + count));
-            std::memmove(static_cast<void*>(data() + at + count), data() + at, (m_size - at) * sizeof(T));
+            move_to_own_room(grown(n + count));
+            std::memmove(static_cast<void*>(data() + at + count), data() + at, (n - at) * sizeof(T));
             std::copy(added.begin(), added.end(), data() + at);
         } else {
-            std::memmove(static_cast<void*>(data() + at + count), data() + at, (m_size - at) * sizeof(T));
+            std::memmove(static_cast<void*>(data() + at + count), data() + at, (n - at) * sizeof(T));
             std::copy(first, last, data() + at);
         }
-        m_size += static_cast<std::uint32_t>(count);
+        set_size(n + count);
         return data() + at;
     }
     T* insert(const T* position, const T& entry) { return insert(position, &entry, &entry + 1); }
     T* erase(const T* first, const T* last) {
         const std::size_t at = static_cast<std::size_t>(first - data());
         const std::size_t count = static_cast<std::size_t>(last - first);
-        std::memmove(static_cast<void*>(data() + at), data() + at + count, (m_size - at - count) * sizeof(T));
-        m_size -= static_cast<std::uint32_t>(count);
+        const std::size_t n = size();
+        std::memmove(static_cast<void*>(data() + at), data() + at + count, (n - at - count) * sizeof(T));
+        set_size(n - count);
         return data() + at;
     }
     T* erase(const T* position) { return erase(position, position + 1); }
 
   private:
+    // The top bit of `m_word`: the room is the array's own, and its
+    // capacity is the 32-bit word 8 bytes before the entries (the array
+    // itself is 8 bytes).
+    static constexpr std::uint32_t OWN = 0x80000000u;
+    bool own() const { return (m_word & OWN) != 0; }
+    std::size_t capacity() const {
+        if (!own()) return 0;
+        std::uint32_t capacity = 0;
+        std::memcpy(&capacity, room_start(), sizeof capacity);
+        return capacity;
+    }
+    // The start of own room, 8 bytes before the entries (by address: the
+    // entries are the array as far as the compiler knows).
+    void* room_start() const { return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(data()) - 8); }
+    void set_size(std::size_t count) { m_word = (m_word & OWN) | static_cast<std::uint32_t>(count); }
+    // New room for `capacity` entries, its capacity written before them.
+    static T* own_room(std::size_t capacity) {
+        if (capacity > MAX_SIZE) throw std::length_error("DCALC_LIBERTY_ARRAY");
+        auto* room = static_cast<unsigned char*>(dcalc_store_allocate(8 + capacity * sizeof(T)));
+        const auto word = static_cast<std::uint32_t>(capacity);
+        std::memcpy(room, &word, sizeof word);
+        return reinterpret_cast<T*>(room + 8);
+    }
     // The room for at least `needed` entries: twice the entries held, at
     // least four.
     std::size_t grown(std::size_t needed) const {
-        return std::max<std::size_t>(needed, std::max<std::size_t>(4, 2 * std::size_t{m_size}));
+        return std::max<std::size_t>(needed, std::max<std::size_t>(4, 2 * size()));
     }
     void move_to_own_room(std::size_t capacity) {
-        if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("DCALC_LIBERTY_ARRAY");
-        T* room = static_cast<T*>(dcalc_store_allocate(capacity * sizeof(T)));
-        if (m_size != 0) std::memcpy(static_cast<void*>(room), data(), m_size * sizeof(T));
+        T* room = own_room(capacity);
+        const std::size_t n = size();
+        if (n != 0) std::memcpy(static_cast<void*>(room), data(), n * sizeof(T));
         release();
         m_data = room;
-        m_capacity = static_cast<std::uint32_t>(capacity);
+        m_word = OWN | static_cast<std::uint32_t>(n);
     }
     void release() {
-        if (m_capacity != 0) dcalc_store_free(data(), std::size_t{m_capacity} * sizeof(T));
-        m_capacity = 0;
+        if (own()) {
+            dcalc_store_free(room_start(), 8 + capacity() * sizeof(T));
+            m_word &= ~OWN;
+        }
     }
 
     DCALC_STORE_REF<T> m_data;
-    std::uint32_t m_size = 0;
-    std::uint32_t m_capacity = 0;  // 0: no room of its own (none, or lent)
+    std::uint32_t m_word = 0;  // the size, and OWN
 };
 
 // One object of its own in the store's range, held by a 32-bit reference
@@ -674,7 +703,7 @@ class DCALC_LIBERTY_LEAF_STRING {
     std::size_t distinct_names() const;
 };
 
-static_assert(sizeof(DCALC_LIBERTY_LEAF_STRING) == 32);
+static_assert(sizeof(DCALC_LIBERTY_LEAF_STRING) == 24);
 
 // Structural hash and equality of groups, for KTL_HASH_SET_LITE.
 struct DCALC_LIBERTY_LEAF_STRING_OPS {

@@ -297,7 +297,9 @@ TEST(DcalcStoreRange, RoomIsReusedAndReferencesReadBack) {
         EXPECT_EQ(ref.get(), room + 8);
         dcalc_store_free(room, bytes);
         auto* again = static_cast<unsigned char*>(dcalc_store_allocate(bytes));
-        if (bytes <= DCALC_STORE_SMALL) EXPECT_EQ(again, room) << bytes;
+        if (bytes <= DCALC_STORE_SMALL) {
+            EXPECT_EQ(again, room) << bytes;
+        }
         again[bytes - 1] = 3;
         dcalc_store_free(again, bytes);
     }
