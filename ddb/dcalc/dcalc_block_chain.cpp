@@ -1,16 +1,200 @@
-// Block chains: heap blocks below 2 MiB, huge-page blocks from it.
+// Block chains and the store's address range: the range's free lists and
+// runs of pages; heap blocks below 2 MiB and huge-page blocks from it for
+// the block arrays.
 #include "ddb/dcalc/dcalc_block_chain.h"
 
 #include <sys/mman.h>
 
+#include <bit>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <new>
+
+#include "ddb/dcalc/dcalc_check.h"
+
+#define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_block_chain"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define DCALC_STORE_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DCALC_STORE_ASAN 1
+#endif
+#endif
+#if defined(DCALC_STORE_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
+
+unsigned char* g_dcalc_store_base = nullptr;
 
 namespace {
 
 std::size_t round_up(std::size_t bytes, std::size_t unit) { return (bytes + unit - 1) / unit * unit; }
 
+// Room handed back is poisoned for the address sanitizer, as the heap's is.
+void poison(void* room, std::size_t bytes) {
+#if defined(DCALC_STORE_ASAN)
+    ASAN_POISON_MEMORY_REGION(room, bytes);
+#else
+    (void)room;
+    (void)bytes;
+#endif
+}
+void unpoison(void* room, std::size_t bytes) {
+#if defined(DCALC_STORE_ASAN)
+    ASAN_UNPOISON_MEMORY_REGION(room, bytes);
+#else
+    (void)room;
+    (void)bytes;
+#endif
+}
+
+constexpr std::size_t RUN_UNIT = 64 * 1024;    // runs are multiples of it
+constexpr std::size_t COMMIT_STEP = 64 << 20;  // pages made usable at a time
+constexpr std::size_t SMALL_CLASSES = 12;      // 16 bytes to DCALC_STORE_SMALL
+static_assert(std::size_t{16} << (SMALL_CLASSES - 1) == DCALC_STORE_SMALL);
+
+std::size_t small_class(std::size_t bytes) {
+    return bytes <= 16 ? 0 : static_cast<std::size_t>(std::bit_width(bytes - 1)) - 4;
+}
+
+// The range: its reserved addresses, the offset up to which they have been
+// handed out (`m_next`) or made usable (`m_usable`), the runs given back by
+// size, and per small class a list of free pieces (linked through their
+// first bytes) and the rest of the run being cut into pieces.
+class STORE_RANGE {
+  public:
+    void* allocate(std::size_t bytes) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_base == nullptr) reserve();
+        if (bytes > DCALC_STORE_SMALL) {
+            const std::size_t size = run_size(bytes);
+            void* room = m_base + take_run(size);
+            unpoison(room, size);
+            return room;
+        }
+        const std::size_t c = small_class(bytes);
+        const std::size_t size = std::size_t{16} << c;
+        void* room = nullptr;
+        if (m_free[c] != nullptr) {
+            room = m_free[c];
+            unpoison(room, size);
+            m_free[c] = *static_cast<void**>(room);
+        } else {
+            if (m_cut_left < size) {
+                m_cut = m_base + take_run(RUN_UNIT);
+                m_cut_left = RUN_UNIT;
+                unpoison(m_cut, RUN_UNIT);
+            }
+            room = m_cut;
+            m_cut += size;
+            m_cut_left -= size;
+        }
+        return room;
+    }
+
+    void free(void* room, std::size_t bytes) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (bytes > DCALC_STORE_SMALL) {
+            const std::size_t size = run_size(bytes);
+            // Small runs are kept with their pages up to a bound, as the
+            // heap keeps freed blocks: a store made and dropped again and
+            // again (small reads) then takes no page faults. The pages of
+            // the others go back to the system and read as zero when used
+            // again.
+            const bool warm = size < DCALC_HUGE_BLOCK && m_warm_bytes + size <= WARM_BYTES;
+            if (warm)
+                m_warm_bytes += size;
+            else
+                madvise(room, size, MADV_DONTNEED);
+            poison(room, size);
+            m_runs.emplace(size, RUN{static_cast<std::size_t>(static_cast<unsigned char*>(room) - m_base), warm});
+            return;
+        }
+        const std::size_t c = small_class(bytes);
+        *static_cast<void**>(room) = m_free[c];
+        m_free[c] = room;
+        poison(static_cast<unsigned char*>(room) + sizeof(void*), (std::size_t{16} << c) - sizeof(void*));
+    }
+
+  private:
+    static std::size_t run_size(std::size_t bytes) {
+        return bytes >= DCALC_HUGE_BLOCK ? round_up(bytes, DCALC_HUGE_BLOCK) : round_up(bytes, RUN_UNIT);
+    }
+
+    void reserve() {
+        void* mapped = mmap(nullptr, DCALC_STORE_RANGE + DCALC_HUGE_BLOCK, PROT_NONE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        m_base = reinterpret_cast<unsigned char*>(round_up(reinterpret_cast<std::uintptr_t>(mapped), DCALC_HUGE_BLOCK));
+        m_next = RUN_UNIT;  // offset 0 is the null reference
+        g_dcalc_store_base = m_base;
+    }
+
+    // The offset of a run of `size` bytes (at a multiple of 2 MiB from that
+    // size on): a run given back, split, else new addresses.
+    std::size_t take_run(std::size_t size) {
+        const std::size_t align = size >= DCALC_HUGE_BLOCK ? DCALC_HUGE_BLOCK : RUN_UNIT;
+        for (auto it = m_runs.lower_bound(size); it != m_runs.end(); ++it) {
+            const std::size_t offset = it->second.m_offset;
+            const std::size_t length = it->first;
+            const bool warm = it->second.m_warm;
+            const std::size_t start = round_up(offset, align);
+            if (start + size > offset + length) continue;
+            m_runs.erase(it);
+            if (warm) m_warm_bytes -= size;  // the pieces left stay warm
+            if (start != offset) m_runs.emplace(start - offset, RUN{offset, warm});
+            if (start + size != offset + length)
+                m_runs.emplace(offset + length - start - size, RUN{start + size, warm});
+            return start;
+        }
+        const std::size_t start = round_up(m_next, align);
+        if (start + size > DCALC_STORE_RANGE) throw std::bad_alloc();
+        if (start + size > m_usable) {
+            const std::size_t usable = std::min(DCALC_STORE_RANGE, round_up(start + size, COMMIT_STEP));
+            if (mprotect(m_base + m_usable, usable - m_usable, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
+            m_usable = usable;
+        }
+        if (start != m_next) m_runs.emplace(start - m_next, RUN{m_next, false});
+        m_next = start + size;
+        if (size >= DCALC_HUGE_BLOCK) madvise(m_base + start, size, MADV_HUGEPAGE);  // advice only
+        return start;
+    }
+
+    std::mutex m_mutex;
+    unsigned char* m_base = nullptr;
+    std::size_t m_next = 0;
+    std::size_t m_usable = 0;
+    // The runs given back, by size: where each starts and whether its pages
+    // were kept (`m_warm_bytes` in all, at most WARM_BYTES).
+    struct RUN {
+        std::size_t m_offset;
+        bool m_warm;
+    };
+    static constexpr std::size_t WARM_BYTES = 8 << 20;
+    std::multimap<std::size_t, RUN> m_runs;
+    std::size_t m_warm_bytes = 0;
+    void* m_free[SMALL_CLASSES] = {};
+    unsigned char* m_cut = nullptr;
+    std::size_t m_cut_left = 0;
+};
+
+// Never destroyed: stores that static objects own may go after it.
+STORE_RANGE& store_range() {
+    static STORE_RANGE* const s_range = new STORE_RANGE();
+    return *s_range;
+}
+
 }  // namespace
+
+void* dcalc_store_allocate(std::size_t bytes) { return store_range().allocate(bytes); }
+
+void dcalc_store_free(void* room, std::size_t bytes) {
+    if (room != nullptr) store_range().free(room, bytes);
+}
+
+void dcalc_store_reference_failed() { DCALC_FAIL("the referenced object lies outside the store's range"); }
 
 void* dcalc_allocate_block(std::size_t bytes) {
     if (bytes < DCALC_HUGE_BLOCK) return ::operator new(bytes);
@@ -41,12 +225,12 @@ void dcalc_free_block(void* block, std::size_t bytes) {
 DCALC_BLOCK_CHAIN::DCALC_BLOCK_CHAIN(std::size_t first_block) : m_block_size(first_block) {}
 
 DCALC_BLOCK_CHAIN::~DCALC_BLOCK_CHAIN() {
-    for (const BLOCK& block : m_blocks) dcalc_free_block(block.m_data, block.m_bytes);
+    for (const BLOCK& block : m_blocks) dcalc_store_free(block.m_data, block.m_bytes);
 }
 
 void* DCALC_BLOCK_CHAIN::own_block(std::size_t bytes) {
     m_blocks.reserve(m_blocks.size() + 1);  // so that a made block is always listed
-    void* data = dcalc_allocate_block(bytes);
+    void* data = dcalc_store_allocate(bytes);
     m_blocks.push_back({data, bytes});
     return data;
 }

@@ -1,8 +1,8 @@
 // Memory for the stores that only grow while a file is read (tokens, group
 // slots, the entries of groups).
 //
-// A chain carves requests, in order, from blocks that live until the chain
-// goes; nothing is freed one by one. Each block is twice the one before,
+// A chain carves requests, in order, from blocks of the store's range (see
+// below) that live until the chain goes; nothing is freed one by one. Each block is twice the one before,
 // from the first size given up to 2 MiB, so a small store takes little room
 // and a large one few blocks. Blocks of 2 MiB or more are placed at
 // multiples of 2 MiB and the kernel is asked to back them with huge pages:
@@ -16,6 +16,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -27,6 +28,60 @@
 inline constexpr std::size_t DCALC_HUGE_BLOCK = 2 * 1024 * 1024;
 void* dcalc_allocate_block(std::size_t bytes);
 void dcalc_free_block(void* block, std::size_t bytes);
+
+// The store's address range: every token, group and group entry of the
+// Liberty database lives in one range of address space reserved once per
+// process, so that the store refers to them by 32-bit references (the
+// offset in the range, in units of 8 bytes; 0 is null) where pointers would
+// take 8 bytes: a parasitics read makes tens of millions of references.
+// The range spans DCALC_STORE_RANGE bytes of addresses; only the pages in
+// use take memory.
+//
+// Room is handed out in classes: requests up to DCALC_STORE_SMALL bytes
+// take a power-of-two size from free lists of their class, larger ones a
+// run of 64 KiB pages (at multiples of 2 MiB, with huge pages asked for,
+// from DCALC_HUGE_BLOCK on) whose memory goes back to the system when it is
+// freed. Every call may come from any thread (one lock).
+//
+// Failures: std::bad_alloc when the range is full or cannot be reserved.
+inline constexpr std::size_t DCALC_STORE_RANGE = std::size_t(32) << 30;
+inline constexpr std::size_t DCALC_STORE_SMALL = 32 * 1024;
+// Room of `bytes` (> 0) bytes aligned to 16 in the store's range; give it
+// back with `dcalc_store_free` and the same size.
+void* dcalc_store_allocate(std::size_t bytes);
+void dcalc_store_free(void* room, std::size_t bytes);
+// The start of the range (null before the first allocation).
+extern unsigned char* g_dcalc_store_base;
+// Internal error for a pointer outside the range made into a reference.
+[[noreturn]] void dcalc_store_reference_failed();
+
+// A 32-bit reference to an object in the store's range, read and written
+// as a pointer to it.
+template <class T>
+class DCALC_STORE_REF {
+  public:
+    DCALC_STORE_REF() = default;
+    DCALC_STORE_REF(std::nullptr_t) {}
+    DCALC_STORE_REF(T* object) : m_ref(encode(object)) {}
+    operator T*() const { return get(); }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    T* get() const {
+        return m_ref == 0 ? nullptr : reinterpret_cast<T*>(g_dcalc_store_base + (std::size_t{m_ref} << 3));
+    }
+    std::uint32_t raw() const { return m_ref; }
+
+  private:
+    static std::uint32_t encode(T* object) {
+        if (object == nullptr) return 0;
+        const std::uintptr_t offset =
+            reinterpret_cast<std::uintptr_t>(object) - reinterpret_cast<std::uintptr_t>(g_dcalc_store_base);
+        if (g_dcalc_store_base == nullptr || offset >= DCALC_STORE_RANGE || (offset & 7) != 0)
+            dcalc_store_reference_failed();
+        return static_cast<std::uint32_t>(offset >> 3);
+    }
+    std::uint32_t m_ref = 0;
+};
 
 class DCALC_BLOCK_CHAIN {
   public:

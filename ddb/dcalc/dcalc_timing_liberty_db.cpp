@@ -343,10 +343,11 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find(const char* text, std
                                                            std::uint64_t hash) const {
     if (m_size == 0) return nullptr;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = home(hash);; i = (i + 1) & mask) {
+    const std::uint32_t t = tag(hash);
+    for (std::size_t i = home(t);; i = (i + 1) & mask) {
         const SLOT& slot = m_slots[i];
-        if (slot.m_token == nullptr) return nullptr;  // the table is never full
-        if (slot.m_hash == hash) {
+        if (slot.m_token.raw() == 0) return nullptr;  // the table is never full
+        if (slot.m_tag == t) {
             const std::string& s = slot.m_token->get_string();
             if (s.size() == length && std::memcmp(s.data(), text, length) == 0) return slot.m_token;
         }
@@ -356,9 +357,10 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find(const char* text, std
 void DCALC_LIBERTY_TOKEN_TABLE::insert(const DCALC_LIBERTY_TOKEN* token, std::uint64_t hash) {
     if (full_after_insert()) grow();
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t i = home(hash);
-    while (m_slots[i].m_token != nullptr) i = (i + 1) & mask;
-    m_slots[i] = {hash, token};
+    const std::uint32_t t = tag(hash);
+    std::size_t i = home(t);
+    while (m_slots[i].m_token.raw() != 0) i = (i + 1) & mask;
+    m_slots[i] = {t, token};
     ++m_size;
 }
 
@@ -377,9 +379,9 @@ void DCALC_LIBERTY_TOKEN_TABLE::rehash(std::size_t slots) {
     for (std::size_t n = m_slots.size(); n > 1; n >>= 1) --m_shift;
     const std::size_t mask = m_slots.size() - 1;
     for (const SLOT& slot : old) {
-        if (slot.m_token == nullptr) continue;
-        std::size_t i = home(slot.m_hash);
-        while (m_slots[i].m_token != nullptr) i = (i + 1) & mask;
+        if (slot.m_token.raw() == 0) continue;
+        std::size_t i = home(slot.m_tag);
+        while (m_slots[i].m_token.raw() != 0) i = (i + 1) & mask;
         m_slots[i] = slot;
     }
 }
@@ -395,7 +397,8 @@ const std::size_t s_local_text_capacity = std::string().capacity();
 
 DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
     for (DCALC_LIBERTY_TOKEN*& slot : m_op_tokens) slot = nullptr;
-    for (const char* op : {"{", "}", "="}) m_op_tokens[static_cast<unsigned char>(op[0])] = new DCALC_LIBERTY_TOKEN(op);
+    for (const char* op : {"{", "}", "="})
+        m_op_tokens[static_cast<unsigned char>(op[0])] = make_token<DCALC_LIBERTY_TOKEN>(op);
     for (int c = 0; c < 256; ++c) m_number_chars[c] = c < 128 && std::isspace(c) != 0;
     for (const char* p = " .0123456789eE+-,"; *p != '\0'; ++p) m_number_chars[static_cast<unsigned char>(*p)] = true;
 }
@@ -403,7 +406,8 @@ DCALC_LIBERTY_TOKEN_COLLECTION::DCALC_LIBERTY_TOKEN_COLLECTION() {
 DCALC_LIBERTY_TOKEN_COLLECTION::~DCALC_LIBERTY_TOKEN_COLLECTION() {
     for (DCALC_LIBERTY_TOKEN* token : m_long_text_tokens) token->~DCALC_LIBERTY_TOKEN();
     for (DCALC_LIBERTY_TOKEN* token : m_number_tokens) token->~DCALC_LIBERTY_TOKEN();
-    for (DCALC_LIBERTY_TOKEN* token : m_op_tokens) delete token;
+    for (DCALC_LIBERTY_TOKEN* token : m_op_tokens)
+        if (token != nullptr) token->~DCALC_LIBERTY_TOKEN();
 }
 
 void* DCALC_LIBERTY_TOKEN_COLLECTION::allocate_token(std::size_t bytes) {
@@ -593,12 +597,11 @@ DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(std::span<const DCALC_LIBER
 DCALC_LIBERTY_LEAF_STRING::DCALC_LIBERTY_LEAF_STRING(const DCALC_LIBERTY_LEAF_STRING& other)
     : m_key_values(other.m_key_values),
       m_children(other.m_children),
-      m_lookup(other.m_lookup
-                   ? std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>(*other.m_lookup)
-                   : nullptr),
       m_bus_scanned(other.m_bus_scanned),
       m_pin_names_scanned(other.m_pin_names_scanned),
-      m_related_pin_names_scanned(other.m_related_pin_names_scanned) {}
+      m_related_pin_names_scanned(other.m_related_pin_names_scanned) {
+    if (other.m_lookup) m_lookup.emplace(*other.m_lookup);
+}
 
 DCALC_LIBERTY_LEAF_STRING& DCALC_LIBERTY_LEAF_STRING::operator=(const DCALC_LIBERTY_LEAF_STRING& other) {
     if (this != &other) *this = DCALC_LIBERTY_LEAF_STRING(other);
@@ -658,7 +661,7 @@ void DCALC_LIBERTY_LEAF_STRING::create_leaf_lookup() const {
 // repetition of a name, is counted on the first absent name.
 LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>& DCALC_LIBERTY_LEAF_STRING::lookup() const {
     if (!m_lookup) {
-        m_lookup = std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>();
+        m_lookup.emplace();
         m_lookup->m_room = ROOM_UNCOUNTED;
     }
     return *m_lookup;

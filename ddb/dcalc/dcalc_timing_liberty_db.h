@@ -72,6 +72,11 @@
 #include "ktl/ktl_hash.h"
 #include "ktl/ktl_hash_lite_sys.h"
 
+// Tokens and groups are referred to by 32-bit references into the store's
+// range (see DCALC_STORE_REF), which read as pointers.
+using DCALC_LIBERTY_TOKEN_REF = DCALC_STORE_REF<const DCALC_LIBERTY_TOKEN>;
+using DCALC_LIBERTY_GROUP_REF = DCALC_STORE_REF<DCALC_LIBERTY_LEAF_STRING>;
+
 // One token: a text, and for the numeric kinds its numbers.
 class DCALC_LIBERTY_TOKEN {
   public:
@@ -192,19 +197,23 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     // Asks the processor for the first slot a probe of `hash` reads, so that
     // a lookup issued a little later does not wait for memory.
     void prefetch(std::uint64_t hash) const {
-        if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(hash)]);
+        if (!m_slots.empty()) __builtin_prefetch(&m_slots[home(tag(hash))]);
     }
 
   private:
+    // A slot is 8 bytes: the token's reference and the top 32 bits of its
+    // hash after a multiplicative mix (a bijection of the hash), which give
+    // the slot's home as well.
     struct SLOT {
-        std::uint64_t m_hash = 0;
-        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+        std::uint32_t m_tag = 0;
+        DCALC_LIBERTY_TOKEN_REF m_token;
     };
-    // The first slot of a probe: the top bits of the hash after a
-    // multiplicative mix.
-    std::size_t home(std::uint64_t hash) const {
-        return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> m_shift);
+    static std::uint32_t tag(std::uint64_t hash) {
+        return static_cast<std::uint32_t>((hash * 0x9E3779B97F4A7C15u) >> 32);
     }
+    // The first slot of a probe: the top bits of the tag (the table is not
+    // empty, so it has at most 2^32 slots and more than one).
+    std::size_t home(std::uint32_t tag) const { return static_cast<std::size_t>(tag >> (m_shift - 32)); }
     // Whether one more token would fill more than three quarters of the slots.
     bool full_after_insert() const { return 4 * (m_size + 1) > 3 * m_slots.size(); }
     void grow();
@@ -220,10 +229,11 @@ template <class MAKE>
 const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find_or_insert(const char* text, std::size_t length,
                                                                      std::uint64_t hash, MAKE&& make) {
     std::size_t i = 0;
+    const std::uint32_t t = tag(hash);
     if (!m_slots.empty()) {
         const std::size_t mask = m_slots.size() - 1;
-        for (i = home(hash); m_slots[i].m_token != nullptr; i = (i + 1) & mask) {
-            if (m_slots[i].m_hash != hash) continue;
+        for (i = home(t); m_slots[i].m_token.raw() != 0; i = (i + 1) & mask) {
+            if (m_slots[i].m_tag != t) continue;
             const std::string& s = m_slots[i].m_token->get_string();
             if (s.size() == length && std::memcmp(s.data(), text, length) == 0) return m_slots[i].m_token;
         }
@@ -233,7 +243,7 @@ const DCALC_LIBERTY_TOKEN* DCALC_LIBERTY_TOKEN_TABLE::find_or_insert(const char*
         insert(token, hash);  // grows first, then probes the grown table
         return token;
     }
-    m_slots[i] = {hash, token};
+    m_slots[i] = {t, token};
     ++m_size;
     return token;
 }
@@ -336,23 +346,25 @@ class DCALC_LIBERTY_TOKEN_COLLECTION {
     friend class DCALC_LIBERTY_DFS_ITERATOR;
 };
 
-// One attribute of a group.
+// One attribute of a group: 8 bytes.
 struct DCALC_LIBERTY_KEY_VALUE {
-    const DCALC_LIBERTY_TOKEN* m_key = nullptr;
-    const DCALC_LIBERTY_TOKEN* m_value = nullptr;
+    DCALC_LIBERTY_TOKEN_REF m_key;
+    DCALC_LIBERTY_TOKEN_REF m_value;
 };
+static_assert(sizeof(DCALC_LIBERTY_KEY_VALUE) == 8);
 
 // One child entry of a group: the child group under its keyword, or, in
 // stored text before references are resolved, the name of the group to link.
 struct DCALC_LIBERTY_KEY_CHILD {
-    const DCALC_LIBERTY_TOKEN* m_key = nullptr;
-    DCALC_LIBERTY_LEAF_STRING* m_value = nullptr;
-    const DCALC_LIBERTY_TOKEN* m_reference = nullptr;
+    DCALC_LIBERTY_TOKEN_REF m_key;
+    DCALC_LIBERTY_GROUP_REF m_value;
+    DCALC_LIBERTY_TOKEN_REF m_reference;
     bool m_to_remove = false;
 
     std::uint32_t hash() const;
     bool equal(const DCALC_LIBERTY_KEY_CHILD& other) const;
 };
+static_assert(sizeof(DCALC_LIBERTY_KEY_CHILD) == 16);
 
 // The attributes or the children of a group: a growable array with the
 // common members of std::vector, over room of its own or room lent by the
@@ -361,10 +373,12 @@ struct DCALC_LIBERTY_KEY_CHILD {
 // its own, exactly sized, so that a group costs no heap object and no unused
 // room of its own. Lent room is never freed by the array; an array that
 // grows beyond it first moves its entries to room of its own. Entries are
-// plain pairs of pointers, so they are moved as bytes.
+// plain references, so they are moved as bytes. All room lies in the
+// store's range: the array is 8 bytes.
 template <class T>
 class DCALC_LIBERTY_ARRAY {
     static_assert(std::is_trivially_copyable_v<T>, "entries are moved as bytes");
+    static_assert(alignof(T) <= 8, "own room holds its entries 8 bytes after its start");
 
   public:
     using value_type = T;
@@ -374,14 +388,16 @@ class DCALC_LIBERTY_ARRAY {
     using reference = T&;
     using const_reference = const T&;
 
+    // The most entries an array holds.
+    static constexpr std::size_t MAX_SIZE = 0x7fffffffu;
+
     DCALC_LIBERTY_ARRAY() = default;
     DCALC_LIBERTY_ARRAY(std::initializer_list<T> entries) { assign(entries.begin(), entries.end()); }
     // Copies hold room of their own, exactly sized.
     DCALC_LIBERTY_ARRAY(const DCALC_LIBERTY_ARRAY& other) { assign(other.begin(), other.end()); }
-    DCALC_LIBERTY_ARRAY(DCALC_LIBERTY_ARRAY&& other)
-    noexcept : m_data(other.m_data), m_size(other.m_size), m_capacity(other.m_capacity) {
+    DCALC_LIBERTY_ARRAY(DCALC_LIBERTY_ARRAY&& other) noexcept : m_data(other.m_data), m_word(other.m_word) {
         other.m_data = nullptr;
-        other.m_size = other.m_capacity = 0;
+        other.m_word = 0;
     }
     DCALC_LIBERTY_ARRAY& operator=(const DCALC_LIBERTY_ARRAY& other) {
         if (this != &other) assign(other.begin(), other.end());
@@ -391,10 +407,9 @@ class DCALC_LIBERTY_ARRAY {
         if (this != &other) {
             release();
             m_data = other.m_data;
-            m_size = other.m_size;
-            m_capacity = other.m_capacity;
+            m_word = other.m_word;
             other.m_data = nullptr;
-            other.m_size = other.m_capacity = 0;
+            other.m_word = 0;
         }
         return *this;
     }
@@ -404,38 +419,40 @@ class DCALC_LIBERTY_ARRAY {
     // what the array held.
     void lend(T* room, std::size_t count) {
         release();
+        if (count > MAX_SIZE) throw std::length_error("DCALC_LIBERTY_ARRAY");
         m_data = room;
-        m_size = static_cast<std::uint32_t>(count);
-        m_capacity = 0;
+        m_word = static_cast<std::uint32_t>(count);
     }
 
-    std::size_t size() const { return m_size; }
-    bool empty() const { return m_size == 0; }
-    T* data() { return m_data; }
-    const T* data() const { return m_data; }
-    T* begin() { return m_data; }
-    T* end() { return m_data + m_size; }
-    const T* begin() const { return m_data; }
-    const T* end() const { return m_data + m_size; }
-    T& operator[](std::size_t i) { return m_data[i]; }
-    const T& operator[](std::size_t i) const { return m_data[i]; }
+    std::size_t size() const { return m_word & MAX_SIZE; }
+    bool empty() const { return size() == 0; }
+    T* data() { return m_data.get(); }
+    const T* data() const { return m_data.get(); }
+    T* begin() { return data(); }
+    T* end() { return data() + size(); }
+    const T* begin() const { return data(); }
+    const T* end() const { return data() + size(); }
+    T& operator[](std::size_t i) { return data()[i]; }
+    const T& operator[](std::size_t i) const { return data()[i]; }
     T& at(std::size_t i) {
-        if (i >= m_size) throw std::out_of_range("DCALC_LIBERTY_ARRAY::at");
-        return m_data[i];
+        if (i >= size()) throw std::out_of_range("DCALC_LIBERTY_ARRAY::at");
+        return data()[i];
     }
     const T& at(std::size_t i) const { return const_cast<DCALC_LIBERTY_ARRAY*>(this)->at(i); }
-    T& front() { return m_data[0]; }
-    const T& front() const { return m_data[0]; }
-    T& back() { return m_data[m_size - 1]; }
-    const T& back() const { return m_data[m_size - 1]; }
+    T& front() { return data()[0]; }
+    const T& front() const { return data()[0]; }
+    T& back() { return data()[size() - 1]; }
+    const T& back() const { return data()[size() - 1]; }
 
     void reserve(std::size_t count) {
-        if (count > m_capacity) move_to_own_room(count);
+        if (count > capacity()) move_to_own_room(count);
     }
     void push_back(const T& entry) {
-        const T copy = entry;                                           // `entry` may sit in the room that moves
-        if (m_size >= m_capacity) move_to_own_room(grown(m_size + 1));  // lent room: capacity 0
-        m_data[m_size++] = copy;
+        const T copy = entry;  // `entry` may sit in the room that moves
+        const std::size_t n = size();
+        if (n >= capacity()) move_to_own_room(grown(n + 1));  // lent room: capacity 0
+        data()[n] = copy;
+        set_size(n + 1);
     }
     template <class... ARGS>
     T& emplace_back(ARGS&&... args) {
@@ -444,75 +461,151 @@ class DCALC_LIBERTY_ARRAY {
     }
     // Keeps room of its own for the next entries; forgets lent room.
     void clear() {
-        if (m_capacity == 0) m_data = nullptr;
-        m_size = 0;
+        if (!own()) m_data = nullptr;
+        set_size(0);
     }
     template <class IT>
     void assign(IT first, IT last) {
         const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
-        if (count > m_capacity) {
+        if (count > capacity()) {
             // New room first: the entries assigned may sit in the old one.
-            if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("DCALC_LIBERTY_ARRAY");
-            T* room = static_cast<T*>(::operator new(count * sizeof(T)));
+            T* room = own_room(count);
             std::copy(first, last, room);
             release();
             m_data = room;
-            m_capacity = static_cast<std::uint32_t>(count);
+            m_word = OWN;
         } else {
-            std::copy(first, last, m_data);
+            std::copy(first, last, data());
         }
-        m_size = static_cast<std::uint32_t>(count);
+        set_size(count);
     }
     template <class IT>
     T* insert(const T* position, IT first, IT last) {
-        const std::size_t at = static_cast<std::size_t>(position - m_data);
+        const std::size_t at = static_cast<std::size_t>(position - data());
         const std::size_t count = static_cast<std::size_t>(std::distance(first, last));
-        if (count == 0) return m_data + at;
-        if (m_size + count > m_capacity) {
+        const std::size_t n = size();
+        if (count == 0) return data() + at;
+        if (n + count > capacity()) {
             // Copies first: the entries inserted may sit in the room that moves.
             std::vector<T> added(first, last);
-            move_to_own_room(grown(m_size + count));
-            std::memmove(m_data + at + count, m_data + at, (m_size - at) * sizeof(T));
-            std::copy(added.begin(), added.end(), m_data + at);
+            move_to_own_room(grown(n + count));
+            std::memmove(static_cast<void*>(data() + at + count), data() + at, (n - at) * sizeof(T));
+            std::copy(added.begin(), added.end(), data() + at);
         } else {
-            std::memmove(m_data + at + count, m_data + at, (m_size - at) * sizeof(T));
-            std::copy(first, last, m_data + at);
+            std::memmove(static_cast<void*>(data() + at + count), data() + at, (n - at) * sizeof(T));
+            std::copy(first, last, data() + at);
         }
-        m_size += static_cast<std::uint32_t>(count);
-        return m_data + at;
+        set_size(n + count);
+        return data() + at;
     }
     T* insert(const T* position, const T& entry) { return insert(position, &entry, &entry + 1); }
     T* erase(const T* first, const T* last) {
-        const std::size_t at = static_cast<std::size_t>(first - m_data);
+        const std::size_t at = static_cast<std::size_t>(first - data());
         const std::size_t count = static_cast<std::size_t>(last - first);
-        std::memmove(m_data + at, m_data + at + count, (m_size - at - count) * sizeof(T));
-        m_size -= static_cast<std::uint32_t>(count);
-        return m_data + at;
+        const std::size_t n = size();
+        std::memmove(static_cast<void*>(data() + at), data() + at + count, (n - at - count) * sizeof(T));
+        set_size(n - count);
+        return data() + at;
     }
     T* erase(const T* position) { return erase(position, position + 1); }
 
   private:
+    // The top bit of `m_word`: the room is the array's own, and its
+    // capacity is the 32-bit word 8 bytes before the entries (the array
+    // itself is 8 bytes).
+    static constexpr std::uint32_t OWN = 0x80000000u;
+    bool own() const { return (m_word & OWN) != 0; }
+    std::size_t capacity() const {
+        if (!own()) return 0;
+        std::uint32_t capacity = 0;
+        std::memcpy(&capacity, room_start(), sizeof capacity);
+        return capacity;
+    }
+    // The start of own room, 8 bytes before the entries (by address: the
+    // entries are the array as far as the compiler knows).
+    void* room_start() const { return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(data()) - 8); }
+    void set_size(std::size_t count) { m_word = (m_word & OWN) | static_cast<std::uint32_t>(count); }
+    // New room for `capacity` entries, its capacity written before them.
+    static T* own_room(std::size_t capacity) {
+        if (capacity > MAX_SIZE) throw std::length_error("DCALC_LIBERTY_ARRAY");
+        auto* room = static_cast<unsigned char*>(dcalc_store_allocate(8 + capacity * sizeof(T)));
+        const auto word = static_cast<std::uint32_t>(capacity);
+        std::memcpy(room, &word, sizeof word);
+        return reinterpret_cast<T*>(room + 8);
+    }
     // The room for at least `needed` entries: twice the entries held, at
     // least four.
     std::size_t grown(std::size_t needed) const {
-        return std::max<std::size_t>(needed, std::max<std::size_t>(4, 2 * std::size_t{m_size}));
+        return std::max<std::size_t>(needed, std::max<std::size_t>(4, 2 * size()));
     }
     void move_to_own_room(std::size_t capacity) {
-        if (capacity > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("DCALC_LIBERTY_ARRAY");
-        T* room = static_cast<T*>(::operator new(capacity * sizeof(T)));
-        if (m_size != 0) std::memcpy(static_cast<void*>(room), m_data, m_size * sizeof(T));
+        T* room = own_room(capacity);
+        const std::size_t n = size();
+        if (n != 0) std::memcpy(static_cast<void*>(room), data(), n * sizeof(T));
         release();
         m_data = room;
-        m_capacity = static_cast<std::uint32_t>(capacity);
+        m_word = OWN | static_cast<std::uint32_t>(n);
     }
     void release() {
-        if (m_capacity != 0) ::operator delete(m_data);
-        m_capacity = 0;
+        if (own()) {
+            dcalc_store_free(room_start(), 8 + capacity() * sizeof(T));
+            m_word &= ~OWN;
+        }
     }
 
-    T* m_data = nullptr;
-    std::uint32_t m_size = 0;
-    std::uint32_t m_capacity = 0;  // 0: no room of its own (none, or lent)
+    DCALC_STORE_REF<T> m_data;
+    std::uint32_t m_word = 0;  // the size, and OWN
+};
+
+// One object of its own in the store's range, held by a 32-bit reference
+// (a std::unique_ptr of 4 bytes).
+template <class T>
+class DCALC_STORE_BOX {
+  public:
+    DCALC_STORE_BOX() = default;
+    DCALC_STORE_BOX(const DCALC_STORE_BOX&) = delete;
+    DCALC_STORE_BOX& operator=(const DCALC_STORE_BOX&) = delete;
+    DCALC_STORE_BOX(DCALC_STORE_BOX&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
+    DCALC_STORE_BOX& operator=(DCALC_STORE_BOX&& other) noexcept {
+        if (this != &other) {
+            reset();
+            m_object = other.m_object;
+            other.m_object = nullptr;
+        }
+        return *this;
+    }
+    ~DCALC_STORE_BOX() { reset(); }
+
+    // A new object made of `args`, in place of the one held.
+    template <class... ARGS>
+    T& emplace(ARGS&&... args) {
+        void* room = dcalc_store_allocate(sizeof(T));
+        T* object = nullptr;
+        try {
+            object = new (room) T(std::forward<ARGS>(args)...);
+        } catch (...) {
+            dcalc_store_free(room, sizeof(T));
+            throw;
+        }
+        reset();
+        m_object = object;
+        return *object;
+    }
+    void reset() {
+        if (T* object = m_object.get()) {
+            m_object = nullptr;
+            object->~T();
+            dcalc_store_free(object, sizeof(T));
+        }
+    }
+    T* get() const { return m_object.get(); }
+    explicit operator bool() const { return m_object.raw() != 0; }
+    T& operator*() const { return *get(); }
+    T* operator->() const { return get(); }
+    friend bool operator==(const DCALC_STORE_BOX& box, std::nullptr_t) { return !box; }
+
+  private:
+    DCALC_STORE_REF<T> m_object;
 };
 
 // A list of (name, T) entries that never move once handed out. Each entry
@@ -603,7 +696,7 @@ class DCALC_LIBERTY_LEAF_STRING {
     // Null until the first `get_leaf` (a pointer, not an inline lookup: most
     // groups are never asked for an entry), then holding the entries of the
     // names asked for: `leaf_exists` reads the attributes themselves.
-    mutable std::unique_ptr<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
+    mutable DCALC_STORE_BOX<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>> m_lookup;
     bool m_bus_scanned = false;
     bool m_pin_names_scanned = false;
     bool m_related_pin_names_scanned = false;
@@ -613,6 +706,8 @@ class DCALC_LIBERTY_LEAF_STRING {
     // The number of distinct attribute names.
     std::size_t distinct_names() const;
 };
+
+static_assert(sizeof(DCALC_LIBERTY_LEAF_STRING) == 24);
 
 // Structural hash and equality of groups, for KTL_HASH_SET_LITE.
 struct DCALC_LIBERTY_LEAF_STRING_OPS {

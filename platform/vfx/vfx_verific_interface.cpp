@@ -143,10 +143,12 @@ std::string vfx_read_file(const char* path) {
     std::string text;
     // Reads of at most a block go into the room the text has: at first a
     // plain file's size and a little for the last, empty read; a compressed
-    // file then grows by blocks (the string doubles). Only the bytes of the
-    // block being read are touched before they are read.
+    // file then grows by reads as large as the text read so far (64 kB at
+    // least, a block at most; the string doubles), so that the room filled
+    // before each read stays in proportion to the file, not to the block.
     constexpr std::size_t block = std::size_t{1} << 20;
     constexpr std::size_t least = std::size_t{4} << 10;
+    constexpr std::size_t first_growth = std::size_t{64} << 10;
     text.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(in.file_bytes(), s_max_file_bytes)) + least);
     vfx_advise_huge_pages(text);
     std::uint32_t lines = 1;
@@ -154,7 +156,7 @@ std::string vfx_read_file(const char* path) {
         const std::size_t old = text.size();
         if (old >= s_max_file_bytes) vfx_fail_at(path, lines, "the Verilog file is larger than 2 GiB");
         const std::size_t spare = text.capacity() - old;
-        const std::size_t room = spare >= least ? std::min(spare, block) : block;
+        const std::size_t room = spare >= least ? std::min(spare, block) : std::clamp(old, first_growth, block);
         text.resize(old + room);
         const std::size_t n = in.read(text.data() + old, room);
         text.resize(old + n);

@@ -285,6 +285,30 @@ TEST(DcalcLibertyToken, MisuseIsAnInternalError) {
     for (const auto& [call, text_expected] : cases) EXPECT_EQ(dcalc_test_internal_error(call), text_expected);
 }
 
+// Small room handed back is handed out again (runs of pages may come from
+// another run given back); references read back as the pointers they were
+// made of, and a pointer outside the store's range makes no reference.
+TEST(DcalcStoreRange, RoomIsReusedAndReferencesReadBack) {
+    for (const std::size_t bytes : {std::size_t{24}, DCALC_STORE_SMALL, 3 * DCALC_STORE_SMALL, DCALC_HUGE_BLOCK + 1}) {
+        auto* room = static_cast<unsigned char*>(dcalc_store_allocate(bytes));
+        room[0] = 1;
+        room[bytes - 1] = 2;
+        const DCALC_STORE_REF<unsigned char> ref(room + 8);
+        EXPECT_EQ(ref.get(), room + 8);
+        dcalc_store_free(room, bytes);
+        auto* again = static_cast<unsigned char*>(dcalc_store_allocate(bytes));
+        if (bytes <= DCALC_STORE_SMALL) {
+            EXPECT_EQ(again, room) << bytes;
+        }
+        again[bytes - 1] = 3;
+        dcalc_store_free(again, bytes);
+    }
+    EXPECT_EQ(DCALC_STORE_REF<int>(nullptr).get(), nullptr);
+    int outside = 0;
+    EXPECT_EQ(dcalc_test_internal_error([&] { DCALC_STORE_REF<int> ref(&outside); }),
+              "the referenced object lies outside the store's range");
+}
+
 TEST(DcalcLibertyLeafString, LookupGathersRepeatedNames) {
     DCALC_LIBERTY_DB_MGR mgr;
     const DCALC_LIBERTY_LEAF_STRING* g = make_group(mgr, {{"a", "1"}, {"b", "2"}, {"a", "3"}});
@@ -341,7 +365,7 @@ TEST(DcalcLibertyLeafString, LookupHoldsOnlyTheEntriesAskedFor) {
     // The whole lookup at once, entries in order of first appearance.
     DCALC_LIBERTY_LEAF_STRING* whole = make_group(mgr, {{"b", "2"}, {"a", "1"}, {"b", "3"}});
     EXPECT_EQ(dcalc_test_internal_error([&] { whole->create_leaf_lookup(); }), "this->is_initialized()");
-    whole->m_lookup = std::make_unique<LIBERTY_STRING_LOOKUP_TEMPLATE<DCALC_LIBERTY_LEAF_STRING>>();
+    whole->m_lookup.emplace();
     whole->create_leaf_lookup();
     EXPECT_EQ(whole->m_lookup->size(), 2u);
     EXPECT_EQ(whole->get_leaf("b")->m_key_values.size(), 2u);
