@@ -123,10 +123,17 @@ class STORE_RANGE {
         return bytes >= DCALC_HUGE_BLOCK ? round_up(bytes, DCALC_HUGE_BLOCK) : round_up(bytes, RUN_UNIT);
     }
 
+    // The whole range when the process may have it; under a limit on its
+    // address space (ulimit -v) the largest half, quarter, ... down to 256 MiB
+    // that fits, so that a limited process still reads what fits its limit.
     void reserve() {
-        void* mapped = mmap(nullptr, DCALC_STORE_RANGE + DCALC_HUGE_BLOCK, PROT_NONE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (mapped == MAP_FAILED) throw std::bad_alloc();
+        void* mapped = MAP_FAILED;
+        for (m_range = DCALC_STORE_RANGE;; m_range /= 2) {
+            mapped = mmap(nullptr, m_range + DCALC_HUGE_BLOCK, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                          -1, 0);
+            if (mapped != MAP_FAILED) break;
+            if (m_range <= (std::size_t(256) << 20)) throw std::bad_alloc();
+        }
         m_base = reinterpret_cast<unsigned char*>(round_up(reinterpret_cast<std::uintptr_t>(mapped), DCALC_HUGE_BLOCK));
         m_next = RUN_UNIT;  // offset 0 is the null reference
         g_dcalc_store_base = m_base;
@@ -150,9 +157,9 @@ class STORE_RANGE {
             return start;
         }
         const std::size_t start = round_up(m_next, align);
-        if (start + size > DCALC_STORE_RANGE) throw std::bad_alloc();
+        if (start + size > m_range) throw std::bad_alloc();
         if (start + size > m_usable) {
-            const std::size_t usable = std::min(DCALC_STORE_RANGE, round_up(start + size, COMMIT_STEP));
+            const std::size_t usable = std::min(m_range, round_up(start + size, COMMIT_STEP));
             if (mprotect(m_base + m_usable, usable - m_usable, PROT_READ | PROT_WRITE) != 0) throw std::bad_alloc();
             m_usable = usable;
         }
@@ -164,6 +171,7 @@ class STORE_RANGE {
 
     std::mutex m_mutex;
     unsigned char* m_base = nullptr;
+    std::size_t m_range = 0;  // the addresses reserved at m_base
     std::size_t m_next = 0;
     std::size_t m_usable = 0;
     // The runs given back, by size: where each starts and whether its pages

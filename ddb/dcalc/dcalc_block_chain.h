@@ -34,8 +34,10 @@ void dcalc_free_block(void* block, std::size_t bytes);
 // process, so that the store refers to them by 32-bit references (the
 // offset in the range, in units of 8 bytes; 0 is null) where pointers would
 // take 8 bytes: a parasitics read makes tens of millions of references.
-// The range spans DCALC_STORE_RANGE bytes of addresses; only the pages in
-// use take memory.
+// The range spans DCALC_STORE_RANGE bytes of addresses (less when the
+// process's address space is limited: the largest power-of-two fraction
+// that can be reserved, at least 256 MiB); only the pages in use take
+// memory.
 //
 // Room is handed out in classes: requests up to DCALC_STORE_SMALL bytes
 // take a power-of-two size from free lists of their class, larger ones a
