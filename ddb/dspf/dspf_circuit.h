@@ -193,7 +193,7 @@ class DSPF_CIRCUIT {
     // The template positions of the database's template list, by address.
     using TEMPLATE_POSITIONS = std::unordered_map<DSPF_CIRCUIT_TEMPLATE const*, unsigned>;
     // The fields as indented text, the template as its position (a template
-    // without one throws std::out_of_range).
+    // without one is the read error of a mapped file, else std::out_of_range).
     void raw_dump(std::ostream& out, int depth, char const* name, TEMPLATE_POSITIONS const& templates) const;
     // Equal but for circuit nodes and the RC-data index.
     static bool equal_except_rc(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b);
