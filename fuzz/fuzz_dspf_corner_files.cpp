@@ -4,44 +4,17 @@
 // compiled into an archive there.
 //
 // The input is split at its first two NUL bytes into the three files (a
-// missing part is an empty file). The factor files' readers refuse bad lines
-// with read errors naming the file and the line; the mapping file's reader
-// refuses with its internal errors (the mapping and corner-check units, the
-// data-mode texts, the checks of the factor id lists it names) and passes
-// std::stof's conversion errors through, which are accepted refusals.
-// Anything else that ends the process is a fault, an internal error while
-// the factor files are read included.
+// missing part is an empty file). Each reader refuses a bad file or line
+// with the read error naming the file (and the line); anything else that
+// ends the process, an internal error or a conversion error included, is a
+// fault.
 #include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "ddb/dspf/dspf_delay_corner_manager.h"
 #include "fuzz/fuzz_harness.h"
-
-namespace {
-
-// The mapping file's refusals: its own checks, and the checks of the factor
-// id lists it names (the factors unit's assert_valid_* and merges).
-const FUZZ::ACCEPTED_CHECK s_refusals[] = {
-    {"DSPF", "ddb/dspf/dspf_delay_corner_mapping", ""},
-    {"DSPF", "ddb/dspf/dspf_delay_corner_manager", ""},
-    {"DSPF", "ddb/dspf/dspf_route_info_manager", ""},
-    {"DSPF", "ddb/dspf/dspf_delay_corner_factors", ""},
-};
-
-// The conversion errors of std::stof reach the caller as they are.
-template <class FN>
-void converting(FN&& read) {
-    try {
-        read();
-    } catch (const std::invalid_argument&) {
-    } catch (const std::out_of_range&) {
-    }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
@@ -73,13 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         })) {
         return 0;
     }
-    FUZZ::refusable(
-        [&] {
-            converting([&] {
-                manager.parse_velmora_corner_to_ice_corner_mappings_to_ddb(s_mapping.c_str(), s_archive.c_str(),
-                                                                           "Wyvernel II");
-            });
-        },
-        {s_refusals[0], s_refusals[1], s_refusals[2], s_refusals[3]});
+    FUZZ::refusable([&] {
+        manager.parse_velmora_corner_to_ice_corner_mappings_to_ddb(s_mapping.c_str(), s_archive.c_str(), "Wyvernel II");
+    });
     return 0;
 }

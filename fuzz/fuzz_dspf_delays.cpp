@@ -8,9 +8,9 @@
 // The custom mutator (fuzz/fuzz_pdb_file_mutator.h) mutates the stream
 // inside the file most of the time and packs it again with sizes and CRCs
 // that agree. A refused archive is the loader's read error "Failed to load
-// PDB: <path>: <why>"; a lookup through a damaged node-form linker table ends
-// in the table's own position check. An internal error of the loading unit,
-// or anything else that ends the process, is a fault.
+// PDB: <path>: <why>", and so is a lookup through a node-form linker table
+// that does not fit the device. An internal error, or anything else that
+// ends the process, is a fault.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -80,9 +80,6 @@ void walk_table(const DSPF_DELAY_INFO& table) {
     (void)table.is_loaded();
 }
 
-// The walk's own refusal: a damaged node-form table's position checks.
-const FUZZ::ACCEPTED_CHECK s_walk_refusals[] = {{"DSPF", "ddb/dspf/dspf_linker_table", ""}};
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -95,14 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string s_common = s_dir + "/" + PREFIX + "xtalk_common";
     FUZZ::write_file(s_table + ".ddb", data, size);
     std::shared_ptr<DSPF_DELAY_INFO> table;
-    if (FUZZ::refusable([&] { table = DSPF_DELAY_INFO::load_dspf_delays(s_table.c_str()); }, {s_walk_refusals[0]})) {
-        FUZZ::refusable([&] { walk_table(*table); }, {s_walk_refusals[0]});
+    if (FUZZ::refusable([&] { table = DSPF_DELAY_INFO::load_dspf_delays(s_table.c_str()); })) {
+        FUZZ::refusable([&] { walk_table(*table); });
         return 0;
     }
     FUZZ::write_file(s_common + ".ddb", data, size);
     std::shared_ptr<DSPF_DELAY_INFO_COMMON> common;
-    if (FUZZ::refusable([&] { common = DSPF_DELAY_INFO_COMMON::load(s_common.c_str()); }, {s_walk_refusals[0]})) {
-        FUZZ::refusable([&] { walk_common(*common); }, {s_walk_refusals[0]});
+    if (FUZZ::refusable([&] { common = DSPF_DELAY_INFO_COMMON::load(s_common.c_str()); })) {
+        FUZZ::refusable([&] { walk_common(*common); });
     }
     return 0;
 }

@@ -11,12 +11,11 @@
 // pointers, counts, allocators) and the RC arrays' counts, whose extents are
 // not checked at use. The file keeps its length.
 //
-// Refusals are the read errors of the database and its view (what they
-// follow from a record is checked there, the file named), and, in the
-// reports written after the walk, their internal errors, the mapped
-// containers' bound checks and the comparison's out-of-range error of an
-// RC-data index; anything else that ends the process is a fault. The whole
-// file, headers included, is the dspf_mdb_file harness's.
+// Refusals are the read errors of the database, its view and its reports
+// (what they follow from a record is checked there, the file named);
+// anything else that ends the process, an internal error or an out-of-range
+// error included, is a fault. The whole file, headers included, is the
+// dspf_mdb_file harness's.
 #include <cstddef>
 #include <cstdint>
 #include <algorithm>
@@ -24,7 +23,6 @@
 #include <iostream>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -109,32 +107,13 @@ void walk(DSPF_WRAPPER const& wrapper) {
     for (std::size_t c = 0; c < wrapper.get_num_dspf_nets() && c < 64; ++c)
         walk_net(wrapper.get_dspf_net_by_index(DSPF_CIRCUIT_ID(static_cast<unsigned>(c))), with_rc);
     (void)wrapper.get_num_srams();
-    // Each circuit compared with itself and with the next one.
+    // Each circuit compared with itself and with the next one, after the
+    // reports of the whole database.
     std::size_t const circuits = db->m_unique_dspf_circuits.size();
     if (!with_rc || circuits == 0) return;
     DSPF_WIRE_INFO const& rc = *wrapper.get_rcdata_wire_info();
+    DSPF_MDB_TEST::report(wrapper);
     std::ostringstream out;
-    // The reports of the whole database (the comparison's console lines
-    // are kept off the harness's output).
-    (void)db->signature();
-    (void)db->equal(*db);
-    std::vector<std::uint32_t> gids;
-    db->get_vector_of_all_gids_in_dspf(gids);
-    db->get_vector_of_all_re_gids_in_dspf_with_autofill_only(gids, rc);
-    db->data_structure_statistics(nullptr, rc, out);
-    db->raw_dump(out, rc, nullptr, 0, nullptr);
-    {
-        std::ostringstream console;
-        std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
-        try {
-            (void)DSPF_WIRE_INFO::compare_databases(*db, rc, *db, rc, out);
-        } catch (...) {
-            std::cout.rdbuf(previous);
-            throw;
-        }
-        std::cout.rdbuf(previous);
-    }
-    out.str("");
     for (std::size_t c = 0; c < circuits && c < 16; ++c) {
         DSPF_CIRCUIT const& one = db->m_unique_dspf_circuits[c];
         DSPF_CIRCUIT const& next = db->m_unique_dspf_circuits[(c + 1) % circuits];
@@ -162,20 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     FUZZ::quiet();
     static std::string const s_path = (FUZZ::scratch_dir() / "input").string();
     FUZZ::write_file(s_path + ".mdb", data, size);
-    // The reports' own checks of what they read.
-    std::initializer_list<FUZZ::ACCEPTED_CHECK> const accepted = {{"DSPF", "ddb/dspf/dspf_wire_info_report", ""},
-                                                                  {"DSPF", "ddb/dspf/dspf_raw_dump", ""},
-                                                                  {"DSPF", "platform/shm/shm_mmap_containers", ""}};
     std::unique_ptr<DSPF_WRAPPER> wrapper;
     if (!FUZZ::refusable([&] { wrapper = std::make_unique<DSPF_WRAPPER>(s_path.c_str()); })) return 0;
-    (void)FUZZ::refusable(
-        [&] {
-            try {
-                walk(*wrapper);
-            } catch (std::out_of_range const&) {
-                // An RC-data or SRAM-list index past its table.
-            }
-        },
-        accepted);
+    (void)FUZZ::refusable([&] { walk(*wrapper); });
     return 0;
 }

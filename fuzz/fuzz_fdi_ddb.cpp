@@ -2,9 +2,9 @@
 // reads it (the root transfer, then the binding to the device and the
 // after-load adjustments) on the synthetic die. An accepted body is
 // compared with itself and asked for the wire class of every gid of its
-// map, then destroyed. A persistence error is a refusal, and so are the
-// after-load steps' checks of tables that do not agree with each other
-// (classes out of order, fragging tables smaller than the classes say, ...).
+// map, then destroyed. A persistence error naming the file is the one
+// refusal, tables that do not agree with each other (classes out of order,
+// ...) included; an internal error is a fault.
 // The repairing mutator of fuzz_pdb_file_mutator.h keeps the file's sizes
 // and CRCs agreeing.
 #include <cstddef>
@@ -17,16 +17,6 @@
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_pdb_file_mutator.h"
 
-namespace {
-// The after-load steps report inconsistent tables as internal errors of the
-// body's units.
-constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> FDI_DDB_ACCEPTED = {
-    {"FDI_DATA", "ddb/fdi/fdi_timing_model_body", ""},
-    {"FDI_DATA", "ddb/fdi/fdi_timing_model_body_finalize", ""},
-    {"FDI_DATA", "ddb/fdi/fdi_types", ""},
-};
-}  // namespace
-
 extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t max_size,
                                                unsigned int seed) {
     return FUZZ::mutate_pdb_file(data, size, max_size, seed);
@@ -38,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string s_base = (FUZZ::scratch_dir() / "body").string();
     FUZZ::write_file(s_base + ".ddb", data, size);
     std::unique_ptr<FDI_TIMING_MODEL_BODY> body;
-    if (!FUZZ::refusable([&] { body = fdi_read_pdb_timing_model_body(s_base); }, FDI_DDB_ACCEPTED)) return 0;
+    if (!FUZZ::refusable([&] { body = fdi_read_pdb_timing_model_body(s_base); })) return 0;
     static_cast<void>(body->operator==(*body));
     for (std::size_t i = 0; i < body->m_gid_index_to_wc_map.size(); ++i)
         static_cast<void>(

@@ -183,6 +183,8 @@ bool DSPF_RC_DATA::equal(DSPF_RC_DATA const& other) const {
     if (m_number_of_nodes != other.m_number_of_nodes || m_number_of_resistors != other.m_number_of_resistors ||
         m_is_autofilled != other.m_is_autofilled)
         return false;
+    dspf_check_rc_arrays(*this);
+    dspf_check_rc_arrays(other);
     for (unsigned n = 0; n < m_number_of_nodes; ++n)
         if (!(m_capacitors[n] == other.m_capacitors[n])) return false;
     for (unsigned k = 0; k < m_number_of_resistors; ++k) {
@@ -207,9 +209,18 @@ bool DSPF_RC_DATA::compare_rc_data(unsigned /*gid*/, DSPF_WIRE_INFO const& db1, 
     if (rc1.m_is_autofilled != rc2.m_is_autofilled || rc1.m_number_of_nodes != rc2.m_number_of_nodes ||
         rc1.m_number_of_resistors != rc2.m_number_of_resistors)
         return false;
+    dspf_check_rc_arrays(rc1);
+    dspf_check_rc_arrays(rc2);
+    // A resistor's coefficient index past its database's coefficients is a
+    // damaged file.
+    auto coefficients = [](DSPF_WIRE_INFO const& db, DSPF_RC_DATA const& rc, DSPF_RESISTOR const& r) -> auto const& {
+        if (r.m_temp_coef_index >= db.m_resistor_temperature_coefficients.size()) [[unlikely]]
+            dspf_refuse_record(&rc, "a resistor's coefficient index is past the coefficients", DSPF_SOURCE_UNIT);
+        return db.m_resistor_temperature_coefficients.data()[r.m_temp_coef_index];
+    };
     auto same_value = [&](DSPF_RESISTOR const& a, DSPF_RESISTOR const& b) {
-        DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& ta = db1.m_resistor_temperature_coefficients[a.m_temp_coef_index];
-        DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& tb = db2.m_resistor_temperature_coefficients[b.m_temp_coef_index];
+        DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& ta = coefficients(db1, rc1, a);
+        DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& tb = coefficients(db2, rc2, b);
         return a.m_res_value == b.m_res_value && ta.m_tc1 == tb.m_tc1 && ta.m_tc2 == tb.m_tc2;
     };
     unsigned const count = rc1.m_number_of_resistors;
@@ -425,7 +436,15 @@ struct TERMINALS {
         : m_template(c.get_template()),
           m_drivers(c.get_num_drivers()),
           m_dygr(m_template.m_num_dygr_matched_loads),
-          m_others(c.get_num_non_dygr_matched_loads()) {}
+          m_others(c.get_num_non_dygr_matched_loads()) {
+        // A damaged template may count more loads than it has words.
+        if (std::uint64_t{m_dygr} + m_others > m_template.m_circuit_node_and_kspc_switch_model_ids.size()) [[unlikely]]
+            dspf_refuse_record(&c, "a template counts more loads than it holds", DSPF_SOURCE_UNIT);
+        SHM_MMAP_VECTOR<std::uint32_t> const& gids = c.m_non_dygr_matched_load_gids;
+        if (!dspf_mapped_holds(&c, gids.data(), gids.size(), sizeof(std::uint32_t), alignof(std::uint32_t)))
+            [[unlikely]]
+            dspf_refuse_record(&c, "a circuit's load gids lie outside the file", DSPF_SOURCE_UNIT);
+    }
     DSPF_NODE_AND_MODEL driver(unsigned i) const {
         return m_template.m_circuit_node_and_kspc_switch_model_ids[m_template.m_total_num_physical_loads + i];
     }
@@ -526,7 +545,8 @@ int DSPF_CIRCUIT::compare_circuits(unsigned id, DSPF_WIRE_INFO const& circuits1,
     }
 
     auto rc_data_of = [](DSPF_WIRE_INFO const& db, DSPF_CIRCUIT const& c) -> DSPF_RC_DATA const& {
-        if (c.m_rc_data_index >= db.m_rc_data_vector.size()) throw std::out_of_range("vector::at out of range");
+        if (c.m_rc_data_index >= db.m_rc_data_vector.size())
+            dspf_refuse_index(&c, "a circuit's RC-data index is past the RC data", "vector::at out of range");
         return db.m_rc_data_vector[c.m_rc_data_index];
     };
     std::map<std::int16_t, std::int16_t> node_map;
@@ -770,6 +790,33 @@ void dspf_refuse_record(void const* at, char const* what, char const* source_uni
     if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(at))
         dspf_refuse_database(mapping->file_name(), what);
     DSPF_FAIL_IN(source_unit, what);
+}
+
+DSPF_CIRCUIT_TEMPLATE const& dspf_listed_template(void const* list, DSPF_CIRCUIT_TEMPLATE const* t) {
+    // The mapping is found from the list's address, never from the stored
+    // offset: a damaged entry may point anywhere.
+    if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(list)) {
+        if (!mapping->names_template(t)) [[unlikely]]
+            dspf_refuse_record(list, "a template of the template list is none of its templates", DSPF_SOURCE_UNIT);
+        return *t;
+    }
+    DSPF_CHECK(t != nullptr, "m_template lies inside the segment");
+    return *t;
+}
+
+void dspf_check_rc_arrays(DSPF_RC_DATA const& data) {
+    if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(&data)) {
+        if (!mapping->holds(data.resistors(), data.m_number_of_resistors, sizeof(DSPF_RESISTOR),
+                            alignof(DSPF_RESISTOR)) ||
+            !mapping->holds(data.capacitors(), data.m_number_of_nodes, sizeof(float), alignof(float))) [[unlikely]]
+            dspf_refuse_record(&data, "an RC data's arrays lie outside the file", DSPF_SOURCE_UNIT);
+    }
+}
+
+void dspf_refuse_index(void const* at, char const* what, char const* out_of_range_text) {
+    if (DSPF_MAPPED_TEMPLATES const* mapping = DSPF_MAPPED_TEMPLATES::find_mapping(at))
+        dspf_refuse_database(mapping->file_name(), what);
+    throw std::out_of_range(out_of_range_text);
 }
 
 bool DSPF_MAPPED_TEMPLATES::holds(void const* data, std::uint64_t count, std::size_t size, std::size_t align) const {

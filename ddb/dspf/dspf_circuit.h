@@ -193,7 +193,7 @@ class DSPF_CIRCUIT {
     // The template positions of the database's template list, by address.
     using TEMPLATE_POSITIONS = std::unordered_map<DSPF_CIRCUIT_TEMPLATE const*, unsigned>;
     // The fields as indented text, the template as its position (a template
-    // without one throws std::out_of_range).
+    // without one is the read error of a mapped file, else std::out_of_range).
     void raw_dump(std::ostream& out, int depth, char const* name, TEMPLATE_POSITIONS const& templates) const;
     // Equal but for circuit nodes and the RC-data index.
     static bool equal_except_rc(DSPF_CIRCUIT const* a, DSPF_CIRCUIT const* b);
@@ -292,6 +292,20 @@ class DSPF_MAPPED_TEMPLATES {
 // lie in the mapping the cache made of the file that holds `owner`; true for
 // a record outside the cache's mappings (a database being built).
 bool dspf_mapped_holds(void const* owner, void const* data, std::uint64_t count, std::size_t size, std::size_t align);
+// A template of a database's template list (`list`, the list's own
+// record), followed: in a database the cache mapped, one of that file's
+// templates (else the read error of dspf_refuse_record); in a database being
+// built, the template as listed.
+DSPF_CIRCUIT_TEMPLATE const& dspf_listed_template(void const* list, DSPF_CIRCUIT_TEMPLATE const* t);
+// The arrays of an RC data, before they are followed: in a database the
+// cache mapped, inside the mapping that holds the RC data (else the read
+// error of dspf_refuse_record); nothing is checked in a database being built.
+void dspf_check_rc_arrays(DSPF_RC_DATA const& data);
+// A stored index past its table, found where it is followed: in a database
+// the cache mapped (the mapping that holds `at`), the read error "Could not
+// load database: <file> (<what>)"; elsewhere std::out_of_range with
+// `out_of_range_text`, as a checked access gives.
+[[noreturn]] void dspf_refuse_index(void const* at, char const* what, char const* out_of_range_text);
 
 // The object "COMPRESSED_CIRCUITS" of a database that holds compressed
 // circuits.

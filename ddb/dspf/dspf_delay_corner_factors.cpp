@@ -221,22 +221,42 @@ void DSPF_DELAY_CORNER_MANAGER::parse_sigma_factors(const char* path) {
     dump_sigma_factors();
 }
 
-void DSPF_DELAY_CORNER_MANAGER::assert_valid_scale_factor_list(const std::string& list) const {
+std::string DSPF_DELAY_CORNER_MANAGER::scale_factor_list_problem(const std::string& list) const {
     const std::vector<std::string> ids = split_list(list);
     if (ids.empty())
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Every Velmora corner must use at least 1 scaling factor. Can be 1.0 %s",
-                                      list.c_str()));
+        return ZOLTRA::fmt_sprintf("Every Velmora corner must use at least 1 scaling factor. Can be 1.0 %s",
+                                   list.c_str());
     for (const std::string& id : ids) {
         if (!m_scale_factors.contains(id))
-            DSPF_FAIL(ZOLTRA::fmt_sprintf("No scale factor found for %s in list: %s", id.c_str(), list.c_str()));
+            return ZOLTRA::fmt_sprintf("No scale factor found for %s in list: %s", id.c_str(), list.c_str());
     }
+    return std::string();
+}
+
+std::string DSPF_DELAY_CORNER_MANAGER::sigma_factor_list_problem(const std::string& list) const {
+    for (const std::string& id : split_list(list)) {
+        if (!m_sigma_factors.contains(id))
+            return ZOLTRA::fmt_sprintf("No sigma factor found for %s in list: %s", id.c_str(), list.c_str());
+    }
+    return std::string();
+}
+
+void DSPF_DELAY_CORNER_MANAGER::assert_valid_scale_factor_list(const std::string& list) const {
+    const std::string problem = scale_factor_list_problem(list);
+    if (!problem.empty()) DSPF_FAIL(problem);
 }
 
 void DSPF_DELAY_CORNER_MANAGER::assert_valid_sigma_factor_list(const std::string& list) const {
+    const std::string problem = sigma_factor_list_problem(list);
+    if (!problem.empty()) DSPF_FAIL(problem);
+}
+
+std::string DSPF_DELAY_CORNER_MANAGER::merged_scale_factor_problem(const std::string& list) const {
     for (const std::string& id : split_list(list)) {
-        if (!m_sigma_factors.contains(id))
-            DSPF_FAIL(ZOLTRA::fmt_sprintf("No sigma factor found for %s in list: %s", id.c_str(), list.c_str()));
+        if (m_scale_factor_id_to_class.contains(id)) return std::string();
     }
+    return ZOLTRA::fmt_sprintf("No blanket scale factor. This is required, it can be 1.0. Bad scale factor list: %s",
+                               list.c_str());
 }
 
 void DSPF_DELAY_CORNER_MANAGER::dump_scale_factors() const {
@@ -268,9 +288,7 @@ std::string DSPF_DELAY_CORNER_MANAGER::create_merged_scale_factor(const std::str
     for (const std::string& id : split_list(list)) {
         if (m_scale_factor_id_to_class.contains(id)) overall.push_back(id);
     }
-    if (overall.empty())
-        DSPF_FAIL(ZOLTRA::fmt_sprintf(
-            "No blanket scale factor. This is required, it can be 1.0. Bad scale factor list: %s", list.c_str()));
+    if (overall.empty()) DSPF_FAIL(merged_scale_factor_problem(list));
     std::sort(overall.begin(), overall.end());
     const std::string merged_id = join_sorted(overall);
     msg_vdebug_impl(MSG_D_LEVEL_2, "Sorted the scale factor list:%s -> %s", list.c_str(), merged_id.c_str());

@@ -138,19 +138,28 @@ KTL_HASH_SET_LITE<DEV_DEVICE_ENUM> DSPF_DELAY_CORNER_MANAGER::get_list_of_suppor
     return devices;
 }
 
+std::string DSPF_DELAY_CORNER_MANAGER::velmora_corner_problem(const std::string& device, const std::string& speed,
+                                                              const std::string& voltage,
+                                                              const std::string& temperature,
+                                                              const std::string& grade_revision) const {
+    if (!dstr_exists_dev_device_enum_by_string(device))
+        return ZOLTRA::fmt_sprintf("Invalid device in corner mapping file %s", device.c_str());
+    if (!dstr_exists_dev_speed_enum_by_string(speed))
+        return ZOLTRA::fmt_sprintf("Invalid speedgrade in corner mapping file %s", speed.c_str());
+    if (!dstr_exists_dev_voltage_enum_by_string(voltage))
+        return ZOLTRA::fmt_sprintf("Invalid voltage in corner mapping file %s", voltage.c_str());
+    if (!is_integer(temperature))
+        return ZOLTRA::fmt_sprintf("Invalid temperature in corner mapping file %s", temperature.c_str());
+    if (!dstr_exists_dev_grade_revision_enum_by_string(grade_revision))
+        return ZOLTRA::fmt_sprintf("Invalid grade revision in corner mapping file %s", grade_revision.c_str());
+    return std::string();
+}
+
 void DSPF_DELAY_CORNER_MANAGER::assert_valid_velmora_corner(const std::string& device, const std::string& speed,
                                                             const std::string& voltage, const std::string& temperature,
                                                             const std::string& grade_revision) const {
-    if (!dstr_exists_dev_device_enum_by_string(device))
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid device in corner mapping file %s", device.c_str()));
-    if (!dstr_exists_dev_speed_enum_by_string(speed))
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid speedgrade in corner mapping file %s", speed.c_str()));
-    if (!dstr_exists_dev_voltage_enum_by_string(voltage))
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid voltage in corner mapping file %s", voltage.c_str()));
-    if (!is_integer(temperature))
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid temperature in corner mapping file %s", temperature.c_str()));
-    if (!dstr_exists_dev_grade_revision_enum_by_string(grade_revision))
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid grade revision in corner mapping file %s", grade_revision.c_str()));
+    const std::string problem = velmora_corner_problem(device, speed, voltage, temperature, grade_revision);
+    if (!problem.empty()) DSPF_FAIL(problem);
 }
 
 void DSPF_DELAY_CORNER_MANAGER::clear_loaded_corners(bool keep_default_tables) {

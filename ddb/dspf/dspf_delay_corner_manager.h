@@ -74,6 +74,9 @@ class DSPF_DELAY_CORNER_MANAGER : public PDB_OBJECT {
     // Internal error naming the first invalid field of the five.
     void assert_valid_velmora_corner(const std::string& device, const std::string& speed, const std::string& voltage,
                                      const std::string& temperature, const std::string& grade_revision) const;
+    // The text of that error; empty when the five are valid.
+    std::string velmora_corner_problem(const std::string& device, const std::string& speed, const std::string& voltage,
+                                       const std::string& temperature, const std::string& grade_revision) const;
 
     // The delay corner of a corner string (the mapping under `second_name`
     // when that is mapped), its tables loaded once and cached by extraction
@@ -111,6 +114,11 @@ class DSPF_DELAY_CORNER_MANAGER : public PDB_OBJECT {
     // factor, every id of either list a recorded factor.
     void assert_valid_scale_factor_list(const std::string& list) const;
     void assert_valid_sigma_factor_list(const std::string& list) const;
+    // The texts of those checks' errors, and of create_merged_scale_factor's
+    // for a list without an overall factor; empty when the list passes.
+    std::string scale_factor_list_problem(const std::string& list) const;
+    std::string sigma_factor_list_problem(const std::string& list) const;
+    std::string merged_scale_factor_problem(const std::string& list) const;
     // Level-2 debug dumps of the recorded factors.
     void dump_scale_factors() const;
     void dump_sigma_factors() const;
@@ -124,7 +132,12 @@ class DSPF_DELAY_CORNER_MANAGER : public PDB_OBJECT {
 
     // Compiles a family's corner-mapping file into the per-corner tables
     // (the factor files read first) and writes the whole manager as the
-    // archive `output_path` once every line is recorded.
+    // archive `output_path` once every line is recorded. A file that does
+    // not open is the read error "Failed to open file: <path>: <why>", a
+    // refused line "Cannot read <path> at line <n>: <text>" (the line's own
+    // error text; one line on standard error also names the file and the
+    // line); no archive is written then. An unknown family and a missing
+    // output path are internal errors.
     void parse_velmora_corner_to_ice_corner_mappings_to_ddb(const char* mapping_path, const char* output_path,
                                                             const char* family_name);
     // Level-2 debug dump of the four per-corner id maps.

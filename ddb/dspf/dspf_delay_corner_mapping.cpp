@@ -2,20 +2,18 @@
 // corner manager's per-corner tables and the family's archive, and the debug
 // dump of the mapping.
 #include <array>
-#include <cstdio>
+#include <string_view>
 #include <iostream>
 #include <memory>
-#include <cstdlib>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include <unistd.h>
-
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_delay_corner_manager.h"
+#include "ddb/dspf/dspf_read_error.h"
 #include "ddb/dspf/dspf_route_info_manager.h"
 #include "ktl/ktl_tokenizer.h"
 #include "platform/cfg/cfg.h"
@@ -23,7 +21,8 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/dev/dsym.h"
-#include "platform/fio/osi_file.h"
+#include "platform/fio/fio_text_file.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/pdb/pdb_archive.h"
 #include "platform/pdb/pdb_segment.h"
@@ -43,23 +42,18 @@ std::vector<std::string> split(const std::string& text, const char* separators) 
     return parts;
 }
 
-struct FILE_CLOSER {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 }  // namespace
 
 void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_ddb(const char* mapping_path,
                                                                                    const char* output_path,
                                                                                    const char* family_name) {
-    msg_vdebug_impl(MSG_D_LEVEL_2, "Parsing corner mapping file %s to output file %s", mapping_path,
-                    output_path != nullptr ? output_path : "");
-    const int fd = osi_open(mapping_path, 0, 0);
-    std::unique_ptr<std::FILE, FILE_CLOSER> file(fd < 0 ? nullptr : ::fdopen(fd, "r"));
-    if (file == nullptr) {
-        if (fd >= 0) ::close(fd);
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Failed to open file: %s", mapping_path));
-    }
+    msg_vdebug_impl(MSG_D_LEVEL_2, "Parsing corner mapping file %s to output file %s",
+                    mapping_path != nullptr ? mapping_path : "", output_path != nullptr ? output_path : "");
+    const std::string path = mapping_path != nullptr ? mapping_path : "";
+    // A folder, a FIFO or a device is refused before a byte is read, and a
+    // line past 1 MiB stops the read.
+    FIO_TEXT_FILE file{FIO_PATH(path)};
+    if (!file.is_open()) dspf_open_failed(path, file.reason());
     const std::string family = family_name != nullptr ? family_name : "";
 
     // The family's base devices that read routing-delay tables, in part order.
@@ -106,22 +100,31 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
     std::unordered_map<std::string, std::string> sorted_sigma_lists;
 
     std::string line;
-    char* buffer = nullptr;
-    std::size_t capacity = 0;
-    struct BUFFER_FREE {
-        char*& m_buffer;
-        ~BUFFER_FREE() { std::free(m_buffer); }
-    } buffer_free{buffer};
-    // An error of a line names the file and the line on standard error
-    // before it leaves, as it was.
+    std::string_view text;
+    // A refused line is the read error naming the file and the line (the
+    // line's own text kept); one more line on standard error names them too
+    // before it leaves, as it did.
     std::size_t line_number = 0;
+    const auto refuse = [&](const std::string& text) { dspf_line_failed(path, line_number, text); };
+    const auto check = [&](const std::string& problem) {
+        if (!problem.empty()) refuse(problem);
+    };
+    // What a refused file had recorded (its corners, merged factors and
+    // sorted sigma lists) is dropped again.
+    const auto ice_corners = m_velmora_corner_to_ice_corners;
+    const auto scale_factor_ids = m_velmora_corner_to_scale_factor_ids;
+    const auto scale_factor_ids_by_dev_elem = m_velmora_corner_to_scale_factor_ids_by_dev_elem;
+    const auto sigma_factor_ids = m_velmora_corner_to_sigma_factor_ids;
+    const auto scale_factors = m_scale_factors;
+    const auto corner_scale_factors = m_velmora_corner_to_scale_factors;
+    const auto corner_scale_factors_by_dev_elem = m_velmora_corner_to_scale_factors_by_dev_elem;
+    const auto sigma_factors = m_sigma_factors;
+    const auto corner_sigma_factors = m_velmora_corner_to_sigma_factors;
+    const auto id_to_dev_elem = m_scale_factor_id_to_dev_elem;
     try {
-        for (;;) {
-            const ssize_t read = ::getline(&buffer, &capacity, file.get());
-            if (read < 0) break;
-            ++line_number;
-            line.assign(buffer, static_cast<std::size_t>(read));
-            if (!line.empty() && line.back() == '\n') line.pop_back();
+        while (file.read_line(text)) {
+            line_number = file.line_number();
+            line.assign(text);
             if (!line.empty() && line[0] == '#') continue;
             const std::vector<std::string> fields = split(line, " \t\n");
             if (fields.empty()) continue;
@@ -144,7 +147,7 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
                     has_sigmas = true;
                     break;
                 default:
-                    DSPF_FAIL(ZOLTRA::fmt_sprintf("Bad line in corner mapping: %s", line.c_str()));
+                    refuse(ZOLTRA::fmt_sprintf("Bad line in corner mapping: %s", line.c_str()));
             }
             const std::size_t first = family_wide ? 0 : 1;  // the MODE column
             const std::string& mode = fields[first];
@@ -159,7 +162,7 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
             } else {
                 for (const std::string& name : split(fields[0], ",")) {
                     if (!base_device_set.contains(dstr_get_dev_device_enum_by_string(name)))
-                        DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                        refuse(ZOLTRA::fmt_sprintf(
                             "Device '%s' in corner mapping does not correspond to a valid base device for family '%s'!",
                             name.c_str(), family.c_str()));
                     devices.push_back(name);
@@ -170,9 +173,9 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
             if (short_form) {
                 for (const std::string& device : devices) {
                     if (!dstr_exists_dev_device_enum_by_string(device))
-                        DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid device in corner mapping file %s", device.c_str()));
+                        refuse(ZOLTRA::fmt_sprintf("Invalid device in corner mapping file %s", device.c_str()));
                     if (valid_scale_lists.count(scales) == 0) {
-                        assert_valid_scale_factor_list(scales);
+                        check(scale_factor_list_problem(scales));
                         valid_scale_lists.insert(scales);
                     }
                     corners.push_back(device);
@@ -184,12 +187,12 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
                 const std::vector<std::string> grades = split(fields[first + 4], ",");
                 for (const std::string& device : devices) {
                     for (const std::string& grade : grades) {
-                        assert_valid_velmora_corner(device, speed, voltage, temperature, grade);
+                        check(velmora_corner_problem(device, speed, voltage, temperature, grade));
                         if (valid_scale_lists.count(scales) == 0) {
-                            assert_valid_scale_factor_list(scales);
+                            check(scale_factor_list_problem(scales));
                             valid_scale_lists.insert(scales);
                         }
-                        if (sorted_sigma_lists.count(sigmas) == 0) assert_valid_sigma_factor_list(sigmas);
+                        if (sorted_sigma_lists.count(sigmas) == 0) check(sigma_factor_list_problem(sigmas));
                         if (buildable.count({device, speed, voltage, temperature, grade}) != 0)
                             corners.push_back(device + " " + speed + " " + voltage + " " + temperature + " " + grade);
                     }
@@ -197,16 +200,17 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
             }
 
             // The common steps, once per line.
-            get_data_mode_enum_from_string(mode);
+            if (!is_data_mode_string(mode)) refuse(ZOLTRA::fmt_sprintf("Invalid data mode string %s", mode.c_str()));
             auto list_it = merged_lists.find(scales);
             if (list_it == merged_lists.end()) {
+                check(merged_scale_factor_problem(scales));
                 SCALE_LIST list;
                 list.m_elements = get_dev_elem_scale_factor_list_from_overall(scales);
                 list.m_merged = create_merged_scale_factor(scales);
                 const auto merged_it = m_scale_factors.find(list.m_merged);
                 if (merged_it == m_scale_factors.end())
-                    DSPF_FAIL(ZOLTRA::fmt_sprintf("Could not find merged scale factor %s in scale factor database",
-                                                  list.m_merged.c_str()));
+                    refuse(ZOLTRA::fmt_sprintf("Could not find merged scale factor %s in scale factor database",
+                                               list.m_merged.c_str()));
                 list.m_merged_factor = merged_it->second;
                 list_it = merged_lists.emplace(scales, std::move(list)).first;
             }
@@ -229,14 +233,14 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
                         holds_mode(m_velmora_corner_to_scale_factors) ||
                         holds_mode(m_velmora_corner_to_sigma_factor_ids) ||
                         holds_mode(m_velmora_corner_to_sigma_factors))
-                        DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                        refuse(ZOLTRA::fmt_sprintf(
                             "We have already recorded the data mode %s for velmora corner %s at line %s", mode.c_str(),
                             corner.c_str(), line.c_str()));
                 } else if (m_velmora_corner_to_scale_factor_ids.contains(corner) ||
                            m_velmora_corner_to_scale_factors.contains(corner) ||
                            m_velmora_corner_to_sigma_factor_ids.contains(corner) ||
                            m_velmora_corner_to_sigma_factors.contains(corner)) {
-                    DSPF_FAIL(
+                    refuse(
                         ZOLTRA::fmt_sprintf("We have already recorded the Velmora corner at line: %s", line.c_str()));
                 }
                 msg_vdebug_impl(MSG_D_LEVEL_2, "Found corner mapping: %s %s %s", corner.c_str(), mode.c_str(),
@@ -261,26 +265,44 @@ void DSPF_DELAY_CORNER_MANAGER::parse_velmora_corner_to_ice_corner_mappings_to_d
                 for (const auto& [dev_elem, scale_id] : elements) {
                     const auto scale_it = m_scale_factors.find(scale_id);
                     if (scale_it == m_scale_factors.end())
-                        DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                        refuse(ZOLTRA::fmt_sprintf(
                             "Could not find merged dev elem scale factor %s in scale factor database",
                             scale_id.c_str()));
                     const auto elem_it = m_scale_factor_id_to_dev_elem.find(scale_id);
                     if (elem_it == m_scale_factor_id_to_dev_elem.end())
-                        DSPF_FAIL(ZOLTRA::fmt_sprintf(
+                        refuse(ZOLTRA::fmt_sprintf(
                             "Could not find merged dev elem scale factor %s in dev elem scale factor database",
                             scale_id.c_str()));
-                    DSPF_CHECK(dev_elem == elem_it->second, "dev_elem == m_scale_factor_id_to_dev_elem[scale_id]");
+                    // A factor id of the file that spells a merged id ("a,b") may
+                    // name a factor of another element.
+                    if (dev_elem != elem_it->second) refuse("dev_elem == m_scale_factor_id_to_dev_elem[scale_id]");
                     m_velmora_corner_to_scale_factor_ids_by_dev_elem[corner][mode][dev_elem] = scale_id;
                     m_velmora_corner_to_scale_factors_by_dev_elem[corner][mode][dev_elem] = scale_it->second;
                 }
             }
         }
+        // A line past the limit, or a read that failed.
+        if (!file.ok()) {
+            line_number = file.line_number();
+            refuse(file.state() == FIO_TEXT_FILE::STATE::READ_FAILED ? "read failed: " + file.reason() : file.reason());
+        }
+    } catch (const MSG_READ_ERROR_EXCEPTION&) {
+        std::cerr << "Error in " << path << " at line " << line_number << std::endl;
+        m_velmora_corner_to_ice_corners = ice_corners;
+        m_velmora_corner_to_scale_factor_ids = scale_factor_ids;
+        m_velmora_corner_to_scale_factor_ids_by_dev_elem = scale_factor_ids_by_dev_elem;
+        m_velmora_corner_to_sigma_factor_ids = sigma_factor_ids;
+        m_scale_factors = scale_factors;
+        m_velmora_corner_to_scale_factors = corner_scale_factors;
+        m_velmora_corner_to_scale_factors_by_dev_elem = corner_scale_factors_by_dev_elem;
+        m_sigma_factors = sigma_factors;
+        m_velmora_corner_to_sigma_factors = corner_sigma_factors;
+        m_scale_factor_id_to_dev_elem = id_to_dev_elem;
+        throw;
     } catch (...) {
-        std::cerr << "Error in " << mapping_path << " at line " << line_number << std::endl;
+        std::cerr << "Error in " << path << " at line " << line_number << std::endl;
         throw;
     }
-    file.reset();
-
     DSPF_CHECK(output_path != nullptr && *output_path != '\0', "PDB filename not specified");
     PDB_ARCHIVE archive;
     archive.open(output_path);

@@ -220,6 +220,9 @@ std::shared_ptr<DSPF_DELAY_INFO_COMMON> DSPF_DELAY_INFO_COMMON::load(const char*
     std::weak_ptr<DSPF_DELAY_INFO_COMMON>& entry = s_trd_open_common_db_table[std::string(path)];
     if (std::shared_ptr<DSPF_DELAY_INFO_COMMON> live = entry.lock()) return live;
     std::shared_ptr<DSPF_DELAY_INFO_COMMON> common(dspf_read_archive<DSPF_DELAY_INFO_COMMON>(path).release());
+    // A lookup through a node form that does not fit the device names this
+    // archive.
+    common->m_trd_gidmap.m_file_name = path;
     if (common->has_gid_range() && common->m_trd_gidmap.is_empty()) common->load_dspf_common_wire_info(path);
     entry = common;
     DSPF_CHECK(common != nullptr, "common");

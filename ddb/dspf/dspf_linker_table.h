@@ -27,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "ddb/dspf/dspf_fwd.h"
 #include "ktl/ktl_sparse_vector.h"
@@ -37,7 +38,10 @@
 class DSPF_LINKER_TABLE : public PDB_OBJECT {
   private:
     // lookup() of a table without sparse form: the node form, or the
-    // internal error "!m_lookup_by_node.empty()".
+    // internal error "!m_lookup_by_node.empty()". A position of the node
+    // form past its table is the read error "Failed to load PDB: <file>:
+    // position < m_entries.size()" (or "... m_values.size()") of a table read
+    // from a file, else the internal error of that text.
     unsigned lookup_by_node(unsigned gid) const;
 
   public:
@@ -84,4 +88,8 @@ class DSPF_LINKER_TABLE : public PDB_OBJECT {
     SPARSE_TABLE m_sparse_table;
     LOOKUP_BY_NODE m_lookup_by_node;
     bool m_has_expected_gid_data = false;
+    // The archive the table was read from (not stored; empty for a table
+    // built in this process): a node form that does not fit the device is
+    // that archive's read error.
+    std::string m_file_name;
 };

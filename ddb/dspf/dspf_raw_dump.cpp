@@ -153,6 +153,7 @@ void DSPF_RC_DATA::raw_dump(std::ostream& out, int depth, char const* name) cons
     dspf_raw_dump_object_header(out, depth, name);
     dspf_raw_value_dumper(out, depth, "m_is_autofilled", m_is_autofilled);
     dspf_raw_value_dumper(out, depth, "m_number_of_nodes", m_number_of_nodes);
+    dspf_check_rc_arrays(*this);
     float const* caps = capacitors();
     dspf_raw_range_dumper(out, depth, "m_capacitors", caps, caps + (caps != nullptr ? m_number_of_nodes : 0));
     dspf_raw_value_dumper(out, depth, "m_number_of_resistors", m_number_of_resistors);
@@ -172,8 +173,13 @@ void DSPF_CIRCUIT_TEMPLATE::raw_dump(std::ostream& out, int depth, char const* n
 void DSPF_CIRCUIT::raw_dump(std::ostream& out, int depth, char const* name, TEMPLATE_POSITIONS const& templates) const {
     dspf_raw_dump_object_header(out, depth, name);
     auto const found = templates.find(m_template.get());
-    if (found == templates.end()) throw std::out_of_range("Unable to find key in unordered_map.");
+    if (found == templates.end())
+        dspf_refuse_index(this, "a circuit's template is none of its templates",
+                          "Unable to find key in unordered_map.");
     dspf_raw_value_dumper(out, depth, "m_template", static_cast<std::uint32_t>(found->second));
+    if (!dspf_mapped_holds(this, m_non_dygr_matched_load_gids.data(), m_non_dygr_matched_load_gids.size(),
+                           sizeof(std::uint32_t), alignof(std::uint32_t))) [[unlikely]]
+        dspf_refuse_record(this, "a circuit's load gids lie outside the file", DSPF_SOURCE_UNIT);
     dspf_raw_vector_dumper(out, depth, "m_non_dygr_matched_load_gids", m_non_dygr_matched_load_gids);
     dspf_raw_value_dumper(out, depth, "m_rc_data_index", m_rc_data_index);
     if (m_sram_indices_index != 0xFFFFFFFFu)
@@ -200,7 +206,8 @@ void DSPF_WIRE_INFO::raw_dump(std::ostream& out, DSPF_WIRE_INFO const& rc_db,
     unsigned const first = m_gidmap.min_gid();
     unsigned const last = m_gidmap.max_gid();
     if (!(first == DEV_ILLEGAL_GLOBAL_ID && last == DEV_ILLEGAL_GLOBAL_ID)) {
-        DSPF_CHECK(std::uint64_t{first} <= std::uint64_t{last} + 1, "first <= last");
+        if (std::uint64_t{first} > std::uint64_t{last} + 1)
+            dspf_refuse_record(&m_gidmap, "first <= last", DSPF_SOURCE_UNIT);
         circuit_ids.reserve(std::uint64_t{last} + 1 - first);
         for (std::uint64_t gid = first; gid <= last; ++gid)
             circuit_ids.push_back(m_gidmap.get_circuit_id(static_cast<unsigned>(gid)));
@@ -218,7 +225,8 @@ void DSPF_WIRE_INFO::raw_dump(std::ostream& out, DSPF_WIRE_INFO const& rc_db,
         out << " []\n";
     } else {
         out << "\n";
-        for (auto const& stored : m_dspf_circuit_templates) stored->raw_dump(out, depth + 1, nullptr);
+        for (auto const& stored : m_dspf_circuit_templates)
+            dspf_listed_template(&m_dspf_circuit_templates, stored.get()).raw_dump(out, depth + 1, nullptr);
     }
     dspf_raw_vector_dumper(out, depth, "m_rc_data_vector", rc_db.m_rc_data_vector);
     dspf_raw_vector_dumper(out, depth, "m_resistor_temperature_coefficients",

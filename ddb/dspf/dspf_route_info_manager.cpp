@@ -112,13 +112,15 @@ std::vector<KTL_REGEXP>& dspf_dst_dcm_regex() { return s_dst_dcm_regex; }
 
 const std::string& get_data_mode_string(DSPF_DATA_MODE mode) { return s_data_mode_fsa.lookup_text(mode); }
 
-DSPF_DATA_MODE get_data_mode_enum_from_string(const std::string& name) {
+bool is_data_mode_string(const std::string& name) {
     const DSPF_DATA_MODE mode = s_data_mode_fsa.lookup_enum(name.c_str());
     // The table's text is compared whole: a name with an embedded NUL is no name.
-    if (mode == DSPF_DATA_MODE_MAX || s_data_mode_fsa.lookup_text(mode) != name) {
-        DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid data mode string %s", name.c_str()));
-    }
-    return mode;
+    return mode != DSPF_DATA_MODE_MAX && s_data_mode_fsa.lookup_text(mode) == name;
+}
+
+DSPF_DATA_MODE get_data_mode_enum_from_string(const std::string& name) {
+    if (!is_data_mode_string(name)) DSPF_FAIL(ZOLTRA::fmt_sprintf("Invalid data mode string %s", name.c_str()));
+    return s_data_mode_fsa.lookup_enum(name.c_str());
 }
 
 // ---------------------------------------------------------------- element-kind predicates

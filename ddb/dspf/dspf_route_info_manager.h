@@ -85,6 +85,9 @@ const std::string& get_data_mode_string(DSPF_DATA_MODE mode);
 // The mode of exactly that name (case and every character significant); any
 // other text, "INVALID" included, is the internal error "Invalid data mode string %s".
 DSPF_DATA_MODE get_data_mode_enum_from_string(const std::string& name);
+// Whether `name` is exactly the name of a mode (get_data_mode_enum_from_string
+// then answers it).
+bool is_data_mode_string(const std::string& name);
 
 // ---------------------------------------------------------------- element-kind predicates
 bool is_ufi_re(DEV_ELEMENT_ENUM kind);

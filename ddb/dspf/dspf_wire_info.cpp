@@ -136,7 +136,9 @@ DSPF_CIRCUIT_ID DSPF_WIRE_INFO::get_dspf_circuit_index(unsigned gid) const {
 DSPF_CIRCUIT const* DSPF_WIRE_INFO::get_dspf_circuit_by_gid(unsigned gid) const {
     DSPF_CIRCUIT_ID const id = get_dspf_circuit_index(gid);
     if (!id.valid()) return nullptr;
-    return &m_unique_dspf_circuits[id.value()];
+    if (id.value() >= m_unique_dspf_circuits.size()) [[unlikely]]
+        dspf_refuse_record(&m_unique_dspf_circuits, "a circuit id is past the circuit list", DSPF_SOURCE_UNIT);
+    return m_unique_dspf_circuits.data() + id.value();
 }
 
 std::uint32_t DSPF_WIRE_INFO::get_sram_index(std::uint32_t gid, std::int32_t ibit) const {

@@ -208,6 +208,9 @@ class DSPF_WIRE_INFO {
     double get_default_load_cap() const;
     void get_internal_buffer_string_representation(unsigned gid, std::string& name) const;
 
+    // The listings and reports below follow a stored id, offset or index of
+    // a mapped file only once it is checked: a damaged record is the read
+    // error "Could not load database: <file> (<what>)".
     // Listings (each clears its vector first). A gid has a circuit when its
     // circuit id (get_dspf_circuit_index) is valid; `rc_db` is the database
     // that holds this one's RC data and temperature coefficients.

@@ -36,8 +36,25 @@ bool is_internal_buffer_gid(DSPF_WIRE_INFO const& db, unsigned gid) {
 }
 
 DSPF_RC_DATA const& rc_data_of(DSPF_WIRE_INFO const& rc_db, DSPF_CIRCUIT const& circuit) {
-    if (circuit.m_rc_data_index >= rc_db.m_rc_data_vector.size()) throw std::out_of_range("vector::at out of range");
+    if (circuit.m_rc_data_index >= rc_db.m_rc_data_vector.size())
+        dspf_refuse_index(&circuit, "a circuit's RC-data index is past the RC data", "vector::at out of range");
     return rc_db.m_rc_data_vector[circuit.m_rc_data_index];
+}
+
+// The circuit of a stored circuit id (a stored id past the list is a
+// damaged file).
+DSPF_CIRCUIT const& circuit_at(DSPF_WIRE_INFO const& db, DSPF_CIRCUIT_ID id) {
+    SHM_MMAP_VECTOR<DSPF_CIRCUIT> const& circuits = db.m_unique_dspf_circuits;
+    if (id.value() >= circuits.size()) [[unlikely]]
+        dspf_refuse_record(&circuits, "a circuit id is past the circuit list", DSPF_SOURCE_UNIT);
+    return circuits.data()[id.value()];
+}
+
+// The gid range of a gid map, checked: a range whose end lies more than one
+// before its start is a damaged map.
+void check_gid_range(DSPF_GIDMAP const& map) {
+    if (std::uint64_t{map.min_gid()} > std::uint64_t{map.max_gid()} + 1) [[unlikely]]
+        dspf_refuse_record(&map, "first <= last", DSPF_SOURCE_UNIT);
 }
 
 // The name of a gid: the stored name of an internal buffer, else the
@@ -77,9 +94,9 @@ void DSPF_WIRE_INFO::get_vector_of_all_re_gids_in_dspf(std::vector<std::uint32_t
     gids.clear();
     // A map never initialised has the illegal gid at both ends: no range.
     if (m_gidmap.min_gid() == DEV_ILLEGAL_GLOBAL_ID && m_gidmap.max_gid() == DEV_ILLEGAL_GLOBAL_ID) return;
+    check_gid_range(m_gidmap);
     std::uint64_t const first = m_gidmap.min_gid();
     std::uint64_t const last = m_gidmap.max_gid();
-    DSPF_CHECK(first <= last + 1, "first <= last");
     for (std::uint64_t gid = first; gid <= last; ++gid)
         if (get_dspf_circuit_index(static_cast<unsigned>(gid)).valid()) gids.push_back(static_cast<unsigned>(gid));
 }
@@ -90,8 +107,7 @@ void DSPF_WIRE_INFO::get_vector_of_all_re_gids_in_dspf_without_autofill(std::vec
     get_vector_of_all_re_gids_in_dspf(all);
     gids.clear();
     for (unsigned const gid : all)
-        if (!rc_data_of(rc_db, m_unique_dspf_circuits[get_dspf_circuit_index(gid).value()]).m_is_autofilled)
-            gids.push_back(gid);
+        if (!rc_data_of(rc_db, circuit_at(*this, get_dspf_circuit_index(gid))).m_is_autofilled) gids.push_back(gid);
 }
 
 void DSPF_WIRE_INFO::get_vector_of_all_re_gids_in_dspf_with_autofill_only(std::vector<std::uint32_t>& gids,
@@ -100,8 +116,7 @@ void DSPF_WIRE_INFO::get_vector_of_all_re_gids_in_dspf_with_autofill_only(std::v
     get_vector_of_all_re_gids_in_dspf(all);
     gids.clear();
     for (unsigned const gid : all)
-        if (rc_data_of(rc_db, m_unique_dspf_circuits[get_dspf_circuit_index(gid).value()]).m_is_autofilled)
-            gids.push_back(gid);
+        if (rc_data_of(rc_db, circuit_at(*this, get_dspf_circuit_index(gid))).m_is_autofilled) gids.push_back(gid);
 }
 
 void DSPF_WIRE_INFO::get_vector_of_all_internal_gids_in_dspf(std::vector<std::uint32_t>& gids) const {
@@ -143,6 +158,11 @@ void DSPF_WIRE_INFO::dump_list_of_names_for_all_wires_in_dspf(DSPF_ROUTE_INFO_MA
     get_vector_of_all_internal_gids_in_dspf(gids);
     std::string name;
     for (unsigned const gid : gids) {
+        // A circuit listed for an internal gid without a stored name is a
+        // damaged file.
+        if (!is_internal_buffer_gid(*this, gid)) [[unlikely]]
+            dspf_refuse_record(&m_internal_gid_to_dspf_circuit_index_vector, "Internal buffer GID not found.",
+                               DSPF_SOURCE_UNIT);
         get_internal_buffer_string_representation(gid, name);
         out << gid << ": " << name << '\n';
     }
@@ -202,7 +222,8 @@ bool DSPF_WIRE_INFO::dump_circuit_description(unsigned gid, DSPF_ROUTE_INFO_MANA
     DSPF_CIRCUIT_TEMPLATE const& t = circuit->get_template();
     for (unsigned i = 0; i < t.m_num_internal_loads; ++i) {
         unsigned const load = circuit->get_non_dygr_matched_load_gid(static_cast<int>(i));
-        DSPF_CHECK(is_internal_buffer_gid(*this, load), "is_internal_buffer_gid(load_gid)");
+        if (!is_internal_buffer_gid(*this, load)) [[unlikely]]
+            dspf_refuse_record(circuit, "is_internal_buffer_gid(load_gid)", DSPF_SOURCE_UNIT);
         DSPF_NODE_AND_MODEL const word =
             circuit->get_load_circuit_node_and_switch_model(static_cast<int>(t.m_num_dygr_matched_loads + i));
         say("non_dygr_matched_load[" + std::to_string(i) + "]_internal\t(" + name_of(*this, manager, load) + "/" +
@@ -218,10 +239,13 @@ bool DSPF_WIRE_INFO::dump_circuit_description(unsigned gid, DSPF_ROUTE_INFO_MANA
             terminal(word));
     }
     DSPF_RC_DATA const& rc = rc_data_of(rc_db, *circuit);
+    dspf_check_rc_arrays(rc);
     for (unsigned r = 0; r < rc.m_number_of_resistors; ++r) {
         DSPF_RESISTOR const& resistor = rc.resistors()[r];
+        if (resistor.m_temp_coef_index >= rc_db.m_resistor_temperature_coefficients.size()) [[unlikely]]
+            dspf_refuse_record(&rc, "a resistor's coefficient index is past the coefficients", DSPF_SOURCE_UNIT);
         DSPF_RESISTOR_TEMPERATURE_COEFFICIENTS const& tc =
-            rc_db.m_resistor_temperature_coefficients[resistor.m_temp_coef_index];
+            rc_db.m_resistor_temperature_coefficients.data()[resistor.m_temp_coef_index];
         std::cout << "R[" << r << "]\tnode[" << resistor.m_node_1 << "]\tnode[" << resistor.m_node_2 << "]\t"
                   << "R=" << resistor.m_res_value << "\tTC1=" << tc.m_tc1 << "\tTC2=" << tc.m_tc2 << std::endl;
     }
@@ -275,7 +299,8 @@ void DSPF_WIRE_INFO::data_structure_statistics(DSPF_ROUTE_INFO_MANAGER const* ma
     std::uint64_t const t = m_dspf_circuit_templates.size();
     std::uint64_t w = 0;
     for (auto const& stored : m_dspf_circuit_templates)
-        w += static_cast<std::uint16_t>(stored->m_circuit_node_and_kspc_switch_model_ids.size());
+        w += static_cast<std::uint16_t>(dspf_listed_template(&m_dspf_circuit_templates, stored.get())
+                                            .m_circuit_node_and_kspc_switch_model_ids.size());
     std::uint64_t const templates_mb = (w + 4 + t * TEMPLATE_BYTES) >> 20;
     out << "DSPF_CIRCUIT_TEMPLATE:\n";
     out << "  Number of DSPF_CIRCUIT_TEMPLATE: " << t << '\n';
@@ -352,7 +377,9 @@ bool DSPF_WIRE_INFO::equal(DSPF_WIRE_INFO const& other) const {
         return false;
     if (m_dspf_circuit_templates.size() != other.m_dspf_circuit_templates.size()) return false;
     for (std::size_t i = 0; i < m_dspf_circuit_templates.size(); ++i)
-        if (!DSPF_CIRCUIT_TEMPLATE::equal(m_dspf_circuit_templates[i].get(), other.m_dspf_circuit_templates[i].get()))
+        if (!DSPF_CIRCUIT_TEMPLATE::equal(
+                &dspf_listed_template(&m_dspf_circuit_templates, m_dspf_circuit_templates[i].get()),
+                &dspf_listed_template(&other.m_dspf_circuit_templates, other.m_dspf_circuit_templates[i].get())))
             return false;
     if (m_rc_data_vector.size() != other.m_rc_data_vector.size()) return false;
     for (std::size_t i = 0; i < m_rc_data_vector.size(); ++i)
@@ -438,9 +465,14 @@ bool DSPF_WIRE_INFO::compare_databases(DSPF_WIRE_INFO const& db1, DSPF_WIRE_INFO
     for (unsigned const gid : common) {
         DSPF_CIRCUIT_ID const id1 = circuit_id_for_comparison(db1, gid);
         DSPF_CIRCUIT_ID const id2 = circuit_id_for_comparison(db2, gid);
-        DSPF_CHECK(id1.valid() && id2.valid(), "circuit1 && circuit2");
-        int const result = DSPF_CIRCUIT::compare_circuits(gid, db1, rc1, db1.m_unique_dspf_circuits[id1.value()], db2,
-                                                          rc2, db2.m_unique_dspf_circuits[id2.value()], out);
+        // Both lists name the gid, so both databases hold a circuit for it;
+        // a gid listed without one is a damaged file.
+        if (!id1.valid()) [[unlikely]]
+            dspf_refuse_record(&db1.m_unique_dspf_circuits, "circuit1 && circuit2", DSPF_SOURCE_UNIT);
+        if (!id2.valid()) [[unlikely]]
+            dspf_refuse_record(&db2.m_unique_dspf_circuits, "circuit1 && circuit2", DSPF_SOURCE_UNIT);
+        int const result =
+            DSPF_CIRCUIT::compare_circuits(gid, db1, rc1, circuit_at(db1, id1), db2, rc2, circuit_at(db2, id2), out);
         ++counts[std::clamp(result, 0, 2)];
         if (result >= 2) identical = false;
     }
@@ -461,9 +493,9 @@ bool DSPF_WIRE_INFO::compare_databases(DSPF_WIRE_INFO const& db1, DSPF_WIRE_INFO
 }
 
 std::string DSPF_WIRE_INFO::signature() const {
+    check_gid_range(m_gidmap);
     unsigned const first = m_gidmap.min_gid();
     unsigned const last = m_gidmap.max_gid();
-    DSPF_CHECK(std::uint64_t{first} <= std::uint64_t{last} + 1, "first <= last");
     unsigned const threshold = m_gidmap.get_autofill_threshold().value();
     KTL_MD5 md5;
     md5_word(md5, first);

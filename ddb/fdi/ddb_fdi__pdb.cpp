@@ -266,6 +266,10 @@ std::unique_ptr<FDI_TIMING_MODEL_BODY> fdi_read_pdb_timing_model_body(const std:
     std::unique_ptr<FDI_TIMING_MODEL_BODY> body(read);
     // An archive whose root is null holds no model.
     if (body == nullptr) pdb_internal_error("%s", "the archive holds no timing model");
+    // Tables that disagree are the archive's damage, refused before the
+    // after-load steps meet them.
+    const std::string problem = body->loaded_tables_problem();
+    if (!problem.empty()) pdb_throw(pdb_corrupt_archive_errc(), base_path + ".ddb", problem);
     body->init_device_ptrs(true);
     body->post_pdb_read_operations();
     return body;

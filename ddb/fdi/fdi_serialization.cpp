@@ -966,6 +966,11 @@ FDI_TIMING_MODEL* load_pdb_form(const std::string& name) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "ERROR: Failed to load %s.ddb", base.c_str());
         return nullptr;
     }
+    if (!body->loaded_tables_problem().empty()) {
+        msg_vdebug_impl(MSG_D_LEVEL_2, "ERROR: Failed to load %s.ddb: %s", base.c_str(),
+                        body->loaded_tables_problem().c_str());
+        return nullptr;
+    }
     body->init_device_ptrs(true);
     body->post_pdb_read_operations();
     if (!fdi_gid_maps_cover_the_die(*body)) {
@@ -1089,6 +1094,8 @@ FDI_TIMING_MODEL* load_binary_form(const std::string& name, FDI_FILE_BYTES& byte
         return refuse(after.c_str());
     }
     if (body == nullptr) return refuse("the stored body is a null pointer");
+    const std::string problem = body->loaded_tables_problem();
+    if (!problem.empty()) return refuse(problem.c_str());
     try {
         body->init_device_ptrs(true);
         body->post_pdb_read_operations();

@@ -229,6 +229,16 @@ void FDI_TIMING_MODEL_BODY::initialize_memory() {
     m_cell_delay.resize(cells);
 }
 
+std::string FDI_TIMING_MODEL_BODY::loaded_tables_problem() const {
+    const std::size_t kinds = static_cast<std::uint16_t>(dsym_get_max_dev_element_enum());
+    for (std::size_t i = 0; i < m_wire_class_info.size(); ++i) {
+        if (i != 0 && m_wire_class_info[i].wire_type < m_wire_class_info[i - 1].wire_type)
+            return "Sorting criteria for 'm_wire_class_info' is not satisfied";
+        if (m_wire_class_info[i].wire_type >= kinds) return "wire_type < dev_get_max_element_enum()";
+    }
+    return std::string();
+}
+
 void FDI_TIMING_MODEL_BODY::build_wire_class_range_by_dev_element() {
     for (std::size_t i = 1; i < m_wire_class_info.size(); ++i) {
         if (m_wire_class_info[i].wire_type < m_wire_class_info[i - 1].wire_type)

@@ -206,6 +206,11 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
 
     // ---------------------------------------------------------------- after load and fake data
     void post_pdb_read_operations();
+    // The first disagreement of a read body's tables that the after-load
+    // steps would meet, as the text of their internal error (wire classes out
+    // of their element order, an element kind past the device's); empty when
+    // the tables agree. A reader refuses such a file before those steps.
+    std::string loaded_tables_problem() const;
     void hack_delays_to_return_averages();
     void hack_global_delays_for_unateness();
     static FDI_DELAY get_fake_delay_for_re_type(DEV_ELEMENT_ENUM kind);
@@ -446,7 +451,9 @@ class FDI_TIMING_MODEL_BODY : public FDI_TIMING_MODEL {
 // The project-database form in the file base_path + ".ddb": written from a
 // finished body; read as the loader reads it (the root transfer, then
 // init_device_ptrs and post_pdb_read_operations). A missing, damaged,
-// truncated or foreign archive is the persistence service's PDB_ERRC error.
+// truncated or foreign archive is the persistence service's PDB_ERRC error;
+// so is one whose tables disagree (loaded_tables_problem), "Persistence
+// archive "<base_path>.ddb" is corrupt: <the check's text>".
 void fdi_write_pdb_timing_model_body(const std::string& base_path, const FDI_TIMING_MODEL_BODY& body);
 std::unique_ptr<FDI_TIMING_MODEL_BODY> fdi_read_pdb_timing_model_body(const std::string& base_path);
 

@@ -385,6 +385,8 @@ FDI_TIMING_MODEL* FDI_TIMING_MODEL::load_timing_model(DEV_DEVICE_ENUM device, da
                      FDI_SOURCE_UNIT, __LINE__, "FDI_DATA");
         std::unique_ptr<FDI_TIMING_MODEL_BODY> body(read);
         if (body == nullptr) pdb_throw(pdb_corrupt_archive_errc(), file, "the archive holds no timing model");
+        const std::string problem = body->loaded_tables_problem();
+        if (!problem.empty()) pdb_throw(pdb_corrupt_archive_errc(), file, problem);
         body->init_device_ptrs(true);
         body->post_pdb_read_operations();
         if (!fdi_gid_maps_cover_the_die(*body))

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dspf/dspf_delay_corner_manager.h"
+#include "ddb/dspf/test/dspf_bad_files.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/fio/test/fio_temp_dir.h"
@@ -147,69 +149,117 @@ TEST(DspfCornerMapping, LineFormsFilterAndRecordedTables) {
     EXPECT_TRUE(has("Found sigma (sorted): " + a + " CLOCKS s1,s2"));
 }
 
-TEST(DspfCornerMapping, StopsWithTheirTextsAndNoArchive) {
+// A refused line is the read error naming the file and the line, its own
+// text kept; nothing of the file stays recorded and no archive is written.
+TEST(DspfCornerMapping, BadLinesAreReadErrorsNamingFileAndLine) {
     struct CASE {
         std::string text;
+        int line;
         std::string error;
     };
     const std::string a = "SYN_W930 M47 900MV 0 A";
     const CASE cases[] = {
-        {"XTALK one two three four\n", "Bad line in corner mapping: XTALK one two three four"},
-        {"  # XTALK vuz\n", "Bad line in corner mapping:   # XTALK vuz"},
-        {"a b c d e f g h i j\n", "Bad line in corner mapping: a b c d e f g h i j"},
-        {"SYN_J300 XTALK vuz one\n",
+        {"XTALK one two three four\n", 1, "Bad line in corner mapping: XTALK one two three four"},
+        {"  # XTALK vuz\n", 1, "Bad line in corner mapping:   # XTALK vuz"},
+        {"a b c d e f g h i j\n", 1, "Bad line in corner mapping: a b c d e f g h i j"},
+        {"SYN_J300 XTALK vuz one\n", 1,
          "Device 'SYN_J300' in corner mapping does not correspond to a valid base device for family 'Wyvernel II'!"},
-        {"SYN_W930 XTALK M47 901MV 0 A vuz one\n", "Invalid voltage in corner mapping file 901MV"},
-        {"SYN_W930 XTALK M47 900MV 0 A vuz three\n", "No scale factor found for three in list: three"},
-        {"SYN_W930 XTALK M47 900MV 0 A vuz one s3\n", "No sigma factor found for s3 in list: s3"},
-        {"SYN_W930 XTALK vuz h1\n",
+        {"SYN_W930 XTALK M47 901MV 0 A vuz one\n", 1, "Invalid voltage in corner mapping file 901MV"},
+        {"SYN_W930 XTALK M48 900MV 0 A vuz one\n", 1, "Invalid speedgrade in corner mapping file M48"},
+        {"SYN_W930 XTALK M47 900MV x A vuz one\n", 1, "Invalid temperature in corner mapping file x"},
+        {"SYN_W930 XTALK M47 900MV 0 Q vuz one\n", 1, "Invalid grade revision in corner mapping file Q"},
+        {"SYN_W930 XTALK M47 900MV 0 A vuz three\n", 1, "No scale factor found for three in list: three"},
+        {"SYN_W930 XTALK vuz ,\n", 1, "Every Velmora corner must use at least 1 scaling factor. Can be 1.0 ,"},
+        {"SYN_W930 XTALK M47 900MV 0 A vuz one s3\n", 1, "No sigma factor found for s3 in list: s3"},
+        {"SYN_W930 XTALK vuz h1\n", 1,
          "No blanket scale factor. This is required, it can be 1.0. Bad scale factor list: h1"},
-        {"SYN_W930 XTAL vuz one\n", "Invalid data mode string XTAL"},
-        {"XTALK M47 900MV 0 A vuz one\nSYN_W930 XTALK M47 900MV 0 A vuz2 two\n",
+        {"SYN_W930 XTAL vuz one\n", 1, "Invalid data mode string XTAL"},
+        {"# first\nXTALK M47 900MV 0 A vuz one\nSYN_W930 XTALK M47 900MV 0 A vuz2 two\n", 3,
          "We have already recorded the data mode XTALK for velmora corner " + a +
              " at line SYN_W930 XTALK M47 900MV 0 A vuz2 two"},
-        {"XTALK M47 900MV 0 A,A vuz one\n", "We have already recorded the data mode XTALK for velmora corner " + a +
-                                                " at line XTALK M47 900MV 0 A,A vuz one"},
-        {"SYN_W930,SYN_W930 XTALK vuz one\n",
+        {"XTALK M47 900MV 0 A,A vuz one\n", 1,
+         "We have already recorded the data mode XTALK for velmora corner " + a +
+             " at line XTALK M47 900MV 0 A,A vuz one"},
+        {"SYN_W930,SYN_W930 XTALK vuz one\n", 1,
          "We have already recorded the data mode XTALK for velmora corner SYN_W930 at line SYN_W930,SYN_W930 XTALK vuz "
          "one"},
+        // A list met before is checked as the first time.
+        {"# first\nXTALK M47 900MV 0 A vuz one s1\nCLOCKS M47 900MV 0 A vuz one s1,s3\n", 3,
+         "No sigma factor found for s3 in list: s1,s3"},
+        // A factor id that spells a merged id names a factor of another element.
+        {"SYN_W930 XTALK vuz one,h1,h2\n", 1, "dev_elem == m_scale_factor_id_to_dev_elem[scale_id]"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.text);
         MAPPING m;
-        DSPF_EXPECT_INTERNAL_ERROR(m.compile(c.text), c.error);
-        EXPECT_FALSE(std::filesystem::exists(m.archive()));
-    }
-
-    // The error leaves after one line on standard error naming the file and
-    // the line; a list met before is checked as the first time.
-    {
-        MAPPING m;
+        // "h1,h2": a factor of another element under the merged id of h1 and h2.
+        m.manager.add_scale_factor("h1,h2", DSPF_DELAY_SCALE_FACTOR(), TRD_SCALE_CLASS_DEV_ELEM,
+                                   static_cast<DEV_ELEMENT_ENUM>(DEV_ELEMENT_H_WIRE + 1));
+        const std::size_t factors = m.manager.m_scale_factors.size();
         ::testing::internal::CaptureStderr();
-        DSPF_EXPECT_INTERNAL_ERROR(m.compile("# first\nXTALK M47 900MV 0 A vuz one s1\n"
-                                             "CLOCKS M47 900MV 0 A vuz one s1,s3\n"),
-                                   "No sigma factor found for s3 in list: s1,s3");
+        EXPECT_EQ(dcalc_test_read_error([&] { m.compile(c.text); }),
+                  "Cannot read " + m.dir.at("map.txt") + " at line " + std::to_string(c.line) + ": " + c.error);
+        // One line on standard error names the file and the line as well.
         const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_NE(err.find("Error in " + m.dir.at("map.txt") + " at line 3\n"), std::string::npos) << err;
+        EXPECT_NE(err.find("Error in " + m.dir.at("map.txt") + " at line " + std::to_string(c.line) + "\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_FALSE(std::filesystem::exists(m.archive()));
+        EXPECT_TRUE(m.manager.m_velmora_corner_to_ice_corners.empty());
+        EXPECT_TRUE(m.manager.m_velmora_corner_to_scale_factors_by_dev_elem.empty());
+        EXPECT_EQ(m.manager.m_scale_factors.size(), factors);
     }
 
     // A corner already in another per-corner table.
     MAPPING m;
     m.manager.m_velmora_corner_to_sigma_factors[a]["CLOCKS"] = DSPF_SIGMA_FACTOR();
-    DSPF_EXPECT_INTERNAL_ERROR(m.compile("XTALK M47 900MV 0 A vuz one\n"),
-                               "We have already recorded the Velmora corner at line: XTALK M47 900MV 0 A vuz one");
+    EXPECT_EQ(dcalc_test_read_error([&] { m.compile("XTALK M47 900MV 0 A vuz one\n"); }),
+              "Cannot read " + m.dir.at("map.txt") +
+                  " at line 1: We have already recorded the Velmora corner at line: XTALK M47 900MV 0 A vuz one");
+}
 
-    // The missing output path stops only after the whole file.
+// The bad-file table: a hostile or damaged file is a read error naming it
+// (and the line), within a second and 64 MiB, and writes no archive; the
+// pristine file then compiles. An empty file is a file without corners.
+TEST(DspfCornerMapping, BadFilesAreReadErrorsNamingTheFile) {
+    MAPPING m;
+    const std::string pristine = "# corners\nSYN_W930 XTALK vuz_tblp one\nXTALK M47 900MV 0 A vuz_a two,one,h1 s1\n";
+    const DSPF_BAD_FILES files(m.dir.path() / "bad", "map.txt", pristine);
+    for (const DSPF_BAD_FILE& row : files.rows()) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove(m.archive());
+        const DSPF_BOUNDED_READ r = dspf_bounded_read([&] {
+            MAPPING fresh;
+            fresh.manager.parse_velmora_corner_to_ice_corner_mappings_to_ddb(row.path.c_str(), m.archive().c_str(),
+                                                                             FAMILY);
+        });
+        EXPECT_TRUE(r.within_bounds()) << r.text();
+        if (row.what == "empty") {
+            EXPECT_FALSE(r.refused) << r.text();
+        } else if (!row.regular) {
+            EXPECT_EQ(r.error.rfind("Failed to open file: " + row.path + ": ", 0), 0u) << r.text();
+            EXPECT_FALSE(std::filesystem::exists(m.archive()));
+        } else if (r.refused || row.what != "a flipped byte") {
+            // A flipped byte may leave a valid file.
+            EXPECT_EQ(r.error.rfind("Cannot read " + row.path + " at line ", 0), 0u) << r.text();
+            EXPECT_FALSE(std::filesystem::exists(m.archive()));
+        }
+        MAPPING good;
+        good.compile(pristine);
+        EXPECT_NE(good.vuz("SYN_W930 M47 900MV 0 A", "XTALK"), nullptr);
+    }
+}
+
+// The caller's faults stay internal errors: a missing output path (only
+// after the whole file) and an unknown family.
+TEST(DspfCornerMapping, CallerFaultsAreInternalErrors) {
+    const std::string a = "SYN_W930 M47 900MV 0 A";
     MAPPING late;
     const std::string map = late.dir.write("map.txt", "XTALK M47 900MV 0 A vuz one\n");
     DSPF_EXPECT_INTERNAL_ERROR(
         late.manager.parse_velmora_corner_to_ice_corner_mappings_to_ddb(map.c_str(), nullptr, FAMILY),
         "PDB filename not specified");
     EXPECT_NE(late.vuz(a, "XTALK"), nullptr);
-
-    DSPF_EXPECT_INTERNAL_ERROR(late.manager.parse_velmora_corner_to_ice_corner_mappings_to_ddb(
-                                   late.dir.at("none").c_str(), late.archive().c_str(), FAMILY),
-                               "Failed to open file: " + late.dir.at("none"));
     DSPF_EXPECT_INTERNAL_ERROR(
         late.manager.parse_velmora_corner_to_ice_corner_mappings_to_ddb(map.c_str(), late.archive().c_str(), "nope"),
         "Filered part list is empty");

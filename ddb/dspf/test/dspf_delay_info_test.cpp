@@ -361,6 +361,49 @@ TEST_F(DspfDelayArchives, damaged_or_inconsistent_archives_are_refused) {
     EXPECT_EQ(error.rfind("Failed to load PDB: " + common_path() + ": Persistence archive", 0), 0u) << error;
 }
 
+// A common part whose node-form linker table does not fit the device (its
+// tables shorter than the walk of a node needs): the lookup is the read error
+// naming the common part, its position check's text kept.
+TEST_F(DspfDelayArchives, a_node_form_that_does_not_fit_the_device_is_the_common_parts_read_error) {
+    UDM_SCOPED_DEVICE device;
+    struct CASE {
+        const char* name;
+        void (*damage)(DSPF_LINKER_TABLE::LOOKUP_BY_NODE&);
+        const char* why;
+    };
+    const CASE cases[] = {
+        {"x level past the entries", [](DSPF_LINKER_TABLE::LOOKUP_BY_NODE& t) { t.m_x_start = t.m_entries.size(); },
+         "position < m_entries.size()"},
+        {"values cut", [](DSPF_LINKER_TABLE::LOOKUP_BY_NODE& t) { t.m_values.resize(1); },
+         "position < m_values.size()"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        DSPF_DELAY_INFO table;
+        DSPF_DELAY_TEST::build(table, small_plan());
+        table.m_common->m_trd_gidmap.convert_dspf_linker_table_to_udm_trg();
+        c.damage(table.m_common->m_trd_gidmap.m_lookup_by_node);
+        table.save_trd_common_db(common_path(), false);
+        const std::shared_ptr<DSPF_DELAY_INFO_COMMON> common = DSPF_DELAY_INFO_COMMON::load(common_path().c_str());
+        ASSERT_TRUE(common->m_trd_gidmap.has_node_form());
+        EXPECT_EQ(dcalc_test_read_error([&] {
+                      for (unsigned g = M; g <= M + 9; ++g) (void)common->get_physical_id(g);
+                  }),
+                  "Failed to load PDB: " + common_path() + ": " + c.why);
+    }
+    // The same tables built in this process are a broken conversion.
+    DSPF_DELAY_INFO table;
+    DSPF_DELAY_TEST::build(table, small_plan());
+    DSPF_LINKER_TABLE& linker = table.m_common->m_trd_gidmap;
+    linker.convert_dspf_linker_table_to_udm_trg();
+    linker.m_lookup_by_node.m_x_start = linker.m_lookup_by_node.m_entries.size();
+    DSPF_EXPECT_INTERNAL_ERROR(
+        {
+            for (unsigned g = M; g <= M + 9; ++g) (void)linker.lookup(g);
+        },
+        "position < m_entries.size()");
+}
+
 // The bad-file table over both archives, a corner table and a common part:
 // each row is refused with the read error naming the archive, within a
 // second and 64 MiB, and the pristine archive then loads.

@@ -45,11 +45,12 @@ std::uint64_t peak_rss() {
     return std::uint64_t(usage.ru_maxrss) * 1024;
 }
 
-// The read error of opening `path` through a wrapper and walking it ("" when
-// it reads whole).
+// The read error of opening `path` through a wrapper, writing its reports
+// and walking it ("" when it reads whole).
 std::string read_error_of_wrapper(std::string const& path) {
     try {
         DSPF_WRAPPER const wrapper(path.c_str());
+        DSPF_MDB_TEST::report(wrapper);
         (void)DSPF_MDB_TEST::walk(wrapper);
     } catch (MSG_READ_ERROR_EXCEPTION const& e) {
         return e.what();
@@ -111,15 +112,31 @@ TEST_F(DspfMdbBadFiles, EveryBadFileIsRefusedNamingItAndThePristineOneStillReads
     rows.push_back({"a wrong first word", database("unfinished", unfinished), "not a finished database"});
 
     // Bytes at known places of the pristine file: the schema's value, the
-    // circuit list's element pointer.
+    // circuit list's element pointer, and records the reports follow: the
+    // first circuit's template offset and RC-data index, the internal
+    // buffer's circuit id.
     std::size_t schema_at = 0;
     std::size_t circuits_at = 0;
+    std::size_t template_at = 0;
+    std::size_t rc_index_at = 0;
+    std::size_t buffer_circuit_at = 0;
     {
         shm_mapped_file_t file(boost::interprocess::open_read_only, (m_pristine + ".mdb").c_str());
-        schema_at = offset_in_pristine(file.find<std::uint32_t>("SCHEMA").first, file.get_address());
+        void const* const base = file.get_address();
+        schema_at = offset_in_pristine(file.find<std::uint32_t>("SCHEMA").first, base);
         DSPF_WIRE_INFO const* root = file.find<DSPF_WIRE_INFO>("WIREINFO").first;
-        circuits_at = offset_in_pristine(root, file.get_address()) + 8 + 5;  // the pointer's sixth byte
+        circuits_at = offset_in_pristine(root, base) + 8 + 5;  // the pointer's sixth byte
+        DSPF_CIRCUIT const& first = root->m_unique_dspf_circuits[0];
+        template_at = offset_in_pristine(&first.m_template, base);
+        rc_index_at = offset_in_pristine(&first.m_rc_data_index, base);
+        buffer_circuit_at = offset_in_pristine(root->m_internal_gid_to_dspf_circuit_index_vector.data(), base);
     }
+    // A stored word of the pristine file changed to `value`.
+    auto const with_word = [&](std::string const& name, std::size_t at, auto value) {
+        BYTES bytes = m_bytes;
+        std::memcpy(&bytes[at], &value, sizeof value);
+        return database(name, bytes);
+    };
     BYTES version = m_bytes;
     std::uint32_t const old_schema = DSPF_MDB_SCHEMA - 1;
     std::memcpy(&version[schema_at], &old_schema, sizeof old_schema);
@@ -128,6 +145,17 @@ TEST_F(DspfMdbBadFiles, EveryBadFileIsRefusedNamingItAndThePristineOneStillReads
     BYTES flipped = m_bytes;
     flipped[circuits_at] = static_cast<char>(flipped[circuits_at] ^ 0x40);
     rows.push_back({"a flipped byte", database("flipped", flipped), "the circuit list lies outside the file"});
+    // Records the reports follow (before any walk): the template offset of a
+    // circuit moved by 8 bytes, an RC-data index and the internal buffer's
+    // circuit id past their tables.
+    std::int64_t template_offset = 0;
+    std::memcpy(&template_offset, &m_bytes[template_at], sizeof template_offset);
+    rows.push_back({"a moved template offset", with_word("moved_template", template_at, template_offset + 8),
+                    "a circuit's template is none of its templates"});
+    rows.push_back({"an RC-data index past the RC data", with_word("rc_index", rc_index_at, std::uint32_t(5)),
+                    "a circuit's RC-data index is past the RC data"});
+    rows.push_back({"a buffer's circuit past the circuits", with_word("buffer", buffer_circuit_at, std::uint32_t(7)),
+                    "a circuit id is past the circuit list"});
     std::mt19937 random(107);
     BYTES noise(m_bytes.size(), '\0');
     for (char& c : noise) c = static_cast<char>(random());

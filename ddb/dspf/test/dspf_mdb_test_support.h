@@ -13,11 +13,15 @@
 // SRAM: one list ((1, 2), (-1, -1)); base table (0, 3, 5).
 //
 // `walk` reads every net and circuit of a wrapper through the read view, as
-// the bad-input tests and the whole-file fuzz harness do.
+// the bad-input tests and the whole-file fuzz harness do; `report` writes
+// the reports of the whole database (signature, gid listings, statistics,
+// raw dump, the comparison with itself), as the records harness does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +171,31 @@ inline std::size_t walk(DSPF_WRAPPER const& wrapper) {
     }
     (void)wrapper.get_num_srams();
     return circuits;
+}
+
+// The reports of a wrapper's database that reads RC data (none otherwise);
+// the comparison's console lines are kept off standard output.
+inline void report(DSPF_WRAPPER const& wrapper) {
+    DSPF_WIRE_INFO const* db = wrapper.get_circuit_wire_info();
+    DSPF_WIRE_INFO const* rc = wrapper.get_rcdata_wire_info();
+    if (rc == nullptr) return;
+    std::ostringstream out;
+    (void)db->signature();
+    (void)db->equal(*db);
+    std::vector<std::uint32_t> gids;
+    db->get_vector_of_all_gids_in_dspf(gids);
+    db->get_vector_of_all_re_gids_in_dspf_with_autofill_only(gids, *rc);
+    db->data_structure_statistics(nullptr, *rc, out);
+    db->raw_dump(out, *rc, wrapper.get_compressed_circuits(), 0, nullptr);
+    std::ostringstream console;
+    std::streambuf* const previous = std::cout.rdbuf(console.rdbuf());
+    try {
+        (void)DSPF_WIRE_INFO::compare_databases(*db, *rc, *db, *rc, out);
+    } catch (...) {
+        std::cout.rdbuf(previous);
+        throw;
+    }
+    std::cout.rdbuf(previous);
 }
 
 }  // namespace DSPF_MDB_TEST

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddb/fdi/fdi_timing_model_body.h"
@@ -181,6 +182,31 @@ TEST(FdiStorage, DamagedAndForeignArchivesAreRefused) {
         SCOPED_TRACE(c.what);
         dir.write("body.ddb", c.bytes);
         EXPECT_FALSE(pdb_error_of([&] { fdi_read_pdb_timing_model_body(base); }).empty());
+    }
+    // Stored tables that disagree, which the after-load steps would meet:
+    // the archive's corrupt error naming the file, the check's text kept.
+    struct TABLE_CASE {
+        const char* what;
+        void (*damage)(FDI_TIMING_MODEL_BODY&);
+        const char* why;
+    };
+    const TABLE_CASE table_cases[] = {
+        {"classes out of their element order",
+         [](FDI_TIMING_MODEL_BODY& b) { std::swap(b.m_wire_class_info.front(), b.m_wire_class_info.back()); },
+         "Sorting criteria for 'm_wire_class_info' is not satisfied"},
+        {"an element kind past the device's",
+         [](FDI_TIMING_MODEL_BODY& b) { b.m_wire_class_info.back().wire_type = static_cast<DEV_ELEMENT_ENUM>(0xFFFF); },
+         "wire_type < dev_get_max_element_enum()"},
+    };
+    for (const TABLE_CASE& c : table_cases) {
+        SCOPED_TRACE(c.what);
+        FDI_SAMPLED_BODY damaged;
+        damaged.finish();
+        ASSERT_NE(damaged.body->m_wire_class_info.front().wire_type, damaged.body->m_wire_class_info.back().wire_type);
+        c.damage(*damaged.body);
+        fdi_write_pdb_timing_model_body(base, *damaged.body);
+        EXPECT_EQ(pdb_error_of([&] { fdi_read_pdb_timing_model_body(base); }),
+                  "Persistence archive \"" + file + "\" is corrupt: " + c.why + "/EPDB_CORRUPT_ARCHIVE");
     }
     // A plain stream whose first collection count claims more elements than
     // there are bytes: refused before anything is sized.
