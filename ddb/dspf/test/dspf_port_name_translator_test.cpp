@@ -717,15 +717,16 @@ TEST(DspfPortNameTranslatorWithoutDevice, DeviceNameGivesAPartOrEndsTheProcess) 
     t.get_part_enum("syn_w930");
     EXPECT_EQ(DEV_PART_MANAGER().get_device_of(t.get_part()), DEV_DEVICE_SYN_W930);
     // The stops print one line on standard output; the child sends it to
-    // standard error, which the death test matches whole.
+    // standard error, which the death test matches from its start (the leak
+    // checker of a sanitizer build may add its own lines after it).
     const auto stop = [](const char* device) {
         std::fflush(stdout);
         ::dup2(2, 1);
         DSPF_PORT_NAME_TRANSLATOR bound(device);
     };
-    EXPECT_EXIT(stop("no_such_device"), ::testing::ExitedWithCode(1), "^Invalid device name\n$");
+    EXPECT_EXIT(stop("no_such_device"), ::testing::ExitedWithCode(1), "^Invalid device name\n");
     EXPECT_EXIT(stop("syn_j601"), ::testing::ExitedWithCode(1),
-                "^Couldn't find any parts on the target device, device_name=syn_j601, speed_str=ANY$");
+                "^Couldn't find any parts on the target device, device_name=syn_j601, speed_str=ANY(\n|$)");
 }
 
 // The path constructor creates the part's device, which stays current with
