@@ -61,9 +61,11 @@ const std::string s_sky130 = s_data + "/liberty/sky130hd_tt.lib.gz";
 const DESIGN& gcd() {
     static const DESIGN s = [] {
         DESIGN d;
-        if (!fs::exists(s_sky130)) return d;
-        d = {s_sky130,       s_data + "/designs/gcd_sky130hd.v.gz", s_data + "/designs/gcd_sky130hd.spef.gz", "gcd",
-             "tt_025C_1v80", {"sky130_fd_sc_hd__tapvpwrvgnd_1"}};
+        // The repository's data/ carries the library but not the design.
+        const std::string verilog = s_data + "/designs/gcd_sky130hd.v.gz";
+        const std::string spef = s_data + "/designs/gcd_sky130hd.spef.gz";
+        if (!fs::exists(s_sky130) || !fs::exists(verilog) || !fs::exists(spef)) return d;
+        d = {s_sky130, verilog, spef, "gcd", "tt_025C_1v80", {"sky130_fd_sc_hd__tapvpwrvgnd_1"}};
         return d;
     }();
     return s;
@@ -133,7 +135,7 @@ bool link_design(const DESIGN& d, RUN& run, double& build_seconds) {
 template <class STEP>
 void run_design(benchmark::State& state, const std::string& name, const DESIGN& design, STEP&& step) {
     if (!design.available()) {
-        state.SkipWithError("shared data absent: no sky130hd_tt.lib");
+        state.SkipWithError("real files absent: sky130hd_tt.lib or the design (DD_SHARED_DATA_DIR)");
         return;
     }
     // The peak of the first run of each benchmark in the process: later

@@ -168,7 +168,7 @@ class DcalcAnnotateSta : public testing::Test {
 #ifndef DCALC_STA_PROGRAM
         return;
 #endif
-        if (data.empty()) return;
+        if (!s_missing().empty()) return;
         s_build = dcalc_gcd_build(data);
         if (!s_build->loaded || !s_build->build("gcd")) return;
         s_netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(&s_build->pcm, nullptr);
@@ -234,10 +234,16 @@ class DcalcAnnotateSta : public testing::Test {
 #ifndef DCALC_STA_PROGRAM
         GTEST_SKIP() << "no reference timer (sta) installed";
 #endif
-        if (dcalc_test_shared_data().empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+        if (const std::string why = s_missing(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(s_build && s_build->loaded && s_netlist) << (s_build ? s_build->tail() : "");
         ASSERT_TRUE(s_annotated);
         ASSERT_EQ(s_paths.size(), 2u) << "the reference reported no paths";
+    }
+
+    // The gcd build's files and the constraints the reference reads.
+    static std::string s_missing() {
+        const std::string why = dcalc_gcd_missing();
+        return why.empty() ? dcalc_test_missing_data({"designs/gcd_sky130hd.sdc"}) : why;
     }
 
     static const OUR_ARC* graph_arc(const std::string& from, const std::string& to) {

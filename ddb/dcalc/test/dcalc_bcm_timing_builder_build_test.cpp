@@ -416,7 +416,7 @@ TEST(DcalcLibertyBuildSettings, BypassedDirectionCheckWarns) {
 
 TEST(DcalcLibertyBuildRealFiles, GcdSky130BuildsWithTapCellsWaived) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_gcd_missing(); !why.empty()) GTEST_SKIP() << why;
     const std::unique_ptr<DCALC_REAL_BUILD> gcd = dcalc_gcd_build(data);
     DCALC_REAL_BUILD& b = *gcd;
     ASSERT_TRUE(b.loaded);
@@ -430,7 +430,7 @@ TEST(DcalcLibertyBuildRealFiles, GcdSky130BuildsWithTapCellsWaived) {
 
 TEST(DcalcLibertyBuildRealFiles, Reg1Asap7BuildsWithCurrentSourceAndReceiverTables) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_reg1_missing("ss", "reg1_asap7_ss.spef"); !why.empty()) GTEST_SKIP() << why;
     const std::unique_ptr<DCALC_REAL_BUILD> reg1 = dcalc_reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef");
     DCALC_REAL_BUILD& b = *reg1;
     ASSERT_TRUE(b.loaded);
@@ -456,7 +456,7 @@ TEST(DcalcLibertyBuildRealFiles, Reg1Asap7BuildsWithCurrentSourceAndReceiverTabl
 // the 90 % the current-source tables require: the build stops there.
 TEST(DcalcLibertyBuildRealFiles, Reg1Asap7FastCornerStopsAtItsTruncatedCurrentWaveform) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_reg1_missing("ff", "reg1_asap7.spef"); !why.empty()) GTEST_SKIP() << why;
     const std::unique_ptr<DCALC_REAL_BUILD> reg1 = dcalc_reg1_build(data, "ff", "PVT_0P77V_0C", "reg1_asap7.spef");
     DCALC_REAL_BUILD& b = *reg1;
     ASSERT_TRUE(b.loaded);
@@ -469,7 +469,8 @@ TEST(DcalcLibertyBuildRealFiles, Reg1Asap7FastCornerStopsAtItsTruncatedCurrentWa
 
 TEST(DcalcLibertyBuildRealFiles, MemoryMacroIsReadAndWalkedButItsCurrentUnitStops) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data({"liberty/fakeram7_256x32.lib"}); !why.empty())
+        GTEST_SKIP() << why;
     DCALC_TIMING_MODULES modules("block", "rel", DEV_FAMILY_ENUM{}, "key");
     DCALC_PER_CORNER_TIMING_MODULES pcm;
     pcm.m_timing_modules = &modules;

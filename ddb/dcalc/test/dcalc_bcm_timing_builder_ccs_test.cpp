@@ -216,7 +216,8 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
 // output has risen by 89 % of the swing.
 TEST(DcalcBuilderCcs, OpenKitCurrentGroups) {
     const std::string shared = dcalc_test_shared_data();
-    if (shared.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data({"liberty/asap7_small_ff.lib.gz"}); !why.empty())
+        GTEST_SKIP() << why;
     DCALC_BCM_LIBERTY_FIXTURE f;
     f.m_per_corner->m_vcc = 0.77f;
     DCALC_LIBERTY_PARSER parser;

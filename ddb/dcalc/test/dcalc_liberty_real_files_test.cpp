@@ -119,7 +119,11 @@ std::map<std::string, std::size_t> reference_cell_counts(const std::string& lib_
 
 TEST(DcalcLibertyRealFiles, EveryFileParsesWithItsGroupsStatementsAndCells) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    // Every library of the folder; at least the ones the repository carries.
+    if (const std::string why = dcalc_test_missing_data(
+            {"liberty/sky130hd_tt.lib.gz", "liberty/asap7_small_ff.lib.gz", "liberty/asap7_small_ss.lib.gz"});
+        !why.empty())
+        GTEST_SKIP() << why;
 #ifndef DCALC_STA_PROGRAM
     std::printf("[ INFO     ] no reference reader (sta) installed: cell counts are not compared\n");
 #endif
@@ -161,12 +165,13 @@ TEST(DcalcLibertyRealFiles, EveryFileParsesWithItsGroupsStatementsAndCells) {
             EXPECT_EQ(ours, cells) << library;
         }
     }
-    EXPECT_GE(files, 4u);
+    EXPECT_GE(files, 3u);
 }
 
 TEST(DcalcLibertyRealFiles, MemoryMacroKeepsTablesPinsAndBuses) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data({"liberty/fakeram7_256x32.lib"}); !why.empty())
+        GTEST_SKIP() << why;
     DCALC_LIBERTY_DB_MGR mgr;
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(mgr, (data + "/liberty/fakeram7_256x32.lib").c_str(), false));
@@ -199,7 +204,9 @@ TEST(DcalcLibertyRealFiles, MemoryMacroKeepsTablesPinsAndBuses) {
 // root reaches every group exactly once.
 TEST(DcalcLibertyRealFiles, NetlistTextOfARealDesignLoads) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data({"liberty/sky130hd_tt.lib.gz", "designs/gcd_sky130hd.v.gz"});
+        !why.empty())
+        GTEST_SKIP() << why;
     DCALC_LIBERTY_DB_MGR library;
     DCALC_LIBERTY_PARSER parser;
     ASSERT_TRUE(parser.parse_lib_file(library, (data + "/liberty/sky130hd_tt.lib.gz").c_str(), false));

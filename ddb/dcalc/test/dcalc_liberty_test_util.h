@@ -6,8 +6,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "platform/fio/test/fio_real_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
@@ -33,19 +35,21 @@ inline std::string dcalc_liberty_render(const DCALC_LIBERTY_LEAF_STRING& group) 
     return out;
 }
 
-// Why a test of the shared folder's files skips in a clone without it: some
-// of them are under terms that keep them out of the repository.
-inline constexpr char const* DCALC_TEST_NO_SHARED_DATA =
-    "no shared data folder (DD_SHARED_DATA_DIR, by default ../shared/data): it holds real files of other tools, "
-    "some under GPL-3.0 that the repository does not carry; data/README.md names each and where it comes from";
-
-// The shared folder of real files, or "" when this clone has none.
+// The folder of real files of other tools (DD_SHARED_DATA_DIR: ../shared/data
+// beside the repository, else the repository's data/), or "" when the build
+// names none.
 inline std::string dcalc_test_shared_data() {
 #ifdef DD_SHARED_DATA_DIR
-    std::error_code ec;
-    if (std::filesystem::is_directory(DD_SHARED_DATA_DIR, ec)) return DD_SHARED_DATA_DIR;
-#endif
+    return DD_SHARED_DATA_DIR;
+#else
     return "";
+#endif
+}
+
+// Why a test that reads `files` (paths under that folder) skips, or "" when
+// they are all there.
+inline std::string dcalc_test_missing_data(const std::vector<std::string>& files) {
+    return fio_real_files_missing(dcalc_test_shared_data(), files);
 }
 
 // The header settings of a test library (numbers as written in the file).

@@ -284,7 +284,8 @@ TEST_F(DcalcMulticornerNetlist, corners_that_disagree_stop_the_merge) {
 // merge that took one corner's values for both could not pass.
 TEST(DcalcMulticornerRealFiles, MergeOfTwoReg1ModelsMatchesEachSourceAlone) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    for (const char* spef : {"reg1_asap7_ss.spef", "reg1_asap7.spef"})
+        if (const std::string why = dcalc_reg1_missing("ss", spef); !why.empty()) GTEST_SKIP() << why;
     const std::unique_ptr<DCALC_REAL_BUILD> sources[] = {
         dcalc_reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef"),
         dcalc_reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7.spef")};

@@ -5,7 +5,8 @@
 // hierarchy line and the SPEF file, into fresh models or into one more
 // corner of a finished common model.
 //
-//     const std::string data = dcalc_test_shared_data();   // "" without the folder
+//     if (const std::string why = dcalc_gcd_missing(); !why.empty()) GTEST_SKIP() << why;
+//     const std::string data = dcalc_test_shared_data();
 //     std::unique_ptr<DCALC_REAL_BUILD> gcd = dcalc_gcd_build(data);
 //     ASSERT_TRUE(gcd->loaded);
 //     ASSERT_TRUE(gcd->build("gcd")) << gcd->tail();
@@ -24,6 +25,7 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
@@ -88,7 +90,7 @@ struct DCALC_REAL_BUILD {
 
 // gcd_sky130hd: the typical-corner library, the Verilog with its 1,040 tap
 // cells waived, the SPEF; over fresh models or as one more corner of
-// `loaded_common_model`. Call only with a non-empty shared data folder.
+// `loaded_common_model`. Call only when dcalc_gcd_missing() is "".
 inline std::unique_ptr<DCALC_REAL_BUILD> dcalc_gcd_build(const std::string& data,
                                                          DCALC_TIMING_MODULES* loaded_common_model = nullptr) {
     return std::make_unique<DCALC_REAL_BUILD>(data + "/liberty/sky130hd_tt.lib.gz", data + "/designs/gcd_sky130hd.v.gz",
@@ -101,10 +103,23 @@ inline std::unique_ptr<DCALC_REAL_BUILD> dcalc_gcd_build(const std::string& data
 // `corner` (asap7_small_<corner>), its operating condition and one of the
 // design's SPEF files. The SPEF names the design "reg1", the Verilog top
 // module is "top"; the hierarchy line maps one onto the other. Call only
-// with a non-empty shared data folder.
+// when dcalc_reg1_missing(corner, spef) is "".
 inline std::unique_ptr<DCALC_REAL_BUILD> dcalc_reg1_build(const std::string& data, const char* corner,
                                                           const char* op_cond, const char* spef) {
     return std::make_unique<DCALC_REAL_BUILD>(data + "/liberty/asap7_small_" + corner + ".lib.gz",
                                               data + "/designs/reg1_asap7.v", "top", op_cond,
                                               std::vector<std::string>{}, "top,reg1,,", data + "/designs/" + spef);
+}
+
+// Why a test of dcalc_gcd_build skips, or "" when its files are there.
+inline std::string dcalc_gcd_missing() {
+    return dcalc_test_missing_data(
+        {"liberty/sky130hd_tt.lib.gz", "designs/gcd_sky130hd.v.gz", "designs/gcd_sky130hd.spef.gz"});
+}
+
+// Why a test of dcalc_reg1_build(data, corner, ..., spef) skips, or "" when
+// its files are there.
+inline std::string dcalc_reg1_missing(const char* corner, const char* spef) {
+    return dcalc_test_missing_data({std::string("liberty/asap7_small_") + corner + ".lib.gz", "designs/reg1_asap7.v",
+                                    std::string("designs/") + spef});
 }

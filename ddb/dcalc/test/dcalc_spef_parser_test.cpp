@@ -630,7 +630,6 @@ std::size_t count_nets(const DCALC_LIBERTY_LEAF_STRING& root) {
 
 TEST_F(DcalcSpefParser, RealFiles) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
     struct CASE {
         const char* file;
         std::size_t nets;
@@ -642,7 +641,13 @@ TEST_F(DcalcSpefParser, RealFiles) {
         {"designs/reg1_asap7_ss.spef", 10, 0, "{net=in1}{total_capacitance=0.0134}"},
         {"spef/c17.spef", 11, 0, "{net=net_1}{total_capacitance=0.0003387}"},
     };
+    // The files there are read (the repository carries c17); the others are named in the skip.
+    std::vector<std::string> absent;
     for (const CASE& c : cases) {
+        if (!dcalc_test_missing_data({c.file}).empty()) {
+            absent.emplace_back(c.file);
+            continue;
+        }
         const std::string path = data + "/" + c.file;
         DCALC_LIBERTY_DB_MGR mgr;
         DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
@@ -654,11 +659,14 @@ TEST_F(DcalcSpefParser, RealFiles) {
         mgr.m_roots[0]->m_children[0].m_value->m_children[0].m_value->get_string(first);
         EXPECT_EQ(first.rfind(c.first_net, 0), 0u) << c.file << ": " << first;
     }
+    if (!absent.empty()) GTEST_SKIP() << dcalc_test_missing_data(absent);
 }
 
 TEST_F(DcalcSpefParser, RealFileScaling) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data({"designs/reg1_asap7.spef", "designs/reg1_asap7_ss.spef"});
+        !why.empty())
+        GTEST_SKIP() << why;
     // reg1: 1 FF and 1 KOHM, so ‹1 in1 6.7› is 0.0067 pF and ‹3 in1 r1:D 2.42› stays 2.42 kΩ.
     struct CASE {
         const char* file;
@@ -689,7 +697,8 @@ TEST_F(DcalcSpefParser, RealFileScaling) {
 // The same file with CRLF ends reads the same.
 TEST_F(DcalcSpefParser, RealFileWithCrlfEnds) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data({"designs/gcd_sky130hd.spef.gz"}); !why.empty())
+        GTEST_SKIP() << why;
     KTL_ZIFSTREAM in;
     ASSERT_TRUE(in.open(data + "/designs/gcd_sky130hd.spef.gz"));
     std::string text;

@@ -32,7 +32,7 @@ int completed_passes() {
 // DcalcAnnotate.CcsPassesBelowOneRunOnePassAndNldmStopsAfterOne.)
 TEST(DcalcAnnotateRealFiles, Reg1Asap7RunsEveryCcsPass) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_reg1_missing("ss", "reg1_asap7_ss.spef"); !why.empty()) GTEST_SKIP() << why;
     const std::unique_ptr<DCALC_REAL_BUILD> reg1 = dcalc_reg1_build(data, "ss", "PVT_0P63V_100C", "reg1_asap7_ss.spef");
     DCALC_REAL_BUILD& b = *reg1;
     ASSERT_TRUE(b.loaded);

@@ -26,7 +26,7 @@ class DcalcNetlistRealFiles : public testing::Test {
   protected:
     static void SetUpTestSuite() {
         const std::string data = dcalc_test_shared_data();
-        if (data.empty()) return;
+        if (!dcalc_gcd_missing().empty()) return;
         s_first = dcalc_gcd_build(data);
         s_built = s_first->loaded && s_first->build("gcd");
         if (!s_built) return;
@@ -38,7 +38,7 @@ class DcalcNetlistRealFiles : public testing::Test {
         s_first.reset();
     }
     void SetUp() override {
-        if (dcalc_test_shared_data().empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+        if (const std::string why = dcalc_gcd_missing(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_TRUE(s_built) << (s_second ? s_second->tail() : s_first->tail());
         m_netlist = std::make_unique<DCALC_TIMING_NETLIST_IMPL>(&s_first->pcm, nullptr);
         m_netlist->append_corner(&s_second->pcm, nullptr);

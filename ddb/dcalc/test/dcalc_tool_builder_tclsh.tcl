@@ -77,7 +77,8 @@ if {[file exists $data/designs/gcd_sky130hd.v.gz]} {
     append corners "SYN_J300 C6 1000MV 85 reg1 default A reg1\n"
     lappend models reg1
 } else {
-    puts "shared data folder absent (DD_SHARED_DATA_DIR; data/README.md says where its files come from): gcd_sky130hd and reg1_asap7 skipped"
+    puts "gcd_sky130hd and reg1_asap7 skipped: designs/gcd_sky130hd.v.gz is not in $data (DD_SHARED_DATA_DIR);\
+        the designs come from OpenSTA's examples/, under GPL-3.0, which the repository does not carry (data/README.md)"
 }
 
 # The corners that name the models, installed with the timing database.

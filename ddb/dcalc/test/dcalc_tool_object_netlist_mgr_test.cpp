@@ -744,8 +744,8 @@ TEST_F(DcalcToolManagerFixture, BatchJobsOnSeveralThreadsWriteWhatOneThreadWrite
 
 // ---------------------------------------------------------------- real design
 TEST_F(DcalcToolManagerFixture, GcdSky130BuildsFromTheCommandLanguage) {
-    const std::string data = DD_SHARED_DATA_DIR;
-    if (!fs::exists(data + "/designs/gcd_sky130hd.v.gz")) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_gcd_missing(); !why.empty()) GTEST_SKIP() << why;
+    const std::string data = dcalc_test_shared_data();
     write_file("waivers.txt", "waived_missing_modules:sky130_fd_sc_hd__tapvpwrvgnd_1\n");
     const std::string out = script(
         "-create_timing_manager Jadeon\n-create_netlist_builder gcd gcd_common gcd\n-set_top_module gcd\n"

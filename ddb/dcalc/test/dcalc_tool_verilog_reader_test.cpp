@@ -157,7 +157,8 @@ TEST_F(DcalcToolVerilogReader, WalkErrorsNameWhatIsMissing) {
 // its single pins.
 TEST_F(DcalcToolVerilogReader, RamMacroLibrary) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data({"liberty/fakeram7_256x32.lib"}); !why.empty())
+        GTEST_SKIP() << why;
     testing::internal::CaptureStdout();
     const bool loaded = m_builder->load_liberty((data + "/liberty/fakeram7_256x32.lib").c_str());
     testing::internal::GetCapturedStdout();

@@ -2,6 +2,7 @@
 // the reference reader's view of it after read_verilog and link_design, and
 // the small reg1 design. Skipped, with a message, when the data or the
 // reference reader is absent.
+#include "platform/fio/test/fio_real_files.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
@@ -61,7 +62,10 @@ std::set<std::set<std::string>> nets_of(const vfx_test::TREE& tree) {
 
 TEST(VfxNetlistData, Reg1RendersWithItsLibrary) {
     const std::string lib = s_data + "/liberty/asap7_small_ff.lib.gz", verilog = s_data + "/designs/reg1_asap7.v";
-    if (!fs::exists(lib) || !fs::exists(verilog)) GTEST_SKIP() << "shared data not found at " << s_data;
+    if (const std::string why =
+            fio_real_files_missing(s_data, {"liberty/asap7_small_ff.lib.gz", "designs/reg1_asap7.v"});
+        !why.empty())
+        GTEST_SKIP() << why;
     liberty_cell_pin_hash pins;
     ASSERT_TRUE(vfx_test::read_liberty_pins(lib, pins));
     const std::set<std::string> listing = vfx_test::listing(render(verilog, "top", pins, {}));
@@ -77,7 +81,10 @@ TEST(VfxNetlistData, Reg1RendersWithItsLibrary) {
 
 TEST(VfxNetlistData, GcdConnectivityEqualsTheReferenceReader) {
     const std::string lib = s_data + "/liberty/sky130hd_tt.lib.gz", verilog = s_data + "/designs/gcd_sky130hd.v.gz";
-    if (!fs::exists(lib) || !fs::exists(verilog)) GTEST_SKIP() << "shared data not found at " << s_data;
+    if (const std::string why =
+            fio_real_files_missing(s_data, {"liberty/sky130hd_tt.lib.gz", "designs/gcd_sky130hd.v.gz"});
+        !why.empty())
+        GTEST_SKIP() << why;
     liberty_cell_pin_hash pins;
     ASSERT_TRUE(vfx_test::read_liberty_pins(lib, pins));
     const vfx_test::TREE tree = render(verilog, "gcd", pins, {"sky130_fd_sc_hd__tapvpwrvgnd_1"});
