@@ -4,7 +4,10 @@
 // format (or with its leading bytes changed), one byte flipped, and random
 // bytes. A refused file fails the read with the read error naming the file
 // (and the line, in a format with lines) within a second; the process then
-// reads the pristine file. A process of its own checks that the whole table
+// reads the pristine file. Readers whose events go into a type factory also
+// meet texts that break the device model's checks (a block named twice, a
+// bit outside its block): each is refused with the check's text, as the read
+// error naming the file. A process of its own checks that the whole table
 // stays within 64 MiB more data. Then the recorder's refusals: nothing is
 // written where a recording is refused.
 #include <gtest/gtest.h>
@@ -102,8 +105,8 @@ struct READER {
     bool accepts_empty;
     bool accepts_damage;
     // Texts whose events the device model refuses (a reader whose events go
-    // into a type factory): each is refused with the model's reason, at its
-    // line.
+    // into a type factory): each is refused with the check's text, at its
+    // line where the reader knows it.
     std::vector<MODEL_REFUSAL> model_refusals;
 };
 
