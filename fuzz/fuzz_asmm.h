@@ -11,18 +11,6 @@
 
 #include "ddb/asmmdb/asmmdb.h"
 
-// The device model's own checks of the events it is given (a block type or
-// a bit named twice, a bit outside its block, bounds that do not fit): an
-// input that breaks them is refused by the model's internal errors, which
-// no reader can see coming. Every other internal error of the module on
-// outside bytes is a finding: the readers refuse with read errors.
-#define FUZZ_ASMM_MODEL_CHECKS                                                                            \
-    {"ASMMDB", "ddb/asmmdb/asmmdb_type_builder", ""}, {"ASMMDB", "ddb/asmmdb/asmmdb_type_device", ""},    \
-        {"ASMMDB", "ddb/asmmdb/asmmdb_type_factory", ""}, {"ASMMDB", "ddb/asmmdb/asmmdb_spare_rows", ""}, \
-        {"ASMMDB", "ddb/asmmdb/asmmdb_util", ""}, {                                                       \
-        "ASMMDB", "h/asmmdb_sys", ""                                                                      \
-    }
-
 inline void fuzz_asmm_print_factory(ASMMDB_ITYPE_FACTORY& factory) {
     db_asmm_util_set_symbols(factory.get_symbols());
     std::ostringstream os;

@@ -5,9 +5,8 @@
 // description, 2 a stored configuration device, listed through its flat view
 // by the DBCM reader), the rest is the input. A refusal is a read error (a
 // configuration device that cannot be read, a code without a meaning, a text
-// that the decoders of devprog.json and of the SOF description refuse) or an
-// internal error of the model's checks of its events (FUZZ_ASMM_MODEL_CHECKS);
-// an accepted input's factory is printed whole. The configuration model keeps
+// that the decoders of devprog.json and of the SOF description refuse, an
+// event the model's checks refuse); an accepted input's factory is printed whole. The configuration model keeps
 // every device it reads until exit.
 #include <cstddef>
 #include <cstdint>
@@ -48,7 +47,7 @@ void read(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
-    FUZZ::refusable([&] { read(data, size); }, {FUZZ_ASMM_MODEL_CHECKS}, true);
+    FUZZ::refusable([&] { read(data, size); }, {}, true);
     db_asmm_util_set_symbols(nullptr);
     return 0;
 }

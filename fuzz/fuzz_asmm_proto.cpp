@@ -4,8 +4,8 @@
 // The first byte chooses the reader (even: the flat floorplan, odd: the block
 // bits), the rest is the text. A refusal is a read error (a text that is no
 // description, a value without a block event, a chain entry outside its
-// list), an internal error of the model's checks of its events
-// (FUZZ_ASMM_MODEL_CHECKS) or a checked access's std::out_of_range; an
+// list, an event the model's checks refuse) or a checked access's
+// std::out_of_range; an
 // accepted text's factory is printed whole.
 #include <cstddef>
 #include <cstdint>
@@ -35,7 +35,7 @@ void read(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
-    FUZZ::refusable([&] { read(data, size); }, {FUZZ_ASMM_MODEL_CHECKS}, true);
+    FUZZ::refusable([&] { read(data, size); }, {}, true);
     db_asmm_util_set_symbols(nullptr);
     return 0;
 }

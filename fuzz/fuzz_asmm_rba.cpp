@@ -4,8 +4,8 @@
 // borrowed, interblock), the rest is the file. The events go through the
 // name-to-symbol adapter into the builder, bracketed as a parse control
 // brackets a run. A refusal is a false answer or a read error (a rule of the
-// format), an internal error of the model's checks of its events
-// (FUZZ_ASMM_MODEL_CHECKS) or a checked access's std::out_of_range; an
+// format, an event the model's checks refuse) or a checked access's
+// std::out_of_range; an
 // accepted file's factory is printed whole.
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +46,7 @@ void read(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
-    FUZZ::refusable([&] { read(data, size); }, {FUZZ_ASMM_MODEL_CHECKS}, true);
+    FUZZ::refusable([&] { read(data, size); }, {}, true);
     db_asmm_util_set_symbols(nullptr);
     return 0;
 }

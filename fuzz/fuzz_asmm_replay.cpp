@@ -4,9 +4,8 @@
 // recorded file replayed through serialize_read; odd, the member "m_pdb" of
 // a ".ddb" archive that the harness writes around the bytes and replays the
 // same way. A refusal is a read error (every failure of the stream's
-// readers is one, a damaged archive included), an internal error of the
-// model's checks of its events (FUZZ_ASMM_MODEL_CHECKS) or a checked access's
-// std::out_of_range; an accepted stream's factory is printed whole and
+// readers is one, a damaged archive included, and so is an event the model's
+// checks refuse) or a checked access's std::out_of_range; an accepted stream's factory is printed whole and
 // destroyed.
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +56,7 @@ void replay(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
-    FUZZ::refusable([&] { replay(data, size); }, {FUZZ_ASMM_MODEL_CHECKS}, true);
+    FUZZ::refusable([&] { replay(data, size); }, {}, true);
     db_asmm_util_set_symbols(nullptr);
     return 0;
 }

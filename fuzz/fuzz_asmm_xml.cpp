@@ -1,9 +1,8 @@
 // The attributes XML read into a builder type factory.
 //
 // A refusal is a read error (an attribute element of the wrong shape, a bad
-// index, a gap in the register-RAM indexes) or an internal error of the
-// model's checks of its events (FUZZ_ASMM_MODEL_CHECKS); markup errors only
-// make the reader answer false. An accepted text's factory is printed whole.
+// index, a gap in the register-RAM indexes, an event the model's checks
+// refuse); markup errors only make the reader answer false. An accepted text's factory is printed whole.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,7 +27,7 @@ void read(const std::uint8_t* data, std::size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FUZZ::quiet();
-    FUZZ::refusable([&] { read(data, size); }, {FUZZ_ASMM_MODEL_CHECKS}, true);
+    FUZZ::refusable([&] { read(data, size); }, {}, true);
     db_asmm_util_set_symbols(nullptr);
     return 0;
 }

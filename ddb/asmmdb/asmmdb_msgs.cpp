@@ -4,8 +4,10 @@
 
 #include <climits>
 
+#include "ddb/asmmdb/asmmdb_check.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_internal_error.h"
 
 namespace {
 
@@ -24,6 +26,9 @@ MSG_TABLE_REGISTER(s_rows);
     throw MSG_READ_ERROR_EXCEPTION(text);
 }
 
+// How many event scopes are open on this thread.
+thread_local int s_event_depth = 0;
+
 }  // namespace
 
 namespace MSG_ASMMDB {
@@ -37,6 +42,20 @@ namespace MSG_ASMMDB {
 ASMMDB_READ_REFUSAL::~ASMMDB_READ_REFUSAL() = default;
 
 void asmmdb_refuse(const std::string& reason, std::size_t line) { throw ASMMDB_READ_REFUSAL(reason, line); }
+
+ASMMDB_EVENT_SCOPE::ASMMDB_EVENT_SCOPE() { ++s_event_depth; }
+
+ASMMDB_EVENT_SCOPE::~ASMMDB_EVENT_SCOPE() { --s_event_depth; }
+
+void asmmdb_check_failed(const char* text, const char* source_unit, int line) {
+    if (s_event_depth > 0) asmmdb_refuse(text);
+    MSG_INTERNAL_ERROR::report(text, ASMMDB_MODULE_TAG, source_unit, line);
+}
+
+void asmmdb_check_failed(const std::string& text, const char* source_unit, int line) {
+    if (s_event_depth > 0) asmmdb_refuse(text);
+    MSG_INTERNAL_ERROR::report(text, ASMMDB_MODULE_TAG, source_unit, line);
+}
 
 void asmmdb_read_failed(const std::string& file, std::size_t line, const std::string& reason) {
     if (line == 0) post_and_throw(MSG_ASMMDB::E::READ_FAILED(file, reason));

@@ -125,7 +125,7 @@ void ASMMDB_TYPE_BUILDER::open_device_context(std::uint32_t context, NAME icd_de
 
 ASMMDB_ITYPE_DEVICE_SETTABLE* ASMMDB_TYPE_BUILDER::find_or_create_device(NAME icd_device) {
     ASMMDB_TYPE_FACTORY& factory = m_type_factory;
-    ASMMDB_CHECK(!factory.m_initialized, "!m_initialized");
+    ASMMDB_CALLER_CHECK(!factory.m_initialized, "!m_initialized");
     auto const it = factory.m_icd_device_name_to_device_info.find(icd_device);
     ASMMDB_CHECK(it != factory.m_icd_device_name_to_device_info.end(), "it != m_icd_device_name_to_device_info.end()");
     ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* const info = it->second;
@@ -171,25 +171,30 @@ void ASMMDB_TYPE_BUILDER::add_abit(ASMMDB_TYPE_BPOS bpos, bool inverted, NAME at
 // ---------------------------------------------------------------- attribute-to-bit tables
 
 void ASMMDB_TYPE_BUILDER::a2b_begin(NAME block) {
+    const ASMMDB_EVENT_SCOPE scope;
     open_block_context(ASMMDB_A2B_CONTEXT, block);
     m_block_type->m_a2bs.init(&m_type_factory, *m_block_type);
 }
 
 void ASMMDB_TYPE_BUILDER::a2b_add_attribute(NAME attribute, const LIST<NAME>& bits) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_A2B_CONTEXT, "m_context_type == ASMMDB_A2B_CONTEXT").m_a2bs.add_attribute(attribute, bits);
 }
 
 void ASMMDB_TYPE_BUILDER::a2b_add_value_custom(NAME attribute, NAME value, const LIST<IASMMDB::BIT_VALUE>& bits) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_A2B_CONTEXT, "m_context_type == ASMMDB_A2B_CONTEXT")
         .m_a2bs.add_value_custom(attribute, value, bits);
 }
 
 void ASMMDB_TYPE_BUILDER::a2b_add_value_direct(NAME attribute, int width, const LIST<std::uint32_t>& bit_indexes) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_A2B_CONTEXT, "m_context_type == ASMMDB_A2B_CONTEXT")
         .m_a2bs.add_value_direct(attribute, width, bit_indexes);
 }
 
 void ASMMDB_TYPE_BUILDER::a2b_end() {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_TYPE_BLOCK& block = block_in(ASMMDB_A2B_CONTEXT, "m_context_type == ASMMDB_A2B_CONTEXT");
     static_cast<ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>*>(this)->end_context();
     block.m_aliases.init(&m_type_factory, &block);
@@ -198,6 +203,7 @@ void ASMMDB_TYPE_BUILDER::a2b_end() {
 // ---------------------------------------------------------------- the run
 
 void ASMMDB_TYPE_BUILDER::end_parse() {
+    const ASMMDB_EVENT_SCOPE scope;
     if ((m_context_seen & k_REQUIRED_BLOCK_TYPES) == k_REQUIRED_BLOCK_TYPES &&
         (m_context_seen & k_PHYSICAL_BLOCKS) != 0)
         m_type_factory.m_initialized = true;
@@ -207,6 +213,7 @@ void ASMMDB_TYPE_BUILDER::end_parse() {
 // ---------------------------------------------------------------- devices and plans
 
 void ASMMDB_TYPE_BUILDER::add_device_mapping(NAME device, NAME family, NAME icd_device, NAME icd_version, int count) {
+    const ASMMDB_EVENT_SCOPE scope;
     std::unique_ptr<ASMMDB_ITYPE_DEVICE_INFO_SETTABLE> info(
         db_asmm_create_type_device_info(device, family, icd_device, icd_version, count));
     ASMMDB_CHECK(info != nullptr, "info != NULL");
@@ -224,6 +231,7 @@ void ASMMDB_TYPE_BUILDER::add_device_mapping(NAME device, NAME family, NAME icd_
 
 void ASMMDB_TYPE_BUILDER::add_device_bound(NAME icd_device, SECTOR_TYPE type, int x0, int x1, section_t section,
                                            int first, int second) {
+    const ASMMDB_EVENT_SCOPE scope;
     auto& map = m_type_factory.m_icd_device_name_to_device_info;
     auto const it = map.find(icd_device);
     ASMMDB_CHECK(it != map.end(),
@@ -245,23 +253,27 @@ void ASMMDB_TYPE_BUILDER::add_device_bound(NAME icd_device, SECTOR_TYPE type, in
 }
 
 void ASMMDB_TYPE_BUILDER::add_sof_description_device(SECTOR_TYPE type, int nx0, int nx1) {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_TYPE_SECTOR_PLAN& current = plan();
     current.set_bounds(sector_type(type), nx0, nx1);
 }
 
 void ASMMDB_TYPE_BUILDER::add_sof_description_sector(NAME sector_type_name, SECTOR_TYPE type, int x0, int x1,
                                                      NAME id_name) {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_TYPE_SECTOR_PLAN& current = plan();
     current.set_sector_id_module_map(sector_type(type), x0, x1, sector_type_name, id_name);
 }
 
 void ASMMDB_TYPE_BUILDER::add_sector_instance_name(NAME instance, SECTOR_TYPE type, int x0, int x1, NAME second_name) {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_TYPE_SECTOR_PLAN& current = plan();
     current.set_sector_instances(sector_type(type), x0, x1, instance, second_name);
 }
 
 void ASMMDB_TYPE_BUILDER::add_sof_description_section(NAME icd_device, NAME section_name, section_t section, int first,
                                                       int second, const LIST<int>& subsections) {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* const info = m_type_factory.m_icd_device_name_to_device_info[icd_device];
     ASMMDB_CHECK(info != nullptr, "info != NULL");
     std::int32_t const index = plan().get_index(section_name);
@@ -272,6 +284,7 @@ void ASMMDB_TYPE_BUILDER::add_sof_description_section(NAME icd_device, NAME sect
 
 void ASMMDB_TYPE_BUILDER::add_uidmap(NAME uid, section_t section, int block_index, NAME block_type, SECTOR_TYPE type,
                                      int x0, int x1, NAME sector_id_name) {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_TYPE_SECTOR_PLAN& current = plan();
     NSPACES const spaces = nspaces(LAYOUT_EVENTS, section, "Unknown section_type %d");
     // Option alone for OPTION: the last of the family's spaces.
@@ -282,12 +295,17 @@ void ASMMDB_TYPE_BUILDER::add_uidmap(NAME uid, section_t section, int block_inde
 // ---------------------------------------------------------------- contexts
 
 void ASMMDB_TYPE_BUILDER::begin_context_bcm_attribute(NAME block) {
+    const ASMMDB_EVENT_SCOPE scope;
     open_block_context(ASMMDB_BCM_ATTRIBUTE_CONTEXT, block);
 }
 
-void ASMMDB_TYPE_BUILDER::begin_context_bcm_bit(NAME block) { open_block_context(ASMMDB_BCM_BIT_CONTEXT, block); }
+void ASMMDB_TYPE_BUILDER::begin_context_bcm_bit(NAME block) {
+    const ASMMDB_EVENT_SCOPE scope;
+    open_block_context(ASMMDB_BCM_BIT_CONTEXT, block);
+}
 
 void ASMMDB_TYPE_BUILDER::begin_context_rba_borrowed_bit(NAME block) {
+    const ASMMDB_EVENT_SCOPE scope;
     open_block_context(ASMMDB_RBA_BIT_CONTEXT, block);
 }
 
@@ -306,6 +324,7 @@ std::size_t reserved_bits(int data_width, int add_width) {
 }  // namespace
 
 void ASMMDB_TYPE_BUILDER::begin_context_rba_bit(section_t section, NAME block, int data_width, int add_width) {
+    const ASMMDB_EVENT_SCOPE scope;
     open_block_context(ASMMDB_RBA_BIT_CONTEXT, block);
     NSPACES const spaces = nspaces(BITS_2D, section, "Unsupported section_type = %d");
     m_block_type->m_abits.m_bbounds.set_bounds_2d(spaces.m_nspaces[0], std::uint32_t(data_width),
@@ -316,6 +335,7 @@ void ASMMDB_TYPE_BUILDER::begin_context_rba_bit(section_t section, NAME block, i
 
 void ASMMDB_TYPE_BUILDER::begin_context_rba_bit(section_t section, NAME block,
                                                 const LIST<std::pair<int, int>>& segments) {
+    const ASMMDB_EVENT_SCOPE scope;
     open_block_context(ASMMDB_RBA_BIT_CONTEXT, block);
     if (segments.empty()) return;
     NSPACES const spaces = nspaces(BITS_SEGMENTED, section, "Unsupported section_type = %d");
@@ -323,25 +343,30 @@ void ASMMDB_TYPE_BUILDER::begin_context_rba_bit(section_t section, NAME block,
 }
 
 void ASMMDB_TYPE_BUILDER::begin_context_rba_interblock(NAME block, int data_width, int add_width) {
+    const ASMMDB_EVENT_SCOPE scope;
     open_block_context(ASMMDB_RBA_INTERBLOCK_CONTEXT, block);
     m_block_type->m_abits.m_bbounds.set_bounds_2d(IASMMDB::CRAM, std::uint32_t(data_width), std::uint32_t(add_width));
 }
 
 void ASMMDB_TYPE_BUILDER::begin_context_rba_block(NAME icd_device) {
+    const ASMMDB_EVENT_SCOPE scope;
     open_device_context(ASMMDB_RBA_BLOCK_CONTEXT, icd_device);
 }
 
 void ASMMDB_TYPE_BUILDER::begin_context_rba_borrowed(NAME icd_device) {
+    const ASMMDB_EVENT_SCOPE scope;
     open_device_context(ASMMDB_RBA_BORROWED_CONTEXT, icd_device);
 }
 
 void ASMMDB_TYPE_BUILDER::begin_context_sof_description(const LIST<NAME>& sector_type_names) {
+    const ASMMDB_EVENT_SCOPE scope;
     m_context_type = ASMMDB_SOF_DESCRIPTION_CONTEXT;
     ASMMDB_CHECK(m_device != nullptr, "m_device != NULL");
     replace_plan(std::unique_ptr<ASMMDB_TYPE_SECTOR_PLAN>(db_asmm_create_type_sector_plan(sector_type_names)));
 }
 
 void ASMMDB_TYPE_BUILDER::begin_context_sector_xml(NAME sector_type_name) {
+    const ASMMDB_EVENT_SCOPE scope;
     m_context_type = ASMMDB_SECTOR_XML_CONTEXT;
     ASMMDB_TYPE_SECTOR_PLAN& current = plan();
     std::int32_t const index = current.get_index(sector_type_name);
@@ -352,6 +377,7 @@ void ASMMDB_TYPE_BUILDER::begin_context_sector_xml(NAME sector_type_name) {
 }
 
 void ASMMDB_TYPE_BUILDER::begin_context_device_xml(NAME icd_device, int count) {
+    const ASMMDB_EVENT_SCOPE scope;
     m_context_type = ASMMDB_DEVICE_XML_CONTEXT;
     m_block_type = nullptr;
     m_device = find_or_create_device(icd_device);
@@ -361,11 +387,13 @@ void ASMMDB_TYPE_BUILDER::begin_context_device_xml(NAME icd_device, int count) {
 }
 
 void ASMMDB_TYPE_BUILDER::begin_context_uidmap_xml(NAME, int count) {
+    const ASMMDB_EVENT_SCOPE scope;
     m_context_type = ASMMDB_UIDMAP_XML_CONTEXT;
     plan().set_block_ninstances(count);
 }
 
 void ASMMDB_TYPE_BUILDER::end_context() {
+    const ASMMDB_EVENT_SCOPE scope;
     switch (m_context_type) {
         case ASMMDB_BCM_ATTRIBUTE_CONTEXT:
             ASMMDB_CHECK(m_block_type != nullptr, "m_block_type != NULL");
@@ -414,18 +442,21 @@ void ASMMDB_TYPE_BUILDER::end_context() {
 // ---------------------------------------------------------------- block types
 
 void ASMMDB_TYPE_BUILDER::add_bcm_attribute(NAME attribute, const LIST<NAME>& values, int bcm2bits_index) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_BCM_ATTRIBUTE_CONTEXT, "m_context_type == ASMMDB_BCM_ATTRIBUTE_CONTEXT")
         .m_attributes.m_collection.add(ASMMDB_TYPE_ATTRIBUTE::make_enum(attribute, values, bcm2bits_index));
     mark();
 }
 
 void ASMMDB_TYPE_BUILDER::add_bcm_attribute(NAME attribute, int width, int bcm2bits_index) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_BCM_ATTRIBUTE_CONTEXT, "m_context_type == ASMMDB_BCM_ATTRIBUTE_CONTEXT")
         .m_attributes.m_collection.add(ASMMDB_TYPE_ATTRIBUTE::make_bits(attribute, width, bcm2bits_index));
     mark();
 }
 
 void ASMMDB_TYPE_BUILDER::add_bcm_bit(NAME bit, int bcm2bits_index) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_BCM_BIT_CONTEXT, "m_context_type == ASMMDB_BCM_BIT_CONTEXT")
         .m_bits.m_collection.add(ASMMDB_TYPE_BIT(bit, bcm2bits_index));
     mark();
@@ -433,6 +464,7 @@ void ASMMDB_TYPE_BUILDER::add_bcm_bit(NAME bit, int bcm2bits_index) {
 
 void ASMMDB_TYPE_BUILDER::add_rba_ram_bit(section_t section, NAME, NAME logical_bit, NAME physical_bit, int first,
                                           int second, bool inverted) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_RBA_BIT_CONTEXT, "m_context_type == ASMMDB_RBA_BIT_CONTEXT");
     NSPACES const spaces = nspaces(BITS_2D, section, "Unknown section type: %d");
     add_abit(ASMMDB_TYPE_BPOS{2, first, second}, inverted, logical_bit, spaces.m_nspaces[0], physical_bit, false);
@@ -440,6 +472,7 @@ void ASMMDB_TYPE_BUILDER::add_rba_ram_bit(section_t section, NAME, NAME logical_
 
 void ASMMDB_TYPE_BUILDER::add_rba_cff_bit(section_t section, NAME, NAME logical_bit, NAME physical_bit, int position,
                                           int segment, bool inverted) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_RBA_BIT_CONTEXT, "m_context_type == ASMMDB_RBA_BIT_CONTEXT");
     ASMMDB_TYPE_BPOS bpos;
     IASMMDB::NSPACE_TYPE nspace = IASMMDB::CFF;
@@ -454,12 +487,14 @@ void ASMMDB_TYPE_BUILDER::add_rba_cff_bit(section_t section, NAME, NAME logical_
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_borrowed_bit(NAME, NAME logical_bit, NAME physical_bit) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_RBA_BIT_CONTEXT, "m_context_type == ASMMDB_RBA_BIT_CONTEXT");
     // A borrowed bit has no place of its own; its name space is not read.
     add_abit(ASMMDB_TYPE_BPOS{}, false, logical_bit, IASMMDB::CFF, physical_bit, true);
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_cram_rpi(NAME, NAME physical_bit, int first, int second) {
+    const ASMMDB_EVENT_SCOPE scope;
     block_in(ASMMDB_RBA_INTERBLOCK_CONTEXT, "m_context_type == ASMMDB_RBA_INTERBLOCK_CONTEXT");
     add_abit(ASMMDB_TYPE_BPOS{2, first, second}, false, ASMMDB_SYMBOL(), IASMMDB::CRAM, physical_bit, false);
 }
@@ -474,35 +509,41 @@ constexpr const char* k_BLOCK_CONTEXTS =
 }  // namespace
 
 void ASMMDB_TYPE_BUILDER::add_rba_block_cram(NAME type, NAME instance, int first, int second, int spare_row) {
+    const ASMMDB_EVENT_SCOPE scope;
     pblocks_in(ASMMDB_RBA_BLOCK_CONTEXT, k_BLOCK_CONTEXTS).add_cram(instance, type, first, second, spare_row);
     mark();
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_block_eram(NAME type, NAME instance, int first, int second, int third, int fourth,
                                              int spare_row) {
+    const ASMMDB_EVENT_SCOPE scope;
     pblocks_in(ASMMDB_RBA_BLOCK_CONTEXT, k_BLOCK_CONTEXTS)
         .add_eram(instance, type, first, second, third, fourth, spare_row);
     mark();
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_block_cff(NAME type, NAME instance, const LIST<int>& indexes) {
+    const ASMMDB_EVENT_SCOPE scope;
     pblocks_in(ASMMDB_RBA_BLOCK_CONTEXT, k_BLOCK_CONTEXTS).add_cff(instance, type, indexes);
     mark();
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_block_mcu(NAME type, NAME instance, const LIST<int>& indexes,
                                             const LIST<int>& ram_indexes) {
+    const ASMMDB_EVENT_SCOPE scope;
     pblocks_in(ASMMDB_RBA_BLOCK_CONTEXT, k_BLOCK_CONTEXTS).add_mcu(instance, type, indexes, ram_indexes);
     mark();
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_block_option(NAME type, NAME instance) {
+    const ASMMDB_EVENT_SCOPE scope;
     pblocks_in(ASMMDB_RBA_BLOCK_CONTEXT, k_BLOCK_CONTEXTS).add_option(instance, type);
     mark();
 }
 
 void ASMMDB_TYPE_BUILDER::add_rba_block_chains(section_t section, section_t, NAME type, NAME instance,
                                                const LIST<int>& first, const LIST<int>& second) {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_TYPE_PBLOCKS& pblocks = pblocks_in(ASMMDB_RBA_BLOCK_CONTEXT, k_BLOCK_CONTEXTS);
     ASMMDB_CHECK(section == IOCSR, "cur_section_type == ASMMDB_LISTENERS::IOCSR");
     pblocks.add_iocsr(instance, type, first, second);
@@ -513,6 +554,7 @@ void ASMMDB_TYPE_BUILDER::add_rba_block_chains_beadbus(section_t, section_t seco
                                                        const LIST<int>& list0, const LIST<int>& list1,
                                                        const LIST<int>& list2, const LIST<int>& list3,
                                                        const LIST<int>& list4, const LIST<int>& list5) {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_TYPE_PBLOCKS& pblocks = pblocks_in(ASMMDB_RBA_BLOCK_CONTEXT, k_BLOCK_CONTEXTS);
     ASMMDB_CHECK(second_section == BEADBUS, "section_type == ASMMDB_LISTENERS::BEADBUS");
     pblocks.add_beadbus(instance, type, list0, list1, list2, list3, list4, list5);
@@ -521,6 +563,7 @@ void ASMMDB_TYPE_BUILDER::add_rba_block_chains_beadbus(section_t, section_t seco
 
 void ASMMDB_TYPE_BUILDER::add_rba_block_grids(section_t section, NAME type, NAME instance, int first, int second,
                                               int spare_row) {
+    const ASMMDB_EVENT_SCOPE scope;
     ASMMDB_TYPE_PBLOCKS& pblocks = pblocks_in(ASMMDB_RBA_BLOCK_CONTEXT, k_BLOCK_CONTEXTS);
     switch (nspaces(GRIDS, section, "Unknown section type: %d").m_nspaces[0]) {
         case IASMMDB::CRAM:
@@ -544,6 +587,7 @@ void ASMMDB_TYPE_BUILDER::add_rba_block_grids(section_t section, NAME type, NAME
 
 void ASMMDB_TYPE_BUILDER::add_rba_cff_borrowed(NAME name1, NAME name2, NAME, NAME name4, int number1, int, NAME name5,
                                                NAME name6) {
+    const ASMMDB_EVENT_SCOPE scope;
     pblocks_in(ASMMDB_RBA_BORROWED_CONTEXT,
                "m_context_type == ASMMDB_RBA_BORROWED_CONTEXT || m_context_type == ASMMDB_SECTOR_XML_CONTEXT")
         .add_borrowed(name2, name1, name4, number1, name6, name5);

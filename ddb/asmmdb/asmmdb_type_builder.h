@@ -5,9 +5,12 @@
 // their bounds, attribute-to-bit tables); device events make devices with
 // their information and bounds, sector plans and the physical blocks of the
 // plans' sector types. The builder is a strict consumer: an event out of
-// order, a value it does not map or a name it has not seen is an internal
-// error, which throws. Whatever an event makes before its checks is owned
-// until the model takes it, so a refused stream leaks nothing.
+// order, a value it does not map, a name it has not seen or one the model
+// already holds fails the model's check, which inside an event refuses the
+// input with the check's text (ASMMDB_EVENT_SCOPE, asmmdb_check.h), so the
+// read that gave the event fails naming its file. Whatever an event makes
+// before its checks is owned until the model takes it, so a refused stream
+// leaks nothing.
 //
 //     ASMMDB_TYPE_BUILDER builder(factory);
 //     ASMMDB_LISTENERS::ASMMDB_PARSE_CSTR_TO_SYM adapter(*factory.get_symbols(), &builder);

@@ -156,7 +156,7 @@ ASMMDB_TYPE_FACTORY::~ASMMDB_TYPE_FACTORY() {
 }
 
 ASMMDB_ITYPE_DEVICE* ASMMDB_TYPE_FACTORY::add_device(ASMMDB_SYMBOL icd_device) {
-    ASMMDB_CHECK(!m_initialized, "!m_initialized");
+    ASMMDB_CALLER_CHECK(!m_initialized, "!m_initialized");
     auto const it = m_icd_device_name_to_device_info.find(icd_device);
     ASMMDB_CHECK(it != m_icd_device_name_to_device_info.end(), "it != m_icd_device_name_to_device_info.end()");
     ASMMDB_ITYPE_DEVICE_INFO_SETTABLE* const info = it->second;
@@ -202,7 +202,7 @@ ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<ASMMDB_SYMBOL>* ASMMDB_TYPE_FACTORY::ge
 }
 
 ASMMDB_ITYPE_BLOCK* ASMMDB_TYPE_FACTORY::add_block(ASMMDB_SYMBOL name) {
-    ASMMDB_CHECK(!m_initialized, "!m_initialized");
+    ASMMDB_CALLER_CHECK(!m_initialized, "!m_initialized");
     int const position = m_blocks.get_index(name);
     if (position != -1) return m_blocks.m_collection.get_settable(position).get();
     auto* block = new ASMMDB_TYPE_BLOCK(name);

@@ -4,7 +4,10 @@
 // format (or with its leading bytes changed), one byte flipped, and random
 // bytes. A refused file fails the read with the read error naming the file
 // (and the line, in a format with lines) within a second; the process then
-// reads the pristine file. A process of its own checks that the whole table
+// reads the pristine file. Readers whose events go into a type factory also
+// meet texts that break the device model's checks (a block named twice, a
+// bit outside its block): each is refused with the check's text, as the read
+// error naming the file. A process of its own checks that the whole table
 // stays within 64 MiB more data. Then the recorder's refusals: nothing is
 // written where a recording is refused.
 #include <gtest/gtest.h>
@@ -46,6 +49,31 @@ namespace {
 using namespace asmmdb_test;
 using BYTES = std::string;
 
+// One block's bits, as the block bits info gives them.
+const BYTES k_BLOCK_BITS = R"(block_bits {
+  name: "lab"
+  sections {
+    type: CRAM
+    data_width: 4
+    add_width: 2
+    bits { name: "lab/c0" logical_names: "b0" bit_2d { x: 0 y: 0 } }
+  }
+}
+)";
+// A functional RBA's header, up to its first line of bits (line 12).
+const BYTES k_FUNCTIONAL_HEAD = R"(# A functional RBA of the block lab.
+$VERSIONS
+VERSION 1 2
+$CRAMSIZE
+DATA 4
+ADD 2
+$CSRSIZE
+SEGMENT 0 LENGTH 3
+$FUNCTIONAL_HEADER
+KIND BLOCK LOGICAL A B POSITION SEGMENT PHYSICAL POLARITY X Y
+$FUNCTIONAL_DATA
+)";
+
 std::string data(const char* name) { return std::string(ASMMDB_TEST_DATA_DIR) + "/" + name; }
 
 BYTES bytes_of(const std::string& path) {
@@ -55,6 +83,14 @@ BYTES bytes_of(const std::string& path) {
 void write_bytes(const std::string& path, const BYTES& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
+
+// A text the reader reads but whose events break the model's checks.
+struct MODEL_REFUSAL {
+    const char* what;
+    BYTES bytes;
+    std::size_t line;  // 0: a reader that knows no line of its events
+    std::string reason;
+};
 
 // One reader: its pristine fixture, how it reads a path, and the file a path
 // stands for (a stored archive adds its extension).
@@ -68,6 +104,10 @@ struct READER {
     // input rather than refusing it.
     bool accepts_empty;
     bool accepts_damage;
+    // Texts whose events the device model refuses (a reader whose events go
+    // into a type factory): each is refused with the check's text, at its
+    // line where the reader knows it.
+    std::vector<MODEL_REFUSAL> model_refusals;
 };
 
 // What a row does to the reader.
@@ -83,12 +123,14 @@ struct ROW {
 // test's child leaves them to its parent's capture).
 bool s_capture_stderr = true;
 
-// A text reader run as the default control runs it: one file source.
-void run_control(const char* source, const std::string& path, ASMMDB_IPARSE* reader) {
+// A text reader run as the default control runs it: one file source, into
+// `listener` (a recorder when none).
+void run_control(const char* source, const std::string& path, ASMMDB_IPARSE* reader,
+                 ASMMDB_LISTENERS::ASMMDB_IPARSE_LISTENER<const char*>* listener = nullptr) {
     const std::unique_ptr<ASMMDB_IPARSE> owned(reader);
     ASMMDB_PARSE_CONTROL control;
     ASMMDB_TEST_RECORDER<const char*> recorder;
-    control.set_parse_listener(&recorder);
+    control.set_parse_listener(listener != nullptr ? listener : &recorder);
     control.add_file_source(source, path, reader);
     if (!s_capture_stderr) {
         control.execute();
@@ -102,6 +144,18 @@ void run_control(const char* source, const std::string& path, ASMMDB_IPARSE* rea
         throw;
     }
     ::testing::internal::GetCapturedStderr();
+}
+
+// The same into a fresh type factory: the device model checks the events.
+void run_into_model(const char* source, const std::string& path, ASMMDB_IPARSE* reader) {
+    const std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
+    try {
+        run_control(source, path, reader, factory->get_parse_listener_cstr());
+    } catch (...) {
+        db_asmm_util_set_symbols(nullptr);
+        throw;
+    }
+    db_asmm_util_set_symbols(nullptr);
 }
 
 // A stored configuration device read and listed as the full factory's
@@ -150,53 +204,116 @@ class AsmmdbBadFiles : public ::testing::Test {
     std::vector<READER> readers() const {
         static const ASMMDB_PARSE_STANDALONE_FACTORY::OPTION_PREDICATE s_option;
         return {
-            {"fullchip block rba", bytes_of(data("fullchip.rba")),
+            {"fullchip block rba",
+             bytes_of(data("fullchip.rba")),
              [](const std::string& p) {
                  run_control("fullchip block rba", p, ASMMDB_PARSE_RBA_FACTORY().create_parser_rba_fullchip());
              },
-             "", true, true},
-            {"functional rba", bytes_of(data("functional.rba")),
+             "",
+             true,
+             true,
+             {}},
+            {"functional rba",
+             bytes_of(data("functional.rba")),
              [](const std::string& p) {
                  run_control("functional rba", p, ASMMDB_PARSE_RBA_FACTORY().create_parser_rba_functional());
              },
-             "", true, true},
-            {"fullchip attributes_xml", bytes_of(data("attributes.xml")),
+             "",
+             true,
+             true,
+             {}},
+            {"fullchip attributes_xml",
+             bytes_of(data("attributes.xml")),
              [](const std::string& p) {
                  run_control("fullchip attributes_xml", p,
                              ASMMDB_PARSE_ATTRIBUTES_XML_FACTORY().create_parser_attributes_xml("icd1", s_option));
              },
-             "", false, false},
-            {"lsm memory map", bytes_of(data("newer_floorplan.txt")),
+             "",
+             false,
+             false,
+             {}},
+            {"lsm memory map",
+             bytes_of(data("newer_floorplan.txt")),
              [](const std::string& p) {
                  run_control("lsm memory map", p,
                              ASMMDB_PARSE_FLOORPLAN_FACTORY().create_parser_flat_floorplan("icd1"));
              },
-             "", true, false},
-            {"block bits info", bytes_of(data("newer_block_bits.txt")),
+             "",
+             true,
+             false,
+             {}},
+            {"block bits info",
+             bytes_of(data("newer_block_bits.txt")),
              [](const std::string& p) {
                  run_control("block bits info", p,
                              ASMMDB_PARSE_BLOCK_BITS_INFO_FACTORY().create_parser_block_bits_info());
              },
-             "", true, false},
-            {"devprog.json", bytes_of(data("devprog.json")),
+             "",
+             true,
+             false,
+             {}},
+            {"devprog.json",
+             bytes_of(data("devprog.json")),
              [](const std::string& p) {
                  run_control("devprog.json", p,
                              ASMMDB_PARSE_DEVICE_INFO_FACTORY().create_parser_device_info("fam", "dev", "icd1", "1.0"));
              },
-             "", false, false},
-            {"sof_description", bytes_of(data("newer_sof_description.json")),
+             "",
+             false,
+             false,
+             {}},
+            {"sof_description",
+             bytes_of(data("newer_sof_description.json")),
              [](const std::string& p) {
                  run_control("sof_description", p,
                              ASMMDB_PARSE_SOF_DESCRIPTION_FACTORY().create_parser_sof_description("fam", "dev", "icd1",
                                                                                                   "1.0", "", false));
              },
-             "", false, false},
-            {"stored configuration device", bytes_of(data("dbcm_device.dbcm")),
-             [](const std::string& p) { read_dbcm(p); }, "", false, false},
-            {"recorded stream", bytes_of(m_dir + "/recorded.bin"), [](const std::string& p) { replay(p, false); }, "",
-             false, false},
-            {"recorded archive", bytes_of(m_dir + "/recorded.ddb"), [](const std::string& p) { replay(p, true); },
-             ".ddb", false, false},
+             "",
+             false,
+             false,
+             {}},
+            {"block bits info into the model",
+             bytes_of(data("newer_block_bits.txt")),
+             [](const std::string& p) {
+                 run_into_model("block bits info", p,
+                                ASMMDB_PARSE_BLOCK_BITS_INFO_FACTORY().create_parser_block_bits_info());
+             },
+             "",
+             true,
+             false,
+             {{"a block named twice", k_BLOCK_BITS + k_BLOCK_BITS, 0, "m_size == 0"}}},
+            {"functional rba into the model",
+             bytes_of(data("functional.rba")),
+             [](const std::string& p) {
+                 run_into_model("functional rba", p, ASMMDB_PARSE_RBA_FACTORY().create_parser_rba_functional());
+             },
+             "",
+             false,
+             true,
+             {{"a bit before its block's first segment", k_FUNCTIONAL_HEAD + "CFF lab b0 - - 0 -1 lab/f0 PLAIN x y\n",
+               0, "csrsegment >= 0"}}},
+            {"stored configuration device",
+             bytes_of(data("dbcm_device.dbcm")),
+             [](const std::string& p) { read_dbcm(p); },
+             "",
+             false,
+             false,
+             {}},
+            {"recorded stream",
+             bytes_of(m_dir + "/recorded.bin"),
+             [](const std::string& p) { replay(p, false); },
+             "",
+             false,
+             false,
+             {}},
+            {"recorded archive",
+             bytes_of(m_dir + "/recorded.ddb"),
+             [](const std::string& p) { replay(p, true); },
+             ".ddb",
+             false,
+             false,
+             {}},
         };
     }
 
@@ -241,8 +358,8 @@ class AsmmdbBadFiles : public ::testing::Test {
     }
 
     // Runs one row: the outcome it had (a refusal must be a read error naming
-    // the file), in at most a second.
-    void expect_row(const READER& reader, const ROW& row) {
+    // the file, and be `expected` when given), in at most a second.
+    void expect_row(const READER& reader, const ROW& row, const std::string& expected = std::string()) {
         SCOPED_TRACE(std::string(reader.name) + ": " + row.what);
         const auto start = std::chrono::steady_clock::now();
         std::string error;
@@ -263,6 +380,9 @@ class AsmmdbBadFiles : public ::testing::Test {
         }
         if (refused) {
             EXPECT_EQ(error.rfind("Cannot read " + row.path + reader.extension, 0), 0u) << error;
+        }
+        if (!expected.empty()) {
+            EXPECT_EQ(error, expected);
         }
     }
 
@@ -296,6 +416,13 @@ TEST_F(AsmmdbBadFiles, EveryReaderRefusesEveryBadFileNamingItAndThenReadsThePris
     for (const READER& reader : readers()) {
         const std::string dir = m_dir + "/" + std::to_string(std::hash<std::string>()(reader.name));
         for (const ROW& row : rows(reader, dir)) expect_row(reader, row);
+        for (const MODEL_REFUSAL& m : reader.model_refusals) {
+            const std::string path = dir + "/" + m.what;
+            write_bytes(path + reader.extension, m.bytes);
+            const std::string at = m.line == 0 ? std::string() : " at line " + std::to_string(m.line);
+            expect_row(reader, {m.what, path, OUTCOME::REFUSED},
+                       "Cannot read " + path + reader.extension + at + ": " + m.reason);
+        }
         const std::string pristine = dir + "/pristine";
         write_bytes(pristine + reader.extension, reader.pristine);
         EXPECT_NO_THROW(reader.read(pristine)) << reader.name;

@@ -11,6 +11,7 @@
 #include "ddb/asmmdb/asmmdb.h"
 #include "ddb/asmmdb/test/asmmdb_test_description.h"
 #include "ddb/asmmdb/test/asmmdb_test_events.h"
+#include "ddb/asmmdb/test/asmmdb_test_read_error.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -70,8 +71,8 @@ TEST(AsmmdbTypeBuilder, SectorTypesMapByTheirTableAndRejectTwoAndFourteen) {
         BUILD b;
         b.play({[](L& l) { l.add_device_mapping("d", "f", "icd", "v", 1); },
                 [](L& l) { l.add_device_bound("icd", CORE, 0, 0, CRAM, 1, 1); }});
-        MSG_EXPECT_INTERNAL_ERROR(b.m_adapter.add_sof_description_device(SECTOR_TYPE(value), 1, 1), "ASMMDB",
-                                  "Unknown sector type " + std::to_string(value));
+        ASMMDB_EXPECT_REFUSAL(b.m_adapter.add_sof_description_device(SECTOR_TYPE(value), 1, 1),
+                              "Unknown sector type " + std::to_string(value));
     }
 }
 
@@ -167,7 +168,8 @@ TEST(AsmmdbTypeBuilder, ACompleteStreamBuildsAnInitialisedFactory) {
     EXPECT_NE(printed.str().find("Name = dev1\n"), std::string::npos) << printed.str();
     EXPECT_NE(printed.str().find("sector type: core_b\n"), std::string::npos) << printed.str();
 
-    // An initialized factory refuses to grow.
+    // An initialized factory refuses to grow: its caller's fault, not the
+    // input's, so an internal error even inside an event.
     MSG_EXPECT_INTERNAL_ERROR(b.m_adapter.begin_context_bcm_bit("new"), "ASMMDB", "!m_initialized");
     MSG_EXPECT_INTERNAL_ERROR(b.m_adapter.begin_context_rba_block("icd1"), "ASMMDB", "!m_initialized");
 }
@@ -218,7 +220,7 @@ TEST(AsmmdbTypeBuilder, AStreamWithoutARequiredKindLeavesTheFactoryUninitialised
 struct SHORT_CASE {
     const char* name;
     ASMMDB_TEST_EVENTS events;
-    std::string error;  // the internal error of the last event; empty when all succeed
+    std::string error;  // the refusal of the last event; empty when all succeed
     std::function<void(BUILD&)> check;
 };
 
@@ -243,7 +245,7 @@ void run_short_cases(const std::vector<SHORT_CASE>& cases) {
         if (c.error.empty()) {
             c.events.back()(b.m_adapter);
         } else {
-            MSG_EXPECT_INTERNAL_ERROR(c.events.back()(b.m_adapter), "ASMMDB", c.error);
+            ASMMDB_EXPECT_REFUSAL(c.events.back()(b.m_adapter), c.error);
         }
         if (c.check) c.check(b);
     }
