@@ -265,10 +265,10 @@ void TBLD_CONSTANTS_INTERFACE::parse_constants_file(DEV_DEVICE_ENUM device, cons
             }
             const std::string& type_cell = row[static_cast<std::size_t>(type_col)];
             if (type_cell.empty()) TBLD_FAIL("Passed in empty regex!");
-            const std::regex re = TBLD_UTILS::compile_selector(type_cell, csv_path, row.m_line);
+            const TBLD_UTILS::SELECTOR re = TBLD_UTILS::compile_selector(type_cell, csv_path, row.m_line);
             std::vector<TYPE_ENUM> types;
             for (std::uint32_t t = 0; t < 3; ++t) {
-                if (std::regex_match(type_names[t], re)) types.push_back(static_cast<TYPE_ENUM>(t));
+                if (re.matches(type_names[t])) types.push_back(static_cast<TYPE_ENUM>(t));
             }
             if (types.empty()) {
                 TBLD_FAIL(ZOLTRA::fmt_sprintf("Didn't find any regex matches in int range of expected type for '%s'",

@@ -31,10 +31,10 @@ const char* const s_apply_to_names[] = {"CELL", "WIRE",     "TSU",          "TH"
 template <class E, class NAMES>
 std::vector<E> match_enum(TBLD_UTILS::SELECTOR_CACHE& cache, const std::string& expression, std::uint32_t first,
                           std::uint32_t end, bool required, NAMES names, const std::string& file, int line) {
-    const std::regex& re = cache.get(expression, file, line);
+    const TBLD_UTILS::SELECTOR& re = cache.get(expression, file, line);
     std::vector<E> out;
     for (std::uint32_t v = first; v < end; ++v) {
-        if (std::regex_match(names(static_cast<E>(v)), re)) out.push_back(static_cast<E>(v));
+        if (re.matches(names(static_cast<E>(v)))) out.push_back(static_cast<E>(v));
     }
     if (required && out.empty()) {
         TBLD_FAIL(
@@ -442,9 +442,9 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
                     cell_types_collected = true;
                 }
                 if (element_cell.empty()) TBLD_FAIL("Passed in empty regex!");
-                const std::regex& re = selectors.get(element_cell, csv_path, line);
+                const TBLD_UTILS::SELECTOR& re = selectors.get(element_cell, csv_path, line);
                 for (const std::string& name : cell_type_names) {
-                    if (std::regex_match(name, re)) cell_types.emplace_back(name);
+                    if (re.matches(name)) cell_types.emplace_back(name);
                 }
             } else if (TBLD_UTILS::is_match_all(element_cell)) {
                 elements.push_back(s_dev_element_all);
