@@ -133,6 +133,30 @@ class KTL_REGEXP {
         }
     }
 
+    // The position just past the bracket expression that opens at
+    // pattern[open] ('['), delimited as the engine reads it: a ']' first in
+    // the bracket (after an optional '^') is a member, a '\\' escapes the
+    // next character, and "[:", "[." and "[=" open a class name that their
+    // mirror closes. The pattern's size when the bracket is not closed.
+    static std::size_t bracket_end(std::string_view pattern, std::size_t open) {
+        std::size_t i = open + 1;
+        if (i < pattern.size() && pattern[i] == '^') ++i;
+        if (i < pattern.size() && pattern[i] == ']') ++i;
+        while (i < pattern.size() && pattern[i] != ']') {
+            if (pattern[i] == '\\') {
+                i += 2;
+            } else if (pattern[i] == '[' && i + 1 < pattern.size() &&
+                       (pattern[i + 1] == ':' || pattern[i + 1] == '.' || pattern[i + 1] == '=')) {
+                const char mirror[] = {pattern[i + 1], ']', '\0'};
+                const std::size_t close = pattern.find(mirror, i + 2);
+                i = close == std::string_view::npos ? pattern.size() : close + 2;
+            } else {
+                ++i;
+            }
+        }
+        return std::min(i + 1, pattern.size());
+    }
+
     // Whether the pattern matches the whole of `text`. `groups`, when not
     // empty, receives the texts of groups 0, 1, ... of the match (views into
     // `text`; empty for a group that took no part or beyond the pattern's).
@@ -174,9 +198,7 @@ class KTL_REGEXP {
 
     // `pattern` with each '.' outside a bracket expression spelled as the
     // class of every character but '\n' and '\r' (the engine's own '.'
-    // leaves out '\f' too). Brackets are delimited as the engine reads them:
-    // a ']' first in a bracket (after an optional '^') is a member, and
-    // "[:", "[." and "[=" open a class name that their mirror closes.
+    // leaves out '\f' too).
     static std::string ecmascript_dots(std::string_view pattern) {
         std::string out;
         out.reserve(pattern.size());
@@ -190,23 +212,9 @@ class KTL_REGEXP {
                 out += "[^\\n\\r]";
                 ++i;
             } else if (c == '[') {
-                const std::size_t begin = i++;
-                if (i < pattern.size() && pattern[i] == '^') ++i;
-                if (i < pattern.size() && pattern[i] == ']') ++i;
-                while (i < pattern.size() && pattern[i] != ']') {
-                    if (pattern[i] == '\\') {
-                        i += 2;
-                    } else if (pattern[i] == '[' && i + 1 < pattern.size() &&
-                               (pattern[i + 1] == ':' || pattern[i + 1] == '.' || pattern[i + 1] == '=')) {
-                        const char mirror[] = {pattern[i + 1], ']', '\0'};
-                        const std::size_t close = pattern.find(mirror, i + 2);
-                        i = close == std::string_view::npos ? pattern.size() : close + 2;
-                    } else {
-                        ++i;
-                    }
-                }
-                i = std::min(i + 1, pattern.size());
-                out.append(pattern.substr(begin, i - begin));
+                const std::size_t end = bracket_end(pattern, i);
+                out.append(pattern.substr(i, end - i));
+                i = end;
             } else {
                 out += c;
                 ++i;

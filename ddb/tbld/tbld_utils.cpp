@@ -204,23 +204,8 @@ SELECTOR_TEXT read_selector(const std::string& expression) {
             i += 3;
             term(begin);
         } else if (c == '[') {
-            // Copied as the engine delimits it (see KTL_REGEXP).
-            std::size_t j = i + 1;
-            if (j < n && expression[j] == '^') ++j;
-            if (j < n && expression[j] == ']') ++j;
-            while (j < n && expression[j] != ']') {
-                if (expression[j] == '\\') {
-                    j += 2;
-                } else if (expression[j] == '[' && j + 1 < n &&
-                           (expression[j + 1] == ':' || expression[j + 1] == '.' || expression[j + 1] == '=')) {
-                    const char mirror[] = {expression[j + 1], ']', '\0'};
-                    const std::size_t close = expression.find(mirror, j + 2);
-                    j = close == std::string::npos ? n : close + 2;
-                } else {
-                    ++j;
-                }
-            }
-            j = std::min(j + 1, n);
+            // Copied as the engine delimits it.
+            const std::size_t j = KTL_REGEXP::bracket_end(expression, i);
             out.append(expression, i, j - i);
             i = j;
             term(begin);
