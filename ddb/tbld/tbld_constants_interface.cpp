@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dstr.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -214,17 +215,16 @@ void TBLD_CONSTANTS_INTERFACE::update_constant(const TBLD_CORNER_KEY& key, TYPE_
             update_constant(m_string_map, key, name, value, debug, overwrite);
             break;
         case FLOAT: {
-            float f = 0.0f;
-            try {
-                f = std::stof(value);
-            } catch (const std::invalid_argument&) {
+            const GEN_NUMBER<float> f = gen_parse_number<float>(value, gen_number_rules_sto());
+            if (f.m_status == GEN_NUMBER_STATUS::NO_NUMBER) {
                 TBLD_UTILS::throw_table_error(file, line,
                                               "FLOAT value '" + value + "' of " + name + " is not a number");
-            } catch (const std::out_of_range&) {
+            }
+            if (f.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
                 TBLD_UTILS::throw_table_error(file, line,
                                               "FLOAT value '" + value + "' of " + name + " is out of the float range");
             }
-            update_constant(m_float_map, key, name, f, debug, overwrite);
+            update_constant(m_float_map, key, name, f.m_value, debug, overwrite);
             break;
         }
         case BOOL: {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
@@ -47,13 +48,14 @@ std::vector<E> match_enum(TBLD_UTILS::SELECTOR_CACHE& cache, const std::string& 
 // The standard string-to-float conversion of a table cell; a cell without a
 // number or out of the float range names its file and line.
 float convert_float(const std::string& cell, const std::string& file, int line) {
-    try {
-        return std::stof(cell);
-    } catch (const std::invalid_argument&) {
+    const GEN_NUMBER<float> n = gen_parse_number<float>(cell, gen_number_rules_sto());
+    if (n.m_status == GEN_NUMBER_STATUS::NO_NUMBER) {
         TBLD_UTILS::throw_table_error(file, line, "value '" + cell + "' is not a number");
-    } catch (const std::out_of_range&) {
+    }
+    if (n.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
         TBLD_UTILS::throw_table_error(file, line, "value '" + cell + "' is out of the float range");
     }
+    return n.m_value;
 }
 
 bool is_neutral(const TSI::SCALING& r) {

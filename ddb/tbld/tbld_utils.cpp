@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "ktl/ktl_regexp.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
@@ -618,5 +619,6 @@ TBLD_CORNER_KEY TBLD_CORNER::split_key_string(const std::string& text) {
     const DEV_GRADE_REVISION_ENUM revision =
         tokens[3] == "ALL" ? TBLD_GRADE_REVISION_ALL : dstr_get_dev_grade_revision_enum_by_string(tokens[3]);
     return TBLD_CORNER_KEY{dstr_get_dev_speed_enum_by_string(tokens[0]), dstr_get_dev_voltage_enum_by_string(tokens[1]),
-                           static_cast<int>(std::strtol(tokens[2].c_str(), nullptr, 10)), revision};
+                           static_cast<int>(gen_parse_number<long>(tokens[2], gen_number_rules_strtol()).m_value),
+                           revision};
 }
