@@ -13,7 +13,7 @@
 //   ktl/ktl_tiny_vector_sys.h  KTL_TINY_VECTOR         8-byte vector, 4 bytes inline
 //   ktl/ktl_bool_vector.h      KTL_BOOL_VECTOR         bit vector over 32-bit words
 //   ktl/ktl_next_prime.h       KTL::next_prime, KTL::DETAIL::is_sprp
-//   ktl/ktl_regexp.h           KTL_REGEXP              Perl-syntax regular expression (Boost.Regex)
+//   ktl/ktl_regexp.h           KTL_REGEXP              Perl or ECMAScript regular expression (Boost.Regex)
 #pragma once
 
 class KTL_MEM_POOL;

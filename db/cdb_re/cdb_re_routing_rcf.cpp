@@ -1,7 +1,6 @@
 // The bak form of the routing model: routing-constraints files of the three
 // component networks, written and read through the routing-constraints
 // library, and the dangling-wires text file.
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "db/bak/bak_eco_re_impl.h"
+#include "platform/gen/gen_number.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "db/cdb_re/cdb_re_routing_model.h"
 #include "ktl/ktl_zstream.h"
@@ -55,10 +55,9 @@ bool parse_decimal_id(const std::string& line, std::int32_t& id) {
     for (std::size_t i = pos; i < line.size(); ++i) {
         if (line[i] < '0' || line[i] > '9') return false;
     }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(line.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < INT32_MIN || value > INT32_MAX) return false;
+    const GEN_NUMBER<long long> number = gen_parse_number<long long>(line, gen_number_rules_strtol());
+    const long long value = number.m_value;
+    if (!number.ok() || number.m_used != line.size() || value < INT32_MIN || value > INT32_MAX) return false;
     id = static_cast<std::int32_t>(value);
     return true;
 }

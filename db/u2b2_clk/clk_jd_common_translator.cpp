@@ -17,6 +17,7 @@
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_clk/u2b2_clk_check.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dbcm/dbcm_device.h"
 #include "platform/dev/dev_clk_burst_conf.h"
@@ -534,7 +535,11 @@ int CLK_JD_COMMON_TRANSLATOR::find_mux_input(const U2B2_CONFIG* config, std::uin
     U2B2_CLK_CHECK(name.find(input_re_prefix) != std::string::npos,
                    "parent_re_name.find(input_re_prefix) != STL_STRING::npos");
     const int clk_input_idx =
-        name.size() > input_re_prefix.size() ? std::atoi(name.c_str() + input_re_prefix.size()) : 0;
+        name.size() > input_re_prefix.size()
+            ? static_cast<int>(gen_parse_number<long>(std::string_view(name).substr(input_re_prefix.size()),
+                                                      gen_number_rules_strtol())
+                                   .m_value)
+            : 0;
     U2B2_CLK_CHECK(0 <= clk_input_idx && clk_input_idx <= 3, "0 <= clk_input_idx && clk_input_idx <= 3");
     return clk_input_idx;
 }

@@ -16,6 +16,7 @@
 #include "db/u2b2_clk/clk_jd_spine_config_creator_module.h"
 #include "db/u2b2_clk/u2b2_clk_check.h"
 #include "db/u2b2_clk/u2b2_clk_ksym_auto.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dbcm/dbcm_chip.h"
 #include "platform/dbcm/dbcm_device.h"
 #include "platform/dev/dmgr_utility.h"
@@ -121,7 +122,8 @@ int number_at(const std::string& text, std::size_t pos) {
         value = value * 10 + (text[end++] - '0');
     }
     if (end > pos && (end == text.size() || text[end] < '0' || text[end] > '9')) return value;
-    return std::atoi(text.c_str() + pos);
+    return static_cast<int>(
+        gen_parse_number<long>(std::string_view(text).substr(pos), gen_number_rules_strtol()).m_value);
 }
 
 const std::string k_spine_mux_prefix = "SPINE_MUX[";

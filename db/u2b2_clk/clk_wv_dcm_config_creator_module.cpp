@@ -16,6 +16,7 @@
 #include "db/u2b2/u2b2_cfg_db_manager.h"
 #include "db/u2b2/u2b2_config.h"
 #include "db/u2b2_clk/u2b2_clk_check.h"
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dbcm/dbcm_device.h"
 #include "platform/dev/dmgr_utility.h"
@@ -806,7 +807,9 @@ void U2B2_WV_DCM_CONFIG_CREATOR_MODULE::handle_edge_from_txrx_lpclk_mux_input_to
         const std::size_t start = sizeof k_bit - 1;  // right after "spclkin_bit"
         unsigned long number = 0;
         if (from_port.size() > start && std::isdigit(static_cast<unsigned char>(from_port[start])) != 0) {
-            number = std::strtoul(from_port.c_str() + start, nullptr, 10);
+            GEN_NUMBER_RULES rules = gen_number_rules_strtol();
+            rules.m_unsigned_negation = true;
+            number = gen_parse_number<unsigned long>(std::string_view(from_port).substr(start), rules).m_value;
         }
         x = from_index + static_cast<unsigned>(std::min<unsigned long>(number, 1u << 20));
     } else {

@@ -10,10 +10,10 @@
 #pragma once
 
 #include <cctype>
-#include <charconv>
 #include <string>
 #include <string_view>
 
+#include "platform/gen/gen_number.h"
 #include "platform/ksym/ksym.h"
 #include "platform/ksym/ksym_fwd.h"
 #include "platform/ksym/ksym_path.h"
@@ -50,10 +50,11 @@ struct CONVERT_FROM_STRING {
     // Decimal after leading blanks, up to the first non-digit; 0 when no
     // number can be read (no digit, or a value past 32 bits).
     void operator()(std::string_view text, unsigned& out) const {
-        std::string_view::size_type i = 0;
-        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])) != 0) ++i;
-        out = 0;
-        if (std::from_chars(text.data() + i, text.data() + text.size(), out).ec != std::errc()) out = 0;
+        GEN_NUMBER_RULES rules;
+        rules.m_leading_blanks = true;
+        rules.m_whole = false;
+        const GEN_NUMBER<unsigned> number = gen_parse_number<unsigned>(text, rules);
+        out = number.ok() ? number.m_value : 0;
     }
     // Only the text "true" is true.
     void operator()(std::string_view text, bool& out) const { out = text == "true"; }

@@ -183,15 +183,8 @@ void ASMMDB_SEGMENTS::grow_to(std::size_t capacity) {
     // its pages into the new room: its entries are neither copied nor do
     // they take fresh pages a second time.
     bytes = (bytes + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
-    void* const mapped = mmap(nullptr, bytes + k_HUGE_PAGE, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    auto const start = reinterpret_cast<std::uintptr_t>(mapped);
-    auto const aligned = (start + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
-    if (aligned != start) (void)munmap(mapped, aligned - start);
-    if (aligned + bytes != start + bytes + k_HUGE_PAGE)
-        (void)munmap(reinterpret_cast<void*>(aligned + bytes), start + bytes + k_HUGE_PAGE - aligned - bytes);
-    void* const room = reinterpret_cast<void*>(aligned);
-    mem_advise_huge_pages(room, bytes);
+    void* const room = mem_map_huge_pages(bytes, true);
+    if (room == nullptr) throw std::bad_alloc();
     bool moved = false;
     if (m_mapped && old_bytes != 0)
         moved = mremap(m_entries, old_bytes, old_bytes, MREMAP_MAYMOVE | MREMAP_FIXED, room) != MAP_FAILED;

@@ -98,6 +98,7 @@
 //   dcalc_instance_config.h    the configuration of one instance in a timing netlist
 //   dcalc_timing_netlist_points.h  default transitions and the merge of equal points
 //   dcalc_timing_netlist_propagate_util.h  helpers of the units that move points across edges
+//   dcalc_timing_netlist_memo.h    values one annotation pass would compute again, kept once
 //   dcalc_timing_cycle.h       the loops of a netlist's pin graph in one annotation run
 //   dcalc_timing_arc.h         DCALC_TIMING_ARC, one port-to-port arc that annotation returns
 //

@@ -14,6 +14,7 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -198,7 +199,7 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBE
         DCALC_FAIL(ZOLTRA::fmt_sprintf("capacitive load unit specifier has more than 2 entries in the library %s",
                                        library.c_str()));
     }
-    const float unit = static_cast<float>(std::strtod(pieces[0].c_str(), nullptr));
+    const float unit = static_cast<float>(gen_parse_number<double>(pieces[0], gen_number_rules_strtod()).m_value);
     if (float_is_zero(unit)) DCALC_FAIL("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)");
     if (pieces[1].find("pf") != std::string::npos) return unit;
     if (pieces[1].find("ff") != std::string::npos) return unit * 0.001f;

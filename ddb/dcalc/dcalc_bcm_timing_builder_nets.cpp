@@ -26,6 +26,7 @@
 #include "ddb/dcalc/dcalc_spef_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "platform/gen/gen_number.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
@@ -268,13 +269,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_
         // The whole piece is the number, a finite one (the standard
         // conversion's error texts, "stof", name what is wrong).
         const std::string& text = line_parts[1];
-        std::size_t used = 0;
-        float factor = 0.0f;
-        try {
-            factor = std::stof(text, &used);
-        } catch (const std::logic_error& e) {
-            dcalc_read_failed(file_name, number, e.what());
-        }
+        const GEN_NUMBER<float> parsed = gen_parse_number<float>(text, gen_number_rules_sto());
+        if (!parsed.ok()) dcalc_read_failed(file_name, number, "stof");
+        const std::size_t used = parsed.m_used;
+        const float factor = parsed.m_value;
         if (used != text.size() || !std::isfinite(factor))
             dcalc_read_failed(file_name, number, "stof: \"" + text + "\" is not a number");
         entries.push_back({line_parts[0], factor, number});

@@ -12,6 +12,7 @@
 #include <new>
 
 #include "ddb/dcalc/dcalc_check.h"
+#include "platform/mem/mem_huge_pages.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_block_chain"
 
@@ -206,19 +207,9 @@ void dcalc_store_reference_failed() { DCALC_FAIL("the referenced object lies out
 
 void* dcalc_allocate_block(std::size_t bytes) {
     if (bytes < DCALC_HUGE_BLOCK) return ::operator new(bytes);
-    // Maps one huge page more than asked, then gives back the head and the
-    // tail that lie outside the aligned range.
     const std::size_t size = round_up(bytes, DCALC_HUGE_BLOCK);
-    void* mapped = mmap(nullptr, size + DCALC_HUGE_BLOCK, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(mapped);
-    const std::uintptr_t aligned = round_up(start, DCALC_HUGE_BLOCK);
-    if (aligned != start) munmap(mapped, aligned - start);
-    const std::uintptr_t tail = aligned + size;
-    const std::uintptr_t end = start + size + DCALC_HUGE_BLOCK;
-    if (tail != end) munmap(reinterpret_cast<void*>(tail), end - tail);
-    void* block = reinterpret_cast<void*>(aligned);
-    madvise(block, size, MADV_HUGEPAGE);  // advice only: plain pages serve as well
+    void* block = mem_map_huge_pages(size, true);
+    if (block == nullptr) throw std::bad_alloc();
     return block;
 }
 
@@ -227,7 +218,7 @@ void dcalc_free_block(void* block, std::size_t bytes) {
     if (bytes < DCALC_HUGE_BLOCK)
         ::operator delete(block);
     else
-        munmap(block, round_up(bytes, DCALC_HUGE_BLOCK));
+        mem_unmap_pages(block, round_up(bytes, DCALC_HUGE_BLOCK));
 }
 
 DCALC_BLOCK_CHAIN::DCALC_BLOCK_CHAIN(std::size_t first_block) : m_block_size(first_block) {}

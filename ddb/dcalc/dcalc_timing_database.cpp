@@ -22,6 +22,7 @@
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_text_file.h"
@@ -67,7 +68,9 @@ std::string joined(const RECORD& fields, std::size_t count, char separator) {
 }
 
 // A field as the loader reads a value: strtod, then single precision.
-float value_of(const std::string& field) { return static_cast<float>(std::strtod(field.c_str(), nullptr)); }
+float value_of(const std::string& field) {
+    return static_cast<float>(gen_parse_number<double>(field, gen_number_rules_strtod()).m_value);
+}
 float ns_of(const std::string& field) { return value_of(field) * 1e9f; }
 
 // Fills the four elements (minimum rise, minimum fall, maximum rise, maximum
@@ -153,12 +156,12 @@ std::vector<std::size_t> value_fields(const std::string& kind) {
 // stays finite in single precision once scaled. "1e-", "0.5x", "nan", "inf"
 // and "1e39" are none: strtod alone would read them as something else.
 bool is_value(const std::string& field, double scale) {
-    const char* begin = field.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin) return false;
-    while (*end == ' ' || *end == '\t' || *end == '\r') ++end;
-    if (end != begin + field.size()) return false;
+    const GEN_NUMBER<double> number = gen_parse_number<double>(field, gen_number_rules_strtod());
+    if (number.m_used == 0) return false;
+    const double value = number.m_value;
+    std::size_t end = number.m_used;
+    while (end < field.size() && (field[end] == ' ' || field[end] == '\t' || field[end] == '\r')) ++end;
+    if (end != field.size()) return false;
     return std::isfinite(value) && std::fabs(value * scale) <= std::numeric_limits<float>::max();
 }
 

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/json_writer_sys.h"
 #include "ddb/tbld/json_parser_sys.h"
+#include "platform/gen/gen_number.h"
 #include "platform/kspc/kspc_values_pdb.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -617,21 +617,9 @@ namespace {
 // becomes a subnormal or zero.
 float parse_float(JSON_PARSER& parser) {
     const std::string_view text = parser.parse_number_string();
-    // strtof needs a terminated text: short numbers are copied to the stack.
-    char buffer[64];
-    std::string long_text;
-    const char* terminated = buffer;
-    if (text.size() < sizeof(buffer)) {
-        std::memcpy(buffer, text.data(), text.size());
-        buffer[text.size()] = '\0';
-    } else {
-        long_text.assign(text);
-        terminated = long_text.c_str();
-    }
-    errno = 0;
-    char* end = nullptr;
-    const float value = std::strtof(terminated, &end);
-    if (std::isinf(value) && errno == ERANGE)
+    const GEN_NUMBER<float> number = gen_parse_number<float>(text, gen_number_rules_strtod());
+    const float value = number.m_value;
+    if (std::isinf(value) && number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE)
         MSG_FAIL(ZOLTRA::fmt_sprintf("line %d: parse error, number out of range", parser.line_number()),
                  JSON_PARSER_MODULE_TAG, "h/json_parser_sys");
     return value;

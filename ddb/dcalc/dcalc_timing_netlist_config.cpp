@@ -3,7 +3,6 @@
 // current-source receiver data per corner, edge transitions, the
 // configuration report, and the walk over a pin's enabled edges.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -20,6 +19,7 @@
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -373,10 +373,11 @@ bool DCALC_TIMING_NETLIST_IMPL::set_mode(const std::string& mode, const DCALC_IN
                 if (ch == 'X') ch = '0';
             }
             // A mask that is not a binary number of at most 64 digits sets nothing.
-            char* end = nullptr;
-            errno = 0;
-            const unsigned long long value = std::strtoull(bits.c_str(), &end, 2);
-            if (bits.empty() || *end != '\0' || errno == ERANGE) {
+            GEN_NUMBER_RULES binary = gen_number_rules_strtol(2);
+            binary.m_unsigned_negation = true;
+            const GEN_NUMBER<unsigned long long> number = gen_parse_number<unsigned long long>(bits, binary);
+            const unsigned long long value = number.m_value;
+            if (bits.empty() || number.m_used != bits.size() || number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
                 result = false;
                 continue;
             }

@@ -24,7 +24,6 @@
 // number (or is not finite), a slew whose minimum exceeds its maximum and a
 // bit vector that is not hexadecimal are the read failure of the file, and
 // the netlist is left as it was.
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +40,7 @@
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "platform/gen/gen_number.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
@@ -73,21 +73,22 @@ std::string bitvec_text(std::uint64_t value) {
 
 // A value field: all of it one finite number within single precision.
 float float_of(const char* source, int line, const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value) ||
-        std::fabs(value) > std::numeric_limits<float>::max())
+    const GEN_NUMBER<double> number = gen_parse_number<double>(text, gen_number_rules_strtod());
+    const double value = number.m_value;
+    if (text.empty() || number.m_used != text.size() || number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE ||
+        !std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max())
         record_error(source, line, "the value \"" + text + "\" is not a number");
     return static_cast<float>(value);
 }
 
 // A bit-vector field: all of it a hexadecimal number of 64 bits at most.
 std::uint64_t bitvec_of(const char* source, int line, const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long value = std::strtoull(text.c_str(), &end, 16);
-    if (text.empty() || text[0] == '-' || text[0] == '+' || end != text.c_str() + text.size() || errno == ERANGE)
+    GEN_NUMBER_RULES hex = gen_number_rules_strtol(16);
+    hex.m_unsigned_negation = true;
+    const GEN_NUMBER<unsigned long long> number = gen_parse_number<unsigned long long>(text, hex);
+    const unsigned long long value = number.m_value;
+    if (text.empty() || text[0] == '-' || text[0] == '+' || number.m_used != text.size() ||
+        number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE)
         record_error(source, line, "the bit vector \"" + text + "\" is not a hexadecimal number of 64 bits");
     return value;
 }

@@ -16,6 +16,7 @@
 #include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ktl/ktl_hash_set_lite.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_text_file.h"
 
@@ -113,7 +114,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_COLLECTION::command_table() {
          "return element at index",
          {required("index")},
          [](SELF& self, CALL& call, TRACKER&) -> RESULT {
-             const int i = std::atoi(call.get_argument(0));
+             const int i =
+                 static_cast<int>(gen_parse_number<long>(call.get_argument(0), gen_number_rules_strtol()).m_value);
              if (i < 0 || i >= self.size()) {
                  call.add_error("\tobject index: %d is invalid does not exist in collection\n", i);
                  return nullptr;

@@ -1,6 +1,5 @@
 #include "ddb/dcalc/dcalc_tool_object_instance.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 
@@ -12,6 +11,7 @@
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
+#include "platform/gen/gen_number.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -33,10 +33,10 @@ std::string name_of(const DCALC_TIMING_NETLIST_IMPL& netlist, int str_id) {
 // A number read from a whole word; false for anything else.
 bool read_double(const char* text, double& value) {
     if (text == nullptr || *text == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text, &end);
-    return end != text && *end == '\0' && errno != ERANGE;
+    const std::string_view word(text);
+    const GEN_NUMBER<double> number = gen_parse_number<double>(word, gen_number_rules_strtod());
+    value = number.m_value;
+    return number.m_used != 0 && number.m_used == word.size() && number.m_status != GEN_NUMBER_STATUS::OUT_OF_RANGE;
 }
 
 // Entry by entry; an entry is invalid once either side is.
@@ -204,11 +204,14 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_INSTANCE::command_table() {
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
                  const char* name = call.get_argument(0);
                  const char* text = call.get_argument(1);
-                 char* end = nullptr;
-                 errno = 0;
-                 const std::uint64_t value = std::strtoull(text, &end, 16);
+                 GEN_NUMBER_RULES hex = gen_number_rules_strtol(16);
+                 hex.m_unsigned_negation = true;
+                 const std::string_view word(text);
+                 const GEN_NUMBER<unsigned long long> number = gen_parse_number<unsigned long long>(word, hex);
+                 const std::uint64_t value = number.m_value;
                  const KSYM attribute = KSYM::get(bcm_namespace(), name);
-                 if (end == text || *end != '\0' || errno == ERANGE || attribute.is_null() ||
+                 if (number.m_used == 0 || number.m_used != word.size() ||
+                     number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE || attribute.is_null() ||
                      !c.netlist.set_bcm_attribute(attribute, value, self.m_instance)) {
                      call.add_error("could not set bitvec %s/%s on instance. Does it exist for this module?", name,
                                     text);
@@ -403,7 +406,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_PIN::command_table() {
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
                  int depth = 10;
                  if (const char* text = call.get_argument(0); text != nullptr && *text != '\0') {
-                     depth = static_cast<int>(std::strtol(text, nullptr, 10));
+                     depth = static_cast<int>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
                  }
                  const char* file = call.get_argument(1);
                  std::printf("Pin: %s", self.get_name().c_str());

@@ -3,7 +3,6 @@
 #include <strings.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +20,7 @@
 #include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object_instance.h"
 #include "ddb/dcalc/dcalc_tool_object_timing_arcs.h"
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/gen/gen_string.h"
@@ -57,11 +57,12 @@ const char* optional_argument(const DCALC_TOOL_COMMAND_CALL& call, int position)
 
 bool read_float(const char* text, float& value) {
     if (text == nullptr || *text == '\0') return false;
-    char* end = nullptr;
-    errno = 0;
-    const double d = std::strtod(text, &end);
-    if (end == text || *end != '\0' || errno == ERANGE) return false;
-    value = static_cast<float>(d);
+    const std::string_view word(text);
+    const GEN_NUMBER<double> number = gen_parse_number<double>(word, gen_number_rules_strtod());
+    if (number.m_used == 0 || number.m_used != word.size() || number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
+        return false;
+    }
+    value = static_cast<float>(number.m_value);
     return true;
 }
 
@@ -663,7 +664,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
                 call.add_warning("No argument for %s", keyword);
                 break;
             }
-            const long number = std::strtol(call.get_argument(++i), nullptr, 10);
+            const long number = gen_parse_number<long>(call.get_argument(++i), gen_number_rules_strtol()).m_value;
             if (std::strcmp(keyword, "iter_count") == 0) passes = number;
             if (std::strcmp(keyword, "show_detailed_timing") == 0) show_detailed = number > 0;
             if (std::strcmp(keyword, "skip_edge_data_reset") == 0) skip_reset = number > 0;

@@ -10,6 +10,7 @@
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
+#include "platform/gen/gen_number.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -23,7 +24,9 @@ MEM_INITIALIZER s_mem_initializer("DCALC");
 DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
 
 // A net number as strtol reads it in base 10: text without digits is net 0.
-std::int32_t net_number(const char* text) { return static_cast<std::int32_t>(std::strtol(text, nullptr, 10)); }
+std::int32_t net_number(const char* text) {
+    return static_cast<std::int32_t>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
+}
 
 }  // namespace
 

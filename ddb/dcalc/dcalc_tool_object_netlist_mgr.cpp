@@ -26,6 +26,7 @@
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dstr.h"
 #include "platform/gen/gen_profile_bins.h"
@@ -572,7 +573,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COM
     model.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string(call.get_argument(2)));
     std::string temperature = call.get_argument(3);
     if (const std::size_t n = temperature.find('n'); n != std::string::npos) temperature[n] = '-';
-    model.m_temperature = static_cast<std::int32_t>(std::strtol(temperature.c_str(), nullptr, 10));
+    model.m_temperature =
+        static_cast<std::int32_t>(gen_parse_number<long>(temperature, gen_number_rules_strtol()).m_value);
     model.m_grade_revision =
         static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(call.get_argument(4)));
     manager.set_timing_model(model);

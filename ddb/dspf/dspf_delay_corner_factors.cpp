@@ -16,6 +16,7 @@
 #include "ddb/dspf/dspf_delay_corner_manager.h"
 #include "ddb/dspf/dspf_read_error.h"
 #include "ktl/ktl_tokenizer.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dsym.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_string.h"
@@ -65,13 +66,14 @@ class LINE_PLACE {
     // field that starts with no number, or one out of the float range, is
     // refused.
     float number(const std::string& field) const {
-        try {
-            return std::stof(field);
-        } catch (const std::invalid_argument&) {
+        const GEN_NUMBER<float> n = gen_parse_number<float>(field, gen_number_rules_sto());
+        if (n.m_status == GEN_NUMBER_STATUS::NO_NUMBER) {
             refuse("stof: \"" + fio_text_excerpt(field) + "\" is not a number");
-        } catch (const std::out_of_range&) {
+        }
+        if (n.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
             refuse("stof: \"" + fio_text_excerpt(field) + "\" is out of the float range");
         }
+        return n.m_value;
     }
 
   private:
@@ -360,8 +362,7 @@ bool DSPF_DELAY_CORNER_MANAGER::is_integer(const std::string& text) {
     if (text.empty()) return false;
     const char first = text[0];
     if (first != '+' && first != '-' && (first < '0' || first > '9')) return false;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (value < 0) msg_vdebug_impl(MSG_D_LEVEL_2, "is_integer failed");
-    return *end == '\0';
+    const GEN_NUMBER<long> value = gen_parse_number<long>(text, gen_number_rules_strtol());
+    if (value.m_value < 0) msg_vdebug_impl(MSG_D_LEVEL_2, "is_integer failed");
+    return value.m_used == text.size();
 }

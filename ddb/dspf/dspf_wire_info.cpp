@@ -8,11 +8,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <exception>
-#include <regex>
 #include <stdexcept>
 
 #include "ddb/dspf/dspf_check.h"
+#include "ktl/ktl_regexp.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/fio/fio_open.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -336,11 +337,12 @@ std::string DSPF_WIRE_INFO::common_path_from_corner_path(std::string const& path
 }
 
 std::string DSPF_WIRE_INFO::common_path_from_trd_path(std::string const& path) {
-    static std::regex const pattern("(.*)/ddb_([^/]+)_timing_routing_delays_[^/]+$", std::regex::ECMAScript);
-    std::smatch match;
-    if (!std::regex_match(path, match, pattern))
+    static KTL_REGEXP const pattern("(.*)/ddb_([^/]+)_timing_routing_delays_[^/]+$",
+                                    KTL_REGEXP_OPTIONS{.m_ecmascript = true});
+    std::string_view match[3];
+    if (!pattern.full_match(path, match))
         DSPF_FAIL(ZOLTRA::fmt_sprintf("%s: cannot generate common dspf pathname", path).c_str());
-    std::string result = match[1].str() + "/ddb_" + match[2].str() + "_dspf_routing_models_common";
+    std::string result = std::string(match[1]) + "/ddb_" + std::string(match[2]) + "_dspf_routing_models_common";
     if (s_dspf_show_open_close) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "TRD    path: %s", path.c_str());
         msg_vdebug_impl(MSG_D_LEVEL_2, "Common path: %s", result.c_str());

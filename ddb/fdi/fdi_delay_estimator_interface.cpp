@@ -30,6 +30,7 @@
 #include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/gen/gen_stopwatch.h"
+#include "platform/mem/mem_huge_pages.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -65,12 +66,7 @@ const DYGR_ROUTE_INFO* current_route_info() {
 
 // Anonymous pages of `bytes` for the class cache, in huge pages where the
 // system gives them; null when they cannot be mapped.
-void* map_class_cache_pages(std::size_t bytes) {
-    void* words = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (words == MAP_FAILED) return nullptr;
-    (void)madvise(words, bytes, MADV_HUGEPAGE);
-    return words;
-}
+void* map_class_cache_pages(std::size_t bytes) { return mem_map_huge_pages(bytes, false); }
 
 // Maps the class cache's pages (left untouched) on a task of its own. The
 // estimator starts it before it settles its identity, which the mapping does
@@ -87,7 +83,7 @@ class CLASS_CACHE_MAPPING {
     CLASS_CACHE_MAPPING& operator=(const CLASS_CACHE_MAPPING&) = delete;
     ~CLASS_CACHE_MAPPING() {
         m_group.wait();
-        if (m_words != nullptr) munmap(m_words, m_bytes);
+        mem_unmap_pages(m_words, m_bytes);
     }
     // The mapped pages when they are `bytes` long, else null (also when
     // the mapping failed).
@@ -1291,7 +1287,7 @@ void FDI_DELAY_ESTIMATOR_INTERFACE::generate_aggregate_data() {
 
 // ---------------------------------------------------------------- queries over the callbacks
 void FDI_DELAY_ESTIMATOR_INTERFACE::CLASS_CACHE_UNMAP::operator()(std::uint32_t* words) const {
-    if (words != nullptr) munmap(words, bytes);
+    mem_unmap_pages(words, bytes);
 }
 
 std::uint32_t* FDI_DELAY_ESTIMATOR_INTERFACE::class_cache_entry(unsigned gid) const {

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "ddb/fdi/fdi_check.h"
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/dev/dmgr_utility.h"
@@ -37,7 +38,7 @@ constexpr unsigned NO_GID = 0xFFFFFFFFu;
 // A float setting read as text; an empty text gives the default.
 float float_setting(const char* name, float default_value) {
     const std::string text = cfg_get_value(name);
-    return text.empty() ? default_value : std::strtof(text.c_str(), nullptr);
+    return text.empty() ? default_value : gen_parse_number<float>(text, gen_number_rules_strtod()).m_value;
 }
 
 // get_wire_class_for_gid and get_wire_fragging_wireclass_id of the body,

@@ -15,6 +15,7 @@
 
 #include "ddb/fdi/fdi_check.h"
 #include "ddb/fdi/fdi_timing_model_body.h"
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/dev/dmgr_utility.h"
@@ -294,7 +295,7 @@ void FDI_TIMING_MODEL_BODY::finalize_apply_delay_adjustment_factor_to_linear_del
     if (!m_apply_delay_adjustment_factor) return;
     float global = 1.0f;
     const std::string text = cfg_get_value("fdi_delay_adjustment_factor_float");
-    if (!text.empty()) global = static_cast<float>(std::strtod(text.c_str(), nullptr));
+    if (!text.empty()) global = static_cast<float>(gen_parse_number<double>(text, gen_number_rules_strtod()).m_value);
     const bool max_only = cfg_is_on("fdi_delay_adjustment_apply_to_max_only", true);
     for (std::size_t i = 0; i < m_wire_class_info.size(); ++i) {
         FDI_WIRE_CLASSIFICATION& wc = m_wire_class_info[i];

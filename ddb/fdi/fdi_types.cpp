@@ -2,9 +2,10 @@
 #include "ddb/fdi/fdi_types.h"
 
 #include <cmath>
-#include <regex>
+#include <string_view>
 
 #include "ddb/fdi/fdi_check.h"
+#include "ktl/ktl_regexp.h"
 #include "platform/dev/dstr.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/zoltra/zoltra_fmt.h"
@@ -249,14 +250,14 @@ void FDI_PATH::append(std::uint32_t gid) {
 
 // ---------------------------------------------------------------- speed-grade texts
 bool fdi_speed_grade_has_hssi_speed_grade(const std::string& speed_grade) {
-    static const std::regex s_pattern("^\\d+_h\\d+$");
-    return std::regex_match(speed_grade, s_pattern);
+    static const KTL_REGEXP s_pattern("^\\d+_h\\d+$", KTL_REGEXP_OPTIONS{.m_ecmascript = true});
+    return s_pattern.full_match(speed_grade);
 }
 
 bool fdi_remove_hssi_speed_grade_from_string(std::string* speed_grade) {
-    static const std::regex s_pattern("^-\\d+(_h\\d+)_.+$");
-    std::smatch match;
-    if (speed_grade == nullptr || !std::regex_match(*speed_grade, match, s_pattern)) return false;
-    speed_grade->erase(static_cast<std::size_t>(match.position(1)), static_cast<std::size_t>(match.length(1)));
+    static const KTL_REGEXP s_pattern("^-\\d+(_h\\d+)_.+$", KTL_REGEXP_OPTIONS{.m_ecmascript = true});
+    std::string_view groups[2];
+    if (speed_grade == nullptr || !s_pattern.full_match(*speed_grade, groups)) return false;
+    speed_grade->erase(static_cast<std::size_t>(groups[1].data() - speed_grade->data()), groups[1].size());
     return true;
 }

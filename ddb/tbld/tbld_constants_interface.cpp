@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dstr.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -214,17 +215,16 @@ void TBLD_CONSTANTS_INTERFACE::update_constant(const TBLD_CORNER_KEY& key, TYPE_
             update_constant(m_string_map, key, name, value, debug, overwrite);
             break;
         case FLOAT: {
-            float f = 0.0f;
-            try {
-                f = std::stof(value);
-            } catch (const std::invalid_argument&) {
+            const GEN_NUMBER<float> f = gen_parse_number<float>(value, gen_number_rules_sto());
+            if (f.m_status == GEN_NUMBER_STATUS::NO_NUMBER) {
                 TBLD_UTILS::throw_table_error(file, line,
                                               "FLOAT value '" + value + "' of " + name + " is not a number");
-            } catch (const std::out_of_range&) {
+            }
+            if (f.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
                 TBLD_UTILS::throw_table_error(file, line,
                                               "FLOAT value '" + value + "' of " + name + " is out of the float range");
             }
-            update_constant(m_float_map, key, name, f, debug, overwrite);
+            update_constant(m_float_map, key, name, f.m_value, debug, overwrite);
             break;
         }
         case BOOL: {
@@ -265,10 +265,10 @@ void TBLD_CONSTANTS_INTERFACE::parse_constants_file(DEV_DEVICE_ENUM device, cons
             }
             const std::string& type_cell = row[static_cast<std::size_t>(type_col)];
             if (type_cell.empty()) TBLD_FAIL("Passed in empty regex!");
-            const std::regex re = TBLD_UTILS::compile_selector(type_cell, csv_path, row.m_line);
+            const TBLD_UTILS::SELECTOR re = TBLD_UTILS::compile_selector(type_cell, csv_path, row.m_line);
             std::vector<TYPE_ENUM> types;
             for (std::uint32_t t = 0; t < 3; ++t) {
-                if (std::regex_match(type_names[t], re)) types.push_back(static_cast<TYPE_ENUM>(t));
+                if (re.matches(type_names[t])) types.push_back(static_cast<TYPE_ENUM>(t));
             }
             if (types.empty()) {
                 TBLD_FAIL(ZOLTRA::fmt_sprintf("Didn't find any regex matches in int range of expected type for '%s'",

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "ddb/tbld/json_parser_sys.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -21,13 +22,14 @@ namespace {
 
 // The standard string-to-int reading of a SPEF TEMPERATURE cell.
 int convert_temperature(const std::string& cell, const std::string& file, int line) {
-    try {
-        return std::stoi(cell);
-    } catch (const std::invalid_argument&) {
+    const GEN_NUMBER<int> n = gen_parse_number<int>(cell, gen_number_rules_sto());
+    if (n.m_status == GEN_NUMBER_STATUS::NO_NUMBER) {
         TBLD_UTILS::throw_table_error(file, line, "SPEF TEMPERATURE '" + cell + "' is not an integer");
-    } catch (const std::out_of_range&) {
+    }
+    if (n.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
         TBLD_UTILS::throw_table_error(file, line, "SPEF TEMPERATURE '" + cell + "' is out of the integer range");
     }
+    return n.m_value;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
@@ -31,10 +32,10 @@ const char* const s_apply_to_names[] = {"CELL", "WIRE",     "TSU",          "TH"
 template <class E, class NAMES>
 std::vector<E> match_enum(TBLD_UTILS::SELECTOR_CACHE& cache, const std::string& expression, std::uint32_t first,
                           std::uint32_t end, bool required, NAMES names, const std::string& file, int line) {
-    const std::regex& re = cache.get(expression, file, line);
+    const TBLD_UTILS::SELECTOR& re = cache.get(expression, file, line);
     std::vector<E> out;
     for (std::uint32_t v = first; v < end; ++v) {
-        if (std::regex_match(names(static_cast<E>(v)), re)) out.push_back(static_cast<E>(v));
+        if (re.matches(names(static_cast<E>(v)))) out.push_back(static_cast<E>(v));
     }
     if (required && out.empty()) {
         TBLD_FAIL(
@@ -47,13 +48,14 @@ std::vector<E> match_enum(TBLD_UTILS::SELECTOR_CACHE& cache, const std::string& 
 // The standard string-to-float conversion of a table cell; a cell without a
 // number or out of the float range names its file and line.
 float convert_float(const std::string& cell, const std::string& file, int line) {
-    try {
-        return std::stof(cell);
-    } catch (const std::invalid_argument&) {
+    const GEN_NUMBER<float> n = gen_parse_number<float>(cell, gen_number_rules_sto());
+    if (n.m_status == GEN_NUMBER_STATUS::NO_NUMBER) {
         TBLD_UTILS::throw_table_error(file, line, "value '" + cell + "' is not a number");
-    } catch (const std::out_of_range&) {
+    }
+    if (n.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
         TBLD_UTILS::throw_table_error(file, line, "value '" + cell + "' is out of the float range");
     }
+    return n.m_value;
 }
 
 bool is_neutral(const TSI::SCALING& r) {
@@ -442,9 +444,9 @@ void TBLD_SCALING_INTERFACE::parse_scaling_file(DEV_DEVICE_ENUM device, const st
                     cell_types_collected = true;
                 }
                 if (element_cell.empty()) TBLD_FAIL("Passed in empty regex!");
-                const std::regex& re = selectors.get(element_cell, csv_path, line);
+                const TBLD_UTILS::SELECTOR& re = selectors.get(element_cell, csv_path, line);
                 for (const std::string& name : cell_type_names) {
-                    if (std::regex_match(name, re)) cell_types.emplace_back(name);
+                    if (re.matches(name)) cell_types.emplace_back(name);
                 }
             } else if (TBLD_UTILS::is_match_all(element_cell)) {
                 elements.push_back(s_dev_element_all);

@@ -9,8 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
+#include <optional>
 #include <ostream>
+#include <utility>
 
+#include "ktl/ktl_regexp.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dev_family_manager.h"
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
@@ -64,23 +69,262 @@ std::vector<std::string> split(const std::string& text, char separator) {
 
 bool is_match_all(const std::string& cell) { return cell == ".*" || cell == "^.*$" || cell == "^.*" || cell == ".*$"; }
 
-std::regex compile_selector(const std::string& expression, const std::string& file, int line) {
-    // Selectors come from tables: a backtracking match of one with stacked or
-    // nested quantifiers ("W**...*") takes time exponential in their count.
-    // The standard library's polynomial mode matches without backtracking
-    // (and refuses back-references, which no selector needs).
-    std::regex::flag_type flags = std::regex::ECMAScript | std::regex::icase;
-#if defined(__GLIBCXX__)
-    flags |= std::regex_constants::__polynomial;
-#endif
-    try {
-        return std::regex(expression, flags);
-    } catch (const std::regex_error& e) {
-        throw_table_error(file, line, "invalid regular expression '" + expression + "' (" + e.what() + ")");
+namespace {
+
+// What reading a selector found out about it before the engine saw it.
+struct SELECTOR_TEXT {
+    std::string m_pattern;          // the pattern the engine compiles
+    const char* m_error = nullptr;  // the reason the selector is refused, or null
+    bool m_back_reference = false;
+    bool m_trailing_escape = false;
+};
+
+constexpr std::size_t s_unbounded = std::numeric_limits<std::size_t>::max();
+const char* const s_paren_text = "Mismatched '(' and ')' in regular expression";
+const char* const s_brace_range_text = "Invalid range in '{}' in regular expression";
+
+// Prepares a selector for the engine, keeping the reading tables have always
+// had (ECMAScript as the C++ standard library reads it):
+// - Stacked quantifiers ("W**", "a+?*") are accepted, each applying to the
+//   quantified term before it. Counts of 0/1 to 1/unbounded compose into one
+//   quantifier ("W**" is "W*"), so the match takes no nested backtracking;
+//   other stacks nest the term in a group.
+// - "[]" is the class of no character and "[^]" that of every one.
+// - A '{' outside a bracket must open a well-formed count ("{n}", "{n,}",
+//   "{n,m}" with n <= m); "(?" only opens "(?:", "(?=" or "(?!".
+SELECTOR_TEXT read_selector(const std::string& expression) {
+    SELECTOR_TEXT text;
+    std::string& out = text.m_pattern;
+    out.reserve(expression.size());
+    std::vector<std::size_t> open_groups;
+    std::size_t atom = std::string::npos;        // where the last quantifiable term starts in `out`
+    std::size_t quantifier = std::string::npos;  // where the quantifier after it starts
+    std::size_t low = 0, high = 0;               // the counts of that quantifier
+    const std::size_t n = expression.size();
+    std::size_t i = 0;
+    auto term = [&](std::size_t begin) {
+        atom = begin;
+        quantifier = std::string::npos;
+    };
+    while (i < n) {
+        const char c = expression[i];
+        std::size_t q_low = 0, q_high = 0;
+        std::size_t q_end = i + 1;
+        bool is_quantifier = true;
+        if (c == '*') {
+            q_high = s_unbounded;
+        } else if (c == '+') {
+            q_low = 1;
+            q_high = s_unbounded;
+        } else if (c == '?') {
+            q_high = 1;
+        } else if (c == '{') {
+            std::size_t j = i + 1;
+            auto number = [&](std::size_t& value) {
+                const std::size_t first = j;
+                value = 0;
+                while (j < n && std::isdigit(static_cast<unsigned char>(expression[j]))) {
+                    value = std::min<std::size_t>(value * 10 + static_cast<std::size_t>(expression[j] - '0'),
+                                                  s_unbounded / 20);
+                    ++j;
+                }
+                return j > first;
+            };
+            if (!number(q_low)) {
+                text.m_error = s_brace_range_text;
+                return text;
+            }
+            q_high = q_low;
+            if (j < n && expression[j] == ',') {
+                ++j;
+                if (!number(q_high)) q_high = s_unbounded;
+            }
+            if (j >= n) {
+                text.m_error = "Mismatched '{' and '}' in regular expression";
+                return text;
+            }
+            if (expression[j] != '}' || q_high < q_low) {
+                text.m_error = s_brace_range_text;
+                return text;
+            }
+            q_end = j + 1;
+        } else {
+            is_quantifier = false;
+        }
+        if (is_quantifier) {
+            // A '?' right after a quantifier makes it lazy, which a whole-text
+            // match does not see.
+            const bool lazy = q_end < n && expression[q_end] == '?';
+            const std::string spelled = expression.substr(i, q_end - i) + (lazy ? "?" : "");
+            i = q_end + (lazy ? 1 : 0);
+            if (atom == std::string::npos) {
+                out += spelled;  // nothing to repeat: the engine refuses it
+                continue;
+            }
+            if (quantifier == std::string::npos) {
+                quantifier = out.size();
+                out += spelled;
+                low = q_low;
+                high = q_high;
+                continue;
+            }
+            const bool simple =
+                low <= 1 && q_low <= 1 && (high == 1 || high == s_unbounded) && (q_high == 1 || q_high == s_unbounded);
+            if (simple) {
+                low *= q_low;
+                high = (high == 1 && q_high == 1) ? 1 : s_unbounded;
+                out.resize(quantifier);
+                if (low == 0) out += high == 1 ? "?" : "*";
+                if (low == 1 && high != 1) out += "+";
+            } else {
+                out.insert(atom, "(?:");
+                out += ")";
+                quantifier = out.size();
+                out += spelled;
+                low = q_low;
+                high = q_high;
+            }
+            continue;
+        }
+        const std::size_t begin = out.size();
+        if (c == '\\') {
+            if (i + 1 >= n) {
+                text.m_trailing_escape = true;
+            } else if (expression[i + 1] >= '1' && expression[i + 1] <= '9') {
+                text.m_back_reference = true;
+            }
+            out.append(expression, i, 2);
+            i += 2;
+            term(begin);
+        } else if (c == '[' && expression.compare(i, 2, "[]") == 0) {
+            out += "[^\\s\\S]";  // ECMAScript's empty class, where the engine reads a ']' member
+            i += 2;
+            term(begin);
+        } else if (c == '[' && expression.compare(i, 3, "[^]") == 0) {
+            out += "[\\s\\S]";  // and its class of every character
+            i += 3;
+            term(begin);
+        } else if (c == '[') {
+            // Copied as the engine delimits it.
+            const std::size_t j = KTL_REGEXP::bracket_end(expression, i);
+            out.append(expression, i, j - i);
+            i = j;
+            term(begin);
+        } else if (c == '(') {
+            if (i + 1 < n && expression[i + 1] == '?') {
+                if (i + 2 >= n || (expression[i + 2] != ':' && expression[i + 2] != '=' && expression[i + 2] != '!')) {
+                    text.m_error = "Invalid '(?...)' zero-width assertion in regular expression";
+                    return text;
+                }
+                out.append(expression, i, 3);
+                i += 3;
+            } else {
+                out += c;
+                ++i;
+            }
+            open_groups.push_back(begin);
+            atom = quantifier = std::string::npos;
+        } else if (c == ')') {
+            out += c;
+            ++i;
+            if (open_groups.empty()) {
+                atom = quantifier = std::string::npos;
+            } else {
+                term(open_groups.back());
+                open_groups.pop_back();
+            }
+        } else if (c == '|' || c == '^' || c == '$') {
+            out += c;
+            ++i;
+            atom = quantifier = std::string::npos;
+        } else {
+            out += c;
+            ++i;
+            term(begin);
+        }
+    }
+    return text;
+}
+
+// The reason given for a selector the engine refuses, in the words tables'
+// errors have always used for it.
+const char* refusal_text(const SELECTOR_TEXT& text, int code) {
+    namespace rc = boost::regex_constants;
+    if (text.m_back_reference && (code == rc::error_escape || code == rc::error_backref)) {
+        return "Unexpected back-reference in polynomial mode.";
+    }
+    switch (code) {
+        case rc::error_escape:
+            return text.m_trailing_escape ? "Invalid escape at end of regular expression"
+                                          : "Invalid escape in regular expression";
+        case rc::error_backref:
+            return "Invalid back reference in regular expression";
+        case rc::error_brack:
+            return "Unexpected character within '[...]' in regular expression";
+        case rc::error_paren:
+        case rc::error_right_paren:
+        case rc::error_badrepeat:
+        case rc::error_empty:
+            return s_paren_text;
+        case rc::error_brace:
+            return "Mismatched '{' and '}' in regular expression";
+        case rc::error_badbrace:
+            return s_brace_range_text;
+        case rc::error_ctype:
+            return text.m_pattern.find("[:") != std::string::npos ? "Invalid character class."
+                                                                  : "Invalid range in bracket expression.";
+        case rc::error_range:
+            return "Invalid range in bracket expression.";
+        case rc::error_collate:
+            return "Invalid collating element in regular expression";
+        case rc::error_space:
+        case rc::error_size:
+            return "Insufficient memory to compile regular expression";
+        case rc::error_complexity:
+        case rc::error_stack:
+            return "Complexity of regex match exceeded implementation limits";
+        default:
+            return "Invalid '(?...)' zero-width assertion in regular expression";
     }
 }
 
-const std::regex& SELECTOR_CACHE::get(const std::string& expression, const std::string& file, int line) {
+}  // namespace
+
+SELECTOR::SELECTOR(std::shared_ptr<const KTL_REGEXP> regexp, std::string expression, std::string file, int line)
+    : m_regexp(std::move(regexp)), m_expression(std::move(expression)), m_file(std::move(file)), m_line(line) {}
+
+bool SELECTOR::matches(std::string_view name) const {
+    const KTL_REGEXP_OUTCOME outcome = m_regexp->full_match_outcome(name);
+    if (outcome == KTL_REGEXP_OUTCOME::GAVE_UP) {
+        throw_table_error(
+            m_file, m_line,
+            "regular expression '" + m_expression + "' is too complex to match '" + std::string(name) + "'");
+    }
+    return outcome == KTL_REGEXP_OUTCOME::MATCH;
+}
+
+SELECTOR compile_selector(const std::string& expression, const std::string& file, int line) {
+    // Selectors come from tables. Back-references, which no selector needs,
+    // are refused; stacked quantifiers compose before the engine sees them
+    // (read_selector), so "W**...*" costs no more than "W*".
+    const SELECTOR_TEXT text = read_selector(expression);
+    const char* error = text.m_error;
+    std::shared_ptr<const KTL_REGEXP> regexp;
+    if (error == nullptr) {
+        KTL_REGEXP_OPTIONS how;
+        how.m_ignore_case = true;
+        how.m_ecmascript = true;
+        how.m_no_back_references = true;
+        regexp = std::make_shared<const KTL_REGEXP>(text.m_pattern, how);
+        if (!regexp->is_valid()) error = refusal_text(text, regexp->error_code());
+    }
+    if (error != nullptr) {
+        throw_table_error(file, line, "invalid regular expression '" + expression + "' (" + error + ")");
+    }
+    return SELECTOR(std::move(regexp), expression, file, line);
+}
+
+const SELECTOR& SELECTOR_CACHE::get(const std::string& expression, const std::string& file, int line) {
     auto it = m_compiled.find(expression);
     if (it == m_compiled.end()) it = m_compiled.insert_impl(expression, compile_selector(expression, file, line)).first;
     return it->second;
@@ -104,9 +348,9 @@ void SELECTOR_CACHE::keep_kinds(const std::string& expression, const std::vector
 void process_entry(std::vector<int>& out, const std::string& expression, const std::vector<int>& candidates,
                    const std::string& file, int line) {
     if (expression.empty()) TBLD_FAIL("Passed in empty regex!");
-    const std::regex re = compile_selector(expression, file, line);
+    const SELECTOR re = compile_selector(expression, file, line);
     for (int candidate : candidates) {
-        if (std::regex_match(std::to_string(candidate), re)) out.push_back(candidate);
+        if (re.matches(std::to_string(candidate))) out.push_back(candidate);
     }
 }
 
@@ -120,15 +364,15 @@ void process_entry(std::vector<DEV_ELEMENT_ENUM>& out, const std::string& expres
             return;
         }
     }
-    std::regex own;
-    if (cache == nullptr) own = compile_selector(expression, file, line);
-    const std::regex& re = cache != nullptr ? cache->get(expression, file, line) : own;
+    std::optional<SELECTOR> own;
+    if (cache == nullptr) own.emplace(compile_selector(expression, file, line));
+    const SELECTOR& re = cache != nullptr ? cache->get(expression, file, line) : *own;
     std::vector<DEV_ELEMENT_ENUM> matched;
     for (DEV_ELEMENT_ENUM candidate : candidates) {
         if (candidate == 0 || candidate >= dsym_get_generic_dev_element_enum()) {
             TBLD_FAIL(ZOLTRA::fmt_sprintf("Invalid element %d", static_cast<int>(candidate)));
         }
-        if (std::regex_match(dsym_enum_to_symbol(candidate).get_symbol().cname(), re)) matched.push_back(candidate);
+        if (re.matches(dsym_enum_to_symbol(candidate).get_symbol().cname())) matched.push_back(candidate);
     }
     out.insert(out.end(), matched.begin(), matched.end());
     if (cache != nullptr) cache->keep_kinds(expression, candidates, std::move(matched));
@@ -138,10 +382,10 @@ namespace {
 
 // Matches `expression` (whole, case-insensitive) against the names of `values`.
 template <class E>
-std::vector<E> match_names(const std::regex& re, const std::vector<E>& values) {
+std::vector<E> match_names(const SELECTOR& re, const std::vector<E>& values) {
     std::vector<E> out;
     for (E value : values) {
-        if (std::regex_match(dstr_get_debug_string(value), re)) out.push_back(value);
+        if (re.matches(dstr_get_debug_string(value))) out.push_back(value);
     }
     return out;
 }
@@ -224,7 +468,7 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
 
         const std::string& device_cell = current[static_cast<std::size_t>(dev_col)];
         if (device_cell.empty()) continue;
-        if (!std::regex_match(device_name, selectors.get(device_cell, path, line_number))) continue;
+        if (!selectors.get(device_cell, path, line_number).matches(device_name)) continue;
 
         TBLD_INPUT_ROW row;
         row.assign(current.begin() + static_cast<std::ptrdiff_t>(key_end), current.end());
@@ -237,10 +481,10 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
         if (speed_cell.empty() || volt_cell.empty() || temp_cell.empty() || grade_cell.empty()) {
             TBLD_FAIL("Passed in empty regex!");
         }
-        const std::regex& speed_re = selectors.get(speed_cell, path, line_number);
-        const std::regex& volt_re = selectors.get(volt_cell, path, line_number);
-        const std::regex& grade_re = selectors.get(grade_cell, path, line_number);
-        const std::regex& temp_re = selectors.get(temp_cell, path, line_number);
+        const SELECTOR& speed_re = selectors.get(speed_cell, path, line_number);
+        const SELECTOR& volt_re = selectors.get(volt_cell, path, line_number);
+        const SELECTOR& grade_re = selectors.get(grade_cell, path, line_number);
+        const SELECTOR& temp_re = selectors.get(temp_cell, path, line_number);
         for (const CORNER_SET& set : sets) {
             const std::vector<DEV_SPEED_ENUM> speeds = match_names(speed_re, set.speeds);
             std::vector<DEV_GRADE_REVISION_ENUM> revisions;
@@ -252,7 +496,7 @@ INPUT_MAP parse_input_file(DEV_DEVICE_ENUM device, const std::string& path, cons
             const std::vector<DEV_VOLTAGE_ENUM> voltages = match_names(volt_re, set.voltages);
             std::vector<int> temperatures;
             for (int t : set.temperatures) {
-                if (std::regex_match(std::to_string(t), temp_re)) temperatures.push_back(t);
+                if (temp_re.matches(std::to_string(t))) temperatures.push_back(t);
             }
             for (DEV_SPEED_ENUM speed : speeds) {
                 for (DEV_VOLTAGE_ENUM voltage : voltages) {
@@ -375,5 +619,6 @@ TBLD_CORNER_KEY TBLD_CORNER::split_key_string(const std::string& text) {
     const DEV_GRADE_REVISION_ENUM revision =
         tokens[3] == "ALL" ? TBLD_GRADE_REVISION_ALL : dstr_get_dev_grade_revision_enum_by_string(tokens[3]);
     return TBLD_CORNER_KEY{dstr_get_dev_speed_enum_by_string(tokens[0]), dstr_get_dev_voltage_enum_by_string(tokens[1]),
-                           static_cast<int>(std::strtol(tokens[2].c_str(), nullptr, 10)), revision};
+                           static_cast<int>(gen_parse_number<long>(tokens[2], gen_number_rules_strtol()).m_value),
+                           revision};
 }

@@ -40,6 +40,7 @@
 #pragma once
 
 #include "ddb/tbld/tbld_fwd.h"
+#include "ktl/ktl_fwd.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_ops.h"
 #include "platform/cfg/cfg_ini.h"
@@ -51,8 +52,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -135,10 +136,27 @@ void update_regexes(C& remembered, C& current, const std::vector<std::string>& r
     remembered[column] = current[column];
 }
 
+// A compiled key cell of a table: the expression, read case-insensitive in
+// the ECMAScript grammar, must match a whole name. It keeps the table cell it
+// came from for the error of a match the engine gives up on.
+class SELECTOR {
+  public:
+    SELECTOR(std::shared_ptr<const KTL_REGEXP> regexp, std::string expression, std::string file, int line);
+    // Whether `name` matches as a whole; a match whose backtracking exceeds
+    // the engine's bounds is a VELMORA_EXCEPTION naming the table cell.
+    bool matches(std::string_view name) const;
+
+  private:
+    std::shared_ptr<const KTL_REGEXP> m_regexp;
+    std::string m_expression;
+    std::string m_file;
+    int m_line;
+};
+
 // The selectors of one table read, each expression compiled once.
 class SELECTOR_CACHE {
   public:
-    const std::regex& get(const std::string& expression, const std::string& file, int line);
+    const SELECTOR& get(const std::string& expression, const std::string& file, int line);
     // The element kinds an expression selected from a candidate list before
     // (process_entry keeps them: a table repeats its selectors row after row,
     // and matching one against every kind name is the reader's main cost);
@@ -149,7 +167,7 @@ class SELECTOR_CACHE {
                     std::vector<DEV_ELEMENT_ENUM> kinds);
 
   private:
-    KTL_HASH_LITE<std::string, std::regex> m_compiled;
+    KTL_HASH_LITE<std::string, SELECTOR> m_compiled;
     const std::vector<DEV_ELEMENT_ENUM>* m_kind_candidates = nullptr;
     KTL_HASH_LITE<std::string, std::vector<DEV_ELEMENT_ENUM>> m_kinds;
 };
@@ -170,7 +188,7 @@ bool is_match_all(const std::string& cell);
 
 // A selector compiled case-insensitive (ECMAScript). An expression that does
 // not compile is a VELMORA_EXCEPTION naming `file` and `line` (line 0: no file context).
-std::regex compile_selector(const std::string& expression, const std::string& file, int line);
+SELECTOR compile_selector(const std::string& expression, const std::string& file, int line);
 
 // Throws the VELMORA_EXCEPTION of a bad table cell: "<file>", line <line>: <what>.
 [[noreturn]] void throw_table_error(const std::string& file, int line, const std::string& what);

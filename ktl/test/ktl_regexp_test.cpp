@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -95,6 +96,73 @@ TEST(KtlRegexp, RunawaySearchIsNoMatch) {
     ASSERT_TRUE(re.is_valid());
     const std::string text(64, 'a');
     EXPECT_EQ(search_all(re, text), NONE);
+}
+
+// The ECMAScript reading: anchors only at the ends of the text and '.' short
+// of '\n' and '\r' (not of '\f'), where the Perl reading is multi-line and
+// its '.' takes any character; whole-text matches either way.
+TEST(KtlRegexp, EcmascriptReadingOfLinesAndDots) {
+    struct CASE {
+        const char* pattern;
+        std::string text;
+        bool ecmascript;  // full_match under the ECMAScript reading
+        bool perl;        // full_match under the Perl reading
+    };
+    const CASE cases[] = {
+        {"a.b", "a\nb", false, true},
+        {"a.b", "a\rb", false, true},
+        {"a.b", "a\fb", true, true},
+        {"a[.]b", "a.b", true, true},
+        {"a[.]b", "axb", false, false},
+        {"a\\.b", "axb", false, false},
+        {"[^]a.]+.", "bcx", true, true},
+        {"[[:digit:].]+", "1.2", true, true},
+        {"(.*)/x", "p\nq/x", false, true},
+        {"a$\n", "a\n", false, true},
+        {"a\n^b", "a\nb", false, true},
+        {"^\\d+_h\\d+$", "12_h3", true, true},
+        {"^\\d+_h\\d+$", "12_h3x", false, false},
+        {"AB", "ab", false, false},
+    };
+    for (const CASE& c : cases) {
+        KTL_REGEXP_OPTIONS how;
+        how.m_ecmascript = true;
+        const KTL_REGEXP ecma(c.pattern, how);
+        const KTL_REGEXP perl(std::string_view(c.pattern), KTL_REGEXP_OPTIONS());
+        ASSERT_TRUE(ecma.is_valid()) << c.pattern;
+        EXPECT_EQ(ecma.full_match(c.text), c.ecmascript) << c.pattern;
+        EXPECT_EQ(perl.full_match(c.text), c.perl) << c.pattern;
+    }
+}
+
+TEST(KtlRegexp, FullMatchOptionsGroupsAndOutcomes) {
+    KTL_REGEXP_OPTIONS how;
+    how.m_ecmascript = true;
+    how.m_ignore_case = true;
+    const KTL_REGEXP path("(.*)/ddb_([^/]+)_end(x)?", how);
+    std::string_view groups[5] = {"stale", "stale", "stale", "stale", "stale"};
+    ASSERT_TRUE(path.full_match("/a/b/DDB_w930_END", groups));
+    EXPECT_EQ(groups[0], "/a/b/DDB_w930_END");
+    EXPECT_EQ(groups[1], "/a/b");
+    EXPECT_EQ(groups[2], "w930");
+    EXPECT_TRUE(groups[3].empty());  // took no part
+    EXPECT_TRUE(groups[4].empty());  // no such group
+    EXPECT_FALSE(path.full_match("/a/b/ddb_w930_end/"));
+    EXPECT_EQ(path.error_code(), 0);
+
+    // Back-references: refused on request, otherwise matched.
+    how.m_no_back_references = true;
+    const KTL_REGEXP refused("(a)\\1", how);
+    EXPECT_FALSE(refused.is_valid());
+    EXPECT_NE(refused.error_code(), 0);
+    EXPECT_FALSE(refused.full_match("aa"));
+    EXPECT_TRUE(KTL_REGEXP(std::string_view("(a)\\1"), KTL_REGEXP_OPTIONS()).full_match("aa"));
+
+    // A runaway match is told apart from no match.
+    const KTL_REGEXP runaway(std::string_view("(a*)*b"), KTL_REGEXP_OPTIONS());
+    EXPECT_EQ(runaway.full_match_outcome(std::string(64, 'a')), KTL_REGEXP_OUTCOME::GAVE_UP);
+    EXPECT_EQ(runaway.full_match_outcome("aab"), KTL_REGEXP_OUTCOME::MATCH);
+    EXPECT_EQ(runaway.full_match_outcome("aac"), KTL_REGEXP_OUTCOME::NO_MATCH);
 }
 
 }  // namespace

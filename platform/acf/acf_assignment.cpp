@@ -3,6 +3,7 @@
 
 #include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_variable_names.h"
+#include "platform/gen/gen_number.h"
 
 #include <algorithm>
 #include <cstring>
@@ -132,12 +133,12 @@ std::string acf_get_variable_name(ACF_VARIABLE_TYPE_ENUM variable) {
 }
 
 std::string acf_settings_name(std::string_view name) {
-    if (acf_is_number(name)) return acf_get_variable_name(ACF_VARIABLE_TYPE_ENUM(std::stoi(std::string(name))));
+    if (acf_is_number(name)) return acf_get_variable_name(ACF_VARIABLE_TYPE_ENUM(gen_parse_number<int>(name).m_value));
     return std::string(name);
 }
 
 ACF_VARIABLE_TYPE_ENUM acf_settings_name_to_variable(std::string_view name) {
-    if (acf_is_number(name)) return ACF_VARIABLE_TYPE_ENUM(std::stoi(std::string(name)));
+    if (acf_is_number(name)) return ACF_VARIABLE_TYPE_ENUM(gen_parse_number<int>(name).m_value);
     for (auto const& row : s_variables)
         if (row.name != nullptr && name == row.name) return ACF_VARIABLE_TYPE_ENUM(row.variable);
     return ACF_VARIABLE_NONE;

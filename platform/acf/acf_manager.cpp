@@ -1,6 +1,7 @@
 #include "platform/acf/acf_manager.h"
 
 #include "platform/acf/acf_project_file.h"
+#include "platform/gen/gen_number.h"
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg.h"
@@ -478,7 +479,9 @@ int ACF_REVISION_MANAGER::get_value_enum(ACF_MGR_INPUT_PARAMETERS const& input) 
     const char* const value = get_value(input);
     if (value == nullptr || *value == '\0') return 0;
     std::string const text(value);
-    if (text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9) return std::stoi(text);
+    if (text.find_first_not_of("0123456789") == std::string::npos && text.size() < 9) {
+        return gen_parse_number<int>(text).m_value;
+    }
     return acf_variable_ui_string_to_enum(input.get_variable_type(), text, true);
 }
 

@@ -2,11 +2,11 @@
 #include "platform/cfg/cfg.h"
 
 #include "platform/fio/fio_text_file.h"
+#include "platform/gen/gen_number.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -207,10 +207,9 @@ bool cfg_parse_int(std::string_view text, int* out) {
     text = cfg_trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.front() == '+') return false;
-    int value = 0;
-    auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, 10);
-    if (ec != std::errc() || end != text.data() + text.size()) return false;
-    *out = value;
+    const GEN_NUMBER<int> value = gen_parse_number<int>(text);
+    if (!value.ok()) return false;
+    *out = value.m_value;
     return true;
 }
 
@@ -218,10 +217,9 @@ bool cfg_parse_double(std::string_view text, double* out) {
     text = cfg_trim(text);
     if (!text.empty() && text.front() == '+') text.remove_prefix(1);
     if (text.empty() || text.front() == '+') return false;
-    double value = 0;
-    auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return false;
-    *out = value;
+    const GEN_NUMBER<double> value = gen_parse_number<double>(text);
+    if (!value.ok() || !std::isfinite(value.m_value)) return false;
+    *out = value.m_value;
     return true;
 }
 

@@ -3,13 +3,14 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <regex>
+#include <optional>
 #include <string>
 #include <utility>
 
 #include <cctype>
 #include <map>
 
+#include "ktl/ktl_regexp.h"
 #include "platform/cut/cut_dev_dygr_dbcm_util.h"
 #include "platform/dbcm/dbcm_intent.h"
 #include "platform/dev/dstr.h"
@@ -494,11 +495,15 @@ const std::string& DBCM_DEVICE::get_intent_version(std::int32_t instance_id) con
 
 bool DBCM::intent_version_matches(const DBCM_DEVICE* device, std::int32_t instance_id, const std::string& pattern) {
     if (device == nullptr) return false;
-    try {
-        return std::regex_match(device->get_intent_version(instance_id), std::regex(pattern));
-    } catch (const std::regex_error&) {
-        return false;
+    // Callers ask with one pattern over many instances: each thread keeps the
+    // last pattern it compiled. A pattern that does not compile matches nothing.
+    thread_local std::string s_pattern;
+    thread_local std::optional<KTL_REGEXP> s_compiled;
+    if (!s_compiled || s_pattern != pattern) {
+        s_compiled.emplace(pattern, KTL_REGEXP_OPTIONS{.m_ecmascript = true});
+        s_pattern = pattern;
     }
+    return s_compiled->full_match(device->get_intent_version(instance_id));
 }
 
 bool DBCM_DEVICE::get_instance_location(KSYM name, std::int32_t* x, std::int32_t* y, std::int32_t* z) const {

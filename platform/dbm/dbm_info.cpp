@@ -1,12 +1,12 @@
 #include "platform/dbm/dbm_info.h"
 
-#include <charconv>
 #include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "platform/fio/fio_text_file.h"
+#include "platform/gen/gen_number.h"
 
 namespace {
 
@@ -36,10 +36,9 @@ bool dbm_read(std::string const& file, std::map<std::string, std::string>& value
 }
 
 int dbm_parse_index(std::string const& text) {
-    int value = -1;
-    auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || value <= 0) return -1;
-    return value;
+    const GEN_NUMBER<int> value = gen_parse_number<int>(text);
+    if (!value.ok() || value.m_value <= 0) return -1;
+    return value.m_value;
 }
 
 }  // namespace

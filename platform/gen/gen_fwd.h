@@ -5,3 +5,7 @@ class GEN_PROFILE_BINS;
 class GEN_PROFILE_BIN_SCOPE;
 struct GEN_PROFILE_BIN_RECORD;
 class GEN_STOPWATCH;
+struct GEN_NUMBER_RULES;
+enum class GEN_NUMBER_STATUS;
+template <class T>
+struct GEN_NUMBER;

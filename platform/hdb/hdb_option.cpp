@@ -2,9 +2,9 @@
 #include "platform/hdb/hdb_option.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdlib>
 
+#include "platform/gen/gen_number.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/hdb/hdb_name_mgr.h"
 
@@ -16,10 +16,10 @@ std::optional<int> parse_integer(const std::string& text) {
     const char* last = text.data() + text.size();
     if (first != last && *first == '+') ++first;
     if (first == last) return std::nullopt;
-    int value = 0;
-    const auto [end, error] = std::from_chars(first, last, value);
-    if (error != std::errc() || end != last) return std::nullopt;
-    return value;
+    const GEN_NUMBER<int> value =
+        gen_parse_number<int>(std::string_view(first, static_cast<std::size_t>(last - first)));
+    if (!value.ok()) return std::nullopt;
+    return value.m_value;
 }
 
 const HDB_OPTION_INTERFACE* current_options() {
@@ -142,16 +142,14 @@ std::vector<std::pair<unsigned, const HDB_OPTION_INTERFACE::VALUE*>> HDB_OPTION_
 }
 
 int HDB_OPTION::get_enum_value() const {
-    char* end = nullptr;
-    const long value = std::strtol(m_value.c_str(), &end, 10);
-    return !m_value.empty() && end != nullptr && *end == '\0' ? static_cast<int>(value) : -1;
+    const GEN_NUMBER<long> value = gen_parse_number<long>(m_value, gen_number_rules_strtol());
+    return !m_value.empty() && value.m_used == m_value.size() ? static_cast<int>(value.m_value) : -1;
 }
 
 bool HDB_OPTION::is_true_text(const std::string& text) {
     std::string lower;
     for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "on" || lower == "true") return true;
-    char* end = nullptr;
-    const long value = std::strtol(lower.c_str(), &end, 10);
-    return !lower.empty() && end != nullptr && *end == '\0' && value != 0;
+    const GEN_NUMBER<long> value = gen_parse_number<long>(lower, gen_number_rules_strtol());
+    return !lower.empty() && value.m_used == lower.size() && value.m_value != 0;
 }

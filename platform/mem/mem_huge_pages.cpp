@@ -30,6 +30,30 @@ void mem_advise_huge_pages(const void* data, std::size_t bytes) {
 #endif
 }
 
+void* mem_map_huge_pages(std::size_t bytes, bool aligned) noexcept {
+    if (bytes == 0) return nullptr;
+    const std::size_t extra = aligned ? HUGE_PAGE : 0;
+    if (bytes > SIZE_MAX - extra) return nullptr;
+    void* const mapped = ::mmap(nullptr, bytes + extra, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) return nullptr;
+    const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+    const std::uintptr_t first = aligned ? (start + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1) : start;
+    if (first != start) (void)::munmap(mapped, first - start);
+    const std::uintptr_t tail = first + bytes;
+    const std::uintptr_t end = start + bytes + extra;
+    if (tail != end) (void)::munmap(reinterpret_cast<void*>(tail), end - tail);
+    void* const block = reinterpret_cast<void*>(first);
+#ifdef MADV_HUGEPAGE
+    // Only advice: plain pages serve as well.
+    (void)::madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+    return block;
+}
+
+void mem_unmap_pages(void* data, std::size_t bytes) noexcept {
+    if (data != nullptr && bytes != 0) (void)::munmap(data, bytes);
+}
+
 int mem_populate_pages(const void* data, std::size_t bytes) {
 #ifdef MADV_POPULATE_WRITE
     const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));

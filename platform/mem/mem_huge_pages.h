@@ -24,6 +24,18 @@
 //     mem_prefault_pages(bytes.data(), size, 8);
 //     bytes.resize(size);
 //
+// mem_map_huge_pages maps fresh zeroed anonymous pages for a large block that
+// lives until mem_unmap_pages, advised for huge pages over its whole length;
+// null where the system refuses the mapping. With `aligned` the block starts
+// on a 2 MiB boundary, so that its whole 2 MiB pages can be huge ones: one
+// huge page more is mapped and the head and tail outside the aligned range
+// are given back. Callers that need whole huge pages round `bytes` up first.
+//
+//     void* block = mem_map_huge_pages(bytes, true);
+//     if (block == nullptr) throw std::bad_alloc();
+//     ...
+//     mem_unmap_pages(block, bytes);
+//
 // mem_populate_pages makes the pages a block touches ready for writing now,
 // on the calling thread (a call interrupted by a signal is made again); it
 // answers 0, or the errno of the kernel's refusal (ENOSYS where the system
@@ -35,3 +47,5 @@
 void mem_advise_huge_pages(const void* data, std::size_t bytes);
 void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads);
 int mem_populate_pages(const void* data, std::size_t bytes);
+void* mem_map_huge_pages(std::size_t bytes, bool aligned) noexcept;
+void mem_unmap_pages(void* data, std::size_t bytes) noexcept;

@@ -2,8 +2,8 @@
 #include "platform/msg/msg.h"
 
 #include "platform/cfg/cfg.h"
+#include "platform/gen/gen_number.h"
 
-#include <charconv>
 #include <mutex>
 #include <shared_mutex>
 #include <string_view>
@@ -25,11 +25,13 @@ struct MSG_INDEX::DATA {
         const char* p = text.data();
         const char* const end = text.data() + text.size();
         while (p < end) {
-            unsigned id = 0;
-            auto const [next, ec] = std::from_chars(p, end, id);
-            if (ec == std::errc() && next != p) {
-                from_settings.insert(id);
-                p = next;
+            GEN_NUMBER_RULES rules;
+            rules.m_whole = false;
+            const GEN_NUMBER<unsigned> id =
+                gen_parse_number<unsigned>(std::string_view(p, static_cast<std::size_t>(end - p)), rules);
+            if (id.ok()) {
+                from_settings.insert(id.m_value);
+                p += id.m_used;
             } else {
                 ++p;  // separators (commas, white space) and anything else
             }

@@ -1,7 +1,8 @@
 // The report store behind RDB_REPORT_GEN_JSON and its fixture revisions.
 #include "platform/rdb/rdb_report_gen_json.h"
 
-#include <charconv>
+#include "platform/gen/gen_number.h"
+
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -64,8 +65,10 @@ bool generated_count(std::string_view panel, std::size_t& count) {
     if (panel.substr(0, prefix.size()) != prefix) return false;
     const std::string_view digits = panel.substr(prefix.size());
     if (digits.empty()) return false;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
-    return error == std::errc() && end == digits.data() + digits.size() && count <= RDB_GENERATED_PANEL_MAX;
+    const GEN_NUMBER<std::size_t> number = gen_parse_number<std::size_t>(digits);
+    if (!number.ok()) return false;
+    count = number.m_value;
+    return count <= RDB_GENERATED_PANEL_MAX;
 }
 
 // The fixture revisions that throw, and those that answer a fixed value.

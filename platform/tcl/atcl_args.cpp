@@ -6,6 +6,7 @@
 #include <mutex>
 #include <utility>
 
+#include "platform/gen/gen_number.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/tcl/atcl.h"
 #include "platform/tcl/atcl_internal.h"
@@ -41,9 +42,8 @@ bool atcl_is_option_word(char const* text) {
     char const* p = text + 1;
     if (*p == '.') ++p;
     if (!std::isdigit(static_cast<unsigned char>(*p))) return true;
-    char* end = nullptr;
-    std::strtod(text, &end);
-    return end == nullptr || *end != '\0';
+    const std::string_view word(text);
+    return gen_parse_number<double>(word, gen_number_rules_strtod()).m_used != word.size();
 }
 
 std::string atcl_join_alternatives(std::vector<std::string> const& names) {

@@ -11,6 +11,7 @@
 #include "platform/dev/dmgr_utility.h"
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_text_file.h"
+#include "platform/gen/gen_number.h"
 #include "suite/khd/khd_netlist_store.h"
 #include "platform/msg/msg.h"
 
@@ -20,7 +21,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -34,8 +34,9 @@ namespace fs = std::filesystem;
 namespace {
 
 bool khd_parse_int(std::string_view text, long long& out) {
-    auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+    const GEN_NUMBER<long long> number = gen_parse_number<long long>(text);
+    if (number.ok()) out = number.m_value;
+    return number.ok();
 }
 
 // Splits `s` at its first `fields - 1` tabs (the last field keeps any further tab).

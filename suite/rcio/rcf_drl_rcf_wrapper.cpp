@@ -12,11 +12,11 @@
 #include "ktl/ktl_zstream.h"
 #include "platform/dev/wys_info.h"
 #include "platform/dygr/dygr_route_info.h"
+#include "platform/gen/gen_number.h"
 #include "platform/hdb/hdb_instance_name.h"
 #include "platform/khd/cdb_chip_db_entry.h"
 
 #include <atomic>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -79,8 +79,9 @@ bool port_name(const CDB_RE_ROUTING& routing, int k, std::string& name) {
 bool split_number(std::string_view text, int& number, std::string_view& rest) {
     const std::size_t space = text.find(' ');
     const std::string_view head = text.substr(0, space);
-    const auto [end, ec] = std::from_chars(head.data(), head.data() + head.size(), number);
-    if (ec != std::errc() || end != head.data() + head.size() || head.empty()) return false;
+    const GEN_NUMBER<int> parsed = gen_parse_number<int>(head);
+    if (!parsed.ok()) return false;
+    number = parsed.m_value;
     rest = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
     return true;
 }
@@ -96,10 +97,10 @@ bool parse_numbers(std::string_view text, std::vector<long long>& values) {
         if (p == stop) return true;
         const char* word_end = p;
         while (word_end != stop && !is_space(*word_end)) ++word_end;
-        long long v = 0;
-        const auto [end, ec] = std::from_chars(p, word_end, v);
-        if (ec != std::errc() || end != word_end) return false;
-        values.push_back(v);
+        const GEN_NUMBER<long long> v =
+            gen_parse_number<long long>(std::string_view(p, static_cast<std::size_t>(word_end - p)));
+        if (!v.ok()) return false;
+        values.push_back(v.m_value);
         p = word_end;
     }
 }

@@ -2,6 +2,7 @@
 // and the sections up to the delays (see tdb_xml_reader.h).
 #include "tsm/tdb/tdb_xml_reader.h"
 
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dstr.h"
 #include "platform/gen/ktl_profiler.h"
@@ -16,7 +17,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -47,29 +47,28 @@ const VELMORA_ERRC& tdb_xml_read_errc() {
 // text does not start with a number, or with one that no 32-bit integer holds
 // (the conversion's overflow has no defined value).
 bool scan_int(const char* text, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return false;
+    const GEN_NUMBER<long long> n = gen_parse_number<long long>(text, gen_number_rules_strtol());
+    const long long v = n.m_value;
+    if (n.m_used == 0 || n.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE || v < INT32_MIN || v > INT32_MAX) return false;
     value = static_cast<int>(v);
     return true;
 }
 
 // "4294967295" and "-1" alike give -1.
 bool scan_unsigned(const char* text, int& value) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE || v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return false;
+    const GEN_NUMBER<long long> n = gen_parse_number<long long>(text, gen_number_rules_strtol());
+    const long long v = n.m_value;
+    if (n.m_used == 0 || n.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE || v < INT32_MIN ||
+        v > static_cast<long long>(UINT32_MAX))
+        return false;
     value = static_cast<int>(static_cast<std::uint32_t>(v));
     return true;
 }
 
 bool scan_float(const char* text, float& value) {
-    char* end = nullptr;
-    const float v = std::strtof(text, &end);
-    if (end == text) return false;
-    value = v;
+    const GEN_NUMBER<float> n = gen_parse_number<float>(text, gen_number_rules_strtod());
+    if (n.m_used == 0) return false;
+    value = n.m_value;
     return true;
 }
 
@@ -567,9 +566,8 @@ void TDB_XML_PLL_CLOCK_INFO_HANDLER::start_element(const XMLCh* name, const xerc
         double phase = 3.0;
         {
             const char* text = get_attribute_value(attrs, u"phase_offset_by", m_buffer);
-            char* end = nullptr;
-            const double v = std::strtod(text, &end);
-            if (end != text) phase = v;
+            const GEN_NUMBER<double> v = gen_parse_number<double>(text, gen_number_rules_strtod());
+            if (v.m_used != 0) phase = v.m_value;
         }
         info.phase_offset_by = BIG_FRACTION(phase / 360.0);
         bool overflow = false;

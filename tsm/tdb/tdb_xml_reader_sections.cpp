@@ -1,6 +1,7 @@
 // The timing netlist's XML reader: the sections that carry delays ("delays"
 // with its corners, edge delays, spreads and micro parameters, and the
 // legacy "register_constraints"); see tdb_xml_reader.h.
+#include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
 #include "tsm/tdb/tdb_check.h"
@@ -9,7 +10,6 @@
 #include "tsm/tdb/tdb_re_hop_delays.h"
 #include "tsm/tdb/tdb_xml_reader.h"
 
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <stdexcept>
@@ -33,10 +33,9 @@ int hold_reduction() {
 
 // The "%d" value of a text; 0 when it holds no number a 32-bit integer holds.
 int text_value(const std::string& text) {
-    char* end = nullptr;
-    errno = 0;
-    const long long v = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) return 0;
+    const GEN_NUMBER<long long> n = gen_parse_number<long long>(text, gen_number_rules_strtol());
+    const long long v = n.m_value;
+    if (n.m_used == 0 || n.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE || v < INT32_MIN || v > INT32_MAX) return 0;
     return static_cast<int>(v);
 }
 
@@ -134,11 +133,11 @@ void TDB_XML_DELAYS_HANDLER::start_corner(const xercesc::Attributes& attrs) {
     const char16_t* names[5] = {u"speed_grade", u"mktg_core_speed", u"type", u"voltage", u"temperature"};
     for (int i = 0; i < 5; ++i) {
         const std::string text = text_attribute(attrs, names[i]);
-        try {
-            values[i] = std::stoi(text);
-        } catch (const std::exception&) {
+        const GEN_NUMBER<int> n = gen_parse_number<int>(text, gen_number_rules_sto());
+        if (!n.ok()) {
             fail("corner attribute \"" + exact_name(names[i]) + "\" is not a number: \"" + text + "\"");
         }
+        values[i] = n.m_value;
     }
     const TDB_TIMING_MODEL model(nl->m_dev_family_enum, static_cast<DEV_SPEED_ENUM>(values[0]),
                                  static_cast<DEV_SPEED_ENUM>(values[1]), static_cast<dat_timing_models>(values[2]),

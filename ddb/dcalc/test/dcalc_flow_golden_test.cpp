@@ -293,7 +293,10 @@ TEST_F(DcalcFlowGolden, GeneratedBlock) {
 
 TEST_F(DcalcFlowGolden, GcdSky130) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data(
+            {"liberty/sky130hd_tt.lib.gz", "designs/gcd_sky130hd.v.gz", "designs/gcd_sky130hd.spef.gz"});
+        !why.empty())
+        GTEST_SKIP() << why;
     const FLOW_CASE c{"gcd",
                       "gcd",
                       "tt_025C_1v80",
@@ -331,7 +334,10 @@ TEST_F(DcalcFlowGolden, GcdSky130) {
 
 TEST_F(DcalcFlowGolden, Reg1Asap7) {
     const std::string data = dcalc_test_shared_data();
-    if (data.empty()) GTEST_SKIP() << DCALC_TEST_NO_SHARED_DATA;
+    if (const std::string why = dcalc_test_missing_data(
+            {"liberty/asap7_small_ss.lib.gz", "designs/reg1_asap7.v", "designs/reg1_asap7_ss.spef"});
+        !why.empty())
+        GTEST_SKIP() << why;
     const FLOW_CASE c{"reg1",
                       "top",
                       "PVT_0P63V_100C",

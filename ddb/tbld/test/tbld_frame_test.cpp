@@ -3,6 +3,11 @@
 
 #include <boost/algorithm/string/predicate.hpp>
 
+#include <optional>
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "platform/dev/dsym.h"
 
 namespace {
@@ -199,6 +204,76 @@ TEST_F(TbldFrame, PathologicalSelectorsMatchWithoutBacktracking) {
     const std::string bad =
         tbld_velmora_error([&] { TBLD_UTILS::parse_input_file(DEV_DEVICE_SYN_W930, backref, "", header, true); });
     EXPECT_TRUE(boost::algorithm::contains(bad, "line 2")) << bad;
+}
+
+// Selectors read as tables have always read them: the standard library's
+// ECMAScript grammar, case-insensitive, whole-name matches, back-references
+// refused. Each case is checked against that library's own reading, a match
+// result or the reason it refuses the expression.
+TEST(TbldSelector, ReadsAsTheStandardEcmascriptGrammar) {
+    const std::string stars(30, '*');
+    const struct {
+        std::string expression;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"V5.", {"V52", "v53", "V5", "V5\n", "V5\r", "V5\f"}},
+        {"syn_w" + stars + "930", {"SYN_W930", "SYN_WWWW930", "SYN_930", "SYN_W93Q"}},
+        {"a+?*b|c?+", {"b", "aab", "c", "cc", ""}},
+        {"(ab)+*?c", {"c", "ababc", "abc", "abac"}},
+        {"x{2}{3}", {"xxxxxx", "xxxx", "xxxxxxxx"}},
+        {"(x{2}){0,2}", {"", "xx", "xxxx", "xxx"}},
+        {"x{2,}", {"x", "xx", "xxxxx"}},
+        {"[a-c.]{1,3}", {"a.", ".", "abcd", "d"}},
+        {"[]a]", {"]", "a", "a]"}},
+        {"[^]+", {"", "any\nthing"}},
+        {"(?:v|m)\\d+$", {"V52", "M47", "V52\n"}},
+        {"^.*$", {"", "anything"}},
+        {"-?\\d+", {"-40", "100", "+5"}},
+        {"v5[", {}},
+        {"(v5", {}},
+        {"v5)", {}},
+        {"*v5", {}},
+        {"v|*", {}},
+        {"v{", {}},
+        {"v{x}", {}},
+        {"v{1", {}},
+        {"v{2,1}", {}},
+        {"[b-a]", {}},
+        {"[[:nothing:]]", {}},
+        {"(?<n>v)", {}},
+        {"(?i)v", {}},
+        {"(SYN)_\\1", {}},
+        {"v\\", {}},
+    };
+    for (const auto& c : cases) {
+        std::string expected_error;
+        std::regex reference;
+        try {
+            reference = std::regex(c.expression,
+                                   std::regex::ECMAScript | std::regex::icase | std::regex_constants::__polynomial);
+        } catch (const std::regex_error& e) {
+            expected_error = e.what();
+        }
+        std::string error;
+        std::optional<TBLD_UTILS::SELECTOR> selector;
+        try {
+            selector.emplace(TBLD_UTILS::compile_selector(c.expression, "t.csv", 7));
+        } catch (const VELMORA_EXCEPTION& e) {
+            error = e.get_error().text();
+        }
+        if (!expected_error.empty()) {
+            EXPECT_EQ(error,
+                      velmora_make_error(TBLD_UTILS::table_errc(), "t.csv", 7,
+                                         "invalid regular expression '" + c.expression + "' (" + expected_error + ")")
+                          .text())
+                << c.expression;
+            continue;
+        }
+        ASSERT_TRUE(selector) << c.expression << ": " << error;
+        for (const std::string& name : c.names) {
+            EXPECT_EQ(selector->matches(name), std::regex_match(name, reference)) << c.expression << " on " << name;
+        }
+    }
 }
 
 }  // namespace
