@@ -65,6 +65,24 @@ std::string print_model(ASMMDB_ITYPE_FACTORY& factory) {
     return os.str();
 }
 
+// The read error of one source's run through a parse control ("" when it
+// reads), with what the reader prints on standard error held back.
+std::string read_error_of(const char* source, const std::string& file, ASMMDB_IPARSE* reader) {
+    ASMMDB_PARSE_CONTROL control;
+    control.add_file_source(source, file, reader);
+    ASMMDB_TEST_RECORDER<const char*> recorder;
+    control.set_parse_listener(&recorder);
+    std::string error;
+    ::testing::internal::CaptureStderr();
+    try {
+        control.execute();
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        error = e.what();
+    }
+    ::testing::internal::GetCapturedStderr();
+    return error;
+}
+
 struct AsmmdbParseFiles : ::testing::Test {
     void SetUp() override { m_echo = msg_set_stderr_echo(false); }
     void TearDown() override {
@@ -216,18 +234,7 @@ TEST_F(AsmmdbParseFiles, FailuresStopTheControlWithTheirTexts) {
         const ASMMDB_PARSE_STANDALONE_FACTORY::OPTION_PREDICATE option;
         std::unique_ptr<ASMMDB_IPARSE> reader(
             ASMMDB_PARSE_ATTRIBUTES_XML_FACTORY().create_parser_attributes_xml("icd1", option));
-        ASMMDB_PARSE_CONTROL control;
-        control.add_file_source("fullchip attributes_xml", file, reader.get());
-        ASMMDB_TEST_RECORDER<const char*> recorder;
-        control.set_parse_listener(&recorder);
-        std::string error;
-        ::testing::internal::CaptureStderr();
-        try {
-            control.execute();
-        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
-            error = e.what();
-        }
-        ::testing::internal::GetCapturedStderr();
+        const std::string error = read_error_of("fullchip attributes_xml", file, reader.get());
         EXPECT_EQ(error.rfind("Cannot read " + file + ": fatalError at line 3, column ", 0), 0u) << error;
     }
     // A JSON description that the decoding layer refuses: its text, after
@@ -248,18 +255,7 @@ TEST_F(AsmmdbParseFiles, FailuresStopTheControlWithTheirTexts) {
         std::ofstream(file) << "{\"items\":\n [}\n";
         for (const auto& c : json) {
             const std::unique_ptr<ASMMDB_IPARSE> owned(c.reader);
-            ASMMDB_PARSE_CONTROL control;
-            control.add_file_source(c.source, file, c.reader);
-            ASMMDB_TEST_RECORDER<const char*> recorder;
-            control.set_parse_listener(&recorder);
-            std::string error;
-            ::testing::internal::CaptureStderr();
-            try {
-                control.execute();
-            } catch (const MSG_READ_ERROR_EXCEPTION& e) {
-                error = e.what();
-            }
-            ::testing::internal::GetCapturedStderr();
+            const std::string error = read_error_of(c.source, file, c.reader);
             EXPECT_EQ(error.rfind("Cannot read " + file + " at line 2: " + c.reason, 0), 0u) << error;
         }
     }

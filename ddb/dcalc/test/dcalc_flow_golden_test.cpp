@@ -79,14 +79,11 @@ struct FLOW_CASE {
 
 using DIGESTS = std::map<std::string, std::string>;
 
-class DcalcFlowGolden : public dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE {
+class DcalcFlowGolden : public dcalc_tool_test::DCALC_TOOL_TCL_FIXTURE {
   protected:
     void SetUp() override {
-        DCALC_TOOL_DIR_FIXTURE::SetUp();
-        m_interp = atcl_get_interpreter();
-        if (m_interp == nullptr) m_interp = atcl_create_interpreter();
-        ASSERT_EQ(Tcl_Eval(m_interp, "load {} Dcalc"), TCL_OK) << Tcl_GetStringResult(m_interp);
-        DCALC_TIMING_TCL_API::get_singleton().get_command_context()->get_tracker()->reset();
+        DCALC_TOOL_TCL_FIXTURE::SetUp();
+        if (HasFatalFailure()) return;
         fs::create_directories("ddb");
         fs::create_directories("ddb_debug");
         for (const char* name : {"DD_DDB_DATA_DIR", "DD_DEBUG_DDB_DATA_DIR"}) {
@@ -220,7 +217,6 @@ class DcalcFlowGolden : public dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE {
         }
     }
 
-    Tcl_Interp* m_interp = nullptr;
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved_env;
 };
 

@@ -25,15 +25,10 @@ struct TCL_RESULT {
     std::string text;
 };
 
-class DcalcToolReadFailures : public dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE {
+class DcalcToolReadFailures : public dcalc_tool_test::DCALC_TOOL_TCL_FIXTURE {
   protected:
     void SetUp() override {
-        DCALC_TOOL_DIR_FIXTURE::SetUp();
-        // The binding lives in the process's one interpreter of the Tcl layer.
-        m_interp = atcl_get_interpreter();
-        if (m_interp == nullptr) m_interp = atcl_create_interpreter();
-        ASSERT_EQ(Tcl_Eval(m_interp, "load {} Dcalc"), TCL_OK) << Tcl_GetStringResult(m_interp);
-        DCALC_TIMING_TCL_API::get_singleton().get_command_context()->get_tracker()->reset();
+        DCALC_TOOL_TCL_FIXTURE::SetUp();
         std::filesystem::create_directory("folder");
     }
     TCL_RESULT eval(const std::string& script) {
@@ -56,8 +51,6 @@ class DcalcToolReadFailures : public dcalc_tool_test::DCALC_TOOL_DIR_FIXTURE {
         const TCL_RESULT next = eval("dcalc_tool -type");
         EXPECT_EQ(next.code, TCL_OK) << next.text;
     }
-
-    Tcl_Interp* m_interp = nullptr;
 };
 
 const std::string BUILDER =

@@ -2,7 +2,9 @@
 //
 // DCALC_TOOL_DIR_FIXTURE runs each test in a fresh temporary working
 // directory (every logged command writes the replay log there) and restores
-// the process-wide switches of the command context afterwards.
+// the process-wide switches of the command context afterwards;
+// DCALC_TOOL_TCL_FIXTURE also loads the Tcl binding into the process's one
+// interpreter of the Tcl layer (`m_interp`) and empties the object tracker.
 //
 // DCALC_TEST_TOOL_OBJECT ("WIDGET", named by its constructor) answers:
 //   make <name>    a new widget of that name (the command's result)
@@ -15,6 +17,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 #include <unistd.h>
 
 #include <climits>
@@ -29,9 +32,12 @@
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "ddb/dcalc/dcalc_tool_object.h"
+#include "ddb/dcalc/dcalc_tool_object_tracker.h"
+#include "ddb/dcalc/dcalc_tool_tcl_api.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/pdb_errc.h"
+#include "platform/tcl/atcl.h"
 
 namespace dcalc_tool_test {
 
@@ -105,6 +111,19 @@ class DCALC_TOOL_DIR_FIXTURE : public testing::Test {
     std::optional<FIO_TEMP_WORKING_DIR> m_cwd;
     std::string m_saved_log;
     bool m_saved_ie = false;
+};
+
+class DCALC_TOOL_TCL_FIXTURE : public DCALC_TOOL_DIR_FIXTURE {
+  protected:
+    void SetUp() override {
+        DCALC_TOOL_DIR_FIXTURE::SetUp();
+        m_interp = atcl_get_interpreter();
+        if (m_interp == nullptr) m_interp = atcl_create_interpreter();
+        ASSERT_EQ(Tcl_Eval(m_interp, "load {} Dcalc"), TCL_OK) << Tcl_GetStringResult(m_interp);
+        DCALC_TIMING_TCL_API::get_singleton().get_command_context()->get_tracker()->reset();
+    }
+
+    Tcl_Interp* m_interp = nullptr;
 };
 
 // Standard output of `body` (dcalc_printed: what it printed before a throw
