@@ -19,6 +19,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_open.h"
 #include "platform/fio/fio_text_file.h"
+#include "platform/gen/gen_number.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -68,11 +69,9 @@ class LIBERTY_SOURCE {
 // A number of a text (the value of a float or float-array token) as the
 // store keeps it: strtod narrowed to float, with what strtod did not take.
 float stored_number(std::string_view element, std::size_t& used) {
-    const std::string text(element);
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    used = static_cast<std::size_t>(end - text.c_str());
-    return static_cast<float>(value);
+    const GEN_NUMBER<double> number = gen_parse_number<double>(element, gen_number_rules_strtod());
+    used = number.m_used;
+    return static_cast<float>(number.m_value);
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -26,6 +26,7 @@
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_open.h"
 #include "platform/fio/fio_text_file.h"
+#include "platform/gen/gen_number.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
 
@@ -196,21 +197,15 @@ bool exact_decimal(std::string_view word, double& value) {
     return true;
 }
 
-// strtod of a whole word: the exact decimal forms above, else from_chars,
-// which gives the same correctly rounded value when it reads the whole word;
-// anything else (a sign '+', a hexadecimal or out-of-range form, trailing
-// bytes) goes to strtod itself. A word that strtod does not read to its end
+// strtod's reading of a whole word: the exact decimal forms above, else the
+// project's number parser with strtod's rules (a sign '+', a hexadecimal or
+// out-of-range form included). A word that it does not read to its end
 // ("0.0d73", "0.005e") is NaN, which the range check of every value refuses.
 double to_number(std::string_view word) {
     double value = 0.0;
     if (exact_decimal(word, value)) return value;
-    const char* const last = word.data() + word.size();
-    const std::from_chars_result r = std::from_chars(word.data(), last, value, std::chars_format::general);
-    if (r.ec == std::errc() && r.ptr == last) return value;
-    const std::string text(word);
-    char* end = nullptr;
-    value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end == text.c_str() + text.size() ? value : std::numeric_limits<double>::quiet_NaN();
+    const GEN_NUMBER<double> number = gen_parse_number<double>(word, gen_number_rules_strtod());
+    return !word.empty() && number.m_used == word.size() ? number.m_value : std::numeric_limits<double>::quiet_NaN();
 }
 
 // The checks of a value: a capacitance is a float of [0, FLT_MAX], any other
@@ -385,11 +380,9 @@ void DCALC_SPEF_PARSER::fail(const std::string& reason) {
 // Why `word` did not give a value of its quantity (the value it gave is
 // `value`, after scaling); the word is quoted within bounds.
 void DCALC_SPEF_PARSER::fail_value(const char* quantity, std::string_view word, float value) {
-    const std::string text(word);
-    char* end = nullptr;
-    const double read = std::strtod(text.c_str(), &end);
+    const GEN_NUMBER<double> read = gen_parse_number<double>(word, gen_number_rules_strtod());
     const char* what = " is negative";
-    if (text.empty() || end != text.c_str() + text.size() || std::isnan(read))
+    if (word.empty() || read.m_used != word.size() || std::isnan(read.m_value))
         what = " is not a number";
     else if (!is_finite_value(value))
         what = " is out of range";

@@ -15,6 +15,7 @@
 
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/gen/gen_number.h"
 #include "ddb/dcalc/dcalc_check.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_timing_liberty_db"
@@ -91,35 +92,16 @@ inline bool short_decimal(const char* p, const char* last, double& value, const 
 
 // strtod of a text made only of number characters (blanks, digits, '.',
 // 'e', 'E', '+', '-', ','), which holds no "inf", "nan" or hexadecimal form:
-// the same value and the same end, by the faster from_chars (or the short
-// form above). `last` is the end of the text, which need not be followed by
-// a NUL.
+// the same value and the same end, by the short form above or the project's
+// number parser with strtod's rules. `last` is the end of the text, which
+// need not be followed by a NUL.
 inline double number_prefix(const char* text, const char* last, const char** end) {
     double value = 0.0;
     if (short_decimal(text, last, value, *end)) return value;
-    const char* p = text;
-    while (p < last && is_blank_byte(static_cast<unsigned char>(*p))) ++p;
-    if (p < last && *p == '+') {
-        ++p;
-        if (p < last && (*p == '+' || *p == '-')) {
-            *end = text;
-            return 0.0;
-        }
-    }
-    const std::from_chars_result r = std::from_chars(p, last, value, std::chars_format::general);
-    if (r.ec == std::errc()) {
-        *end = r.ptr;
-        return value;
-    }
-    if (r.ec == std::errc::result_out_of_range) {  // strtod's infinity or zero
-        const std::string copy(text, last);
-        char* e = nullptr;
-        value = std::strtod(copy.c_str(), &e);
-        *end = text + (e - copy.c_str());
-        return value;
-    }
-    *end = text;
-    return 0.0;
+    const GEN_NUMBER<double> number = gen_parse_number<double>(
+        std::string_view(text, static_cast<std::size_t>(last - text)), gen_number_rules_strtod());
+    *end = text + number.m_used;
+    return number.m_value;
 }
 
 std::uint32_t hash_step(std::uint32_t hash, char c) {

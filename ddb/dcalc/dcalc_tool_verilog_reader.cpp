@@ -11,6 +11,7 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/gen/gen_number.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
@@ -34,7 +35,7 @@ const std::string& library_of(const DCALC_LIBERTY_DFS_ITERATOR& it) {
 }
 
 std::int32_t decimal(const std::string& text) {
-    return static_cast<std::int32_t>(std::strtol(text.c_str(), nullptr, 10));
+    return static_cast<std::int32_t>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
 }
 
 bool is_keyword(const DCALC_LIBERTY_DFS_ITERATOR& it, const char* keyword) {
