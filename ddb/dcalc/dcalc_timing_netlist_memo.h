@@ -89,86 +89,78 @@ class DCALC_PROPAGATION_MEMO {
         return key;
     }
 
-    const CEFF_VALUE* find_ceff(const CEFF_KEY& key) const {
-        if (!m_ceff) return nullptr;
-        const CEFF_SLOT& slot = m_ceff[index(hash(key), CEFF_SLOTS)];
-        return slot.m_used && slot.m_key == key ? &slot.m_value : nullptr;
-    }
+    const CEFF_VALUE* find_ceff(const CEFF_KEY& key) const { return m_ceff.find(key); }
     void store_ceff(const CEFF_KEY& key, const CAPACITANCE_DATA& ceff, const MVS& mvs) {
-        if (!m_ceff) m_ceff = std::make_unique<CEFF_SLOT[]>(CEFF_SLOTS);
-        CEFF_SLOT& slot = m_ceff[index(hash(key), CEFF_SLOTS)];
-        slot.m_key = key;
-        slot.m_value.m_ceff = ceff;
-        slot.m_value.m_mvs = mvs;
-        slot.m_used = true;
+        m_ceff.store(key, CEFF_VALUE{ceff, mvs});
     }
 
     bool find_net(const NET_KEY& key, float& delay, float& transition) const {
-        if (!m_net) return false;
-        const NET_SLOT& slot = m_net[index(hash(key), NET_SLOTS)];
-        if (!slot.m_used || !(slot.m_key == key)) return false;
-        delay = slot.m_delay;
-        transition = slot.m_transition;
-        return true;
+        return m_net.find(key, delay, transition);
     }
-    void store_net(const NET_KEY& key, float delay, float transition) {
-        if (!m_net) m_net = std::make_unique<NET_SLOT[]>(NET_SLOTS);
-        NET_SLOT& slot = m_net[index(hash(key), NET_SLOTS)];
-        slot.m_key = key;
-        slot.m_delay = delay;
-        slot.m_transition = transition;
-        slot.m_used = true;
-    }
+    void store_net(const NET_KEY& key, float delay, float transition) { m_net.store(key, {delay, transition}); }
 
-    bool find_table(const TABLE_KEY& key, float& delay, float& slew) const {
-        if (!m_table) return false;
-        const TABLE_SLOT& slot = m_table[index(hash(key), TABLE_SLOTS)];
-        if (!slot.m_used || !(slot.m_key == key)) return false;
-        delay = slot.m_delay;
-        slew = slot.m_slew;
-        return true;
-    }
-    void store_table(const TABLE_KEY& key, float delay, float slew) {
-        if (!m_table) m_table = std::make_unique<TABLE_SLOT[]>(TABLE_SLOTS);
-        TABLE_SLOT& slot = m_table[index(hash(key), TABLE_SLOTS)];
-        slot.m_key = key;
-        slot.m_delay = delay;
-        slot.m_slew = slew;
-        slot.m_used = true;
-    }
+    bool find_table(const TABLE_KEY& key, float& delay, float& slew) const { return m_table.find(key, delay, slew); }
+    void store_table(const TABLE_KEY& key, float delay, float slew) { m_table.store(key, {delay, slew}); }
 
     // Forgets every value (the slots stay allocated).
     void clear() {
-        if (m_ceff) {
-            for (std::size_t i = 0; i < CEFF_SLOTS; ++i) m_ceff[i] = CEFF_SLOT();
-        }
-        if (m_net) {
-            for (std::size_t i = 0; i < NET_SLOTS; ++i) m_net[i].m_used = false;
-        }
-        if (m_table) {
-            for (std::size_t i = 0; i < TABLE_SLOTS; ++i) m_table[i].m_used = false;
-        }
+        m_ceff.clear();
+        m_net.clear();
+        m_table.clear();
     }
 
   private:
+    struct FLOAT_PAIR {
+        float m_first = 0.0f;
+        float m_second = 0.0f;
+    };
+
+    // N slots (a power of two) of KEY and VALUE, allocated at the first
+    // store; a slot keeps the last key hashed to it.
+    template <class KEY, class VALUE, std::size_t N>
+    class DIRECT_MAP {
+      public:
+        const VALUE* find(const KEY& key) const {
+            if (!m_slots) return nullptr;
+            const SLOT& slot = m_slots[index(key)];
+            return slot.m_used && slot.m_key == key ? &slot.m_value : nullptr;
+        }
+        bool find(const KEY& key, float& first, float& second) const {
+            const VALUE* value = find(key);
+            if (value == nullptr) return false;
+            first = value->m_first;
+            second = value->m_second;
+            return true;
+        }
+        void store(const KEY& key, VALUE value) {
+            if (!m_slots) m_slots = std::make_unique<SLOT[]>(N);
+            SLOT& slot = m_slots[index(key)];
+            slot.m_key = key;
+            slot.m_value = std::move(value);
+            slot.m_used = true;
+        }
+        void clear() {
+            if (!m_slots) return;
+            for (std::size_t i = 0; i < N; ++i) m_slots[i] = SLOT();
+        }
+
+      private:
+        static_assert((N & (N - 1)) == 0, "N is a power of two");
+        struct SLOT {
+            KEY m_key;
+            VALUE m_value;
+            bool m_used = false;
+        };
+        static std::size_t index(const KEY& key) { return static_cast<std::size_t>(hash(key)) & (N - 1); }
+        std::unique_ptr<SLOT[]> m_slots;
+    };
+
     // The keys of one pin's points come one after another (a few hundred at
     // most): a thousand slots keep them apart and stay in the first-level
     // cache's neighbourhood.
     static constexpr std::size_t CEFF_SLOTS = std::size_t(1) << 9;
     static constexpr std::size_t NET_SLOTS = std::size_t(1) << 10;
     static constexpr std::size_t TABLE_SLOTS = std::size_t(1) << 10;
-
-    struct CEFF_SLOT {
-        CEFF_KEY m_key;
-        CEFF_VALUE m_value;
-        bool m_used = false;
-    };
-    struct NET_SLOT {
-        NET_KEY m_key;
-        float m_delay = 0.0f;
-        float m_transition = 0.0f;
-        bool m_used = false;
-    };
 
     static std::uint64_t mix(std::uint64_t h, std::uint64_t v) {
         h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
@@ -206,15 +198,8 @@ class DCALC_PROPAGATION_MEMO {
         h = mix(h, key.m_itt);
         return finish(h);
     }
-    static std::size_t index(std::uint64_t h, std::size_t slots) { return static_cast<std::size_t>(h) & (slots - 1); }
 
-    std::unique_ptr<CEFF_SLOT[]> m_ceff;
-    struct TABLE_SLOT {
-        TABLE_KEY m_key;
-        float m_delay = 0.0f;
-        float m_slew = 0.0f;
-        bool m_used = false;
-    };
-    std::unique_ptr<NET_SLOT[]> m_net;
-    std::unique_ptr<TABLE_SLOT[]> m_table;
+    DIRECT_MAP<CEFF_KEY, CEFF_VALUE, CEFF_SLOTS> m_ceff;
+    DIRECT_MAP<NET_KEY, FLOAT_PAIR, NET_SLOTS> m_net;
+    DIRECT_MAP<TABLE_KEY, FLOAT_PAIR, TABLE_SLOTS> m_table;
 };
