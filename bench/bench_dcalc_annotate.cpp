@@ -13,10 +13,10 @@
 //
 // --dump_arcs=FILE writes, instead of timing, every arc that annotate_timing
 // returns over 1 and then 2 corners, in the order returned, each delay as a
-// hexadecimal float, and on blocks of at most 500 instances also with
+// hexadecimal float, and on blocks of at most 2,000 instances also with
 // detailed graphs (their node and arc counts; the graphs of larger blocks
-// are too large to keep): two builds' files are equal exactly when their
-// values are.
+// take too long to build for a quick dump): two builds' files are equal
+// exactly when their values are.
 //
 //     bench_dcalc_annotate [--size=N] [--dump_arcs=FILE]
 
@@ -223,7 +223,7 @@ bool dump_arcs(const std::string& file) {
     std::FILE* out = std::fopen(file.c_str(), "w");
     if (out == nullptr) return false;
     for (const bool detailed : {false, true}) {
-        if (detailed && dd_bench_size(100000) > 500) break;
+        if (detailed && dd_bench_size(100000) > 2000) break;
         for (const int corners : {1, 2}) {
             std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist = make_netlist(*b, corners);
             std::vector<DCALC_TIMING_ARC> arcs;

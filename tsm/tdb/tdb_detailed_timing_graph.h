@@ -187,7 +187,8 @@ class TAPI_DETAILED_TIMING_GRAPH : public PDB_OBJECT {
 
     // ---- joining graphs (tdb_detailed_timing_merge.cpp)
     // Adds the other graph's paths between the same start and end (names must
-    // agree), reusing the common prefix and suffix.
+    // agree), reusing the common prefix and suffix; the result holds exactly
+    // the paths of the two graphs, so its delay is the worse of theirs.
     void merge_paths(const TAPI_DETAILED_TIMING_GRAPH& other);
     // Continues this graph at its end with `other` (this end's name must be
     // other's start name); other's end becomes the end.

@@ -45,6 +45,89 @@ void get_sorted_fanin(std::vector<int>& out, const GRAPH& graph, int node) {
 // A valid node id of `graph` or -1, as the id maps hold them.
 bool in_range(const GRAPH& graph, int node) { return node >= 0 && node < graph.get_num_node_ids(); }
 
+// The arcs into a node (`into`) or out of it, and the node at their other end.
+int first_arc(const GRAPH& graph, int node, bool into) {
+    const auto& pair = graph.get_first_fanout()[node];
+    return into ? pair.m_fanin : pair.m_fanout;
+}
+int next_arc(const GRAPH& graph, int arc, bool into) {
+    const auto& pair = graph.get_next_fanout()[arc];
+    return into ? pair.m_fanin : pair.m_fanout;
+}
+int far_end(const GRAPH& graph, int arc, bool into) {
+    const auto& stored = graph.get_edges()[static_cast<std::size_t>(arc)];
+    return into ? stored.m_source : stored.m_target;
+}
+
+// For every node of a paired with a node of b (`id_map_ab`), whether all the
+// paths from `root` to it (`into`: over the arcs into it; else the paths from
+// it to `root` over the arcs out of it) are the same in both graphs: its arcs
+// on that side pair one to one with equal arcs of its partner, each pair
+// leading to a pair that agrees the same way. The root agrees. Paired nodes
+// are evaluated on demand with an explicit stack; a node met again while it
+// is being evaluated (a loop) does not agree.
+enum AGREEMENT : char { UNKNOWN, OPEN, AGREES, DIFFERS };
+
+bool arcs_pair_up(const GRAPH& ga, int x, const GRAPH& gb, int y, const std::vector<int>& id_map_ab, bool into,
+                  std::vector<int>& b_arcs) {
+    b_arcs.clear();
+    for (int eb = first_arc(gb, y, into); eb != -1; eb = next_arc(gb, eb, into)) b_arcs.push_back(eb);
+    std::size_t count = 0;
+    for (int ea = first_arc(ga, x, into); ea != -1; ea = next_arc(ga, ea, into)) {
+        if (++count > b_arcs.size()) return false;
+        const int partner = id_map_ab[static_cast<std::size_t>(far_end(ga, ea, into))];
+        const auto found = std::find_if(b_arcs.begin(), b_arcs.end(), [&](int eb) {
+            return eb != -1 && far_end(gb, eb, into) == partner &&
+                   arcs_match(ga.get_edge_data_ref(ea), gb.get_edge_data_ref(eb));
+        });
+        if (found == b_arcs.end()) return false;
+        *found = -1;
+    }
+    return count == b_arcs.size();
+}
+
+void find_agreeing_pairs(const GRAPH& ga, const GRAPH& gb, const std::vector<int>& id_map_ab, int root, bool into,
+                         std::vector<AGREEMENT>& state) {
+    state.assign(id_map_ab.size(), UNKNOWN);
+    state[static_cast<std::size_t>(root)] = AGREES;
+    struct FRAME {
+        int node;
+        int arc;
+    };
+    std::vector<FRAME> stack;
+    std::vector<int> b_arcs;
+    for (int v = 0; v < static_cast<int>(id_map_ab.size()); ++v) {
+        if (id_map_ab[static_cast<std::size_t>(v)] == -1 || state[static_cast<std::size_t>(v)] != UNKNOWN) continue;
+        state[static_cast<std::size_t>(v)] = OPEN;
+        stack.push_back({v, first_arc(ga, v, into)});
+        while (!stack.empty()) {
+            FRAME& top = stack.back();
+            AGREEMENT verdict = UNKNOWN;
+            for (; top.arc != -1; top.arc = next_arc(ga, top.arc, into)) {
+                const int u = far_end(ga, top.arc, into);
+                const AGREEMENT seen = state[static_cast<std::size_t>(u)];
+                if (seen == AGREES) continue;
+                if (seen == UNKNOWN && id_map_ab[static_cast<std::size_t>(u)] != -1) break;
+                verdict = DIFFERS;  // unpaired, differing, or on a loop
+                break;
+            }
+            const int node = top.node;
+            if (verdict == UNKNOWN && top.arc != -1) {
+                const int u = far_end(ga, top.arc, into);
+                state[static_cast<std::size_t>(u)] = OPEN;
+                stack.push_back({u, first_arc(ga, u, into)});
+                continue;
+            }
+            if (verdict == UNKNOWN)
+                verdict = arcs_pair_up(ga, node, gb, id_map_ab[static_cast<std::size_t>(node)], id_map_ab, into, b_arcs)
+                              ? AGREES
+                              : DIFFERS;
+            state[static_cast<std::size_t>(node)] = verdict;
+            stack.pop_back();
+        }
+    }
+}
+
 }  // namespace
 
 int TAPI_DETAILED_TIMING_GRAPH::find_or_create_node(INTERNAL_GRAPH& dst, const INTERNAL_GRAPH& src, int node,
@@ -112,7 +195,10 @@ void TAPI_DETAILED_TIMING_GRAPH::merge_paths(const TAPI_DETAILED_TIMING_GRAPH& o
     ga.get_node_ref(a.m_end).union_transitions(gb.get_node_ref(b.m_end));
 
     // Forward from the starts: pair each arc of x with the first equal arc of
-    // y to an equal node.
+    // y to an equal node that is not paired with another node. A graph can
+    // hold several nodes of one name and transitions (merging adds b's
+    // unmatched nodes beside a's), so a node reached again over another arc
+    // may meet a different partner there: that candidate is passed over.
     std::vector<std::pair<int, int>> stack{{a.m_start, b.m_start}};
     while (!stack.empty()) {
         const auto [x, y] = stack.back();
@@ -121,6 +207,9 @@ void TAPI_DETAILED_TIMING_GRAPH::merge_paths(const TAPI_DETAILED_TIMING_GRAPH& o
             const int ta = ga.get_edges()[static_cast<std::size_t>(ea)].m_target;
             for (int eb = gb.get_first_fanout()[y].m_fanout; eb != -1; eb = gb.get_next_fanout()[eb].m_fanout) {
                 const int tb = gb.get_edges()[static_cast<std::size_t>(eb)].m_target;
+                const int paired_b = id_map_ba[static_cast<std::size_t>(tb)];
+                const int paired_a = id_map_ab[static_cast<std::size_t>(ta)];
+                if ((paired_b != -1 && paired_b != ta) || (paired_a != -1 && paired_a != tb)) continue;
                 if (!nodes_match(ga, ta, gb, tb) || !arcs_match(ga.get_edge_data_ref(ea), gb.get_edge_data_ref(eb)))
                     continue;
                 matched[static_cast<std::size_t>(eb)] = true;
@@ -161,6 +250,34 @@ void TAPI_DETAILED_TIMING_GRAPH::merge_paths(const TAPI_DETAILED_TIMING_GRAPH& o
                 }
                 break;
             }
+        }
+    }
+
+    // Keep the pairs whose paths from the start, or whose paths to the end,
+    // agree in both graphs. Joining two nodes that agree in neither way lets
+    // a's paths into the node go on along b's paths out of it (and b's along
+    // a's): paths that neither graph holds, whose delays can pass both
+    // graphs' worst. Dropping such a pair leaves the agreement of the others
+    // as it is (a pair agrees only over pairs that agree the same way); b's
+    // arcs at a dropped node are copied.
+    std::vector<AGREEMENT> from_start;
+    std::vector<AGREEMENT> to_end;
+    find_agreeing_pairs(ga, gb, id_map_ab, a.m_start, true, from_start);
+    find_agreeing_pairs(ga, gb, id_map_ab, a.m_end, false, to_end);
+    bool dropped = false;
+    for (std::size_t v = 0; v < id_map_ab.size(); ++v) {
+        if (id_map_ab[v] == -1 || from_start[v] == AGREES || to_end[v] == AGREES) continue;
+        id_map_ba[static_cast<std::size_t>(id_map_ab[v])] = -1;
+        id_map_ab[v] = -1;
+        dropped = true;
+    }
+    if (dropped) {
+        for (int eb = 0; eb < gb.get_num_edge_slots(); ++eb) {
+            if (!matched[static_cast<std::size_t>(eb)]) continue;
+            const auto& stored = gb.get_edges()[static_cast<std::size_t>(eb)];
+            if (id_map_ba[static_cast<std::size_t>(stored.m_source)] == -1 ||
+                id_map_ba[static_cast<std::size_t>(stored.m_target)] == -1)
+                matched[static_cast<std::size_t>(eb)] = false;
         }
     }
 

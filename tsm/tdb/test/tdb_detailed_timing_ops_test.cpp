@@ -3,6 +3,7 @@
 // shared tails and sorting; critical paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <limits>
@@ -342,6 +343,78 @@ TEST(TdbDetailedTimingMerge, MergeReusesCommonPrefixAndSuffix) {
     auto a = BUILDER::chain({"s", "e"}, {one});
     TDB_EXPECT_INTERNAL_ERROR(a.merge_paths(BUILDER::chain({"x", "e"}, {one})),
                               "node mismatch in  detailed timing graph merge: s != x");
+}
+
+// Merging keeps exactly the paths of the two graphs: a node of a is joined to
+// a node of b only where their paths from the start, or their paths to the
+// end, are the same in both, so the merged graph's delay is the worse of the
+// two graphs' own and never that of a path neither holds.
+TEST(TdbDetailedTimingMerge, MergeAddsNoPathThatNeitherGraphHolds) {
+    // Arc delays in picoseconds (maximum rise); "t'" is a second node named
+    // "t" with the same transitions.
+    struct ARC {
+        const char* from;
+        const char* to;
+        float ps;
+    };
+    struct CASE {
+        const char* what;
+        std::vector<ARC> a;
+        std::vector<ARC> b;
+        float worst_ps;  // the worse of the two graphs' own delays
+        std::size_t nodes;
+        int arcs;
+    };
+    const std::vector<CASE> cases = {
+        // b holds two nodes "t" where a has one: the forward walk pairs a's t
+        // with b's second t (over x2) and then meets b's first t over x1.
+        // Joining either would run x1's 10 ps into t'->e's 5 ps (15 ps).
+        {"two nodes of one name in b",
+         {{"s", "x1", 5}, {"s", "x2", 1}, {"x1", "t", 5}, {"x2", "t", 1}, {"t", "e", 1}},
+         {{"s", "x1", 5}, {"s", "x2", 1}, {"x1", "t", 5}, {"x2", "t'", 1}, {"t", "e", 1}, {"t'", "e", 5}},
+         11,
+         7,
+         9},
+        // t is reached over x in both graphs, but a enters it from q too and
+        // b leaves it towards r: joining them would add s-q-t-r-e (20 ps).
+        {"other arcs into and out of the joined node",
+         {{"s", "x", 1}, {"s", "q", 5}, {"x", "t", 1}, {"q", "t", 5}, {"t", "e", 1}},
+         {{"s", "x", 1}, {"x", "t", 1}, {"t", "r", 5}, {"r", "e", 5}},
+         12,
+         7,
+         8},
+    };
+    const auto build = [](const std::vector<ARC>& arcs) {
+        BUILDER b;
+        std::vector<std::pair<std::string, int>> ids;
+        const auto id = [&](const std::string& name) {
+            for (const auto& [n, i] : ids)
+                if (n == name) return i;
+            ids.emplace_back(name, b.node(name.substr(0, name.find('\''))));
+            return ids.back().second;
+        };
+        id("s");
+        for (const ARC& arc : arcs) {
+            if (std::string(arc.to) != "e") id(arc.to);
+        }
+        const int end = id("e");
+        for (const ARC& arc : arcs) b.arc(id(arc.from), id(arc.to), {{RR, arc.ps * 1e-12f}});
+        b.g.make_writable().m_end = end;
+        return b.g;
+    };
+    for (const CASE& c : cases) {
+        auto a = build(c.a);
+        const auto b = build(c.b);
+        EXPECT_FLOAT_EQ(std::max(total(a)[RR], total(b)[RR]), c.worst_ps * 1e-12f) << c.what;
+        a.merge_paths(b);
+        EXPECT_FLOAT_EQ(total(a)[RR], c.worst_ps * 1e-12f) << c.what;
+        EXPECT_EQ(live_names(a).size(), c.nodes) << c.what;
+        EXPECT_EQ(live_arcs(a), c.arcs) << c.what;
+        // Merging b once more adds no path either.
+        const DELAYS merged = total(a);
+        a.merge_paths(b);
+        EXPECT_EQ(total(a), merged) << c.what;
+    }
 }
 
 TEST(TdbDetailedTimingMerge, AppendAndPrependJoinEndToStart) {
