@@ -602,6 +602,18 @@ bool same_name(const DCALC_LIBERTY_KEY_VALUE& kv, const char* name) {
     return key[0] == name[0] && std::strcmp(key, name) == 0;
 }
 
+// Whether `kv` contradicts `first`, an earlier value of the same name: both
+// are numbers and differ by more than a relative 1e-5 (other texts that
+// differ are taken as they come); `error` then says so.
+bool contradicts(const DCALC_LIBERTY_KEY_VALUE& first, const DCALC_LIBERTY_KEY_VALUE& kv, std::string& error) {
+    if (same_text(kv.m_value, first.m_value) || kv.m_value->get_type() != 1 || first.m_value->get_type() != 1 ||
+        compare_relative(first.m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) == 0)
+        return false;
+    error = "Found multiple string values: " + first.m_value->get_string() + " " + kv.m_value->get_string() +
+            " for key: " + first.m_key->get_string();
+    return true;
+}
+
 // Fills a new entry with the attributes of `name`, in order.
 void gather(const DCALC_LIBERTY_ARRAY<DCALC_LIBERTY_KEY_VALUE>& key_values, const char* name,
             DCALC_LIBERTY_LEAF_STRING& entry) {
@@ -677,15 +689,8 @@ bool DCALC_LIBERTY_LEAF_STRING::find_only_leaf(DCALC_LIBERTY_KEY_VALUE& out, std
         return false;
     }
     const DCALC_LIBERTY_KEY_VALUE& first = m_key_values.front();
-    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values) {
-        if (same_text(kv.m_value, first.m_value)) continue;
-        if (kv.m_value->get_type() == 1 && first.m_value->get_type() == 1 &&
-            compare_relative(first.m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0) {
-            error = "Found multiple string values: " + first.m_value->get_string() + " " + kv.m_value->get_string() +
-                    " for key: " + first.m_key->get_string();
-            return false;
-        }
-    }
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : m_key_values)
+        if (contradicts(first, kv, error)) return false;
     out = first;
     return true;
 }
@@ -707,12 +712,8 @@ const DCALC_LIBERTY_KEY_VALUE& DCALC_LIBERTY_LEAF_STRING::get_only_value(const c
             first = &kv;
             continue;
         }
-        if (same_text(kv.m_value, first->m_value)) continue;
-        if (kv.m_value->get_type() == 1 && first->m_value->get_type() == 1 &&
-            compare_relative(first->m_value->get_float_value(0), kv.m_value->get_float_value(0), 1e-5) != 0) {
-            DCALC_FAIL("Found multiple string values: " + first->m_value->get_string() + " " +
-                       kv.m_value->get_string() + " for key: " + first->m_key->get_string());
-        }
+        std::string error;
+        if (contradicts(*first, kv, error)) DCALC_FAIL(error);
     }
     if (first == nullptr) DCALC_FAIL("No matching string value was found");
     return *first;
