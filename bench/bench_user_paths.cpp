@@ -245,17 +245,11 @@ void BM_json_loads(benchmark::State& state) {
 
 // ---------------------------------------------------------------- forked children
 
-struct FORKED_RUN {
-    bool ok = false;
-    double seconds = 0;
-    double cpu_seconds = 0;  // its user and system time: on a busy machine, steadier than the wall time
-    double peak_bytes = 0;   // ru_maxrss of the child
-};
-
 // `work` in a forked child that then ends (nothing is freed at its end): its
-// wall time and peak resident size; not ok when it threw or did not exit 0.
-FORKED_RUN run_forked(std::function<void()> const& work) {
-    FORKED_RUN run;
+// wall time, peak resident size and processor time; its exit code is 1 when
+// `work` threw (no output is collected).
+DD_CHILD_RUN run_forked(std::function<void()> const& work) {
+    DD_CHILD_RUN run;
     auto const start = std::chrono::steady_clock::now();
     pid_t const pid = ::fork();
     if (pid == 0) {
@@ -268,15 +262,7 @@ FORKED_RUN run_forked(std::function<void()> const& work) {
         std::fflush(nullptr);
         _exit(code);
     }
-    int status = 0;
-    struct rusage usage {};
-    while (pid > 0 && ::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-    }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    run.peak_bytes = double(usage.ru_maxrss) * 1024.0;
-    run.ok = pid > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (pid > 0) dd_wait_child(pid, start, run);
     return run;
 }
 
@@ -301,8 +287,8 @@ MAP_FILE const& map_file(std::size_t kib) {
 }
 
 // read_json's row of each size, for the command's ratios.
-std::map<std::size_t, FORKED_RUN>& read_json_rows() {
-    static std::map<std::size_t, FORKED_RUN> s_rows;
+std::map<std::size_t, DD_CHILD_RUN>& read_json_rows() {
+    static std::map<std::size_t, DD_CHILD_RUN> s_rows;
     return s_rows;
 }
 
@@ -310,17 +296,18 @@ void BM_read_json(benchmark::State& state) {
     auto const kib = std::size_t(state.range(0));
     MAP_FILE const& file = map_file(kib);
     for (auto _ : state) {
-        FORKED_RUN const run = run_forked([&] {
+        DD_CHILD_RUN const run = run_forked([&] {
             boost::property_tree::ptree tree;
             boost::property_tree::read_json(file.path, tree);
             benchmark::DoNotOptimize(tree.size());
         });
-        if (!run.ok) {
+        if (run.m_exit_code != 0) {
             state.SkipWithError("the reading child failed");
             return;
         }
         read_json_rows()[kib] = run;
-        dd_user_path_row(state, "read_json", double(file.bytes), run.seconds, run.peak_bytes, run.cpu_seconds);
+        dd_user_path_row(state, "read_json", double(file.bytes), run.m_wall_seconds, run.m_peak_bytes,
+                         run.m_cpu_seconds);
     }
 }
 
@@ -329,7 +316,7 @@ void BM_read_ip_info_file(benchmark::State& state) {
     MAP_FILE const& file = map_file(kib);
     std::string const output = (scratch() / ("map_" + std::to_string(kib) + "_atom2bcm_map")).string();
     for (auto _ : state) {
-        FORKED_RUN const run = run_forked([&] {
+        DD_CHILD_RUN const run = run_forked([&] {
             msg_set_stderr_echo(false);
             U2B2_GENERIC::DATABASE_IMPL_IOSS db;
             db.read_from_json(file.path);
@@ -341,19 +328,23 @@ void BM_read_ip_info_file(benchmark::State& state) {
                           static_cast<const void*>(&db), 0, 9, static_cast<CLW_COMPRESSION_TYPE>(0));
             archive.close();
         });
-        if (!run.ok) {
+        if (run.m_exit_code != 0) {
             state.SkipWithError("the reading child failed");
             return;
         }
-        dd_user_path_row(state, "read_ip_info_file", double(file.bytes), run.seconds, run.peak_bytes, run.cpu_seconds);
+        dd_user_path_row(state, "read_ip_info_file", double(file.bytes), run.m_wall_seconds, run.m_peak_bytes,
+                         run.m_cpu_seconds);
         auto const baseline = read_json_rows().find(kib);
-        if (baseline != read_json_rows().end() && baseline->second.seconds > 0 && baseline->second.peak_bytes > 0) {
-            state.counters["time_x"] = run.seconds / baseline->second.seconds;
-            state.counters["peak_x"] = run.peak_bytes / baseline->second.peak_bytes;
-            double const cpu_x = baseline->second.cpu_seconds > 0 ? run.cpu_seconds / baseline->second.cpu_seconds : 0;
+        if (baseline != read_json_rows().end() && baseline->second.m_wall_seconds > 0 &&
+            baseline->second.m_peak_bytes > 0) {
+            state.counters["time_x"] = run.m_wall_seconds / baseline->second.m_wall_seconds;
+            state.counters["peak_x"] = run.m_peak_bytes / baseline->second.m_peak_bytes;
+            double const cpu_x =
+                baseline->second.m_cpu_seconds > 0 ? run.m_cpu_seconds / baseline->second.m_cpu_seconds : 0;
             state.counters["cpu_x"] = cpu_x;
-            std::printf("    over read_json: time %.2fx cpu %.2fx peak %.2fx\n", run.seconds / baseline->second.seconds,
-                        cpu_x, run.peak_bytes / baseline->second.peak_bytes);
+            std::printf("    over read_json: time %.2fx cpu %.2fx peak %.2fx\n",
+                        run.m_wall_seconds / baseline->second.m_wall_seconds, cpu_x,
+                        run.m_peak_bytes / baseline->second.m_peak_bytes);
         }
     }
     std::error_code error;
@@ -367,7 +358,7 @@ void BM_rba_read(benchmark::State& state) {
     fs::path const file = scratch() / ("functional_" + std::to_string(lines) + ".rba");
     bench_write_rba(file, lines);
     for (auto _ : state) {
-        FORKED_RUN const run = run_forked([&] {
+        DD_CHILD_RUN const run = run_forked([&] {
             ASMMDB_PARSE_RBA_FACTORY rba;
             std::unique_ptr<ASMMDB_IPARSE> reader(rba.create_parser_rba_functional());
             std::unique_ptr<ASMMDB_ITYPE_FACTORY> factory(asmmdb_create_type_factory());
@@ -376,11 +367,11 @@ void BM_rba_read(benchmark::State& state) {
             control.set_parse_listener(factory->get_parse_listener_cstr());
             control.execute();
         });
-        if (!run.ok) {
+        if (run.m_exit_code != 0) {
             state.SkipWithError("the reading child failed");
             return;
         }
-        dd_user_path_row(state, "rba_read", double(lines), run.seconds, run.peak_bytes, run.cpu_seconds);
+        dd_user_path_row(state, "rba_read", double(lines), run.m_wall_seconds, run.m_peak_bytes, run.m_cpu_seconds);
     }
     std::error_code error;
     fs::remove(file, error);

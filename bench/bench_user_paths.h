@@ -49,6 +49,22 @@ struct DD_CHILD_RUN {
     std::string m_output;      // its standard output and error together
 };
 
+// Waits for the child `pid`, started at `start`, and records in `run` its
+// wall time, peak resident size and processor time (from wait4) and how it
+// ended.
+inline void dd_wait_child(pid_t pid, std::chrono::steady_clock::time_point start, DD_CHILD_RUN& run) {
+    int status = 0;
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    run.m_wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.m_peak_bytes = double(usage.ru_maxrss) * 1024.0;
+    run.m_cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    if (WIFEXITED(status)) run.m_exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) run.m_signal = WTERMSIG(status);
+}
+
 // Runs `argv` (argv[0] looked up on PATH when it has no "/") in `dir` (the
 // current folder when empty) with `environment` added, its input from
 // /dev/null and its output collected, and waits for it.
@@ -76,16 +92,7 @@ inline DD_CHILD_RUN dd_run_child(std::vector<std::string> const& argv,
         _exit(127);
     }
     if (pid > 0) {
-        int status = 0;
-        struct rusage usage {};
-        while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-        }
-        run.m_wall_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.m_peak_bytes = double(usage.ru_maxrss) * 1024.0;
-        run.m_cpu_seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-        if (WIFEXITED(status)) run.m_exit_code = WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) run.m_signal = WTERMSIG(status);
+        dd_wait_child(pid, start, run);
         ::lseek(output, 0, SEEK_SET);
         char buffer[65536];
         for (ssize_t n; (n = ::read(output, buffer, sizeof buffer)) > 0;) run.m_output.append(buffer, std::size_t(n));

@@ -50,15 +50,11 @@ const DYGR_ROUTE_INFO* checked_route_info() {
 
 // A line that is a decimal integer (optional sign) fitting 32 signed bits.
 bool parse_decimal_id(const std::string& line, std::int32_t& id) {
-    std::size_t pos = (line[0] == '+' || line[0] == '-') ? 1 : 0;
-    if (pos == line.size()) return false;
-    for (std::size_t i = pos; i < line.size(); ++i) {
-        if (line[i] < '0' || line[i] > '9') return false;
-    }
-    const GEN_NUMBER<long long> number = gen_parse_number<long long>(line, gen_number_rules_strtol());
-    const long long value = number.m_value;
-    if (!number.ok() || number.m_used != line.size() || value < INT32_MIN || value > INT32_MAX) return false;
-    id = static_cast<std::int32_t>(value);
+    GEN_NUMBER_RULES rules;
+    rules.m_plus = true;
+    const GEN_NUMBER<std::int32_t> number = gen_parse_number<std::int32_t>(line, rules);
+    if (!number.ok()) return false;
+    id = number.m_value;
     return true;
 }
 

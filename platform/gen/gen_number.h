@@ -163,10 +163,13 @@ GEN_NUMBER<T> gen_parse_number(std::string_view text, const GEN_NUMBER_RULES& ru
         T magnitude{};
         bool hex = false;
         std::from_chars_result r{first, std::errc::invalid_argument};
-        if (rules.m_hex_float && last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
+        // After "0x" a hexadecimal digit or point, not from_chars' sign,
+        // infinity or NaN, which strtod does not take there.
+        if (rules.m_hex_float && last - first >= 3 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
+            (digit_value(first[2]) < 16 || first[2] == '.')) {
             r = std::from_chars(first + 2, last, magnitude, std::chars_format::hex);
             hex = r.ec != std::errc::invalid_argument;
-            // "0x" and no hexadecimal digits: the number is the "0".
+            // "0x." and no hexadecimal digits: the number is the "0".
             if (!hex) r = std::from_chars(first, first + 1, magnitude);
         } else if (first != last && first[0] != '-' && first[0] != '+') {
             r = std::from_chars(first, last, magnitude);
