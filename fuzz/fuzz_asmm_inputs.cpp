@@ -6,8 +6,8 @@
 // by the DBCM reader), the rest is the input. A refusal is a read error (a
 // configuration device that cannot be read, a code without a meaning, a text
 // that the decoders of devprog.json and of the SOF description refuse, an
-// event the model's checks refuse); an accepted input's factory is printed whole. The configuration model keeps
-// every device it reads until exit.
+// event the model's checks refuse); an accepted input's factory is printed
+// whole. The configuration model keeps every device it reads until exit.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>

@@ -5,8 +5,7 @@
 // bits), the rest is the text. A refusal is a read error (a text that is no
 // description, a value without a block event, a chain entry outside its
 // list, an event the model's checks refuse) or a checked access's
-// std::out_of_range; an
-// accepted text's factory is printed whole.
+// std::out_of_range; an accepted text's factory is printed whole.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

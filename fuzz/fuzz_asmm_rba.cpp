@@ -5,8 +5,7 @@
 // name-to-symbol adapter into the builder, bracketed as a parse control
 // brackets a run. A refusal is a false answer or a read error (a rule of the
 // format, an event the model's checks refuse) or a checked access's
-// std::out_of_range; an
-// accepted file's factory is printed whole.
+// std::out_of_range; an accepted file's factory is printed whole.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -5,8 +5,8 @@
 // a ".ddb" archive that the harness writes around the bytes and replays the
 // same way. A refusal is a read error (every failure of the stream's
 // readers is one, a damaged archive included, and so is an event the model's
-// checks refuse) or a checked access's std::out_of_range; an accepted stream's factory is printed whole and
-// destroyed.
+// checks refuse) or a checked access's std::out_of_range; an accepted
+// stream's factory is printed whole and destroyed.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -2,7 +2,8 @@
 //
 // A refusal is a read error (an attribute element of the wrong shape, a bad
 // index, a gap in the register-RAM indexes, an event the model's checks
-// refuse); markup errors only make the reader answer false. An accepted text's factory is printed whole.
+// refuse); markup errors only make the reader answer false. An accepted
+// text's factory is printed whole.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
