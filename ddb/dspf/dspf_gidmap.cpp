@@ -8,6 +8,7 @@
 
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_circuit.h"
+#include "ddb/dspf/dspf_lookup_by_node.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_md5.h"
 #include "platform/dev/dmgr_utility.h"
@@ -182,29 +183,9 @@ unsigned DSPF_GIDMAP::get_raw_physical_id_slow(unsigned gid) const {
     if (!m_physical_ids.empty()) dspf_refuse_record(this, "m_physical_ids.empty()", DSPF_SOURCE_UNIT);
     if (m_lookup_by_node.empty()) dspf_refuse_record(this, "bad dspf_gidmap", DSPF_SOURCE_UNIT);
     UDM_ROUTING::NODE const node(*dspf_cached_routing_graph(), gid & 0x7FFFFFFFu);
-    // The four-level walk of the lookup form (LOOKUP_FACTORY::lookup), each
-    // position checked against its table: a position past it is a damaged
-    // map.
-    if (!node.is_valid()) return s_invalid;
-    LOOKUP_FACTORY::ENTRY const* const entries = m_lookup_by_node.m_entries.data();
-    std::uint64_t const entry_count = m_lookup_by_node.m_entries.size();
-    auto const entry = [&](std::uint64_t position) {
-        if (position >= entry_count) [[unlikely]]
-            dspf_refuse_record(this, "position < m_entries.size()", DSPF_SOURCE_UNIT);
-        return entries[position];
-    };
-    LOOKUP_FACTORY::ENTRY const e0 = entry(std::uint64_t{node.get_x()} + m_lookup_by_node.m_x_start);
-    if (e0.first == s_invalid) return s_invalid;
-    LOOKUP_FACTORY::ENTRY const e1 = entry(static_cast<std::uint32_t>(node.get_y() + e0.second));
-    if (e1.first == s_invalid) return s_invalid;
-    LOOKUP_FACTORY::ENTRY const e2 = entry(static_cast<std::uint32_t>(node.get_key() + e1.second));
-    if (e2.first == s_invalid) return s_invalid;
-    std::uint32_t const position = node.get_leaf() + e2.second;
-    if (position >= m_lookup_by_node.m_values.size()) [[unlikely]]
-        dspf_refuse_record(this, "position < m_values.size()", DSPF_SOURCE_UNIT);
-    std::uint32_t const v = m_lookup_by_node.m_values.data()[position];
-    if (v == s_invalid) return s_invalid;
-    return v + e0.first + e1.first + e2.first;
+    // A position past its table is a damaged map.
+    return dspf_lookup_by_node(node, m_lookup_by_node,
+                               [this](char const* what) { dspf_refuse_record(this, what, DSPF_SOURCE_UNIT); });
 }
 
 void DSPF_GIDMAP::fail_old_to_new_index() const {

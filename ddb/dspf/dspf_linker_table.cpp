@@ -6,6 +6,7 @@
 
 #include "ddb/dspf/dspf_check.h"
 #include "ddb/dspf/dspf_delay_pdb.h"
+#include "ddb/dspf/dspf_lookup_by_node.h"
 #include "ddb/dspf/dspf_read_error.h"
 #include "ktl/ktl_sparse_vector_pdb.h"
 #include "platform/dev/dmgr_utility.h"
@@ -54,36 +55,14 @@ const UDM_ROUTING::GRAPH* DSPF_LINKER_TABLE::graph() {
 
 unsigned DSPF_LINKER_TABLE::lookup_by_node(unsigned gid) const {
     DSPF_CHECK(has_node_form(), "!m_lookup_by_node.empty()");
-    using FACTORY = UDM_ROUTING::LOOKUP_BY_NODE_FACTORY<unsigned>;
     const UDM_ROUTING::NODE node(*graph(), gid & 0x7FFFFFFFu);
-    if (!node.is_valid()) return FACTORY::INVALID;
-    // The four-level walk of the node form (FACTORY::lookup), each position
-    // checked against its table: a position past it is a table of a read
-    // archive that does not fit the device (its read error, naming the
-    // archive), or a broken conversion.
-    const auto refuse = [this](const char* what) {
+    // A position past its table is a table of a read archive that does not
+    // fit the device (its read error, naming the archive), or a broken
+    // conversion.
+    return dspf_lookup_by_node(node, m_lookup_by_node, [this](const char* what) {
         if (!m_file_name.empty()) dspf_archive_failed(m_file_name, what);
         DSPF_FAIL(what);
-    };
-    const FACTORY::ENTRY* const entries = m_lookup_by_node.m_entries.data();
-    const std::uint64_t entry_count = m_lookup_by_node.m_entries.size();
-    const auto entry = [&](std::uint64_t position) {
-        if (position >= entry_count) [[unlikely]]
-            refuse("position < m_entries.size()");
-        return entries[position];
-    };
-    const FACTORY::ENTRY e0 = entry(std::uint64_t{node.get_x()} + m_lookup_by_node.m_x_start);
-    if (e0.first == FACTORY::INVALID) return FACTORY::INVALID;
-    const FACTORY::ENTRY e1 = entry(static_cast<std::uint32_t>(node.get_y() + e0.second));
-    if (e1.first == FACTORY::INVALID) return FACTORY::INVALID;
-    const FACTORY::ENTRY e2 = entry(static_cast<std::uint32_t>(node.get_key() + e1.second));
-    if (e2.first == FACTORY::INVALID) return FACTORY::INVALID;
-    const std::uint32_t position = node.get_leaf() + e2.second;
-    if (position >= m_lookup_by_node.m_values.size()) [[unlikely]]
-        refuse("position < m_values.size()");
-    const std::uint32_t v = m_lookup_by_node.m_values[position];
-    if (v == FACTORY::INVALID) return FACTORY::INVALID;
-    return v + e0.first + e1.first + e2.first;
+    });
 }
 
 void DSPF_LINKER_TABLE::convert_dspf_linker_table_to_udm_trg() {

@@ -206,6 +206,9 @@ class DSPF_WIRE_INFO {
     // The same into `result` (cleared first), reusing its storage.
     void get_resistors(DSPF_RC_DATA const& rc_data, int temperature, std::vector<KSPC_RESISTOR>& result) const;
     double get_default_load_cap() const;
+    // The stored name of the internal buffer `gid`; a gid without one is the
+    // read error "Could not load database: <file> (Internal buffer GID not
+    // found.)" of a mapped file, else the internal error of that text.
     void get_internal_buffer_string_representation(unsigned gid, std::string& name) const;
 
     // The listings and reports below follow a stored id, offset or index of

@@ -86,7 +86,10 @@ void md5_word(KTL_MD5& md5, unsigned word) {
 
 void DSPF_WIRE_INFO::get_internal_buffer_string_representation(unsigned gid, std::string& name) const {
     auto const found = m_reverse_internal_buffer_gid_hash.find(gid);
-    DSPF_CHECK(found != m_reverse_internal_buffer_gid_hash.end(), "Internal buffer GID not found.");
+    // In a mapped file, a gid listed as an internal buffer without a stored
+    // name is a damaged file.
+    if (found == m_reverse_internal_buffer_gid_hash.end()) [[unlikely]]
+        dspf_refuse_record(&m_reverse_internal_buffer_gid_hash, "Internal buffer GID not found.", DSPF_SOURCE_UNIT);
     name.assign(found->second.data(), found->second.size());
 }
 
@@ -158,11 +161,6 @@ void DSPF_WIRE_INFO::dump_list_of_names_for_all_wires_in_dspf(DSPF_ROUTE_INFO_MA
     get_vector_of_all_internal_gids_in_dspf(gids);
     std::string name;
     for (unsigned const gid : gids) {
-        // A circuit listed for an internal gid without a stored name is a
-        // damaged file.
-        if (!is_internal_buffer_gid(*this, gid)) [[unlikely]]
-            dspf_refuse_record(&m_internal_gid_to_dspf_circuit_index_vector, "Internal buffer GID not found.",
-                               DSPF_SOURCE_UNIT);
         get_internal_buffer_string_representation(gid, name);
         out << gid << ": " << name << '\n';
     }
