@@ -223,13 +223,14 @@ void DCALC_TIMING_WIRE_BUILDER::add_rc_network(const DCALC_TIMING_WIRE_BUILDER& 
     }
     // The other builder's names in the order its table walk gives them, each
     // renamed "name~k" on a clash; from here on names are found by the index
-    // (the merged nodes are named out of id order).
+    // (the merged nodes are named out of id order), built at the first merge
+    // and grown by name_node after it.
     if (m_name_order.empty()) {
         m_name_order.resize(static_cast<std::size_t>(offset));
         for (int i = 0; i < offset; ++i) m_name_order[static_cast<std::size_t>(i)] = i;
     }
     m_node_names.resize(m_nodes.size());
-    build_name_index();
+    if (m_name_index.empty()) build_name_index();
     for (const auto& [name, id] : other.get_node_names()) {
         std::string new_name = name;
         for (int k = 1; get_node_id(new_name) != DCALC_TIMING_NET_NODE_ILLEGAL_ID; ++k)

@@ -30,6 +30,7 @@
 
 #include "ddb/dcalc/dcalc_timing_data.h"
 #include "ddb/dcalc/dcalc_timing_point.h"
+#include "platform/gen/gen_hash_mix.h"
 #include "tsm/tdb/tdb_shared_ptr.h"
 
 class DCALC_TIMING_DELAY_DATA;
@@ -166,28 +167,20 @@ class DCALC_PROPAGATION_MEMO {
         h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
         return h;
     }
-    static std::uint64_t finish(std::uint64_t h) {
-        h ^= h >> 33;
-        h *= 0xff51afd7ed558ccdull;
-        h ^= h >> 33;
-        h *= 0xc4ceb9fe1a85ec53ull;
-        h ^= h >> 33;
-        return h;
-    }
     static std::uint64_t hash(const CEFF_KEY& key) {
         std::uint64_t h = static_cast<std::uint32_t>(key.m_pin);
         h = mix(h, static_cast<std::uint32_t>(key.m_corner));
         h = mix(h, static_cast<std::uint32_t>(key.m_unateness));
         for (const std::uint32_t v : key.m_itt) h = mix(h, v);
         h = mix(h, reinterpret_cast<std::uintptr_t>(key.m_arc));
-        return finish(h);
+        return gen_mix64(h);
     }
     static std::uint64_t hash(const TABLE_KEY& key) {
         std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.m_data);
         h = mix(h, static_cast<std::uint32_t>(key.m_min_max * 2 + key.m_wave));
         h = mix(h, key.m_itt);
         h = mix(h, key.m_load);
-        return finish(h);
+        return gen_mix64(h);
     }
     static std::uint64_t hash(const NET_KEY& key) {
         std::uint64_t h = static_cast<std::uint32_t>(key.m_net);
@@ -196,7 +189,7 @@ class DCALC_PROPAGATION_MEMO {
         h = mix(h, static_cast<std::uint32_t>(key.m_corner));
         h = mix(h, static_cast<std::uint32_t>(key.m_slot));
         h = mix(h, key.m_itt);
-        return finish(h);
+        return gen_mix64(h);
     }
 
     DIRECT_MAP<CEFF_KEY, CEFF_VALUE, CEFF_SLOTS> m_ceff;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "platform/gen/gen_hash_mix.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace DTRAIT {
@@ -20,24 +21,15 @@ std::string kind_name(TYPE_ENUM kind) {
     return index < TYPE_ENUM_COUNT ? s_names[index] : "kind " + std::to_string(index);
 }
 
-// Object keys are addresses: mix all bits before picking a shard or bucket.
-std::uint64_t mix(std::uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdull;
-    x ^= x >> 33;
-    x *= 0xc4ceb9fe1a85ec53ull;
-    x ^= x >> 33;
-    return x;
-}
-
 struct OBJECT_KEY {
     std::uint64_t object;
     std::uint32_t class_id;
     bool operator==(const OBJECT_KEY&) const = default;
 };
 
+// Object keys are addresses: mix all bits before picking a shard or bucket.
 // The top bits pick the shard, the low bits the slot inside it.
-std::uint64_t hash_of(const OBJECT_KEY& key) { return mix(key.object ^ (std::uint64_t{key.class_id} << 56)); }
+std::uint64_t hash_of(const OBJECT_KEY& key) { return gen_mix64(key.object ^ (std::uint64_t{key.class_id} << 56)); }
 
 struct STORED_VALUE {
     std::uint64_t definition_id;
