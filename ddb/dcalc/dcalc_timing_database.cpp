@@ -632,16 +632,23 @@ bool DCALC_TIMING_DATABASE::save_to_txt(const char* path) const {
     return true;
 }
 
-void DCALC_TIMING_DATABASE::load_corner_data(const DCALC_NETLIST_PARSER& records,
-                                             std::vector<const CORNER*>& corners) const {
+void DCALC_TIMING_DATABASE::load_corner_data(const DCALC_NETLIST_PARSER& records, std::vector<const CORNER*>& corners,
+                                             const std::string& file) const {
     KTL_HASH_SET_LITE<DCALC_TIMING_BLOCK_CORNER_KEY, DCALC_TIMING_BLOCK_CORNER_KEY> resolved;
-    for (const RECORD& f : records.get_data("CORNER")) {
-        if (f.size() < 7) DCALC_FAIL("Invalid file format for type (CORNER)");
+    const auto data = records.get_data("CORNER");
+    const auto lines = records.get_lines("CORNER");
+    std::vector<const CORNER*> found;  // handed out only when every record resolves
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        const RECORD& f = data[i];
+        const int line = i < lines.size() ? lines[i] : 0;
+        if (f.size() < 7) dcalc_read_failed(file, line, "Invalid file format for type (CORNER)");
         const DCALC_TIMING_BLOCK_CORNER_KEY key = key_of_fields(f, KSYM::get(bcm_namespace(), f[4]));
         if (resolved.exists(key)) continue;
         const CORNER* corner = get_corner(key);
-        if (corner == nullptr) DCALC_FAIL(ZOLTRA::fmt_sprintf("Corner not found: %s", key.get_scaling_key()));
+        if (corner == nullptr)
+            dcalc_read_failed(file, line, ZOLTRA::fmt_sprintf("Corner not found: %s", key.get_scaling_key()));
         resolved.insert(key);
-        corners.push_back(corner);
+        found.push_back(corner);
     }
+    corners.insert(corners.end(), found.begin(), found.end());
 }

@@ -194,11 +194,15 @@ class DCALC_TIMING_DATABASE : public PDB_OBJECT {
     // Writes the corner listing; true (the record store reports a file it
     // cannot write).
     bool save_to_txt(const char* path) const;
-    // Appends the corner of every distinct CORNER record of a netlist file, in
-    // record order, found as get_corner finds it. A record of fewer than seven
-    // fields is the internal error "Invalid file format for type (CORNER)", a
-    // corner the database lacks "Corner not found: <scaling key>".
-    void load_corner_data(const DCALC_NETLIST_PARSER& records, std::vector<const CORNER*>& corners) const;
+    // Appends the corner of every distinct CORNER record of the netlist file
+    // `file`, in record order, found as get_corner finds it. The records come
+    // from the user's file, so a record of fewer than seven fields ("Invalid
+    // file format for type (CORNER)") or a corner the database lacks ("Corner
+    // not found: <scaling key>") is the file's read error at the record's
+    // line (dcalc_read_failed), not a fault of the system; nothing is then
+    // appended.
+    void load_corner_data(const DCALC_NETLIST_PARSER& records, std::vector<const CORNER*>& corners,
+                          const std::string& file) const;
 
     // ---- lookups (dcalc_timing_database.cpp): the exact key, then its wildcard
     const CORNER* get_corner(const DCALC_TIMING_BLOCK_CORNER_KEY& key) const;

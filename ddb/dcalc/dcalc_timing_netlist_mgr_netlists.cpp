@@ -139,7 +139,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::lo
     std::vector<const DCALC_TIMING_CORNER*> corners;
     const DCALC_TIMING_CORNER* first = nullptr;
     if (!records.get_data("CORNER").empty()) {
-        m_timing_db->load_corner_data(records, corners);
+        m_timing_db->load_corner_data(records, corners, file);
         m_timing_model_list.resize(corners.size());
         for (std::size_t i = 0; i < corners.size(); ++i) {
             DCALC_CHECK(corners[i], "corners[i]");

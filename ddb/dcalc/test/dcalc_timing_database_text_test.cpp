@@ -10,6 +10,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
 #include "ddb/dcalc/dcalc_timing_modifier.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_read_error.h"
@@ -254,19 +255,25 @@ TEST_F(DcalcTimingDatabaseText, NetlistCornersResolveOnceEach) {
     records.push_line("CORNER", {"SYN_W100", "C6", "1000MV", "n40", "lab", "1", "B"});  // the wildcard serves it
     records.push_line("CORNER", {"SYN_J300", "C1", "1100MV", "85", "lab", "1", "A"});
     std::vector<const DCALC_TIMING_DATABASE::CORNER*> found;
-    db.load_corner_data(records, found);
+    db.load_corner_data(records, found, "netlist.txt");
     ASSERT_EQ(found.size(), 2u);
     EXPECT_STREQ(found[0]->second.m_target_model.cname(), "lab_b");
     EXPECT_STREQ(found[1]->second.m_target_model.cname(), "lab_cold");
     EXPECT_EQ(found[1]->first.m_device, 0u);
 
+    // The records are the user's file: what no corner of the database fits
+    // is that file's read error, at the record's line.
+    write_file("netlist.txt",
+               "CORNER,SYN_J300,C1,1100MV,85,lab,1,A\n"
+               "CORNER,SYN_W100,C6,1000MV,85,lab,1,A\n");
     DCALC_NETLIST_PARSER unknown;
-    unknown.push_line("CORNER", {"SYN_W100", "C6", "1000MV", "85", "lab", "1", "A"});
-    MSG_EXPECT_INTERNAL_ERROR_IN(db.load_corner_data(unknown, found), "DCALC",
-                                 "Corner not found: SYN_W100 lab C6 1000MV 85 A 1", UNIT);
+    ASSERT_TRUE(unknown.parse_file("netlist.txt"));
+    EXPECT_EQ(dcalc_test_read_error([&] { db.load_corner_data(unknown, found, "netlist.txt"); }),
+              "Cannot read netlist.txt at line 2: Corner not found: SYN_W100 lab C6 1000MV 85 A 1");
+    write_file("short.txt", "CORNER,SYN_W100,C6,1000MV,85,lab,1\n");
     DCALC_NETLIST_PARSER short_record;
-    short_record.push_line("CORNER", {"SYN_W100", "C6", "1000MV", "85", "lab", "1"});
-    MSG_EXPECT_INTERNAL_ERROR_IN(db.load_corner_data(short_record, found), "DCALC",
-                                 "Invalid file format for type (CORNER)", UNIT);
+    ASSERT_TRUE(short_record.parse_file("short.txt"));
+    EXPECT_EQ(dcalc_test_read_error([&] { db.load_corner_data(short_record, found, "short.txt"); }),
+              "Cannot read short.txt at line 1: Invalid file format for type (CORNER)");
     EXPECT_EQ(found.size(), 2u);
 }

@@ -403,8 +403,9 @@ TEST_F(DcalcNetlistGenerate, netlist_files_that_cannot_be_used) {
         EXPECT_EQ(mgr.get_timing_model_list(), std::vector<DCALC_TIMING_MODEL>{m});
     }
     const std::string corner = write_file("bad.txt", "CORNER,3,3,850,85,lab\n");
-    MSG_EXPECT_INTERNAL_ERROR(mgr.load_netlist(corner.c_str(), false), "DCALC",
-                              "Invalid file format for type (CORNER)");
+    EXPECT_EQ(dcalc_test_read_error([&] { mgr.load_netlist(corner.c_str(), false); }),
+              "Cannot read " + corner + " at line 1: Invalid file format for type (CORNER)");
+    EXPECT_EQ(mgr.get_timing_model_list(), std::vector<DCALC_TIMING_MODEL>{m});
 }
 
 }  // namespace
