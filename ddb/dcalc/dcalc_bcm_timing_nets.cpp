@@ -233,8 +233,13 @@ void DCALC_TIMING_WIRE_BUILDER::add_rc_network(const DCALC_TIMING_WIRE_BUILDER& 
     if (m_name_index.empty()) build_name_index();
     for (const auto& [name, id] : other.get_node_names()) {
         std::string new_name = name;
-        for (int k = 1; get_node_id(new_name) != DCALC_TIMING_NET_NODE_ILLEGAL_ID; ++k)
-            new_name = name + "~" + std::to_string(k);
+        if (get_node_id(new_name) != DCALC_TIMING_NET_NODE_ILLEGAL_ID) {
+            if (!m_next_clash_suffix) m_next_clash_suffix = std::make_unique<std::unordered_map<std::string, int>>();
+            int& next = m_next_clash_suffix->try_emplace(name, 1).first->second;
+            do {
+                new_name = name + "~" + std::to_string(next++);
+            } while (get_node_id(new_name) != DCALC_TIMING_NET_NODE_ILLEGAL_ID);
+        }
         m_name_order.push_back(id + offset);
         name_node(id + offset, new_name);
     }

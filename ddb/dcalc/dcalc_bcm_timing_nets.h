@@ -42,6 +42,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_fwd.h"
@@ -221,6 +222,11 @@ class DCALC_TIMING_WIRE_BUILDER {
     // The node ids in the order their names were given, when that is not
     // id order (after a merge); empty otherwise.
     std::vector<std::int32_t> m_name_order;
+    // After a merge renamed a clashing name, the k to try next for it: names
+    // are never taken back, so every smaller k is still taken, and merging n
+    // builders of one net that share their names costs n tries per name, not
+    // n squared. Made at the first clash.
+    std::unique_ptr<std::unordered_map<std::string, int>> m_next_clash_suffix;
     DCALC_VECTOR_OF_PAIRS<int, int> m_pin_inst_id_to_node_id;
     std::vector<DCALC_CAPACITANCE_PF> m_nodes;
     std::vector<RESISTOR> m_edges;
