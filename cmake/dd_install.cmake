@@ -10,6 +10,10 @@
 #                                   lappend auto_path P/lib/tcl; package require ::velmora::dcalc
 #   P/lib/python3/dist-packages     the Python module report_db_py (the interpreter's
 #                                   EXT_SUFFIX) and its proxy module report_db.py
+#   P/share/fpga_design_db          the sample design's description (sample/) and kdbg's
+#                                   dump script (kdbg/dump.tcl)
+#   P/share/doc/fpga_design_db      README.md, LAYOUT.md, data/README.md and data/LICENSES
+# Nothing declared for the tests, benchmarks or fuzz harnesses is installed.
 # Every installed library and program finds the others through RUNPATH
 # $ORIGIN/../lib, so a prefix can be moved as a whole.
 include(GNUInstallDirs)
@@ -18,6 +22,8 @@ set(DD_INSTALL_INCLUDEDIR "include/${PROJECT_NAME}")
 set(DD_INSTALL_CMAKEDIR "lib/cmake/${PROJECT_NAME}")
 set(DD_INSTALL_TCLDIR "lib/tcl")
 set(DD_INSTALL_PYTHONDIR "lib/python3/dist-packages")
+set(DD_INSTALL_DATADIR "share/${PROJECT_NAME}")
+set(DD_INSTALL_DOCDIR "share/doc/${PROJECT_NAME}")
 # Initialises every target's INSTALL_RPATH; the build tree keeps its own.
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
 
@@ -90,7 +96,9 @@ function(dd_install_all)
       list(APPEND by_name ${target})
     endif()
   endforeach()
-  set(programs design_db_tool kdbg)
+  # The programs, and the generator of the sample project that the README's
+  # program example runs on.
+  set(programs design_db_tool kdbg katm_make_sample)
   # The header-only templates, which the libraries' interfaces name.
   set(header_only ktl kgl)
 
@@ -106,6 +114,34 @@ function(dd_install_all)
                                                EXPORT_NAME ${target})
   endforeach()
 
+  # First of all, before anything is copied: a build folder that lacks part of
+  # what is installed (scripts/demo builds only what its run needs) stops the
+  # installation with what to build, instead of leaving a partial prefix.
+  set(built_files)
+  foreach(target IN LISTS libraries by_name programs)
+    list(APPEND built_files "$<TARGET_FILE:${target}>")
+  endforeach()
+  if(TARGET report_db_py)
+    list(APPEND built_files "$<TARGET_FILE:report_db_py>" "$<TARGET_PROPERTY:report_db_py,BINARY_DIR>/report_db.py")
+  endif()
+  install(CODE "
+    set(missing)
+    set(built_files \"${built_files}\")
+    foreach(file IN LISTS built_files)
+      if(NOT EXISTS \"\${file}\")
+        get_filename_component(name \"\${file}\" NAME)
+        list(APPEND missing \"\${name}\")
+      endif()
+    endforeach()
+    if(missing)
+      list(LENGTH missing count)
+      list(JOIN missing \", \" names)
+      message(FATAL_ERROR \"${CMAKE_BINARY_DIR} lacks \${count} of the files the installation copies (\${names}); \"
+                          \"nothing was installed. Build them first: \"
+                          \"cmake --build ${CMAKE_BINARY_DIR} --target dd_installable\")
+    endif()
+  ")
+
   install(TARGETS ${libraries} ${header_only} EXPORT dd_targets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           INCLUDES DESTINATION ${DD_INSTALL_INCLUDEDIR})
@@ -114,6 +150,15 @@ function(dd_install_all)
   # The program's installation scripts, where it looks for them: tcl/internal/ beside it.
   install(DIRECTORY "${CMAKE_SOURCE_DIR}/atm/katm/tcl/internal/" DESTINATION "${CMAKE_INSTALL_BINDIR}/tcl/internal"
           FILES_MATCHING PATTERN "*.tcl")
+  # What the README's program and kdbg examples read: the sample design's
+  # description and kdbg's dump script.
+  install(FILES "${CMAKE_SOURCE_DIR}/atm/katm/sample/sample_design.txt" DESTINATION "${DD_INSTALL_DATADIR}/sample")
+  install(FILES "${CMAKE_SOURCE_DIR}/comp/kdbg/dump.tcl" DESTINATION "${DD_INSTALL_DATADIR}/kdbg")
+  # The documents: the README, the layout, and the data folder's README with
+  # the licences of the files it carries.
+  install(FILES "${CMAKE_SOURCE_DIR}/README.md" "${CMAKE_SOURCE_DIR}/LAYOUT.md" DESTINATION "${DD_INSTALL_DOCDIR}")
+  install(FILES "${CMAKE_SOURCE_DIR}/data/README.md" DESTINATION "${DD_INSTALL_DOCDIR}/data")
+  install(DIRECTORY "${CMAKE_SOURCE_DIR}/data/LICENSES/" DESTINATION "${DD_INSTALL_DOCDIR}/data/LICENSES")
 
   # The headers (and the X-macro tables they include), rooted as in the tree;
   # the generated protobuf headers of the assembler's device model.

@@ -52,8 +52,14 @@ endfunction()
 function(dd_add_library)
   cmake_parse_arguments(L "FORMATTING;FILL_ARGS" "NAME;MODULE_TAG;ALLOW_UNDEFINED" "SOURCES;LINKS;PLATFORM;DEPS" ${ARGN})
   add_library(${L_NAME} SHARED ${L_SOURCES})
-  # Installed by dd_install_all (cmake/dd_install.cmake).
-  set_property(GLOBAL APPEND PROPERTY DD_LIBRARIES ${L_NAME})
+  # Installed by dd_install_all (cmake/dd_install.cmake), unless it is declared
+  # for the tests, benchmarks or fuzz harnesses (a fixture library in a test/
+  # folder): those stay out of the prefix, its CMake package and its
+  # pkg-config file, and out of a build without the tests.
+  file(RELATIVE_PATH folder "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  if(NOT "/${folder}/" MATCHES "/(test|bench|fuzz)/")
+    set_property(GLOBAL APPEND PROPERTY DD_LIBRARIES ${L_NAME})
+  endif()
   target_include_directories(${L_NAME} PUBLIC "${CMAKE_SOURCE_DIR}")
   if(NOT L_PLATFORM)
     set(L_PLATFORM platform_core)

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs a built tree into a temporary prefix, moves the prefix, and uses
-# it from outside the tree as a user would: the program from P/bin, the Tcl
-# packages in a plain tclsh8.6, the Python module with only PYTHONPATH set,
-# and a small CMake consumer (find_package) and a pkg-config one.
-#   dd_install_test.sh <build dir> <consumer source dir> <python3> <tclsh8.6>
+# it from outside the tree as a user would: the README's program example as
+# printed in its Installing section, the Tcl packages in a plain tclsh8.6,
+# the Python module with only PYTHONPATH set, and a small CMake consumer
+# (find_package) and a pkg-config one. Nothing that the build made for the
+# tests, benchmarks or fuzz harnesses may be in the prefix or its packages.
+#   dd_install_test.sh <build dir> <consumer source dir> <python3> <tclsh8.6> <source dir>
 # Builds nothing of the tree: the build must hold what is installed.
 set -euo pipefail
 build="$1"
 consumer="$2"
 python="$3"
 tclsh="$4"
+source="$5"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/dd_install_test.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
@@ -25,9 +28,36 @@ cmake --install "$build" --prefix "$work/installed" >"$work/install.log" || {
   cat "$work/install.log" >&2
   exit 1
 }
-# The prefix is moved as a whole: nothing in it may name where it was installed.
-mv "$work/installed" "$work/prefix"
-P="$work/prefix"
+# The prefix is moved as a whole: nothing in it may name where it was
+# installed. It ends up where the README's examples put it, ~/fpga_design_db
+# of the clean environment's HOME.
+mv "$work/installed" "$work/fpga_design_db"
+P="$work/fpga_design_db"
+
+# Nothing built for the tests, benchmarks or harnesses: no library or program
+# of a test/, bench/ or fuzz/ folder of the build in the prefix, named by the
+# CMake package or linked by the pkg-config file.
+mapfile -t test_built < <(find "$build" \( -path '*/test/*' -o -path '*/bench/*' -o -path '*/fuzz/*' \) \
+  -not -path '*/CMakeFiles/*' -type f \( -name 'lib*.so*' -o -perm -u+x \) -printf '%f\n' | sort -u)
+for name in "${test_built[@]}"; do
+  case "$name" in *.sh | *.py | *.tcl) continue ;; esac
+  if [ -e "$P/lib/$name" ] || [ -e "$P/bin/$name" ]; then
+    fail "$name, built for the tests, is installed"
+  fi
+  stem="${name%%.so*}"
+  if grep -q -- "$stem" "$P"/lib/cmake/fpga_design_db/*.cmake; then
+    fail "the CMake package names $stem, built for the tests"
+  fi
+  if [[ "$stem" == lib* ]] && grep -Eq -- "-l${stem#lib}( |\$)" "$P/lib/pkgconfig/fpga_design_db.pc"; then
+    fail "the pkg-config file links ${stem#lib}, built for the tests"
+  fi
+done
+[ "${#test_built[@]}" -gt 0 ] || fail "found nothing the build made for the tests in $build"
+for file in share/doc/fpga_design_db/README.md share/doc/fpga_design_db/LAYOUT.md \
+            share/doc/fpga_design_db/data/README.md share/doc/fpga_design_db/data/LICENSES/Apache-2.0 \
+            share/fpga_design_db/kdbg/dump.tcl; do
+  [ -f "$P/$file" ] || fail "$file not installed"
+done
 
 # Libraries: a versioned SONAME and a relative RUNPATH each.
 lib_count=0
@@ -44,6 +74,27 @@ done
 for header in db/cdb_atom/cdb_atom_netlist.h platform/tcl/atcl.h ddb/dcalc/dcalc.h; do
   [ -f "$P/include/fpga_design_db/$header" ] || fail "header $header not installed"
 done
+
+# The README's program example, as its Installing section prints it, from a
+# folder outside the tree: it prints what the README shows for the same
+# example in the build folder.
+readme_block() {
+  awk -v mark="$1" '
+    $0 == "<!-- " mark ": end -->" { inside = 0 }
+    inside && !/^```/ { print }
+    $0 == "<!-- " mark ": begin -->" { inside = 1 }' "$source/README.md"
+}
+example="$(readme_block "installed program")"
+expected="$(readme_block "example program output")"
+if [ -z "$example" ] || [ -z "$expected" ]; then
+  fail "README.md holds no block \"installed program\" or \"example program output\""
+else
+  printed="$(cd "$work" && "${clean_env[@]}" bash -e -o pipefail -c "$example" 2>&1)" || fail "the program example failed"
+  [ "$printed" = "$expected" ] || fail "the program example printed:
+$printed
+expected:
+$expected"
+fi
 
 # The program, from P/bin with no library path.
 if ! "${clean_env[@]}" "$P/bin/design_db_tool" --help >"$work/help.txt" 2>&1; then
