@@ -37,15 +37,21 @@ P="$work/fpga_design_db"
 # Nothing built for the tests, benchmarks or harnesses: no library or program
 # of a test/, bench/ or fuzz/ folder of the build in the prefix, named by the
 # CMake package or linked by the pkg-config file.
+# A library is known by its name without the version (libx.so.1.0.0: libx).
 mapfile -t test_built < <(find "$build" \( -path '*/test/*' -o -path '*/bench/*' -o -path '*/fuzz/*' \) \
-  -not -path '*/CMakeFiles/*' -type f \( -name 'lib*.so*' -o -perm -u+x \) -printf '%f\n' | sort -u)
-for name in "${test_built[@]}"; do
-  case "$name" in *.sh | *.py | *.tcl) continue ;; esac
-  if [ -e "$P/lib/$name" ] || [ -e "$P/bin/$name" ]; then
-    fail "$name, built for the tests, is installed"
-  fi
-  stem="${name%%.so*}"
-  if grep -q -- "$stem" "$P"/lib/cmake/fpga_design_db/*.cmake; then
+  -not -path '*/CMakeFiles/*' \( -type f -o -type l \) \( -name 'lib*.so*' -o -perm -u+x \) \
+  -not -name '*.sh' -not -name '*.py' -not -name '*.tcl' -printf '%f\n' | sed 's/\.so.*//' | sort -u)
+declare -A is_test_built=()
+for stem in "${test_built[@]}"; do
+  is_test_built["$stem"]=1
+done
+for file in "$P"/lib/* "$P"/bin/*; do
+  stem="$(basename "$file")"
+  stem="${stem%%.so*}"
+  [ -z "${is_test_built[$stem]:-}" ] || fail "$(basename "$file"), built for the tests, is installed"
+done
+for stem in "${test_built[@]}"; do
+  if grep -qw -- "${stem#lib}" "$P"/lib/cmake/fpga_design_db/*.cmake; then
     fail "the CMake package names $stem, built for the tests"
   fi
   if [[ "$stem" == lib* ]] && grep -Eq -- "-l${stem#lib}( |\$)" "$P/lib/pkgconfig/fpga_design_db.pc"; then
