@@ -102,6 +102,17 @@ expected:
 $expected"
 fi
 
+# kdbg's example on such a project: dump.tcl writes the pins beside it.
+project="$work/kdbg_project"
+if "${clean_env[@]}" "$P/bin/katm_make_sample" "$P/share/fpga_design_db/sample/sample_design.txt" "$project" \
+     >"$work/kdbg.txt" 2>&1 &&
+   (cd "$work" && "${clean_env[@]}" "$P/bin/kdbg" "$project/top" -t "$P/share/fpga_design_db/kdbg/dump.tcl" \
+     >>"$work/kdbg.txt" 2>&1); then
+  [ -s "$project/top.fit" ] && [ -s "$project/top.ffit" ] || fail "kdbg -t dump.tcl wrote no top.fit and top.ffit"
+else
+  fail "kdbg -t dump.tcl: $(cat "$work/kdbg.txt")"
+fi
+
 # The program, from P/bin with no library path.
 if ! "${clean_env[@]}" "$P/bin/design_db_tool" --help >"$work/help.txt" 2>&1; then
   fail "design_db_tool --help: $(cat "$work/help.txt")"
