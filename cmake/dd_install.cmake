@@ -27,6 +27,13 @@ set(DD_INSTALL_DOCDIR "share/doc/${PROJECT_NAME}")
 # Initialises every target's INSTALL_RPATH; the build tree keeps its own.
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
 
+# First of all, before any module's rules copy anything: a build folder that
+# lacks part of what is installed (scripts/demo builds only what its run
+# needs) stops the installation, saying what to build, instead of leaving a
+# partial prefix. dd_install_all writes the check, once every target is known.
+set(DD_INSTALL_CHECK "${CMAKE_BINARY_DIR}/install/dd_check_built.cmake")
+install(CODE "include(\"${DD_INSTALL_CHECK}\" OPTIONAL)")
+
 # The libraries declared with dd_add_library, recorded there.
 set_property(GLOBAL PROPERTY DD_LIBRARIES "")
 
@@ -114,9 +121,7 @@ function(dd_install_all)
                                                EXPORT_NAME ${target})
   endforeach()
 
-  # First of all, before anything is copied: a build folder that lacks part of
-  # what is installed (scripts/demo builds only what its run needs) stops the
-  # installation with what to build, instead of leaving a partial prefix.
+  # The check that the installation's first rule runs (above).
   set(built_files)
   foreach(target IN LISTS libraries by_name programs)
     list(APPEND built_files "$<TARGET_FILE:${target}>")
@@ -124,23 +129,25 @@ function(dd_install_all)
   if(TARGET report_db_py)
     list(APPEND built_files "$<TARGET_FILE:report_db_py>" "$<TARGET_PROPERTY:report_db_py,BINARY_DIR>/report_db.py")
   endif()
-  install(CODE "
-    set(missing)
-    set(built_files \"${built_files}\")
-    foreach(file IN LISTS built_files)
-      if(NOT EXISTS \"\${file}\")
-        get_filename_component(name \"\${file}\" NAME)
-        list(APPEND missing \"\${name}\")
-      endif()
-    endforeach()
-    if(missing)
-      list(LENGTH missing count)
-      list(JOIN missing \", \" names)
-      message(FATAL_ERROR \"${CMAKE_BINARY_DIR} lacks \${count} of the files the installation copies (\${names}); \"
-                          \"nothing was installed. Build them first: \"
-                          \"cmake --build ${CMAKE_BINARY_DIR} --target dd_installable\")
-    endif()
-  ")
+  file(GENERATE OUTPUT "${DD_INSTALL_CHECK}" CONTENT "# Written by cmake/dd_install.cmake: every file the installation copies
+# from the build folder must be there before anything is copied.
+set(missing)
+foreach(file IN ITEMS
+    \"$<JOIN:${built_files},\"
+    \">\")
+  if(NOT EXISTS \"\${file}\")
+    get_filename_component(name \"\${file}\" NAME)
+    list(APPEND missing \"\${name}\")
+  endif()
+endforeach()
+if(missing)
+  list(LENGTH missing count)
+  list(JOIN missing \", \" names)
+  message(FATAL_ERROR \"${CMAKE_BINARY_DIR} lacks \${count} of the files the installation copies (\${names}); \"
+                      \"nothing was installed. Build them first: \"
+                      \"cmake --build ${CMAKE_BINARY_DIR} --target dd_installable\")
+endif()
+")
 
   install(TARGETS ${libraries} ${header_only} EXPORT dd_targets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
