@@ -296,6 +296,33 @@ TEST(DcalcBuilderChecksBypass, OtherCurrentUnitsAndMissingUnitsAreBypassed) {
     }
 }
 
+// A build over a library that fails a check is refused before any step
+// changes the model: the read error names the second library's file, and no
+// module and no unused cell of the first, good library is in the model.
+TEST(DcalcBuilderChecks, RefusedBuildLeavesTheModelAsItWas) {
+    if (bypass_run()) GTEST_SKIP() << "runs without the bypass";
+    std::map<std::string, std::string> header = good_header();
+    const std::string cells = "  cell (A) { }\n  cell (B) { }\n}\n";
+    std::string good = library_text(header);
+    good.replace(good.size() - 2, 2, cells);
+    header["time_unit"] = "";
+    std::string bad = library_text(header);
+    bad.replace(bad.find("lib1"), 4, "lib2");
+    DCALC_BCM_LIBERTY_FIXTURE f;
+    f.read_liberty(good);
+    f.read_liberty(bad);
+    f.read_netlist("{_KEY_=ia}{cell=A}\n{design=top}{u1={ia}}\n");
+    testing::internal::CaptureStdout();
+    const std::string error = dcalc_test_read_error([&] { f.m_builder->build("top"); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error.substr(0, 12), "Cannot read ");
+    EXPECT_NE(error.find("lib1.lib at line 0: time_unit specifier is missing in the library lib2: in library (lib2)"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(f.m_modules.get_bcm_timing_modules().empty());
+    EXPECT_FALSE(f.m_modules.is_unused_liberty_cell("B"));
+}
+
 TEST(DcalcBuilderChecks, UnusedCellsAreTheLibraryCellsNoNetlistGroupNames) {
     const std::string cells = "library (lib1) {\n  cell (A) { }\n  cell (B) { }\n  cell (C) { }\n}\n";
     {
