@@ -233,6 +233,13 @@ std::vector<std::string> kexe_tcl_get_args_list();
 // a value, that value is the list's last word. Posts the script's error and
 // answers false when it fails (a missing file included).
 bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* script_path);
+// Records a Tcl package that lives in the program itself (a static package
+// of the Tcl layer, `load {} Prefix`), so that the runner's scripts can also
+// `package require` it by name. Called from a static initialiser: it only
+// records. The runner's scripts find the system's other packages through the
+// package indexes on auto_path: <prefix>/lib/tcl of the installation the
+// program runs from, else the build tree's lib/tcl.
+void kexe_tcl_record_program_package(const char* name, const char* version, const char* prefix);
 // Deletes the interpreter the runner made for its scripts, if it made one
 // and it is still the Tcl layer's current one (the standard main's last act).
 void kexe_tcl_release_interpreter();
