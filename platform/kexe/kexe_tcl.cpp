@@ -56,7 +56,8 @@ void kexe_tcl_declare_program_packages(Tcl_Interp* interp) {
         Tcl_IncrRefCount(query);
         for (const char* word : {"package", "ifneeded", p.m_name.c_str(), p.m_version.c_str()})
             Tcl_ListObjAppendElement(nullptr, query, Tcl_NewStringObj(word, -1));
-        bool const known = Tcl_EvalObjEx(interp, query, TCL_EVAL_GLOBAL) == TCL_OK && *Tcl_GetStringResult(interp) != '\0';
+        bool const known =
+            Tcl_EvalObjEx(interp, query, TCL_EVAL_GLOBAL) == TCL_OK && *Tcl_GetStringResult(interp) != '\0';
         if (!known) {
             Tcl_Obj* const load = Tcl_NewListObj(0, nullptr);
             for (const char* word : {"load", "", p.m_prefix.c_str()})
