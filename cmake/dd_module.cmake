@@ -230,7 +230,9 @@ endfunction()
 # NAME.design_db_tool and NAME.kdbg:
 #   dd_add_program_script_test(NAME x SCRIPT path/x.tcl [ARGS word...] [EXIT 0] [REGEX regex]
 #                              [REJECT regex] [PROGRAMS design_db_tool kdbg])
-# EXIT defaults to 0; REGEX to anything; REJECT to an internal error.
+# EXIT defaults to 0; REGEX to anything; REJECT to an internal error. In
+# ARGS, @PROGRAM@ stands for the program's name (a scratch folder of each run:
+# the runs may go in parallel).
 function(dd_add_program_script_test)
   cmake_parse_arguments(S "" "NAME;SCRIPT;EXIT;REGEX;REJECT" "ARGS;PROGRAMS" ${ARGN})
   if(NOT S_PROGRAMS)
@@ -248,7 +250,8 @@ function(dd_add_program_script_test)
   set(words "-t" "${S_SCRIPT}" ${S_ARGS})
   string(REPLACE ";" "|" words "${words}")
   foreach(program IN LISTS S_PROGRAMS)
-    dd_add_program_test(NAME ${S_NAME}.${program} PROGRAM ${program} ARGS "${words}" EXIT ${S_EXIT}
+    string(REPLACE "@PROGRAM@" "${program}" program_words "${words}")
+    dd_add_program_test(NAME ${S_NAME}.${program} PROGRAM ${program} ARGS "${program_words}" EXIT ${S_EXIT}
                         REGEX "${S_REGEX}" REJECT "${S_REJECT}")
   endforeach()
 endfunction()
