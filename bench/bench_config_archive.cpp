@@ -22,9 +22,6 @@
 #include <string>
 #include <vector>
 
-// The JSON parser of Boost 1.74 includes the old bind header, which prints a
-// deprecation note unless its global placeholders are asked for.
-#define BOOST_BIND_GLOBAL_PLACEHOLDERS
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 
