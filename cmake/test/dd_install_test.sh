@@ -35,12 +35,16 @@ mv "$work/installed" "$work/fpga_design_db"
 P="$work/fpga_design_db"
 
 # Nothing built for the tests, benchmarks or harnesses: no library or program
-# of a test/, bench/ or fuzz/ folder of the build in the prefix, named by the
-# CMake package or linked by the pkg-config file.
-# A library is known by its name without the version (libx.so.1.0.0: libx).
-mapfile -t test_built < <(find "$build" \( -path '*/test/*' -o -path '*/bench/*' -o -path '*/fuzz/*' \) \
-  -not -path '*/CMakeFiles/*' \( -type f -o -type l \) \( -name 'lib*.so*' -o -perm -u+x \) \
-  -not -name '*.sh' -not -name '*.py' -not -name '*.tcl' -printf '%f\n' | sed 's/\.so.*//' | sort -u)
+# that the build makes only in test/, bench/ or fuzz/ folders (some tests
+# copy the product's libraries into a folder of their own) in the prefix,
+# named by the CMake package or linked by the pkg-config file. A library is
+# known by its name without the version (libx.so.1.0.0: libx).
+built_stems() {
+  find "$build" -not -path '*/CMakeFiles/*' "$@" \( -type f -o -type l \) \( -name 'lib*.so*' -o -perm -u+x \) \
+    -not -name '*.sh' -not -name '*.py' -not -name '*.tcl' -printf '%f\n' | sed 's/\.so.*//' | sort -u
+}
+test_folders=(\( -path '*/test/*' -o -path '*/bench/*' -o -path '*/fuzz/*' \))
+mapfile -t test_built < <(comm -23 <(built_stems "${test_folders[@]}") <(built_stems -not "${test_folders[@]}"))
 declare -A is_test_built=()
 for stem in "${test_built[@]}"; do
   is_test_built["$stem"]=1
