@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
@@ -38,15 +40,44 @@ DCALC_TOOL_OBJECT* refuse(DCALC_TOOL_COMMAND_CALL& call, const std::string& text
     return nullptr;
 }
 
-// Whether a group of `db` carries `name` as its own "cell" header: a module
-// the build can take as its top (build_modules makes one of every such name).
-bool has_cell(const DCALC_LIBERTY_DB_MGR& db, const std::string& name) {
+// Calls `found(name)` for every name that a group of `db` carries as its own
+// "cell" header, the modules the build makes of the tree (build_modules
+// makes one of each), until it returns true; whether it did.
+template <class FOUND>
+bool any_cell(const DCALC_LIBERTY_DB_MGR& db, FOUND&& found) {
     for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
         const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
-        if (group == nullptr || !group->leaf_exists("cell")) continue;
-        if (group->get_only_value("cell").m_value->get_string() == name) return true;
+        if (group != nullptr && group->leaf_exists("cell") &&
+            found(group->get_only_value("cell").m_value->get_string()))
+            return true;
     }
     return false;
+}
+
+// Why link_design cannot build yet, or empty: the top must be a module of
+// the design read (a cell of the netlist or of a library; a loaded common
+// model has its own), and a corner over a loaded common model needs a
+// library cell for each of its library modules.
+std::string missing_for_link(const DCALC_TIMING_NETLIST_LIB_DB& builder, const std::string& top) {
+    if (!builder.m_common_model_loaded) {
+        const auto is_top = [&](const std::string& name) { return name == top; };
+        if (any_cell(builder.m_netlist_db, is_top) || any_cell(builder.m_liberty_db, is_top)) return {};
+        return "module '" + top +
+               "' does not exist: read_lib and read_verilog of a design with this module come before link_design";
+    }
+    if (!dcalc_builder_settings().m_verify_multicorner_liberty_modules) return {};
+    std::set<std::string> cells;
+    any_cell(builder.m_liberty_db, [&](const std::string& name) {
+        cells.insert(name);
+        return false;
+    });
+    for (const auto& [id, module] : builder.m_timing_modules->get_bcm_timing_modules()) {
+        if (module->is_liberty_module() && !cells.contains(module->get_module_name())) {
+            return "Multicorner check failed - module " + module->get_module_name() +
+                   " missing in corner: read_lib of the libraries of the loaded common model comes before link_design";
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -123,13 +154,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                                "link_design has built this builder's model already: create a new netlist builder "
                                "(create_netlist_builder) to build it again");
              }
-             // The top must be a module of the design read (a cell of the
-             // netlist or of a library); a loaded common model has its own.
-             if (!builder.m_common_model_loaded && !has_cell(builder.m_netlist_db, top) &&
-                 !has_cell(builder.m_liberty_db, top)) {
-                 return refuse(call, "module '" + top +
-                                         "' does not exist: read_lib and read_verilog of a design with this module "
-                                         "come before link_design");
+             if (const std::string missing = missing_for_link(builder, top); !missing.empty()) {
+                 return refuse(call, missing);
              }
              std::printf("building: %s\n", top.c_str());
              self.m_linked = true;

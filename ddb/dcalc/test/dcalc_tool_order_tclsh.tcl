@@ -62,9 +62,15 @@ proc builder {{upto settings}} {
     dcalc_tool $::b-read_verilog $::verilog
 }
 
-# The two-cell model built, installed and mapped to a corner by manager $m.
+# The two-cell model built, installed and mapped to a corner by manager $m
+# (once: later rows get the same manager).
 proc installed {} {
+    if {[info exists ::building_manager]} {
+        set ::m $::building_manager
+        return
+    }
     builder verilog
+    set ::building_manager $::m
     dcalc_tool $::b-read_parasitics $::spef
     dcalc_tool $::b-link_design top
     dcalc_tool $::m-install_model two
@@ -140,6 +146,11 @@ set rows {
     {"load_corner in the manager that built the model" {installed}
      {dcalc_tool $m-load_corner SYN_J300 C6 1000MV 85 A}
      "*ddb_jadeon_two_model at line 0: model two is already loaded in this manager*" {create_timing_manager}}
+    {"link_design over a loaded common model without its libraries"
+     {installed; set m3 [dcalc_tool -create_timing_manager Jadeon];
+      set b3 [dcalc_tool $m3-create_netlist_builder two2 two_common top UNKNOWN load_common_model];
+      dcalc_tool $b3-set_operating_condition tt}
+     {dcalc_tool $b3-link_design top} "*Multicorner check failed - module * missing in corner*" {read_lib}}
     {"an edge query of an unknown block"
      {installed; set m2 [dcalc_tool -create_timing_manager Jadeon];
       dcalc_tool $m2-load_corner SYN_J300 C6 1000MV 85 A; set n [dcalc_tool $m2-create_netlist top]}
