@@ -40,37 +40,16 @@ DCALC_TOOL_OBJECT* refuse(DCALC_TOOL_COMMAND_CALL& call, const std::string& text
     return nullptr;
 }
 
-// Calls `found(name)` for every name that a group of `db` carries as its own
-// "cell" header, the modules the build makes of the tree (build_modules
-// makes one of each), until it returns true; whether it did.
-template <class FOUND>
-bool any_cell(const DCALC_LIBERTY_DB_MGR& db, FOUND&& found) {
-    for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
-        const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
-        if (group != nullptr && group->leaf_exists("cell") &&
-            found(group->get_only_value("cell").m_value->get_string()))
-            return true;
-    }
-    return false;
-}
-
-// Why link_design cannot build yet, or empty: the top must be a module of
-// the design read (a cell of the netlist or of a library; a loaded common
-// model has its own), and a corner over a loaded common model needs a
-// library cell for each of its library modules.
-std::string missing_for_link(const DCALC_TIMING_NETLIST_LIB_DB& builder, const std::string& top) {
-    if (!builder.m_common_model_loaded) {
-        const auto is_top = [&](const std::string& name) { return name == top; };
-        if (any_cell(builder.m_netlist_db, is_top) || any_cell(builder.m_liberty_db, is_top)) return {};
-        return "module '" + top +
-               "' does not exist: read_lib and read_verilog of a design with this module come before link_design";
-    }
-    if (!dcalc_builder_settings().m_verify_multicorner_liberty_modules) return {};
+// Why link_design cannot build over a loaded common model yet, or empty: the
+// corner needs a library cell for each library module of the common model.
+std::string missing_for_link(const DCALC_TIMING_NETLIST_LIB_DB& builder) {
+    if (!builder.m_common_model_loaded || !dcalc_builder_settings().m_verify_multicorner_liberty_modules) return {};
     std::set<std::string> cells;
-    any_cell(builder.m_liberty_db, [&](const std::string& name) {
-        cells.insert(name);
-        return false;
-    });
+    for (DCALC_LIBERTY_DFS_ITERATOR it(builder.m_liberty_db); !it.at_end(); it.advance()) {
+        const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
+        if (group != nullptr && group->leaf_exists("cell"))
+            cells.insert(group->get_only_value("cell").m_value->get_string());
+    }
     for (const auto& [id, module] : builder.m_timing_modules->get_bcm_timing_modules()) {
         if (module->is_liberty_module() && !cells.contains(module->get_module_name())) {
             return "Multicorner check failed - module " + module->get_module_name() +
@@ -154,12 +133,29 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                                "link_design has built this builder's model already: create a new netlist builder "
                                "(create_netlist_builder) to build it again");
              }
-             if (const std::string missing = missing_for_link(builder, top); !missing.empty()) {
+             if (const std::string missing = missing_for_link(builder); !missing.empty()) {
                  return refuse(call, missing);
              }
+             // With nothing read the build would only refuse the top, after
+             // expanding the (no) libraries' buses, which ends read_lib.
+             if (!builder.m_common_model_loaded && DCALC_LIBERTY_DFS_ITERATOR(builder.m_liberty_db).at_end() &&
+                 DCALC_LIBERTY_DFS_ITERATOR(builder.m_netlist_db).at_end()) {
+                 msg_read_failed("module '" + top +
+                                 "' does not exist: read_lib and read_verilog of a design with this module come before "
+                                 "link_design");
+             }
              std::printf("building: %s\n", top.c_str());
+             // A build refused before it changed the model (a library check,
+             // a top the design lacks) can be given again.
+             const std::size_t modules = builder.m_timing_modules->get_bcm_timing_modules().size();
              self.m_linked = true;
-             return result(self, builder.build(top.c_str()));
+             try {
+                 return result(self, builder.build(top.c_str()));
+             } catch (const MSG_READ_ERROR_EXCEPTION&) {
+                 self.m_linked = builder.m_timing_modules->get_bcm_timing_modules().size() != modules ||
+                                 builder.m_timing_modules->get_top_level_instance_id().is_valid();
+                 throw;
+             }
          }},
         {"add_observable_ports",
          "load list of observable ports from a file",

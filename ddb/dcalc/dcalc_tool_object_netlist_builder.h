@@ -27,9 +27,10 @@
 //
 // Commands given out of order fail and change nothing: read_lib after
 // read_verilog, a second read_verilog, link_design without an operating
-// condition, for a top module the design lacks, or a second time, and
-// dump_dot_file before link_design. The builder's own checks of these stay
-// internal errors for its C++ callers.
+// condition, a second time or over a loaded common model that the libraries
+// read do not cover, and dump_dot_file before link_design. The builder's own
+// checks of these stay internal errors for its C++ callers; a top module the
+// design lacks is the build's refusal (a read error) before the model changes.
 #pragma once
 
 #include <memory>

@@ -235,9 +235,9 @@ TEST(DcalcToolNetlistBuilder, CommandsOutOfOrderFailOnTheCall) {
     };
     refused({"link_design", "top"}, "!m_op_cond.empty(): set_operating_condition comes before link_design");
     run(*b.object, {"set_operating_condition", "tt"});
-    refused({"link_design", "top"},
-            "module 'top' does not exist: read_lib and read_verilog of a design with this module come before "
-            "link_design");
+    const std::string no_top =
+        "' does not exist: read_lib and read_verilog of a design with this module come before link_design";
+    EXPECT_EQ(dcalc_test_read_error([&] { run(*b.object, {"link_design", "top"}); }), "module 'top" + no_top);
     refused({"dump_dot_file", "top.dot"}, "dump_dot_file needs a built model: link_design comes before dump_dot_file");
     EXPECT_EQ(dcalc_test_read_error([&] {
                   run(*b.object, {"read_verilog", verilog});
@@ -252,9 +252,7 @@ TEST(DcalcToolNetlistBuilder, CommandsOutOfOrderFailOnTheCall) {
     refused({"read_verilog", verilog},
             "read_verilog has read this builder's netlist already: give every Verilog file of the design to one "
             "read_verilog");
-    refused({"link_design", "nope"},
-            "module 'nope' does not exist: read_lib and read_verilog of a design with this module come before "
-            "link_design");
+    EXPECT_EQ(dcalc_test_read_error([&] { run(*b.object, {"link_design", "nope"}); }), "module 'nope" + no_top);
     ASSERT_EQ(run(*b.object, {"link_design", "top"}).result, b.object.get());
     refused({"link_design", "top"},
             "link_design has built this builder's model already: create a new netlist builder "
