@@ -95,8 +95,8 @@ set logical [write logical.txt "a,b\n"]
 # Rows: what, the objects to start from (a script), the call that must fail,
 # the pattern of its error, and the texts the error must name.
 set rows {
-    {"read_verilog before set_top_module" {builder none; dcalc_tool $b-read_lib $lib}
-     {dcalc_tool $b-read_verilog $verilog}
+    {"read_verilog before set_top_module" {builder none; dcalc_tool -read_lib $lib}
+     {dcalc_tool -read_verilog $verilog}
      "*top module name needs to be provided*" {set_top_module}}
     {"read_verilog without files" {builder lib} {dcalc_tool $b-read_verilog}
      "*verilog file name needs to be provided*" {}}
@@ -104,8 +104,8 @@ set rows {
      "*Liberty files must be loaded before verilog*" {read_lib read_verilog}}
     {"a second read_verilog" {builder verilog} {dcalc_tool $b-read_verilog $verilog}
      "*read_verilog has read this builder's netlist already*" {}}
-    {"link_design before set_operating_condition" {builder none; dcalc_tool $b-set_top_module top}
-     {dcalc_tool $b-link_design top} "*!m_op_cond.empty()*" {set_operating_condition}}
+    {"link_design before set_operating_condition" {builder none; dcalc_tool -set_top_module top}
+     {dcalc_tool -link_design top} "*!m_op_cond.empty()*" {set_operating_condition}}
     {"link_design before any read" {builder settings} {dcalc_tool $b-link_design top}
      "*module 'top' does not exist*" {read_verilog}}
     {"link_design of a module the design lacks" {builder verilog} {dcalc_tool $b-link_design nope}
