@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_number.h"
-#include "ddb/dcalc/dcalc_check.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_verilog_reader"
@@ -23,15 +24,22 @@ const bool s_dump_verific_parse_output = cfg_is_on("dcalc_dump_verific_parse_out
 
 using STOP = DCALC_TOOL_LIBERTY_STOP;
 
+// What the walks and the argument checks refuse is the user's libraries or
+// command order, not a fault of the system: the read fails with the text and
+// the command that asked for it fails (the builder's netlist tree is not
+// touched).
+[[noreturn]] void refuse(const std::string& text) { msg_read_failed(text); }
+
 // The values the walks read, each the single value of the attribute on
-// the innermost group in scope that has it. Consecutive stops mostly share
-// their library and cell: the last value read of each slot is kept (a group's
-// value does not change during the walks).
+// the innermost group in scope that has it; values that contradict each
+// other refuse the read. Consecutive stops mostly share their library and
+// cell: the last value read of each slot is kept (a group's value does not
+// change during the walks).
 //
-// A walk for read_verilog raises its internal errors. A trial walk, run when
-// a library is read so that read_verilog finds the tables made, raises none:
-// at the first fault it stops and is dropped, and read_verilog walks again
-// and raises the fault then.
+// A walk for read_verilog refuses the read at its first fault. A trial walk,
+// run when a library is read so that read_verilog finds the tables made,
+// posts nothing: at the first fault it stops and is dropped, and read_verilog
+// walks again and refuses the read then.
 class VALUES {
   public:
     explicit VALUES(bool trial) : m_trial(trial) {}
@@ -41,14 +49,14 @@ class VALUES {
         const DCALC_LIBERTY_LEAF_STRING* holder = stop.m_holder[slot];
         if (holder == nullptr) return nullptr;
         if (holder != m_holder[slot]) {
-            m_value[slot] = m_trial ? try_value(*holder, name) : &holder->get_only_value(name).m_value->get_string();
+            m_value[slot] = value_of(*holder, name);
             m_holder[slot] = m_failed ? nullptr : holder;
         }
         return m_value[slot];
     }
-    // The walk's fault `text`: raised, or, in a trial, false.
+    // The walk's fault `text`: the read refused, or, in a trial, false.
     bool fail(const std::string& text) {
-        if (!m_trial) DCALC_FAIL(text);
+        if (!m_trial) refuse(text);
         m_failed = true;
         return false;
     }
@@ -56,8 +64,9 @@ class VALUES {
     bool failed() const { return m_failed; }
 
   private:
-    // The value as get_only_value reads it, with its fault noted, not raised.
-    const std::string* try_value(const DCALC_LIBERTY_LEAF_STRING& holder, const char* name) {
+    // The single value of `name` on `holder`, which has it: the value of a
+    // name given once, else that of its lookup entry when its values agree.
+    const std::string* value_of(const DCALC_LIBERTY_LEAF_STRING& holder, const char* name) {
         static const std::string s_none;
         const DCALC_LIBERTY_KEY_VALUE* only = nullptr;
         bool repeated = false;
@@ -67,15 +76,11 @@ class VALUES {
             if (repeated) break;
             only = &kv;
         }
-        if (repeated) {
-            // The values must agree, as the lookup entry checks them.
-            DCALC_LIBERTY_KEY_VALUE first;
-            std::string error;
-            if (holder.get_leaf(name)->find_only_leaf(first, error)) return &first.m_value->get_string();
-        } else if (only != nullptr) {
-            return &only->m_value->get_string();
-        }
-        m_failed = true;
+        if (!repeated) return only == nullptr ? &s_none : &only->m_value->get_string();
+        DCALC_LIBERTY_KEY_VALUE first;
+        std::string error;
+        if (holder.get_leaf(name)->find_only_leaf(first, error)) return &first.m_value->get_string();
+        fail(error);
         return &s_none;
     }
 
@@ -229,8 +234,8 @@ bool walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DC
             // The table of the cell of the last stop, when it is the same cell.
             if (stop.m_holder[STOP::CELL] != cell_holder) {
                 const auto found = tables.m_liberty_cell_pin_hash.find(*cell);
-                if (found == tables.m_liberty_cell_pin_hash.end())
-                    return values.fail("liberty_cell_pin_hash.exists(cell)");
+                // Walk 1 entered every cell a pin can find as its enclosing one.
+                DCALC_CHECK(found != tables.m_liberty_cell_pin_hash.end(), "liberty_cell_pin_hash.exists(cell)");
                 cell_pins = &found->second;
                 cell_holder = stop.m_holder[STOP::CELL];
             }
@@ -350,9 +355,9 @@ bool dcalc_dump_verific_parse_output() { return s_dump_verific_parse_output; }
 void dcalc_tool_read_verilog(DCALC_TIMING_NETLIST_LIB_DB& builder, const std::vector<std::string>& arguments,
                              bool dump_parse_output) {
     const std::vector<const char*> files = dcalc_tool_verilog_file_names(arguments);
-    if (files.empty()) DCALC_FAIL("verilog file name needs to be provided");
+    if (files.empty()) refuse("verilog file name needs to be provided");
     const std::string top = builder.m_top_module;
-    if (top.empty()) DCALC_FAIL("top module name needs to be provided");
+    if (top.empty()) refuse("top module name needs to be provided (set_top_module before read_verilog)");
 
     builder.bit_blast_liberty();
     const DCALC_TOOL_LIBERTY_PIN_TABLES& tables = builder.liberty_pin_tables();

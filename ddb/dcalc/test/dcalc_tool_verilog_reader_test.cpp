@@ -19,12 +19,9 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_verilog_reader";
 
 // A pin table flattened for comparison: "cell/pin" -> "direction from to".
 using FLAT = std::map<std::string, std::string>;
@@ -147,7 +144,7 @@ TEST_F(DcalcToolVerilogReader, WalkErrorsNameWhatIsMissing) {
         ASSERT_TRUE(DCALC_LIBERTY_PARSER().parse_lib_file(db, m_dir.write("e.lib", c.liberty).c_str(), false))
             << c.liberty;
         DCALC_TOOL_LIBERTY_PIN_TABLES tables;
-        MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_walk_liberty(db, tables), "DCALC", c.error, UNIT);
+        EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_walk_liberty(db, tables); }), c.error) << c.liberty;
     }
 }
 
@@ -245,8 +242,8 @@ TEST_F(DcalcToolVerilogReader, KeptTablesAreThoseOfAWholeWalk) {
     }
 }
 
-// A walk error found when the library is read is not raised then (the read
-// says nothing of it); every read_verilog that meets it raises it.
+// A walk fault found when the library is read is not said then; every
+// read_verilog that meets it fails with it.
 TEST_F(DcalcToolVerilogReader, WalkErrorsFireOnEveryRead) {
     struct CASE {
         const char* liberty;
@@ -267,13 +264,10 @@ TEST_F(DcalcToolVerilogReader, WalkErrorsFireOnEveryRead) {
         EXPECT_TRUE(msg_capture_messages().empty()) << c.liberty;
         for (int read = 0; read < 2; ++read) {
             testing::internal::CaptureStdout();
-            try {
-                dcalc_tool_read_verilog(*m_builder, {"chip.v"}, false);
-                ADD_FAILURE() << "read " << read << " of " << c.liberty << " raised nothing";
-            } catch (const std::exception& e) {
-                EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << read << ": " << e.what();
-            }
+            const std::string error =
+                dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"chip.v"}, false); });
             testing::internal::GetCapturedStdout();
+            EXPECT_NE(error.find(c.error), std::string::npos) << read << ": " << error;
         }
         EXPECT_TRUE(m_builder->m_netlist_db.m_roots.empty());
     }
@@ -290,12 +284,14 @@ TEST_F(DcalcToolVerilogReader, FileNamesAreTheNonEmptyArgumentsSorted) {
 
 TEST_F(DcalcToolVerilogReader, ArgumentChecks) {
     load("l1.lib", LIB1);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {}), "DCALC",
-                                 "verilog file name needs to be provided", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {"", ""}), "DCALC",
-                                 "verilog file name needs to be provided", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {"chip.v"}), "DCALC",
-                                 "top module name needs to be provided", UNIT);
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {}); }),
+              "verilog file name needs to be provided");
+    EXPECT_EQ(dcalc_test_read_error([&] {
+                  dcalc_tool_read_verilog(*m_builder, {"", ""});
+              }),
+              "verilog file name needs to be provided");
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"chip.v"}); }),
+              "top module name needs to be provided (set_top_module before read_verilog)");
     EXPECT_FALSE(m_builder->m_bit_blasted);  // the checks come before anything is changed
 }
 
