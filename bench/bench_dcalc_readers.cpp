@@ -635,11 +635,13 @@ BENCHMARK(BM_spef_generated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_spef_generated_lower_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stored_text_generated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stored_text_generated_lower_bound)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_gcd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_reg1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_c17)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_block)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_generated)->Unit(benchmark::kMillisecond);
+// Every iteration first reads the library, untimed (up to half a second for
+// the generated one): a short minimum keeps the program's run short.
+BENCHMARK(BM_verilog_gcd)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_verilog_reg1)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_verilog_c17)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_verilog_block)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_verilog_generated)->Unit(benchmark::kMillisecond)->MinTime(0.05);
 
 }  // namespace
 

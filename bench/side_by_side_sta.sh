@@ -104,7 +104,7 @@ LIB
     python3 - "$rtmp/verilog.json" "$1" <<'PY'
 import json, statistics, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("run_type") == "iteration" and b["name"] == sys.argv[2]]
+        if b.get("run_type") == "iteration" and b["name"].split("/")[0] == sys.argv[2]]
 med = lambda k: statistics.median(b.get(k, 0) for b in runs) if runs else 0
 print(med("real_time"), med("peak_MB"))
 PY
