@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -133,6 +134,9 @@ const DCALC_BUILDER_SETTINGS& dcalc_builder_settings();
 // Adds "<cell>_dcalc_all_modes" to a cell's arcs when it is not there yet.
 void create_dcalc_all_modes(DCALC_TIMING_ARCS& arcs, const char* cell_name);
 
+struct DCALC_TOOL_LIBERTY_CACHE;
+struct DCALC_TOOL_LIBERTY_PIN_TABLES;
+
 class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
   public:
     // One pin of a cell, as the walk finds it (cell, pin, direction,
@@ -153,6 +157,9 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // ------------------------------------------------ loading and unit scaling
     bool load_liberty(const char* file_name);
     void bit_blast_liberty();
+    // read_verilog's pin table of the libraries read, built on the first
+    // call after bit blasting and kept until a library is read.
+    const DCALC_TOOL_LIBERTY_PIN_TABLES& liberty_pin_tables();
     void load_parsed_verilog(std::string& text);
     bool load_temperature_from_liberty();
     float find_time_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
@@ -332,4 +339,6 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     bool m_bit_blasted = false;
     int m_liberty_temperature = 25;
     std::vector<std::string> m_observable_port_lines;
+    // What read_verilog keeps of m_liberty_db (dcalc_tool_verilog_reader.h).
+    std::unique_ptr<DCALC_TOOL_LIBERTY_CACHE> m_liberty_cache;
 };
