@@ -14,6 +14,7 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_profile_bins.h"
@@ -94,13 +95,16 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_liberty(const char* file_name) {
     static const char* const syntax_rule = "LIB_LIBERTY_FILE_SYNTAX_SHOULD_FOLLOW_SYNOPSYS_LIBERTY_FILE_SPEC";
     DCALC_LIBERTY_PARSER parser;
     bool ok = false;
+    if (m_liberty_cache == nullptr) m_liberty_cache = std::make_unique<DCALC_TOOL_LIBERTY_CACHE>();
     try {
         ok = parser.parse_lib_file(m_liberty_db, file_name, m_wyvernel_family);
     } catch (const MSG_READ_ERROR_EXCEPTION&) {
         // The reader kept nothing of the file and posted why; the command fails.
+        dcalc_tool_liberty_read(*m_liberty_cache, m_liberty_db);
         set_di_rule_status(false, syntax_rule, false);
         throw;
     }
+    dcalc_tool_liberty_read(*m_liberty_cache, m_liberty_db);
     set_di_rule_status(ok, syntax_rule, false);
     return ok;
 }
@@ -109,10 +113,19 @@ void DCALC_TIMING_NETLIST_LIB_DB::bit_blast_liberty() {
     if (m_bit_blasted) return;
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BIT BLASTING");
     std::puts("\n\n[INFO] BIT BLASTING...\n");
-    m_liberty_db.populate_spaced_token_name("pin");
-    m_liberty_db.populate_spaced_token_name("related_pin");
-    m_liberty_db.bit_blast_and_expand_buses();
+    // Files scanned when they were read that hold no bus, list or range are
+    // not walked again.
+    std::vector<bool> unchanged;
+    if (m_liberty_cache != nullptr) unchanged = dcalc_tool_expansion_free_roots(*m_liberty_cache, m_liberty_db);
+    m_liberty_db.populate_spaced_token_name("pin", unchanged);
+    m_liberty_db.populate_spaced_token_name("related_pin", unchanged);
+    m_liberty_db.bit_blast_and_expand_buses(unchanged);
     m_bit_blasted = true;
+}
+
+const DCALC_TOOL_LIBERTY_PIN_TABLES& DCALC_TIMING_NETLIST_LIB_DB::liberty_pin_tables() {
+    if (m_liberty_cache == nullptr) m_liberty_cache = std::make_unique<DCALC_TOOL_LIBERTY_CACHE>();
+    return dcalc_tool_liberty_pin_tables(*m_liberty_cache, m_liberty_db);
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::load_parsed_verilog(std::string& text) { m_netlist_db.load_parsed_verilog(text); }
