@@ -248,7 +248,14 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // ----------------------------------------- library checks and unused cells
     // (dcalc_bcm_timing_builder_checks.cpp)
     void find_unused_liberty_cells() const;
+    // A failed check is printed while bypass_ie_on_timing_checks is on, else
+    // the read error of the library's file (MSG_READ_ERROR_EXCEPTION, line 0
+    // and the group path: the tree keeps no lines).
     void test_library(const DCALC_LIBERTY_LEAF_STRING* library, const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    // test_library and the four unit scalers on every `library` group: run by
+    // `build` before any step changes the model, so that a library the build
+    // refuses fails it with nothing built.
+    void test_libraries() const;
 
     // ----------------------------------------- library checks and unused cells end
 

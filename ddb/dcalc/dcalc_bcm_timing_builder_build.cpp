@@ -34,6 +34,9 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
 
     load_temperature_from_liberty();
     bit_blast_liberty();
+    // Every library is checked before the model changes: a refused one fails
+    // the build with the model as it was.
+    test_libraries();
     if (!m_common_model_loaded) find_unused_liberty_cells();
 
     // Steps that build the model: after the first failure the later ones up

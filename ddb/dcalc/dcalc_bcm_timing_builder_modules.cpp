@@ -91,7 +91,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const {
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
         const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
         if (is_group(keys, "library")) {
-            test_library(group, keys);
+            // The library was checked before the build began (test_libraries).
             m_timing_model->m_vcc = leaf_of(keys, "nom_voltage").get_float_value(0);
             default_operating_conditions = value_of(keys, "default_operating_conditions");
         } else if (is_group(keys, "cell")) {

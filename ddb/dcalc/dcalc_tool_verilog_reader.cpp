@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_number.h"
-#include "ddb/dcalc/dcalc_check.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_verilog_reader"
@@ -21,16 +22,26 @@ namespace {
 
 const bool s_dump_verific_parse_output = cfg_is_on("dcalc_dump_verific_parse_output", false);
 
+// What the walks and the argument checks refuse is the user's libraries or
+// command order, not a fault of the system: the read fails with the text and
+// the command that asked for it fails (the builder's netlist tree is not
+// touched).
+[[noreturn]] void refuse(const std::string& text) { msg_read_failed(text); }
+
 // The single value of the attribute on the walk's group or the nearest
-// enclosing one that has it; null when none has.
+// enclosing one that has it; null when none has. Values that contradict each
+// other refuse the read.
 const std::string* find_value(const DCALC_LIBERTY_DFS_ITERATOR& it, const char* name) {
     if (!it.exists(name)) return nullptr;
-    return &it[name].get_only_leaf().m_value->get_string();
+    DCALC_LIBERTY_KEY_VALUE only;
+    std::string error;
+    if (!it[name].find_only_leaf(only, error)) refuse(error);
+    return &only.m_value->get_string();
 }
 
 const std::string& library_of(const DCALC_LIBERTY_DFS_ITERATOR& it) {
     const std::string* library = find_value(it, "library");
-    if (library == nullptr) DCALC_FAIL("library name does not exist");
+    if (library == nullptr) refuse("library name does not exist");
     return *library;
 }
 
@@ -60,9 +71,9 @@ void walk_bus_types(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLE
         if (!is_keyword(it, "type")) continue;
         const std::string& library = library_of(it);
         const std::string* from = find_value(it, "bit_from");
-        if (from == nullptr) DCALC_FAIL("bit_from specifier is missing in the library " + library);
+        if (from == nullptr) refuse("bit_from specifier is missing in the library " + library);
         const std::string* to = find_value(it, "bit_to");
-        if (to == nullptr) DCALC_FAIL("bit_to specifier is missing in the library " + library);
+        if (to == nullptr) refuse("bit_to specifier is missing in the library " + library);
         const DCALC_TOOL_BUS_RANGE range(decimal(*from), decimal(*to));
         const std::string& type = *find_value(it, "type");
         if (const std::string* cell = find_value(it, "cell")) {
@@ -70,7 +81,7 @@ void walk_bus_types(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLE
             continue;
         }
         const auto cells = tables.m_library_cell_hash.find(library);
-        if (cells == tables.m_library_cell_hash.end()) DCALC_FAIL("library_cell_hash.exists(library)");
+        if (cells == tables.m_library_cell_hash.end()) refuse("library_cell_hash.exists(library)");
         for (const std::string& cell : cells->second) tables.m_cell_bus_type_hash[cell][type] = range;
     }
 }
@@ -80,14 +91,15 @@ void walk_pins(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& ta
         if (!it.current_group()->leaf_exists("pin")) continue;
         const std::string& library = library_of(it);
         const std::string* cell = find_value(it, "cell");
-        if (cell == nullptr) DCALC_FAIL("cell specifier is missing in the library " + library);
+        if (cell == nullptr) refuse("cell specifier is missing in the library " + library);
         const std::string& pin = *find_value(it, "pin");
         const std::string* direction = find_value(it, "direction");
         if (direction == nullptr) {
-            DCALC_FAIL("direction specifier is missing in the pin " + pin + " in the cell " + *cell);
+            refuse("direction specifier is missing in the pin " + pin + " in the cell " + *cell);
         }
         const auto pins = tables.m_liberty_cell_pin_hash.find(*cell);
-        if (pins == tables.m_liberty_cell_pin_hash.end()) DCALC_FAIL("liberty_cell_pin_hash.exists(cell)");
+        // Walk 1 entered every cell a pin can find as its enclosing one.
+        DCALC_CHECK(pins != tables.m_liberty_cell_pin_hash.end(), "liberty_cell_pin_hash.exists(cell)");
         if (const std::string* bus = find_value(it, "bus")) {
             const std::string* bus_type = find_value(it, "bus_type");
             const DCALC_TOOL_BUS_RANGE* range = nullptr;
@@ -97,8 +109,8 @@ void walk_pins(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& ta
                 if (type != types->second.end()) range = &type->second;
             }
             if (range == nullptr) {
-                DCALC_FAIL("Pin " + pin + " in bus " + *bus + " in cell " + *cell + " couldn't find a bus_type of " +
-                           (bus_type == nullptr ? std::string() : *bus_type) + " in library " + library);
+                refuse("Pin " + pin + " in bus " + *bus + " in cell " + *cell + " couldn't find a bus_type of " +
+                       (bus_type == nullptr ? std::string() : *bus_type) + " in library " + library);
             }
             pins->second[*bus] = {*direction, *range};
         }
@@ -128,9 +140,9 @@ bool dcalc_dump_verific_parse_output() { return s_dump_verific_parse_output; }
 void dcalc_tool_read_verilog(DCALC_TIMING_NETLIST_LIB_DB& builder, const std::vector<std::string>& arguments,
                              bool dump_parse_output) {
     const std::vector<const char*> files = dcalc_tool_verilog_file_names(arguments);
-    if (files.empty()) DCALC_FAIL("verilog file name needs to be provided");
+    if (files.empty()) refuse("verilog file name needs to be provided");
     const std::string top = builder.m_top_module;
-    if (top.empty()) DCALC_FAIL("top module name needs to be provided");
+    if (top.empty()) refuse("top module name needs to be provided (set_top_module before read_verilog)");
 
     builder.bit_blast_liberty();
     DCALC_TOOL_LIBERTY_PIN_TABLES tables;

@@ -35,9 +35,11 @@
 // A Verilog file the front end refuses (unreadable, malformed, past its
 // bounds) fails the read: READ_FAILED names the file, the line and the fault,
 // and MSG_READ_ERROR_EXCEPTION fails the command (dcalc_read_failed); the
-// builder's netlist tree keeps nothing of it. Other failures are internal
-// errors (module "DCALC"): no file name, no top module, a walk that finds no
-// library, cell, range, direction or bus type.
+// builder's netlist tree keeps nothing of it. The call's and the libraries'
+// own faults fail the command the same way, with their text alone (msg_read_failed):
+// no file name, no top module (set_top_module comes first), a walk that
+// finds no library, cell, range, direction or bus type, or two values of one
+// attribute that disagree.
 //
 //     builder.m_top_module = "chip";
 //     dcalc_tool_read_verilog(builder, call.m_arguments);

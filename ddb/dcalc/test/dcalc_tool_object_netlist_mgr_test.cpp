@@ -38,6 +38,7 @@
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/json_writer_sys.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/dev/dev_fwd.h"
@@ -228,8 +229,10 @@ TEST(DcalcToolNetlistBuilder, TheBuildersOwnStopsAreInternalErrors) {
     }
     {
         BUILDER b;
-        MSG_EXPECT_INTERNAL_ERROR(run(*b.object, {"read_verilog", FIXTURES + "/dcalc_tool_two_cell.v"}), "DCALC",
-                                  "top module name needs to be provided");
+        EXPECT_EQ(dcalc_test_read_error([&] {
+                      run(*b.object, {"read_verilog", FIXTURES + "/dcalc_tool_two_cell.v"});
+                  }),
+                  "top module name needs to be provided (set_top_module before read_verilog)");
     }
     BUILDER b;
     run(*b.object, {"set_top_module", "top"});

@@ -19,12 +19,9 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_verilog_reader";
 
 // A pin table flattened for comparison: "cell/pin" -> "direction from to".
 using FLAT = std::map<std::string, std::string>;
@@ -147,7 +144,7 @@ TEST_F(DcalcToolVerilogReader, WalkErrorsNameWhatIsMissing) {
         ASSERT_TRUE(DCALC_LIBERTY_PARSER().parse_lib_file(db, m_dir.write("e.lib", c.liberty).c_str(), false))
             << c.liberty;
         DCALC_TOOL_LIBERTY_PIN_TABLES tables;
-        MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_walk_liberty(db, tables), "DCALC", c.error, UNIT);
+        EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_walk_liberty(db, tables); }), c.error) << c.liberty;
     }
 }
 
@@ -184,12 +181,14 @@ TEST_F(DcalcToolVerilogReader, FileNamesAreTheNonEmptyArgumentsSorted) {
 
 TEST_F(DcalcToolVerilogReader, ArgumentChecks) {
     load("l1.lib", LIB1);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {}), "DCALC",
-                                 "verilog file name needs to be provided", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {"", ""}), "DCALC",
-                                 "verilog file name needs to be provided", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {"chip.v"}), "DCALC",
-                                 "top module name needs to be provided", UNIT);
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {}); }),
+              "verilog file name needs to be provided");
+    EXPECT_EQ(dcalc_test_read_error([&] {
+                  dcalc_tool_read_verilog(*m_builder, {"", ""});
+              }),
+              "verilog file name needs to be provided");
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"chip.v"}); }),
+              "top module name needs to be provided (set_top_module before read_verilog)");
     EXPECT_FALSE(m_builder->m_bit_blasted);  // the checks come before anything is changed
 }
 
