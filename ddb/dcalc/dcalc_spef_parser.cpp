@@ -369,7 +369,7 @@ class SPEF_LINE_SOURCE {
     KTL_ZIFSTREAM m_z;
     KTL_BZIP2_IFSTREAM m_bz;
     std::unique_ptr<char[]> m_block;
-    std::size_t m_capacity = 1u << 18;
+    std::size_t m_capacity = 1u << 16;
     std::size_t m_file_bytes = 0;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;

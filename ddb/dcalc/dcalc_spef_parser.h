@@ -21,8 +21,9 @@
 //   state 1 *CONN, 2 *CAP, 3 *RES), *VARIATION_PARAMETERS (5). *PORTS is
 //   optional: a *D_NET may follow the header or the name map directly.
 //
-// The file is read once, in large blocks whose lines are handled in place; a
-// line keeps no "\r" of a CRLF end, '@' reads as '_', "//" starts a comment.
+// The file is read once, in blocks of 64 KiB (or of a smaller file's size)
+// whose lines are handled in place; a line keeps no "\r" of a CRLF end, '@'
+// reads as '_', "//" starts a comment.
 //
 // Failures: a file that cannot be opened (a name not ending ".bz2"), and
 // anything that is not a regular file (a folder, FIFO, device or socket,
