@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -532,10 +533,20 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
         return;
     }
     char text[32];
-    const auto end =
-        std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
-    *end.ptr = '\0';
-    add_leaf(key, std::string_view(text, static_cast<std::size_t>(end.ptr - text)));
+    std::size_t length = 0;
+    if (m_printf_values) {
+        // A small file's values are written by the C library, whose
+        // formatting the read then shares with the rest of the process
+        // instead of bringing in the pages of another library's (which cost
+        // more memory than such a read itself).
+        length = static_cast<std::size_t>(std::snprintf(text, sizeof text, "%g", static_cast<double>(value)));
+    } else {
+        const auto end =
+            std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
+        *end.ptr = '\0';
+        length = static_cast<std::size_t>(end.ptr - text);
+    }
+    add_leaf(key, std::string_view(text, length));
     const DCALC_LIBERTY_TOKEN* made = leaves().back().m_value;
     if (2 * (m_value_count + 1) > m_value_tokens.size()) {
         std::vector<VALUE_TOKEN> old(2 * m_value_tokens.size());
@@ -636,6 +647,8 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     m_file_bytes = file_bytes;
     m_value_tokens.assign(std::clamp<std::size_t>(std::bit_ceil(file_bytes / 256 + 1), 64, 1024), VALUE_TOKEN());
     m_value_count = 0;
+    // "%g" writes what std::to_chars writes only where the decimal point is '.'.
+    m_printf_values = file_bytes <= 64 * 1024 && std::strcmp(std::localeconv()->decimal_point, ".") == 0;
     clear_name_map();
     m_recent.assign(std::clamp<std::size_t>(std::bit_ceil(file_bytes / 64 + 1), 64, RECENT_TOKENS), RECENT_TOKEN());
     m_spare_groups.clear();

@@ -227,6 +227,7 @@ class DCALC_SPEF_PARSER {
     };
     std::vector<VALUE_TOKEN> m_value_tokens;
     std::size_t m_value_count = 0;
+    bool m_printf_values = false;  // values written by snprintf (see `add_number_leaf`)
     // The leaves of the open entry (`open_entry`).
     KEY_VALUES m_entry_leaves;
     const CHILDREN m_no_children;
