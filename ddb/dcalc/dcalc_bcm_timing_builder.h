@@ -33,6 +33,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_fwd.h"
@@ -108,6 +110,10 @@ class DCALC_TIMING_NETLIST_BUILDER {
 std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
 DCALC_WAVEFORM_TYPE_ENUM get_wave_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
 DCALC_DELAY_COMPONENT_ENUM get_component_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
+// Whether the table group of a timing arc at the walk's position can give
+// the model a value (defined with the arc step): no statistical table is in
+// scope and the arc's `timing_type`, when it has one, has an edge type.
+bool is_modelled_arc_table(const DCALC_LIBERTY_DFS_ITERATOR& keys);
 
 // The settings of the builder, read once when the library is loaded.
 struct DCALC_BUILDER_SETTINGS {
@@ -252,10 +258,18 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // the read error of the library's file (MSG_READ_ERROR_EXCEPTION, line 0
     // and the group path: the tree keeps no lines).
     void test_library(const DCALC_LIBERTY_LEAF_STRING* library, const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
-    // test_library and the four unit scalers on every `library` group: run by
-    // `build` before any step changes the model, so that a library the build
-    // refuses fails it with nothing built.
+    // test_library and the four unit scalers on every `library` group, then
+    // test_current_tables: run by `build` before any step changes the model,
+    // so that a library the build refuses fails it with nothing built.
     void test_libraries() const;
+    // The Liberty cells the netlist tree names (the trees' own texts); none
+    // when it names no cell.
+    std::unordered_set<std::string_view> netlist_cells() const;
+    // The rail check of build_current_table on every vector the edge step
+    // will make a waveform of (current groups of the arcs it keeps, in cells
+    // the netlist uses), with `vcc` the supply the module step will set; a
+    // vector short of a rail is the read error of its library's file.
+    void test_current_tables(float vcc) const;
 
     // ----------------------------------------- library checks and unused cells end
 

@@ -11,6 +11,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_timing_data.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
@@ -264,6 +265,7 @@ bool is_library_group(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
 }  // namespace
 
 void DCALC_TIMING_NETLIST_LIB_DB::test_libraries() const {
+    float vcc = DCALC_TIMING_DATA_INVALID_VALUE;
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
         if (!is_library_group(keys)) continue;
         test_library(keys.current_group(), keys);
@@ -273,19 +275,26 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_libraries() const {
         find_time_unit_scaler(keys);
         find_capacitance_unit_scaler(keys);
         find_current_unit_scaler(keys);
-        // The module step takes the supply voltage from it.
-        number_in_scope(keys, "nom_voltage");
+        // The module step takes the supply voltage from it: the last
+        // library's is the one the current tables are built against.
+        vcc = static_cast<float>(number_in_scope(keys, "nom_voltage"));
     }
+    test_current_tables(vcc);
 }
 
-void DCALC_TIMING_NETLIST_LIB_DB::find_unused_liberty_cells() const {
+std::unordered_set<std::string_view> DCALC_TIMING_NETLIST_LIB_DB::netlist_cells() const {
     // The names are the trees' own interned texts, which outlive this call.
-    std::unordered_set<std::string_view> netlist_cells;
+    std::unordered_set<std::string_view> cells;
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_netlist_db); !keys.at_end(); keys.advance()) {
         // Read from the group's own attributes: no lookup entry in each instance's group.
         if (keys.current_group()->leaf_exists("cell"))
-            netlist_cells.insert(keys.current_group()->get_only_value("cell").m_value->get_string());
+            cells.insert(keys.current_group()->get_only_value("cell").m_value->get_string());
     }
+    return cells;
+}
+
+void DCALC_TIMING_NETLIST_LIB_DB::find_unused_liberty_cells() const {
+    const std::unordered_set<std::string_view> used = netlist_cells();
     std::unordered_set<std::string_view> liberty_cells;
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
         const DCALC_LIBERTY_TOKEN* type = keys.current_key();
@@ -293,8 +302,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::find_unused_liberty_cells() const {
             liberty_cells.insert(keys["cell"].get_only_leaf().m_value->get_string());
     }
     // A netlist that names no cell says nothing about which cells it uses.
-    if (netlist_cells.empty()) return;
+    if (used.empty()) return;
     for (std::string_view cell : liberty_cells) {
-        if (!netlist_cells.contains(cell)) m_timing_modules->add_unused_liberty_cell(std::string(cell));
+        if (!used.contains(cell)) m_timing_modules->add_unused_liberty_cell(std::string(cell));
     }
 }

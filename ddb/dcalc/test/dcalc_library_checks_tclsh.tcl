@@ -2,7 +2,9 @@
 # and the interpreter goes on: each row edits a real library (asap7_small_ff
 # of the data folder) so that one check of the build fails, runs a whole
 # build sequence on the edited copy and expects link_design to fail with the
-# check's text, naming the edited file and the library group. With every row
+# check's text, naming the edited file and the library group (the last row
+# keeps the file as it is and uses its AND gate, one of whose current
+# waveforms falls short of the output's rail). With every row
 # done in one interpreter, the README's worked timing flow then runs in it to
 # its end and must print the README's arcs.
 #   tclsh8.6 dcalc_library_checks_tclsh.tcl <build dir> <data dir>
@@ -22,6 +24,9 @@ close $f
 set f [open top.v w]
 puts $f "module top (a, y);\n  input a;\n  output y;\n  BUFx2_ASAP7_75t_R u1 (.A(a), .Y(y));\nendmodule"
 close $f
+set f [open and2.v w]
+puts $f "module top (a, b, y);\n  input a, b;\n  output y;\n  AND2x2_ASAP7_75t_R u1 (.A(a), .B(b), .Y(y));\nendmodule"
+close $f
 
 # The library with the lines `from` (a regular expression matching whole
 # lines, once) replaced by `to`, written as `name`; its normalised path.
@@ -34,14 +39,15 @@ proc edited {name from to} {
 }
 
 # One build sequence over `lib`, as a user types it; link_design's code and
-# result. `verilog` 0 leaves the netlist out.
+# result. `verilog` 0 leaves the netlist out, 1 reads top.v (a buffer), 2
+# and2.v (an AND gate).
 proc link {lib verilog} {
     dcalc_tool -create_timing_manager Jadeon
     dcalc_tool -create_netlist_builder top top_common top
     dcalc_tool -set_top_module top
     dcalc_tool -set_operating_condition PVT_0P77V_0C
     dcalc_tool -read_lib $lib
-    if {$verilog} { dcalc_tool -read_verilog [file normalize top.v] }
+    if {$verilog} { dcalc_tool -read_verilog [file normalize [lindex {- top.v and2.v} $verilog]] }
     set code [catch {dcalc_tool -link_design top} result]
     return [list $code $result]
 }
@@ -117,6 +123,9 @@ set rows [list \
         "$library / operating_conditions (PVT_0P77V_0C)" \
     capacitance_unit {^  capacitive_load_unit \(1,ff\);} "  capacitive_load_unit (0,ff);" 1 \
         "!DCALC_FLOAT_COMPARE::is_equal(unit, 0)" "capacitive_load_unit of $library" \
+    current_waveform {^  time_unit : "1ps";} {  time_unit : "1ps";} 2 \
+        "PIN: Y RELATED_PIN: B INDEX1: 320 INDEX2: 92.16: Integrated current waveform does not reach voltage rails 0\
+ 0.685867 (0 0.77)" "$library / cell (AND2x2_ASAP7_75t_R) / pin (Y) / timing (B) / output_current_rise" \
 ]
 foreach {row from to verilog reason named} $rows {
     set lib [edited row_$row.lib $from $to]
