@@ -1,7 +1,10 @@
 // The three readers of the delay-calculation store, each beside a lower bound
 // on the same bytes in the same run: the raw read of the file in the readers'
 // 1 MB blocks plus a split at the reader's separators (one table lookup per
-// byte). Inputs:
+// byte). Liberty, SPEF and Verilog are read as the netlist builder's commands
+// read them (read_lib, read_parasitics, read_verilog: the builder operation
+// each command runs, on a fresh builder), so that the figures are those a
+// user meets. Inputs:
 // - Liberty: sky130hd_tt.lib of the shared data (unpacked once into a
 //   scratch folder, as the reference reader needs it) and a generated library
 //   of --size cells (fixed seed; default 20,000 cells, about 100 MB);
@@ -9,13 +12,13 @@
 //   generated file of --size RC elements (default 1,000,000);
 // - stored tree text: a generated netlist of --size instances (default
 //   100,000);
-// - Verilog (the whole read of read_verilog: the front end renders the
-//   netlist text and the stored-text reader loads it into a fresh store):
-//   gcd_sky130hd.v.gz, reg1_asap7.v and spef/c17.v of the shared data, the
-//   generated block of bench_dcalc_block.h (--size instances, default
-//   100,000) and the netlist of the generated SPEF file. Counters beside
-//   peak_MB: front_end_ms and stored_text_ms, the two halves, and text_MB,
-//   the size of the netlist text.
+// - Verilog (read_verilog as the command runs it, on a fresh builder that
+//   has read the design's library, which is not timed): gcd_sky130hd.v.gz
+//   (sky130hd_tt), reg1_asap7.v (asap7_small_ff) and spef/c17.v (a library
+//   of its one cell) of the shared data, the generated block of
+//   bench_dcalc_block.h (--size instances, default 100,000; sky130hd_tt)
+//   and the netlist of the generated SPEF file (the generated library).
+//   peak_MB is there the rise over the first read_verilog alone.
 // Shared-data inputs are skipped with a message when the folder is absent.
 // Counters: bytes per second, the file size, and peak_MB, the rise of the
 // peak resident memory over the first read (the store of that read
@@ -54,9 +57,13 @@
 #include "bench/bench_dcalc_block.h"
 #include "bench/bench_dcalc_build_util.h"
 #include "bench/dd_bench.h"
+#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_spef_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_zstream.h"
 #include "platform/vfx/test/vfx_test_pins.h"
@@ -277,6 +284,66 @@ std::size_t lower_bound(const std::string& path, const SEPARATORS& separators) {
 
 // ---------------------------------------------------------------- benchmarks
 
+// A fresh netlist builder over block models of its own, as the netlist
+// manager's create_netlist_builder makes one.
+struct BUILDER {
+    explicit BUILDER(const std::string& top)
+        : m_modules(std::make_unique<DCALC_TIMING_MODULES>("block", "bench", DEV_FAMILY_ENUM{}, top)),
+          m_pcm(std::make_unique<DCALC_PER_CORNER_TIMING_MODULES>()) {
+        m_pcm->m_timing_modules = m_modules.get();
+        m_builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(m_pcm.get(), DEV_FAMILY_ENUM{}, false);
+        m_builder->m_top_module = top;
+        m_builder->m_op_cond = "tt";
+    }
+    std::unique_ptr<DCALC_TIMING_MODULES> m_modules;
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> m_pcm;
+    std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
+};
+
+// Runs the builder operation of a command (read_lib's load_liberty,
+// read_parasitics' load_spef) on a fresh builder per iteration; making and
+// freeing the builder are not timed (the reference reader keeps what it
+// read). peak_MB as run_reader's, over the command alone.
+template <class COMMAND>
+void run_command(benchmark::State& state, const INPUT& input, COMMAND&& command) {
+    if (input.path.empty()) {
+        state.SkipWithError("input not found (shared data absent?)");
+        return;
+    }
+    static std::map<std::string, double> s_peaks;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto builder = std::make_unique<BUILDER>("block");
+        const bool first = s_peaks.count(input.path) == 0;
+        double base = 0;
+        if (first) {
+            ::malloc_trim(0);
+            base = dd_bench_status_mb("VmRSS:");
+            dd_bench_reset_peak();
+        }
+        state.ResumeTiming();
+        bool read = false;
+        {
+            BENCH_QUIET_STDOUT quiet;
+            read = command(*builder->m_builder, input.path.c_str());
+        }
+        state.PauseTiming();
+        if (!read) {
+            state.SkipWithError("the reader refused the file");
+            return;
+        }
+        if (first) s_peaks[input.path] = dd_bench_status_mb("VmHWM:") - base;
+        builder.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
+    state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
+    state.counters["peak_MB"] = s_peaks[input.path];
+}
+
+bool read_lib(DCALC_TIMING_NETLIST_LIB_DB& builder, const char* path) { return builder.load_liberty(path); }
+bool read_parasitics(DCALC_TIMING_NETLIST_LIB_DB& builder, const char* path) { return builder.load_spef(path); }
+
 // Runs `read` on a fresh store per iteration; the store's teardown is not
 // timed (the reference reader keeps what it read).
 template <class READ>
@@ -323,11 +390,6 @@ void run_lower_bound(benchmark::State& state, const INPUT& input, const SEPARATO
     state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
 }
 
-bool read_liberty(DCALC_LIBERTY_DB_MGR& mgr, const std::string& path) {
-    DCALC_LIBERTY_PARSER parser;
-    return parser.parse_lib_file(mgr, path.c_str(), false);
-}
-
 bool read_spef(DCALC_LIBERTY_DB_MGR& mgr, const std::string& path) {
     std::string op_cond = "tt";
     std::string delay_type = "max";
@@ -363,7 +425,8 @@ struct VERILOG {
     INPUT input;  // the Verilog file
     std::string top;
     std::vector<std::string> waived;
-    const liberty_cell_pin_hash* pins = nullptr;
+    const liberty_cell_pin_hash* pins = nullptr;  // for --write_verilog_outputs
+    std::string liberty;                          // the library read_lib reads first
 };
 
 const liberty_cell_pin_hash& sky130_pins() {
@@ -375,15 +438,28 @@ const liberty_cell_pin_hash& sky130_pins() {
     return s;
 }
 
-VERILOG make_verilog(const std::string& path, const char* top, const liberty_cell_pin_hash& pins,
+VERILOG make_verilog(const std::string& path, const char* top, const liberty_cell_pin_hash& pins, std::string liberty,
                      std::vector<std::string> waived = {}) {
-    return {make_input(path), top, std::move(waived), &pins};
+    return {make_input(path), top, std::move(waived), &pins, std::move(liberty)};
+}
+
+// The one cell of c17.v, as a library of its own.
+std::string c17_liberty() {
+    const std::string path = (scratch() / "c17.lib").string();
+    std::ofstream(path, std::ios::binary) << "library (c17_cells) {\n  delay_model : table_lookup ;\n"
+                                             "  time_unit : \"1ns\" ;\n  capacitive_load_unit (1, pf) ;\n"
+                                             "  cell (NAND2_X1) {\n"
+                                             "    pin (A1) { direction : input ; capacitance : 0.001 ; }\n"
+                                             "    pin (A2) { direction : input ; capacitance : 0.001 ; }\n"
+                                             "    pin (ZN) { direction : output ; function : \"!(A1&A2)\" ; }\n"
+                                             "  }\n}\n";
+    return path;
 }
 
 const VERILOG& gcd_verilog() {
     // The tap cells have no pins to connect: the flow waives them.
-    static const VERILOG s =
-        make_verilog(s_data + "/designs/gcd_sky130hd.v.gz", "gcd", sky130_pins(), {"sky130_fd_sc_hd__tapvpwrvgnd_1"});
+    static const VERILOG s = make_verilog(s_data + "/designs/gcd_sky130hd.v.gz", "gcd", sky130_pins(),
+                                          sky130_lib().path, {"sky130_fd_sc_hd__tapvpwrvgnd_1"});
     return s;
 }
 const VERILOG& reg1_verilog() {
@@ -392,7 +468,8 @@ const VERILOG& reg1_verilog() {
         vfx_test::read_liberty_pins(s_data + "/liberty/asap7_small_ff.lib.gz", p);
         return p;
     }();
-    static const VERILOG s = make_verilog(s_data + "/designs/reg1_asap7.v", "top", pins);
+    static const VERILOG s =
+        make_verilog(s_data + "/designs/reg1_asap7.v", "top", pins, s_data + "/liberty/asap7_small_ff.lib.gz");
     return s;
 }
 const VERILOG& c17_verilog() {
@@ -401,7 +478,7 @@ const VERILOG& c17_verilog() {
         vfx_test::add_cell(p, "NAND2_X1", {"A1:input", "A2:input", "ZN:output"});
         return p;
     }();
-    static const VERILOG s = make_verilog(s_data + "/spef/c17.v", "c17", pins);
+    static const VERILOG s = make_verilog(s_data + "/spef/c17.v", "c17", pins, c17_liberty());
     return s;
 }
 void write_block_verilog(const std::string& path) {
@@ -411,7 +488,7 @@ const VERILOG& block_verilog() {
     static const VERILOG s = [] {
         const std::string path = (scratch() / "block.v").string();
         write_block_verilog(path);
-        return make_verilog(path, "block", sky130_pins());
+        return make_verilog(path, "block", sky130_pins(), sky130_lib().path);
     }();
     return s;
 }
@@ -424,73 +501,79 @@ const VERILOG& generated_verilog() {
     static const VERILOG s = [] {
         const std::string path = (scratch() / "spef.v").string();
         write_spef_verilog(path, dd_bench_size(1000000));
-        return make_verilog(path, "generated", pins);
+        return make_verilog(path, "generated", pins, generated_lib().path);
     }();
     return s;
 }
 
-// read_verilog's read: the front end's text loaded into a fresh store (the
-// front end runs inside the timed loop, its text is freed after the load).
+// read_verilog as the command runs it (dcalc_tool_read_verilog: bit
+// blasting, the pin table, the front end and the stored-text reader) on a
+// fresh builder that has read the library (read_lib, not timed, as the
+// reference reader's read_liberty is not) and, where the design waives
+// modules, the waiver file. peak_MB is the rise of the peak resident memory
+// over the first read_verilog alone.
 void run_verilog(benchmark::State& state, const VERILOG& v) {
-    if (v.input.path.empty()) {
+    if (v.input.path.empty() || v.liberty.empty() || !fs::exists(v.liberty)) {
         state.SkipWithError("input not found (shared data absent?)");
         return;
     }
-    const std::vector<const char*> files = {v.input.path.c_str()};
-    static std::map<std::string, double> s_peaks;
-    const bool first = s_peaks.count(v.input.path) == 0;
-    double base = 0;
-    if (first) {
-        ::malloc_trim(0);
-        base = dd_bench_status_mb("VmRSS:");
-        dd_bench_reset_peak();
+    std::string waivers;
+    if (!v.waived.empty()) {
+        waivers = (scratch() / (v.top + "_waivers.txt")).string();
+        std::ofstream out(waivers, std::ios::binary);
+        for (const std::string& module : v.waived) out << "waived_missing_modules:" << module << "\n";
     }
-    using CLOCK = std::chrono::steady_clock;
-    double front_end_ms = 0, stored_text_ms = 0;
-    std::size_t text_bytes = 0;
+    static std::map<std::string, double> s_peaks;
+    const std::vector<std::string> arguments = {v.input.path};
     for (auto _ : state) {
-        auto mgr = std::make_unique<DCALC_LIBERTY_DB_MGR>();
-        const CLOCK::time_point t0 = CLOCK::now();
-        std::string text;
+        state.PauseTiming();
+        auto made = std::make_unique<BUILDER>(v.top);
+        DCALC_TIMING_NETLIST_LIB_DB* builder = made->m_builder.get();
+        bool read = false;
+        {
+            BENCH_QUIET_STDOUT quiet;
+            if (!waivers.empty()) builder->create_check_waiver(waivers.c_str());
+            read = builder->load_liberty(v.liberty.c_str());
+        }
+        if (!read) {
+            state.SkipWithError("the library was refused");
+            return;
+        }
+        const bool first = s_peaks.count(v.input.path) == 0;
+        double base = 0;
+        if (first) {
+            ::malloc_trim(0);
+            base = dd_bench_status_mb("VmRSS:");
+            dd_bench_reset_peak();
+        }
+        state.ResumeTiming();
         try {
-            VFX_VERIFIC_INTERFACE::parse_verilog(files, v.top.c_str(), text, *v.pins, false, false, v.waived);
-        } catch (const VFX_READ_ERROR& e) {
+            BENCH_QUIET_STDOUT quiet;
+            dcalc_tool_read_verilog(*builder, arguments, false);
+        } catch (const std::exception& e) {
             state.SkipWithError(e.what());
             return;
         }
-        const CLOCK::time_point t1 = CLOCK::now();
-        if (!quietly([&] { return mgr->load_parsed_verilog(text); })) {
-            state.SkipWithError("the reader refused the text");
-            return;
-        }
-        const CLOCK::time_point t2 = CLOCK::now();
-        front_end_ms += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        stored_text_ms += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        text_bytes = text.size();
-        benchmark::DoNotOptimize(mgr->m_strings.size());
-        if (first && s_peaks.count(v.input.path) == 0) s_peaks[v.input.path] = dd_bench_status_mb("VmHWM:") - base;
         state.PauseTiming();
-        mgr.reset();
+        benchmark::DoNotOptimize(builder->m_netlist_db.m_strings.size());
+        if (first) s_peaks[v.input.path] = dd_bench_status_mb("VmHWM:") - base;
+        made.reset();
         state.ResumeTiming();
     }
-    const double runs = static_cast<double>(state.iterations());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.input.bytes));
     state.counters["file_MB"] = static_cast<double>(v.input.bytes) / 1e6;
-    state.counters["text_MB"] = static_cast<double>(text_bytes) / 1e6;
-    state.counters["front_end_ms"] = front_end_ms / runs;
-    state.counters["stored_text_ms"] = stored_text_ms / runs;
     state.counters["peak_MB"] = s_peaks[v.input.path];
 }
 
-void BM_liberty_sky130(benchmark::State& s) { run_reader(s, sky130_lib(), read_liberty); }
+void BM_liberty_sky130(benchmark::State& s) { run_command(s, sky130_lib(), read_lib); }
 void BM_liberty_sky130_lower_bound(benchmark::State& s) { run_lower_bound(s, sky130_lib(), s_liberty_separators); }
-void BM_liberty_generated(benchmark::State& s) { run_reader(s, generated_lib(), read_liberty); }
+void BM_liberty_generated(benchmark::State& s) { run_command(s, generated_lib(), read_lib); }
 void BM_liberty_generated_lower_bound(benchmark::State& s) {
     run_lower_bound(s, generated_lib(), s_liberty_separators);
 }
-void BM_spef_gcd(benchmark::State& s) { run_reader(s, gcd_spef(), read_spef); }
+void BM_spef_gcd(benchmark::State& s) { run_command(s, gcd_spef(), read_parasitics); }
 void BM_spef_gcd_lower_bound(benchmark::State& s) { run_lower_bound(s, gcd_spef(), s_spef_separators); }
-void BM_spef_generated(benchmark::State& s) { run_reader(s, generated_spef(), read_spef); }
+void BM_spef_generated(benchmark::State& s) { run_command(s, generated_spef(), read_parasitics); }
 void BM_spef_generated_lower_bound(benchmark::State& s) { run_lower_bound(s, generated_spef(), s_spef_separators); }
 void BM_stored_text_generated(benchmark::State& s) { run_reader(s, generated_text(), read_stored_text); }
 void BM_stored_text_generated_lower_bound(benchmark::State& s) {
@@ -552,11 +635,13 @@ BENCHMARK(BM_spef_generated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_spef_generated_lower_bound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stored_text_generated)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_stored_text_generated_lower_bound)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_gcd)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_reg1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_c17)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_block)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_verilog_generated)->Unit(benchmark::kMillisecond);
+// Every iteration first reads the library, untimed (up to half a second for
+// the generated one): a short minimum keeps the program's run short.
+BENCHMARK(BM_verilog_gcd)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_verilog_reg1)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_verilog_c17)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_verilog_block)->Unit(benchmark::kMillisecond)->MinTime(0.05);
+BENCHMARK(BM_verilog_generated)->Unit(benchmark::kMillisecond)->MinTime(0.05);
 
 }  // namespace
 

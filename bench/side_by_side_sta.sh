@@ -19,7 +19,8 @@ runs="${3:-5}"
 data="${DD_SHARED_DATA_DIR:-../shared/data}"
 [ -d "$data" ] || data="../../shared/data"
 
-# The readers of the delay calculation (bench_dcalc_readers) beside `sta`'s
+# The readers of the delay calculation (bench_dcalc_readers, through the
+# builder operations of read_lib and read_parasitics) beside `sta`'s
 # read_liberty and read_spef on the same files: sky130hd_tt.lib and the
 # generated library of 20,000 cells, gcd_sky130hd.spef and the generated
 # SPEF of 1,000,000 RC elements (read after its netlist is linked). For
@@ -76,12 +77,14 @@ if [ -x "$readers" ]; then
       printf "\n" }'
   done
 
-  # read_verilog beside sta's read_verilog plus link_design (what our read
-  # also does: it elaborates), after read_liberty, which is not counted:
-  # gcd_sky130hd, reg1_asap7, c17 (with a small library of its one cell for
-  # sta), the generated block and the netlist of the generated SPEF file.
-  # Medians of the runs on both sides; for ours BM_verilog_* of
-  # bench_dcalc_readers with its two halves (front end, stored-text reader).
+  # read_verilog beside sta's read_verilog, after read_liberty, which is not
+  # counted on either side: read_verilog as the command runs it against the
+  # reference's read_verilog alone (its link_design is shown beside it, not
+  # counted): gcd_sky130hd, reg1_asap7, c17 (with a
+  # small library of its one cell), the generated block and the netlist of
+  # the generated SPEF file. Medians of the runs on both sides; for ours
+  # BM_verilog_* of bench_dcalc_readers (read_verilog on a builder that has
+  # read the library). Memory: the rise of the peak over read_verilog alone.
   gzip -dc "$data/liberty/asap7_small_ff.lib.gz" > "$rtmp/asap7.lib"
   cat > "$rtmp/c17.lib" <<'LIB'
 library (c17_cells) {
@@ -97,16 +100,16 @@ library (c17_cells) {
 LIB
   "$readers" --benchmark_filter='^BM_verilog_' --benchmark_repetitions="$runs" --benchmark_format=json \
     2> /dev/null > "$rtmp/verilog.json"
-  ours_verilog() {  # name -> "ms peak_MB front_end_ms stored_text_ms"
+  ours_verilog() {  # name -> "ms peak_MB"
     python3 - "$rtmp/verilog.json" "$1" <<'PY'
 import json, statistics, sys
 runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"]
-        if b.get("run_type") == "iteration" and b["name"] == sys.argv[2]]
+        if b.get("run_type") == "iteration" and b["name"].split("/")[0] == sys.argv[2]]
 med = lambda k: statistics.median(b.get(k, 0) for b in runs) if runs else 0
-print(med("real_time"), med("peak_MB"), med("front_end_ms"), med("stored_text_ms"))
+print(med("real_time"), med("peak_MB"))
 PY
   }
-  sta_verilog() {  # liberty verilog top -> "read_ms link_ms peak_MB" (medians)
+  sta_verilog() {  # liberty verilog top -> "read_ms link_ms peak_MB" (medians; peak over read_verilog)
     for _ in $(seq "$runs"); do
       cat > "$rtmp/verilog.tcl" <<TCL
 proc hwm {} { set f [open /proc/self/status]; set s [read \$f]; close \$f; regexp {VmHWM:\s+(\d+)} \$s -> kb; return \$kb }
@@ -115,9 +118,10 @@ set m0 [hwm]
 set t0 [clock microseconds]
 read_verilog $2
 set t1 [clock microseconds]
+set m1 [hwm]
 link_design $3
 set t2 [clock microseconds]
-puts "STA [expr {(\$t1 - \$t0) / 1000.0}] [expr {(\$t2 - \$t1) / 1000.0}] [expr {([hwm] - \$m0) / 1024.0}]"
+puts "STA [expr {(\$t1 - \$t0) / 1000.0}] [expr {(\$t2 - \$t1) / 1000.0}] [expr {(\$m1 - \$m0) / 1024.0}]"
 TCL
       sta -no_init -no_splash -exit "$rtmp/verilog.tcl" 2> /dev/null | grep '^STA ' | cut -d' ' -f2-
     done | python3 -c '
@@ -125,19 +129,19 @@ import statistics, sys
 rows = [list(map(float, l.split())) for l in sys.stdin if l.strip()]
 print(*(statistics.median(r[i] for r in rows) for i in range(3)) if rows else "-")'
   }
-  echo "== read_verilog beside sta read_verilog + link_design (ms, medians of $runs runs; peak memory rise MB; ratios: sta/ours time, ours/sta memory)"
+  echo "== read_verilog beside sta read_verilog (ms, medians of $runs runs; peak memory rise MB; ratios: sta/ours time, ours/sta memory)"
   for row in "BM_verilog_gcd:$rtmp/sky130.lib:$rtmp/gcd.v:gcd" "BM_verilog_reg1:$rtmp/asap7.lib:$data/designs/reg1_asap7.v:top" \
              "BM_verilog_c17:$rtmp/c17.lib:$data/spef/c17.v:c17" "BM_verilog_block:$rtmp/sky130.lib:$rtmp/block.v:block" \
              "BM_verilog_generated:$rtmp/lib.lib:$rtmp/spef.v:generated"; do
     IFS=: read -r name lib verilog top <<< "$row"
-    read -r ms peak front stored <<< "$(ours_verilog "$name")"
+    read -r ms peak <<< "$(ours_verilog "$name")"
     sta_line="-"
     if command -v sta > /dev/null 2>&1; then sta_line="$(sta_verilog "$lib" "$verilog" "$top")"; fi
-    awk -v n="$name" -v ms="$ms" -v peak="$peak" -v f="$front" -v t="$stored" -v s="$sta_line" 'BEGIN {
-      printf "%-22s ours %9.2f ms (front end %8.2f + stored text %8.2f) %7.1f MB", n, ms, f, t, peak;
+    awk -v n="$name" -v ms="$ms" -v peak="$peak" -v s="$sta_line" 'BEGIN {
+      printf "%-22s ours %9.3f ms %7.1f MB", n, ms, peak;
       if (s != "-" && s != "") {
-        split(s, st, " "); total = st[1] + st[2];
-        printf " | sta %8.2f + %8.2f = %9.2f ms %7.1f MB (x%.2f faster, memory x%.2f)", st[1], st[2], total, st[3], total / ms, (st[3] > 0 ? peak / st[3] : 0);
+        split(s, st, " ");
+        printf " | sta %9.3f ms (link_design %8.3f) %7.1f MB (x%.2f faster, memory x%.2f)", st[1], st[2], st[3], st[1] / ms, (st[3] > 0 ? peak / st[3] : 0);
       }
       printf "\n" }'
   done

@@ -17,6 +17,10 @@ set(CMAKE_INSTALL_LIBDIR lib)
 set(DD_INSTALL_INCLUDEDIR "include/${PROJECT_NAME}")
 set(DD_INSTALL_CMAKEDIR "lib/cmake/${PROJECT_NAME}")
 set(DD_INSTALL_TCLDIR "lib/tcl")
+# The build tree's own index of the Tcl packages (a pkgIndex.tcl per package,
+# loading the library where the build made it), which the programs' script
+# mode puts on auto_path when they run from the build tree.
+set(DD_BUILD_TCLDIR "${CMAKE_BINARY_DIR}/lib/tcl")
 set(DD_INSTALL_PYTHONDIR "lib/python3/dist-packages")
 # Initialises every target's INSTALL_RPATH; the build tree keeps its own.
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
@@ -177,6 +181,12 @@ ${layer}    load [file join [file dirname [file dirname [file normalize $dir]]] 
 }} $dir]
 ")
     install(FILES "${CMAKE_BINARY_DIR}/install/tcl/${folder}/pkgIndex.tcl" DESTINATION "${DD_INSTALL_TCLDIR}/${folder}")
+    file(GENERATE OUTPUT "${DD_BUILD_TCLDIR}/${folder}/pkgIndex.tcl" CONTENT
+"# Tcl package ${package} ${version} of lib${target} (the build tree).
+package ifneeded ${package} ${version} [list apply {{dir} {
+${layer}    load [list $<TARGET_SONAME_FILE:${target}>] ${prefix}
+}} $dir]
+")
   endforeach()
 
   # The Python module, named with its interpreter's suffix

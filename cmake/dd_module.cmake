@@ -204,3 +204,54 @@ function(dd_add_benchmark)
   dd_add_per_library_units(${B_NAME} MODULE_TAG "BENCH" FORMATTING FILL_ARGS)
   set_property(GLOBAL APPEND PROPERTY DD_BENCHMARKS ${B_NAME})
 endfunction()
+
+# A run of one of the system's programs, checked by its exit code and output
+# (cmake/dd_program_check.cmake):
+#   dd_add_program_test(NAME x PROGRAM kdbg ARGS "-t|script.tcl|word" EXIT 1 REGEX "Error \\(20007\\)"
+#                       [REJECT "Internal Error"] [WORK_DIR dir])
+# The words of ARGS are separated by "|"; the output must match REGEX and not REJECT.
+function(dd_add_program_test)
+  cmake_parse_arguments(P "" "NAME;PROGRAM;ARGS;EXIT;REGEX;REJECT;WORK_DIR" "" ${ARGN})
+  if(DD_FUZZ OR NOT BUILD_TESTING)
+    return()
+  endif()
+  if(NOT P_WORK_DIR)
+    set(P_WORK_DIR "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  add_test(NAME ${P_NAME}
+    COMMAND ${CMAKE_COMMAND} "-DPROGRAM=$<TARGET_FILE:${P_PROGRAM}>" "-DARGS=${P_ARGS}" "-DEXPECT_EXIT=${P_EXIT}"
+            "-DEXPECT_REGEX=${P_REGEX}" "-DREJECT_REGEX=${P_REJECT}" "-DWORK_DIR=${P_WORK_DIR}"
+            -P "${CMAKE_SOURCE_DIR}/cmake/dd_program_check.cmake")
+  set_tests_properties(${P_NAME} PROPERTIES TIMEOUT 60)
+endfunction()
+
+# A Tcl script run through the script mode of each program (default: both,
+# design_db_tool -t and kdbg -t), with its arguments, as the tests
+# NAME.design_db_tool and NAME.kdbg:
+#   dd_add_program_script_test(NAME x SCRIPT path/x.tcl [ARGS word...] [EXIT 0] [REGEX regex]
+#                              [REJECT regex] [PROGRAMS design_db_tool kdbg])
+# EXIT defaults to 0; REGEX to anything; REJECT to an internal error. In
+# ARGS, @PROGRAM@ stands for the program's name (a scratch folder of each run:
+# the runs may go in parallel).
+function(dd_add_program_script_test)
+  cmake_parse_arguments(S "" "NAME;SCRIPT;EXIT;REGEX;REJECT" "ARGS;PROGRAMS" ${ARGN})
+  if(NOT S_PROGRAMS)
+    set(S_PROGRAMS design_db_tool kdbg)
+  endif()
+  if(NOT DEFINED S_EXIT)
+    set(S_EXIT 0)
+  endif()
+  if(NOT DEFINED S_REGEX)
+    set(S_REGEX ".*")
+  endif()
+  if(NOT DEFINED S_REJECT)
+    set(S_REJECT "Internal Error")
+  endif()
+  set(words "-t" "${S_SCRIPT}" ${S_ARGS})
+  string(REPLACE ";" "|" words "${words}")
+  foreach(program IN LISTS S_PROGRAMS)
+    string(REPLACE "@PROGRAM@" "${program}" program_words "${words}")
+    dd_add_program_test(NAME ${S_NAME}.${program} PROGRAM ${program} ARGS "${program_words}" EXIT ${S_EXIT}
+                        REGEX "${S_REGEX}" REJECT "${S_REJECT}")
+  endforeach()
+endfunction()

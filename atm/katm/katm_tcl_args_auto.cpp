@@ -3,6 +3,7 @@
 
 #include "atm/katm/katm_dbm_tcl.h"
 #include "platform/genv/gen_env.h"
+#include "platform/kexe/kexe.h"
 #include "platform/tcl/atcl.h"
 
 namespace {
@@ -55,11 +56,16 @@ ATCL_AUTO_COMMAND(katm_auto_package, KATM_AUTO_CMD_READ_MESSAGE_FILE, katm, read
 // Records the package "Dbm" with the Tcl layer at load, unless the layer is
 // loading packages dynamically; the layer declares it to Tcl as a static
 // package (no Tcl call here: a static initialiser may run inside Tcl's `load`,
-// which holds the lock Tcl_StaticPackage takes). At exit in the graphical host
+// which holds the lock Tcl_StaticPackage takes), and with the script runner
+// by its name, so that a script of the program's script mode may `package
+// require ::velmora::database_manager` as well. At exit in the graphical host
 // the package is unloaded.
 namespace {
 struct KATM_AUTO_DBM_TCL_INIT {
-    KATM_AUTO_DBM_TCL_INIT() { atcl_record_static_package("Dbm", Dbm_Init, nullptr); }
+    KATM_AUTO_DBM_TCL_INIT() {
+        atcl_record_static_package("Dbm", Dbm_Init, nullptr);
+        kexe_tcl_record_program_package(KATM_AUTO_LONG_PKG_DBM, "1.0", "Dbm");
+    }
     ~KATM_AUTO_DBM_TCL_INIT() {
         if (gen_get_is_qt()) Dbm_Unload(nullptr, 0);  // touches no interpreter at exit
     }

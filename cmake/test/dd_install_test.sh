@@ -75,6 +75,27 @@ expected_packages="Atcl 1.0
 printf 'lappend auto_path [lindex $argv 0]\nputs [package require ::velmora::dcalc]:[package present Atcl]\n' >"$work/one.tcl"
 [ "$("${clean_env[@]}" "$tclsh" "$work/one.tcl" "$P/lib/tcl" 2>&1)" = "1.0:1.0" ] || fail "::velmora::dcalc alone"
 
+# The programs' script mode finds the same packages by name, from the
+# prefix's lib/tcl (the script sets no auto_path); design_db_tool's own package too.
+cat >"$work/program_packages.tcl" <<'TCL'
+puts "index [lindex $auto_path end]"
+foreach name $argv {
+    puts "$name [package require $name]"
+}
+TCL
+packages=(Atcl ::velmora::cdb_re_routing ::velmora::dcalc ::velmora::u2b2_core ::velmora::u2b2_generic ::velmora::asmdbg)
+for program in design_db_tool kdbg; do
+  extra=()
+  [ "$program" = design_db_tool ] && extra=(::velmora::database_manager)
+  if ! "${clean_env[@]}" "$P/bin/$program" -t "$work/program_packages.tcl" "${packages[@]}" "${extra[@]}" \
+       >"$work/$program.packages.txt" 2>&1; then
+    fail "$program -t, package require: $(cat "$work/$program.packages.txt")"
+  fi
+  expected="$(printf 'index %s/lib/tcl\n' "$(realpath "$P")"; printf '%s 1.0\n' "${packages[@]}" "${extra[@]}")"
+  [ "$(cat "$work/$program.packages.txt")" = "$expected" ] ||
+    fail "$program -t, packages printed: $(cat "$work/$program.packages.txt")"
+done
+
 # The Python module, named with the interpreter's suffix, with only PYTHONPATH set.
 suffix="$("$python" -c "import sysconfig; print(sysconfig.get_config_var('EXT_SUFFIX'))")"
 [ -f "$P/lib/python3/dist-packages/report_db_py$suffix" ] || fail "no report_db_py$suffix in lib/python3/dist-packages"

@@ -12,6 +12,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/hdb/hdb_name_mgr.h"
 #include "platform/khd/cdb_chip_db_entry.h"
+#include "platform/msg/msg.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "suite/khd/khd.h"
 
@@ -32,14 +33,20 @@ KASMDBG_FRAMEWORK* KASMDBG_FRAMEWORK::instance() {
     return &s_instance;
 }
 
+// A project or revision the command line names wrongly is the user's
+// mistake: it is posted as an error with the check's name (and the name
+// given), and the run ends with exit 1.
 bool KASMDBG_FRAMEWORK::post_check_arguments() {
-    if (get_project().empty()) {
-        if (is_tcl_mode()) return true;
-        MSG_INTERNAL_ERROR::report("PROJECT_NAME_REQUIRED", "ASMDBG", s_unit, __LINE__);
-    }
-    ASMDBG_CHECK(!kcu_get_design_name(get_project()).empty(), "INVALID_PROJECT_NAME", s_unit);
+    auto refuse = [](const char* check, std::string const& name) {
+        auto* const msg = new MSG_E;
+        msg->set_text(name.empty() ? std::string(check) : std::string(check) + ": " + name);
+        msg_post(msg, nullptr);
+        return false;
+    };
+    if (get_project().empty()) return is_tcl_mode() || refuse("PROJECT_NAME_REQUIRED", "");
+    if (kcu_get_design_name(get_project()).empty()) return refuse("INVALID_PROJECT_NAME", get_project());
     if (get_cap().empty()) return true;
-    ASMDBG_CHECK(!kcu_get_design_name(get_cap()).empty(), "INVALID_FOCUS_ENTITY_NAME", s_unit);
+    if (kcu_get_design_name(get_cap()).empty()) return refuse("INVALID_FOCUS_ENTITY_NAME", get_cap());
     return true;
 }
 
@@ -120,7 +127,7 @@ bool KASMDBG_FRAMEWORK::release_databases() {
 bool asmdbg_init_debug_env(const char* project_name) {
     KASMDBG_FRAMEWORK* const framework = KASMDBG_FRAMEWORK::instance();
     framework->set_project(project_name != nullptr ? project_name : "");
-    framework->post_check_arguments();
+    if (!framework->post_check_arguments()) return false;
     framework->create_facade();
     if (!framework->initialize_databases()) return false;
 

@@ -16,9 +16,10 @@
 //     std::list<std::string> words{"fit_dump", "-fit", "-ffit"};
 //     asmdbg_run_debug_flow(words);        // makes, records and runs the flow
 //
-// Failed checks are internal errors (module tag "ASMDBG"), which do not
-// return; a design that cannot be loaded is told on standard output and
-// answered false. Everything runs in the caller's thread.
+// A missing or malformed project or revision name on the command line is
+// posted as an error and answered false; other failed checks are internal
+// errors (module tag "ASMDBG"), which do not return; a design that cannot be
+// loaded is told on standard output and answered false. Everything runs in the caller's thread.
 #pragma once
 
 #include "platform/kexe/kexe.h"
@@ -34,7 +35,9 @@ class KASMDBG_FRAMEWORK : public KCU_FRAMEWORK {
     ~KASMDBG_FRAMEWORK() override;
 
     // The project and focus names must name designs; in Tcl mode a missing
-    // project is fine.
+    // project is fine. A failed check posts an error naming the check
+    // ("PROJECT_NAME_REQUIRED", "INVALID_PROJECT_NAME: <name>",
+    // "INVALID_FOCUS_ENTITY_NAME: <name>") and answers false.
     bool post_check_arguments() override;
     bool create_facade() override;
     // The design-database root for the facade, then initialize_khd_databases.
@@ -56,8 +59,8 @@ class KASMDBG_FRAMEWORK : public KCU_FRAMEWORK {
 };
 
 // Opens the project `project_name` through the framework and fills the debug
-// environment; false (the environment untouched) when the databases cannot
-// be opened.
+// environment; false (the environment untouched) when the name fails the
+// argument check (posted) or the databases cannot be opened.
 bool asmdbg_init_debug_env(const char* project_name);
 // Runs the flow the list's first element names, with the rest as its
 // arguments; the first element is removed from the list. An empty list or

@@ -32,7 +32,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_fwd.h"
@@ -108,6 +111,10 @@ class DCALC_TIMING_NETLIST_BUILDER {
 std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
 DCALC_WAVEFORM_TYPE_ENUM get_wave_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
 DCALC_DELAY_COMPONENT_ENUM get_component_type(const DCALC_LIBERTY_DFS_ITERATOR& keys);
+// Whether the table group of a timing arc at the walk's position can give
+// the model a value (defined with the arc step): no statistical table is in
+// scope and the arc's `timing_type`, when it has one, has an edge type.
+bool is_modelled_arc_table(const DCALC_LIBERTY_DFS_ITERATOR& keys);
 
 // The settings of the builder, read once when the library is loaded.
 struct DCALC_BUILDER_SETTINGS {
@@ -126,6 +133,9 @@ const DCALC_BUILDER_SETTINGS& dcalc_builder_settings();
 
 // Adds "<cell>_dcalc_all_modes" to a cell's arcs when it is not there yet.
 void create_dcalc_all_modes(DCALC_TIMING_ARCS& arcs, const char* cell_name);
+
+struct DCALC_TOOL_LIBERTY_CACHE;
+struct DCALC_TOOL_LIBERTY_PIN_TABLES;
 
 class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
   public:
@@ -147,6 +157,9 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // ------------------------------------------------ loading and unit scaling
     bool load_liberty(const char* file_name);
     void bit_blast_liberty();
+    // read_verilog's pin table of the libraries read, built on the first
+    // call after bit blasting and kept until a library is read.
+    const DCALC_TOOL_LIBERTY_PIN_TABLES& liberty_pin_tables();
     void load_parsed_verilog(std::string& text);
     bool load_temperature_from_liberty();
     float find_time_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
@@ -248,7 +261,22 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // ----------------------------------------- library checks and unused cells
     // (dcalc_bcm_timing_builder_checks.cpp)
     void find_unused_liberty_cells() const;
+    // A failed check is printed while bypass_ie_on_timing_checks is on, else
+    // the read error of the library's file (MSG_READ_ERROR_EXCEPTION, line 0
+    // and the group path: the tree keeps no lines).
     void test_library(const DCALC_LIBERTY_LEAF_STRING* library, const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
+    // test_library and the four unit scalers on every `library` group, then
+    // test_current_tables: run by `build` before any step changes the model,
+    // so that a library the build refuses fails it with nothing built.
+    void test_libraries() const;
+    // The Liberty cells the netlist tree names (the trees' own texts); none
+    // when it names no cell.
+    std::unordered_set<std::string_view> netlist_cells() const;
+    // The rail check of build_current_table on every vector the edge step
+    // will make a waveform of (current groups of the arcs it keeps, in cells
+    // the netlist uses), with `vcc` the supply the module step will set; a
+    // vector short of a rail is the read error of its library's file.
+    void test_current_tables(float vcc) const;
 
     // ----------------------------------------- library checks and unused cells end
 
@@ -311,4 +339,6 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     bool m_bit_blasted = false;
     int m_liberty_temperature = 25;
     std::vector<std::string> m_observable_port_lines;
+    // What read_verilog keeps of m_liberty_db (dcalc_tool_verilog_reader.h).
+    std::unique_ptr<DCALC_TOOL_LIBERTY_CACHE> m_liberty_cache;
 };

@@ -115,7 +115,44 @@ void register_template(const DCALC_LIBERTY_LEAF_STRING* group, const char* type,
     lut_template_info[library][name] = std::move(entries);
 }
 
+// Whether a table of statistical variation (or a DC current) is in scope:
+// the model keeps none of them.
+bool has_statistical_table(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
+    for (const char* statistical :
+         {"ocv_sigma_cell_rise", "ocv_sigma_cell_fall", "ocv_sigma_rise_transition", "ocv_sigma_fall_transition",
+          "ocv_sigma_rise_constraint", "ocv_sigma_fall_constraint", "dc_current"}) {
+        if (keys.exists(statistical)) return true;
+    }
+    return false;
+}
+
+// The class of the `timing_type` in scope (a nochange arc's as the rise or
+// fall of the table group at the walk's position makes it); null for clear,
+// preset and every type the model has no edge for.
+const ARC_CLASS* find_arc_class(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
+    std::string value = walk_text(keys, "timing_type");
+    for (const auto& nochange : s_nochange_types) {
+        if (value != nochange[0]) continue;
+        const DCALC_WAVEFORM_TYPE_ENUM wave = get_wave_type(keys);
+        if (!is_wave(wave)) DCALC_FAIL(ZOLTRA::fmt_sprintf("unknown timing type %s", value.c_str()));
+        value = nochange[wave == DCALC_RISE ? 1 : 2];
+        break;
+    }
+    if (value == "skew_rising") value = "hold_rising";
+    if (value == "skew_falling") value = "hold_falling";
+    const ARC_CLASS* arc_class = nullptr;
+    for (const ARC_CLASS& candidate : s_arc_classes) {
+        if (value == candidate.m_name) arc_class = &candidate;
+    }
+    return arc_class;
+}
+
 }  // namespace
+
+bool is_modelled_arc_table(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
+    if (has_statistical_table(keys)) return false;
+    return !keys.exists("timing_type") || find_arc_class(keys) != nullptr;
+}
 
 bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const {
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BUILD EDGES");
@@ -176,11 +213,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
     if (has_bcm_trait(DCALC_TRAIT_IGNORE_SLEW_TABLES) && get_component_type(keys) == DELAY_COMPONENT_SLEW) return;
     const std::string cell = keys.exists("cell") ? walk_text(keys, "cell") : std::string();
     if (m_timing_modules->is_unused_liberty_cell(cell)) return;
-    for (const char* statistical :
-         {"ocv_sigma_cell_rise", "ocv_sigma_cell_fall", "ocv_sigma_rise_transition", "ocv_sigma_fall_transition",
-          "ocv_sigma_rise_constraint", "ocv_sigma_fall_constraint", "dc_current"}) {
-        if (keys.exists(statistical)) return;
-    }
+    if (has_statistical_table(keys)) return;
 
     // The pins: an arc or edge definition, or a generated clock.
     std::string pin;
@@ -247,21 +280,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         timing_type =
             keys.exists("default_operating_conditions") ? DCALC_TIMING_TYPE_COMBINATIONAL : DCALC_TIMING_TYPE_NET_RC;
     } else {
-        std::string value = walk_text(keys, "timing_type");
-        for (const auto& nochange : s_nochange_types) {
-            if (value != nochange[0]) continue;
-            const DCALC_WAVEFORM_TYPE_ENUM wave = get_wave_type(keys);
-            if (!is_wave(wave)) DCALC_FAIL(ZOLTRA::fmt_sprintf("unknown timing type %s", value.c_str()));
-            value = nochange[wave == DCALC_RISE ? 1 : 2];
-            break;
-        }
-        if (value == "skew_rising") value = "hold_rising";
-        if (value == "skew_falling") value = "hold_falling";
-        const ARC_CLASS* arc_class = nullptr;
-        for (const ARC_CLASS& candidate : s_arc_classes) {
-            if (value == candidate.m_name) arc_class = &candidate;
-        }
-        // clear, preset and every type the model has no edge for.
+        const ARC_CLASS* arc_class = find_arc_class(keys);
         if (arc_class == nullptr) return;
         timing_type = arc_class->m_timing_type;
         unateness = arc_class->m_unateness;

@@ -11,6 +11,7 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/gen/gen_profile_bins.h"
+#include "platform/msg/msg_read_error.h"
 #include "ddb/dcalc/dcalc_check.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_builder"
@@ -18,6 +19,18 @@
 namespace {
 
 void banner(const char* text) { std::puts(text); }
+
+// Whether a group of `db` carries `name` as its own "cell" header: a module
+// that build_modules makes of the tree.
+bool has_cell(const DCALC_LIBERTY_DB_MGR& db, const char* name) {
+    for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
+        const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
+        if (group != nullptr && group->leaf_exists("cell") &&
+            group->get_only_value("cell").m_value->get_string() == name)
+            return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -34,6 +47,18 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
 
     load_temperature_from_liberty();
     bit_blast_liberty();
+    // Every library is checked before the model changes: a refused one fails
+    // the build with the model as it was.
+    test_libraries();
+    // The top must be a module of the design read, a cell of the netlist or
+    // of a library (a loaded common model has its own): a user's order or
+    // typing, refused before the model changes.
+    if (!m_common_model_loaded && !has_cell(m_netlist_db, top_level_module) &&
+        !has_cell(m_liberty_db, top_level_module)) {
+        msg_read_failed(std::string("module '") + top_level_module +
+                        "' does not exist: read_lib and read_verilog of a design with this module come before "
+                        "link_design");
+    }
     if (!m_common_model_loaded) find_unused_liberty_cells();
 
     // Steps that build the model: after the first failure the later ones up

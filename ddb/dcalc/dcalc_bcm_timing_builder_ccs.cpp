@@ -10,11 +10,14 @@
 // full swing.
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/kspc/kspc_nldm_table.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
@@ -51,7 +54,106 @@ bool is_current_template(const std::vector<DCALC_LUT_TEMPLATE>& indices) {
            indices[1].m_variable == "total_output_net_capacitance" && indices[2].m_variable == "time";
 }
 
+// The swing of the output the current group at the walk's position drives:
+// its signal levels, by default 0 and the supply.
+float output_swing(const DCALC_LIBERTY_DFS_ITERATOR& keys, float vcc) {
+    const float high =
+        keys.exists("output_signal_level_high") ? keys["output_signal_level_high"].get_float_value(0) : vcc;
+    const float low =
+        keys.exists("output_signal_level_low") ? keys["output_signal_level_low"].get_float_value(0) : 0.0f;
+    return high - low;
+}
+
+// The output voltage of one vector over time (ns): its current integrated
+// and divided by the load (pF), lifted by the swing for a falling output.
+void integrate_current(const std::vector<float>& times, const std::vector<float>& currents, float time_scaler,
+                       float current_scaler, float load, DCALC_WAVEFORM_TYPE_ENUM wave_type, float swing,
+                       KSPC_WAVEFORM& waveform) {
+    for (std::size_t p = 0; p < times.size(); ++p)
+        waveform.add_point(times[p] * time_scaler, currents[p] * current_scaler);
+    waveform.integrate();
+    waveform *= 1.0 / static_cast<double>(load);
+    waveform.set_rising(wave_type == DCALC_RISE);
+    if (wave_type != DCALC_RISE) waveform += swing;
+}
+
+// A waveform must start within 10 % of the swing from one rail and end
+// within 10 % of the other; one that does not is the read error of the
+// library's file, naming the vector and the group the walk stands on.
+void check_rails(const DCALC_LIBERTY_DFS_ITERATOR& keys, const KSPC_WAVEFORM& waveform,
+                 DCALC_WAVEFORM_TYPE_ENUM wave_type, float swing, const std::string& context) {
+    const float v0 = waveform.get_points().front().value;
+    const float v1 = waveform.get_points().back().value;
+    if (wave_type == DCALC_RISE) {
+        if (!(v0 < 0.1f * swing && v1 > 0.9f * swing)) {
+            keys.value_failed(ZOLTRA::fmt_sprintf(
+                "%s: Integrated current waveform does not reach voltage rails %g %g (0 %g)", context.c_str(),
+                static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)));
+        }
+    } else if (!(v0 > 0.9f * swing && v1 < 0.1f * swing)) {
+        keys.value_failed(ZOLTRA::fmt_sprintf(
+            "%s: Integrated current waveform does not reach voltage rails %g %g (%g 0)", context.c_str(),
+            static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)));
+    }
+}
+
 }  // namespace
+
+void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc) const {
+    const std::unordered_set<std::string_view> used = netlist_cells();
+    float time_scaler = 1.0f;
+    float capacitance_scaler = 1.0f;
+    float current_scaler = 1.0f;
+    std::vector<float> times;
+    std::vector<float> currents;
+    for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
+        const DCALC_LIBERTY_TOKEN* key = keys.current_key();
+        if (key == nullptr) continue;
+        const std::string& type = key->get_string();
+        // The edge step's scalers: those of the library group last walked.
+        if (type == "library") {
+            time_scaler = find_time_unit_scaler(keys);
+            capacitance_scaler = find_capacitance_unit_scaler(keys);
+            current_scaler = find_current_unit_scaler(keys);
+            continue;
+        }
+        if (type != "output_current_rise" && type != "output_current_fall") continue;
+        // The groups the edge step makes waveforms of.
+        if (!keys.exists("cell") || !keys.exists("timing") || !keys.exists("pin") || !keys.exists("related_pin"))
+            continue;
+        const std::string& cell = keys["cell"].get_only_leaf().m_value->get_string();
+        const bool unused = m_common_model_loaded ? m_timing_modules->is_unused_liberty_cell(cell)
+                                                  : !used.empty() && !used.contains(cell);
+        if (unused || !is_modelled_arc_table(keys)) continue;
+        // The build refuses an unset supply, and a vector it cannot read, with
+        // its own errors.
+        if (!DCALC_TIMING_DATA<float>::is_valid(vcc)) continue;
+        const float swing = output_swing(keys, vcc);
+        const DCALC_WAVEFORM_TYPE_ENUM wave_type = type == "output_current_rise" ? DCALC_RISE : DCALC_FALL;
+        const std::string description =
+            ZOLTRA::fmt_sprintf("PIN: %s RELATED_PIN: %s", keys["pin"].get_only_leaf().m_value->get_string().c_str(),
+                                keys["related_pin"].get_only_leaf().m_value->get_string().c_str());
+        for (const DCALC_LIBERTY_KEY_CHILD& child : keys.current_group()->m_children) {
+            const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
+            if (child.m_key == nullptr || child.m_key->get_string() != "vector" || vector == nullptr ||
+                !vector->leaf_exists("index_1") || !vector->leaf_exists("index_2") || !vector->leaf_exists("index_3") ||
+                !vector->leaf_exists("values"))
+                continue;
+            const float load = vector->get_leaf("index_2")->get_float_value(0);
+            if (load == 0.0f) continue;
+            times.clear();
+            currents.clear();
+            vector->get_leaf("index_3")->get_float_array(times);
+            vector->get_leaf("values")->get_float_array(currents);
+            if (times.size() != currents.size() || times.empty()) continue;
+            KSPC_WAVEFORM waveform;
+            integrate_current(times, currents, time_scaler, current_scaler, load * capacitance_scaler, wave_type, swing,
+                              waveform);
+            check_rails(keys, waveform, wave_type, swing,
+                        vector_context(description, vector->get_leaf("index_1")->get_float_value(0), load));
+        }
+    }
+}
 
 DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_table(
     const DCALC_LIBERTY_DFS_ITERATOR& keys, const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
@@ -105,11 +207,7 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
 
     const float vcc = m_timing_model->m_vcc;
     if (!DCALC_TIMING_DATA<float>::is_valid(vcc)) DCALC_FAIL(description);
-    const float high =
-        keys.exists("output_signal_level_high") ? keys["output_signal_level_high"].get_float_value(0) : vcc;
-    const float low =
-        keys.exists("output_signal_level_low") ? keys["output_signal_level_low"].get_float_value(0) : 0.0f;
-    const float swing = high - low;
+    const float swing = output_swing(keys, vcc);
 
     // Second pass: one waveform per vector.
     std::vector<KSPC_NLDM_TABLE::ENTRY_HANDLE>& entries = kspc_table.get_2d_table();
@@ -133,34 +231,11 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         if (!entries[k] || !entries[k]->m_waveform.empty()) DCALC_FAIL(context);
         KSPC_NLDM_TABLE::TABLE_ENTRY& entry = *entries[k];
         KSPC_WAVEFORM& waveform = entry.m_waveform;
-        for (std::size_t p = 0; p < times.size(); ++p)
-            waveform.add_point(times[p] * time_scaler, currents[p] * current_scaler);
         if (y == 0.0f) DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: Expected non-zero capacitance", context));
-
-        waveform.integrate();
-        waveform *= 1.0 / static_cast<double>(load_breakpoints[j]);
-        if (wave_type == DCALC_RISE) {
-            entry.m_kind = 32;
-            waveform.set_rising(true);
-            const float v0 = waveform.get_points().front().value;
-            const float v1 = waveform.get_points().back().value;
-            if (!(v0 < 0.1f * swing && v1 > 0.9f * swing)) {
-                DCALC_FAIL(ZOLTRA::fmt_sprintf(
-                    "%s: Integrated current waveform does not reach voltage rails %g %g (0 %g)", context,
-                    static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)));
-            }
-        } else {
-            entry.m_kind = 24;
-            waveform.set_rising(false);
-            waveform += swing;
-            const float v0 = waveform.get_points().front().value;
-            const float v1 = waveform.get_points().back().value;
-            if (!(v0 > 0.9f * swing && v1 < 0.1f * swing)) {
-                DCALC_FAIL(ZOLTRA::fmt_sprintf(
-                    "%s: Integrated current waveform does not reach voltage rails %g %g (%g 0)", context,
-                    static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)));
-            }
-        }
+        entry.m_kind = wave_type == DCALC_RISE ? 32 : 24;
+        integrate_current(times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type, swing,
+                          waveform);
+        check_rails(keys, waveform, wave_type, swing, context);
         waveform.shift_time(-static_cast<double>(vector->get_leaf("reference_time")->get_float_value(0) * time_scaler));
         waveform.scale_time(1e-9f);
 

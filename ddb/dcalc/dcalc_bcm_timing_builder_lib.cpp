@@ -14,6 +14,7 @@
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "platform/gen/gen_number.h"
 #include "platform/cfg/cfg.h"
 #include "platform/gen/gen_profile_bins.h"
@@ -52,7 +53,7 @@ std::string attribute_text(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* n
 
 // The name of the library the walk stands in; every scaler requires one.
 std::string library_name(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
-    DCALC_CHECK(keys.exists("library"), "keys.exists(\"library\")");
+    if (!keys.exists("library")) keys.value_failed("keys.exists(\"library\")");
     return attribute_text(keys, "library");
 }
 
@@ -94,13 +95,16 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_liberty(const char* file_name) {
     static const char* const syntax_rule = "LIB_LIBERTY_FILE_SYNTAX_SHOULD_FOLLOW_SYNOPSYS_LIBERTY_FILE_SPEC";
     DCALC_LIBERTY_PARSER parser;
     bool ok = false;
+    if (m_liberty_cache == nullptr) m_liberty_cache = std::make_unique<DCALC_TOOL_LIBERTY_CACHE>();
     try {
         ok = parser.parse_lib_file(m_liberty_db, file_name, m_wyvernel_family);
     } catch (const MSG_READ_ERROR_EXCEPTION&) {
         // The reader kept nothing of the file and posted why; the command fails.
+        dcalc_tool_liberty_read(*m_liberty_cache, m_liberty_db);
         set_di_rule_status(false, syntax_rule, false);
         throw;
     }
+    dcalc_tool_liberty_read(*m_liberty_cache, m_liberty_db);
     set_di_rule_status(ok, syntax_rule, false);
     return ok;
 }
@@ -109,10 +113,19 @@ void DCALC_TIMING_NETLIST_LIB_DB::bit_blast_liberty() {
     if (m_bit_blasted) return;
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BIT BLASTING");
     std::puts("\n\n[INFO] BIT BLASTING...\n");
-    m_liberty_db.populate_spaced_token_name("pin");
-    m_liberty_db.populate_spaced_token_name("related_pin");
-    m_liberty_db.bit_blast_and_expand_buses();
+    // Files scanned when they were read that hold no bus, list or range are
+    // not walked again.
+    std::vector<bool> unchanged;
+    if (m_liberty_cache != nullptr) unchanged = dcalc_tool_expansion_free_roots(*m_liberty_cache, m_liberty_db);
+    m_liberty_db.populate_spaced_token_name("pin", unchanged);
+    m_liberty_db.populate_spaced_token_name("related_pin", unchanged);
+    m_liberty_db.bit_blast_and_expand_buses(unchanged);
     m_bit_blasted = true;
+}
+
+const DCALC_TOOL_LIBERTY_PIN_TABLES& DCALC_TIMING_NETLIST_LIB_DB::liberty_pin_tables() {
+    if (m_liberty_cache == nullptr) m_liberty_cache = std::make_unique<DCALC_TOOL_LIBERTY_CACHE>();
+    return dcalc_tool_liberty_pin_tables(*m_liberty_cache, m_liberty_db);
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::load_parsed_verilog(std::string& text) { m_netlist_db.load_parsed_verilog(text); }
@@ -135,14 +148,14 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
         if (key->get_string() != "operating_conditions") continue;
         const bool has_temperature = group->leaf_exists("temperature");
         set_di_rule_status(has_temperature, exists_rule, true);
-        if (!has_temperature) {
-            DCALC_FAIL(ZOLTRA::fmt_sprintf("Temperature attribute does not exist in %s", library.c_str()));
-        }
+        if (!has_temperature)
+            keys.value_failed(ZOLTRA::fmt_sprintf("Temperature attribute does not exist in %s", library.c_str()));
         // A temperature is a number of degrees: one beyond any int would not convert.
         const float degrees = keys.float_value("temperature", 0);
         if (!(degrees > -1e6f && degrees < 1e6f)) {
-            DCALC_FAIL(ZOLTRA::fmt_sprintf("Temperature %g out of range in %s", static_cast<double>(degrees),
-                                           library.c_str()));
+            keys.value_failed(
+                ZOLTRA::fmt_sprintf("Temperature %g out of range in %s", static_cast<double>(degrees), library.c_str()),
+                "temperature");
         }
         const int temperature = static_cast<int>(degrees);
         if (!found) {
@@ -161,9 +174,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
             continue;
         }
         set_di_rule_status(false, identical_rule, true);
-        DCALC_FAIL(ZOLTRA::fmt_sprintf(
-            "Inconsistent temperatures in loaded libraries %s - temperature:%d | %s - temperature:%d", library.c_str(),
-            temperature, first_library.c_str(), m_liberty_temperature));
+        keys.value_failed(ZOLTRA::fmt_sprintf(
+                              "Inconsistent temperatures in loaded libraries %s - temperature:%d | %s - temperature:%d",
+                              library.c_str(), temperature, first_library.c_str(), m_liberty_temperature),
+                          "temperature");
     }
     return found;
 }
@@ -172,9 +186,8 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS
     const std::string library = library_name(keys);
     const bool has_unit = keys.exists("time_unit");
     set_di_rule_status(has_unit, "LIB_TIME_UNIT_SPECIFIER_SHOULD_EXIST_IN_EACH_LIBRARY", true);
-    if (!has_unit) {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("time_unit specifier is missing in the library %s", library.c_str()));
-    }
+    if (!has_unit)
+        keys.value_failed(ZOLTRA::fmt_sprintf("time_unit specifier is missing in the library %s", library.c_str()));
     // Every time unit the Liberty format allows, in nanoseconds.
     const std::string unit = attribute_text(keys, "time_unit");
     if (unit == "1ns") return 1.0f;
@@ -182,7 +195,7 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS
     if (unit == "10ps") return 0.01f;
     if (unit == "1ps") return 0.001f;
     set_di_rule_status(false, "LIB_TIME_UNIT_SPECIFIER_SHOULD_EITHER_BE_NS_OR_PS", true);
-    DCALC_FAIL(
+    keys.value_failed(
         ZOLTRA::fmt_sprintf("time_unit is %s instead of ps or ns in the library %s", unit.c_str(), library.c_str()));
 }
 
@@ -191,21 +204,22 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBE
     const bool has_unit = keys.exists("capacitive_load_unit");
     set_di_rule_status(has_unit, "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_EXIST_IN_EACH_LIBRARY", true);
     if (!has_unit) {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("capacitive_load_unit specifier is missing in the library %s", library.c_str()));
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf("capacitive_load_unit specifier is missing in the library %s", library.c_str()));
     }
     std::vector<std::string> pieces;
     tokenize(attribute_text(keys, "capacitive_load_unit"), pieces, ',');
     if (pieces.size() != 2) {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("capacitive load unit specifier has more than 2 entries in the library %s",
-                                       library.c_str()));
+        keys.value_failed(ZOLTRA::fmt_sprintf(
+            "capacitive load unit specifier has more than 2 entries in the library %s", library.c_str()));
     }
     const float unit = static_cast<float>(gen_parse_number<double>(pieces[0], gen_number_rules_strtod()).m_value);
-    if (float_is_zero(unit)) DCALC_FAIL("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)");
+    if (float_is_zero(unit)) keys.value_failed("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)", "capacitive_load_unit");
     if (pieces[1].find("pf") != std::string::npos) return unit;
     if (pieces[1].find("ff") != std::string::npos) return unit * 0.001f;
     set_di_rule_status(false, "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_BE_EITHER_PF_OR_FF", true);
-    DCALC_FAIL(ZOLTRA::fmt_sprintf("capacitive_load_unit is %s instead of pf or ff in the library %s",
-                                   pieces[1].c_str(), library.c_str()));
+    keys.value_failed(ZOLTRA::fmt_sprintf("capacitive_load_unit is %s instead of pf or ff in the library %s",
+                                          pieces[1].c_str(), library.c_str()));
 }
 
 float DCALC_TIMING_NETLIST_LIB_DB::find_current_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
@@ -221,24 +235,24 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_current_unit_scaler(const DCALC_LIBERTY_
     for (const auto& [name, scaler] : s_units) {
         if (unit == name) return scaler;
     }
-    DCALC_FAIL(ZOLTRA::fmt_sprintf("Unrecognized current unit %s in library %s", unit.c_str(), library.c_str()));
+    keys.value_failed(ZOLTRA::fmt_sprintf("Unrecognized current unit %s in library %s", unit.c_str(), library.c_str()));
 }
 
 float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
     const std::string library = library_name(keys);
     for (const char* name :
          {"slew_derate_from_library", "slew_lower_threshold_pct_rise", "slew_upper_threshold_pct_rise"}) {
-        if (!keys.exists(name)) {
-            DCALC_FAIL(ZOLTRA::fmt_sprintf("%s does not exist in the library %s", name, library.c_str()));
-        }
+        if (!keys.exists(name))
+            keys.value_failed(ZOLTRA::fmt_sprintf("%s does not exist in the library %s", name, library.c_str()));
     }
     const float derate = keys.float_value("slew_derate_from_library", 0);
     const float lower = keys.float_value("slew_lower_threshold_pct_rise", 0);
     const float upper = keys.float_value("slew_upper_threshold_pct_rise", 0);
-    if (float_is_zero(derate)) DCALC_FAIL("gen_compare_floats(slew_derate_from_library, 0.0)");
+    if (float_is_zero(derate))
+        keys.value_failed("gen_compare_floats(slew_derate_from_library, 0.0)", "slew_derate_from_library");
     const float span = upper - lower;
     if (float_is_zero(static_cast<double>(span))) {
-        DCALC_FAIL(
+        keys.value_failed(
             "gen_compare_floats(double(slew_upper_threshold_pct_rise - slew_lower_threshold_pct_rise), (double)0.0)");
     }
     return 100.0f / (span / derate);

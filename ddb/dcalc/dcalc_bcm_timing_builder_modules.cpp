@@ -21,6 +21,7 @@
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/gen/gen_profile_bins.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -91,7 +92,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const {
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
         const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
         if (is_group(keys, "library")) {
-            test_library(group, keys);
+            // The library was checked before the build began (test_libraries).
             m_timing_model->m_vcc = leaf_of(keys, "nom_voltage").get_float_value(0);
             default_operating_conditions = value_of(keys, "default_operating_conditions");
         } else if (is_group(keys, "cell")) {
@@ -278,14 +279,18 @@ void DCALC_TIMING_NETLIST_LIB_DB::extract_mode_ids(std::vector<std::int32_t>& mo
 
 void DCALC_TIMING_NETLIST_LIB_DB::add_bcm_traits(const char* file_name) {
     // A missing file sets nothing; one that is not a regular file, or that
-    // cannot be read to its end, fails the command (read_side_file).
+    // cannot be read to its end, fails the command (read_side_file), and so
+    // does a line that names no trait, at its line: every line is checked
+    // before the model takes any trait.
     std::vector<std::pair<std::string, int>> lines;
     if (!read_side_file(file_name, lines)) return;
+    std::vector<DCALC_TRAIT_ENUM> traits;
     for (const auto& [line, number] : lines) {
         const DCALC_TRAIT_ENUM trait = dcalc_get_trait_by_string(line.c_str());
-        if (trait == DCALC_TRAIT_INVALID) DCALC_FAIL(ZOLTRA::fmt_sprintf("Unrecognized trait %s", line.c_str()));
-        m_timing_modules->get_bcm_traits().add_trait(trait);
+        if (trait == DCALC_TRAIT_INVALID) dcalc_read_failed(file_name, number, "Unrecognized trait " + line);
+        traits.push_back(trait);
     }
+    for (const DCALC_TRAIT_ENUM trait : traits) m_timing_modules->get_bcm_traits().add_trait(trait);
 }
 
 std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR& keys) {

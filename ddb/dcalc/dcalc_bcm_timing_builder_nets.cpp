@@ -30,6 +30,7 @@
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "ddb/dcalc/dcalc_check.h"
 
@@ -304,7 +305,11 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_hierarchy(const char* line) {
     std::vector<std::string> line_parts;
     split(line, ',', line_parts);
     for (std::string& part : line_parts) remove_spaces(part);
-    DCALC_CHECK(line_parts.size() >= 3, "line_parts.size() >= 3");
+    // The line is the user's command argument: too few parts fail the command.
+    if (line_parts.size() < 3) {
+        msg_read_failed(std::string("line_parts.size() >= 3: the spef hierarchy line \"") + line +
+                        "\" needs three comma-separated parts or more");
+    }
     std::printf("Mapping spef at %s to %s\n", line_parts[1].c_str(), line_parts[0].c_str());
     // The first piece names the top module only for the message: the
     // builder's own top module stands in its place.

@@ -166,7 +166,6 @@ class STORE_RANGE {
         }
         if (start != m_next) m_runs.emplace(start - m_next, RUN{m_next, false});
         m_next = start + size;
-        if (size >= DCALC_HUGE_BLOCK) madvise(m_base + start, size, MADV_HUGEPAGE);  // advice only
         return start;
     }
 

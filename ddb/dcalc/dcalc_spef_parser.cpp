@@ -3,16 +3,21 @@
 // entries, name resolution and unit scaling.
 #include "ddb/dcalc/dcalc_spef_parser.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <clocale>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -38,6 +43,9 @@ MEM_INITIALIZER s_mem_initializer("DCALC");
 // warning instead of an internal error.
 const bool s_allow_missing_spef_name_mapping = cfg_is_on("dcalc_allow_missing_spef_name_mapping", false);
 KTL_REGEXP s_bz2_regex(".*\\.bz2$", true);
+
+// The text that marks a name-map index known not to be mapped.
+const char s_absent_name[1] = "";
 
 bool is_blank(std::string_view text) { return text.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos; }
 
@@ -143,6 +151,42 @@ bool spef_match_entry(std::string_view line, std::string& key, std::string& valu
     return true;
 }
 
+// The search of the unit pattern "([-\d\.]+)\s*(\w+)" (ASCII classes), without
+// compiling it on every unit line: the first run of number bytes that some
+// word follows, after optional blanks, with the run given back byte by byte
+// as backtracking would (so "100" reads as the number "10" and the unit
+// "0"). A start inside a run that failed fails too: the next try begins
+// after the run.
+bool spef_match_unit(std::string_view value, std::string_view& number, std::string_view& unit) {
+    const auto number_byte = [](char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); };
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    const auto word = [](char c) {
+        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    };
+    const std::size_t size = value.size();
+    for (std::size_t start = 0; start < size;) {
+        if (!number_byte(value[start])) {
+            ++start;
+            continue;
+        }
+        std::size_t end = start;
+        while (end < size && number_byte(value[end])) ++end;
+        for (std::size_t cut = end; cut > start; --cut) {
+            std::size_t first = cut;
+            if (cut == end)
+                while (first < size && blank(value[first])) ++first;
+            if (first == size || !word(value[first])) continue;
+            std::size_t last = first;
+            while (last < size && word(value[last])) ++last;
+            number = value.substr(start, cut - start);
+            unit = value.substr(first, last - first);
+            return true;
+        }
+        start = end;
+    }
+    return false;
+}
+
 namespace {
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
@@ -243,6 +287,12 @@ class SPEF_LINE_SOURCE {
         m_bzip2 = bzip2;
         const int fd = fio_open_regular(file_name, &reason);
         if (fd < 0) return false;
+        // A small file takes a block of its own size, not the full one.
+        struct stat status {};
+        if (fstat(fd, &status) == 0 && status.st_size >= 0) {
+            m_file_bytes = static_cast<std::size_t>(status.st_size);
+            m_capacity = std::clamp<std::size_t>(std::bit_ceil(m_file_bytes + 1), 4096, m_capacity);
+        }
         if (bzip2 ? m_bz.open(fd) : m_z.open(fd)) return true;
         reason = "the file cannot be read";
         return false;
@@ -282,6 +332,8 @@ class SPEF_LINE_SOURCE {
     }
     bool failed() const { return m_failed; }
     bool too_long() const { return m_too_long; }
+    // The size of the file as stored (compressed or not).
+    std::size_t file_bytes() const { return m_file_bytes; }
 
   private:
     void refill() {
@@ -318,7 +370,8 @@ class SPEF_LINE_SOURCE {
     KTL_ZIFSTREAM m_z;
     KTL_BZIP2_IFSTREAM m_bz;
     std::unique_ptr<char[]> m_block;
-    std::size_t m_capacity = 1u << 18;
+    std::size_t m_capacity = 1u << 16;
+    std::size_t m_file_bytes = 0;
     std::size_t m_pos = 0;
     std::size_t m_end = 0;
     // The bytes before this offset hold no "\n" past `m_pos`.
@@ -420,7 +473,7 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_vie
 
 void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_view value, std::uint64_t hash) {
     const std::size_t length = value.size();
-    RECENT_TOKEN& recent = m_recent[static_cast<std::size_t>(hash >> 40) & (RECENT_TOKENS - 1)];
+    RECENT_TOKEN& recent = m_recent[static_cast<std::size_t>(hash >> 40) & (m_recent.size() - 1)];
     if (recent.m_token != nullptr && recent.m_hash == hash) {
         const std::string& text = recent.m_token->get_string();
         if (text.size() == length && std::memcmp(text.data(), value.data(), length) == 0) {
@@ -453,7 +506,7 @@ void DCALC_SPEF_PARSER::add_leaf(const DCALC_LIBERTY_TOKEN* key, std::string_vie
 // tokens is prefetched in turn before the texts are looked up.
 void DCALC_SPEF_PARSER::prefetch_texts(const std::uint64_t* hashes, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
-        __builtin_prefetch(&m_recent[static_cast<std::size_t>(hashes[i] >> 40) & (RECENT_TOKENS - 1)]);
+        __builtin_prefetch(&m_recent[static_cast<std::size_t>(hashes[i] >> 40) & (m_recent.size() - 1)]);
         m_db->prefetch_text_token(hashes[i]);
     }
 }
@@ -480,10 +533,20 @@ void DCALC_SPEF_PARSER::add_number_leaf(const DCALC_LIBERTY_TOKEN* key, float va
         return;
     }
     char text[32];
-    const auto end =
-        std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
-    *end.ptr = '\0';
-    add_leaf(key, std::string_view(text, static_cast<std::size_t>(end.ptr - text)));
+    std::size_t length = 0;
+    if (m_printf_values) {
+        // A small file's values are written by the C library, whose
+        // formatting the read then shares with the rest of the process
+        // instead of bringing in the pages of another library's (which cost
+        // more memory than such a read itself).
+        length = static_cast<std::size_t>(std::snprintf(text, sizeof text, "%g", static_cast<double>(value)));
+    } else {
+        const auto end =
+            std::to_chars(text, text + sizeof text - 1, static_cast<double>(value), std::chars_format::general, 6);
+        *end.ptr = '\0';
+        length = static_cast<std::size_t>(end.ptr - text);
+    }
+    add_leaf(key, std::string_view(text, length));
     const DCALC_LIBERTY_TOKEN* made = leaves().back().m_value;
     if (2 * (m_value_count + 1) > m_value_tokens.size()) {
         std::vector<VALUE_TOKEN> old(2 * m_value_tokens.size());
@@ -552,9 +615,14 @@ void DCALC_SPEF_PARSER::close_entry(DCALC_LIBERTY_DB_MGR& db) {
 // ---------------------------------------------------------------- reading
 
 bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
-    KTL_REGEXP variation_regex("(^\\s*[[:digit:]])\\s+(\\w+)(\\s+([[:digit:]]))?\\s*", true);
+    // Compiled when a *VARIATION_PARAMETERS section is met: most files have
+    // none, and compiling costs more than reading a small file.
+    std::optional<KTL_REGEXP> variation_regex;
     const std::string_view name(m_file_name != nullptr ? m_file_name : "");
-    const bool bzip2 = s_bz2_regex.matches(name);
+    // A name without a line break can only match at its end: the pattern is
+    // searched only in names that hold one.
+    const bool bzip2 = name.find_first_of("\n\r\f\v\x85") == std::string_view::npos ? name.ends_with(".bz2")
+                                                                                    : s_bz2_regex.matches(name);
 
     SPEF_LINE_SOURCE source;
     std::string reason;
@@ -572,10 +640,17 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     for (int i = 0; i < TEXT_COUNT; ++i) m_texts[i] = db.create_token(s_texts[i]);
     m_gs = db.create_token("GS");
     m_numbers = DCALC_LIBERTY_TOKEN_TABLE();
-    m_value_tokens.assign(1024, VALUE_TOKEN());
+    // The tables of recent texts and of values start at a size the file's
+    // own suits: a small file fills neither, and zeroing them cost more
+    // than reading it. The table of values grows as it fills.
+    const std::size_t file_bytes = source.file_bytes();
+    m_file_bytes = file_bytes;
+    m_value_tokens.assign(std::clamp<std::size_t>(std::bit_ceil(file_bytes / 256 + 1), 64, 1024), VALUE_TOKEN());
     m_value_count = 0;
-    forget_mapped_names();
-    m_recent.assign(RECENT_TOKENS, RECENT_TOKEN());
+    // "%g" writes what std::to_chars writes only where the decimal point is '.'.
+    m_printf_values = file_bytes <= 64 * 1024 && std::strcmp(std::localeconv()->decimal_point, ".") == 0;
+    clear_name_map();
+    m_recent.assign(std::clamp<std::size_t>(std::bit_ceil(file_bytes / 64 + 1), 64, RECENT_TOKENS), RECENT_TOKEN());
     m_spare_groups.clear();
     m_net_lines.clear();
     m_cell = nullptr;
@@ -617,8 +692,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                     key_text.assign(key);
                     value_text.assign(value);
                     handle_header_entry(key_text, value_text, db);
-                    m_name_map.clear();
-                    forget_mapped_names();
+                    clear_name_map();
                     m_cell = nullptr;
                     m_global_state = 1;
                     m_net_state = 0;
@@ -664,7 +738,9 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
                     m_global_state = 5;
                 break;
             case 5:
-                if (variation_regex.search(line.data(), 0, line.size()) != KTL_REGEXP::not_found()) {
+                if (!variation_regex)
+                    variation_regex.emplace("(^\\s*[[:digit:]])\\s+(\\w+)(\\s+([[:digit:]]))?\\s*", true);
+                if (variation_regex->search(line.data(), 0, line.size()) != KTL_REGEXP::not_found()) {
                     handle_variation_parameter_entry(m_words);
                 } else if (contains(line, "*D_NET")) {
                     start_net(db);
@@ -861,14 +937,15 @@ void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string&
 }
 
 void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& value) {
-    KTL_REGEXP unit_regex("([-\\d\\.]+)\\s*(\\w+)", true);
-    if (unit_regex.search(value, 0, value.size()) == KTL_REGEXP::not_found())
+    std::string_view number_view;
+    std::string_view unit;
+    if (!spef_match_unit(value, number_view, unit))
         fail("Could not find numerical value and a metric unit in: " + value);
-    const std::string number_text = unit_regex.group_text(1);
+    const std::string number_text(number_view);
     const float number = static_cast<float>(to_number(number_text));
     if (!is_finite_value(number)) fail_value("unit value", number_text, number);
     float scale = 1.0f;
-    switch (std::tolower(static_cast<unsigned char>(unit_regex.group_text(2)[0]))) {
+    switch (std::tolower(static_cast<unsigned char>(unit[0]))) {
         case 'f':
             scale = 1e-15f;
             break;
@@ -907,16 +984,33 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
 
 void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::string_view name) {
     if (!m_dropped.empty() && m_dropped.count(name) != 0) return;
-    // One probe of the table stores the entry or, for an index met before,
-    // finds the entry to replace; what `find_mapped_name` keeps of the index
-    // follows.
+    // A name of an index kept by number goes to its slot, its text to the
+    // blocks of names (an index met before gets the new name); any other
+    // goes to the table. What `find_mapped_name` keeps of the index follows.
     auto store = [this, index](std::string_view text) {
+        const std::uint64_t hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(text.data(), text.size());
+        MAPPED_NAME* const slot = mapped_name_slot(index);
+        // An index stored in the table while its number was past the bound.
+        const auto in_table = [&] { return slot->m_text == nullptr && !m_name_map.empty(); };
+        if (slot != nullptr && (slot->m_in_map || in_table())) {
+            if (m_name_map.find_as(index) != m_name_map.end()) {
+                const auto it = m_name_map.insert_impl(std::string(index), std::string()).first;
+                it->second.assign(text);
+                *slot = {it->second.data(), static_cast<std::uint32_t>(it->second.size()), true, hash};
+                return;
+            }
+        }
+        if (slot != nullptr) {
+            if (slot->m_text == nullptr || slot->m_text == s_absent_name) ++m_name_count;
+            *slot = {keep_name_text(text), static_cast<std::uint32_t>(text.size()), false, hash};
+            return;
+        }
         const auto [it, inserted] = m_name_map.insert_impl(std::string(index), std::string(text));
-        if (!inserted) it->second.assign(text);
-        if (MAPPED_NAME* slot = mapped_name_slot(index))
-            *slot = {&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
-        else if (index == m_last_index)
-            m_last_name = MAPPED_NAME();
+        if (inserted)
+            ++m_name_count;
+        else
+            it->second.assign(text);
+        if (index == m_last_index) m_last_name = MAPPED_NAME();
     };
     // An empty instance-prefix pattern strips nothing: the entry is stored
     // as without a mapping.
@@ -937,12 +1031,12 @@ void DCALC_SPEF_PARSER::handle_name_map_entry(std::string_view index, std::strin
 }
 
 // Nearly every index is a star and a number ("*12"), and the lines of a net
-// name the same few indices again and again: the names are kept by the
-// index's number (up to a bound that the map's size sets), with their
-// hashes, so that a net's texts need hashing only past the name. The name-map
-// entries fill them as they are stored, while their nodes are at hand; any
-// other is filled when first asked for. An index of another form keeps the
-// latest one found.
+// name the same few indices again and again: the names of such indices are
+// kept by the index's number (up to a bound that the map's size sets), with
+// their hashes, so that storing one takes no table entry and a net's texts
+// need hashing only past the name. A slot whose name is not known yet is
+// filled from `m_name_map` when first asked for. An index of another form
+// keeps the latest one found.
 DCALC_SPEF_PARSER::MAPPED_NAME* DCALC_SPEF_PARSER::mapped_name_slot(std::string_view index) {
     if (!m_mapped_names_valid) {
         m_mapped_names.clear();
@@ -958,26 +1052,56 @@ DCALC_SPEF_PARSER::MAPPED_NAME* DCALC_SPEF_PARSER::mapped_name_slot(std::string_
         numeric = digit <= 9;
         number = number * 10 + digit;
     }
-    if (!numeric || number > 2 * static_cast<std::size_t>(m_name_map.size()) + 1024) return nullptr;
-    if (number >= m_mapped_names.size()) m_mapped_names.resize(number + 1);
+    if (!numeric || number > 2 * m_name_count + 1024) return nullptr;
+    if (number >= m_mapped_names.size()) {
+        // Room for as many names as the file could map (a name-map line is
+        // some tens of bytes), so that the table is not copied as it grows.
+        if (m_mapped_names.capacity() == 0) m_mapped_names.reserve(std::max(number + 1, m_file_bytes / 32));
+        m_mapped_names.resize(number + 1);
+    }
     return &m_mapped_names[number];
+}
+
+void DCALC_SPEF_PARSER::clear_name_map() {
+    m_name_map.clear();
+    m_name_texts.clear();
+    m_name_text_next = nullptr;
+    m_name_text_left = 0;
+    m_name_count = 0;
+    m_mapped_names_valid = false;
+}
+
+const char* DCALC_SPEF_PARSER::keep_name_text(std::string_view text) {
+    constexpr std::size_t BLOCK = 64 * 1024;
+    if (text.size() > m_name_text_left) {
+        const std::size_t bytes = std::max(BLOCK, text.size());
+        m_name_texts.emplace_back(new char[bytes]);
+        m_name_text_next = m_name_texts.back().get();
+        m_name_text_left = bytes;
+    }
+    char* const kept = m_name_text_next;
+    if (!text.empty()) std::memcpy(kept, text.data(), text.size());
+    m_name_text_next += text.size();
+    m_name_text_left -= text.size();
+    return kept;
 }
 
 DCALC_SPEF_PARSER::MAPPED_NAME DCALC_SPEF_PARSER::find_mapped_name(std::string_view index) {
     auto look_up = [this](std::string_view text) {
         const auto it = m_name_map.find_as(text);
-        if (it == m_name_map.end()) return MAPPED_NAME{&m_absent_name, 0};
-        return MAPPED_NAME{&it->second, DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
+        if (it == m_name_map.end()) return MAPPED_NAME{s_absent_name, 0, false, 0};
+        return MAPPED_NAME{it->second.data(), static_cast<std::uint32_t>(it->second.size()), true,
+                           DCALC_LIBERTY_TOKEN_TABLE::text_hash(it->second.data(), it->second.size())};
     };
     if (MAPPED_NAME* const slot = mapped_name_slot(index)) {
-        if (slot->m_name == nullptr) *slot = look_up(index);
-        return slot->m_name == &m_absent_name ? MAPPED_NAME() : *slot;
+        if (slot->m_text == nullptr) *slot = look_up(index);
+        return slot->m_text == s_absent_name ? MAPPED_NAME() : *slot;
     }
-    if (m_last_name.m_name == nullptr || index != m_last_index) {
+    if (m_last_name.m_text == nullptr || index != m_last_index) {
         m_last_index.assign(index);
         m_last_name = look_up(index);
     }
-    return m_last_name.m_name == &m_absent_name ? MAPPED_NAME() : m_last_name;
+    return m_last_name.m_text == s_absent_name ? MAPPED_NAME() : m_last_name;
 }
 
 // The text between index markers is copied in runs; only '*' can be the
@@ -1008,23 +1132,23 @@ std::string_view DCALC_SPEF_PARSER::resolve_keyword_name(std::string_view keywor
         while (j < size && m_character_types[static_cast<unsigned char>(data[j])] == NAME_CHAR) ++j;
         const std::string_view token(data + star, j - star);
         const MAPPED_NAME name = find_mapped_name(token);
-        if (name.m_name != nullptr) {
+        if (name.m_text != nullptr) {
             if (buffer.empty()) {
-                buffer.assign(*name.m_name);
+                buffer.assign(name.m_text, name.m_size);
                 h = name.m_hash;
             } else {
-                append(name.m_name->data(), name.m_name->size());
+                append(name.m_text, name.m_size);
             }
         }
         if (j == size) {
-            if (name.m_name == nullptr)
+            if (name.m_text == nullptr)
                 std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", std::string(token).c_str(),
                             std::string(keyword).c_str());
             break;
         }
         // A byte of the table ends an unmapped token with a report; any
         // other byte ends it silently.
-        if (name.m_name == nullptr && m_character_types[static_cast<unsigned char>(data[j])] >= 0) {
+        if (name.m_text == nullptr && m_character_types[static_cast<unsigned char>(data[j])] >= 0) {
             if (s_allow_missing_spef_name_mapping)
                 std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", std::string(token).c_str(),
                             std::string(keyword).c_str());
@@ -1213,4 +1337,11 @@ void DCALC_SPEF_PARSER::dump_parser() const {
     std::printf("PARSER RESISTANCE UNIT MULTIPLIER: %G\n", static_cast<double>(m_resistance_unit_multiplier));
     std::printf("PARSER INDUCTANCE UNIT MULTIPLIER: %G\n", static_cast<double>(m_inductance_unit_multiplier));
     for (const auto& [index, name] : m_name_map) std::printf("\t%s : %s\n", index.c_str(), name.c_str());
+    if (m_mapped_names_valid) {
+        for (std::size_t i = 0; i < m_mapped_names.size(); ++i) {
+            const MAPPED_NAME& name = m_mapped_names[i];
+            if (name.m_text != nullptr && name.m_text != s_absent_name && !name.m_in_map)
+                std::printf("\t*%zu : %.*s\n", i, static_cast<int>(name.m_size), name.m_text);
+        }
+    }
 }

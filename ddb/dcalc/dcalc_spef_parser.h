@@ -21,8 +21,9 @@
 //   state 1 *CONN, 2 *CAP, 3 *RES), *VARIATION_PARAMETERS (5). *PORTS is
 //   optional: a *D_NET may follow the header or the name map directly.
 //
-// The file is read once, in large blocks whose lines are handled in place; a
-// line keeps no "\r" of a CRLF end, '@' reads as '_', "//" starts a comment.
+// The file is read once, in blocks of 64 KiB (or of a smaller file's size)
+// whose lines are handled in place; a line keeps no "\r" of a CRLF end, '@'
+// reads as '_', "//" starts a comment.
 //
 // Failures: a file that cannot be opened (a name not ending ".bz2"), and
 // anything that is not a regular file (a folder, FIFO, device or socket,
@@ -45,6 +46,7 @@
 #include <cstdint>
 #include <string>
 #include <map>
+#include <memory>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -94,7 +96,10 @@ class DCALC_SPEF_PARSER {
     float m_resistance_unit_multiplier = 0.0f;
     float m_inductance_unit_multiplier = 0.0f;
     float m_default_decoupling_factor;
+    // The name-map entries whose index is not kept by number (see
+    // `mapped_name_slot`); `name_map_size` counts them all.
     KTL_HASH_LITE<std::string, std::string> m_name_map;
+    std::size_t name_map_size() const { return m_name_count; }
     KTL_HASH_LITE<std::string, float> m_variation_parameters;
     bool m_has_crt1 = false;
     bool m_has_crt2 = false;
@@ -118,18 +123,23 @@ class DCALC_SPEF_PARSER {
         std::uint64_t hash = 0;
         return resolve_keyword_name(keyword, buffer, hash);
     }
-    // A name of `m_name_map` with its `text_hash`; the name is null for an
-    // index that is not mapped.
+    // A mapped name with its `text_hash`; the text is null for an index
+    // that is not mapped. `m_in_map` tells a name of `m_name_map` from one
+    // kept in `m_name_texts`.
     struct MAPPED_NAME {
-        const std::string* m_name = nullptr;
+        const char* m_text = nullptr;
+        std::uint32_t m_size = 0;
+        bool m_in_map = false;
         std::uint64_t m_hash = 0;
     };
     MAPPED_NAME find_mapped_name(std::string_view index);
     // The place in `m_mapped_names` of an index "*<number>" (null for any
     // other index, or a number past the bound).
     MAPPED_NAME* mapped_name_slot(std::string_view index);
-    // Forgets every name `find_mapped_name` remembers (the map changed).
-    void forget_mapped_names() { m_mapped_names_valid = false; }
+    // Forgets every name-map entry (a new header starts a new map).
+    void clear_name_map();
+    // A copy of `text` in `m_name_texts`.
+    const char* keep_name_text(std::string_view text);
     void handle_detailed_net_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_connections_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
     void handle_capacitances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db);
@@ -207,28 +217,35 @@ class DCALC_SPEF_PARSER {
         std::uint64_t m_hash = 0;
         const DCALC_LIBERTY_TOKEN* m_token = nullptr;
     };
-    static constexpr std::size_t RECENT_TOKENS = 4096;  // a power of two
+    static constexpr std::size_t RECENT_TOKENS = 4096;  // the most slots (a power of two)
     std::vector<RECENT_TOKEN> m_recent;
     // The token of each value written by `add_number_leaf`, by the bits of
     // the float (open addressing, at most half full).
     struct VALUE_TOKEN {
         std::uint32_t m_bits = 0;
-        const DCALC_LIBERTY_TOKEN* m_token = nullptr;
+        DCALC_LIBERTY_TOKEN_REF m_token;
     };
     std::vector<VALUE_TOKEN> m_value_tokens;
     std::size_t m_value_count = 0;
+    bool m_printf_values = false;  // values written by snprintf (see `add_number_leaf`)
     // The leaves of the open entry (`open_entry`).
     KEY_VALUES m_entry_leaves;
     const CHILDREN m_no_children;
     bool m_in_entry = false;
     // Emptied vectors of closed groups, for the next groups opened.
     std::vector<DCALC_LIBERTY_LEAF_STRING> m_spare_groups;
-    // What `find_mapped_name` found, while `m_mapped_names_valid`: by the
-    // number of an index "*<number>" (`m_absent_name` marks an index that is
-    // not mapped), and the latest other index with its name.
+    // The names of the indices "*<number>" by their number, while
+    // `m_mapped_names_valid` (an index that is not mapped is marked, once
+    // asked for, by the text `s_absent_name`), and the latest other index
+    // with its name. The texts of those not in `m_name_map` sit in
+    // `m_name_texts`, in blocks that never move.
     std::vector<MAPPED_NAME> m_mapped_names;
     bool m_mapped_names_valid = false;
-    std::string m_absent_name;
+    std::vector<std::unique_ptr<char[]>> m_name_texts;
+    char* m_name_text_next = nullptr;
+    std::size_t m_name_text_left = 0;
+    std::size_t m_name_count = 0;
+    std::size_t m_file_bytes = 0;  // of the file being read, as stored
     std::string m_last_index;
     MAPPED_NAME m_last_name;
     float m_coupling_factor = 1.0f;
@@ -248,3 +265,6 @@ void split_string(const std::string& text, std::vector<std::string>& out);
 bool spef_match_entry(std::string_view line, std::string& key, std::string& value);
 // As above, the key and the value as views into `line`.
 bool spef_match_entry(std::string_view line, std::string_view& key, std::string_view& value);
+// The search of the unit pattern "([-\d\.]+)\s*(\w+)" in a unit line's value:
+// true with the number (group 1) and the unit (group 2) on a match.
+bool spef_match_unit(std::string_view value, std::string_view& number, std::string_view& unit);

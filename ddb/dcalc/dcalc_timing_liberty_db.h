@@ -864,9 +864,11 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
     // be opened for writing.
     bool dump_to_file(const char* file_name) const;
 
-    // Bus bit-blasting and spaced token names.
-    bool populate_spaced_token_name(const char* attribute_name);
-    bool bit_blast_and_expand_buses();
+    // Bus bit-blasting and spaced token names. The roots marked true in
+    // `unchanged_roots` are known to hold nothing either would change (a
+    // caller that scanned them when they were read) and are not walked.
+    bool populate_spaced_token_name(const char* attribute_name, const std::vector<bool>& unchanged_roots = {});
+    bool bit_blast_and_expand_buses(const std::vector<bool>& unchanged_roots = {});
     // The walks behind them, from one root: the parents of the groups to
     // split, and the buses with bus-level timing groups.
     bool populate_spaced_token_name_helper(const char* name, DCALC_LIBERTY_LEAF_STRING* root,

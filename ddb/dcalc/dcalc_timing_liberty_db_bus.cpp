@@ -200,12 +200,13 @@ void DCALC_LIBERTY_DB_MGR::count_expanded_groups(std::size_t& counter, std::size
 // A parent that stands in `parents` several times (once per child to split)
 // is split once: its new groups hold no list, so a second pass would change
 // nothing but cost a walk over all its children.
-bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name(const char* name) {
+bool DCALC_LIBERTY_DB_MGR::populate_spaced_token_name(const char* name, const std::vector<bool>& unchanged_roots) {
     std::vector<DCALC_LIBERTY_LEAF_STRING*> parents;
     std::vector<std::size_t> root_ends;  // parents[root_ends[i - 1], root_ends[i]) came from root i
     bool result = true;
     for (std::size_t i = 0; i < m_roots.size(); ++i) {
-        result = populate_spaced_token_name_helper(name, m_roots[i], parents) && result;
+        if (i >= unchanged_roots.size() || !unchanged_roots[i])
+            result = populate_spaced_token_name_helper(name, m_roots[i], parents) && result;
         root_ends.push_back(parents.size());
     }
 
@@ -317,13 +318,14 @@ bool DCALC_LIBERTY_DB_MGR::find_bit_blasting_and_timing_bus_leafs(
 // change nothing: a bus has no timing groups left, and a parent none unless a
 // new group kept a second range (a group whose pin and related pin both
 // carry one), whose pass is repeated as the list says.
-bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses() {
+bool DCALC_LIBERTY_DB_MGR::bit_blast_and_expand_buses(const std::vector<bool>& unchanged_roots) {
     std::vector<DCALC_LIBERTY_LEAF_STRING*> blast_parents;
     std::vector<DCALC_LIBERTY_LEAF_STRING*> timing_buses;
     std::vector<std::size_t> root_ends;  // blast_parents[root_ends[i - 1], root_ends[i]) came from root i
     bool result = true;
     for (std::size_t i = 0; i < m_roots.size(); ++i) {
-        result = find_bit_blasting_and_timing_bus_leafs(m_roots[i], blast_parents, timing_buses) && result;
+        if (i >= unchanged_roots.size() || !unchanged_roots[i])
+            result = find_bit_blasting_and_timing_bus_leafs(m_roots[i], blast_parents, timing_buses) && result;
         root_ends.push_back(blast_parents.size());
     }
 

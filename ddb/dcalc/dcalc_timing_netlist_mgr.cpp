@@ -22,6 +22,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_scoped_lock.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dev_family_manager.h"
@@ -368,9 +369,25 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
             common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str()));
     }
     DCALC_SCOPED_LOCK lock(m_mutex.get());
+    // The archive's model, or its common model, under a name that this
+    // manager gives another model already (one it built, or read from
+    // another file): the read fails before anything is filed, and the
+    // reference taken for it goes back.
+    const auto clash = [&](const std::string& model_name, const char* what) {
+        const std::string reason = ZOLTRA::fmt_sprintf(
+            "%s %s is already loaded in this manager from elsewhere (built by it, or read from "
+            "another file): load it in a new timing manager (create_timing_manager)",
+            what, model_name.c_str());
+        m_cache->delete_model(name);  // may free the model and its name
+        dcalc_read_failed(name, 0, reason);
+    };
     if (auto it = m_models.find(timing_model->m_model_name); it != m_models.end()) {
-        DCALC_CHECK(it->second == timing_model, "it->second == timing_model");
+        if (it->second != timing_model) clash(timing_model->m_model_name, "model");
         return;
+    }
+    if (auto common_it = m_common_models.find(timing_model->m_common_model_name);
+        common_it != m_common_models.end() && common_it->second != common_timing_model) {
+        clash(timing_model->m_common_model_name, "common model");
     }
     m_models.insert_impl(timing_model->m_model_name, timing_model);
     if (auto common_it = m_common_models.find(timing_model->m_common_model_name); common_it != m_common_models.end()) {

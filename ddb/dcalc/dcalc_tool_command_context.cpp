@@ -15,6 +15,7 @@
 #include "ddb/dcalc/dcalc_tool_tcl_api.h"
 #include "platform/fio/fio_open.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_error_text_scope.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_read_error.h"
 #include "platform/msg/velmora_error.h"
@@ -150,9 +151,16 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::execute() {
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CALL& call, DCALC_TOOL_OBJECT* obj) {
     if (!m_commands.is_flow_control(call)) program_control.log_command(call);
-    const auto returned_null = [&call] {
+    // A reader that gives up on a file posts why and returns false; the call
+    // that then returns null carries that reason before its own line.
+    const MSG_ERROR_TEXT_SCOPE posted;
+    const auto returned_null = [&call, &posted] {
         call.dump_to_file();
-        if (call.m_success) call.add_error("\nError: command (%s) returned NULL\n", call.m_name.c_str());
+        if (call.m_success) {
+            std::string reasons;
+            for (const std::string& text : posted.texts()) reasons += (reasons.empty() ? "" : "\n") + text;
+            call.add_error("%s\nError: command (%s) returned NULL\n", reasons.c_str(), call.m_name.c_str());
+        }
         return nullptr;
     };
 

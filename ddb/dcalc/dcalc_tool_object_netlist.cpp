@@ -598,7 +598,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::edge_query(DCALC_TOOL_COMMAND_CALL
                                                          const DCALC_TIMING_NETLIST_IMPL& netlist) {
     const bool delays_query = is(call, "get_edge_delays");
     const char* block = call.get_argument(0);
-    const DCALC_TIMING_BLOCK_INFO* module = model_of(netlist).get_module_info(block);
+    // get_edge_unateness has no list of valid blocks to check the name first.
+    const DCALC_TIMING_BLOCK_INFO* module =
+        model_of(netlist).has_module(block) ? model_of(netlist).get_module_info(block) : nullptr;
     if (module == nullptr) {
         call.add_error("Block %s was not found", block);
         return nullptr;

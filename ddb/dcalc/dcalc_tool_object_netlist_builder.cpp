@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
+#include <string>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
@@ -13,6 +16,7 @@
 #include "platform/gen/gen_number.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_read_error.h"
 #include "ddb/dcalc/dcalc_check.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_object_netlist_builder"
@@ -26,6 +30,33 @@ DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_AR
 // A net number as strtol reads it in base 10: text without digits is net 0.
 std::int32_t net_number(const char* text) {
     return static_cast<std::int32_t>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
+}
+
+// A command given out of order, or for a design that lacks what it names,
+// fails with `text` and changes nothing; the builder's own checks stay for
+// its C++ callers.
+DCALC_TOOL_OBJECT* refuse(DCALC_TOOL_COMMAND_CALL& call, const std::string& text) {
+    call.add_error("%s", text.c_str());
+    return nullptr;
+}
+
+// Why link_design cannot build over a loaded common model yet, or empty: the
+// corner needs a library cell for each library module of the common model.
+std::string missing_for_link(const DCALC_TIMING_NETLIST_LIB_DB& builder) {
+    if (!builder.m_common_model_loaded || !dcalc_builder_settings().m_verify_multicorner_liberty_modules) return {};
+    std::set<std::string> cells;
+    for (DCALC_LIBERTY_DFS_ITERATOR it(builder.m_liberty_db); !it.at_end(); it.advance()) {
+        const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
+        if (group != nullptr && group->leaf_exists("cell"))
+            cells.insert(group->get_only_value("cell").m_value->get_string());
+    }
+    for (const auto& [id, module] : builder.m_timing_modules->get_bcm_timing_modules()) {
+        if (module->is_liberty_module() && !cells.contains(module->get_module_name())) {
+            return "Multicorner check failed - module " + module->get_module_name() +
+                   " missing in corner: read_lib of the libraries of the loaded common model comes before link_design";
+        }
+    }
+    return {};
 }
 
 }  // namespace
@@ -58,7 +89,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
         {"read_lib",
          "reads liberty file",
          {required("lib_file")},
-         [](SELF& self, CALL& call, BUILDER& builder) {
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             // read_verilog expanded the libraries' buses for its pin table:
+             // a library read after it would not be.
+             if (builder.m_bit_blasted) {
+                 return refuse(call, "Liberty files must be loaded before verilog: read_lib comes before read_verilog");
+             }
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ LIB");
              return result(self, builder.load_liberty(call.get_argument(0)));
          }},
@@ -73,15 +109,53 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "reads_verilog",
          {},
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             // The netlist tree links the records of one read: a second read
+             // into it cannot be linked.
+             if (self.m_verilog_read) {
+                 return refuse(call,
+                               "read_verilog has read this builder's netlist already: give every Verilog file of the "
+                               "design to one read_verilog");
+             }
              dcalc_tool_read_verilog(builder, call.m_arguments);
+             self.m_verilog_read = true;
              return &self;
          }},
         {"link_design",
          "build the bcm timing netlist",
          {required("top_level_module")},
-         [](SELF& self, CALL& call, BUILDER& builder) {
-             std::printf("building: %s\n", call.get_argument(0));
-             return result(self, builder.build(call.get_argument(0)));
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             const std::string top = call.get_argument(0);
+             if (builder.m_op_cond.empty()) {
+                 return refuse(call, "!m_op_cond.empty(): set_operating_condition comes before link_design");
+             }
+             if (self.m_linked) {
+                 return refuse(call,
+                               "link_design has built this builder's model already: create a new netlist builder "
+                               "(create_netlist_builder) to build it again");
+             }
+             if (const std::string missing = missing_for_link(builder); !missing.empty()) {
+                 return refuse(call, missing);
+             }
+             // With nothing read the build would only refuse the top, after
+             // expanding the (no) libraries' buses, which ends read_lib.
+             if (!builder.m_common_model_loaded && DCALC_LIBERTY_DFS_ITERATOR(builder.m_liberty_db).at_end() &&
+                 DCALC_LIBERTY_DFS_ITERATOR(builder.m_netlist_db).at_end()) {
+                 msg_read_failed("module '" + top +
+                                 "' does not exist: read_lib and read_verilog of a design with this module come before "
+                                 "link_design");
+             }
+             std::printf("building: %s\n", top.c_str());
+             // A build refused before it changed the model (a library check,
+             // a top the design lacks) can be given again.
+             const std::size_t modules = builder.m_timing_modules->get_bcm_timing_modules().size();
+             self.m_linked = true;
+             try {
+                 return result(self, builder.build(top.c_str()));
+             } catch (const MSG_READ_ERROR_EXCEPTION&) {
+                 self.m_linked = builder.m_timing_modules->get_bcm_timing_modules().size() != modules ||
+                                 builder.m_timing_modules->get_top_level_instance_id().is_valid();
+                 throw;
+             }
          }},
         {"add_observable_ports",
          "load list of observable ports from a file",
@@ -109,7 +183,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
              const char* file = call.get_argument(0);
              if (!builder.load_logical_ports_string(file)) {
-                 DCALC_FAIL(std::string("Logical ports file ") + file + " cannot be found or read properly");
+                 msg_read_failed(std::string("Logical ports file ") + file + " cannot be found or read properly");
              }
              return &self;
          }},
@@ -119,7 +193,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
              const char* file = call.get_argument(0);
              if (!builder.load_derate_report(file)) {
-                 DCALC_FAIL(std::string("Derate report file ") + file + " cannot be found or read properly");
+                 msg_read_failed(std::string("Derate report file ") + file + " cannot be found or read properly");
              }
              return &self;
          }},
@@ -130,7 +204,11 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
         {"dump_dot_file",
          "dumps dot descriptions of everything in the timing module",
          {required("file_name")},
-         [](SELF& self, CALL& call, BUILDER& builder) {
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             // The dot file shows the model's top instance, which link_design makes.
+             if (!builder.m_timing_modules->get_top_level_instance_id().is_valid()) {
+                 return refuse(call, "dump_dot_file needs a built model: link_design comes before dump_dot_file");
+             }
              return result(self, builder.dump_dot_file(call.get_argument(0)));
          }},
         {"dump_nets",

@@ -25,8 +25,12 @@
 //     -read_parasitics top.spef
 //     -link_design top
 //
-// Constraints the builder enforces (internal errors): read_lib after
-// read_verilog, link_design without an operating condition.
+// Commands given out of order fail and change nothing: read_lib after
+// read_verilog, a second read_verilog, link_design without an operating
+// condition, a second time or over a loaded common model that the libraries
+// read do not cover, and dump_dot_file before link_design. The builder's own
+// checks of these stay internal errors for its C++ callers; a top module the
+// design lacks is the build's refusal (a read error) before the model changes.
 #pragma once
 
 #include <memory>
@@ -67,4 +71,7 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> m_timing_model;
     std::shared_ptr<DCALC_TIMING_MODULES> m_common_model;
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
+    // read_verilog read the netlist, link_design ran: each runs once.
+    bool m_verilog_read = false;
+    bool m_linked = false;
 };

@@ -48,6 +48,9 @@ constexpr const char* NO_TIMING_DB_LOADING = "Timing Database is NULL loading in
 constexpr const char* NEED_TIMING_DB =
     "Need to load timing_db (ie -kload_timing_db VARERUZIZ) before you can call load_netlist";
 constexpr const char* TIMING_DB_EXISTS = "Timing DB already exists!";
+constexpr const char* NO_TIMING_DB =
+    "No Timing Databse Loaded. run -kload_timing_db to load the db from the installation directory or "
+    "-create_timing_db to create a new timing database";
 
 DCALC_TOOL_COMMAND_ARG required(const char* name, const char* help = nullptr) {
     return DCALC_TOOL_COMMAND_ARG(name, help, nullptr);
@@ -270,9 +273,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
              {},
              [](SELF& self, CALL& call, MANAGER& manager) -> RESULT {
                  if (manager.get_timing_db() == nullptr) {
-                     call.add_error(
-                         "No Timing Databse Loaded. run -kload_timing_db to load the db from the installation "
-                         "directory or -create_timing_db to create a new timing database");
+                     call.add_error("%s", NO_TIMING_DB);
                      return nullptr;
                  }
                  return self.timing_db_object();
@@ -464,6 +465,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TO
         return read_archives([&] { return manager.load_installed_timing_db(); }) ? this : nullptr;
     }
     if (strcasecmp(name.c_str(), "save_timing_db") == 0) {
+        // Nothing to save before one is created or loaded.
+        if (manager.get_timing_db() == nullptr) {
+            call.add_error("%s", NO_TIMING_DB);
+            return nullptr;
+        }
         return manager.save_timing_db(call.get_argument(0)) ? this : nullptr;
     }
     if (!manager.install_timing_db()) {

@@ -7,12 +7,13 @@
 #include <cstring>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_check.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_number.h"
-#include "ddb/dcalc/dcalc_check.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_tool_verilog_reader"
@@ -21,97 +22,323 @@ namespace {
 
 const bool s_dump_verific_parse_output = cfg_is_on("dcalc_dump_verific_parse_output", false);
 
-// The single value of the attribute on the walk's group or the nearest
-// enclosing one that has it; null when none has.
-const std::string* find_value(const DCALC_LIBERTY_DFS_ITERATOR& it, const char* name) {
-    if (!it.exists(name)) return nullptr;
-    return &it[name].get_only_leaf().m_value->get_string();
-}
+using STOP = DCALC_TOOL_LIBERTY_STOP;
 
-const std::string& library_of(const DCALC_LIBERTY_DFS_ITERATOR& it) {
-    const std::string* library = find_value(it, "library");
-    if (library == nullptr) DCALC_FAIL("library name does not exist");
-    return *library;
+// What the walks and the argument checks refuse is the user's libraries or
+// command order, not a fault of the system: the read fails with the text and
+// the command that asked for it fails (the builder's netlist tree is not
+// touched).
+[[noreturn]] void refuse(const std::string& text) { msg_read_failed(text); }
+
+// The values the walks read, each the single value of the attribute on
+// the innermost group in scope that has it; values that contradict each
+// other refuse the read. Consecutive stops mostly share their library and
+// cell: the last value read of each slot is kept (a group's value does not
+// change during the walks).
+//
+// A walk for read_verilog refuses the read at its first fault. A trial walk,
+// run when a library is read so that read_verilog finds the tables made,
+// posts nothing: at the first fault it stops and is dropped, and read_verilog
+// walks again and refuses the read then.
+class VALUES {
+  public:
+    explicit VALUES(bool trial) : m_trial(trial) {}
+
+    // Null when no enclosing group has the attribute.
+    const std::string* find(const STOP& stop, STOP::SLOT slot, const char* name) {
+        const DCALC_LIBERTY_LEAF_STRING* holder = stop.m_holder[slot];
+        if (holder == nullptr) return nullptr;
+        if (holder != m_holder[slot]) {
+            m_value[slot] = value_of(*holder, name);
+            m_holder[slot] = m_failed ? nullptr : holder;
+        }
+        return m_value[slot];
+    }
+    // The walk's fault `text`: the read refused, or, in a trial, false.
+    bool fail(const std::string& text) {
+        if (!m_trial) refuse(text);
+        m_failed = true;
+        return false;
+    }
+    // Whether a trial met a fault (values read since are not to be used).
+    bool failed() const { return m_failed; }
+
+  private:
+    // The single value of `name` on `holder`, which has it: the value of a
+    // name given once, else that of its lookup entry when its values agree.
+    const std::string* value_of(const DCALC_LIBERTY_LEAF_STRING& holder, const char* name) {
+        static const std::string s_none;
+        const DCALC_LIBERTY_KEY_VALUE* only = nullptr;
+        bool repeated = false;
+        for (const DCALC_LIBERTY_KEY_VALUE& kv : holder.m_key_values) {
+            if (std::strcmp(kv.m_key->c_str(), name) != 0) continue;
+            repeated = only != nullptr;
+            if (repeated) break;
+            only = &kv;
+        }
+        if (!repeated) return only == nullptr ? &s_none : &only->m_value->get_string();
+        DCALC_LIBERTY_KEY_VALUE first;
+        std::string error;
+        if (holder.get_leaf(name)->find_only_leaf(first, error)) return &first.m_value->get_string();
+        fail(error);
+        return &s_none;
+    }
+
+    bool m_trial;
+    bool m_failed = false;
+    const DCALC_LIBERTY_LEAF_STRING* m_holder[STOP::SLOTS] = {};
+    const std::string* m_value[STOP::SLOTS] = {};
+};
+
+const std::string* library_of(VALUES& values, const STOP& stop) {
+    const std::string* library = values.find(stop, STOP::LIBRARY, "library");
+    if (library == nullptr) values.fail("library name does not exist");
+    return library;
 }
 
 std::int32_t decimal(const std::string& text) {
     return static_cast<std::int32_t>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
 }
 
-bool is_keyword(const DCALC_LIBERTY_DFS_ITERATOR& it, const char* keyword) {
-    const DCALC_LIBERTY_TOKEN* key = it.current_key();
-    return key != nullptr && key->get_string() == keyword;
+// The slot an attribute name fills, or SLOTS for the names no walk reads.
+STOP::SLOT slot_of(const char* name) {
+    static constexpr std::pair<const char*, STOP::SLOT> k_names[] = {
+        {"library", STOP::LIBRARY},     {"cell", STOP::CELL},         {"pin", STOP::PIN},
+        {"direction", STOP::DIRECTION}, {"bus", STOP::BUS},           {"bus_type", STOP::BUS_TYPE},
+        {"type", STOP::TYPE},           {"bit_from", STOP::BIT_FROM}, {"bit_to", STOP::BIT_TO}};
+    for (const auto& [text, slot] : k_names)
+        if (name[0] == text[0] && std::strcmp(name, text) == 0) return slot;
+    return STOP::SLOTS;
 }
 
-void walk_cells(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
-    for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
-        if (!it.current_group()->leaf_exists("cell")) continue;
-        const std::string& library = library_of(it);
-        const std::string& cell = *find_value(it, "cell");
-        tables.m_library_cell_hash[library].push_back(cell);
-        tables.m_liberty_cell_pin_hash[cell].clear();
+// Whether the bus expansion may change anything at `group`: a bus, or a pin
+// or related_pin that is repeated or holds a list of names or a bit range.
+bool expansion_may_change(const DCALC_LIBERTY_LEAF_STRING& group) {
+    int pins = 0;
+    int related_pins = 0;
+    for (const DCALC_LIBERTY_KEY_VALUE& kv : group.m_key_values) {
+        const char* key = kv.m_key->c_str();
+        if (std::strcmp(key, "bus") == 0) return true;
+        const bool pin = std::strcmp(key, "pin") == 0;
+        const bool related_pin = !pin && std::strcmp(key, "related_pin") == 0;
+        if (!pin && !related_pin) continue;
+        if (++(pin ? pins : related_pins) > 1) return true;
+        if (kv.m_value->get_string().find_first_of(" [") != std::string::npos) return true;
     }
+    return false;
+}
+
+// One walk over the tree of `root`, in the order of DCALC_LIBERTY_DFS_ITERATOR
+// (pre-order, each child entry followed), recording the stops of the three
+// walks; with `check_expansion`, false as soon as a group is found that the
+// bus expansion may change (the scan is then of no use).
+bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SCAN& scan, bool check_expansion) {
+    struct FRAME {
+        const DCALC_LIBERTY_LEAF_STRING* m_group;
+        std::size_t m_next;  // the next child entry to enter
+        STOP m_scope;        // the innermost holders, this group included
+    };
+    std::vector<FRAME> stack;
+    // Enters `group` under `key` (null for the root), inside `outer`.
+    auto enter = [&](const DCALC_LIBERTY_LEAF_STRING* group, const DCALC_LIBERTY_TOKEN* key, const STOP* outer) {
+        FRAME frame{group, 0, {}};
+        if (outer != nullptr) frame.m_scope = *outer;
+        bool has[STOP::SLOTS] = {};
+        for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values) {
+            const STOP::SLOT slot = slot_of(kv.m_key->c_str());
+            if (slot != STOP::SLOTS) has[slot] = true;
+        }
+        for (int slot = 0; slot < STOP::SLOTS; ++slot)
+            if (has[slot]) frame.m_scope.m_holder[slot] = group;
+        if (has[STOP::CELL]) scan.m_cells.push_back(frame.m_scope);
+        if (key != nullptr && key->get_string() == "type") scan.m_bus_types.push_back(frame.m_scope);
+        if (has[STOP::PIN]) scan.m_pins.push_back(frame.m_scope);
+        stack.push_back(frame);
+    };
+    if (check_expansion && expansion_may_change(*root)) return false;
+    enter(root, nullptr, nullptr);
+    while (!stack.empty()) {
+        FRAME& top = stack.back();
+        if (top.m_next == top.m_group->m_children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const DCALC_LIBERTY_KEY_CHILD& child = top.m_group->m_children[top.m_next++];
+        if (child.m_value == nullptr) continue;
+        if (check_expansion && expansion_may_change(*child.m_value)) return false;
+        const STOP outer = top.m_scope;
+        enter(child.m_value, child.m_key, &outer);
+    }
+    return true;
+}
+
+// Each walk is true when it ran through (always, unless a trial).
+bool walk_cells(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
+                VALUES& values) {
+    for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
+        for (const STOP& stop : scan->m_cells) {
+            const std::string* library = library_of(values, stop);
+            const std::string* cell = values.find(stop, STOP::CELL, "cell");
+            if (values.failed()) return false;
+            tables.m_library_cell_hash[*library].push_back(*cell);
+            tables.m_liberty_cell_pin_hash[*cell].clear();
+        }
+    }
+    return true;
 }
 
 // Only groups entered under the keyword "type" are bus types: other groups
 // may carry a "type" attribute of their own (a RAM's `memory () { type : ram; }`).
-void walk_bus_types(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
-    for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
-        if (!is_keyword(it, "type")) continue;
-        const std::string& library = library_of(it);
-        const std::string* from = find_value(it, "bit_from");
-        if (from == nullptr) DCALC_FAIL("bit_from specifier is missing in the library " + library);
-        const std::string* to = find_value(it, "bit_to");
-        if (to == nullptr) DCALC_FAIL("bit_to specifier is missing in the library " + library);
-        const DCALC_TOOL_BUS_RANGE range(decimal(*from), decimal(*to));
-        const std::string& type = *find_value(it, "type");
-        if (const std::string* cell = find_value(it, "cell")) {
-            tables.m_cell_bus_type_hash[*cell][type] = range;
-            continue;
+bool walk_bus_types(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans,
+                    DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
+    for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
+        for (const STOP& stop : scan->m_bus_types) {
+            const std::string* library = library_of(values, stop);
+            if (library == nullptr) return false;
+            const std::string* from = values.find(stop, STOP::BIT_FROM, "bit_from");
+            if (from == nullptr) return values.fail("bit_from specifier is missing in the library " + *library);
+            const std::string* to = values.find(stop, STOP::BIT_TO, "bit_to");
+            if (to == nullptr) return values.fail("bit_to specifier is missing in the library " + *library);
+            const std::string* type = values.find(stop, STOP::TYPE, "type");
+            const std::string* cell = values.find(stop, STOP::CELL, "cell");
+            if (values.failed()) return false;
+            const DCALC_TOOL_BUS_RANGE range(decimal(*from), decimal(*to));
+            if (cell != nullptr) {
+                tables.m_cell_bus_type_hash[*cell][*type] = range;
+                continue;
+            }
+            const auto cells = tables.m_library_cell_hash.find(*library);
+            if (cells == tables.m_library_cell_hash.end()) return values.fail("library_cell_hash.exists(library)");
+            for (const std::string& name : cells->second) tables.m_cell_bus_type_hash[name][*type] = range;
         }
-        const auto cells = tables.m_library_cell_hash.find(library);
-        if (cells == tables.m_library_cell_hash.end()) DCALC_FAIL("library_cell_hash.exists(library)");
-        for (const std::string& cell : cells->second) tables.m_cell_bus_type_hash[cell][type] = range;
     }
+    return true;
 }
 
-void walk_pins(const DCALC_LIBERTY_DB_MGR& db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
-    for (DCALC_LIBERTY_DFS_ITERATOR it(db); !it.at_end(); it.advance()) {
-        if (!it.current_group()->leaf_exists("pin")) continue;
-        const std::string& library = library_of(it);
-        const std::string* cell = find_value(it, "cell");
-        if (cell == nullptr) DCALC_FAIL("cell specifier is missing in the library " + library);
-        const std::string& pin = *find_value(it, "pin");
-        const std::string* direction = find_value(it, "direction");
-        if (direction == nullptr) {
-            DCALC_FAIL("direction specifier is missing in the pin " + pin + " in the cell " + *cell);
-        }
-        const auto pins = tables.m_liberty_cell_pin_hash.find(*cell);
-        if (pins == tables.m_liberty_cell_pin_hash.end()) DCALC_FAIL("liberty_cell_pin_hash.exists(cell)");
-        if (const std::string* bus = find_value(it, "bus")) {
-            const std::string* bus_type = find_value(it, "bus_type");
-            const DCALC_TOOL_BUS_RANGE* range = nullptr;
-            const auto types = tables.m_cell_bus_type_hash.find(*cell);
-            if (bus_type != nullptr && types != tables.m_cell_bus_type_hash.end()) {
-                const auto type = types->second.find(*bus_type);
-                if (type != types->second.end()) range = &type->second;
+bool walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
+               VALUES& values) {
+    const DCALC_LIBERTY_LEAF_STRING* cell_holder = nullptr;
+    liberty_cell_pin_hash::mapped_type* cell_pins = nullptr;
+    for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
+        for (const STOP& stop : scan->m_pins) {
+            const std::string* library = library_of(values, stop);
+            if (library == nullptr) return false;
+            const std::string* cell = values.find(stop, STOP::CELL, "cell");
+            if (cell == nullptr) return values.fail("cell specifier is missing in the library " + *library);
+            const std::string* pin = values.find(stop, STOP::PIN, "pin");
+            const std::string* direction = values.find(stop, STOP::DIRECTION, "direction");
+            if (values.failed()) return false;
+            if (direction == nullptr) {
+                return values.fail("direction specifier is missing in the pin " + *pin + " in the cell " + *cell);
             }
-            if (range == nullptr) {
-                DCALC_FAIL("Pin " + pin + " in bus " + *bus + " in cell " + *cell + " couldn't find a bus_type of " +
-                           (bus_type == nullptr ? std::string() : *bus_type) + " in library " + library);
+            // The table of the cell of the last stop, when it is the same cell.
+            if (stop.m_holder[STOP::CELL] != cell_holder) {
+                const auto found = tables.m_liberty_cell_pin_hash.find(*cell);
+                // Walk 1 entered every cell a pin can find as its enclosing one.
+                DCALC_CHECK(found != tables.m_liberty_cell_pin_hash.end(), "liberty_cell_pin_hash.exists(cell)");
+                cell_pins = &found->second;
+                cell_holder = stop.m_holder[STOP::CELL];
             }
-            pins->second[*bus] = {*direction, *range};
+            if (const std::string* bus = values.find(stop, STOP::BUS, "bus")) {
+                const std::string* bus_type = values.find(stop, STOP::BUS_TYPE, "bus_type");
+                if (values.failed()) return false;
+                const DCALC_TOOL_BUS_RANGE* range = nullptr;
+                const auto types = tables.m_cell_bus_type_hash.find(*cell);
+                if (bus_type != nullptr && types != tables.m_cell_bus_type_hash.end()) {
+                    const auto type = types->second.find(*bus_type);
+                    if (type != types->second.end()) range = &type->second;
+                }
+                if (range == nullptr) {
+                    return values.fail("Pin " + *pin + " in bus " + *bus + " in cell " + *cell +
+                                       " couldn't find a bus_type of " +
+                                       (bus_type == nullptr ? std::string() : *bus_type) + " in library " + *library);
+                }
+                (*cell_pins)[*bus] = {*direction, *range};
+            }
+            if (values.failed()) return false;
+            (*cell_pins)[*pin] = {*direction, {-1, -1}};
         }
-        pins->second[pin] = {*direction, {-1, -1}};
     }
+    return true;
+}
+
+// The three walks in their order, over the scans of every root in root order;
+// true when they ran through.
+bool walk_scans(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
+                bool trial) {
+    VALUES cells(trial);
+    VALUES bus_types(trial);
+    VALUES pins(trial);
+    return walk_cells(scans, tables, cells) && walk_bus_types(scans, tables, bus_types) &&
+           walk_pins(scans, tables, pins);
+}
+
+// The scans of every root of `cache`, in root order; empty when one is
+// missing.
+std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> scans_of(const DCALC_TOOL_LIBERTY_CACHE& cache) {
+    std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> order;
+    for (const DCALC_TOOL_LIBERTY_CACHE::ROOT& root : cache.m_roots) {
+        if (!root.m_scanned) return {};
+        order.push_back(&root.m_scan);
+    }
+    return order;
 }
 
 }  // namespace
 
 void dcalc_tool_walk_liberty(const DCALC_LIBERTY_DB_MGR& liberty_db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
-    walk_cells(liberty_db, tables);
-    walk_bus_types(liberty_db, tables);
-    walk_pins(liberty_db, tables);
+    std::vector<DCALC_TOOL_LIBERTY_ROOT_SCAN> scans(liberty_db.m_roots.size());
+    std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> order;
+    for (std::size_t i = 0; i < scans.size(); ++i) {
+        scan_root(liberty_db.m_roots[i], scans[i], false);
+        order.push_back(&scans[i]);
+    }
+    walk_scans(order, tables, false);
+}
+
+void dcalc_tool_liberty_read(DCALC_TOOL_LIBERTY_CACHE& cache, const DCALC_LIBERTY_DB_MGR& liberty_db) {
+    cache.m_tables.reset();
+    // A failed read keeps the roots read before it (and drops none).
+    cache.m_roots.resize(std::min(cache.m_roots.size(), liberty_db.m_roots.size()));
+    for (std::size_t i = cache.m_roots.size(); i < liberty_db.m_roots.size(); ++i) {
+        DCALC_TOOL_LIBERTY_CACHE::ROOT& root = cache.m_roots.emplace_back();
+        root.m_expansion_free = scan_root(liberty_db.m_roots[i], root.m_scan, true);
+        root.m_scanned = root.m_expansion_free;
+        if (!root.m_scanned) root.m_scan = {};
+    }
+    // With every root scanned (none that the bus expansion may change), the
+    // tables are made now, once for the libraries read so far.
+    const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> order = scans_of(cache);
+    if (order.empty()) return;
+    auto tables = std::make_unique<DCALC_TOOL_LIBERTY_PIN_TABLES>();
+    if (walk_scans(order, *tables, true)) cache.m_tables = std::move(tables);
+}
+
+std::vector<bool> dcalc_tool_expansion_free_roots(const DCALC_TOOL_LIBERTY_CACHE& cache,
+                                                  const DCALC_LIBERTY_DB_MGR& liberty_db) {
+    std::vector<bool> free(liberty_db.m_roots.size(), false);
+    for (std::size_t i = 0; i < std::min(free.size(), cache.m_roots.size()); ++i)
+        free[i] = cache.m_roots[i].m_expansion_free;
+    return free;
+}
+
+const DCALC_TOOL_LIBERTY_PIN_TABLES& dcalc_tool_liberty_pin_tables(DCALC_TOOL_LIBERTY_CACHE& cache,
+                                                                   const DCALC_LIBERTY_DB_MGR& liberty_db) {
+    if (cache.m_tables != nullptr) return *cache.m_tables;
+    // Roots the cache does not know (read into the store some other way) and
+    // roots the expansion may have changed are scanned now, as they stand.
+    cache.m_roots.resize(liberty_db.m_roots.size());
+    for (std::size_t i = 0; i < cache.m_roots.size(); ++i) {
+        DCALC_TOOL_LIBERTY_CACHE::ROOT& root = cache.m_roots[i];
+        if (!root.m_scanned) {
+            scan_root(liberty_db.m_roots[i], root.m_scan, false);
+            root.m_scanned = true;
+        }
+    }
+    auto tables = std::make_unique<DCALC_TOOL_LIBERTY_PIN_TABLES>();
+    walk_scans(scans_of(cache), *tables, false);
+    cache.m_tables = std::move(tables);
+    return *cache.m_tables;
 }
 
 std::vector<const char*> dcalc_tool_verilog_file_names(const std::vector<std::string>& arguments) {
@@ -128,13 +355,12 @@ bool dcalc_dump_verific_parse_output() { return s_dump_verific_parse_output; }
 void dcalc_tool_read_verilog(DCALC_TIMING_NETLIST_LIB_DB& builder, const std::vector<std::string>& arguments,
                              bool dump_parse_output) {
     const std::vector<const char*> files = dcalc_tool_verilog_file_names(arguments);
-    if (files.empty()) DCALC_FAIL("verilog file name needs to be provided");
+    if (files.empty()) refuse("verilog file name needs to be provided");
     const std::string top = builder.m_top_module;
-    if (top.empty()) DCALC_FAIL("top module name needs to be provided");
+    if (top.empty()) refuse("top module name needs to be provided (set_top_module before read_verilog)");
 
     builder.bit_blast_liberty();
-    DCALC_TOOL_LIBERTY_PIN_TABLES tables;
-    dcalc_tool_walk_liberty(builder.m_liberty_db, tables);
+    const DCALC_TOOL_LIBERTY_PIN_TABLES& tables = builder.liberty_pin_tables();
 
     const bool allow_missing_liberty_pins = builder.has_bcm_trait(DCALC_TRAIT_ALLOW_MISSING_LIBERTY_PINS);
     std::vector<std::string> waived_missing_modules;

@@ -32,18 +32,33 @@
 // setting dcalc_dump_verific_parse_output (read once at load) the text is
 // also written to "<top>.verific_dump".
 //
+// The per-library part of that work is kept with the builder's Liberty
+// store (DCALC_TOOL_LIBERTY_CACHE): each file read (read_lib) is scanned once
+// for the groups the three walks stop at, each with the innermost group in
+// scope holding every attribute the walk reads there; the walks then run over
+// those lists in file order, and the pin table they give is kept until a
+// library is read or the builder is freed. A file whose tree the bus
+// expansion may change (a bus, a list of names or a bit range in a pin or
+// related_pin) is scanned after the expansion, and only such files are walked
+// by it. The values are read, and every walk fault refuses the read, when
+// read_verilog runs the walks, as the walks over the tree itself would: a
+// library read says nothing of them.
+//
 // A Verilog file the front end refuses (unreadable, malformed, past its
 // bounds) fails the read: READ_FAILED names the file, the line and the fault,
 // and MSG_READ_ERROR_EXCEPTION fails the command (dcalc_read_failed); the
-// builder's netlist tree keeps nothing of it. Other failures are internal
-// errors (module "DCALC"): no file name, no top module, a walk that finds no
-// library, cell, range, direction or bus type.
+// builder's netlist tree keeps nothing of it. The call's and the libraries'
+// own faults fail the command the same way, with their text alone (msg_read_failed):
+// no file name, no top module (set_top_module comes first), a walk that
+// finds no library, cell, range, direction or bus type, or two values of one
+// attribute that disagree.
 //
 //     builder.m_top_module = "chip";
 //     dcalc_tool_read_verilog(builder, call.m_arguments);
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +84,48 @@ struct DCALC_TOOL_LIBERTY_PIN_TABLES {
 
 // The three walks over the libraries of `liberty_db` (see the overview).
 void dcalc_tool_walk_liberty(const DCALC_LIBERTY_DB_MGR& liberty_db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables);
+
+// One group a walk stops at, and for each attribute the walk reads there the
+// innermost group in scope that has it (null when none has).
+struct DCALC_TOOL_LIBERTY_STOP {
+    enum SLOT { LIBRARY, CELL, PIN, DIRECTION, BUS, BUS_TYPE, TYPE, BIT_FROM, BIT_TO, SLOTS };
+    const DCALC_LIBERTY_LEAF_STRING* m_holder[SLOTS];
+};
+
+// What the walks need of one root of the store (one file read): the groups
+// with a "cell", the groups entered under "type" and the groups with a "pin",
+// each in walk order.
+struct DCALC_TOOL_LIBERTY_ROOT_SCAN {
+    std::vector<DCALC_TOOL_LIBERTY_STOP> m_cells;
+    std::vector<DCALC_TOOL_LIBERTY_STOP> m_bus_types;
+    std::vector<DCALC_TOOL_LIBERTY_STOP> m_pins;
+};
+
+// The per-library work of read_verilog, kept beside the Liberty store it
+// describes (the builder's m_liberty_db): one entry per root, in root order.
+struct DCALC_TOOL_LIBERTY_CACHE {
+    struct ROOT {
+        // The bus expansion leaves this root as it is (no bus, no list of
+        // names, no bit range in a pin or related_pin, none repeated).
+        bool m_expansion_free = false;
+        bool m_scanned = false;
+        DCALC_TOOL_LIBERTY_ROOT_SCAN m_scan;
+    };
+    std::vector<ROOT> m_roots;
+    // The walks' tables over every root, once they have run without error.
+    std::unique_ptr<DCALC_TOOL_LIBERTY_PIN_TABLES> m_tables;
+};
+
+// After a library is read into `liberty_db`: drops the kept tables and scans
+// the roots not yet known (those the expansion leaves as they are).
+void dcalc_tool_liberty_read(DCALC_TOOL_LIBERTY_CACHE& cache, const DCALC_LIBERTY_DB_MGR& liberty_db);
+// The roots the bus expansion need not walk (true at their index).
+std::vector<bool> dcalc_tool_expansion_free_roots(const DCALC_TOOL_LIBERTY_CACHE& cache,
+                                                  const DCALC_LIBERTY_DB_MGR& liberty_db);
+// The walks' tables of the libraries of `liberty_db`, from what `cache`
+// keeps, scanning the roots not scanned yet; kept in `cache` once built.
+const DCALC_TOOL_LIBERTY_PIN_TABLES& dcalc_tool_liberty_pin_tables(DCALC_TOOL_LIBERTY_CACHE& cache,
+                                                                   const DCALC_LIBERTY_DB_MGR& liberty_db);
 
 // The arguments that are not empty, as the front end takes them: pointers
 // into `arguments`, sorted byte-wise (strcmp order).

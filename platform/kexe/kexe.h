@@ -31,7 +31,8 @@
 //      unknown option, a missing or unexpected value are errors (posted);
 // 2. then calls post_check_arguments(); in Tcl mode it then runs the script
 //    in a Tcl interpreter of the Tcl layer (the program's packages are there
-//    as static packages: `load {} Dbm`) and ends; with a project it first
+//    as static packages: `load {} Dbm`; the system's packages are found by
+//    name, see kexe_tcl_record_program_package) and ends; with a project it first
 //    calls create_facade() and initialize_databases() (either false ends the
 //    run), so that the script works on the opened design, makes the project
 //    (as the command line names it) the script's current project
@@ -230,9 +231,18 @@ void kexe_tcl_add_to_args_list(const char* word);
 std::vector<std::string> kexe_tcl_get_args_list();
 // Runs the Tcl script file with the argument list (as ::argv), then empties
 // the list; when the standard main is dispatching a row with a Tcl script and
-// a value, that value is the list's last word. Posts the script's error and
-// answers false when it fails (a missing file included).
+// a value, that value is the list's last word. When the script fails it posts
+// message 20007 with the script's error as tclsh reports it (errorInfo: the
+// call chain, the script's file and line) and answers false; so too for a
+// file that is missing, unreadable or no regular file (a FIFO is not opened).
 bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* script_path);
+// Records a Tcl package that lives in the program itself (a static package
+// of the Tcl layer, `load {} Prefix`), so that the runner's scripts can also
+// `package require` it by name. Called from a static initialiser: it only
+// records. The runner's scripts find the system's other packages through the
+// package indexes on auto_path: <prefix>/lib/tcl of the installation the
+// program runs from, else the build tree's lib/tcl.
+void kexe_tcl_record_program_package(const char* name, const char* version, const char* prefix);
 // Deletes the interpreter the runner made for its scripts, if it made one
 // and it is still the Tcl layer's current one (the standard main's last act).
 void kexe_tcl_release_interpreter();

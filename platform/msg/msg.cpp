@@ -1,5 +1,6 @@
 // Message objects and posting.
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_error_text_scope.h"
 
 #include "platform/msg/msg_sink.h"
 #include "platform/msg/msg_text.h"
@@ -87,16 +88,25 @@ MSG_CAPTURED_MESSAGE msg_make_record(MSG_BASE const& msg, std::string* lines, in
     return record;
 }
 
+thread_local MSG_ERROR_TEXT_SCOPE* t_error_text_scope = nullptr;
+
 // Records the message and writes its lines; `suffix` is added to the first line.
 void msg_emit(MSG_BASE const& msg, std::string const& suffix = std::string()) {
     std::string lines;
     MSG_CAPTURED_MESSAGE record = msg_make_record(msg, &lines, 0);
+    if (record.kind == MSG_KIND_ERROR) MSG_ERROR_TEXT_SCOPE::collect(record.user_text);
     if (!suffix.empty()) lines.insert(lines.find('\n'), suffix);
     bool const display = msg.get_report() == nullptr || msg.get_report()->get_display();
     msg_sink_post(std::move(record), lines, display);
 }
 
 }  // namespace
+
+MSG_ERROR_TEXT_SCOPE::MSG_ERROR_TEXT_SCOPE() : m_outer(t_error_text_scope) { t_error_text_scope = this; }
+MSG_ERROR_TEXT_SCOPE::~MSG_ERROR_TEXT_SCOPE() { t_error_text_scope = m_outer; }
+void MSG_ERROR_TEXT_SCOPE::collect(const std::string& text) {
+    if (t_error_text_scope != nullptr) t_error_text_scope->m_texts.push_back(text);
+}
 
 int MSG_POST::post() {
     msg_emit(*this);

@@ -7,6 +7,7 @@
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/kui_app.h"
 #include "sys/mdb/mdb_check.h"
+#include "sys/mdb/mdb_fit_layout.h"
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_msgs.h"
 
@@ -23,6 +24,8 @@ MEM_INITIALIZER s_mem_initializer("MDB");
 MDB_CLEAN_PROJECT_DLG::MDB_CLEAN_PROJECT_DLG(QWidget* parent) : AFCQ_DIALOG(parent, Qt::WindowFlags()) {
     m_ui.setupUi(this);
     setMinimumHeight(sizeHint().height());
+    // The note wraps: a narrower dialog grows to show it whole.
+    mdb_fit_layout(this, {});
     afcq_safe_connect(m_ui.m_revision_name, SIGNAL(editTextChanged(QString)), this, SLOT(update_ok_button(QString)));
     afcq_safe_connect(m_ui.m_cancel_button, SIGNAL(clicked()), this, SLOT(reject()));
     init_revision_name();

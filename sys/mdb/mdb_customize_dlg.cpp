@@ -10,6 +10,7 @@
 #include "platform/shell/kui_app.h"
 #include "sys/mdb/mdb_check.h"
 #include "sys/mdb/mdb_customize_toolbar_dlg.h"
+#include "sys/mdb/mdb_fit_layout.h"
 #include "sys/mdb/mdb_guard.h"
 #include "sys/mdb/mdb_msgs.h"
 
@@ -322,6 +323,11 @@ MDB_CUSTOMIZE_DLG::MDB_CUSTOMIZE_DLG(KUI_MAIN_FRAME_WND* frame) : AFCQ_DIALOG(fr
             m_ui.tabWidget->addTab(m_second, inner->get_file_name());
         }
     }
+    // Each tab's list of toolbars shows their names whole and a few rows.
+    if (m_second != nullptr)
+        mdb_fit_layout(this, {m_first->get_ui().list, m_second->get_ui().list});
+    else
+        mdb_fit_layout(this, {m_first->get_ui().list});
 }
 
 MDB_CUSTOMIZE_DLG::~MDB_CUSTOMIZE_DLG() = default;

@@ -6,6 +6,7 @@
 #include "platform/shell/kui_app.h"
 #include "sys/mdb/mdb_check.h"
 #include "sys/mdb/mdb_customize_dlg.h"
+#include "sys/mdb/mdb_fit_layout.h"
 #include "sys/mdb/mdb_guard.h"
 
 #include <QAction>
@@ -71,6 +72,8 @@ MDB_CUSTOMIZE_TOOLBAR_DLG::MDB_CUSTOMIZE_TOOLBAR_DLG(MDB_BAR* bar, KUI_MAIN_FRAM
     afcq_safe_connect(m_ui.buttonBox, SIGNAL(rejected()), this, SLOT(reject()));
     m_ui.category->setCurrentIndex(0);
     category_current_index_changed(0);
+    // Both lists show their names whole and a few rows.
+    mdb_fit_layout(this, {m_ui.action, m_ui.current});
 }
 
 MDB_CUSTOMIZE_TOOLBAR_DLG::~MDB_CUSTOMIZE_TOOLBAR_DLG() = default;

@@ -5,6 +5,7 @@
 #include "platform/fio/fio_file_types.h"
 #include "platform/fio/fio_path.h"
 #include "platform/shell/afcq_util.h"
+#include "sys/mdb/mdb_fit_layout.h"
 #include "sys/mdb/mdb_guard.h"
 
 #include <QPushButton>
@@ -19,6 +20,8 @@ constexpr int MDB_ECO_TCL_FILE_TYPE = 226;
 MDB_ECO_SCRIPT_DLG::MDB_ECO_SCRIPT_DLG(QWidget* parent)
     : AFCQ_DIALOG(parent), m_script_path(std::make_unique<FIO_PATH>()) {
     m_ui.setupUi(this);
+    // The note wraps: the dialog grows to show it whole.
+    mdb_fit_layout(this, {});
     m_ui.m_button_box->button(QDialogButtonBox::Ok)->setEnabled(false);
     afcq_safe_connect(m_ui.m_filename, SIGNAL(textChanged(QString)), this, SLOT(on_filename_changed(QString)));
     afcq_safe_connect(m_ui.m_select_file, SIGNAL(clicked()), this, SLOT(on_browse()));

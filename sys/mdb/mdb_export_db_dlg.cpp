@@ -122,6 +122,7 @@ MDB_IMPORT_DB_DLG::MDB_IMPORT_DB_DLG(QString const&, QWidget* parent) : AFCQ_DIA
     m_ui.setupUi(this);
     m_path_field = new AFCQ_LINE_EDIT_BROWSE_BUTTON(this);
     m_ui.horizontalLayout->addWidget(m_path_field);
+    mdb_fit_layout(this, {});
     m_ui.timing_analysis_checkbox->setToolTip(
         "Import the design for Timing Analysis. \n"
         "This option disable certain settings that are not supported in the current version of Velmora Sarnet. \n"

@@ -7,6 +7,7 @@
 #include <QtWidgets/QAbstractItemView>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLayout>
+#include <QtWidgets/QListView>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyle>
 #include <QtWidgets/QTableView>
@@ -28,7 +29,7 @@ int mdb_rows_height(QAbstractItemView const* view, int rows) {
 }
 
 MDB_LAYOUT_FIT::MDB_LAYOUT_FIT(QWidget* dialog, std::vector<QAbstractItemView*> lists, int rows)
-    : QObject(dialog), m_dialog(dialog), m_rows(rows) {
+    : QObject(dialog), m_dialog(dialog), m_rows(rows), m_floor(dialog->minimumSize()) {
     for (QAbstractItemView* view : lists) {
         m_lists.emplace_back(view);
         if (QAbstractItemModel* const model = view->model()) {
@@ -41,6 +42,9 @@ MDB_LAYOUT_FIT::MDB_LAYOUT_FIT(QWidget* dialog, std::vector<QAbstractItemView*> 
         if (auto* const tree = qobject_cast<QTreeView*>(view)) header = tree->header();
         if (auto* const table = qobject_cast<QTableView*>(view)) header = table->horizontalHeader();
         if (header != nullptr) connect(header, &QHeaderView::sectionResized, this, &MDB_LAYOUT_FIT::fit_later);
+        // A list of names follows its widest name, which an edit may change.
+        if (qobject_cast<QListView*>(view) != nullptr && view->model() != nullptr)
+            connect(view->model(), &QAbstractItemModel::dataChanged, this, &MDB_LAYOUT_FIT::fit_later);
         view->installEventFilter(this);
         // Rows take their heights when painted (with the cells' editors):
         // a paint may bring heights the last fit did not know.
@@ -95,6 +99,16 @@ void MDB_LAYOUT_FIT::fit() {
         if (view != nullptr) {
             int const needed = mdb_view_chrome(view) + mdb_rows_height(view, m_rows);
             if (view->minimumHeight() != needed) view->setMinimumHeight(needed);
+            // A layout gives a widget no more than its maximum: a list kept
+            // lower than its rows would be laid out over its neighbours.
+            if (view->maximumHeight() < needed) view->setMaximumHeight(needed);
+            // A list of names shows its widest name whole, beside the room
+            // of a vertical scroll bar.
+            if (auto* const names = qobject_cast<QListView*>(view)) {
+                int const wide = std::max(0, names->sizeHintForColumn(names->modelColumn())) + 2 * names->frameWidth() +
+                                 names->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, names);
+                if (names->minimumWidth() != wide) names->setMinimumWidth(wide);
+            }
         }
     if (QLayout* const layout = m_dialog->layout()) {
         QMargins const margins = m_dialog->contentsMargins();
@@ -104,7 +118,7 @@ void MDB_LAYOUT_FIT::fit() {
             int const inner = std::max(m_dialog->width(), least.width()) - margins.left() - margins.right();
             height = std::max(height, layout->minimumHeightForWidth(inner) + margins.top() + margins.bottom());
         }
-        QSize const minimum(least.width(), height);
+        QSize const minimum = QSize(least.width(), height).expandedTo(m_floor);
         if (m_dialog->minimumSize() != minimum) {
             // A dialog this fit grew, and nobody resized since, goes back
             // towards the size it was given when it needs less.

@@ -4,11 +4,14 @@
 // A window whose layout has wrapped labels (a height for each width) gets
 // no minimum size from Qt, so at a small size its labels are cut and its
 // lists squeezed to nothing. MDB_LAYOUT_FIT keeps, for the dialog it is
-// installed on, each named list at least `rows` rows high and the dialog's
+// installed on, each named list at least `rows` rows high (its maximum
+// height raised where it is lower than that), a list of names (a list
+// view) at least as wide as its widest name, and the dialog's
 // height at least what its layout needs at the dialog's width: where the
 // labels and the lists do not both fit, the labels wrap at the dialog's
 // width and the dialog grows to its layout's minimum. The size a dialog is
-// given stays its initial size whenever everything fits in it.
+// given stays its initial size whenever everything fits in it, and the
+// minimum it had when the fit was installed stays the least it may take.
 //
 //     resize(1000, 350);
 //     mdb_fit_layout(this, {m_tree_view});
@@ -52,6 +55,7 @@ class MDB_LAYOUT_FIT : public QObject {
     int m_rows;
     bool m_fitting = false;
     bool m_pending = false;
+    QSize m_floor;     // the minimum the dialog had when the fit was installed
     QSize m_given;     // the size the dialog was given before this fit grew it
     QSize m_grown_to;  // the size this fit grew it to, while nobody resized it
 };

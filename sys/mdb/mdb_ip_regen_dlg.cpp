@@ -378,6 +378,9 @@ QLayout* MDB_IP_REGEN_DLG::setup_filter_bar() {
     m_filter_icon->setCursor(Qt::ArrowCursor);
     const int frame_width = style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
     m_filter_icon->setStyleSheet(QString("QToolButton {border: none; margin:%1px;} ").arg(frame_width));
+    // The icon sits at the left end of the edit's own row of buttons, in
+    // the room its padding leaves, at its own size.
+    if (auto* const row = qobject_cast<QBoxLayout*>(m_filter_edit->layout())) row->insertWidget(0, m_filter_icon);
     int own_buttons_width = 0;
     for (QToolButton* button : m_filter_edit->get_buttons()) own_buttons_width += button->sizeHint().width();
     m_filter_edit->setStyleSheet(QString("QLineEdit { padding-left: %1px; padding-right: %2px; } ")

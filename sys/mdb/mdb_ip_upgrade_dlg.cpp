@@ -31,6 +31,7 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QStandardItem>
+#include <QStyle>
 
 #include <chrono>
 
@@ -336,6 +337,12 @@ MDB_IP_UPGRADE_DLG::MDB_IP_UPGRADE_DLG(QWidget* parent) : AFCQ_DIALOG(parent, Qt
     m_form.setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setup_ip_tree_view();
+    // The details panel starts as wide as its headings and its button with
+    // the scroll bar beside them: the splitter shares out only the rest.
+    QScrollArea* const details = m_form.m_more_info_scroll_area;
+    m_form.verticalLayoutWidget_2->setMinimumWidth(
+        m_form.scrollAreaWidgetContents->minimumSizeHint().width() + 2 * details->frameWidth() +
+        details->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, details));
 
     afcq_safe_connect(m_form.m_ip_filter_all_radio_button, SIGNAL(toggled(bool)), this,
                       SLOT(on_ip_filter_all_radio_button_toggled(bool)));

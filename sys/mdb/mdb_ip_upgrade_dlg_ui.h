@@ -159,7 +159,9 @@ class Ui_mdb_ip_upgrade_dlg {
         m_more_info_scroll_area = new QScrollArea(verticalLayoutWidget_2);
         m_more_info_scroll_area->setObjectName(QString::fromUtf8("m_more_info_scroll_area"));
         m_more_info_scroll_area->setFocusPolicy(Qt::ClickFocus);
-        m_more_info_scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Scrolls sideways where the splitter leaves it narrower than its
+        // headings and its button.
+        m_more_info_scroll_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         m_more_info_scroll_area->setWidgetResizable(true);
         scrollAreaWidgetContents = new QWidget();
         scrollAreaWidgetContents->setObjectName(QString::fromUtf8("scrollAreaWidgetContents"));

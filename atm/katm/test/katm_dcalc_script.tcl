@@ -1,14 +1,20 @@
 # Script-mode check that design_db_tool carries the delay-calculation package:
-#     design_db_tool -t katm_dcalc_script.tcl <fixture dir> <scratch dir>
+#     design_db_tool -t katm_dcalc_script.tcl <fixture dir> <scratch dir> [by_name]
 # The program links the timing libraries, so `load {} Dcalc` finds the static
-# package; a block model is built from the two-cell fixture and its arcs are
-# listed, and a failing call answers its error without ending the program.
-# Any mismatch is a Tcl error, which makes the program fail.
-lassign $argv fixtures scratch
+# package; with "by_name" (also under kdbg, which does not link them) the
+# package is required by name. A block model is built from the two-cell
+# fixture and its arcs are listed, and a failing call answers its error
+# without ending the program. Any mismatch is a Tcl error, which makes the
+# program fail.
+lassign $argv fixtures scratch how
 file delete -force $scratch
 file mkdir $scratch
 cd $scratch
-load {} Dcalc
+if {$how eq "by_name"} {
+    package require ::velmora::dcalc
+} else {
+    load {} Dcalc
+}
 
 proc expect {what got expected} {
     if {$got ne $expected} { error "$what: got {$got}, expected {$expected}" }

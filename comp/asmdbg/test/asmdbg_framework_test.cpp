@@ -12,6 +12,8 @@ namespace {
 
 using asmdbg_test::ASMDBG_TEMP_DIR_TEST;
 
+// A missing or malformed name is the user's mistake: an error naming the
+// check (and the name), false, no internal error.
 TEST_F(ASMDBG_TEMP_DIR_TEST, PostCheckArguments) {
     struct CASE {
         const char* project;
@@ -22,9 +24,10 @@ TEST_F(ASMDBG_TEMP_DIR_TEST, PostCheckArguments) {
     const CASE cases[] = {
         {"", "", false, "PROJECT_NAME_REQUIRED"},
         {"", "", true, ""},
-        {"bad name!", "", false, "INVALID_PROJECT_NAME"},
+        {"bad name!", "", false, "INVALID_PROJECT_NAME: bad name!"},
+        {"bad name!", "rev$", true, "INVALID_PROJECT_NAME: bad name!"},
         {"/work/proj/top", "", false, ""},
-        {"top", "rev$", false, "INVALID_FOCUS_ENTITY_NAME"},
+        {"top", "rev$", false, "INVALID_FOCUS_ENTITY_NAME: rev$"},
         {"top", "rev2", true, ""},
     };
     KASMDBG_FRAMEWORK* const framework = KASMDBG_FRAMEWORK::instance();
@@ -34,11 +37,28 @@ TEST_F(ASMDBG_TEMP_DIR_TEST, PostCheckArguments) {
         framework->set_project(c.project);
         framework->set_cap(c.focus);
         if (c.tcl_mode) framework->set_tcl_mode();
-        if (*c.error != '\0')
-            ASMDBG_EXPECT_INTERNAL_ERROR(framework->post_check_arguments(), c.error);
-        else
-            EXPECT_TRUE(framework->post_check_arguments());
+        msg_capture_clear();
+        bool const passed = framework->post_check_arguments();
+        std::vector<MSG_CAPTURED_MESSAGE> const posted = msg_capture_messages();
+        if (*c.error == '\0') {
+            EXPECT_TRUE(passed);
+            EXPECT_TRUE(posted.empty());
+            continue;
+        }
+        EXPECT_FALSE(passed);
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].kind, MSG_KIND_ERROR);
+        EXPECT_EQ(posted[0].user_text, c.error);
     }
+}
+
+// A name that fails the check leaves the environment as it was.
+TEST_F(ASMDBG_TEMP_DIR_TEST, InitDebugEnvRefusesABadProjectName) {
+    ASMDBG_DEBUG_ENV* const env = ASMDBG_DEBUG_ENV::get_instance();
+    env->m_device_name = "kept";
+    EXPECT_FALSE(asmdbg_init_debug_env("bad name!"));
+    EXPECT_EQ(env->m_device_name, "kept");
+    EXPECT_EQ(KASMDBG_FRAMEWORK::instance()->get_facade(), nullptr);
 }
 
 TEST_F(ASMDBG_TEMP_DIR_TEST, InitDebugEnvFillsTheEnvironment) {

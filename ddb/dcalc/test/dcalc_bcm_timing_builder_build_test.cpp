@@ -453,18 +453,21 @@ TEST(DcalcLibertyBuildRealFiles, Reg1Asap7BuildsWithCurrentSourceAndReceiverTabl
 
 // One of the 392 current waveforms of the fast corner (AND2x2, Y from B at
 // 320 ps and 92.16 fF) integrates to 0.686 V of the 0.77 V swing, short of
-// the 90 % the current-source tables require: the build stops there.
+// the 90 % the current-source tables require: the build refuses the file
+// before it builds anything.
 TEST(DcalcLibertyBuildRealFiles, Reg1Asap7FastCornerStopsAtItsTruncatedCurrentWaveform) {
     const std::string data = dcalc_test_shared_data();
     if (const std::string why = dcalc_reg1_missing("ff", "reg1_asap7.spef"); !why.empty()) GTEST_SKIP() << why;
     const std::unique_ptr<DCALC_REAL_BUILD> reg1 = dcalc_reg1_build(data, "ff", "PVT_0P77V_0C", "reg1_asap7.spef");
     DCALC_REAL_BUILD& b = *reg1;
     ASSERT_TRUE(b.loaded);
-    const std::string error = dcalc_test_internal_error([&] { b.build("top"); });
-    EXPECT_NE(error.find("PIN: Y RELATED_PIN: B"), std::string::npos) << error;
-    EXPECT_NE(error.find("Integrated current waveform does not reach voltage rails 0 0.685867 (0 0.77)"),
-              std::string::npos)
-        << error;
+    const std::string error = dcalc_test_read_error([&] { b.build("top"); });
+    EXPECT_EQ(error, "Cannot read " + data +
+                         "/liberty/asap7_small_ff.lib.gz at line 0: PIN: Y RELATED_PIN: B INDEX1: 320 INDEX2: 92.16: "
+                         "Integrated current waveform does not reach voltage rails 0 0.685867 (0 0.77): in library "
+                         "(asap7_small_ff) / cell (AND2x2_ASAP7_75t_R) / pin (Y) / timing (B) / output_current_rise");
+    EXPECT_TRUE(b.modules.get_bcm_timing_modules().empty());
+    EXPECT_EQ(b.modules.get_num_instances(), 0);
 }
 
 TEST(DcalcLibertyBuildRealFiles, MemoryMacroIsReadAndWalkedButItsCurrentUnitStops) {

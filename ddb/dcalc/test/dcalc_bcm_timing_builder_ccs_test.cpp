@@ -143,7 +143,10 @@ TEST(DcalcBuilderCcs, ScalersAndFallingTables) {
     }
 }
 
+// A structural fault of a table is an internal error naming the arc or the
+// vector; a waveform short of a rail is the read error of the library's file.
 TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
+    const char* in_group = ": in library (lib1) / cell (INV) / pin (Z) / timing / output_current_";
     const VECTOR a{"0.1", "0.5", "0", "0, 1", "0.5, 0.5"};
     const VECTOR b{"0.1", "1.0", "0", "0, 1", "1, 1"};
     const VECTOR c{"0.2", "0.5", "0", "0, 1", "0.5, 0.5"};
@@ -164,13 +167,16 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
         {"zero load", {{"0.1", "0", "0", "0, 1", "1, 1"}}, "arc INDEX1: 0.1 INDEX2: 0: Expected non-zero capacitance"},
         {"rising short of the rail",
          {{"0.1", "0.5", "0", "0, 1", "0.425, 0.425"}},
-         "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 0.85 (0 1)"},
+         "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 0.85 (0 1)" +
+             std::string(in_group) + "rise"},
         {"falling current on a rising table",
          {{"0.1", "0.5", "0", "0, 1", "-0.5, -0.5"}},
-         "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 -1 (0 1)"},
+         "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 -1 (0 1)" +
+             std::string(in_group) + "rise"},
         {"rising current on a falling table",
          {a},
-         "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 1 2 (1 0)",
+         "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 1 2 (1 0)" +
+             std::string(in_group) + "fall",
          DCALC_FALL},
         {"times and currents of different lengths",
          {{"0.1", "0.5", "0", "0, 1", "1, 1, 1"}},
@@ -189,7 +195,7 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
         f.m_per_corner->m_vcc = c.vcc;
         f.read_liberty(library_text(c.rf == DCALC_RISE ? "output_current_rise" : "output_current_fall", c.vectors));
         DCALC_TIMING_DELAY_WAVEFORM_ARRAY table;
-        EXPECT_EQ(dcalc_test_internal_error([&] { build(f, table, c.rf, c.templates); }), c.error);
+        EXPECT_EQ(dcalc_test_library_stop([&] { build(f, table, c.rf, c.templates); }), c.error);
     }
     // A child that is no vector, a vector without its reference time, and a
     // table built twice.
@@ -211,9 +217,55 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
     EXPECT_EQ(dcalc_test_internal_error([&] { build(f, table, DCALC_RISE); }), "m_2d_table.empty()");
 }
 
+// The check the build runs before it changes the model: the rail check on
+// the vectors of the current groups the edge step will build, in the
+// library's units, with the supply handed in.
+TEST(DcalcBuilderCcs, EarlyRailCheckCoversTheTablesTheBuildMakes) {
+    const VECTOR full{"0.1", "0.5", "0", "0, 1", "0.5, 0.5"};  // 1 V on 0.5 pF: reaches the rail
+    const VECTOR shorter{"0.1", "0.5", "0", "0, 1", "0.425, 0.425"};
+    const std::string units = "  time_unit : \"1ns\" ;\n  capacitive_load_unit (1,pf) ;\n";
+    const std::string in_group = ": in library (lib1) / cell (INV) / pin (Z) / timing (A) / output_current_rise";
+    struct CASE {
+        const char* name;
+        VECTOR vector;
+        std::string current_unit = "1mA";
+        std::string timing = "";
+        std::string netlist = "";
+        std::string error = "<no internal error>";
+    };
+    const CASE cases[] = {
+        {"a waveform that reaches the rail", full},
+        {"one short of the rail", shorter, "1mA", "", "",
+         "PIN: Z RELATED_PIN: A INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 "
+         "0.85 (0 1)" +
+             in_group},
+        {"milliamperes read as microamperes", full, "1uA", "", "",
+         "PIN: Z RELATED_PIN: A INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 "
+         "0.001 (0 1)" +
+             in_group},
+        {"in a cell the netlist does not use", shorter, "1mA", "", "{_KEY_=ia}{cell=BUF}\n{design=top}{u1={ia}}\n"},
+        {"in the netlist's cell", shorter, "1mA", "", "{_KEY_=ia}{cell=INV}\n{design=top}{u1={ia}}\n",
+         "PIN: Z RELATED_PIN: A INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 "
+         "0.85 (0 1)" +
+             in_group},
+        {"on an arc the model has no edge for", shorter, "1mA", "timing_type : clear ;"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = library_text("output_current_rise", {c.vector});
+        text.insert(text.find('\n') + 1, units + "  current_unit : \"" + c.current_unit + "\" ;\n");
+        text.insert(text.find("timing () {\n") + 12, "      related_pin : A ;\n      " + c.timing + "\n");
+        DCALC_BCM_LIBERTY_FIXTURE f;
+        f.read_liberty(text);
+        if (!c.netlist.empty()) f.read_netlist(c.netlist);
+        EXPECT_EQ(dcalc_test_library_stop([&] { f.m_builder->test_current_tables(1.0f); }), c.error);
+        EXPECT_EQ(f.m_per_corner->m_per_corner_timing_arcs.size(), 0u);
+    }
+}
+
 // The current groups of the open-kit library (ps, fF, mA; 0.77 V). One
-// vector of AND2x2 stops short of the rail check: its current ends where the
-// output has risen by 89 % of the swing.
+// vector of AND2x2 stops short of the rail check, the read error of the file:
+// its current ends where the output has risen by 89 % of the swing.
 TEST(DcalcBuilderCcs, OpenKitCurrentGroups) {
     const std::string shared = dcalc_test_shared_data();
     if (const std::string why = dcalc_test_missing_data({"liberty/asap7_small_ff.lib.gz"}); !why.empty())
@@ -239,7 +291,7 @@ TEST(DcalcBuilderCcs, OpenKitCurrentGroups) {
             DCALC_TIMING_DELAY_WAVEFORM_ARRAY table;
             const bool rise = key->get_string() == "output_current_rise";
             const std::string cell = keys["cell"].get_only_leaf().m_value->get_string();
-            const std::string error = dcalc_test_internal_error([&] {
+            const std::string error = dcalc_test_library_stop([&] {
                 f.m_builder->build_current_table(keys, info, 1.0f, 1e-3f, 1e-3f, 1.0f, &table,
                                                  rise ? DCALC_RISE : DCALC_FALL, cell);
             });
@@ -259,8 +311,10 @@ TEST(DcalcBuilderCcs, OpenKitCurrentGroups) {
         }
     }
     EXPECT_EQ(built, 7);
-    EXPECT_EQ(refused, (std::vector<std::string>{"AND2x2_ASAP7_75t_R INDEX1: 320 INDEX2: 92.16: Integrated current "
-                                                 "waveform does not reach voltage rails 0 0.685867 (0 0.77)"}));
+    EXPECT_EQ(refused, (std::vector<std::string>{
+                           "AND2x2_ASAP7_75t_R INDEX1: 320 INDEX2: 92.16: Integrated current waveform does not reach "
+                           "voltage rails 0 0.685867 (0 0.77): in library (asap7_small_ff) / cell (AND2x2_ASAP7_75t_R) "
+                           "/ pin (Y) / timing (B) / output_current_rise"}));
 }
 
 }  // namespace

@@ -189,8 +189,9 @@ TEST(DcalcBuilderChecks, EachCheckStopsOrPassesAsItsTableSays) {
         SCOPED_TRACE(library_text(header));
         DCALC_BCM_LIBERTY_FIXTURE f;
         f.read_liberty(library_text(header));
-        const std::string error = dcalc_test_internal_error([&] { run_test_library(f); });
-        EXPECT_EQ(error, c.error.empty() ? "<no internal error>" : c.error);
+        // A failed check is the read error of the library's file.
+        const std::string error = dcalc_test_library_stop([&] { run_test_library(f); });
+        EXPECT_EQ(error, c.error.empty() ? "<no internal error>" : c.error + ": in library (lib1)");
         if (!c.rule.empty()) {
             EXPECT_EQ(f.rule(c.rule), c.result) << c.rule;
         }
@@ -213,7 +214,7 @@ TEST(DcalcBuilderChecks, OperatingConditionWaiver) {
         {"allow_inconsistent_operating_conditions:true", "ss", "<no internal error>", "passed"},
         // Any other argument records the rule passed, then compares: a
         // mismatch still fails it.
-        {"allow_inconsistent_operating_conditions:yes", "ss", mismatch, "failed"},
+        {"allow_inconsistent_operating_conditions:yes", "ss", mismatch + ": in library (lib1)", "failed"},
         {"allow_inconsistent_operating_conditions:yes", "tt", "<no internal error>", "passed"},
         {"allow_inconsistent_operating_conditions:true,false", "tt", "waiver.size() == 1", "absent"},
         {"", "tt", "<no internal error>", "passed"},
@@ -225,13 +226,14 @@ TEST(DcalcBuilderChecks, OperatingConditionWaiver) {
         std::map<std::string, std::string> header = good_header();
         header["default_operating_conditions"] = c.library_condition;
         f.read_liberty(library_text(header));
-        EXPECT_EQ(dcalc_test_internal_error([&] { run_test_library(f); }), c.error);
+        EXPECT_EQ(dcalc_test_library_stop([&] { run_test_library(f); }), c.error);
         EXPECT_EQ(f.rule(rule), c.result);
     }
 }
 
 // With the bypass every failed check is printed and the checks go on; a value
-// check after a failed presence check stops in the tree's own lookup.
+// check after a failed presence check stops in the tree's own lookup, the
+// read error of the library's file.
 TEST(DcalcBuilderChecksBypass, FailuresArePrintedInTableOrder) {
     if (!bypass_run()) GTEST_SKIP() << "runs with dcalc_bcm_timing_builder_bypass.ini";
     std::map<std::string, std::string> header = good_header();
@@ -243,9 +245,9 @@ TEST(DcalcBuilderChecksBypass, FailuresArePrintedInTableOrder) {
     DCALC_BCM_LIBERTY_FIXTURE f;
     f.read_liberty(library_text(header));
     testing::internal::CaptureStdout();
-    const std::string error = dcalc_test_internal_error([&] { run_test_library(f); });
+    const std::string error = dcalc_test_library_stop([&] { run_test_library(f); });
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(error, "No matching string value was found");
+    EXPECT_EQ(error, "No matching string value was found for delay_model: in library (lib1)");
     EXPECT_EQ(out,
               "TIMING CHECK FAILED: time_unit specifier is not 1ns or 1ps, instead is 10ps in the library lib1\n"
               "TIMING CHECK FAILED: top module top default_operating_condition ss in the library lib1 is not equal "
@@ -288,10 +290,37 @@ TEST(DcalcBuilderChecksBypass, OtherCurrentUnitsAndMissingUnitsAreBypassed) {
         DCALC_BCM_LIBERTY_FIXTURE f;
         f.read_liberty(library_text(header));
         testing::internal::CaptureStdout();
-        const std::string error = dcalc_test_internal_error([&] { run_test_library(f); });
+        const std::string error = dcalc_test_library_stop([&] { run_test_library(f); });
         EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
         EXPECT_EQ(error, "<no internal error>");
     }
+}
+
+// A build over a library that fails a check is refused before any step
+// changes the model: the read error names the second library's file, and no
+// module and no unused cell of the first, good library is in the model.
+TEST(DcalcBuilderChecks, RefusedBuildLeavesTheModelAsItWas) {
+    if (bypass_run()) GTEST_SKIP() << "runs without the bypass";
+    std::map<std::string, std::string> header = good_header();
+    const std::string cells = "  cell (A) { }\n  cell (B) { }\n}\n";
+    std::string good = library_text(header);
+    good.replace(good.size() - 2, 2, cells);
+    header["time_unit"] = "";
+    std::string bad = library_text(header);
+    bad.replace(bad.find("lib1"), 4, "lib2");
+    DCALC_BCM_LIBERTY_FIXTURE f;
+    f.read_liberty(good);
+    f.read_liberty(bad);
+    f.read_netlist("{_KEY_=ia}{cell=A}\n{design=top}{u1={ia}}\n");
+    testing::internal::CaptureStdout();
+    const std::string error = dcalc_test_read_error([&] { f.m_builder->build("top"); });
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(error.substr(0, 12), "Cannot read ");
+    EXPECT_NE(error.find("lib1.lib at line 0: time_unit specifier is missing in the library lib2: in library (lib2)"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(f.m_modules.get_bcm_timing_modules().empty());
+    EXPECT_FALSE(f.m_modules.is_unused_liberty_cell("B"));
 }
 
 TEST(DcalcBuilderChecks, UnusedCellsAreTheLibraryCellsNoNetlistGroupNames) {

@@ -12,6 +12,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
 #include "ddb/dcalc/test/dcalc_bcm_liberty_fixture.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
@@ -267,14 +268,20 @@ TEST_F(DcalcBuilderModules, TraitFileSetsEveryNamedTrait) {
     EXPECT_TRUE(m_model.get_bcm_traits().has_trait(DCALC_TRAIT_LAB));
     m_builder.add_bcm_traits(m_fixture.m_dir.at("missing").c_str());
 
+    // A line naming no trait fails the read at its line, before the model
+    // takes any trait of the file.
     struct CASE {
         const char* text;
+        int number;        // of the line refused
         const char* line;  // the line refused
     };
-    for (const CASE& c : {CASE{"lab\n\nio_48\n", ""}, CASE{"lab \n", "lab "}, CASE{"lab\r\n", "lab\r"}}) {
+    for (const CASE& c :
+         {CASE{"jd_clock\n\nio_48\n", 2, ""}, CASE{"jd_clock\nlab \n", 2, "lab "}, CASE{"lab\r\n", 1, "lab\r"}}) {
         SCOPED_TRACE(c.text);
-        MSG_EXPECT_INTERNAL_ERROR_IN(m_builder.add_bcm_traits(m_fixture.m_dir.write("t2", c.text).c_str()), "DCALC",
-                                     std::string("Unrecognized trait ") + c.line, UNIT);
+        const std::string path = m_fixture.m_dir.write("t2", c.text);
+        EXPECT_EQ(dcalc_test_read_error([&] { m_builder.add_bcm_traits(path.c_str()); }),
+                  "Cannot read " + path + " at line " + std::to_string(c.number) + ": Unrecognized trait " + c.line);
+        EXPECT_FALSE(m_model.get_bcm_traits().has_trait(DCALC_TRAIT_JD_CLOCK));
     }
 }
 

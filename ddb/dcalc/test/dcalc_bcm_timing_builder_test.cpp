@@ -288,26 +288,29 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
          100.0f / 60.0f, none, 0.1f},
         {"time_unit : \"1ns\" ; capacitive_load_unit (1,ff) ; current_unit : \"1A\" ;" + units_ok, 1.0f, 0.001f,
          100.0f / 60.0f, none, 1000.0f},
-        {"time_unit : \"20ps\" ;", 0, 0, 0, "time_unit is 20ps instead of ps or ns in the library L"},
-        {"time_unit : \"1.0ns\" ;", 0, 0, 0, "time_unit is 1.0ns instead of ps or ns in the library L"},
-        {"capacitive_load_unit (1,pf) ;", 0, 0, 0, "time_unit specifier is missing in the library L"},
+        // A unit the library states wrongly is the read error of its file.
+        {"time_unit : \"20ps\" ;", 0, 0, 0, "time_unit is 20ps instead of ps or ns in the library L: in library (L)"},
+        {"time_unit : \"1.0ns\" ;", 0, 0, 0, "time_unit is 1.0ns instead of ps or ns in the library L: in library (L)"},
+        {"capacitive_load_unit (1,pf) ;", 0, 0, 0, "time_unit specifier is missing in the library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (1,PF) ;", 1.0f, 0, 0,
-         "capacitive_load_unit is PF instead of pf or ff in the library L"},
+         "capacitive_load_unit is PF instead of pf or ff in the library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit : 1 ;", 1.0f, 0, 0,
-         "capacitive load unit specifier has more than 2 entries in the library L"},
-        {"time_unit : 1ns ;", 1.0f, 0, 0, "capacitive_load_unit specifier is missing in the library L"},
-        {"time_unit : 1ns ; capacitive_load_unit (0,pf) ;", 1.0f, 0, 0, "!DCALC_FLOAT_COMPARE::is_equal(unit, 0)"},
+         "capacitive load unit specifier has more than 2 entries in the library L: in library (L)"},
+        {"time_unit : 1ns ;", 1.0f, 0, 0, "capacitive_load_unit specifier is missing in the library L: in library (L)"},
+        {"time_unit : 1ns ; capacitive_load_unit (0,pf) ;", 1.0f, 0, 0,
+         "!DCALC_FLOAT_COMPARE::is_equal(unit, 0): capacitive_load_unit of library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; current_unit : \"2mA\" ;", 1.0f, 1.0f, 0,
-         "Unrecognized current unit 2mA in library L"},
+         "Unrecognized current unit 2mA in library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; slew_derate_from_library : 1 ;", 1.0f, 1.0f, 0,
-         "slew_lower_threshold_pct_rise does not exist in the library L"},
+         "slew_lower_threshold_pct_rise does not exist in the library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; slew_derate_from_library : 0 ;"
          "slew_lower_threshold_pct_rise : 20 ; slew_upper_threshold_pct_rise : 80 ;",
-         1.0f, 1.0f, 0, "gen_compare_floats(slew_derate_from_library, 0.0)"},
+         1.0f, 1.0f, 0, "gen_compare_floats(slew_derate_from_library, 0.0): slew_derate_from_library of library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; slew_derate_from_library : 1 ;"
          "slew_lower_threshold_pct_rise : 50 ; slew_upper_threshold_pct_rise : 50 ;",
          1.0f, 1.0f, 0,
-         "gen_compare_floats(double(slew_upper_threshold_pct_rise - slew_lower_threshold_pct_rise), (double)0.0)"},
+         "gen_compare_floats(double(slew_upper_threshold_pct_rise - slew_lower_threshold_pct_rise), (double)0.0): "
+         "in library (L)"},
     };
     FIO_TEMP_DIR dir;
     for (const CASE& c : cases) {
@@ -318,7 +321,7 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
         ASSERT_TRUE(builder.load_liberty(dir.write("u.lib", "library (L) {\n" + c.attributes + "\n}\n").c_str()));
         const DCALC_LIBERTY_DFS_ITERATOR keys = library_walk(builder.m_liberty_db);
         float time = 0, cap = 0, transition = 0;
-        const std::string error = dcalc_test_internal_error([&] {
+        const std::string error = dcalc_test_library_stop([&] {
             time = builder.find_time_unit_scaler(keys);
             cap = builder.find_capacitance_unit_scaler(keys);
             EXPECT_EQ(builder.find_current_unit_scaler(keys), c.current) << c.attributes;
@@ -334,7 +337,8 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
     BUILDER_FIXTURE f;
     ASSERT_TRUE(f.builder->load_liberty(dir.write("c.lib", "cell (c) { time_unit : 1ns ; }\n").c_str()));
     const DCALC_LIBERTY_DFS_ITERATOR keys(f.builder->m_liberty_db);
-    MSG_EXPECT_INTERNAL_ERROR_IN(f.builder->find_time_unit_scaler(keys), "DCALC", "keys.exists(\"library\")", UNIT);
+    EXPECT_EQ(dcalc_test_library_stop([&] { f.builder->find_time_unit_scaler(keys); }),
+              "keys.exists(\"library\"): in the file's top level");
 }
 
 TEST(DcalcTimingNetlistLibDb, UnitRuleFailuresAreSentBeforeTheStop) {
@@ -346,7 +350,7 @@ TEST(DcalcTimingNetlistLibDb, UnitRuleFailuresAreSentBeforeTheStop) {
     FIO_TEMP_DIR dir;
     ASSERT_TRUE(f.builder->load_liberty(dir.write("u.lib", "library (L) { time_unit : 1s ; }\n").c_str()));
     const DCALC_LIBERTY_DFS_ITERATOR keys = library_walk(f.builder->m_liberty_db);
-    EXPECT_NE(dcalc_test_internal_error([&] { f.builder->find_time_unit_scaler(keys); }), "<no internal error>");
+    EXPECT_NE(dcalc_test_library_stop([&] { f.builder->find_time_unit_scaler(keys); }), "<no internal error>");
     EXPECT_EQ(dashboard.get_rule_status(rule), 1);
     dashboard.clear();
 }
@@ -371,7 +375,8 @@ TEST(DcalcTimingNetlistLibDb, TemperatureFromLibraries) {
          "",
          true,
          25,
-         "Inconsistent temperatures in loaded libraries b - temperature:100 | a - temperature:25"},
+         "Inconsistent temperatures in loaded libraries b - temperature:100 | a - temperature:25: temperature of "
+         "library (b) / operating_conditions (tt)"},
         {{library("a", "temperature : 25 ;"), library("b", "temperature : 100 ;")},
          "allow_inconsistent_temperatures:true",
          true,
@@ -386,7 +391,7 @@ TEST(DcalcTimingNetlistLibDb, TemperatureFromLibraries) {
          "",
          true,
          25,
-         "Temperature attribute does not exist in b"},
+         "Temperature attribute does not exist in b: in library (b) / operating_conditions (tt)"},
     };
     FIO_TEMP_DIR dir;
     for (const CASE& c : cases) {
@@ -396,7 +401,7 @@ TEST(DcalcTimingNetlistLibDb, TemperatureFromLibraries) {
             ASSERT_TRUE(f.builder->load_liberty(dir.write("t" + std::to_string(i) + ".lib", c.files[i]).c_str()));
         }
         bool found = !c.found;
-        EXPECT_EQ(dcalc_test_internal_error([&] { found = f.builder->load_temperature_from_liberty(); }), c.error)
+        EXPECT_EQ(dcalc_test_library_stop([&] { found = f.builder->load_temperature_from_liberty(); }), c.error)
             << c.files.back();
         if (c.error == none) {
             EXPECT_EQ(found, c.found) << c.files.back();

@@ -26,6 +26,19 @@ std::string dcalc_test_internal_error(CALL&& call) {
     return "<no internal error>";
 }
 
+// How `call` stops on a library: the condition text of its internal error,
+// the reason of its read error (what follows "Cannot read <file> at line N: "),
+// or "<no internal error>".
+template <class CALL>
+std::string dcalc_test_library_stop(CALL&& call) {
+    std::string read = "<no read error>";
+    const std::string internal = dcalc_test_internal_error([&] { read = dcalc_test_read_error(call); });
+    if (internal != "<no internal error>" || read == "<no read error>") return internal;
+    const std::size_t at = read.find(" at line ");
+    const std::size_t colon = at == std::string::npos ? at : read.find(": ", at);
+    return colon == std::string::npos ? read : read.substr(colon + 2);
+}
+
 // A group as text: its attributes, then its children as ‹key:(...)›.
 inline std::string dcalc_liberty_render(const DCALC_LIBERTY_LEAF_STRING& group) {
     std::string out;

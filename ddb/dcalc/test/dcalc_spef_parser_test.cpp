@@ -73,7 +73,7 @@ class DcalcSpefParser : public MSG_TEST_SCOPE {
         DCALC_SPEF_PARSER parser(path.c_str(), m_default_factor, m_op_cond, m_delay_type);
         setup(parser);
         EXPECT_TRUE(parser.parse_file(m_mgr));
-        m_name_map_size = parser.m_name_map.size();
+        m_name_map_size = parser.name_map_size();
         return m_mgr.m_roots.empty() ? "" : render(*m_mgr.m_roots.back());
     }
     void setup(DCALC_SPEF_PARSER& parser) {
@@ -264,6 +264,21 @@ TEST_F(DcalcSpefParser, IndicesFindTheLatestNameOfTheirText) {
         "({cap_id=3}{node=nought:1}{related_node=word:1}{capacitance=0.001})"
         "({cap_id=4}{node=b}{related_node=word}{capacitance=0.001})))"
         "({SPEF=two}({net=c}{total_capacitance=0.001}({cap_id=1}{node=:1}{related_node=c:1}{capacitance=0.001})))");
+}
+
+// An index stored while its number is past the bound that the map's size
+// sets, then reached by the bound as the map grows: its later lookup finds
+// that name, its later entry replaces it, and the map counts it once.
+TEST_F(DcalcSpefParser, IndicesPastTheBoundKeepTheirNamesAsTheMapGrows) {
+    std::string text = std::string(HEADER) + "*NAME_MAP\n*2000 old\n*2100 first\n";
+    for (int i = 1; i <= 600; ++i) text += "*" + std::to_string(i) + " n" + std::to_string(i) + "\n";
+    text += "*2100 second\n*7 seventh\n*D_NET *1 1\n*CAP\n1 *2000:1 1\n2 *2100:1 1\n3 *7 *600 1\n*END\n";
+    EXPECT_EQ(parse(text),
+              "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}"
+              "({net=n1}{total_capacitance=0.001}({cap_id=1}{node=old:1}{capacitance=0.001})"
+              "({cap_id=2}{node=second:1}{capacitance=0.001})"
+              "({cap_id=3}{node=n600}{related_node=seventh}{capacitance=0.001})))");
+    EXPECT_EQ(m_name_map_size, 602u);
 }
 
 // Far more names and values than the reader keeps at hand, each name and
@@ -619,6 +634,24 @@ TEST(DcalcSpefEntry, MatchesThePattern) {
     }
 }
 
+// The unit search answers as the pattern "([-\d\.]+)\s*(\w+)" does, the
+// number given back byte by byte where only that leaves a unit.
+TEST(DcalcSpefEntry, UnitMatchesThePattern) {
+    KTL_REGEXP pattern("([-\\d\\.]+)\\s*(\\w+)", true);
+    const std::string values[] = {"1 PS", "1.0 FF",  "10 KOHM",   "1.5e-3 NS", "1.0PS",      "100",    "-.5 PF",
+                                  "PF",   "x 2 U",   "1 .5 MOHM", "-. x",      "1\t\vHENRY", "1 \xe9", "",
+                                  "7_x",  "1 - 2 F", "0.1 1",     "..",        "3. UH ",     "1\r\nF"};
+    for (const std::string& value : values) {
+        std::string_view number = "n";
+        std::string_view unit = "u";
+        const bool matched = spef_match_unit(value, number, unit);
+        ASSERT_EQ(matched, pattern.search(value, 0, value.size()) != KTL_REGEXP::not_found()) << value;
+        if (!matched) continue;
+        EXPECT_EQ(number, pattern.group_text(1)) << value;
+        EXPECT_EQ(unit, pattern.group_text(2)) << value;
+    }
+}
+
 // ---------------------------------------------------------------- real files
 
 std::size_t count_nets(const DCALC_LIBERTY_LEAF_STRING& root) {
@@ -654,7 +687,7 @@ TEST_F(DcalcSpefParser, RealFiles) {
         setup(parser);
         ASSERT_TRUE(parser.parse_file(mgr)) << c.file;
         EXPECT_EQ(count_nets(*mgr.m_roots[0]), c.nets) << c.file;
-        EXPECT_EQ(parser.m_name_map.size(), c.name_map) << c.file;
+        EXPECT_EQ(parser.name_map_size(), c.name_map) << c.file;
         std::string first;
         mgr.m_roots[0]->m_children[0].m_value->m_children[0].m_value->get_string(first);
         EXPECT_EQ(first.rfind(c.first_net, 0), 0u) << c.file << ": " << first;

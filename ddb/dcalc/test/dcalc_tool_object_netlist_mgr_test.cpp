@@ -38,6 +38,7 @@
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/json_writer_sys.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/dev/dev_fwd.h"
@@ -221,22 +222,41 @@ TEST(DcalcToolNetlistBuilder, SettingsReachTheBuilderAndTheLastOneWins) {
     EXPECT_EQ(b.builder().m_delay_type, "second");
 }
 
-TEST(DcalcToolNetlistBuilder, TheBuildersOwnStopsAreInternalErrors) {
-    {
-        BUILDER b;
-        MSG_EXPECT_INTERNAL_ERROR(run(*b.object, {"link_design", "top"}), "DCALC", "!m_op_cond.empty()");
-    }
-    {
-        BUILDER b;
-        MSG_EXPECT_INTERNAL_ERROR(run(*b.object, {"read_verilog", FIXTURES + "/dcalc_tool_two_cell.v"}), "DCALC",
-                                  "top module name needs to be provided");
-    }
+// Commands given before what they need fail on the call and change nothing;
+// the same builder then builds when given them in order.
+TEST(DcalcToolNetlistBuilder, CommandsOutOfOrderFailOnTheCall) {
+    const std::string lib = FIXTURES + "/dcalc_tool_two_cell.lib";
+    const std::string verilog = FIXTURES + "/dcalc_tool_two_cell.v";
     BUILDER b;
+    const auto refused = [&](const STRINGS& words, const std::string& error) {
+        const RUN r = run(*b.object, words);
+        EXPECT_EQ(r.result, nullptr) << words[0];
+        EXPECT_EQ(r.call.m_errors, STRINGS{error}) << words[0];
+    };
+    refused({"link_design", "top"}, "!m_op_cond.empty(): set_operating_condition comes before link_design");
+    run(*b.object, {"set_operating_condition", "tt"});
+    const std::string no_top =
+        "' does not exist: read_lib and read_verilog of a design with this module come before link_design";
+    EXPECT_EQ(dcalc_test_read_error([&] { run(*b.object, {"link_design", "top"}); }), "module 'top" + no_top);
+    refused({"dump_dot_file", "top.dot"}, "dump_dot_file needs a built model: link_design comes before dump_dot_file");
+    EXPECT_EQ(dcalc_test_read_error([&] {
+                  run(*b.object, {"read_verilog", verilog});
+              }),
+              "top module name needs to be provided (set_top_module before read_verilog)");
+    EXPECT_FALSE(b.builder().m_bit_blasted);
+
     run(*b.object, {"set_top_module", "top"});
-    ASSERT_EQ(run(*b.object, {"read_lib", FIXTURES + "/dcalc_tool_two_cell.lib"}).result, b.object.get());
-    ASSERT_EQ(run(*b.object, {"read_verilog", FIXTURES + "/dcalc_tool_two_cell.v"}).result, b.object.get());
-    MSG_EXPECT_INTERNAL_ERROR(run(*b.object, {"read_lib", FIXTURES + "/dcalc_tool_two_cell.lib"}), "DCALC",
-                              "Liberty files must be loaded before verilog");
+    ASSERT_EQ(run(*b.object, {"read_lib", lib}).result, b.object.get());
+    ASSERT_EQ(run(*b.object, {"read_verilog", verilog}).result, b.object.get());
+    refused({"read_lib", lib}, "Liberty files must be loaded before verilog: read_lib comes before read_verilog");
+    refused({"read_verilog", verilog},
+            "read_verilog has read this builder's netlist already: give every Verilog file of the design to one "
+            "read_verilog");
+    EXPECT_EQ(dcalc_test_read_error([&] { run(*b.object, {"link_design", "nope"}); }), "module 'nope" + no_top);
+    ASSERT_EQ(run(*b.object, {"link_design", "top"}).result, b.object.get());
+    refused({"link_design", "top"},
+            "link_design has built this builder's model already: create a new netlist builder "
+            "(create_netlist_builder) to build it again");
     // A file the reader cannot open is the reader's failure: no object.
     BUILDER other;
     EXPECT_EQ(run(*other.object, {"read_lib", "missing.lib"}).result, nullptr);

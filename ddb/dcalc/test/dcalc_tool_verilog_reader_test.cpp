@@ -19,12 +19,9 @@
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
 namespace {
-
-constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_verilog_reader";
 
 // A pin table flattened for comparison: "cell/pin" -> "direction from to".
 using FLAT = std::map<std::string, std::string>;
@@ -147,7 +144,7 @@ TEST_F(DcalcToolVerilogReader, WalkErrorsNameWhatIsMissing) {
         ASSERT_TRUE(DCALC_LIBERTY_PARSER().parse_lib_file(db, m_dir.write("e.lib", c.liberty).c_str(), false))
             << c.liberty;
         DCALC_TOOL_LIBERTY_PIN_TABLES tables;
-        MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_walk_liberty(db, tables), "DCALC", c.error, UNIT);
+        EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_walk_liberty(db, tables); }), c.error) << c.liberty;
     }
 }
 
@@ -173,6 +170,109 @@ TEST_F(DcalcToolVerilogReader, RamMacroLibrary) {
                                                           {"fakeram7_256x32/we_in", "input -1 -1"}}));
 }
 
+// Everything the walks make, flattened: the pin table, each cell's bus types
+// and each library's cells.
+FLAT flat_all(const DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
+    FLAT out = flat(tables.m_liberty_cell_pin_hash);
+    for (const auto& [cell, types] : tables.m_cell_bus_type_hash) {
+        for (const auto& [type, range] : flat_types(tables, cell)) out["type " + cell + "/" + type] = range;
+    }
+    for (const auto& [library, cells] : tables.m_library_cell_hash) {
+        std::string listed;
+        for (const std::string& cell : cells) listed += cell + " ";
+        out["library " + library] = listed;
+    }
+    return out;
+}
+
+// A library without buses, lists or ranges, named as LIB1: LIB1's
+// library-level bus type also goes to its cells. A list of pin names and a
+// ranged related_pin; a bus-level timing group. The expansion rewrites the
+// last two.
+const char* const LIB3 = R"(library (L1) {
+  cell (NAND) { pin (A) { direction : input ; } pin (Y) { direction : output ; } }
+}
+)";
+const char* const LIB4 = R"(library (L4) {
+  cell (AO) { pin ("A B") { direction : input ; } pin (Y) { direction : output ;
+    timing () { related_pin : "A" ; } } }
+  cell (MUX) { bus (S) { bus_type : two ; direction : input ; } pin (Z) { direction : output ;
+    timing () { related_pin : "S[1:0]" ; } } type (two) { bit_from : 1 ; bit_to : 0 ; } }
+}
+)";
+
+const char* const LIB5 = R"(library (L5) {
+  cell (DFF) { pin (CK) { direction : input ; } type (two) { bit_from : 1 ; bit_to : 0 ; }
+    bus (Q) { bus_type : two ; direction : output ; timing () { related_pin : "CK" ; } pin (Q0) { } pin (Q1) { } } }
+}
+)";
+
+// The table read_verilog gets from what the builder keeps (files scanned
+// when read, the table made then or after bit blasting, files the expansion
+// leaves alone not walked by it) is the table and the tree of a fresh store
+// of the same files expanded and walked whole, whatever the mix and order of
+// files.
+TEST_F(DcalcToolVerilogReader, KeptTablesAreThoseOfAWholeWalk) {
+    const std::vector<std::vector<const char*>> cases = {
+        {LIB2},      {LIB1}, {LIB2, LIB3}, {LIB1, LIB3}, {LIB3, LIB1}, {LIB2, LIB4, LIB3}, {LIB4, LIB1, LIB2, LIB3},
+        {LIB5, LIB2}};
+    for (const std::vector<const char*>& files : cases) {
+        m_builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&m_pcm, DEV_FAMILY_ENUM{}, false);
+        DCALC_LIBERTY_DB_MGR whole;
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const std::string name = "f" + std::to_string(i) + ".lib";
+            load(name.c_str(), files[i]);
+            ASSERT_TRUE(DCALC_LIBERTY_PARSER().parse_lib_file(whole, m_dir.at(name).c_str(), false));
+        }
+        testing::internal::CaptureStdout();
+        m_builder->bit_blast_liberty();
+        testing::internal::GetCapturedStdout();
+        const FLAT kept = flat_all(m_builder->liberty_pin_tables());
+        EXPECT_EQ(flat_all(m_builder->liberty_pin_tables()), kept);  // the same table again
+
+        whole.populate_spaced_token_name("pin");
+        whole.populate_spaced_token_name("related_pin");
+        whole.bit_blast_and_expand_buses();
+        DCALC_TOOL_LIBERTY_PIN_TABLES tables;
+        dcalc_tool_walk_liberty(whole, tables);
+        EXPECT_EQ(kept, flat_all(tables)) << files.size() << " files, first " << files[0];
+        ASSERT_TRUE(m_builder->m_liberty_db.dump_to_file(m_dir.at("kept.dump").c_str()));
+        ASSERT_TRUE(whole.dump_to_file(m_dir.at("whole.dump").c_str()));
+        EXPECT_EQ(m_dir.read("kept.dump"), m_dir.read("whole.dump")) << files.size() << " files, first " << files[0];
+    }
+}
+
+// A walk fault found when the library is read is not said then; every
+// read_verilog that meets it fails with it.
+TEST_F(DcalcToolVerilogReader, WalkErrorsFireOnEveryRead) {
+    struct CASE {
+        const char* liberty;
+        const char* error;
+    } const cases[] = {
+        {"library (L) { cell (C) { pin (A) { } } }", "direction specifier is missing in the pin A in the cell C"},
+        {"library (L) { cell (C) { bus (D) { bus_type : nope ; direction : input ; pin (\"D[0]\") { } } } }",
+         "Pin D[0] in bus D in cell C couldn't find a bus_type of nope in library L"},
+        {"library (L) { cell (C) { pin (A) { direction : 1 ; direction : 2 ; } } }", "Found multiple string values"},
+    };
+    const FIO_TEMP_WORKING_DIR cwd;
+    FIO_TEMP_DIR::write_file("chip.v", "module chip (a);\n input a;\nendmodule\n");
+    for (const CASE& c : cases) {
+        m_builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(&m_pcm, DEV_FAMILY_ENUM{}, false);
+        m_builder->m_top_module = "chip";
+        msg_capture_clear();
+        load("e.lib", c.liberty);
+        EXPECT_TRUE(msg_capture_messages().empty()) << c.liberty;
+        for (int read = 0; read < 2; ++read) {
+            testing::internal::CaptureStdout();
+            const std::string error =
+                dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"chip.v"}, false); });
+            testing::internal::GetCapturedStdout();
+            EXPECT_NE(error.find(c.error), std::string::npos) << read << ": " << error;
+        }
+        EXPECT_TRUE(m_builder->m_netlist_db.m_roots.empty());
+    }
+}
+
 TEST_F(DcalcToolVerilogReader, FileNamesAreTheNonEmptyArgumentsSorted) {
     const std::vector<std::string> arguments{"b.v", "", "a.v", "B.v", "a.v.gz"};
     const std::vector<const char*> files = dcalc_tool_verilog_file_names(arguments);
@@ -184,12 +284,14 @@ TEST_F(DcalcToolVerilogReader, FileNamesAreTheNonEmptyArgumentsSorted) {
 
 TEST_F(DcalcToolVerilogReader, ArgumentChecks) {
     load("l1.lib", LIB1);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {}), "DCALC",
-                                 "verilog file name needs to be provided", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {"", ""}), "DCALC",
-                                 "verilog file name needs to be provided", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(dcalc_tool_read_verilog(*m_builder, {"chip.v"}), "DCALC",
-                                 "top module name needs to be provided", UNIT);
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {}); }),
+              "verilog file name needs to be provided");
+    EXPECT_EQ(dcalc_test_read_error([&] {
+                  dcalc_tool_read_verilog(*m_builder, {"", ""});
+              }),
+              "verilog file name needs to be provided");
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"chip.v"}); }),
+              "top module name needs to be provided (set_top_module before read_verilog)");
     EXPECT_FALSE(m_builder->m_bit_blasted);  // the checks come before anything is changed
 }
 

@@ -1,4 +1,5 @@
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_error_text_scope.h"
 
 #include "platform/msg/test/msg_test_scope.h"
 
@@ -400,3 +401,25 @@ TEST_F(MsgIdRegistrar, ALibrarysStaticRegistrarRegistersAtLoadAndUnregistersAtUn
 #endif
 
 }  // namespace
+
+// A step collects the user texts of the errors its own thread posts; the
+// innermost scope takes them, other kinds and other threads are not seen.
+TEST_F(MsgPost, ErrorTextScopeCollectsThisThreadsErrors) {
+    const auto error = [](const char* text) {
+        MSG_E* message = new MSG_E();
+        message->set_text(text);
+        msg_post(message, nullptr);
+    };
+    msg_post(MSG_TST::E::INVALID_PROJECT_NAME("before"), nullptr);
+    MSG_ERROR_TEXT_SCOPE outer;
+    error("first");
+    msg_post(MSG_TST::W::UNSUPPORTED_LATCH_TYPE(1), nullptr);
+    {
+        MSG_ERROR_TEXT_SCOPE inner;
+        error("inner");
+        std::thread([&] { error("elsewhere"); }).join();
+        EXPECT_EQ(inner.texts(), std::vector<std::string>{"inner"});
+    }
+    error("second");
+    EXPECT_EQ(outer.texts(), (std::vector<std::string>{"first", "second"}));
+}

@@ -4,9 +4,9 @@
 
 #include "platform/genv/gen_env.h"
 #include "platform/msg/msg_internal_error.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "platform/thr/thr.h"
 #include "platform/ver/ver.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -54,10 +54,9 @@ TEST_F(MdbAboutDlg, TwoCallsShowOneDialogAndAClosedOneIsBuiltAfresh) {
     EXPECT_EQ(ui.m_version->text(), "Product 1.0 Build 7");
     EXPECT_EQ(ui.m_service_pack->toPlainText(), "Patches Installed: None");
     EXPECT_EQ(ui.m_warning->toPlainText(), "Be warned.");
-    afcq_expect_picture(
-        *first, "mdb_about_dlg",
-        {ui.m_icon, ui.m_version, ui.m_service_pack, ui.m_copyright, ui.m_warning, ui.ok, ui.m_help_button},
-        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(
+        *first, "mdb_about_dlg", QSize(),
+        {ui.m_icon, ui.m_version, ui.m_service_pack, ui.m_copyright, ui.m_warning, ui.ok, ui.m_help_button}, {});
 
     // The second call raises the open one and leaves its texts alone.
     first->show();

@@ -12,11 +12,11 @@
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/afm_archive_manager.h"
 #include "platform/shell/kui_app.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "platform/thr/thr.h"
 #include "platform/ver/ver.h"
 #include "sys/mdb/mdb_msgs.h"
 #include "sys/mdb/mdb_velmora_sh.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -122,11 +122,11 @@ TEST_F(MdbArchive, AdvancedListsTheDefaultSetWithSizesTotalsAndFlags) {
     MDB_ADVANCED_ARCHIVE_DLG dialog(nullptr, -1, nullptr);
     Ui_MDB_ADVANCED_ARCHIVE_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Advanced Archive Settings");
-    afcq_expect_picture(dialog, "mdb_advanced_archive_dlg",
-                        {ui.m_file_set_combo, ui.m_subset_list, ui.m_file_list_view, dialog.get_search_box(),
-                         ui.m_add_button, ui.m_remove_button, ui.m_ok_button, ui.m_cancel_button, ui.m_help_button,
-                         ui.m_total_file_label, ui.m_total_file_size_in_kb_label},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_advanced_archive_dlg", QSize(),
+                       {ui.m_file_set_combo, ui.m_subset_list, ui.m_file_list_view, dialog.get_search_box(),
+                        ui.m_add_button, ui.m_remove_button, ui.m_ok_button, ui.m_cancel_button, ui.m_help_button,
+                        ui.m_total_file_label, ui.m_total_file_size_in_kb_label},
+                       {ui.m_subset_list, ui.m_file_list_view});
     EXPECT_EQ(ui.m_file_set_combo->currentText(), "Full");
     EXPECT_EQ(dialog.get_file_set_id(), "full");
     // A.V of the settings is a.v of the sources: listed once.
@@ -356,10 +356,10 @@ TEST_F(MdbArchive, ArchiveProposesTheVersionedNameAndFollowsTheField) {
     EXPECT_EQ(dialog.get_file_name_field()->text(), "sample" + suffix);
     EXPECT_EQ(FIO_PATH(fs::current_path().string() + "/").fullpath(), FIO_PATH(project_dir() + "/").fullpath());
     EXPECT_EQ(dialog.windowTitle(), "Archive Project");
-    afcq_expect_picture(dialog, "mdb_archive_dlg",
-                        {ui.label, dialog.get_file_name_field(), ui.m_archive_all_chk, ui.m_advaned_button,
-                         ui.m_archive_button, ui.m_cancel_button, ui.m_help_button},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_archive_dlg", QSize(),
+                       {ui.label, dialog.get_file_name_field(), ui.m_archive_all_chk, ui.m_advaned_button,
+                        ui.m_archive_button, ui.m_cancel_button, ui.m_help_button},
+                       {});
     EXPECT_TRUE(ui.m_archive_button->isEnabled());
     dialog.get_file_name_field()->set_text("");
     EXPECT_FALSE(ui.m_archive_button->isEnabled());

@@ -8,7 +8,7 @@
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/shell/kui_app.h"
-#include "platform/shell/test/afcq_picture.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -48,10 +48,10 @@ TEST_F(MdbClean, OkFollowsTheWildcardMatchOfTheRevisionNames) {
     MDB_CLEAN_PROJECT_DLG dialog(nullptr);
     Ui_MDB_CLEAN_PROJECT_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Clean Project");
-    afcq_expect_picture(dialog, "mdb_clean_project_dlg",
-                        {ui.m_clean_all, ui.m_clean_revision, ui.m_revision_name, ui.label, ui.m_ok_button,
-                         ui.m_cancel_button, ui.m_help_button},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_clean_project_dlg", QSize(),
+                       {ui.m_clean_all, ui.m_clean_revision, ui.m_revision_name, ui.label, ui.m_ok_button,
+                        ui.m_cancel_button, ui.m_help_button},
+                       {});
     EXPECT_EQ(dialog.get_revisions(), (QStringList{"top", "Fast_Fit", "r2"}));
     EXPECT_TRUE(ui.m_clean_revision->isChecked());
     EXPECT_EQ(ui.m_revision_name->currentText(), "*");

@@ -12,9 +12,9 @@
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_app.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "platform/tcl/atcl.h"
 #include "platform/thr/thr.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -119,10 +119,10 @@ TEST_F(MdbCopy, DefaultsAndTheOkRule) {
     dialog.on_init_dialog();
     Ui_MDB_COPY_PROJECT_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Copy Project");
-    afcq_expect_picture(dialog, "mdb_copy_project_dlg",
-                        {ui.des_dir_label, dialog.get_dest_dir(), ui.new_prj_label, ui.m_project_text, ui.m_open_new_ck,
-                         ui.m_button_box},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_copy_project_dlg", QSize(),
+                       {ui.des_dir_label, dialog.get_dest_dir(), ui.new_prj_label, ui.m_project_text, ui.m_open_new_ck,
+                        ui.m_button_box},
+                       {});
     EXPECT_EQ(dialog.get_dest_text().toStdString(), (m_dir / "my proj_copy").string() + "/");
     EXPECT_EQ(ui.m_project_text->text(), "sample");
     EXPECT_TRUE(ui.m_open_new_ck->isChecked());

@@ -5,7 +5,7 @@
 
 #include "platform/msg/msg.h"
 #include "platform/shell/kui_frame.h"
-#include "platform/shell/test/afcq_picture.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_customize_fixture.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
@@ -171,10 +171,10 @@ TEST(MdbCustomizeDlg, RenameAndDeleteOnlyForToolbarsTheFrameDoesNotDefine) {
     MDB_CUSTOMIZE_DLG dialog(fixture.frame.get());
     MDB_TOOLBAR_TAB& tab = *dialog.get_tab(0);
     Ui_toolbar const& ui = tab.get_ui();
-    afcq_expect_picture(
-        dialog, "mdb_customize_dlg",
+    mdb_expect_as_seen(
+        dialog, "mdb_customize_dlg", QSize(),
         {ui.list, ui.nu, ui.rename, ui.del, ui.customize_toolbar, ui.large_icons, dialog.get_ui().buttonBox},
-        AFCQ_TEST_PICTURE_DIR);
+        {ui.list});
     EXPECT_EQ(dialog.windowTitle(), "Customize");
     EXPECT_EQ(dialog.get_ui().tabWidget->count(), 1);
     EXPECT_EQ(ui.list->currentIndex().row(), 0);
@@ -223,9 +223,8 @@ TEST(MdbCustomizeDlg, TheNameDialogRefusesBlankAndOtherExistingNames) {
         EXPECT_EQ(messages.empty() ? 0 : static_cast<int>(messages.back().id), row.message) << row.typed;
     }
     MDB_NR_TOOLBAR_DLG dialog("Rename Toolbar", "My Tools", tab.get_model(), nullptr);
-    afcq_expect_picture(dialog, "mdb_nr_toolbar_dlg",
-                        {dialog.get_ui().label, dialog.get_ui().lineEdit, dialog.get_ui().buttonBox},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_nr_toolbar_dlg", QSize(),
+                       {dialog.get_ui().label, dialog.get_ui().lineEdit, dialog.get_ui().buttonBox}, {});
     EXPECT_EQ(dialog.windowTitle(), "Rename Toolbar");
 }
 

@@ -3,8 +3,8 @@
 // shown texts, and what OK writes into the record.
 #include "sys/mdb/mdb_customize_toolbar_dlg.h"
 
-#include "platform/shell/test/afcq_picture.h"
 #include "sys/mdb/mdb_customize_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_customize_fixture.h"
 #include "sys/mdb/test/mdb_test_env.h"
 
@@ -48,10 +48,10 @@ TEST_F(MdbCustomizeToolbarDlg, OffersEachCategoryWithoutWhatIsOnTheToolbar) {
     m_bar.actions.append(m_fixture.actions[6]);
     MDB_CUSTOMIZE_TOOLBAR_DLG dialog(&m_bar, m_fixture.frame.get(), nullptr);
     Ui_customize_toolbar const& ui = dialog.get_ui();
-    afcq_expect_picture(dialog, "mdb_customize_toolbar_dlg",
-                        {ui.toolbar, ui.actions, ui.category, ui.action, ui.add, ui.remove, ui.cta, ui.current,
-                         ui.restore, ui.up, ui.down, ui.buttonBox},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_customize_toolbar_dlg", QSize(),
+                       {ui.toolbar, ui.actions, ui.category, ui.action, ui.add, ui.remove, ui.cta, ui.current,
+                        ui.restore, ui.up, ui.down, ui.buttonBox},
+                       {ui.action, ui.current});
     EXPECT_EQ(ui.toolbar->text(), "Toolbar: My Tools");
     EXPECT_EQ(ui.restore->text(), "Restore");
     QStringList categories;

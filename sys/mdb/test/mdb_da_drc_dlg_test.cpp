@@ -3,8 +3,8 @@
 #include "sys/mdb/mdb_da_drc_dlg.h"
 
 #include "sys/mdb/mdb_da_bulk_update_parameters_dlg.h"
-#include "sys/mdb/test/mdb_da_drc_fixture.h"
 #include "sys/mdb/test/mdb_as_seen.h"
+#include "sys/mdb/test/mdb_da_drc_fixture.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -112,14 +112,21 @@ TEST_F(MdbDaDrcDlg, ParametersViewPicksTheEditorByTypeWithItsRange) {
                                                       "set_property rec:types " + drc_path("real") + " -0.001"}));
 }
 
+// Each dialog as the user meets it: the settings with a rule chosen (its
+// parameters listed), the bulk update as an edit of that rule's parameter
+// opens it (the same rule's record in the other rule set listed).
 TEST_F(MdbDaDrcDlg, AsSeen) {
     MDB_DA_DRC_DLG dialog(nullptr, "final", {"velmora"}, "/out", "", "");
     auto const& ui = dialog.get_ui();
+    select_rule(dialog, 0);
     mdb_expect_as_seen(dialog, "mdb_da_drc_dlg", QSize(936, 815),
                        {ui.m_snapshot_combobox, ui.m_rules_treeview, ui.m_parameters_treeview, ui.m_reset,
                         ui.m_tcl_command, ui.m_run, ui.m_cancel, ui.m_help_button},
                        {ui.m_rules_treeview, ui.m_parameters_treeview});
-    MDB_DA_BULK_UPDATE_PARAMETERS_DLG bulk(DA::DRC_OBJECT_ID("b:2"), drc_path("n"), 9, {DA::DRC_OBJECT_ID("b:1")},
+    QList<DA::DRC_OBJECT_ID> records;
+    ASSERT_TRUE(
+        DA::DRC_SERVICE::get_bulk_edit_rules_by_parameter(records, DA::DRC_OBJECT_ID("rules:CDC-50001"), "max_fanout"));
+    MDB_DA_BULK_UPDATE_PARAMETERS_DLG bulk(DA::DRC_OBJECT_ID("rec:final:1"), drc_path("max_fanout"), 12, records,
                                            {"velmora"}, nullptr);
     auto const& form = bulk.get_ui();
     mdb_expect_as_seen(bulk, "mdb_da_bulk_update_parameters_dlg", QSize(622, 390),

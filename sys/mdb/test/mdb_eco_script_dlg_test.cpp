@@ -5,7 +5,7 @@
 #include "platform/fio/fio_path.h"
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/kui_frame.h"
-#include "platform/shell/test/afcq_picture.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -29,9 +29,8 @@ TEST(MdbEcoScriptDlg, ShowsItsControlsAndEnablesOkByTheText) {
     MDB_ECO_SCRIPT_DLG dialog(nullptr);
     Ui_MDB_ECO_SCRIPT_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Perform ECO Compilation");
-    afcq_expect_picture(dialog, "mdb_eco_script_dlg",
-                        {ui.label_2, ui.label_1, ui.m_filename, ui.m_select_file, ui.m_button_box},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_eco_script_dlg", QSize(),
+                       {ui.label_2, ui.label_1, ui.m_filename, ui.m_select_file, ui.m_button_box}, {});
     EXPECT_FALSE(mdb_eco_ok(dialog)->isEnabled());
     EXPECT_EQ(ui.m_select_file->size(), QSize(25, 25));
     ui.m_filename->setText("fix.tcl");

@@ -2,8 +2,8 @@
 // `corner_file_list`: which corners are listed, and which index Run answers.
 #include "sys/mdb/mdb_eda_gls_dlg.h"
 
-#include "platform/shell/test/afcq_picture.h"
 #include "platform/tcl/atcl.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -79,8 +79,13 @@ TEST_F(MdbEdaGlsDlg, ListsTheNamedCornersAndRunAnswersTheListedIndex) {
 TEST_F(MdbEdaGlsDlg, EscapeAnswersMinusOneAndEachOpeningReadsTheListAfresh) {
     set_corners("{slow_85 a.sdo}");
     MDB_EDA_GLS_DLG dialog(nullptr);
-    afcq_expect_picture(dialog, "mdb_eda_gls_dlg", {dialog.label(), dialog.corners(), dialog.run_button()},
-                        AFCQ_TEST_PICTURE_DIR);
+    // As the user sees it, with the list it reads as it opens (its picture
+    // ends that opening).
+    mdb_when_modal([&](QDialog* d) {
+        mdb_expect_as_seen(*d, "mdb_eda_gls_dlg", QSize(), {dialog.label(), dialog.corners(), dialog.run_button()}, {});
+    });
+    dialog.exec();
+    EXPECT_EQ(dialog.corners()->currentText(), "slow_85");
     mdb_when_modal([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
     dialog.exec();
     EXPECT_EQ(dialog.get_chosen_index(), -1);

@@ -126,10 +126,9 @@ TEST_F(MdbDatabaseDlg, ImportStartsWithCancelAsDefaultAndAlwaysSetsItsFlags) {
     MDB_IMPORT_DB_DLG dialog("/ignored/x.kdb", nullptr);
     Ui_MDB_IMPORT_DB_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Import Design");
-    afcq_expect_picture(
-        dialog, "mdb_import_db_dlg",
-        {ui.descriptionLabel, ui.dirLabel, dialog.get_path_field(), ui.overwrite_checkbox, ui.buttonBox},
-        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_import_db_dlg", QSize(),
+                       {ui.descriptionLabel, ui.dirLabel, dialog.get_path_field(), ui.overwrite_checkbox, ui.buttonBox},
+                       {});
     EXPECT_FALSE(ui.timing_analysis_checkbox->isVisibleTo(&dialog));
     EXPECT_TRUE(dialog.get_path_field()->text().isEmpty());
     QPushButton* const ok = ui.buttonBox->button(QDialogButtonBox::Ok);

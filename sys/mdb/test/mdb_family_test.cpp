@@ -9,10 +9,10 @@
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
 #include "platform/shell/proj_project.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "sys/mdb/mdb_family.h"
 #include "sys/mdb/mdb_power.h"
 #include "sys/mdb/mdb_select_family_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "ui_mdb_select_family_dlg.h"
 
@@ -364,9 +364,8 @@ TEST_F(MdbFamily, TheDialogExplainsEndOfSupportNotInstalledAndNotAvailable) {
     EXPECT_EQ(dlg.ui().label_1->text(), "Kelvo recommends removing all location assignments when changing the device.");
     EXPECT_FALSE(dlg.ui().checkBox->isChecked());
     Ui_MDB_SELECT_FAMILY_DLG& ui = dlg.ui();
-    afcq_expect_picture(dlg, "mdb_select_family_dlg",
-                        {ui.label, ui.label_1, ui.label_2, ui.listView, ui.checkBox, ui.buttonBox},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dlg, "mdb_select_family_dlg", QSize(),
+                       {ui.label, ui.label_1, ui.label_2, ui.listView, ui.checkBox, ui.buttonBox}, {ui.listView});
     MDB_SELECT_FAMILY_DLG empty({}, "Ossary", nullptr);
     EXPECT_EQ(empty.get_selected_family(), "");
 }

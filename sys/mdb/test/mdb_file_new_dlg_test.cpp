@@ -7,8 +7,8 @@
 #include "platform/msg/msg_internal_error.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "platform/thr/thr.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -95,9 +95,9 @@ TEST_F(MdbFileNewDlg, ListsTheOfferedKindsUnderTheirFirstCategory) {
 
 TEST_F(MdbFileNewDlg, OkFollowsTheSelectionAndACategoryWithKindsDoesNotClose) {
     MDB_FILE_NEW_DLG dialog(nullptr);
-    afcq_expect_picture(dialog, "mdb_file_new_dlg",
-                        {dialog.tree(), dialog.ok_button(), dialog.cancel_button(), dialog.help_button()},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_file_new_dlg", QSize(),
+                       {dialog.tree(), dialog.ok_button(), dialog.cancel_button(), dialog.help_button()},
+                       {dialog.tree()});
     EXPECT_EQ(dialog.windowTitle(), "New");
     EXPECT_TRUE(dialog.project_item()->isSelected());
     EXPECT_TRUE(dialog.is_project_chosen());

@@ -7,8 +7,8 @@
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/cfgq_registry_key.h"
 #include "platform/shell/kui_frame.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "sys/mdb/mdb_generate_tcl_file_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "ui_mdb_generate_tcl_file_dlg.h"
 
@@ -79,10 +79,10 @@ TEST_F(MdbGtfDialog, ShowsItsControlsWithTheProjectsScriptName) {
     EXPECT_EQ(ui.label_1->buddy(), dialog.name_field()->dir_line_edit);
     EXPECT_TRUE(ui.m_open_ck->isChecked());
     EXPECT_FALSE(ui.m_include_ck->isChecked());
-    afcq_expect_picture(dialog, "mdb_generate_tcl_file_dlg",
-                        {ui.label_2, ui.line, ui.label_1, dialog.name_field()->dir_line_edit,
-                         dialog.name_field()->browse_button(), ui.m_open_ck, ui.m_include_ck, ui.m_button_box},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_generate_tcl_file_dlg", QSize(),
+                       {ui.label_2, ui.line, ui.label_1, dialog.name_field()->dir_line_edit,
+                        dialog.name_field()->browse_button(), ui.m_open_ck, ui.m_include_ck, ui.m_button_box},
+                       {});
 }
 
 TEST_F(MdbGtfDialog, OkActsOnTheNameAndTheEnginesResult) {

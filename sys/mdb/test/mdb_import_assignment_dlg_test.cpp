@@ -12,10 +12,10 @@
 #include "platform/shell/afcq_util.h"
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_frame.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "platform/shell/tfwq_import_export.h"
 #include "platform/tcl/atcl.h"
 #include "sys/mdb/mdb_import_assignment_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "ui_mdb_import_assignment_dlg.h"
 
@@ -438,10 +438,10 @@ TEST_F(MdbImportAssignmentDlg, BrowseChoosesAnExistingFileOnly) {
     EXPECT_EQ(dlg->browse()->text().toStdString(), chosen);
     EXPECT_EQ(dlg->get_file_kind(), FIO_EXTENSION_TYPE_KSF);
     Ui_MDB_IMPORT_ASSIGNMENT_DLG& ui = dlg->ui();
-    afcq_expect_picture(*dlg, "mdb_import_assignment_dlg",
-                        {ui.label, ui.groupBox, ui.file_label, dlg->browse(), ui.categories_button, ui.advanced_button,
-                         ui.copy_check_box, ui.buttonBox},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(*dlg, "mdb_import_assignment_dlg", QSize(),
+                       {ui.label, ui.groupBox, ui.file_label, dlg->browse(), ui.categories_button, ui.advanced_button,
+                        ui.copy_check_box, ui.buttonBox},
+                       {});
 }
 
 TEST_F(MdbImportAssignmentDlg, TheEntriesRunTheDialogModally) {

@@ -5,11 +5,11 @@
 #include "platform/acf/acf_manager.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg_internal_error.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "sys/mdb/mdb_import_assignment_advance_dlg.h"
 #include "sys/mdb/mdb_import_assignment_category_dlg.h"
 #include "sys/mdb/mdb_import_exp_advance_dlg.h"
 #include "sys/mdb/mdb_import_options.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "ui_mdb_import_assignment_advance_dlg.h"
 #include "ui_mdb_import_assignment_category_dlg.h"
 #include "ui_mdb_import_exp_advance_dlg.h"
@@ -241,13 +241,12 @@ TEST(MdbImportAdvanceDlg, AProjectNotElaboratedStartsWithoutPromotion) {
     EXPECT_FALSE(dlg.ui().promote_annotated_check_box->isChecked());
     EXPECT_FALSE(dlg.ui().wildcard_text->isEnabled());
     Ui_MDB_IMPORT_ASSIGNMENT_ADVANCE_DLG& ui = dlg.ui();
-    afcq_expect_picture(
-        dlg, "mdb_import_assignment_advance_dlg",
-        {ui.instance_radio, ui.entity_radio, ui.global_radio, ui.global_check_box, ui.instance_check_box,
-         ui.back_annotated_check_box, ui.pin_check_box, ui.promote_annotated_check_box, ui.limit_label,
-         ui.wildcard_label, ui.wildcard_text, ui.overwrite_no_update_check_box, ui.overwrite_update_check_box,
-         ui.overwrite_replace_check_box, ui.buttonBox},
-        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dlg, "mdb_import_assignment_advance_dlg", QSize(),
+                       {ui.instance_radio, ui.entity_radio, ui.global_radio, ui.global_check_box, ui.instance_check_box,
+                        ui.back_annotated_check_box, ui.pin_check_box, ui.promote_annotated_check_box, ui.limit_label,
+                        ui.wildcard_label, ui.wildcard_text, ui.overwrite_no_update_check_box,
+                        ui.overwrite_update_check_box, ui.overwrite_replace_check_box, ui.buttonBox},
+                       {});
 }
 
 TEST(MdbImportExpAdvanceDlg, OkOnlyWithAName) {
@@ -265,8 +264,8 @@ TEST(MdbImportExpAdvanceDlg, OkOnlyWithAName) {
     named.on_init_dialog();
     EXPECT_TRUE(named.ui().button_box->button(QDialogButtonBox::Ok)->isEnabled());
     EXPECT_EQ(named.ui().name_text->text(), "J4");
-    afcq_expect_picture(named, "mdb_import_exp_advance_dlg",
-                        {named.ui().label, named.ui().name_text, named.ui().button_box}, AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(named, "mdb_import_exp_advance_dlg", QSize(),
+                       {named.ui().label, named.ui().name_text, named.ui().button_box}, {});
 }
 
 // ---------------------------------------------------------------- categories
@@ -406,9 +405,9 @@ TEST_F(MdbImportCategoryDlg, SettingsRowsFollowTheSelectionAndTheAllRowRules) {
     click(dlg, 0);  // "All" off: every row off
     for (int row = 0; row < 17; ++row) EXPECT_FALSE(checked(dlg, row)) << row;
     dlg.on_change_selection(QModelIndex());  // nothing
-    afcq_expect_picture(dlg, "mdb_import_assignment_category_dlg",
-                        {dlg.ui().label, dlg.ui().label_2, dlg.ui().category_listview, dlg.ui().buttonBox},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dlg, "mdb_import_assignment_category_dlg", QSize(),
+                       {dlg.ui().label, dlg.ui().label_2, dlg.ui().category_listview, dlg.ui().buttonBox},
+                       {dlg.ui().category_listview});
     EXPECT_THROW(dlg.on_init_dialog(), MSG_INTERNAL_ERROR_EXCEPTION);
 }
 

@@ -3,6 +3,7 @@
 // two editors, removal), the parameter-editor worker and the entry points.
 #include "platform/acf/acf_manager.h"
 #include "platform/dbmui/dbmui_manager.h"
+#include "platform/dev/dev_family_manager.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
@@ -17,8 +18,8 @@
 #include "platform/shell/ntfq_notify.h"
 #include "platform/thr/thr.h"
 #include "sys/mdb/mdb_ip_regen_dlg.h"
-#include "sys/mdb/test/mdb_test_modal.h"
 #include "sys/mdb/test/mdb_as_seen.h"
+#include "sys/mdb/test/mdb_test_modal.h"
 
 #include <gtest/gtest.h>
 
@@ -173,10 +174,22 @@ class MdbIpRegenDlg : public ::testing::Test {
 };
 
 // At its 1000x350 the list keeps five rows and no label is cut: the dialog
-// grows to what its layout needs.
+// grows to what its layout needs. Every column shows something: families,
+// descriptions, and the outcome of an earlier regeneration (one done, one
+// failed with its message).
 TEST_F(MdbIpRegenDlg, AsSeen) {
-    MDB_IP_REGEN_DLG& dlg = open({mdb_system("sys", 2, 3), mdb_sub("ram", "sys", 1, 3), mdb_ip("old", 1, 1),
-                                  mdb_ip("new", 2, 3), mdb_ip("pll", 1, 3)});
+    std::vector<IPMAN_IP_INFO> ips{mdb_system("sys", 2, 3), mdb_sub("ram", "sys", 1, 3), mdb_ip("old", 1, 1),
+                                   mdb_ip("new", 2, 3), mdb_ip("pll", 1, 3)};
+    DEV_FAMILY_ENUM const jadeon = DEV_FAMILY_MANAGER::get_family_enum_by_string("jadeon");
+    for (IPMAN_IP_INFO& ip : ips) {
+        ip.m_version = "19.1.0";
+        ip.m_supported_families = {jadeon};
+        ip.m_description = ip.m_entity_name + " block";
+    }
+    ips[3].m_regen_result = 2;
+    ips[4].m_regen_result = 3;
+    ips[4].m_status_message = "Port widths differ";
+    MDB_IP_REGEN_DLG& dlg = open(ips);
     mdb_expect_as_seen(dlg, "mdb_ip_regen_dlg", QSize(1000, 350),
                        {dlg.tree_view(), dlg.filter_edit(), dlg.upgrade_button(), dlg.editor_upgrade_button(),
                         dlg.close_button(), dlg.gssip_button()},

@@ -4,6 +4,7 @@
 // the editor upgrades and the removal from the project.
 #include "platform/acf/acf_manager.h"
 #include "platform/dbmui/dbmui_manager.h"
+#include "platform/dev/dev_family_manager.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
@@ -161,14 +162,28 @@ TEST_F(MdbIpUpgradeDlg, EntryPointMakesOneDialogAndRestoresIt) {
     EXPECT_EQ(requests_starting("generate_simulator_script").size(), 1u);
 }
 
+// Every column shows something: families, and the outcome of an earlier
+// upgrade (one done, one failed with its message).
 TEST_F(MdbIpUpgradeDlg, AsSeen) {
-    MDB_IP_UPGRADE_DLG& dlg = open({mdb_ip("a", 1, 3), mdb_ip("b", 2, 3), mdb_ip("c", 1, 1)});
+    std::vector<IPMAN_IP_INFO> ips{mdb_ip("a", 1, 3), mdb_ip("b", 2, 3), mdb_ip("c", 1, 1)};
+    DEV_FAMILY_ENUM const jadeon = DEV_FAMILY_MANAGER::get_family_enum_by_string("jadeon");
+    for (IPMAN_IP_INFO& ip : ips) {
+        ip.m_version = "19.1.0";
+        ip.m_supported_families = {jadeon};
+    }
+    ips[0].m_regen_result = 2;
+    ips[1].m_regen_result = 3;
+    ips[1].m_status_message = "Port widths differ";
+    MDB_IP_UPGRADE_DLG& dlg = open(ips);
     Ui_mdb_ip_upgrade_dlg const& form = dlg.form();
     mdb_expect_as_seen(
         dlg, "mdb_ip_upgrade_dlg", QSize(848, 719),
         {form.m_ip_tree_view, form.m_ip_filter_all_radio_button, form.m_ip_filter_must_upgrade_radio_button,
          form.m_upgrade_in_editor_button, form.m_upgrade_button, form.m_close_button, form.m_help_button},
         {form.m_ip_tree_view});
+    // The details panel, which may scroll, needs no scrolling at that size:
+    // its heading and its button are whole.
+    EXPECT_LE(form.scrollAreaWidgetContents->width(), form.m_more_info_scroll_area->viewport()->width());
 }
 
 TEST_F(MdbIpUpgradeDlg, InsideTheDesignSpaceExplorerOnlyTheMessageShows) {

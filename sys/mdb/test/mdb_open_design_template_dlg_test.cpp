@@ -10,7 +10,7 @@
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/kui_app.h"
 #include "platform/shell/plf_platform_manager.h"
-#include "platform/shell/test/afcq_picture.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 
 #include <gtest/gtest.h>
@@ -103,10 +103,10 @@ TEST_F(MdbTemplate, ProposesTheTemplateAndItsDestination) {
     MDB_OPEN_DESIGN_TEMPLATE_DLG dialog(nullptr, "");
     Ui_MDB_OPEN_DESIGN_TEMPLATE_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Open Design Template");
-    afcq_expect_picture(dialog, "mdb_open_design_template_dlg",
-                        {ui.label, dialog.get_template_edit(), ui.label_2, dialog.get_destination_edit(), ui.label_3,
-                         dialog.get_project_edit(), ui.m_ok_button, ui.m_cancel_button, ui.m_help_button},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_open_design_template_dlg", QSize(),
+                       {ui.label, dialog.get_template_edit(), ui.label_2, dialog.get_destination_edit(), ui.label_3,
+                        dialog.get_project_edit(), ui.m_ok_button, ui.m_cancel_button, ui.m_help_button},
+                       {});
     EXPECT_EQ(dialog.get_template_edit()->text().toStdString(), (proj / "sample.par").string());
     EXPECT_EQ(dialog.get_dest_text().toStdString(), (proj / "sample_project").string());
     dialog.set_platform_text("/else/where.par");

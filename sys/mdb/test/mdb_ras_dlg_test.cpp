@@ -4,8 +4,8 @@
 #include "platform/dbmui/dbmui_manager.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/msg/msg.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "sys/mdb/mdb_ras_remove_dlg.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "ui_mdb_remove_assignment_dlg.h"
 
@@ -95,10 +95,10 @@ TEST_F(MdbRasDialog, ShowsItsRowsAndControls) {
     EXPECT_TRUE(ui.global_ck->isChecked());
     EXPECT_TRUE(ui.instance_ck->isChecked());
     EXPECT_FALSE(ui.obsolete_ck->isEnabled());  // never compiled
-    afcq_expect_picture(dialog, "mdb_remove_assignment_dlg",
-                        {ui.label, ui.line, ui.label_2, ui.category_listview, ui.groupBox, ui.global_ck, ui.instance_ck,
-                         ui.obsolete_ck, ui.buttonBox},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_remove_assignment_dlg", QSize(),
+                       {ui.label, ui.line, ui.label_2, ui.category_listview, ui.groupBox, ui.global_ck, ui.instance_ck,
+                        ui.obsolete_ck, ui.buttonBox},
+                       {ui.category_listview});
 }
 
 TEST_F(MdbRasDialog, ObsoleteBoxNeedsACompletedCompilation) {

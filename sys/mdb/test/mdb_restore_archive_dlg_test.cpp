@@ -13,8 +13,8 @@
 #include "platform/shell/afcq_widgets.h"
 #include "platform/shell/afm_archive_manager.h"
 #include "platform/shell/kui_app.h"
-#include "platform/shell/test/afcq_picture.h"
 #include "sys/mdb/mdb_kar_info.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -103,10 +103,10 @@ TEST_F(MdbRestore, ProposesTheArchiveAndItsDestination) {
     MDB_RESTORE_ARCHIVE_DLG dialog(nullptr, "");
     Ui_MDB_RESTORE_ARCHIVE_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Restore Archived Project");
-    afcq_expect_picture(dialog, "mdb_restore_archive_dlg",
-                        {ui.label, dialog.get_archive_edit(), ui.label_2, dialog.get_destination_edit(),
-                         ui.m_overwrite_check, ui.m_ok_button, ui.m_cancel_button, ui.m_help_button},
-                        AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_restore_archive_dlg", QSize(),
+                       {ui.label, dialog.get_archive_edit(), ui.label_2, dialog.get_destination_edit(),
+                        ui.m_overwrite_check, ui.m_ok_button, ui.m_cancel_button, ui.m_help_button},
+                       {});
     EXPECT_EQ(dialog.get_archive_edit()->text().toStdString(), (proj / "sample.kar").string());
     EXPECT_EQ(dialog.get_dest_text().toStdString(), (proj / "sample_restored").string());
     EXPECT_TRUE(ui.m_ok_button->isEnabled());

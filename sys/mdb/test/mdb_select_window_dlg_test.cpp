@@ -4,7 +4,7 @@
 
 #include "platform/shell/kui_app.h"
 #include "platform/shell/kui_frame.h"
-#include "platform/shell/test/afcq_picture.h"
+#include "sys/mdb/test/mdb_as_seen.h"
 #include "sys/mdb/test/mdb_test_env.h"
 #include "sys/mdb/test/mdb_test_modal.h"
 
@@ -76,7 +76,7 @@ TEST_F(MdbSelectWindowDlg, OkActivatesTheWindowOfTheCurrentRow) {
 TEST_F(MdbSelectWindowDlg, ListsFramesOnlyAndEscapeActivatesNothing) {
     MDB_SELECT_WINDOW_DLG dialog(nullptr, m_area->subWindowList());
     Ui_select const& ui = dialog.get_ui();
-    afcq_expect_picture(dialog, "mdb_select_window_dlg", {ui.listView, ui.ok, ui.cancel}, AFCQ_TEST_PICTURE_DIR);
+    mdb_expect_as_seen(dialog, "mdb_select_window_dlg", QSize(), {ui.listView, ui.ok, ui.cancel}, {ui.listView});
     QStringList rows;
     for (int i = 0; i < dialog.get_model()->rowCount(); ++i) rows << dialog.get_model()->item(i)->text();
     EXPECT_EQ(rows, (QStringList{"top.qpf", "a.v", "b.v"}));

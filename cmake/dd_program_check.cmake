@@ -1,6 +1,7 @@
-# Runs design_db_tool once and checks its exit code and output.
-#   cmake -DPROGRAM=<path> -DARGS=<a;b;c> -DEXPECT_EXIT=<n> -DEXPECT_REGEX=<regex>
-#         [-DREJECT_REGEX=<regex>] [-DWORK_DIR=<dir>] -P katm_run_check.cmake
+# Runs a program once and checks its exit code and output (standard output
+# and standard error together):
+#   cmake -DPROGRAM=<path> -DARGS=<a|b|c> -DEXPECT_EXIT=<n> -DEXPECT_REGEX=<regex>
+#         [-DREJECT_REGEX=<regex>] [-DWORK_DIR=<dir>] -P dd_program_check.cmake
 # The words of ARGS are separated by "|" (so that a word may hold ";").
 string(REPLACE "|" ";" words "${ARGS}")
 if(NOT WORK_DIR)

@@ -1,0 +1,232 @@
+# A user's mistakes in one interpreter: commands of the delay-calculation
+# tool given before the commands they need, wrong arguments and side files
+# that cannot be read each fail their dcalc_tool call (catch sees TCL_ERROR
+# with the reason and what it names), and the same interpreter then runs the
+# README's worked timing flow to its end and prints the README's arcs.
+#   tclsh8.6 dcalc_tool_order_tclsh.tcl <build dir> <data dir>
+# It loads the packages itself: by `package require` where the interpreter
+# has them (a program's script mode), else from the build folder. The run
+# works in a temporary folder of its own.
+
+if {[llength $argv] != 2} {
+    puts stderr "usage: tclsh8.6 dcalc_tool_order_tclsh.tcl <build dir> <data dir>"
+    exit 1
+}
+lassign [lmap a $argv {file normalize $a}] build data
+set here [file dirname [file normalize [info script]]]
+set readme [file join $here .. .. .. README.md]
+set lib [file join $here dcalc_tool_two_cell.lib]
+set verilog [file join $here dcalc_tool_two_cell.v]
+set spef [file join $here dcalc_tool_two_cell.spef]
+
+if {[info commands dcalc_tool] eq "" && [catch {package require ::velmora::dcalc}]} {
+    if {[catch {
+        load [file join $build platform tcl libplatform_tcl.so] Atcl
+        load [file join $build ddb dcalc libdelay_calc.so] Dcalc
+    } message]} {
+        puts stderr "FAILED: load: $message"
+        exit 1
+    }
+}
+
+set failures 0
+set passed 0
+set dir [exec mktemp -d /tmp/dcalc_tool_order_XXXXXX]
+cd $dir
+file mkdir ddb ddb_debug
+set env(DD_DDB_DATA_DIR) [file join $dir ddb]
+set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
+
+proc failed {what text} {
+    puts stderr "FAILED: $what: $text"
+    incr ::failures
+}
+proc write {name text} {
+    set f [open $name w]
+    puts -nonewline $f $text
+    close $f
+    return [file join $::dir $name]
+}
+
+# Fresh objects for a row: a manager and a netlist builder with the two-cell
+# fixture's settings, up to the step `upto` (none, settings, lib, verilog).
+proc builder {{upto settings}} {
+    set ::m [dcalc_tool -create_timing_manager Jadeon]
+    set ::b [dcalc_tool $::m-create_netlist_builder two two_common top]
+    if {$upto eq "none"} { return }
+    dcalc_tool $::b-set_top_module top
+    dcalc_tool $::b-set_operating_condition tt
+    if {$upto eq "settings"} { return }
+    dcalc_tool $::b-read_lib $::lib
+    if {$upto eq "lib"} { return }
+    dcalc_tool $::b-read_verilog $::verilog
+}
+
+# The two-cell model built, installed and mapped to a corner by manager $m
+# (once: later rows get the same manager).
+proc installed {} {
+    if {[info exists ::building_manager]} {
+        set ::m $::building_manager
+        return
+    }
+    builder verilog
+    set ::building_manager $::m
+    dcalc_tool $::b-read_parasitics $::spef
+    dcalc_tool $::b-link_design top
+    dcalc_tool $::m-install_model two
+    write corners.txt "SYN_J300 C6 1000MV 85 top default A two\n"
+    dcalc_tool $::m-create_timing_db
+    dcalc_tool -create_corner corners.txt
+    dcalc_tool $::m-install_timing_db
+}
+
+file mkdir folder
+set folder [file join $dir folder]
+set no_library [write no_library.lib "cell (C) { pin (A) { direction : input ; } }\n"]
+set no_direction [write no_direction.lib "library (L) { cell (C) { pin (A) { } } }\n"]
+set no_bus_type [write no_bus_type.lib \
+    "library (L) { cell (C) { bus (D) { bus_type : nope ; direction : input ; pin (\"D\[0\]\") { } } } }\n"]
+set derate_word [write derate_word.tcl \
+    "set_timing_derate -aocvm_guardband -data 1.05 -cell_delay \[ get_cells inv \] -early\n"]
+set derate_cut [write derate_cut.tcl "set_timing_derate -aocvm_guardband"]
+set traits [write traits.txt "allow_missing_liberty_pins\nbogus_trait\n"]
+set logical [write logical.txt "a,b\n"]
+
+# Rows: what, the objects to start from (a script), the call that must fail,
+# the pattern of its error, and the texts the error must name.
+set rows {
+    {"read_verilog before set_top_module" {builder none; dcalc_tool -read_lib $lib}
+     {dcalc_tool -read_verilog $verilog}
+     "*top module name needs to be provided*" {set_top_module}}
+    {"read_verilog without files" {builder lib} {dcalc_tool $b-read_verilog}
+     "*verilog file name needs to be provided*" {}}
+    {"read_lib after read_verilog" {builder verilog} {dcalc_tool $b-read_lib $lib}
+     "*Liberty files must be loaded before verilog*" {read_lib read_verilog}}
+    {"a second read_verilog" {builder verilog} {dcalc_tool $b-read_verilog $verilog}
+     "*read_verilog has read this builder's netlist already*" {}}
+    {"link_design before set_operating_condition" {builder none; dcalc_tool -set_top_module top}
+     {dcalc_tool -link_design top} "*!m_op_cond.empty()*" {set_operating_condition}}
+    {"link_design before any read" {builder settings} {dcalc_tool $b-link_design top}
+     "*module 'top' does not exist*" {read_verilog}}
+    {"link_design of a module the design lacks" {builder verilog} {dcalc_tool $b-link_design nope}
+     "*module 'nope' does not exist*" {}}
+    {"a second link_design" {builder verilog; dcalc_tool $b-link_design top} {dcalc_tool $b-link_design top}
+     "*link_design has built this builder's model already*" {create_netlist_builder}}
+    {"dump_dot_file before link_design" {builder verilog} {dcalc_tool $b-dump_dot_file top.dot}
+     "*dump_dot_file needs a built model*" {link_design}}
+    {"a library without a library name" {builder settings; dcalc_tool $b-read_lib $no_library}
+     {dcalc_tool $b-read_verilog $verilog} "*library name does not exist*" {}}
+    {"a pin without direction" {builder settings; dcalc_tool $b-read_lib $no_direction}
+     {dcalc_tool $b-read_verilog $verilog} "*direction specifier is missing in the pin A in the cell C*" {}}
+    {"a bus of an unknown bus type" {builder settings; dcalc_tool $b-read_lib $no_bus_type}
+     {dcalc_tool $b-read_verilog $verilog}
+     "*couldn't find a bus_type of nope in library L*" {{Pin D[0] in bus D in cell C}}}
+    {"a missing Liberty file" {builder settings} {dcalc_tool $b-read_lib nope.lib}
+     "*Cannot read nope.lib at line 0: can't open file: nope.lib*returned NULL*" {}}
+    {"a missing SPEF file" {builder verilog} {dcalc_tool $b-read_parasitics nope.spef}
+     "*Cannot read nope.spef at line 0:*returned NULL*" {}}
+    {"a missing derate report" {builder settings} {dcalc_tool $b-load_derate_report nope.tcl}
+     "*Derate report file nope.tcl cannot be found or read properly*" {}}
+    {"a derate report folder" {builder settings} {dcalc_tool $b-load_derate_report $folder}
+     "*Cannot read $folder at line 0:*directory*" {}}
+    {"a derate report's wrong word" {builder settings} {dcalc_tool $b-load_derate_report $derate_word}
+     "*Cannot read $derate_word at line 1: tmp == \"-late\"*" {}}
+    {"a cut derate report" {builder settings} {dcalc_tool $b-load_derate_report $derate_cut}
+     "*Cannot read $derate_cut at line 1: *" {}}
+    {"an unknown trait" {builder settings} {dcalc_tool $b-add_bcm_traits $traits}
+     "*Cannot read $traits at line 2: Unrecognized trait bogus_trait*" {}}
+    {"a logical-ports line of two names" {builder settings} {dcalc_tool $b-load_logical_ports $logical}
+     "*Cannot read $logical at line 1: s.size() == 1*" {}}
+    {"a spef hierarchy line of one part" {builder settings} {dcalc_tool $b-load_spef_hierarchy top}
+     "*line_parts.size() >= 3*" {top}}
+    {"save_timing_db before a timing database" {builder none} {dcalc_tool $m-save_timing_db tdb.ddb}
+     "*No Timing Databse Loaded*" {create_timing_db}}
+    {"a missing model archive" {builder none} {dcalc_tool $m-load_model nope}
+     "*nope.ddb*returned NULL*" {}}
+    {"load_corner in the manager that built the model" {installed}
+     {dcalc_tool $m-load_corner SYN_J300 C6 1000MV 85 A}
+     "*ddb_jadeon_two_model at line 0: model two is already loaded in this manager*" {create_timing_manager}}
+    {"link_design over a loaded common model without its libraries"
+     {installed; set m3 [dcalc_tool -create_timing_manager Jadeon];
+      set b3 [dcalc_tool $m3-create_netlist_builder two2 two_common top UNKNOWN load_common_model];
+      dcalc_tool $b3-set_operating_condition tt}
+     {dcalc_tool $b3-link_design top} "*Multicorner check failed - module * missing in corner*" {read_lib}}
+    {"an edge query of an unknown block"
+     {installed; set m2 [dcalc_tool -create_timing_manager Jadeon];
+      dcalc_tool $m2-load_corner SYN_J300 C6 1000MV 85 A; set n [dcalc_tool $m2-create_netlist top]}
+     {dcalc_tool $n-get_edge_unateness nope a b c} "*Block nope was not found*" {}}
+}
+# Every side file given as a folder fails its command naming it.
+foreach command {add_observable_ports add_bcm_traits load_logical_ports load_check_waiver_file
+                 load_decoupling_factor_file load_spef_droplist} {
+    lappend rows [list "$command of a folder" {builder settings} "dcalc_tool \$b-$command \$folder" \
+                      "*Cannot read $folder at line 0:*directory*" {}]
+}
+
+foreach row $rows {
+    lassign $row what setup call pattern names
+    # The patterns name the row's files by their variables.
+    set pattern [uplevel #0 [list subst $pattern]]
+    if {[catch {uplevel #0 $setup} message]} {
+        failed "$what: setting up" $message
+        continue
+    }
+    set code [catch {uplevel #0 $call} message]
+    set ok [expr {$code == 1 && [string match $pattern $message]}]
+    foreach name $names {
+        if {[string first $name $message] < 0} { set ok 0 }
+    }
+    if {!$ok} {
+        failed $what "code $code: {$message}, expected {$pattern} naming {$names}"
+    } else {
+        incr passed
+    }
+    # The interpreter answers the next call.
+    if {[catch {dcalc_tool -type} type]} { failed "$what: the next call" $type }
+}
+
+# The README's worked timing flow, as it stands there, in this interpreter:
+# its own folder, the packages already loaded, what it puts collected.
+proc readme_block {text name} {
+    set begin "<!-- $name: begin -->"
+    set end "<!-- $name: end -->"
+    set first [string first $begin $text]
+    set last [string first $end $text]
+    if {$first < 0 || $last < $first} { error "README.md holds no \"$name\" block" }
+    set lines [split [string trim [string range $text [expr {$first + [string length $begin]}] \
+                                       [expr {$last - 1}]] \n] \n]
+    return [lrange $lines 1 end-1]
+}
+proc run_readme_flow {} {
+    set f [open $::readme]
+    set text [read $f]
+    close $f
+    set example [lsearch -all -inline -not -regexp [readme_block $text "dcalc example"] {^load }]
+    set expected [join [readme_block $text "dcalc example output"] \n]
+    file mkdir [file join $::dir readme]
+    cd [file join $::dir readme]
+    set ::printed ""
+    rename ::puts ::order_test_puts
+    proc ::puts {args} {
+        if {[llength $args] == 1} { append ::printed [lindex $args 0] \n; return }
+        ::order_test_puts {*}$args
+    }
+    set ::argv [list $::build $::data]
+    set code [catch {uplevel #0 [join $example \n]} message]
+    rename ::puts {}
+    rename ::order_test_puts ::puts
+    if {$code != 0} { error "the README flow: $message" }
+    if {[string first $expected $::printed] < 0} {
+        error "the README flow printed {$::printed}, expected {$expected}"
+    }
+}
+if {[catch run_readme_flow message]} {
+    failed "README flow" $message
+} else {
+    incr passed
+}
+
+cd /
+file delete -force $dir
+puts "dcalc_tool order and side files: $passed passed, $failures failed"
+if {$failures != 0} { exit 1 }
