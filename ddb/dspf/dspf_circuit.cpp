@@ -669,6 +669,12 @@ namespace {
 // One registration of a mapped database. A writer (under s_slot_writers)
 // makes the sequence odd, changes the fields and makes it even again; a
 // reader takes the fields only between two equal even sequence values.
+// The order comes from the atomics themselves, not from fences: each field
+// is stored with release, so a reader that sees a new field value also sees
+// the odd sequence stored before it, and each field is loaded with acquire,
+// so the second sequence load cannot move ahead of the fields. On the
+// machines we build for these are the same plain moves as relaxed accesses,
+// and ThreadSanitizer, which does not model fences, follows them.
 struct MAPPING_SLOT {
     std::atomic<std::uint32_t> m_sequence{0};
     std::atomic<std::uintptr_t> m_begin{0};
@@ -686,10 +692,9 @@ std::mutex s_slot_writers;
 void write_slot(MAPPING_SLOT& slot, std::uintptr_t begin, std::uintptr_t end, DSPF_MAPPED_TEMPLATES const* t) {
     std::uint32_t const sequence = slot.m_sequence.load(std::memory_order_relaxed);
     slot.m_sequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    slot.m_begin.store(begin, std::memory_order_relaxed);
-    slot.m_end.store(end, std::memory_order_relaxed);
-    slot.m_templates.store(t, std::memory_order_relaxed);
+    slot.m_begin.store(begin, std::memory_order_release);
+    slot.m_end.store(end, std::memory_order_release);
+    slot.m_templates.store(t, std::memory_order_release);
     slot.m_sequence.store(sequence + 2, std::memory_order_release);
 }
 
@@ -732,10 +737,9 @@ DSPF_MAPPED_TEMPLATES const* DSPF_MAPPED_TEMPLATES::find_mapping(void const* at)
         DSPF_MAPPED_TEMPLATES const* templates = nullptr;
         for (;;) {
             std::uint32_t const before = slot.m_sequence.load(std::memory_order_acquire);
-            begin = slot.m_begin.load(std::memory_order_relaxed);
-            end = slot.m_end.load(std::memory_order_relaxed);
-            templates = slot.m_templates.load(std::memory_order_relaxed);
-            std::atomic_thread_fence(std::memory_order_acquire);
+            begin = slot.m_begin.load(std::memory_order_acquire);
+            end = slot.m_end.load(std::memory_order_acquire);
+            templates = slot.m_templates.load(std::memory_order_acquire);
             if ((before & 1u) == 0 && slot.m_sequence.load(std::memory_order_relaxed) == before) break;
         }
         if (templates != nullptr && begin <= address && address < end) return templates;

@@ -436,13 +436,15 @@ std::shared_ptr<const FDI_TIMING_MODEL> FDI_TIMING_MODEL::get_timing_model(
     if (l_allow_async_loading && !async)
         wait_for_timing_model_async_loads(device, timing_model_type, operating_conditions, ddb_load_only);
     THR_LOCK lock(l_mutex);
-    static const bool s_ddb_load_only_allowed =
-        cfg_is_on("fdi_ddb_load_only_allowed", true) && is_delay_estimator_enabled();
+    // The setting is read once; whether the current device has the delay
+    // estimator is asked at each call, as the current device may change.
+    static const bool s_ddb_load_only_setting = cfg_is_on("fdi_ddb_load_only_allowed", true);
+    const bool ddb_load_only_allowed = s_ddb_load_only_setting && is_delay_estimator_enabled();
     static const bool s_always_unload = cfg_is_on("fdi_always_unload_when_no_active_consumers", true);
     static const bool s_auto_persist = cfg_is_on("fdi_auto_persist_slow_default_corner", true);
     const LOADER_DEBUG& dbg = loader_debug();
-    const bool load_only = ddb_load_only && s_ddb_load_only_allowed;
-    if (ddb_load_only && !s_ddb_load_only_allowed && dbg.on)
+    const bool load_only = ddb_load_only && ddb_load_only_allowed;
+    if (ddb_load_only && !ddb_load_only_allowed && dbg.on)
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "Consumer requested ddb_load_only but ignoring because fdi_ddb_load_only_allowed is not "
                         "permitted (by ini or lack of RDE support");
@@ -510,11 +512,11 @@ void FDI_TIMING_MODEL::fdi_allow_timing_model_unload(DEV_DEVICE_ENUM device, dat
                                                      bool keep_default_corner) {
     std::shared_ptr<const FDI_TIMING_MODEL> dropped;  // released after l_mutex
     THR_LOCK lock(l_mutex);
-    static const bool s_ddb_load_only_allowed =
-        cfg_is_on("fdi_ddb_load_only_allowed", true) && is_delay_estimator_enabled();
+    static const bool s_ddb_load_only_setting = cfg_is_on("fdi_ddb_load_only_allowed", true);
+    const bool ddb_load_only_allowed = s_ddb_load_only_setting && is_delay_estimator_enabled();
     static const bool s_debug = cfg_is_on("fdi_get_timing_model_unloader_debug", false);
     static const bool s_unload_always = cfg_is_on("fdi_allow_timing_model_unload_always", false);
-    const bool load_only = ddb_load_only && s_ddb_load_only_allowed;
+    const bool load_only = ddb_load_only && ddb_load_only_allowed;
     if (s_debug) {
         msg_vdebug_impl(MSG_D_LEVEL_2,
                         "FDI_TIMING_MODEL::fdi_allow_timing_model_unload called for %s DAT_TIMING_MODEL:%d %s (%s)",

@@ -90,13 +90,18 @@ TEST_F(CdbAtomVerification, AdoptingAppendsTheOthersRecords) {
                                    "m_in_verification_mode && other_netlist->in_verification_mode()");
     other.initialize_verification_info();
 
-    mine.record_register_merge(1, 2);
-    mine.record_register_merge(1, 2);  // kept twice
-    mine.record_stuck_at_register(3, "0");
-    other.record_register_merge(5, 6);
-    other.record_register_inversion(7);
-    other.record_stuck_at_register(8, "1");
-    other.record_register_duplication(9, 10);
+    // Name ids are process-wide and other tests leave names behind (in the
+    // global namespace): the records use ids far above any name made, so
+    // the dump shows them as ids whatever ran before.
+    const auto id = [](unsigned k) { return 0x7FFFFF00u + k; };
+    const auto text = [&](unsigned k) { return "ID " + std::to_string(id(k)); };
+    mine.record_register_merge(id(1), id(2));
+    mine.record_register_merge(id(1), id(2));  // kept twice
+    mine.record_stuck_at_register(id(3), "0");
+    other.record_register_merge(id(5), id(6));
+    other.record_register_inversion(id(7));
+    other.record_stuck_at_register(id(8), "1");
+    other.record_register_duplication(id(9), id(10));
     mine.adopt_verification_info(&other);
 
     const std::vector<std::string> lines = dump(mine);
@@ -105,22 +110,22 @@ TEST_F(CdbAtomVerification, AdoptingAppendsTheOthersRecords) {
         s_sep,
         "   Inverted registers (1)",
         s_sep,
-        "   Inverted ID 7",
+        "   Inverted " + text(7),
         s_sep,
         "   Stuck-at registers (2)",
         s_sep,
-        "   Register ID 3 stuck-at 0",
-        "   Register ID 8 stuck-at 1",
+        "   Register " + text(3) + " stuck-at 0",
+        "   Register " + text(8) + " stuck-at 1",
         s_sep,
         "   Merged registers (3)",
         s_sep,
-        "   Merged ID 1 with survivor ID 2",
-        "   Merged ID 1 with survivor ID 2",
-        "   Merged ID 5 with survivor ID 6",
+        "   Merged " + text(1) + " with survivor " + text(2),
+        "   Merged " + text(1) + " with survivor " + text(2),
+        "   Merged " + text(5) + " with survivor " + text(6),
         s_sep,
         "   Duplicated registers (1)",
         s_sep,
-        "   Duplicated ID 9 into ID 10",
+        "   Duplicated " + text(9) + " into " + text(10),
         s_sep};
     EXPECT_EQ(lines, expected);
     // The other netlist keeps its records: header, four sections of three

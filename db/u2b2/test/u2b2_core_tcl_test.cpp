@@ -172,12 +172,15 @@ TEST_F(U2b2CoreTcl, CommandsThatNeedTheInstanceFailWithoutItAndTouchNothing) {
         {"u2b2_disable_module -name IO_P2C", "Call u2b2_initialize first."},
         {"u2b2_run_prototype", "Load netlists first"},
     };
+    // The list of loaded modules is the process's: an earlier test's
+    // u2b2_initialize leaves its list behind. Failing commands leave it as it was.
+    std::vector<KSYM_SCOPED_SYMBOL<BCM_NAMESPACE>> const modules_before = u2b2_list_modules();
     for (CASE const& c : cases) {
         TCL_RESULT const r = eval(c.script);
         EXPECT_EQ(r.code, TCL_ERROR) << c.script;
         EXPECT_EQ(r.text, c.text) << c.script;
     }
-    EXPECT_TRUE(u2b2_list_modules().empty());
+    EXPECT_EQ(u2b2_list_modules(), modules_before);
     EXPECT_TRUE(U2B2_DIRECTOR::get_runs().empty());
     EXPECT_EQ(u2b2_get_cdb_write_count(), 0);
 }

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -66,24 +68,42 @@ const char* const k_small_map = R"({"bcm_name": "Pad_Block", "atom_type": "io_ob
 
 }  // namespace
 
+// The archive's hashed tables follow the symbols' ids, and so every name
+// the process interned before: the digests are those of a process that has
+// read nothing else. The maps are stored in a fresh run of the test program
+// (a death test of the re-executing style), whatever ran before in this one.
 TEST(U2b2GenericJsonArchive, StoredArchivesAreThoseOfTheWholeTreeReader) {
-    const FIO_TEMP_DIR dir("u2b2_generic_json_archive_test");
     struct CASE {
         const char* name;
-        std::string json;
+        std::uint32_t generated_bytes;  // 0: the small map
         std::uint64_t expected;
     } const cases[] = {
-        {"small", k_small_map, 18357986566195432919ull},
-        {"generated_64k", u2b2_generic_test_json_map(64u << 10), 272400398633297059ull},
-        {"generated_2m", u2b2_generic_test_json_map(2u << 20), 3372994252826752800ull},
+        {"small", 0, 18357986566195432919ull},
+        {"generated_64k", 64u << 10, 272400398633297059ull},
+        {"generated_2m", 2u << 20, 3372994252826752800ull},
         // The smallest map of the benchmark.
-        {"generated_12m", u2b2_generic_test_json_map(12u << 20), 3011440528436944153ull},
+        {"generated_12m", 12u << 20, 3011440528436944153ull},
     };
-    for (const CASE& c : cases) {
-        const std::string bytes = archive_of(dir, c.name, c.json);
-        ASSERT_FALSE(bytes.empty()) << c.name;
-        EXPECT_EQ(digest(bytes), c.expected) << c.name << " (" << bytes.size() << " bytes)";
-    }
+    const auto store_and_compare = [&] {
+        const FIO_TEMP_DIR dir("u2b2_generic_json_archive_test");
+        bool all_equal = true;
+        for (const CASE& c : cases) {
+            const std::string json =
+                c.generated_bytes == 0 ? std::string(k_small_map) : u2b2_generic_test_json_map(c.generated_bytes);
+            const std::string bytes = archive_of(dir, c.name, json);
+            const std::uint64_t got = digest(bytes);
+            if (got != c.expected) {
+                std::fprintf(stderr, "%s (%zu bytes): digest %llu, expected %llu\n", c.name, bytes.size(),
+                             static_cast<unsigned long long>(got), static_cast<unsigned long long>(c.expected));
+                all_equal = false;
+            }
+        }
+        return all_equal;
+    };
+    const std::string saved_style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(store_and_compare() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, saved_style);
 }
 
 // The members of a map in any order, and with members the reader does not

@@ -80,7 +80,12 @@ using namespace U2B2_GENERIC;
 
 class U2b2GenericUtilsPlaced : public place_db_test::PlaceDbTest {
   protected:
-    void SetUp() override { set_up(DYGR_DIE_PARAMS(), 10); }
+    // Configurations register with the process's manager and leave it
+    // behind (U2B2_CONFIG makes it): these tests start without one.
+    void SetUp() override {
+        U2B2_CFG_DB_MANAGER::destroy_instance();
+        set_up(DYGR_DIE_PARAMS(), 10);
+    }
     void TearDown() override {
         U2B2_CFG_DB_MANAGER::destroy_instance();
         PlaceDbTest::TearDown();
@@ -99,6 +104,7 @@ TEST(U2b2GenericBlcPath, NamesTheContainedBlocksOutermostFirst) {
     ram.m_sub_blocks = 1;  // at z 4
     ram.m_in_tile_block = true;
     params.m_composite_blocks.push_back(ram);
+    U2B2_CFG_DB_MANAGER::destroy_instance();  // one an earlier test's configuration left behind
     MSG_EXPECT_INTERNAL_ERROR_IN(UTILS::get_blc_instance_path(0), "U2B2_GENERIC", "hierarchy_info",
                                  "db/u2b2_generic/u2b2_generic_utils");
     DYGR_SCOPED_DEVICE device(params);

@@ -2,6 +2,7 @@
 // pin pairs and the delay, transition and waveforms of net arcs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -84,7 +85,9 @@ double fixed_point_residual(double ceff, double c1, double c2, double r, double 
 }  // namespace
 
 // ---------------------------------------------------------------- snapshots
-// The snapshot counter is process-wide: this test takes the first numbers.
+// The snapshot counter is process-wide: the eight snapshots take the next
+// eight numbers, from wherever earlier tests of the process left it (a stale
+// file of the same name is overwritten).
 TEST(DcalcEffectiveCapacitance, SnapshotsReplayTheirFloats) {
     FIO_TEMP_WORKING_DIR dir;
     FIO_TEMP_DIR::write_file(dir.path() / "ceff0.json", "stale");
@@ -104,9 +107,19 @@ TEST(DcalcEffectiveCapacitance, SnapshotsReplayTheirFloats) {
     cfg_clear_value("dcalc_ceff_pin_to_dump");
     cfg_refresh_all();
 
+    std::vector<int> numbers;  // of the snapshots written
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("ceff", 0) != 0 || FIO_TEMP_DIR::read_file(entry.path()) == "stale") continue;
+        numbers.push_back(std::atoi(name.c_str() + 4));
+    }
+    std::sort(numbers.begin(), numbers.end());
+    ASSERT_EQ(numbers.size(), 8u);
+    const int first = numbers.front();
+    EXPECT_EQ(numbers.back(), first + 7);
     for (int n = 0; n < 8; ++n) {
         SCOPED_TRACE(n);
-        const std::string text = FIO_TEMP_DIR::read_file(dir.path() / ("ceff" + std::to_string(n) + ".json"));
+        const std::string text = FIO_TEMP_DIR::read_file(dir.path() / ("ceff" + std::to_string(first + n) + ".json"));
         ASSERT_FALSE(text.empty());
         JSON_PARSER parser(text.data(), text.data() + text.size());
         std::string mm;
@@ -151,7 +164,6 @@ TEST(DcalcEffectiveCapacitance, SnapshotsReplayTheirFloats) {
             for (auto& entry : replayed.m_delays) delete entry.second;
         }
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "ceff8.json"));
 }
 
 // ---------------------------------------------------------------- one pi model

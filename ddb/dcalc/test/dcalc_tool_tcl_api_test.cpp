@@ -23,12 +23,14 @@ struct TCL_RESULT {
 };
 
 // The binding is set up once per process, on the first interpreter: every
-// test of this file shares that interpreter, made by the Tcl layer.
+// test of this file shares that interpreter, the Tcl layer's current one
+// (made here when no earlier test of the program made it).
 class DcalcToolTcl : public DCALC_TOOL_DIR_FIXTURE {
   protected:
     static void SetUpTestSuite() {
         if (s_interp != nullptr) return;
-        s_interp = atcl_create_interpreter();
+        s_interp = atcl_get_interpreter();
+        if (s_interp == nullptr) s_interp = atcl_create_interpreter();
         ASSERT_EQ(Tcl_Eval(s_interp, "load {} Dcalc"), TCL_OK) << Tcl_GetStringResult(s_interp);
     }
     void SetUp() override {

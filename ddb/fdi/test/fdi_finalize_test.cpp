@@ -60,7 +60,8 @@ std::unique_ptr<FDI_TIMING_MODEL_BODY> body_of(std::vector<FDI_WIRE_CLASSIFICATI
         wf.base_wcid = static_cast<int>(i);
         fragging.push_back(wf);
     }
-    FDI_DRIVER_TYPE_WRAPPER::set_max_num_drivers(64);
+    // The driver count is the process's and only grows: earlier tests may have raised it past 64.
+    if (FDI_DRIVER_TYPE_WRAPPER::get_num_drivers_ref() < 64) FDI_DRIVER_TYPE_WRAPPER::set_max_num_drivers(64);
     return std::make_unique<FDI_TIMING_MODEL_BODY>(classes, std::vector<int>{}, fragging, std::vector<int>{},
                                                    DAT_SLOW_MODEL);
 }

@@ -107,6 +107,22 @@ TEST(FdiLoader, SameKeySharesOneModelUntilTheLastConsumerLetsGo) {
     EXPECT_TRUE(third->is_ddb_fully_sampled());
 }
 
+// Whether a load-only request has a key of its own follows the current
+// device, also after a device with the delay estimator asked first.
+TEST(FdiLoader, LoadOnlyKeyFollowsTheCurrentDevice) {
+    {
+        FDI_LOADER_SETUP with_estimator(DEV_DEVICE_SYN_B200);
+        FDI_SETTING fake("fdi_fake_model_on_missing_file", "on");
+        ASSERT_NE(with_estimator.get(false, true), nullptr);
+    }
+    FDI_LOADER_SETUP s;  // family 15: no estimator
+    s.write_model();
+    MODEL_PTR first = s.get();
+    ASSERT_NE(first, nullptr);
+    std::filesystem::rename(s.file(), s.file() + ".away");
+    EXPECT_EQ(s.get(false, true), first);
+}
+
 TEST(FdiLoader, PersistentModelsStayUntilUnloaded) {
     FDI_LOADER_SETUP s;
     s.write_model();

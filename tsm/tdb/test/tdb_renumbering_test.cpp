@@ -92,7 +92,7 @@ TEST(TdbMemory, ReportKeepsLinesWithEntriesAndPrintsShares) {
     for (const MSG_DEBUG_LINE& line : msg_debug_capture_lines()) {
         if (line.module_tag == "TDB") lines.push_back(line.text);
     }
-    cfg_set_value("msg_debug_level_TDB", "0");
+    cfg_clear_value("msg_debug_level_TDB");  // a level of 0 left set would silence later tests' debug lines
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Total TDB_NETLIST memory: 400 bytes");
     EXPECT_EQ(lines[1], "Nodes                                  3 entries          300 bytes  75.0%");
