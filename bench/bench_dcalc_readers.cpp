@@ -300,27 +300,42 @@ struct BUILDER {
     std::unique_ptr<DCALC_TIMING_NETLIST_LIB_DB> m_builder;
 };
 
+// Skips a benchmark whose input is absent; true when it can run.
+bool input_present(benchmark::State& state, bool present) {
+    if (!present) state.SkipWithError("input not found (shared data absent?)");
+    return present;
+}
+
+// Starts measuring the peak resident memory of a read: the memory it starts
+// from, with what the heap holds free handed back first.
+double start_peak() {
+    ::malloc_trim(0);
+    const double base = dd_bench_status_mb("VmRSS:");
+    dd_bench_reset_peak();
+    return base;
+}
+
+// The counters of a reader's benchmark: bytes read, the file's size and the
+// first read's peak.
+void set_read_counters(benchmark::State& state, std::size_t bytes, double peak_mb) {
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["file_MB"] = static_cast<double>(bytes) / 1e6;
+    state.counters["peak_MB"] = peak_mb;
+}
+
 // Runs the builder operation of a command (read_lib's load_liberty,
 // read_parasitics' load_spef) on a fresh builder per iteration; making and
 // freeing the builder are not timed (the reference reader keeps what it
 // read). peak_MB as run_reader's, over the command alone.
 template <class COMMAND>
 void run_command(benchmark::State& state, const INPUT& input, COMMAND&& command) {
-    if (input.path.empty()) {
-        state.SkipWithError("input not found (shared data absent?)");
-        return;
-    }
+    if (!input_present(state, !input.path.empty())) return;
     static std::map<std::string, double> s_peaks;
     for (auto _ : state) {
         state.PauseTiming();
         auto builder = std::make_unique<BUILDER>("block");
         const bool first = s_peaks.count(input.path) == 0;
-        double base = 0;
-        if (first) {
-            ::malloc_trim(0);
-            base = dd_bench_status_mb("VmRSS:");
-            dd_bench_reset_peak();
-        }
+        const double base = first ? start_peak() : 0;
         state.ResumeTiming();
         bool read = false;
         {
@@ -336,9 +351,7 @@ void run_command(benchmark::State& state, const INPUT& input, COMMAND&& command)
         builder.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
-    state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
-    state.counters["peak_MB"] = s_peaks[input.path];
+    set_read_counters(state, input.bytes, s_peaks[input.path]);
 }
 
 bool read_lib(DCALC_TIMING_NETLIST_LIB_DB& builder, const char* path) { return builder.load_liberty(path); }
@@ -348,20 +361,12 @@ bool read_parasitics(DCALC_TIMING_NETLIST_LIB_DB& builder, const char* path) { r
 // timed (the reference reader keeps what it read).
 template <class READ>
 void run_reader(benchmark::State& state, const INPUT& input, READ&& read) {
-    if (input.path.empty()) {
-        state.SkipWithError("input not found (shared data absent?)");
-        return;
-    }
+    if (!input_present(state, !input.path.empty())) return;
     // The peak of the first read of this input in the process: later runs
     // of the benchmark reuse the heap the first one left behind.
     static std::map<std::string, double> s_peaks;
     const bool first = s_peaks.count(input.path) == 0;
-    double base = 0;
-    if (first) {
-        ::malloc_trim(0);
-        base = dd_bench_status_mb("VmRSS:");
-        dd_bench_reset_peak();
-    }
+    const double base = first ? start_peak() : 0;
     for (auto _ : state) {
         auto mgr = std::make_unique<DCALC_LIBERTY_DB_MGR>();
         if (!read(*mgr, input.path)) {
@@ -374,17 +379,11 @@ void run_reader(benchmark::State& state, const INPUT& input, READ&& read) {
         mgr.reset();
         state.ResumeTiming();
     }
-    const double peak = s_peaks[input.path];
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
-    state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
-    state.counters["peak_MB"] = peak;
+    set_read_counters(state, input.bytes, s_peaks[input.path]);
 }
 
 void run_lower_bound(benchmark::State& state, const INPUT& input, const SEPARATORS& separators) {
-    if (input.path.empty()) {
-        state.SkipWithError("input not found (shared data absent?)");
-        return;
-    }
+    if (!input_present(state, !input.path.empty())) return;
     for (auto _ : state) benchmark::DoNotOptimize(lower_bound(input.path, separators));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * input.bytes));
     state.counters["file_MB"] = static_cast<double>(input.bytes) / 1e6;
@@ -513,10 +512,7 @@ const VERILOG& generated_verilog() {
 // modules, the waiver file. peak_MB is the rise of the peak resident memory
 // over the first read_verilog alone.
 void run_verilog(benchmark::State& state, const VERILOG& v) {
-    if (v.input.path.empty() || v.liberty.empty() || !fs::exists(v.liberty)) {
-        state.SkipWithError("input not found (shared data absent?)");
-        return;
-    }
+    if (!input_present(state, !v.input.path.empty() && !v.liberty.empty() && fs::exists(v.liberty))) return;
     std::string waivers;
     if (!v.waived.empty()) {
         waivers = (scratch() / (v.top + "_waivers.txt")).string();
@@ -540,12 +536,7 @@ void run_verilog(benchmark::State& state, const VERILOG& v) {
             return;
         }
         const bool first = s_peaks.count(v.input.path) == 0;
-        double base = 0;
-        if (first) {
-            ::malloc_trim(0);
-            base = dd_bench_status_mb("VmRSS:");
-            dd_bench_reset_peak();
-        }
+        const double base = first ? start_peak() : 0;
         state.ResumeTiming();
         try {
             BENCH_QUIET_STDOUT quiet;
@@ -560,9 +551,7 @@ void run_verilog(benchmark::State& state, const VERILOG& v) {
         made.reset();
         state.ResumeTiming();
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * v.input.bytes));
-    state.counters["file_MB"] = static_cast<double>(v.input.bytes) / 1e6;
-    state.counters["peak_MB"] = s_peaks[v.input.path];
+    set_read_counters(state, v.input.bytes, s_peaks[v.input.path]);
 }
 
 void BM_liberty_sky130(benchmark::State& s) { run_command(s, sky130_lib(), read_lib); }
