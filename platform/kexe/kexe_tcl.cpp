@@ -1,10 +1,10 @@
 // The framework's Tcl script runner: option handlers' scripts and Tcl mode.
 #include "platform/kexe/kexe.h"
 
+#include "platform/fio/fio_open.h"
 #include "platform/msg/msg.h"
 #include "platform/tcl/atcl.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -140,9 +140,12 @@ bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* scrip
         return false;
     }
     // Only a regular file is read: opening a FIFO or a device would wait for
-    // a writer that may never come. A folder gets Tcl's own reason.
-    struct stat status {};
-    if (::stat(script.c_str(), &status) != 0 || (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
+    // a writer that may never come (the file layer's open refuses them
+    // without waiting). A folder gets Tcl's own reason.
+    FIO_OPEN_STATUS opened = FIO_OPEN_STATUS::OPENED;
+    if (const int fd = fio_open_regular(script.c_str(), nullptr, &opened); fd >= 0) ::close(fd);
+    std::error_code is_folder_error;
+    if (opened != FIO_OPEN_STATUS::OPENED && !std::filesystem::is_directory(script, is_folder_error)) {
         kexe_post_script_failure(script, "the file cannot be read: it is not a regular file");
         return false;
     }
