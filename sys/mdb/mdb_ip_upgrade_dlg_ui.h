@@ -211,7 +211,10 @@ class Ui_mdb_ip_upgrade_dlg {
         m_ip_file_info_label->setTextInteractionFlags(selectable);
         horizontalLayout->addWidget(m_ip_file_info_label);
         verticalLayout_2->addLayout(horizontalLayout);
-        verticalSpacer = new QSpacerItem(17, 332, QSizePolicy::Minimum, QSizePolicy::Expanding);
+        // The spacer only keeps the details at the top and asks for no
+        // height: the panel's height for its width adds up what its items
+        // ask for, so a taller spacer made the panel scroll over nothing.
+        verticalSpacer = new QSpacerItem(17, 0, QSizePolicy::Minimum, QSizePolicy::Expanding);
         verticalLayout_2->addItem(verticalSpacer);
         m_more_info_scroll_area->setWidget(scrollAreaWidgetContents);
         m_ip_description_vlayout->addWidget(m_more_info_scroll_area);
