@@ -317,6 +317,9 @@ void MDB_IP_REGEN_DLG::setup_tree_view() {
     m_tree_view->setSortingEnabled(true);
     m_tree_view->setExpandsOnDoubleClick(false);
     m_tree_view->setUniformRowHeights(false);
+    // The focus is framed around the current row: a cell framed on its own
+    // is an empty box where it shows only an icon (the stage column, first).
+    m_tree_view->setAllColumnsShowFocus(true);
     // Columns are fitted to the rows on screen, so that a fill's column
     // fitting does not grow with the list.
     m_tree_view->header()->setResizeContentsPrecision(0);
