@@ -374,6 +374,9 @@ void MDB_REVISIONS_DLG::load_revision_list(std::string current) {
         }
     }
     if (marked >= 0) m_view->setCurrentIndex(m_model->index(marked, REVISION_NAME_COL));
+    // The names are fitted once every row is in, the marker's icon and
+    // "<<new revision>>" among them, so that each is shown whole.
+    m_view->resizeColumnToContents(REVISION_NAME_COL);
     m_loaded_revision = active;
     m_view->setColumnHidden(MEET_TIMING_COL, true);
 }
