@@ -13,6 +13,7 @@
 #include "sys/mdb/mdb_guard.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLocale>
 #include <QPushButton>
@@ -373,6 +374,27 @@ int MDB_DA_DRC_MULTIPLE_FILTERS::plain_match(QString const& text) const {
     return 1;
 }
 
+namespace {
+
+// Fits the view's columns again each time it is shown: a fit measures the
+// rows on screen, and before the view is shown its viewport holds a row or
+// two, so that the rows filled in before the dialog opens would be cut.
+class MDB_DA_DRC_FIT_ON_SHOW : public QObject {
+  public:
+    explicit MDB_DA_DRC_FIT_ON_SHOW(MDB_DA_DRC_RULES_TREEVIEW* view) : QObject(view), m_view(view) {
+        view->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_view && event->type() == QEvent::Show) m_view->resize_all_columns_to_content();
+        return false;
+    }
+
+  private:
+    MDB_DA_DRC_RULES_TREEVIEW* m_view;
+};
+
+}  // namespace
+
 MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent)
     : AFCQ_TREE_VIEW(parent, 0), m_commands(std::make_unique<ROW_COMMANDS>()) {
     // A changed cell makes its row's command again; any other change of the
@@ -402,6 +424,7 @@ MDB_DA_DRC_RULES_TREEVIEW::MDB_DA_DRC_RULES_TREEVIEW(QWidget* parent)
     // A column fits the rows on screen: measuring the texts of a thousand
     // rows per column (the default) made the fit most of a fill's time.
     header()->setResizeContentsPrecision(0);
+    new MDB_DA_DRC_FIT_ON_SHOW(this);
 
     Tcl_Interp* const tcl_interp = atcl_get_interpreter();
     MDB_CHECK(tcl_interp != nullptr, "tcl_interp != 0");
