@@ -3,10 +3,11 @@
 // high as its height for its width, inside the dialog), every list at
 // least five rows high, no two shown sibling widgets over each other and
 // no shown widget cut by its parent (what a scroll area holds may be
-// scrolled to); every list it shows holds rows, and every column it shows
-// has something in some row; then its picture (afcq_expect_picture) at the
-// specified size; and no Qt warning printed since the test started (its
-// construction included).
+// scrolled to), no scroll bar over what fits without it, no list marking a
+// cell that shows nothing and every text in a list whole; every list it
+// shows holds rows, and every column it shows has something in some row;
+// then its picture (afcq_expect_picture) at the specified size; and no Qt
+// warning printed since the test started (its construction included).
 //
 //     MDB_EXPORT_DB_DLG dialog("/e/top.kdb", nullptr);
 //     mdb_expect_as_seen(dialog, "mdb_export_db_dlg", QSize(638, 158), {ui.buttonBox}, {});
@@ -27,7 +28,9 @@
 #include <QLayout>
 #include <QListView>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSizeGrip>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
@@ -123,22 +126,46 @@ inline bool mdb_cell_is_filled(QAbstractItemView const* view, QModelIndex const&
     return false;
 }
 
-// Whether some row `view` shows (a tree's rows under expanded rows
-// included) has something in `column`.
-inline bool mdb_column_is_filled(QAbstractItemView const* view, int column) {
+// The first cells of the rows `view` shows: a tree's rows under expanded
+// rows included.
+inline std::vector<QModelIndex> mdb_shown_rows(QAbstractItemView const* view) {
+    std::vector<QModelIndex> rows;
     QAbstractItemModel const* const model = view->model();
+    if (model == nullptr) return rows;
     auto const* const tree = qobject_cast<QTreeView const*>(view);
     std::vector<QModelIndex> parents{view->rootIndex()};
     while (!parents.empty()) {
         QModelIndex const parent = parents.back();
         parents.pop_back();
         for (int row = 0; row < model->rowCount(parent); ++row) {
-            if (mdb_cell_is_filled(view, model->index(row, column, parent))) return true;
             QModelIndex const first = model->index(row, 0, parent);
+            rows.push_back(first);
             if (tree != nullptr && tree->isExpanded(first)) parents.push_back(first);
         }
     }
-    return false;
+    return rows;
+}
+
+// The columns `view` shows.
+inline std::vector<int> mdb_shown_columns(QAbstractItemView const* view) {
+    std::vector<int> columns;
+    QAbstractItemModel const* const model = view->model();
+    if (model == nullptr) return columns;
+    auto const* const tree = qobject_cast<QTreeView const*>(view);
+    auto const* const table = qobject_cast<QTableView const*>(view);
+    auto const* const list = qobject_cast<QListView const*>(view);
+    for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
+        if (!(tree != nullptr && tree->isColumnHidden(column)) && !(table != nullptr && table->isColumnHidden(column)) &&
+            !(list != nullptr && list->modelColumn() != column))
+            columns.push_back(column);
+    return columns;
+}
+
+// Whether some row `view` shows has something in `column`.
+inline bool mdb_column_is_filled(QAbstractItemView const* view, int column) {
+    std::vector<QModelIndex> const rows = mdb_shown_rows(view);
+    return std::any_of(rows.begin(), rows.end(),
+                       [&](QModelIndex const& first) { return mdb_cell_is_filled(view, first.siblingAtColumn(column)); });
 }
 
 // Every list on the dialog's face holds rows, and each of its shown
@@ -152,17 +179,123 @@ inline void mdb_expect_lists_filled(QWidget& dialog, std::string const& where) {
         int const rows = model != nullptr ? model->rowCount(view->rootIndex()) : 0;
         EXPECT_GT(rows, 0) << which << " is empty";
         if (rows == 0) continue;
-        auto const* const tree = qobject_cast<QTreeView const*>(view);
-        auto const* const table = qobject_cast<QTableView const*>(view);
-        auto const* const list = qobject_cast<QListView const*>(view);
-        for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
-            if ((tree != nullptr && tree->isColumnHidden(column)) ||
-                (table != nullptr && table->isColumnHidden(column)) ||
-                (list != nullptr && list->modelColumn() != column))
-                continue;
+        for (int const column : mdb_shown_columns(view))
             EXPECT_TRUE(mdb_column_is_filled(view, column))
                 << which << ": column " << column << " \""
                 << model->headerData(column, Qt::Horizontal).toString().toStdString() << "\" is empty in every row";
+    }
+}
+
+// How far what `area` holds reaches, from its top left corner unscrolled:
+// a panel's shown widgets with its layout's margins after them, a list's
+// shown rows down and its columns across; an invalid size for what is
+// neither (a text editor's pages).
+inline QSize mdb_scrolled_extent(QAbstractScrollArea const* area) {
+    if (auto const* const panel = qobject_cast<QScrollArea const*>(area)) {
+        QWidget const* const held = panel->widget();
+        if (held == nullptr) return {};
+        QRect const shown = held->childrenRect();
+        QMargins const margins = held->layout() != nullptr ? held->layout()->contentsMargins() : QMargins();
+        return {shown.right() + 1 + margins.right(), shown.bottom() + 1 + margins.bottom()};
+    }
+    auto const* const view = qobject_cast<QAbstractItemView const*>(area);
+    if (view == nullptr) return {};
+    QRect rows;
+    std::vector<int> const columns = mdb_shown_columns(view);
+    for (QModelIndex const& first : mdb_shown_rows(view))
+        for (int const column : columns) rows |= view->visualRect(first.siblingAtColumn(column));
+    int across = rows.width();
+    if (auto const* const tree = qobject_cast<QTreeView const*>(view)) across = tree->header()->length();
+    if (auto const* const table = qobject_cast<QTableView const*>(view)) across = table->horizontalHeader()->length();
+    return {across, rows.height()};
+}
+
+// No scroll area on the dialog's face shows a scroll bar along an axis
+// where what it holds fits in its viewport.
+inline void mdb_expect_scroll_bars_needed(QWidget& dialog, std::string const& where) {
+    for (QAbstractScrollArea const* area : dialog.findChildren<QAbstractScrollArea*>()) {
+        if (qobject_cast<QHeaderView const*>(area) != nullptr || !mdb_is_on_face(area, &dialog)) continue;
+        QSize const extent = mdb_scrolled_extent(area);
+        if (!extent.isValid()) continue;
+        std::string const which =
+            where + ": " + area->objectName().toStdString() + " (" + area->metaObject()->className() + ")";
+        QSize const seen = area->viewport()->size();
+        EXPECT_FALSE(area->verticalScrollBar()->isVisibleTo(&dialog) && extent.height() <= seen.height())
+            << which << " shows a scroll bar down although what it holds (" << extent.height()
+            << " px high) fits in its " << seen.height() << " px";
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisibleTo(&dialog) && extent.width() <= seen.width())
+            << which << " shows a scroll bar across although what it holds (" << extent.width()
+            << " px wide) fits in its " << seen.width() << " px";
+    }
+}
+
+// The options a list paints its cells with (its font, icon size, wrapping
+// and eliding).
+struct MDB_VIEW_OPTIONS : QAbstractItemView {
+    static QStyleOptionViewItem of(QAbstractItemView const* view) {
+        return (view->*&MDB_VIEW_OPTIONS::viewOptions)();
+    }
+};
+
+// The text `view` shows at `index`, when the cell shows one itself (a cell
+// covered by a widget shows the widget).
+inline QString mdb_cell_text(QAbstractItemView const* view, QModelIndex const& index) {
+    return view->indexWidget(index) != nullptr ? QString() : index.data(Qt::DisplayRole).toString();
+}
+
+// No list on the dialog's face marks a cell that shows nothing: the cell
+// it frames as current when it has the focus and frames cells one by one
+// (a frame around the cell's text, an empty box beside its icon when it
+// has none), nor a cell it highlights on its own as selected.
+inline void mdb_expect_no_empty_marks(QWidget& dialog, std::string const& where) {
+    for (QAbstractItemView const* view : dialog.findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<QHeaderView const*>(view) != nullptr || !mdb_is_on_face(view, &dialog)) continue;
+        std::string const which =
+            where + ": list " + view->objectName().toStdString() + " (" + view->metaObject()->className() + ")";
+        auto const* const tree = qobject_cast<QTreeView const*>(view);
+        bool const frames_cells = tree == nullptr || !tree->allColumnsShowFocus();
+        bool const focused = view->hasFocus() || dialog.focusWidget() == view;
+        QModelIndex const current = view->currentIndex();
+        EXPECT_FALSE(focused && frames_cells && current.isValid() && mdb_cell_text(view, current).isEmpty() &&
+                     view->indexWidget(current) == nullptr)
+            << which << ": the current cell (row " << current.row() << ", column " << current.column()
+            << ") is framed with nothing in it";
+        if (view->selectionBehavior() != QAbstractItemView::SelectItems || view->selectionModel() == nullptr) continue;
+        for (QModelIndex const& selected : view->selectionModel()->selectedIndexes())
+            EXPECT_TRUE(mdb_cell_is_filled(view, selected))
+                << which << ": the selected cell (row " << selected.row() << ", column " << selected.column()
+                << ") is highlighted with nothing in it";
+    }
+}
+
+// Every text a list on the dialog's face shows is whole: on one line as
+// wide as its cell, or wrapped onto the lines its row has. A list scrolls,
+// so its columns have room for their texts; Qt elides one given less.
+inline void mdb_expect_list_texts_whole(QWidget& dialog, std::string const& where) {
+    for (QAbstractItemView const* view : dialog.findChildren<QAbstractItemView*>()) {
+        if (qobject_cast<QHeaderView const*>(view) != nullptr || !mdb_is_on_face(view, &dialog)) continue;
+        std::string const which =
+            where + ": list " + view->objectName().toStdString() + " (" + view->metaObject()->className() + ")";
+        QStyleOptionViewItem const options = MDB_VIEW_OPTIONS::of(view);
+        std::vector<int> const columns = mdb_shown_columns(view);
+        for (QModelIndex const& first : mdb_shown_rows(view)) {
+            for (int const column : columns) {
+                QModelIndex const index = first.siblingAtColumn(column);
+                QString const text = mdb_cell_text(view, index);
+                QRect const cell = view->visualRect(index);
+                if (text.isEmpty() || cell.isEmpty()) continue;
+                QAbstractItemDelegate const* const delegate = view->itemDelegate(index);
+                QStyleOptionViewItem option = options;
+                option.rect = QRect();
+                QSize const one_line = delegate->sizeHint(option, index);
+                if (one_line.width() <= cell.width()) continue;
+                option.rect = cell;
+                bool const wrapped_whole = (options.features & QStyleOptionViewItem::WrapText) != 0 && delegate->sizeHint(option, index).height() <= cell.height();
+                EXPECT_TRUE(wrapped_whole) << which << ": \"" << text.toStdString() << "\" (row " << index.row()
+                                           << ", column " << column << ") needs " << one_line.width()
+                                           << " px and is cut to its cell's " << cell.width() << "x"
+                                           << cell.height();
+            }
         }
     }
 }
@@ -199,6 +332,9 @@ inline void mdb_expect_geometry(QWidget& dialog, std::string const& where,
         }
     }
     mdb_expect_no_overlap(dialog, where);
+    mdb_expect_scroll_bars_needed(dialog, where);
+    mdb_expect_no_empty_marks(dialog, where);
+    mdb_expect_list_texts_whole(dialog, where);
 }
 
 // Shows `dialog`, checks it at `specified` (its size as first shown, grown
