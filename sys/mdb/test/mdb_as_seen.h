@@ -62,13 +62,15 @@ inline bool mdb_is_on_face(QWidget const* widget, QWidget const* dialog) {
     return !widget->isWindow() && widget->isVisibleTo(dialog) && !mdb_is_scrolled(widget, dialog);
 }
 
+// A widget's name in a failure: its object name and its class.
+inline std::string mdb_name(QWidget const* widget) {
+    return widget->objectName().toStdString() + " (" + widget->metaObject()->className() + ")";
+}
+
 // Every widget on the dialog's face lies inside its parent, and no two
 // children of one parent lie over each other. A scroll area's own parts
 // (viewport, scroll bars, header) are its business and not looked at.
 inline void mdb_expect_no_overlap(QWidget& dialog, std::string const& where) {
-    auto const name = [](QWidget const* widget) {
-        return widget->objectName().toStdString() + " (" + widget->metaObject()->className() + ")";
-    };
     QList<QWidget*> parents = dialog.findChildren<QWidget*>();
     parents.prepend(&dialog);
     for (QWidget const* parent : parents) {
@@ -80,9 +82,9 @@ inline void mdb_expect_no_overlap(QWidget& dialog, std::string const& where) {
             bool const sideways = area->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
             bool const down = area->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
             EXPECT_TRUE(sideways || held.width() <= seen.width())
-                << where << ": " << name(area) << " cuts its contents at the right";
+                << where << ": " << mdb_name(area) << " cuts its contents at the right";
             EXPECT_TRUE(down || held.height() <= seen.height())
-                << where << ": " << name(area) << " cuts its contents below";
+                << where << ": " << mdb_name(area) << " cuts its contents below";
         }
         if (qobject_cast<QAbstractScrollArea const*>(parent) != nullptr) continue;
         std::vector<QWidget const*> shown;
@@ -96,12 +98,12 @@ inline void mdb_expect_no_overlap(QWidget& dialog, std::string const& where) {
         }
         for (std::size_t i = 0; i < shown.size(); ++i) {
             EXPECT_TRUE(parent->rect().contains(shown[i]->geometry()))
-                << where << ": " << name(shown[i]) << " at " << shown[i]->geometry().x() << ","
+                << where << ": " << mdb_name(shown[i]) << " at " << shown[i]->geometry().x() << ","
                 << shown[i]->geometry().y() << " " << shown[i]->width() << "x" << shown[i]->height() << " is cut by "
-                << name(parent) << " of " << parent->width() << "x" << parent->height();
+                << mdb_name(parent) << " of " << parent->width() << "x" << parent->height();
             for (std::size_t j = i + 1; j < shown.size(); ++j) {
                 QRect const both = shown[i]->geometry().intersected(shown[j]->geometry());
-                EXPECT_TRUE(both.isEmpty()) << where << ": " << name(shown[i]) << " and " << name(shown[j])
+                EXPECT_TRUE(both.isEmpty()) << where << ": " << mdb_name(shown[i]) << " and " << mdb_name(shown[j])
                                             << " lie over each other by " << both.width() << "x" << both.height();
             }
         }
@@ -155,8 +157,8 @@ inline std::vector<int> mdb_shown_columns(QAbstractItemView const* view) {
     auto const* const table = qobject_cast<QTableView const*>(view);
     auto const* const list = qobject_cast<QListView const*>(view);
     for (int column = 0; column < model->columnCount(view->rootIndex()); ++column)
-        if (!(tree != nullptr && tree->isColumnHidden(column)) && !(table != nullptr && table->isColumnHidden(column)) &&
-            !(list != nullptr && list->modelColumn() != column))
+        if (!(tree != nullptr && tree->isColumnHidden(column)) &&
+            !(table != nullptr && table->isColumnHidden(column)) && !(list != nullptr && list->modelColumn() != column))
             columns.push_back(column);
     return columns;
 }
@@ -164,17 +166,24 @@ inline std::vector<int> mdb_shown_columns(QAbstractItemView const* view) {
 // Whether some row `view` shows has something in `column`.
 inline bool mdb_column_is_filled(QAbstractItemView const* view, int column) {
     std::vector<QModelIndex> const rows = mdb_shown_rows(view);
-    return std::any_of(rows.begin(), rows.end(),
-                       [&](QModelIndex const& first) { return mdb_cell_is_filled(view, first.siblingAtColumn(column)); });
+    return std::any_of(rows.begin(), rows.end(), [&](QModelIndex const& first) {
+        return mdb_cell_is_filled(view, first.siblingAtColumn(column));
+    });
+}
+
+// The lists on the dialog's face (a list's own header is part of it).
+inline std::vector<QAbstractItemView const*> mdb_lists_on_face(QWidget& dialog) {
+    std::vector<QAbstractItemView const*> lists;
+    for (QAbstractItemView const* view : dialog.findChildren<QAbstractItemView*>())
+        if (qobject_cast<QHeaderView const*>(view) == nullptr && mdb_is_on_face(view, &dialog)) lists.push_back(view);
+    return lists;
 }
 
 // Every list on the dialog's face holds rows, and each of its shown
 // columns has something in some row it shows.
 inline void mdb_expect_lists_filled(QWidget& dialog, std::string const& where) {
-    for (QAbstractItemView const* view : dialog.findChildren<QAbstractItemView*>()) {
-        if (qobject_cast<QHeaderView const*>(view) != nullptr || !mdb_is_on_face(view, &dialog)) continue;
-        std::string const which =
-            where + ": list " + view->objectName().toStdString() + " (" + view->metaObject()->className() + ")";
+    for (QAbstractItemView const* view : mdb_lists_on_face(dialog)) {
+        std::string const which = where + ": list " + mdb_name(view);
         QAbstractItemModel const* const model = view->model();
         int const rows = model != nullptr ? model->rowCount(view->rootIndex()) : 0;
         EXPECT_GT(rows, 0) << which << " is empty";
@@ -217,8 +226,7 @@ inline void mdb_expect_scroll_bars_needed(QWidget& dialog, std::string const& wh
         if (qobject_cast<QHeaderView const*>(area) != nullptr || !mdb_is_on_face(area, &dialog)) continue;
         QSize const extent = mdb_scrolled_extent(area);
         if (!extent.isValid()) continue;
-        std::string const which =
-            where + ": " + area->objectName().toStdString() + " (" + area->metaObject()->className() + ")";
+        std::string const which = where + ": " + mdb_name(area);
         QSize const seen = area->viewport()->size();
         EXPECT_FALSE(area->verticalScrollBar()->isVisibleTo(&dialog) && extent.height() <= seen.height())
             << which << " shows a scroll bar down although what it holds (" << extent.height()
@@ -232,9 +240,7 @@ inline void mdb_expect_scroll_bars_needed(QWidget& dialog, std::string const& wh
 // The options a list paints its cells with (its font, icon size, wrapping
 // and eliding).
 struct MDB_VIEW_OPTIONS : QAbstractItemView {
-    static QStyleOptionViewItem of(QAbstractItemView const* view) {
-        return (view->*&MDB_VIEW_OPTIONS::viewOptions)();
-    }
+    static QStyleOptionViewItem of(QAbstractItemView const* view) { return (view->*&MDB_VIEW_OPTIONS::viewOptions)(); }
 };
 
 // The text `view` shows at `index`, when the cell shows one itself (a cell
@@ -248,10 +254,8 @@ inline QString mdb_cell_text(QAbstractItemView const* view, QModelIndex const& i
 // (a frame around the cell's text, an empty box beside its icon when it
 // has none), nor a cell it highlights on its own as selected.
 inline void mdb_expect_no_empty_marks(QWidget& dialog, std::string const& where) {
-    for (QAbstractItemView const* view : dialog.findChildren<QAbstractItemView*>()) {
-        if (qobject_cast<QHeaderView const*>(view) != nullptr || !mdb_is_on_face(view, &dialog)) continue;
-        std::string const which =
-            where + ": list " + view->objectName().toStdString() + " (" + view->metaObject()->className() + ")";
+    for (QAbstractItemView const* view : mdb_lists_on_face(dialog)) {
+        std::string const which = where + ": list " + mdb_name(view);
         auto const* const tree = qobject_cast<QTreeView const*>(view);
         bool const frames_cells = tree == nullptr || !tree->allColumnsShowFocus();
         bool const focused = view->hasFocus() || dialog.focusWidget() == view;
@@ -272,10 +276,8 @@ inline void mdb_expect_no_empty_marks(QWidget& dialog, std::string const& where)
 // wide as its cell, or wrapped onto the lines its row has. A list scrolls,
 // so its columns have room for their texts; Qt elides one given less.
 inline void mdb_expect_list_texts_whole(QWidget& dialog, std::string const& where) {
-    for (QAbstractItemView const* view : dialog.findChildren<QAbstractItemView*>()) {
-        if (qobject_cast<QHeaderView const*>(view) != nullptr || !mdb_is_on_face(view, &dialog)) continue;
-        std::string const which =
-            where + ": list " + view->objectName().toStdString() + " (" + view->metaObject()->className() + ")";
+    for (QAbstractItemView const* view : mdb_lists_on_face(dialog)) {
+        std::string const which = where + ": list " + mdb_name(view);
         QStyleOptionViewItem const options = MDB_VIEW_OPTIONS::of(view);
         std::vector<int> const columns = mdb_shown_columns(view);
         for (QModelIndex const& first : mdb_shown_rows(view)) {
@@ -290,11 +292,11 @@ inline void mdb_expect_list_texts_whole(QWidget& dialog, std::string const& wher
                 QSize const one_line = delegate->sizeHint(option, index);
                 if (one_line.width() <= cell.width()) continue;
                 option.rect = cell;
-                bool const wrapped_whole = (options.features & QStyleOptionViewItem::WrapText) != 0 && delegate->sizeHint(option, index).height() <= cell.height();
+                bool const wrapped_whole = (options.features & QStyleOptionViewItem::WrapText) != 0 &&
+                                           delegate->sizeHint(option, index).height() <= cell.height();
                 EXPECT_TRUE(wrapped_whole) << which << ": \"" << text.toStdString() << "\" (row " << index.row()
                                            << ", column " << column << ") needs " << one_line.width()
-                                           << " px and is cut to its cell's " << cell.width() << "x"
-                                           << cell.height();
+                                           << " px and is cut to its cell's " << cell.width() << "x" << cell.height();
             }
         }
     }
