@@ -193,7 +193,8 @@ check_links() { # <program> core|gui <what it is>
       fail "$3 links $(grep -E "$gui_linked" <<<"$needed"$'\n'"$loaded" | sort -u | tr '\n' ' ')"
     fi
   else
-    grep -Eqx 'libproject_ui\.so\.[0-9]+' <<<"$needed" || fail "$3 does not link libproject_ui: NEEDED" $needed
+    grep -Eqx 'libproject_ui\.so\.[0-9]+' <<<"$needed" ||
+      fail "$3 does not link libproject_ui: NEEDED $(tr '\n' ' ' <<<"$needed")"
     grep -Eq '^libQt5Core\.so' <<<"$loaded" || fail "$3 loads no Qt"
   fi
 }
