@@ -201,27 +201,21 @@ check_links() { # <program> core|gui <what it is>
 
 # CMake consumers outside the tree: find_package of the core, which must not
 # look for Qt (hidden from it), and of the component gui; one imported target each.
-consumer_build() { # <build folder> <cmake options...>
-  local folder="$1"
-  shift
-  cmake -S "$consumer" -B "$folder" -G Ninja -DCMAKE_PREFIX_PATH="$P" -DCMAKE_CXX_COMPILER=g++ \
-    -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-as-needed "$@" >"$folder.log" 2>&1 &&
-    cmake --build "$folder" >>"$folder.log" 2>&1
+cmake_consumer() { # <build folder> <program> core|gui <expected output> <cmake options...>
+  local folder="$1" program="$2" kind="$3" expected="$4"
+  shift 4
+  if cmake -S "$consumer" -B "$folder" -G Ninja -DCMAKE_PREFIX_PATH="$P" -DCMAKE_CXX_COMPILER=g++ \
+       -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-as-needed "$@" >"$folder.log" 2>&1 &&
+     cmake --build "$folder" --target "$program" >>"$folder.log" 2>&1; then
+    printed="$("${clean_env[@]}" "$folder/$program" 2>&1)" || true
+    [ "$printed" = "$expected" ] || fail "CMake consumer $program printed: $printed"
+    check_links "$folder/$program" "$kind" "the CMake consumer $program"
+  else
+    fail "CMake consumer $program: $(cat "$folder.log")"
+  fi
 }
-if consumer_build "$work/consumer" -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON; then
-  printed="$("${clean_env[@]}" "$work/consumer/dd_consumer" 2>&1)" || true
-  [ "$printed" = "atoms: 0" ] || fail "CMake consumer printed: $printed"
-  check_links "$work/consumer/dd_consumer" core "the CMake consumer of the core"
-else
-  fail "CMake consumer: $(cat "$work/consumer.log")"
-fi
-if consumer_build "$work/consumer_gui" -DDD_CONSUMER_GUI=ON; then
-  printed="$("${clean_env[@]}" "$work/consumer_gui/dd_consumer_gui" 2>&1)" || true
-  [ "$printed" = "listed: 1" ] || fail "CMake consumer of the component gui printed: $printed"
-  check_links "$work/consumer_gui/dd_consumer_gui" gui "the CMake consumer of the component gui"
-else
-  fail "CMake consumer of the component gui: $(cat "$work/consumer_gui.log")"
-fi
+cmake_consumer "$work/consumer" dd_consumer core "atoms: 0" -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON
+cmake_consumer "$work/consumer_gui" dd_consumer_gui gui "listed: 1" -DDD_CONSUMER_GUI=ON
 
 # The same programs through pkg-config: fpga_design_db, fpga_design_db_gui.
 pc_consumer() { # <package> <source> core|gui <expected output>
