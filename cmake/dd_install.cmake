@@ -5,7 +5,7 @@
 #   P/include/fpga_design_db        the headers, rooted as in the tree ("db/cdb_atom/...")
 #   P/lib/cmake/fpga_design_db      the CMake package: find_package(fpga_design_db), one
 #                                   imported target per library (fpga_design_db::atom_netlist)
-#   P/lib/pkgconfig                 fpga_design_db.pc
+#   P/lib/pkgconfig                 fpga_design_db.pc (the core), fpga_design_db_gui.pc (the dialogs)
 #   P/lib/tcl/<package>             a pkgIndex.tcl per Tcl package:
 #                                   lappend auto_path P/lib/tcl; package require ::velmora::dcalc
 #   P/lib/python3/dist-packages     the Python module report_db_py (the interpreter's
@@ -14,6 +14,13 @@
 #                                   dump script (kdbg/dump.tcl)
 #   P/share/doc/fpga_design_db      README.md, LAYOUT.md, data/README.md and data/LICENSES
 # Nothing declared for the tests, benchmarks or fuzz harnesses is installed.
+# Two components: core, everything above but the dialogs, which needs no Qt;
+# gui (a build with DD_BUILD_GUI), the project dialogs' plug-in libproject_ui,
+# the shell's services libplatform_shell, the libraries those load by name, their
+# headers (sys/, platform/shell/), their targets in the CMake package
+# (find_package(fpga_design_db COMPONENTS gui), which then finds Qt 5 Widgets)
+# and fpga_design_db_gui.pc. `cmake --install` installs both; `--component core`
+# the core alone.
 # Every installed library and program finds the others through RUNPATH
 # $ORIGIN/../lib, so a prefix can be moved as a whole.
 include(GNUInstallDirs)
@@ -30,13 +37,15 @@ set(DD_INSTALL_DATADIR "share/${PROJECT_NAME}")
 set(DD_INSTALL_DOCDIR "share/doc/${PROJECT_NAME}")
 # Initialises every target's INSTALL_RPATH; the build tree keeps its own.
 set(CMAKE_INSTALL_RPATH "$ORIGIN/../lib")
+# Every install rule without a component of its own installs the core.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME core)
 
 # First of all, before any module's rules copy anything: a build folder that
 # lacks part of what is installed (scripts/demo builds only what its run
 # needs) stops the installation, saying what to build, instead of leaving a
 # partial prefix. dd_install_all writes the check, once every target is known.
 set(DD_INSTALL_CHECK "${CMAKE_BINARY_DIR}/install/dd_check_built.cmake")
-install(CODE "include(\"${DD_INSTALL_CHECK}\" OPTIONAL)")
+install(CODE "include(\"${DD_INSTALL_CHECK}\" OPTIONAL)" ALL_COMPONENTS)
 
 # The libraries declared with dd_add_library, recorded there.
 set_property(GLOBAL PROPERTY DD_LIBRARIES "")
@@ -54,6 +63,11 @@ set(DD_TCL_PACKAGES
 # beside libplatform_core, without a version in their file name.
 set(DD_BY_NAME_LIBRARIES routing_constraints_io design_database_root
     project_service help_service web_page_service template_service ip_param_editor)
+
+# The component gui: the dialogs' plug-in and the shell's services (both link
+# Qt), and the libraries only they load by name.
+set(DD_GUI_LIBRARIES platform_shell project_ui project_service help_service web_page_service template_service
+    ip_param_editor)
 
 # A source- or build-tree include folder in an interface becomes the
 # installed header root.
@@ -107,6 +121,18 @@ function(dd_install_all)
       list(APPEND by_name ${target})
     endif()
   endforeach()
+  # Each of the core or of the component gui.
+  foreach(kind libraries by_name)
+    set(core_${kind})
+    set(gui_${kind})
+    foreach(target IN LISTS ${kind})
+      if(target IN_LIST DD_GUI_LIBRARIES)
+        list(APPEND gui_${kind} ${target})
+      else()
+        list(APPEND core_${kind} ${target})
+      endif()
+    endforeach()
+  endforeach()
   # The programs, and the generator of the sample project that the README's
   # program example runs on.
   set(programs design_db_tool kdbg katm_make_sample)
@@ -153,10 +179,18 @@ if(missing)
 endif()
 ")
 
-  install(TARGETS ${libraries} ${header_only} EXPORT dd_targets
+  install(TARGETS ${core_libraries} ${header_only} EXPORT dd_targets
           LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
           INCLUDES DESTINATION ${DD_INSTALL_INCLUDEDIR})
-  install(TARGETS ${by_name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS ${core_by_name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  if(gui_libraries)
+    install(TARGETS ${gui_libraries} EXPORT dd_gui_targets
+            LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT gui
+            INCLUDES DESTINATION ${DD_INSTALL_INCLUDEDIR})
+  endif()
+  if(gui_by_name)
+    install(TARGETS ${gui_by_name} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT gui)
+  endif()
   install(TARGETS ${programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   # The program's installation scripts, where it looks for them: tcl/internal/ beside it.
   install(DIRECTORY "${CMAKE_SOURCE_DIR}/atm/katm/tcl/internal/" DESTINATION "${CMAKE_INSTALL_BINDIR}/tcl/internal"
@@ -172,21 +206,34 @@ endif()
   install(DIRECTORY "${CMAKE_SOURCE_DIR}/data/LICENSES/" DESTINATION "${DD_INSTALL_DOCDIR}/data/LICENSES")
 
   # The headers (and the X-macro tables they include), rooted as in the tree;
-  # the generated protobuf headers of the assembler's device model.
-  foreach(folder atm comp db ddb dni kgl ktl platform suite sys tsm)
+  # the generated protobuf headers of the assembler's device model. The
+  # dialogs' and the shell's headers, which include Qt's, are the component gui's.
+  foreach(folder atm comp db ddb dni kgl ktl platform suite tsm)
     if(IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}")
       install(DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}" DESTINATION "${DD_INSTALL_INCLUDEDIR}"
-              FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "test" EXCLUDE PATTERN "sample" EXCLUDE)
+              FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "test" EXCLUDE PATTERN "sample" EXCLUDE
+              REGEX "/platform/shell$" EXCLUDE)
     endif()
   endforeach()
+  if(gui_libraries)
+    foreach(folder sys platform/shell)
+      get_filename_component(parent "${DD_INSTALL_INCLUDEDIR}/${folder}" DIRECTORY)
+      install(DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}" DESTINATION "${parent}" COMPONENT gui
+              FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "test" EXCLUDE)
+    endforeach()
+  endif()
   install(DIRECTORY "${CMAKE_BINARY_DIR}/ddb/asmmdb/" DESTINATION "${DD_INSTALL_INCLUDEDIR}/ddb/asmmdb"
           FILES_MATCHING PATTERN "*.pb.h" PATTERN "CMakeFiles" EXCLUDE PATTERN "test" EXCLUDE)
 
   # The CMake package.
   install(EXPORT dd_targets NAMESPACE ${PROJECT_NAME}:: DESTINATION "${DD_INSTALL_CMAKEDIR}"
           FILE ${PROJECT_NAME}Targets.cmake)
+  # The component gui's targets, which the package reads only when asked for it.
+  if(gui_libraries)
+    install(EXPORT dd_gui_targets NAMESPACE ${PROJECT_NAME}:: DESTINATION "${DD_INSTALL_CMAKEDIR}"
+            FILE ${PROJECT_NAME}GuiTargets.cmake COMPONENT gui)
+  endif()
   include(CMakePackageConfigHelpers)
-  set(DD_CONFIG_GUI ${DD_BUILD_GUI})
   configure_package_config_file("${CMAKE_SOURCE_DIR}/cmake/dd_config.cmake.in"
     "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}Config.cmake" INSTALL_DESTINATION "${DD_INSTALL_CMAKEDIR}")
   write_basic_package_version_file("${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}ConfigVersion.cmake"
@@ -195,19 +242,27 @@ endif()
                 "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}ConfigVersion.cmake"
           DESTINATION "${DD_INSTALL_CMAKEDIR}")
 
-  # The pkg-config file: every library, the prefix taken from the file's own place.
-  set(libs_flags "")
-  foreach(target IN LISTS libraries)
-    get_target_property(name ${target} OUTPUT_NAME)
-    if(NOT name)
-      set(name ${target})
-    endif()
-    string(APPEND libs_flags " -l${name}")
+  # The pkg-config files, the prefix taken from each file's own place: the
+  # core's libraries; the dialogs', over the core and Qt.
+  foreach(kind core gui)
+    set(DD_PC_${kind}_LIBS "")
+    foreach(target IN LISTS ${kind}_libraries)
+      get_target_property(name ${target} OUTPUT_NAME)
+      if(NOT name)
+        set(name ${target})
+      endif()
+      string(APPEND DD_PC_${kind}_LIBS " -l${name}")
+    endforeach()
   endforeach()
-  set(DD_PC_LIBS "${libs_flags}")
   set(DD_PC_TCL_INCLUDE "${TCL_INCLUDE_PATH}")
   configure_file("${CMAKE_SOURCE_DIR}/cmake/dd_pkgconfig.pc.in" "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}.pc" @ONLY)
   install(FILES "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+  if(gui_libraries)
+    configure_file("${CMAKE_SOURCE_DIR}/cmake/dd_pkgconfig_gui.pc.in" "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}_gui.pc"
+                   @ONLY)
+    install(FILES "${CMAKE_BINARY_DIR}/install/${PROJECT_NAME}_gui.pc" DESTINATION "${CMAKE_INSTALL_LIBDIR}/pkgconfig"
+            COMPONENT gui)
+  endif()
 
   # A pkgIndex.tcl per Tcl package: its library is two folders up, and a
   # system library's package loads the Tcl layer first.

@@ -2,9 +2,11 @@
 # Installs a built tree into a temporary prefix, moves the prefix, and uses
 # it from outside the tree as a user would: the README's program example as
 # printed in its Installing section, the Tcl packages in a plain tclsh8.6,
-# the Python module with only PYTHONPATH set, and a small CMake consumer
-# (find_package) and a pkg-config one. Nothing that the build made for the
-# tests, benchmarks or fuzz harnesses may be in the prefix or its packages.
+# the Python module with only PYTHONPATH set, and small CMake (find_package)
+# and pkg-config consumers: of the core, which link no Qt although the prefix
+# holds the dialogs, and of the dialogs (the component gui). Then the core
+# alone installed. Nothing that the build made for the tests, benchmarks or
+# fuzz harnesses may be in the prefix or its packages.
 #   dd_install_test.sh <build dir> <consumer source dir> <python3> <tclsh8.6> <source dir>
 # Builds nothing of the tree: the build must hold what is installed.
 set -euo pipefail
@@ -58,8 +60,8 @@ for stem in "${test_built[@]}"; do
   if grep -qw -- "${stem#lib}" "$P"/lib/cmake/fpga_design_db/*.cmake; then
     fail "the CMake package names $stem, built for the tests"
   fi
-  if [[ "$stem" == lib* ]] && grep -Eq -- "-l${stem#lib}( |\$)" "$P/lib/pkgconfig/fpga_design_db.pc"; then
-    fail "the pkg-config file links ${stem#lib}, built for the tests"
+  if [[ "$stem" == lib* ]] && grep -Eq -- "-l${stem#lib}( |\$)" "$P"/lib/pkgconfig/*.pc; then
+    fail "a pkg-config file links ${stem#lib}, built for the tests"
   fi
 done
 [ "${#test_built[@]}" -gt 0 ] || fail "found nothing the build made for the tests in $build"
@@ -176,28 +178,95 @@ printed="$("${clean_env[@]}" "PYTHONPATH=$P/lib/python3/dist-packages" "$python"
   true
 [ "$printed" = "True [1, 2]" ] || fail "import report_db_py: $printed"
 
-# A CMake consumer outside the tree: find_package and one imported target.
-if cmake -S "$consumer" -B "$work/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$P" -DCMAKE_CXX_COMPILER=g++ \
-     >"$work/consumer.log" 2>&1 &&
-   cmake --build "$work/consumer" >>"$work/consumer.log" 2>&1; then
-  printed="$("${clean_env[@]}" "$work/consumer/dd_consumer" 2>&1)" || true
-  [ "$printed" = "atoms: 0" ] || fail "CMake consumer printed: $printed"
-else
-  fail "CMake consumer: $(cat "$work/consumer.log")"
-fi
-
-# The same program through pkg-config.
-if flags="$(PKG_CONFIG_PATH="$P/lib/pkgconfig" pkg-config --cflags --libs fpga_design_db)"; then
-  # shellcheck disable=SC2086
-  if g++ "$consumer/dd_consumer.cpp" $flags -o "$work/dd_consumer_pc" 2>"$work/pc.log"; then
-    printed="$("${clean_env[@]}" "$work/dd_consumer_pc" 2>&1)" || true
-    [ "$printed" = "atoms: 0" ] || fail "pkg-config consumer printed: $printed"
+# What a consumer program links, directly (NEEDED) and in all (what ldd
+# resolves in the clean environment): one of the core no Qt library and none
+# of the dialogs'; one of the component gui the dialogs' library, and Qt. The
+# consumers link with --no-as-needed, so that NEEDED names every library the
+# package gives them (as a linker that keeps them all would).
+gui_linked='^lib(Qt5[A-Za-z]*|project_ui|platform_shell)\.so'
+check_links() { # <program> core|gui <what it is>
+  local needed loaded
+  needed="$(readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')"
+  loaded="$("${clean_env[@]}" ldd "$1" | awk '{ print $1 }')"
+  if [ "$2" = core ]; then
+    if grep -Eq "$gui_linked" <<<"$needed"$'\n'"$loaded"; then
+      fail "$3 links $(grep -E "$gui_linked" <<<"$needed"$'\n'"$loaded" | sort -u | tr '\n' ' ')"
+    fi
   else
-    fail "pkg-config consumer: $(cat "$work/pc.log")"
+    grep -Eqx 'libproject_ui\.so\.[0-9]+' <<<"$needed" ||
+      fail "$3 does not link libproject_ui: NEEDED $(tr '\n' ' ' <<<"$needed")"
+    grep -Eq '^libQt5Core\.so' <<<"$loaded" || fail "$3 loads no Qt"
+  fi
+}
+
+# CMake consumers outside the tree: find_package of the core, which must not
+# look for Qt (hidden from it), and of the component gui; one imported target each.
+cmake_consumer() { # <build folder> <program> core|gui <expected output> <cmake options...>
+  local folder="$1" program="$2" kind="$3" expected="$4"
+  shift 4
+  if cmake -S "$consumer" -B "$folder" -G Ninja -DCMAKE_PREFIX_PATH="$P" -DCMAKE_CXX_COMPILER=g++ \
+       -DCMAKE_EXE_LINKER_FLAGS=-Wl,--no-as-needed "$@" >"$folder.log" 2>&1 &&
+     cmake --build "$folder" --target "$program" >>"$folder.log" 2>&1; then
+    printed="$("${clean_env[@]}" "$folder/$program" 2>&1)" || true
+    [ "$printed" = "$expected" ] || fail "CMake consumer $program printed: $printed"
+    check_links "$folder/$program" "$kind" "the CMake consumer $program"
+  else
+    fail "CMake consumer $program: $(cat "$folder.log")"
+  fi
+}
+cmake_consumer "$work/consumer" dd_consumer core "atoms: 0" -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON
+cmake_consumer "$work/consumer_gui" dd_consumer_gui gui "listed: 1" -DDD_CONSUMER_GUI=ON
+
+# The same programs through pkg-config: fpga_design_db, fpga_design_db_gui.
+pc_consumer() { # <package> <source> core|gui <expected output>
+  local flags program="$work/${2%.cpp}_pc"
+  if ! flags="$(PKG_CONFIG_PATH="$P/lib/pkgconfig" pkg-config --cflags --libs "$1")"; then
+    fail "pkg-config --cflags --libs $1"
+    return
+  fi
+  # shellcheck disable=SC2086
+  if g++ "$consumer/$2" -Wl,--no-as-needed $flags -o "$program" 2>"$program.log"; then
+    printed="$("${clean_env[@]}" "$program" 2>&1)" || true
+    [ "$printed" = "$4" ] || fail "pkg-config consumer of $1 printed: $printed"
+    check_links "$program" "$3" "the pkg-config consumer of $1"
+  else
+    fail "pkg-config consumer of $1: $(cat "$program.log")"
+  fi
+}
+pc_consumer fpga_design_db dd_consumer.cpp core "atoms: 0"
+pc_consumer fpga_design_db_gui dd_consumer_gui.cpp gui "listed: 1"
+
+# The core alone (`cmake --install --component core`, all that a build without
+# the dialogs installs): nothing of the component gui, no library or program
+# that links Qt, and a consumer asking for gui is refused, saying why.
+core="$work/core_only"
+if cmake --install "$build" --component core --prefix "$core" >"$work/core_install.log" 2>&1 &&
+   [ -d "$core/lib" ] && [ -d "$core/bin" ]; then
+  for file in lib/libproject_ui.so lib/libplatform_shell.so lib/libweb_page_service.so lib/libip_param_editor.so \
+              lib/pkgconfig/fpga_design_db_gui.pc lib/cmake/fpga_design_db/fpga_design_dbGuiTargets.cmake \
+              include/fpga_design_db/sys/mdb/mdb_listed_names.h include/fpga_design_db/platform/shell/afcq_dialog.h; do
+    [ -e "$P/$file" ] || fail "$file (component gui) not installed"
+    [ ! -e "$core/$file" ] || fail "the component core installs $file"
+  done
+  while IFS= read -r -d '' file; do
+    if readelf -d "$file" 2>/dev/null | grep -Eq '\(NEEDED\).*\[libQt5'; then
+      fail "${file#"$core"/}, of the component core, links Qt"
+    fi
+  done < <(find "$core/bin" "$core/lib" -type f \( -name 'lib*.so*' -o -perm -u+x \) -not -name '*.tcl' -print0)
+  if ! cmake -S "$consumer" -B "$work/core_consumer" -G Ninja -DCMAKE_PREFIX_PATH="$core" -DCMAKE_CXX_COMPILER=g++ \
+         -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON >"$work/core_consumer.log" 2>&1; then
+    fail "find_package on the component core: $(cat "$work/core_consumer.log")"
+  fi
+  if cmake -S "$consumer" -B "$work/core_consumer_gui" -G Ninja -DCMAKE_PREFIX_PATH="$core" -DCMAKE_CXX_COMPILER=g++ \
+       -DDD_CONSUMER_GUI=ON >"$work/core_consumer_gui.log" 2>&1; then
+    fail "find_package(... COMPONENTS gui) on the component core succeeded"
+  elif ! grep -q "the component gui is not installed in" "$work/core_consumer_gui.log"; then
+    fail "find_package(... COMPONENTS gui) on the component core: $(cat "$work/core_consumer_gui.log")"
   fi
 else
-  fail "pkg-config --cflags --libs fpga_design_db"
+  fail "cmake --install --component core: $(cat "$work/core_install.log")"
 fi
+rm -rf "$core"
 
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed" >&2
