@@ -17,6 +17,11 @@
 //   single-precision result. Name-map indices ("*12") are replaced by their
 //   names; under a hierarchy mapping names lose the block's instance prefix;
 //   nets of the drop list are never named, so never recorded.
+// - Names are written in one syntax whatever the header declares: the
+//   *DIVIDER character becomes '/', the *DELIMITER character ':' and the
+//   *BUS_DELIMITER pair '[' ']'; escapes (a backslash and the character
+//   after it) stay as they are, and a ':' that is no delimiter in the file
+//   gains one (see find_parasitic_pin_delimiter).
 // - Sections: header (state 1), *NAME_MAP (2), *PORTS (3), *D_NET (4, net
 //   state 1 *CONN, 2 *CAP, 3 *RES), *VARIATION_PARAMETERS (5). *PORTS is
 //   optional: a *D_NET may follow the header or the name map directly.
@@ -123,6 +128,14 @@ class DCALC_SPEF_PARSER {
         std::uint64_t hash = 0;
         return resolve_keyword_name(keyword, buffer, hash);
     }
+    // The name-map references of the keyword replaced (as above, in the
+    // file's own syntax).
+    std::string_view resolve_indices(std::string_view keyword, std::string& buffer, std::uint64_t& hash);
+    // A header line of the divider, the delimiter or the bus delimiters:
+    // the characters names are written with from here on.
+    void declare_name_syntax(const std::string& key, const std::string& value);
+    // `name` in the tree's syntax, built in `buffer`, with its hash.
+    std::string_view tree_name(std::string_view name, std::string& buffer, std::uint64_t& hash);
     // A mapped name with its `text_hash`; the text is null for an index
     // that is not mapped. `m_in_map` tells a name of `m_name_map` from one
     // kept in `m_name_texts`.
@@ -249,6 +262,14 @@ class DCALC_SPEF_PARSER {
     std::string m_last_index;
     MAPPED_NAME m_last_name;
     float m_coupling_factor = 1.0f;
+    // The file's divider, pin delimiter and bus delimiters; names are
+    // rewritten when one of them is not the tree's own.
+    char m_divider = '/';
+    char m_pin_delimiter = ':';
+    char m_bus_open = '[';
+    char m_bus_close = ']';
+    bool m_rewrite_names = false;
+    std::string m_rewritten;
     // The token of the current header's cell (null before its *DESIGN), and
     // the line of every recorded net by the tokens of its cell and its name.
     const DCALC_LIBERTY_TOKEN* m_cell = nullptr;
