@@ -40,8 +40,9 @@
 // the process goes on. Besides the format's own refusals, a line longer
 // than 1 MiB, a NUL byte, a number that does not read to the end of its
 // word, a value that is NaN or beyond the float range, a negative
-// capacitance and a net given twice under one cell are refused with their
-// line.
+// capacitance, a unit line whose unit is not its quantity's (S, F, OHM, H
+// or HENRY, alone or after a prefix letter f p n u m k) and a net given
+// twice under one cell are refused with their line.
 //
 //     DCALC_SPEF_PARSER parser("top.spef", 1.0f, op_cond, delay_type);
 //     parser.m_decoupling_factors = &factors;

@@ -425,9 +425,7 @@ TEST_F(DcalcBuilderNets, NoSpefOrSpefWithoutDesign) {
 namespace {
 
 // The nets of `nets` with a connection line added to the first net's.
-std::string with_pin(std::string nets, const char* line) {
-    return nets.insert(nets.find("*CAP\n"), line);
-}
+std::string with_pin(std::string nets, const char* line) { return nets.insert(nets.find("*CAP\n"), line); }
 
 }  // namespace
 

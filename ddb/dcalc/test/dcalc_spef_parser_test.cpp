@@ -537,8 +537,8 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {"*SPEF \"x\"\n*X_UNIT 1 PF\n", "", "Unknown measurement type: *X_UNIT", 2},
         // A unit that is not its quantity's would scale its values by 1.
         {"*SPEF \"x\"\n*T_UNIT 1 HZ\n", "", "unknown unit \"HZ\" of *T_UNIT (a time unit: NS or PS)", 2},
-        {"*SPEF \"x\"\n*DATE \"d\"\n*C_UNIT 1 XF\n", "", "unknown unit \"XF\" of *C_UNIT (a capacitance unit: PF or FF)",
-         3},
+        {"*SPEF \"x\"\n*DATE \"d\"\n*C_UNIT 1 XF\n", "",
+         "unknown unit \"XF\" of *C_UNIT (a capacitance unit: PF or FF)", 3},
         {"*SPEF \"x\"\n*R_UNIT 1 KF\n", "", "unknown unit \"KF\" of *R_UNIT (a resistance unit: OHM or KOHM)", 2},
         {"*SPEF \"x\"\n*L_UNIT 1 PS\n", "", "unknown unit \"PS\" of *L_UNIT (an inductance unit: HENRY, MH or UH)", 2},
         {"*SPEF \"x\"\n*T_UNIT 100\n", "", "unknown unit \"0\" of *T_UNIT (a time unit: NS or PS)", 2},

@@ -51,18 +51,13 @@ if {[catch {load_packages $build} message]} {
     exit 1
 }
 
-set failures 0
-set passed 0
 set dir [exec mktemp -d /tmp/dcalc_tool_parasitics_XXXXXX]
 cd $dir
 file mkdir ddb ddb_debug
 set env(DD_DDB_DATA_DIR) [file join $dir ddb]
 set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
+source [file join $here dcalc_tool_rows.tcl]
 
-proc failed {what text} {
-    puts stderr "FAILED: $what: $text"
-    incr ::failures
-}
 proc write {name text} {
     set f [open $name w]
     puts -nonewline $f $text
@@ -100,7 +95,7 @@ set seconds_henry [spef_with seconds_henry.spef {"*L_UNIT 1 HENRY" "*L_UNIT 1 PS
 set rows {
     {"read_parasitics after link_design" {builder; dcalc_tool $b-link_design top}
      {dcalc_tool $b-read_parasitics $spef}
-     "*read_parasitics comes before link_design*" {create_netlist_builder $spef}}
+     "*read_parasitics comes before link_design*$spef*" {create_netlist_builder}}
     {"a time unit of HZ" {builder} {dcalc_tool $b-read_parasitics $hertz}
      "*Cannot read $hertz at line 11: unknown unit \"HZ\" of ?T_UNIT (a time unit: NS or PS)*" {}}
     {"a capacitance unit of XF" {builder} {dcalc_tool $b-read_parasitics $xfarad}
@@ -110,28 +105,7 @@ set rows {
     {"an inductance unit of PS" {builder} {dcalc_tool $b-read_parasitics $seconds_henry}
      "*Cannot read $seconds_henry at line 14: unknown unit \"PS\" of ?L_UNIT*" {}}
 }
-foreach row $rows {
-    lassign $row what setup call pattern names
-    # The patterns and names hold the row's files by their variables.
-    set pattern [uplevel #0 [list subst $pattern]]
-    set names [uplevel #0 [list subst $names]]
-    if {[catch {uplevel #0 $setup} message]} {
-        failed "$what: setting up" $message
-        continue
-    }
-    set code [catch {uplevel #0 $call} message]
-    set ok [expr {$code == 1 && [string match $pattern $message]}]
-    foreach name $names {
-        if {[string first $name $message] < 0} { set ok 0 }
-    }
-    if {!$ok} {
-        failed $what "code $code: {$message}, expected {$pattern} naming {$names}"
-    } else {
-        incr passed
-    }
-    # The interpreter answers the next call.
-    if {[catch {dcalc_tool -type} type]} { failed "$what: the next call" $type }
-}
+dcalc_tool_failing_rows $rows
 
 # A pin of u2 renamed and a net of a cell the netlist lacks; every name of
 # the netlist renamed.
@@ -172,44 +146,7 @@ foreach row $builds {
     }
 }
 
-# The README's worked timing flow, as it stands there, in this interpreter:
-# its own folder, the packages already loaded, what it puts collected.
-proc readme_block {text name} {
-    set begin "<!-- $name: begin -->"
-    set end "<!-- $name: end -->"
-    set first [string first $begin $text]
-    set last [string first $end $text]
-    if {$first < 0 || $last < $first} { error "README.md holds no \"$name\" block" }
-    set lines [split [string trim [string range $text [expr {$first + [string length $begin]}] \
-                                       [expr {$last - 1}]] \n] \n]
-    return [lrange $lines 1 end-1]
-}
-proc run_readme_flow {} {
-    set text [read_file $::readme]
-    set example [lsearch -all -inline -not -regexp [readme_block $text "dcalc example"] {^load }]
-    set expected [join [readme_block $text "dcalc example output"] \n]
-    file mkdir [file join $::dir readme]
-    cd [file join $::dir readme]
-    set ::printed ""
-    rename ::puts ::parasitics_test_puts
-    proc ::puts {args} {
-        if {[llength $args] == 1} { append ::printed [lindex $args 0] \n; return }
-        ::parasitics_test_puts {*}$args
-    }
-    set ::argv [list $::build $::data]
-    set code [catch {uplevel #0 [join $example \n]} message]
-    rename ::puts {}
-    rename ::parasitics_test_puts ::puts
-    if {$code != 0} { error "the README flow: $message" }
-    if {[string first $expected $::printed] < 0} {
-        error "the README flow printed {$::printed}, expected {$expected}"
-    }
-}
-if {[catch run_readme_flow message]} {
-    failed "README flow" $message
-} else {
-    incr passed
-}
+dcalc_tool_readme_flow
 
 cd /
 file delete -force $dir
