@@ -29,19 +29,8 @@ if {[info commands dcalc_tool] eq "" && [catch {package require ::velmora::dcalc
     }
 }
 
-set dir [exec mktemp -d /tmp/dcalc_tool_order_XXXXXX]
-cd $dir
-file mkdir ddb ddb_debug
-set env(DD_DDB_DATA_DIR) [file join $dir ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
 source [file join $here dcalc_tool_rows.tcl]
-
-proc write {name text} {
-    set f [open $name w]
-    puts -nonewline $f $text
-    close $f
-    return [file join $::dir $name]
-}
+dcalc_tool_rows_folder dcalc_tool_order
 
 # Fresh objects for a row: a manager and a netlist builder with the two-cell
 # fixture's settings, up to the step `upto` (none, settings, lib, verilog).

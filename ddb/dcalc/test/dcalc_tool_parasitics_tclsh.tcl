@@ -51,19 +51,8 @@ if {[catch {load_packages $build} message]} {
     exit 1
 }
 
-set dir [exec mktemp -d /tmp/dcalc_tool_parasitics_XXXXXX]
-cd $dir
-file mkdir ddb ddb_debug
-set env(DD_DDB_DATA_DIR) [file join $dir ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
 source [file join $here dcalc_tool_rows.tcl]
-
-proc write {name text} {
-    set f [open $name w]
-    puts -nonewline $f $text
-    close $f
-    return [file join $::dir $name]
-}
+dcalc_tool_rows_folder dcalc_tool_parasitics
 proc read_file {name} {
     set f [open $name]
     set text [read $f]

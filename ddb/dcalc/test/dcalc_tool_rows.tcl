@@ -10,6 +10,22 @@
 set passed 0
 set failures 0
 
+proc dcalc_tool_rows_folder {name} {
+    set ::dir [exec mktemp -d /tmp/${name}_XXXXXX]
+    cd $::dir
+    file mkdir ddb ddb_debug
+    set ::env(DD_DDB_DATA_DIR) [file join $::dir ddb]
+    set ::env(DD_DEBUG_DDB_DATA_DIR) [file join $::dir ddb_debug]
+}
+
+# Writes `text` to the file `name` of the folder; its path.
+proc write {name text} {
+    set f [open $name w]
+    puts -nonewline $f $text
+    close $f
+    return [file join $::dir $name]
+}
+
 proc failed {what text} {
     puts stderr "FAILED: $what: $text"
     incr ::failures
