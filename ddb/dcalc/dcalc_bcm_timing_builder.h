@@ -336,7 +336,7 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     DCALC_LIBERTY_DB_MGR m_liberty_db;
     DCALC_LIBERTY_DB_MGR m_netlist_db;
     DCALC_LIBERTY_DB_MGR m_spef_db;
-    // The file of each root of m_spef_db, in order.
+    // The file of each root of m_spef_db, in order (emptied with it).
     std::vector<std::string> m_spef_files;
     std::string m_top_module;
     std::string m_op_cond;

@@ -452,6 +452,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
     }
     // The nets' builders hold what the tree gave them.
     release_reader_store(m_spef_db);
+    m_spef_files.clear();
     m_timing_model->generate_detailed_nets();
     return result;
 }

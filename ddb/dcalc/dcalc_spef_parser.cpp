@@ -1212,12 +1212,6 @@ std::string_view DCALC_SPEF_PARSER::resolve_indices(std::string_view keyword, st
     return buffer;
 }
 
-std::string_view DCALC_SPEF_PARSER::resolve_keyword_name(std::string_view keyword, std::string& buffer,
-                                                         std::uint64_t& hash) {
-    const std::string_view name = resolve_indices(keyword, buffer, hash);
-    return m_rewrite_names && !name.empty() ? tree_name(name, buffer, hash) : name;
-}
-
 // The first non-blank character of the value (the first two for the bus
 // delimiters; a single one, as in "*BUS_DELIMITER :", leaves the bus
 // delimiters as they were). A backslash cannot be one: it escapes.

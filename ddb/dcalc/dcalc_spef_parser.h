@@ -121,16 +121,20 @@ class DCALC_SPEF_PARSER {
     void handle_header_entry(const std::string& key, std::string& value, DCALC_LIBERTY_DB_MGR& db);
     void handle_name_map_entry(std::string_view index, std::string_view name);
     void handle_variation_parameter_entry(const WORDS& declaration_parameters);
-    // The keyword with its name-map references replaced: the keyword itself
-    // when it holds none, else the text built in `buffer`; `hash` is set to
-    // the result's `DCALC_LIBERTY_TOKEN_TABLE::text_hash`.
-    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer, std::uint64_t& hash);
+    // The keyword with its name-map references replaced, in the tree's
+    // syntax: the keyword itself when it holds none (and the file's syntax
+    // is the tree's), else the text built in `buffer`; `hash` is set to the
+    // result's `DCALC_LIBERTY_TOKEN_TABLE::text_hash`.
+    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer, std::uint64_t& hash) {
+        const std::string_view name = resolve_indices(keyword, buffer, hash);
+        return m_rewrite_names && !name.empty() ? tree_name(name, buffer, hash) : name;
+    }
     std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer) {
         std::uint64_t hash = 0;
         return resolve_keyword_name(keyword, buffer, hash);
     }
-    // The name-map references of the keyword replaced (as above, in the
-    // file's own syntax).
+    // The keyword with its name-map references replaced, in the file's own
+    // syntax (as above).
     std::string_view resolve_indices(std::string_view keyword, std::string& buffer, std::uint64_t& hash);
     // A header line of the divider, the delimiter or the bus delimiters:
     // the characters names are written with from here on.
