@@ -442,15 +442,15 @@ TEST_F(DcalcBuilderNets, NamesThatMatchNothingAreToldOncePerFile) {
         {"a pin, a port and a net the netlist lacks",
          with_pin(BLK_NETS, "*I b:nope I\n") +
              "*D_NET n_gone 0.1\n*CONN\n*I gone:a I\n*P nowhere O\n*CAP\n1 gone:a 0.1\n*END\n",
-         "4 names of the file match nothing in the netlist, and their parasitics are not annotated: net n_gone, "
+         "4 of the file's names match nothing in the netlist, and their parasitics are not annotated: net n_gone, "
          "pin b:nope, pin gone:a, port nowhere"},
         {"no net matches",
          "*D_NET a 0.1\n*CONN\n*I x:a I\n*CAP\n1 x:a 0.1\n*END\n"
          "*D_NET b 0.1\n*CONN\n*I x:z O\n*I y:a I\n*I y:b I\n*I y:c I\n*CAP\n1 b:1 0.1\n*END\n",
-         "7 names of the file match nothing in the netlist, and their parasitics are not annotated: none of its 2 "
+         "7 of the file's names match nothing in the netlist, and their parasitics are not annotated: none of its 2 "
          "nets matches a net of the netlist; net a, net b, pin x:a, pin x:z, pin y:a and 2 more"},
         {"a net of inner nodes only", std::string(BLK_NETS) + "*D_NET n_mid 0.1\n*CAP\n1 n_mid:1 0.1\n*END\n",
-         "1 names of the file match nothing in the netlist, and their parasitics are not annotated: net n_mid"},
+         "1 of the file's names match nothing in the netlist, and their parasitics are not annotated: net n_mid"},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.what);
@@ -478,7 +478,7 @@ TEST_F(DcalcBuilderNets, NamesThatMatchNothingAreToldOncePerFile) {
     ASSERT_EQ(msg_capture_messages().size(), 1u);
     EXPECT_EQ(msg_capture_messages()[0].user_text,
               posted +
-                  "2 names of the file match nothing in the netlist, and their parasitics are not annotated: none "
+                  "2 of the file's names match nothing in the netlist, and their parasitics are not annotated: none "
                   "of its 1 nets matches a net of the netlist; net lost, pin q:a");
 }
 

@@ -104,10 +104,10 @@ set foreign [spef_with foreign.spef {u1 x1 u2 x2 "in " "p " "out " "r " n1 m1}]
 # must give once (empty: no warning at all). link_design succeeds in each.
 set builds [list \
     [list "names of a SPEF the netlist lacks" $verilog $lacking \
-         "Parasitics of $lacking: 3 names of the file match nothing in the netlist, and their parasitics are not\
+         "Parasitics of $lacking: 3 of the file's names match nothing in the netlist, and their parasitics are not\
           annotated: net ghost, pin u9:X, pin g:A"] \
     [list "a SPEF none of whose nets match" $verilog $foreign \
-         "Parasitics of $foreign: 9 names of the file match nothing in the netlist, and their parasitics are not\
+         "Parasitics of $foreign: 9 of the file's names match nothing in the netlist, and their parasitics are not\
           annotated: none of its 3 nets matches a net of the netlist; net p, net r, net m1, port p, pin x1:A and 4\
           more"] \
     [list "the two-cell fixture" $verilog $spef ""] \
