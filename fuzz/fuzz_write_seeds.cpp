@@ -584,6 +584,12 @@ void write_spef_seeds() {
     put("spef", "joined.spef",
         std::string("*SPEF \"a\"\n*NAME_MAP\n*1 n1\n*PORTS\n*D_NET *1 0\n*END\n"
                     "*SPEF \"b\"\n*NAME_MAP\n*1 n2\n*PORTS\n*D_NET *1 0\n*END\n"));
+    // Names of another divider, pin and bus delimiter, escaped characters
+    // among them.
+    put("spef", "other_syntax.spef",
+        std::string("*SPEF \"c\"\n*DIVIDER .\n*DELIMITER |\n*BUS_DELIMITER < >\n*T_UNIT 1 NS\n*C_UNIT 1 PF\n"
+                    "*NAME_MAP\n*1 u1\\/x\n*PORTS\nq<0> O\n*D_NET n\\:1 1\n*CONN\n*I *1|A I\n*CAP\n1 a.b|Y 1\n"
+                    "2 n\\:1|2 c:d|Z 1\n*RES\n1 *1|A q<0> 1\n*END\n"));
 #ifdef DD_SHARED_DATA_DIR
     const fs::path data = DD_SHARED_DATA_DIR;
     for (const char* name : {"designs/gcd_sky130hd.spef.gz", "designs/reg1_asap7.spef", "spef/c17.spef"}) {

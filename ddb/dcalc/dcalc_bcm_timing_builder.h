@@ -54,6 +54,7 @@ class DCALC_TIMING_DELAY_FLOAT;
 class DCALC_TIMING_DELAY_LIB_ARRAY;
 class DCALC_TIMING_DELAY_WAVEFORM_ARRAY;
 class DCALC_SPEF_ENTRY_SCOPE;
+class DCALC_SPEF_UNMATCHED_NAMES;
 
 // One index of a table template: the variable's name and the breakpoints
 // the template lists for it (as written, unscaled).
@@ -235,10 +236,14 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     bool load_spef(const char* file_name);
     // Turns every SPEF entry into RC elements of the per-corner nets, once per
     // instance of the SPEF's cell, then empties the SPEF tree (the nets'
-    // builders hold what it gave) and builds the nets.
+    // builders hold what it gave) and builds the nets. A file whose nets,
+    // pins or ports match nothing in the netlist gets one warning
+    // (MSG_DCALC::W::SPEF_NAMES_MATCH_NOTHING).
     bool add_net_details();
-    // One entry: the group the walk stands on, read in its scope.
-    bool add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope) const;
+    // One entry: the group the walk stands on, read in its scope; on the
+    // first instance of the SPEF's cell, names of the entry that match
+    // nothing are added to `unmatched` (when given).
+    bool add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope, DCALC_SPEF_UNMATCHED_NAMES* unmatched = nullptr) const;
     // Empties a store of the readers whose contents the build has taken (a
     // block's parse trees are as large as the model made from them): the
     // store stays, as a freshly made one.
@@ -331,6 +336,8 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     DCALC_LIBERTY_DB_MGR m_liberty_db;
     DCALC_LIBERTY_DB_MGR m_netlist_db;
     DCALC_LIBERTY_DB_MGR m_spef_db;
+    // The file of each root of m_spef_db, in order (emptied with it).
+    std::vector<std::string> m_spef_files;
     std::string m_top_module;
     std::string m_op_cond;
     std::string m_delay_type = "max";

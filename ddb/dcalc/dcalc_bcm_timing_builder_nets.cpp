@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
@@ -54,8 +56,11 @@ std::string group_text(const DCALC_LIBERTY_LEAF_STRING* group) {
     return text;
 }
 
-// The text of a node name up to its first ":" (all of it when there is none).
-std::string node_prefix(const std::string& node) { return node.substr(0, node.find(':')); }
+// The text of a node name up to its pin delimiter (all of it when there is
+// none): an inner node's net, or a pin's instance.
+std::string_view node_prefix(const std::string& node) {
+    return std::string_view(node).substr(0, find_parasitic_pin_delimiter(node));
+}
 
 // Where a node of a coupling capacitance lies, seen from the net whose
 // parasitics are being built: no pin of the netlist (an inner node, named
@@ -240,6 +245,55 @@ class DCALC_SPEF_ENTRY_KEYS {
 
 }  // namespace
 
+// The names of one SPEF file that match nothing in the netlist: its nets no
+// node of which is a pin of the netlist, and the pins and ports of its *CONN
+// sections that the netlist lacks, each taken once (on the first instance
+// of the file's cell). Their parasitics annotate nothing; the file gets one
+// warning, which shows the first few.
+class DCALC_SPEF_UNMATCHED_NAMES {
+  public:
+    // A pin or port of a *CONN section, by its kind ("pin", "port").
+    void add(const char* kind, const std::string& name) {
+        ++m_count;
+        if (m_shown.size() < SHOWN) m_shown.push_back(std::string(kind) + " " + name);
+    }
+    // A net of the file, by the full name of its first instance's copy.
+    void add_net(const std::string& full_net, const std::string& name) { m_nets.push_back({full_net, name}); }
+    // Warns of the names of `file` that matched nothing, nets whose builder
+    // no pin has bound to a net of the netlist among them, and starts over
+    // for the next file.
+    void report(const std::string& file, const DCALC_PER_CORNER_TIMING_MODULES& pcm) {
+        std::vector<std::string> shown;
+        int nets = 0;
+        for (const auto& [full_net, name] : m_nets) {
+            const auto it = pcm.m_net_manager.m_net_builders.find(full_net);
+            if (it != pcm.m_net_manager.m_net_builders.end() && it->second.get_net_id() != DCALC_TIMING_NET_ILLEGAL_ID)
+                continue;
+            ++nets;
+            if (shown.size() < SHOWN) shown.push_back("net " + name);
+        }
+        const int count = m_count + nets;
+        if (count > 0) {
+            for (std::string& name : m_shown)
+                if (shown.size() < SHOWN) shown.push_back(std::move(name));
+            std::string text;
+            if (!m_nets.empty() && nets == static_cast<int>(m_nets.size()))
+                text = "none of its " + std::to_string(nets) + " nets matches a net of the netlist; ";
+            for (std::size_t i = 0; i < shown.size(); ++i) text += (i == 0 ? "" : ", ") + shown[i];
+            if (count > static_cast<int>(shown.size()))
+                text += " and " + std::to_string(count - static_cast<int>(shown.size())) + " more";
+            msg_post(MSG_DCALC::W::SPEF_NAMES_MATCH_NOTHING(file, count, text), nullptr);
+        }
+        *this = DCALC_SPEF_UNMATCHED_NAMES();
+    }
+
+  private:
+    static constexpr std::size_t SHOWN = 5;
+    int m_count = 0;
+    std::vector<std::string> m_shown;
+    std::vector<std::pair<std::string, std::string>> m_nets;
+};
+
 // ---------------------------------------------------------------- side inputs
 
 bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_name) {
@@ -352,6 +406,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
     if (!hierarchy.empty()) parser.m_spef_hierarchy = &hierarchy;
     if (!droplist.empty()) parser.m_spef_droplist = &droplist;
     const bool parsed = parser.parse_file(m_spef_db);
+    if (parsed) m_spef_files.emplace_back(file_name);
     if (dcalc_builder_settings().m_dump_spef_parser) parser.dump_parser();
     return parsed;
 }
@@ -362,10 +417,20 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BUILD ADD NET DETAILS");
     bool result = true;
     DCALC_SPEF_ENTRY_KEYS entry_keys;
+    DCALC_SPEF_UNMATCHED_NAMES unmatched;
+    // The file of the root the walk is in (each read made one root).
+    std::size_t file = 0;
+    const auto report_file = [&] {
+        if (file > 0 && file <= m_spef_files.size()) unmatched.report(m_spef_files[file - 1], *m_timing_model);
+    };
     if (!m_spef_db.m_roots.empty()) {
         DCALC_LIBERTY_DFS_ITERATOR keys(m_spef_db);
         DCALC_SPEF_ENTRY_SCOPE scope(keys);
         for (; !keys.at_end(); keys.advance()) {
+            if (keys.depth() == 0) {
+                report_file();
+                ++file;
+            }
             scope.follow();
             const DCALC_LIBERTY_LEAF_STRING* group = scope.group();
             const bool net_group = group->leaf_exists("total_capacitance");
@@ -381,16 +446,19 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
                 }
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
-            if ((group->m_children.empty() || net_group) && !add_net_detail(scope)) result = false;
+            if ((group->m_children.empty() || net_group) && !add_net_detail(scope, &unmatched)) result = false;
         }
+        report_file();
     }
     // The nets' builders hold what the tree gave them.
     release_reader_store(m_spef_db);
+    m_spef_files.clear();
     m_timing_model->generate_detailed_nets();
     return result;
 }
 
-bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope) const {
+bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope,
+                                                 DCALC_SPEF_UNMATCHED_NAMES* unmatched) const {
     const DCALC_LIBERTY_LEAF_STRING* group = scope.group();
     if (!(scope.exists("cell") && scope.exists("net") && scope.exists("delay_type"))) {
         DCALC_FAIL(ZOLTRA::fmt_sprintf("cell, net and delay_type specifier is missing: %s", group_text(group).c_str()));
@@ -413,10 +481,12 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& s
         }
         const std::string& instance = instance_names.get_string(id);
         const std::string full_net = instance + "/" + net;
+        const bool first_instance = unmatched != nullptr && id == instances->front();
         if (net_group) {
             // The declared total of this instance's copy of the net.
             m_timing_model->add_net_total_capacitance(
                 full_net, group->get_only_value("total_capacitance").m_value->get_float_value(0));
+            if (first_instance) unmatched->add_net(full_net, net);
         } else if (has_node && has_related_node) {
             const std::string& node = scope.text("node");
             const std::string& related_node = scope.text("related_node");
@@ -473,6 +543,14 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& s
                 DCALC_FAIL("No useful information found for net details in line " + group_text(group));
             }
             m_timing_model->add_net_internal_connection(full_net, instance, net, scope.text(connection));
+            // A pin or port of the connection section that the netlist lacks.
+            const bool pin = std::strcmp(connection, "internal_connection") == 0;
+            if (first_instance && (pin || std::strcmp(connection, "pexternal_connection") == 0)) {
+                std::string name;
+                std::int32_t pin_id = -1, net_id = -1;
+                if (!match_net_node_to_pin(m_timing_modules, instance, scope.text(connection), name, pin_id, net_id))
+                    unmatched->add(pin ? "pin" : "port", scope.text(connection));
+            }
         }
     }
     set_di_rule_status(ok, NODE_ON_NET_RULE, false);

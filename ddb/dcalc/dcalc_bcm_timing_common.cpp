@@ -244,6 +244,27 @@ std::string to_string(const std::vector<std::string>& items, char separator) {
 std::string stringify(int value) { return ZOLTRA::fmt_sprintf("%d", value); }
 std::string stringify(double value) { return ZOLTRA::fmt_sprintf("%0.4e", value); }
 
+std::size_t find_parasitic_pin_delimiter(std::string_view node, std::size_t from) {
+    for (std::size_t i = from; i < node.size(); ++i) {
+        if (node[i] == '\\')
+            ++i;
+        else if (node[i] == ':')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+void append_netlist_name(std::string_view name, std::string& out) {
+    std::size_t begin = 0;
+    for (std::size_t escape = name.find('\\'); escape != std::string_view::npos; escape = name.find('\\', begin)) {
+        out.append(name.substr(begin, escape - begin));
+        begin = escape + 1;
+        // The escaped character, a backslash too, is part of the name.
+        if (begin < name.size()) out += name[begin++];
+    }
+    out.append(name.substr(begin));
+}
+
 // ---------------------------------------------------------------- name tables
 DCALC_PIN_TYPE_ENUM get_pin_type(const char* name) {
     if (name == nullptr) DCALC_FAIL("PIN TYPE IS NOT DEFINED");

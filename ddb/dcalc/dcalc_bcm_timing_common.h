@@ -24,7 +24,8 @@
 // - A tolerant comparison of doubles whose tolerance scales with the binary
 //   exponent of the larger operand.
 // - String helpers: tokenizers (plain, with excluded bracketed runs, of
-//   bracketed groups), replace, trim, print, join and number texts.
+//   bracketed groups), replace, trim, print, join and number texts, and the
+//   parts of a parasitic node name as the netlist spells them.
 // - The name tables of pin, timing, waveform, special-port, carry-skip and
 //   unateness types.
 //
@@ -136,6 +137,20 @@ std::string to_string(const std::vector<std::string>& items, char separator);
 
 std::string stringify(int value);     // "%d"
 std::string stringify(double value);  // "%0.4e"
+
+// Parasitic node names as the SPEF reader writes them into its tree: '/'
+// divides the hierarchy, ':' delimits a pin (or an inner node's number) and
+// '[' ']' delimit a bus bit, whatever the file declared; a backslash makes
+// the character after it part of the name: u1\/x:A is pin A of the instance
+// that the netlist names u1/x (in Verilog the escaped identifier `\u1/x `).
+//
+// The position of the first pin delimiter of `node` at or after `from` (a
+// ':' that no backslash escapes; `from` starts a part of the name), npos
+// when there is none.
+std::size_t find_parasitic_pin_delimiter(std::string_view node, std::size_t from = 0);
+// Appends `name` to `out` as the netlist spells it: each escape dropped, the
+// character it escapes kept (u2\[3\] is u2[3]).
+void append_netlist_name(std::string_view name, std::string& out);
 
 // ---------------------------------------------------------------- name tables
 // "internal" (in any case) is a wire; other names are exact. A null or

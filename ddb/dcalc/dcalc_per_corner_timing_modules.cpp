@@ -1,5 +1,6 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
@@ -360,18 +361,28 @@ bool DCALC_PER_CORNER_TIMING_MODULES::reduce_nldm_tables(const std::string& unus
 // ---------------------------------------------------------------- parasitics
 bool match_net_node_to_pin(const DCALC_TIMING_MODULES* modules, const std::string& prefix, const std::string& node_name,
                            std::string& name, std::int32_t& pin, std::int32_t& net) {
-    std::vector<std::string> parts;
-    tokenize(node_name, parts, ':');
-    if (parts.size() == 1) {
-        name = prefix + "/" + parts[0];
-    } else if (parts.size() == 2) {
-        std::string p = parts[1];
-        for (char& ch : p) {
-            if (ch == '/') ch = '_';
-        }
-        name = prefix + "/" + parts[0] + "/" + p;
-    } else {
+    // The parts between the pin delimiters, empty ones left out, in the
+    // netlist's spelling.
+    std::string_view parts[3];
+    std::size_t count = 0;
+    const std::string_view node(node_name);
+    for (std::size_t begin = 0; begin <= node.size() && count < 3;) {
+        std::size_t end = find_parasitic_pin_delimiter(node, begin);
+        if (end == std::string_view::npos) end = node.size();
+        if (end > begin) parts[count++] = node.substr(begin, end - begin);
+        begin = end + 1;
+    }
+    if (count != 1 && count != 2) {
         DCALC_FAIL(ZOLTRA::fmt_sprintf("Don't know how to handle node name %s", node_name.c_str()));
+    }
+    name.assign(prefix);
+    name += '/';
+    append_netlist_name(parts[0], name);
+    if (count == 2) {
+        name += '/';
+        const std::size_t pin = name.size();
+        append_netlist_name(parts[1], name);
+        std::replace(name.begin() + static_cast<std::ptrdiff_t>(pin), name.end(), '/', '_');
     }
     if (!modules->pin_exists(name)) {
         pin = DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID;

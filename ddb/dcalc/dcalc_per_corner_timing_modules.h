@@ -53,10 +53,12 @@ extern const DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> PERIPHERY_OUTPUT_CAPACITIVE
 extern const DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> JD_CLOCK_IO_CAPACITIVE_LOAD;
 
 // Resolves a parasitic node name under `prefix`: "i:p" names prefix/i/p
-// (with '/' in p turned into '_'), a plain name prefix/name. `name` is set
-// in every case; true (with the pin instance's id and net id) when a pin
-// instance of that name exists, else pin and net are -1. A name of no or
-// more than two parts is an internal error.
+// (with '/' in p turned into '_'), a plain name prefix/name, each part as the
+// netlist spells it (the escapes of the SPEF name dropped, see
+// find_parasitic_pin_delimiter). `name` is set in every case; true (with the
+// pin instance's id and net id) when a pin instance of that name exists,
+// else pin and net are -1. A name of no or more than two parts is an
+// internal error.
 bool match_net_node_to_pin(const DCALC_TIMING_MODULES* modules, const std::string& prefix, const std::string& node_name,
                            std::string& name, std::int32_t& pin, std::int32_t& net);
 

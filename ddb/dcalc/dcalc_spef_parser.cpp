@@ -922,10 +922,13 @@ void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string&
         add_leaf(db, "delay_type", value.c_str());
     } else if (key == "*DIVIDER") {
         set_types(DIVIDER_CHAR);
+        declare_name_syntax(key, value);
     } else if (key == "*DELIMITER") {
         set_types(DELIMITER_CHAR);
+        declare_name_syntax(key, value);
     } else if (key == "*BUS_DELIMITER") {
         set_types(BUS_DELIMITER_CHAR);
+        declare_name_syntax(key, value);
     } else if (contains(key, "UNIT")) {
         handle_unit(key, value);
     } else {
@@ -936,6 +939,42 @@ void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string&
     }
 }
 
+namespace {
+
+// The units of each unit line: the quantity's own unit (in any letter case),
+// alone or after one of the prefix letters f p n u m k.
+struct SPEF_UNITS {
+    const char* m_key;
+    std::string_view m_units[2];
+    const char* m_text;  // for the message of a unit not known
+};
+constexpr SPEF_UNITS s_units[] = {{"*T_UNIT", {"S", {}}, "a time unit: NS or PS"},
+                                  {"*C_UNIT", {"F", {}}, "a capacitance unit: PF or FF"},
+                                  {"*R_UNIT", {"OHM", {}}, "a resistance unit: OHM or KOHM"},
+                                  {"*L_UNIT", {"H", "HENRY"}, "an inductance unit: HENRY, MH or UH"}};
+
+bool same_letters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Null when `unit` is one of the units of the line `key` (or `key` is no
+// unit line known, which is refused by its key), else what the line takes.
+const char* unknown_unit(const std::string& key, std::string_view unit) {
+    for (const SPEF_UNITS& units : s_units) {
+        if (key != units.m_key) continue;
+        const bool prefixed = !unit.empty() && std::strchr("fpnumkFPNUMK", unit[0]) != nullptr;
+        for (const std::string_view base : units.m_units)
+            if (!base.empty() && (same_letters(unit, base) || (prefixed && same_letters(unit.substr(1), base))))
+                return nullptr;
+        return units.m_text;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& value) {
     std::string_view number_view;
     std::string_view unit;
@@ -944,6 +983,11 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
     const std::string number_text(number_view);
     const float number = static_cast<float>(to_number(number_text));
     if (!is_finite_value(number)) fail_value("unit value", number_text, number);
+    // The unit is its quantity's own (S, F, OHM, H or HENRY, in any case),
+    // or that with one prefix letter; anything else would read as a factor
+    // of 1 and scale every value of its kind wrongly.
+    if (const char* units = unknown_unit(key, unit))
+        fail("unknown unit \"" + fio_text_excerpt(unit) + "\" of " + key + " (" + units + ")");
     float scale = 1.0f;
     switch (std::tolower(static_cast<unsigned char>(unit[0]))) {
         case 'f':
@@ -1109,8 +1153,8 @@ DCALC_SPEF_PARSER::MAPPED_NAME DCALC_SPEF_PARSER::find_mapped_name(std::string_v
 // nothing is an index). Words are short: plain loops find the markers. The
 // hash of the result grows with it, starting from the name's own hash when
 // the result starts with a name.
-std::string_view DCALC_SPEF_PARSER::resolve_keyword_name(std::string_view keyword, std::string& buffer,
-                                                         std::uint64_t& hash) {
+std::string_view DCALC_SPEF_PARSER::resolve_indices(std::string_view keyword, std::string& buffer,
+                                                    std::uint64_t& hash) {
     const char* const data = keyword.data();
     const std::size_t size = keyword.size();
     std::size_t star = 0;
@@ -1165,6 +1209,54 @@ std::string_view DCALC_SPEF_PARSER::resolve_keyword_name(std::string_view keywor
         }
     }
     hash = h;
+    return buffer;
+}
+
+// The first non-blank character of the value (the first two for the bus
+// delimiters; a single one, as in "*BUS_DELIMITER :", leaves the bus
+// delimiters as they were). A backslash cannot be one: it escapes.
+void DCALC_SPEF_PARSER::declare_name_syntax(const std::string& key, const std::string& value) {
+    std::string characters;
+    for (const char c : value)
+        if (!std::isspace(static_cast<unsigned char>(c)) && c != '\\') characters += c;
+    if (characters.empty()) return;
+    if (key == "*DIVIDER") {
+        m_divider = characters[0];
+    } else if (key == "*DELIMITER") {
+        m_pin_delimiter = characters[0];
+    } else if (characters.size() >= 2) {
+        m_bus_open = characters[0];
+        m_bus_close = characters[1];
+    }
+    m_rewrite_names = m_divider != '/' || m_pin_delimiter != ':' || m_bus_open != '[' || m_bus_close != ']';
+}
+
+// The divider is taken first: a file whose divider and pin delimiter are
+// one character names a pin as instance and pin divided, which the pin
+// lookup also finds.
+std::string_view DCALC_SPEF_PARSER::tree_name(std::string_view name, std::string& buffer, std::uint64_t& hash) {
+    m_rewritten.clear();
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        char c = name[i];
+        if (c == '\\' && i + 1 < name.size()) {
+            m_rewritten += c;
+            m_rewritten += name[++i];
+            continue;
+        }
+        if (c == m_divider)
+            c = '/';
+        else if (c == m_pin_delimiter)
+            c = ':';
+        else if (c == m_bus_open)
+            c = '[';
+        else if (c == m_bus_close)
+            c = ']';
+        else if (c == ':')
+            m_rewritten += '\\';
+        m_rewritten += c;
+    }
+    buffer.swap(m_rewritten);
+    hash = DCALC_LIBERTY_TOKEN_TABLE::text_hash(buffer.data(), buffer.size());
     return buffer;
 }
 

@@ -17,6 +17,11 @@
 //   single-precision result. Name-map indices ("*12") are replaced by their
 //   names; under a hierarchy mapping names lose the block's instance prefix;
 //   nets of the drop list are never named, so never recorded.
+// - Names are written in one syntax whatever the header declares: the
+//   *DIVIDER character becomes '/', the *DELIMITER character ':' and the
+//   *BUS_DELIMITER pair '[' ']'; escapes (a backslash and the character
+//   after it) stay as they are, and a ':' that is no delimiter in the file
+//   gains one (see find_parasitic_pin_delimiter).
 // - Sections: header (state 1), *NAME_MAP (2), *PORTS (3), *D_NET (4, net
 //   state 1 *CONN, 2 *CAP, 3 *RES), *VARIATION_PARAMETERS (5). *PORTS is
 //   optional: a *D_NET may follow the header or the name map directly.
@@ -35,8 +40,9 @@
 // the process goes on. Besides the format's own refusals, a line longer
 // than 1 MiB, a NUL byte, a number that does not read to the end of its
 // word, a value that is NaN or beyond the float range, a negative
-// capacitance and a net given twice under one cell are refused with their
-// line.
+// capacitance, a unit line whose unit is not its quantity's (S, F, OHM, H
+// or HENRY, alone or after a prefix letter f p n u m k) and a net given
+// twice under one cell are refused with their line.
 //
 //     DCALC_SPEF_PARSER parser("top.spef", 1.0f, op_cond, delay_type);
 //     parser.m_decoupling_factors = &factors;
@@ -115,14 +121,26 @@ class DCALC_SPEF_PARSER {
     void handle_header_entry(const std::string& key, std::string& value, DCALC_LIBERTY_DB_MGR& db);
     void handle_name_map_entry(std::string_view index, std::string_view name);
     void handle_variation_parameter_entry(const WORDS& declaration_parameters);
-    // The keyword with its name-map references replaced: the keyword itself
-    // when it holds none, else the text built in `buffer`; `hash` is set to
-    // the result's `DCALC_LIBERTY_TOKEN_TABLE::text_hash`.
-    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer, std::uint64_t& hash);
+    // The keyword with its name-map references replaced, in the tree's
+    // syntax: the keyword itself when it holds none (and the file's syntax
+    // is the tree's), else the text built in `buffer`; `hash` is set to the
+    // result's `DCALC_LIBERTY_TOKEN_TABLE::text_hash`.
+    std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer, std::uint64_t& hash) {
+        const std::string_view name = resolve_indices(keyword, buffer, hash);
+        return m_rewrite_names && !name.empty() ? tree_name(name, buffer, hash) : name;
+    }
     std::string_view resolve_keyword_name(std::string_view keyword, std::string& buffer) {
         std::uint64_t hash = 0;
         return resolve_keyword_name(keyword, buffer, hash);
     }
+    // The keyword with its name-map references replaced, in the file's own
+    // syntax (as above).
+    std::string_view resolve_indices(std::string_view keyword, std::string& buffer, std::uint64_t& hash);
+    // A header line of the divider, the delimiter or the bus delimiters:
+    // the characters names are written with from here on.
+    void declare_name_syntax(const std::string& key, const std::string& value);
+    // `name` in the tree's syntax, built in `buffer`, with its hash.
+    std::string_view tree_name(std::string_view name, std::string& buffer, std::uint64_t& hash);
     // A mapped name with its `text_hash`; the text is null for an index
     // that is not mapped. `m_in_map` tells a name of `m_name_map` from one
     // kept in `m_name_texts`.
@@ -249,6 +267,14 @@ class DCALC_SPEF_PARSER {
     std::string m_last_index;
     MAPPED_NAME m_last_name;
     float m_coupling_factor = 1.0f;
+    // The file's divider, pin delimiter and bus delimiters; names are
+    // rewritten when one of them is not the tree's own.
+    char m_divider = '/';
+    char m_pin_delimiter = ':';
+    char m_bus_open = '[';
+    char m_bus_close = ']';
+    bool m_rewrite_names = false;
+    std::string m_rewritten;
     // The token of the current header's cell (null before its *DESIGN), and
     // the line of every recorded net by the tokens of its cell and its name.
     const DCALC_LIBERTY_TOKEN* m_cell = nullptr;

@@ -101,7 +101,17 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
         {"read_parasitics",
          "reads SPEF file",
          {required("spef_file")},
-         [](SELF& self, CALL& call, BUILDER& builder) {
+         [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             // The build takes the parasitics read before it: read after it,
+             // they would annotate nothing.
+             if (self.m_linked) {
+                 return refuse(call,
+                               "read_parasitics comes before link_design: this builder's model is built already, "
+                               "without the parasitics of " +
+                                   std::string(call.get_argument(0)) +
+                                   "; create a new netlist builder (create_netlist_builder) and give read_lib, "
+                                   "read_verilog and read_parasitics before link_design");
+             }
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ PARASITICS");
              return result(self, builder.load_spef(call.get_argument(0)));
          }},

@@ -28,9 +28,11 @@
 // Commands given out of order fail and change nothing: read_lib after
 // read_verilog, a second read_verilog, link_design without an operating
 // condition, a second time or over a loaded common model that the libraries
-// read do not cover, and dump_dot_file before link_design. The builder's own
-// checks of these stay internal errors for its C++ callers; a top module the
-// design lacks is the build's refusal (a read error) before the model changes.
+// read do not cover, read_parasitics after link_design (the build took the
+// parasitics read before it) and dump_dot_file before link_design. The
+// builder's own checks of these stay internal errors for its C++ callers; a
+// top module the design lacks is the build's refusal (a read error) before
+// the model changes.
 #pragma once
 
 #include <memory>

@@ -1,8 +1,9 @@
 // Parasitics of the Liberty build: the decoupling-factor file, the SPEF
 // hierarchy line and drop list and how they reach the SPEF reader, and the
 // net details: every SPEF entry of a module on each of its instances,
-// duplicate entries, coupling capacitances, temperature coefficients and
-// entries that are ignored or refused.
+// duplicate entries, coupling capacitances, temperature coefficients,
+// entries that are ignored or refused, escaped netlist names and the names
+// that match nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,8 +17,10 @@
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
@@ -415,6 +418,129 @@ TEST_F(DcalcBuilderNets, NoSpefOrSpefWithoutDesign) {
     dcalc_printed([&] { ASSERT_TRUE(m_builder->load_spef(path.c_str())); });
     MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC",
                                  "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")", UNIT);
+}
+
+// ---------------------------------------------------------------- names
+
+namespace {
+
+// The nets of `nets` with a connection line added to the first net's.
+std::string with_pin(std::string nets, const char* line) { return nets.insert(nets.find("*CAP\n"), line); }
+
+}  // namespace
+
+// The names of a file that match nothing in the netlist: each once however
+// many instances its cell has, in one warning per file read, the nets first.
+TEST_F(DcalcBuilderNets, NamesThatMatchNothingAreToldOncePerFile) {
+    const std::string posted = "Parasitics of " + m_dir.at("blk.spef") + ": ";
+    struct CASE {
+        const char* what;
+        std::string nets;
+        std::string warning;  // after the file's name; empty: none posted
+    } const cases[] = {
+        {"every name matches", BLK_NETS, ""},
+        {"a pin, a port and a net the netlist lacks",
+         with_pin(BLK_NETS, "*I b:nope I\n") +
+             "*D_NET n_gone 0.1\n*CONN\n*I gone:a I\n*P nowhere O\n*CAP\n1 gone:a 0.1\n*END\n",
+         "4 of the file's names match nothing in the netlist, and their parasitics are not annotated: net n_gone, "
+         "pin b:nope, pin gone:a, port nowhere"},
+        {"no net matches",
+         "*D_NET a 0.1\n*CONN\n*I x:a I\n*CAP\n1 x:a 0.1\n*END\n"
+         "*D_NET b 0.1\n*CONN\n*I x:z O\n*I y:a I\n*I y:b I\n*I y:c I\n*CAP\n1 b:1 0.1\n*END\n",
+         "7 of the file's names match nothing in the netlist, and their parasitics are not annotated: none of its 2 "
+         "nets matches a net of the netlist; net a, net b, pin x:a, pin x:z, pin y:a and 2 more"},
+        {"a net of inner nodes only", std::string(BLK_NETS) + "*D_NET n_mid 0.1\n*CAP\n1 n_mid:1 0.1\n*END\n",
+         "1 of the file's names match nothing in the netlist, and their parasitics are not annotated: net n_mid"},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pcm.m_net_manager.m_net_builders.clear();
+        new_builder();
+        load("blk", c.nets);
+        msg_capture_clear();
+        dcalc_printed([&] { EXPECT_TRUE(m_builder->add_net_details()); });
+        const auto messages = msg_capture_messages();
+        if (c.warning.empty()) {
+            EXPECT_TRUE(messages.empty());
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].user_text, posted + c.warning);
+    }
+    // Two files: a warning for the one that holds names of nothing.
+    m_pcm.m_net_manager.m_net_builders.clear();
+    new_builder();
+    const std::string good = m_dir.write("good.spef", HEADER + std::string("*DESIGN \"blk\"\n") + BLK_NETS);
+    dcalc_printed([&] { ASSERT_TRUE(m_builder->load_spef(good.c_str())); });
+    load("blk", "*D_NET lost 0.1\n*CONN\n*I q:a I\n*CAP\n1 q:a 0.1\n*END\n");
+    msg_capture_clear();
+    dcalc_printed([&] { EXPECT_TRUE(m_builder->add_net_details()); });
+    ASSERT_EQ(msg_capture_messages().size(), 1u);
+    EXPECT_EQ(msg_capture_messages()[0].user_text,
+              posted +
+                  "2 of the file's names match nothing in the netlist, and their parasitics are not annotated: none "
+                  "of its 1 nets matches a net of the netlist; net lost, pin q:a");
+}
+
+namespace {
+
+// What the chain of dcalc_plain_names.v (or of its escaped copy) gives over
+// the two-cell library with one of the SPEF files of the fixtures: how many
+// of its nets have RC detail, the delays from in to q[0] (through every
+// net) and the messages the build posted.
+struct CHAIN {
+    std::size_t nets = 0;
+    int annotated = 0;
+    std::vector<float> delays;
+    std::vector<std::string> messages;
+};
+
+CHAIN chain(const char* verilog, const char* spef) {
+    const std::string dir = DCALC_TOOL_FIXTURE_DIR;
+    CHAIN c;
+    DCALC_REAL_BUILD b(dir + "/dcalc_tool_two_cell.lib", dir + "/" + verilog, "top", "tt", {}, nullptr,
+                       dir + "/" + spef);
+    EXPECT_TRUE(b.loaded);
+    msg_capture_clear();
+    EXPECT_TRUE(b.build("top")) << b.tail();
+    for (const MSG_CAPTURED_MESSAGE& m : msg_capture_messages()) c.messages.push_back(m.user_text);
+    c.nets = b.pcm.m_net_manager.m_nets.size();
+    c.annotated = b.annotated_nets();
+    DCALC_TIMING_NETLIST_IMPL netlist(&b.pcm, nullptr);
+    netlist.set_uid("chain");
+    netlist.register_pin(b.modules.get_pin_inst_id("top/in"), DCALC_INPUT);
+    netlist.register_pin(b.modules.get_pin_inst_id("top/q[0]"), DCALC_OUTPUT);
+    std::vector<DCALC_TIMING_ARC> arcs;
+    dcalc_printed([&] { EXPECT_TRUE(netlist.annotate_timing(arcs, false)); });
+    EXPECT_EQ(arcs.size(), 1u);
+    if (arcs.size() == 1)
+        for (std::size_t k = 0; k < 8; ++k) c.delays.push_back(arcs[0].corners[0].delays[k]);
+    return c;
+}
+
+class DcalcBuilderNetsNames : public MSG_TEST_SCOPE {};
+
+}  // namespace
+
+// Netlists of synthesis tools escape instance and net names ("\u1/x ",
+// "\ctrl.state.out[0]$_DFF_P_ "), which their SPEF writes with a backslash
+// before each non-identifier character (u1\/x, a pin delimiter u4\:y
+// included), under the header's divider and delimiters: every net is
+// annotated as in the plain-named copy, to the same delays.
+TEST_F(DcalcBuilderNetsNames, EscapedNamesAnnotateAsThePlainCopy) {
+    const CHAIN plain = chain("dcalc_plain_names.v", "dcalc_plain_names.spef");
+    EXPECT_EQ(plain.nets, 6u);
+    EXPECT_EQ(plain.annotated, 6);
+    ASSERT_EQ(plain.delays.size(), 8u);
+    EXPECT_TRUE(plain.messages.empty());
+    for (const char* spef : {"dcalc_escaped_names.spef", "dcalc_escaped_names_syntax.spef"}) {
+        SCOPED_TRACE(spef);
+        const CHAIN escaped = chain("dcalc_escaped_names.v", spef);
+        EXPECT_EQ(escaped.nets, plain.nets);
+        EXPECT_EQ(escaped.annotated, plain.annotated);
+        EXPECT_EQ(escaped.delays, plain.delays);
+        EXPECT_TRUE(escaped.messages.empty()) << escaped.messages.front();
+    }
 }
 
 TEST(DcalcLoadSettings, NetDetailsRefuseConnectionsWithoutTheParasiticReport) {

@@ -155,6 +155,7 @@ TEST_F(DcalcSpefParser, UnitsScaleValues) {
         {"*C_UNIT 10 FF\n*R_UNIT 1 MOHM\n", "0.02 0.005 0.0025 2.5e-06"},  // 'm' is milli
         {"*C_UNIT 1 PF\n", "2 0.5 0.25 0"},                                // no *R_UNIT
         {"*R_UNIT 1 KOHM\n", "0 0 0 2.5"},                                 // no *C_UNIT
+        {"*C_UNIT 1 pf\n*R_UNIT 1 kOhm\n", "2 0.5 0.25 2.5"},              // any letter case
     };
     for (const CASE& c : cases) {
         DCALC_LIBERTY_DB_MGR mgr;
@@ -239,6 +240,27 @@ TEST_F(DcalcSpefParser, NameResolution) {
     EXPECT_EQ(parse(std::string(HEADER) + "*NAME_MAP\n*1 top/w1\n*D_NET *1 1\n*CAP\n1 *1:3 *99:3 1\n*END\n"),
               "({SPEF=IEEE 1481-1998}{cell=top_x}{default_operating_conditions=OC}{delay_type=max}"
               "({net=w1}{total_capacitance=0.001}({cap_id=1}{node=:3}{related_node=w1:3}{capacitance=0.001})))");
+}
+
+// Names reach the tree in one syntax ('/' divides, ':' delimits, '[' ']'
+// delimit bus bits) whatever the header declares; escapes stay, and a ':'
+// that delimits nothing in the file is escaped. A file of the tree's own
+// syntax keeps its names as they are.
+TEST_F(DcalcSpefParser, NamesReachTheTreeInOneSyntax) {
+    const std::string nets =
+        "*NAME_MAP\n*1 u\\/x\n*2 n\\.1\n*PORTS\n*D_NET *2 1\n*CAP\n1 *1|A 1\n2 a.b|Y *2|3 1\n3 q<0> 1\n4 c:d|Z 1\n"
+        "5 x\\:y|A 1\n*END\n";
+    const std::string syntax = "*SPEF \"x\"\n*DIVIDER .\n*DELIMITER |\n*BUS_DELIMITER < >\n*C_UNIT 1 PF\n";
+    EXPECT_EQ(parse(syntax + nets),
+              "({SPEF=x}({net=n\\.1}{total_capacitance=1}({cap_id=1}{node=u\\/x:A}{capacitance=1})"
+              "({cap_id=2}{node=n\\.1:3}{related_node=a/b:Y}{capacitance=1})({cap_id=3}{node=q[0]}{capacitance=1})"
+              "({cap_id=4}{node=c\\:d:Z}{capacitance=1})({cap_id=5}{node=x\\:y:A}{capacitance=1})))");
+    std::string own = nets;
+    for (char& c : own) c = c == '|' ? ':' : c == '<' ? '[' : c == '>' ? ']' : c;
+    EXPECT_EQ(parse("*SPEF \"x\"\n*DIVIDER /\n*DELIMITER :\n*BUS_DELIMITER []\n*C_UNIT 1 PF\n" + own),
+              "({SPEF=x}({net=n\\.1}{total_capacitance=1}({cap_id=1}{node=u\\/x:A}{capacitance=1})"
+              "({cap_id=2}{node=n\\.1:3}{related_node=a.b:Y}{capacitance=1})({cap_id=3}{node=q[0]}{capacitance=1})"
+              "({cap_id=4}{node=c:d:Z}{capacitance=1})({cap_id=5}{node=x\\:y:A}{capacitance=1})))");
 }
 
 // Indices of every form find the name stored last for exactly their text:
@@ -513,6 +535,13 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {"*SPEF \"x\"\n*DATE \"\"\n", "", "string[0] != 0", 2},
         {"*SPEF \"x\"\n*C_UNIT PF\n", "", "Could not find numerical value and a metric unit in: PF", 2},
         {"*SPEF \"x\"\n*X_UNIT 1 PF\n", "", "Unknown measurement type: *X_UNIT", 2},
+        // A unit that is not its quantity's would scale its values by 1.
+        {"*SPEF \"x\"\n*T_UNIT 1 HZ\n", "", "unknown unit \"HZ\" of *T_UNIT (a time unit: NS or PS)", 2},
+        {"*SPEF \"x\"\n*DATE \"d\"\n*C_UNIT 1 XF\n", "",
+         "unknown unit \"XF\" of *C_UNIT (a capacitance unit: PF or FF)", 3},
+        {"*SPEF \"x\"\n*R_UNIT 1 KF\n", "", "unknown unit \"KF\" of *R_UNIT (a resistance unit: OHM or KOHM)", 2},
+        {"*SPEF \"x\"\n*L_UNIT 1 PS\n", "", "unknown unit \"PS\" of *L_UNIT (an inductance unit: HENRY, MH or UH)", 2},
+        {"*SPEF \"x\"\n*T_UNIT 100\n", "", "unknown unit \"0\" of *T_UNIT (a time unit: NS or PS)", 2},
         {net + "*CAP\n1 n:1\n", "", "Expected 3 or 4 parameters for capacitance entry, got 2", 5},
         {net + "*CAP\n1 n:1 a b c\n", "", "Expected 3 or 4 parameters for capacitance entry, got 5", 5},
         {net + "*RES\n1 n:1 n:2 1 *SC 1:2\n", "", "declaration_parameters.size() == 4", 5},

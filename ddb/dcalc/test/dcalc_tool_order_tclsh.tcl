@@ -29,24 +29,8 @@ if {[info commands dcalc_tool] eq "" && [catch {package require ::velmora::dcalc
     }
 }
 
-set failures 0
-set passed 0
-set dir [exec mktemp -d /tmp/dcalc_tool_order_XXXXXX]
-cd $dir
-file mkdir ddb ddb_debug
-set env(DD_DDB_DATA_DIR) [file join $dir ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
-
-proc failed {what text} {
-    puts stderr "FAILED: $what: $text"
-    incr ::failures
-}
-proc write {name text} {
-    set f [open $name w]
-    puts -nonewline $f $text
-    close $f
-    return [file join $::dir $name]
-}
+source [file join $here dcalc_tool_rows.tcl]
+dcalc_tool_rows_folder dcalc_tool_order
 
 # Fresh objects for a row: a manager and a netlist builder with the two-cell
 # fixture's settings, up to the step `upto` (none, settings, lib, verilog).
@@ -163,68 +147,8 @@ foreach command {add_observable_ports add_bcm_traits load_logical_ports load_che
                       "*Cannot read $folder at line 0:*directory*" {}]
 }
 
-foreach row $rows {
-    lassign $row what setup call pattern names
-    # The patterns name the row's files by their variables.
-    set pattern [uplevel #0 [list subst $pattern]]
-    if {[catch {uplevel #0 $setup} message]} {
-        failed "$what: setting up" $message
-        continue
-    }
-    set code [catch {uplevel #0 $call} message]
-    set ok [expr {$code == 1 && [string match $pattern $message]}]
-    foreach name $names {
-        if {[string first $name $message] < 0} { set ok 0 }
-    }
-    if {!$ok} {
-        failed $what "code $code: {$message}, expected {$pattern} naming {$names}"
-    } else {
-        incr passed
-    }
-    # The interpreter answers the next call.
-    if {[catch {dcalc_tool -type} type]} { failed "$what: the next call" $type }
-}
-
-# The README's worked timing flow, as it stands there, in this interpreter:
-# its own folder, the packages already loaded, what it puts collected.
-proc readme_block {text name} {
-    set begin "<!-- $name: begin -->"
-    set end "<!-- $name: end -->"
-    set first [string first $begin $text]
-    set last [string first $end $text]
-    if {$first < 0 || $last < $first} { error "README.md holds no \"$name\" block" }
-    set lines [split [string trim [string range $text [expr {$first + [string length $begin]}] \
-                                       [expr {$last - 1}]] \n] \n]
-    return [lrange $lines 1 end-1]
-}
-proc run_readme_flow {} {
-    set f [open $::readme]
-    set text [read $f]
-    close $f
-    set example [lsearch -all -inline -not -regexp [readme_block $text "dcalc example"] {^load }]
-    set expected [join [readme_block $text "dcalc example output"] \n]
-    file mkdir [file join $::dir readme]
-    cd [file join $::dir readme]
-    set ::printed ""
-    rename ::puts ::order_test_puts
-    proc ::puts {args} {
-        if {[llength $args] == 1} { append ::printed [lindex $args 0] \n; return }
-        ::order_test_puts {*}$args
-    }
-    set ::argv [list $::build $::data]
-    set code [catch {uplevel #0 [join $example \n]} message]
-    rename ::puts {}
-    rename ::order_test_puts ::puts
-    if {$code != 0} { error "the README flow: $message" }
-    if {[string first $expected $::printed] < 0} {
-        error "the README flow printed {$::printed}, expected {$expected}"
-    }
-}
-if {[catch run_readme_flow message]} {
-    failed "README flow" $message
-} else {
-    incr passed
-}
+dcalc_tool_failing_rows $rows
+dcalc_tool_readme_flow
 
 cd /
 file delete -force $dir
