@@ -133,9 +133,10 @@ std::string corners_held(const DCALC_TIMING_DATABASE* db, const std::vector<DCAL
         DCALC_TIMING_BLOCK_CORNER_KEY::of_model(point, KSYM(), VERSION_DEFAULT).get_strings(texts);
         return texts[0] + " " + texts[1] + " " + texts[2] + " " + texts[3] + " " + texts[6];
     };
-    std::string text = ": load_corner chose ";
-    for (std::size_t i = 0; i < points.size(); ++i) text += (i == 0 ? "" : ", ") + point_text(points[i]);
-    if (points.empty()) text += "no corner";
+    const bool chosen = std::any_of(points.begin(), points.end(),
+                                    [](const DCALC_TIMING_MODEL& point) { return !(point == DCALC_TIMING_MODEL()); });
+    std::string text = chosen ? ": load_corner chose " : ": no corner was chosen (load_corner)";
+    for (std::size_t i = 0; chosen && i < points.size(); ++i) text += (i == 0 ? "" : ", ") + point_text(points[i]);
     constexpr std::size_t SHOWN = 8;
     std::size_t count = 0;
     for (const auto& corner : db->m_corners) {
