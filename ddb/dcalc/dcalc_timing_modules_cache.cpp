@@ -263,7 +263,8 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
     const FILE_STAMP stamp = FILE_STAMP::of_archive(key);
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>* known = m_common_index.find(key);
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
-        known != nullptr ? *known : find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
+        known != nullptr ? *known
+                         : find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.m_object && entry.m_stamp.still(stamp)) return entry.m_object.get();
     {
@@ -285,13 +286,13 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
     const FILE_STAMP stamp = FILE_STAMP::of_archive(name);
     DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* known = m_per_corner_index.find(name);
     DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
-        known != nullptr ? *known
-                         : find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(),
-                                                m_per_corner_index, name);
+        known != nullptr
+            ? *known
+            : find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    const bool fresh = entry.m_object && entry.m_stamp.still(stamp) &&
-                       (entry.m_debug_name.empty() ||
-                        entry.m_debug_stamp.still(FILE_STAMP::of_archive(entry.m_debug_name)));
+    const bool fresh =
+        entry.m_object && entry.m_stamp.still(stamp) &&
+        (entry.m_debug_name.empty() || entry.m_debug_stamp.still(FILE_STAMP::of_archive(entry.m_debug_name)));
     if (!fresh) return read_model(entry, name, stamp, installed, family, debug_name, version);
     // A cached model is bound already; its common model is still asked for
     // with the caller's arguments, as a model that was just read was. One
@@ -395,7 +396,8 @@ DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* pat
     const FILE_STAMP stamp = FILE_STAMP::of_archive(path);
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>* known = m_timing_db_index.find(path);
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
-        known != nullptr ? *known : find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
+        known != nullptr ? *known
+                         : find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.m_object && entry.m_stamp.still(stamp)) return entry.m_object.get();
     std::unique_ptr<DCALC_TIMING_DATABASE> db;

@@ -140,7 +140,8 @@ std::string corners_held(const DCALC_TIMING_DATABASE* db, const std::vector<DCAL
     constexpr std::size_t SHOWN = 8;
     std::size_t count = 0;
     for (const auto& corner : db->m_corners) {
-        if (count < SHOWN) text += (count == 0 ? "; the timing database holds " : ", ") + dcalc_tool_corner_line(corner.first);
+        if (count < SHOWN)
+            text += (count == 0 ? "; the timing database holds " : ", ") + dcalc_tool_corner_line(corner.first);
         ++count;
     }
     if (count == 0) text += "; the timing database holds no corner";
@@ -653,8 +654,8 @@ bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::can_generate_netlist(KSYM block, DCALC_T
     };
     const char* typed = call != nullptr ? call->get_argument(0) : nullptr;
     const std::string block_name = !block.is_null() ? block.cname() : typed != nullptr ? typed : "";
-    const std::string no_corners = "No BCM timing corners found for " + block_name + " (version: " +
-                                   std::to_string(static_cast<int>(version)) + ")" +
+    const std::string no_corners = "No BCM timing corners found for " + block_name +
+                                   " (version: " + std::to_string(static_cast<int>(version)) + ")" +
                                    corners_held(db, manager.get_timing_model_list());
     if (db == nullptr || block.is_null()) return refuse(no_corners);
     // The manager's own fallback for the family override decides itself.
