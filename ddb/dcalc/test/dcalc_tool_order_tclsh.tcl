@@ -8,45 +8,9 @@
 # has them (a program's script mode), else from the build folder. The run
 # works in a temporary folder of its own.
 
-if {[llength $argv] != 2} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_order_tclsh.tcl <build dir> <data dir>"
-    exit 1
-}
-lassign [lmap a $argv {file normalize $a}] build data
-set here [file dirname [file normalize [info script]]]
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
+dcalc_rows_start dcalc_tool_order_tclsh
 set readme [file join $here .. .. .. README.md]
-set lib [file join $here dcalc_tool_two_cell.lib]
-set verilog [file join $here dcalc_tool_two_cell.v]
-set spef [file join $here dcalc_tool_two_cell.spef]
-
-if {[info commands dcalc_tool] eq "" && [catch {package require ::velmora::dcalc}]} {
-    if {[catch {
-        load [file join $build platform tcl libplatform_tcl.so] Atcl
-        load [file join $build ddb dcalc libdelay_calc.so] Dcalc
-    } message]} {
-        puts stderr "FAILED: load: $message"
-        exit 1
-    }
-}
-
-set failures 0
-set passed 0
-set dir [exec mktemp -d /tmp/dcalc_tool_order_XXXXXX]
-cd $dir
-file mkdir ddb ddb_debug
-set env(DD_DDB_DATA_DIR) [file join $dir ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
-
-proc failed {what text} {
-    puts stderr "FAILED: $what: $text"
-    incr ::failures
-}
-proc write {name text} {
-    set f [open $name w]
-    puts -nonewline $f $text
-    close $f
-    return [file join $::dir $name]
-}
 
 # Fresh objects for a row: a manager and a netlist builder with the two-cell
 # fixture's settings, up to the step `upto` (none, settings, lib, verilog).
@@ -163,27 +127,7 @@ foreach command {add_observable_ports add_bcm_traits load_logical_ports load_che
                       "*Cannot read $folder at line 0:*directory*" {}]
 }
 
-foreach row $rows {
-    lassign $row what setup call pattern names
-    # The patterns name the row's files by their variables.
-    set pattern [uplevel #0 [list subst $pattern]]
-    if {[catch {uplevel #0 $setup} message]} {
-        failed "$what: setting up" $message
-        continue
-    }
-    set code [catch {uplevel #0 $call} message]
-    set ok [expr {$code == 1 && [string match $pattern $message]}]
-    foreach name $names {
-        if {[string first $name $message] < 0} { set ok 0 }
-    }
-    if {!$ok} {
-        failed $what "code $code: {$message}, expected {$pattern} naming {$names}"
-    } else {
-        incr passed
-    }
-    # The interpreter answers the next call.
-    if {[catch {dcalc_tool -type} type]} { failed "$what: the next call" $type }
-}
+dcalc_rows_run $rows
 
 # The README's worked timing flow, as it stands there, in this interpreter:
 # its own folder, the packages already loaded, what it puts collected.
@@ -226,7 +170,4 @@ if {[catch run_readme_flow message]} {
     incr passed
 }
 
-cd /
-file delete -force $dir
-puts "dcalc_tool order and side files: $passed passed, $failures failed"
-if {$failures != 0} { exit 1 }
+dcalc_rows_finish "dcalc_tool order and side files"

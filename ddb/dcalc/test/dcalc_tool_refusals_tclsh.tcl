@@ -10,44 +10,8 @@
 # has them (a program's script mode), else from the build folder. The run
 # works in a temporary folder of its own.
 
-if {[llength $argv] != 2} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_refusals_tclsh.tcl <build dir> <data dir>"
-    exit 1
-}
-lassign [lmap a $argv {file normalize $a}] build data
-set here [file dirname [file normalize [info script]]]
-set lib [file join $here dcalc_tool_two_cell.lib]
-set verilog [file join $here dcalc_tool_two_cell.v]
-set spef [file join $here dcalc_tool_two_cell.spef]
-
-if {[info commands dcalc_tool] eq "" && [catch {package require ::velmora::dcalc}]} {
-    if {[catch {
-        load [file join $build platform tcl libplatform_tcl.so] Atcl
-        load [file join $build ddb dcalc libdelay_calc.so] Dcalc
-    } message]} {
-        puts stderr "FAILED: load: $message"
-        exit 1
-    }
-}
-
-set failures 0
-set passed 0
-set dir [exec mktemp -d /tmp/dcalc_tool_refusals_XXXXXX]
-cd $dir
-file mkdir ddb ddb_debug
-set env(DD_DDB_DATA_DIR) [file join $dir ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file join $dir ddb_debug]
-
-proc failed {what text} {
-    puts stderr "FAILED: $what: $text"
-    incr ::failures
-}
-proc write {name text} {
-    set f [open $name w]
-    puts -nonewline $f $text
-    close $f
-    return [file join $::dir $name]
-}
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
+dcalc_rows_start dcalc_tool_refusals_tclsh
 set corners [write corners.txt "SYN_J300 C6 1000MV 85 top default A two\n"]
 set empty [write empty.lib ""]
 
@@ -78,8 +42,9 @@ proc reader {args} {
     set ::r [dcalc_tool -create_timing_manager Jadeon]
     dcalc_tool $::r-load_corner {*}$args
 }
-proc nothing_installed {} {
-    return [expr {[glob -nocomplain [file join $::dir ddb *two*]] eq ""}]
+# The archives of model two saved or installed so far.
+proc archives {} {
+    return [glob -nocomplain [file join $::dir two*.ddb] [file join $::dir ddb *two*]]
 }
 
 set held "the timing database holds SYN_J300 C6 1000MV 85 top 8 A"
@@ -101,6 +66,13 @@ set rows {
      "*Cannot read $empty at line 0: the file holds no library*" {}}
     {"read_lib of a SPEF file" {builder settings} {dcalc_tool $b-read_lib $spef}
      "*Cannot read $spef at line 0: the file holds no library*" {}}
+}
+dcalc_rows_run $rows
+# The refused models left no archive.
+if {[archives] ne ""} { failed "models of nothing" "archives written: [archives]" }
+
+# A timing database of one corner; rows of the corners and blocks it lacks.
+set rows {
     {"a speed grade the timing database lacks" {reader SYN_J300 C5 1000MV 85 A}
      {dcalc_tool $r-create_netlist top}
      "*No BCM timing corners found for top (version: 8): load_corner chose SYN_J300 * 1000MV 85 A; $held*" {}}
@@ -114,45 +86,19 @@ set rows {
      "*No BCM timing corners found for nope (version: 8): load_corner chose SYN_J300 C6 1000MV 85 A; $held*" {}}
 }
 
-foreach row $rows {
-    lassign $row what setup call pattern names
-    set pattern [uplevel #0 [list subst $pattern]]
-    if {[catch {uplevel #0 $setup} message]} {
-        failed "$what: setting up" $message
-        continue
-    }
-    set code [catch {uplevel #0 $call} message]
-    set ok [expr {$code == 1 && [string match $pattern $message]}]
-    foreach name $names {
-        if {[string first $name $message] < 0} { set ok 0 }
-    }
-    # A refused model leaves no archive (the installing rows come first).
-    if {[string match "*holds nothing*" $pattern] && ![nothing_installed]} {
-        set ok 0
-        set message "$message (an archive was written: [glob -directory [file join $dir ddb] *])"
-    }
-    if {!$ok} {
-        failed $what "code $code: {$message}, expected {$pattern} naming {$names}"
-    } else {
-        incr passed
-    }
-    if {[catch {dcalc_tool -type} type]} { failed "$what: the next call" $type }
-}
+dcalc_rows_run $rows
 
-# The same builder then runs link_design and installs its model.
+# A builder refused so saves its model once link_design has built it.
 if {[catch {
     builder verilog
-    catch {dcalc_tool $b-install_model two}
+    catch {dcalc_tool $m-save_model two}
     dcalc_tool $b-read_parasitics $spef
     dcalc_tool $b-link_design top
-    dcalc_tool $m-install_model two
-} message] || [nothing_installed]} {
-    failed "install_model after link_design" $message
+    dcalc_tool $m-save_model two
+} message] || ![file exists two.ddb]} {
+    failed "save_model after link_design" $message
 } else {
     incr passed
 }
 
-cd /
-file delete -force $dir
-puts "dcalc_tool refusals: $passed passed, $failures failed"
-if {$failures != 0} { exit 1 }
+dcalc_rows_finish "dcalc_tool refusals"
