@@ -368,16 +368,15 @@ void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name, const DCALC_PER_
 }
 
 void DCALC_TIMING_MODULES_CACHE::forget_archive(const std::string& base) {
-    const auto forget = [&](auto& map, THR_MUTEX* map_mutex) {
-        DCALC_SCOPED_LOCK map_lock(map_mutex);
-        const auto it = map.find(base);
-        if (it == map.end()) return;
-        DCALC_SCOPED_LOCK lock(it->second.m_mutex.get());
-        it->second.replace();
+    // Entries never move: one found through the index is locked on its own.
+    const auto forget = [](auto* entry) {
+        if (entry == nullptr) return;
+        DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
+        entry->replace();
     };
-    forget(m_per_corner_models, m_per_corner_models_mutex.get());
-    forget(m_common_models, m_common_models_mutex.get());
-    forget(m_timing_dbs, m_timing_dbs_mutex.get());
+    forget(m_per_corner_index.find(base.c_str()));
+    forget(m_common_index.find(base.c_str()));
+    forget(m_timing_db_index.find(base.c_str()));
 }
 
 void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) {
