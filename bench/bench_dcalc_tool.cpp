@@ -4,6 +4,12 @@
 // its arc records and gives its reference back. On 1 thread and on all
 // cores; the ratio is the speedup of the parallel dump.
 //
+// BM_corner_cycles: ten cycles of a new netlist-manager object's load_corner
+// and create_netlist of the installed corner (a timing database of one
+// corner mapping the block to the first model), the archives unchanged and
+// read once before the timing starts, so each cycle finds them in the model
+// cache.
+//
 // The model is the generated block of bench/bench_dcalc_block.h with --size
 // instances (default 5,000) over sky130hd_tt.lib of the shared data, built
 // once (untimed) and installed under 16 names in a scratch data folder.
@@ -16,6 +22,7 @@
 #include <tbb/global_control.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,7 +42,9 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
+#include "platform/dev/dstr.h"
 #include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/msg/msg_internal_error.h"
@@ -93,7 +102,24 @@ const std::map<std::string, std::string>& installed_models() {
                                              bench_dcalc_pin_table(builder.m_liberty_db), false, false, {});
         builder.load_parsed_verilog(text);
         if (!builder.load_spef(spef.c_str()) || !builder.build("block")) return models;
-        manager.install_model("blk0", true, false);
+        manager.install_model("blk0", true, true);
+        // The timing database: SYN_J300 C6 1000MV 85 A maps the block to blk0.
+        DCALC_TIMING_NETLIST_MANAGER_IMPL corners(DEV_FAMILY_JADEON);
+        corners.create_timing_db(nullptr);
+        DCALC_TIMING_BLOCK_CORNER_KEY key;
+        key.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string("SYN_J300"));
+        key.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string("C6"));
+        key.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string("1000MV"));
+        key.m_temperature = 85;
+        key.m_ip_type = KSYM::use(bcm_namespace(), "block");
+        key.m_version = VERSION_DEFAULT;
+        key.m_grade_revision = static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string("A"));
+        DCALC_TIMING_BLOCK_CORNER_VALUE value;
+        value.m_target_model = KSYM::use(bcm_namespace(), "blk0");
+        DCALC_TIMING_DATABASE* db = corners.get_writable_timing_db();
+        db->m_corners.insert_impl(key, value);
+        db->m_all_netlist_types.insert(key.m_ip_type);
+        if (!corners.install_timing_db()) return models;
 
         std::string first;
         DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_JADEON, "blk0", first, true,
@@ -137,6 +163,39 @@ void BM_dump_all_union_mode_arcs(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * MODELS);
 }
 
+// One cycle: a new manager object loads the corner and makes a netlist of the
+// block; false when either command fails.
+bool corner_cycle() {
+    DCALC_TOOL_OBJECT_NETLIST_MANAGER manager(DEV_FAMILY_JADEON);
+    DCALC_TOOL_COMMAND_CALL load("load_corner", "SYN_J300", "C6", "1000MV");
+    load.add_argument("85");
+    load.add_argument("A");
+    if (manager.process_cmd(load, nullptr) == nullptr) return false;
+    const std::unique_ptr<DCALC_TOOL_OBJECT> netlist(manager.process_cmd("create_netlist", "block"));
+    return netlist != nullptr;
+}
+
+void BM_corner_cycles(benchmark::State& state) {
+    if (installed_models().empty()) {
+        state.SkipWithError("shared data absent or the block was refused: no models");
+        return;
+    }
+    BENCH_QUIET_STDOUT quiet;
+    if (!corner_cycle()) {  // reads the archives into the cache
+        state.SkipWithError("load_corner or create_netlist failed");
+        return;
+    }
+    for (auto _ : state) {
+        for (int cycle = 0; cycle < 10; ++cycle) {
+            if (!corner_cycle()) {
+                state.SkipWithError("load_corner or create_netlist failed");
+                return;
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 10);
+}
+
 void thread_counts(benchmark::internal::Benchmark* b) {
     b->Arg(1);
     const unsigned cores = std::thread::hardware_concurrency();
@@ -145,6 +204,7 @@ void thread_counts(benchmark::internal::Benchmark* b) {
 }
 
 BENCHMARK(BM_dump_all_union_mode_arcs)->Apply(thread_counts);
+BENCHMARK(BM_corner_cycles)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

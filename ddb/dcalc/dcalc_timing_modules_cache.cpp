@@ -2,6 +2,8 @@
 // timing database (see dcalc_timing_modules_cache.h).
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
@@ -188,17 +190,39 @@ void DCALC_TIMING_MODULES_CACHE::ENTRY_INDEX<T>::clear() {
     m_count = 0;
 }
 
+// ---------------------------------------------------------------- archive files
+
+DCALC_TIMING_MODULES_CACHE::FILE_STAMP DCALC_TIMING_MODULES_CACHE::FILE_STAMP::of_archive(const std::string& base) {
+    FILE_STAMP stamp;
+    struct stat st {};
+    if (::stat((base + ".ddb").c_str(), &st) != 0) return stamp;
+    stamp.m_exists = true;
+    stamp.m_device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.m_inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.m_size = static_cast<std::int64_t>(st.st_size);
+    stamp.m_modified_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    stamp.m_changed_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+    return stamp;
+}
+
+bool DCALC_TIMING_MODULES_CACHE::FILE_STAMP::operator==(const FILE_STAMP& other) const {
+    return m_exists == other.m_exists && m_device == other.m_device && m_inode == other.m_inode &&
+           m_size == other.m_size && m_modified_ns == other.m_modified_ns && m_changed_ns == other.m_changed_ns;
+}
+
 // ---------------------------------------------------------------- the cache
 
 template <class T>
 DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::DCALC_PDB_HANDLE() : m_mutex(thr_mutex_create(), &thr_mutex_destroy) {}
 
 template <class T>
-DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::DCALC_PDB_HANDLE(DCALC_PDB_HANDLE&& other) noexcept
-    : m_mutex(std::move(other.m_mutex)),
-      m_object(std::move(other.m_object)),
-      m_loaded(other.m_loaded.load(std::memory_order_relaxed)),
-      m_holders(other.m_holders.load(std::memory_order_relaxed)) {}
+void DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::replace() {
+    if (m_object) m_replaced.push_back(REPLACED{std::move(m_object), m_holders});
+    m_holders = 0;
+    m_stamp = FILE_STAMP();
+    m_debug_name.clear();
+    m_debug_stamp = FILE_STAMP();
+}
 
 DCALC_TIMING_MODULES_CACHE::DCALC_TIMING_MODULES_CACHE()
     : m_common_models_mutex(thr_mutex_create(), &thr_mutex_destroy),
@@ -236,72 +260,63 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
         DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, name, installed_path, false, version);
     }
     const char* key = installed ? installed_path.c_str() : name;
-    if (DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>* known = m_common_index.find(key)) {
-        if (DCALC_TIMING_MODULES* model = known->m_loaded.load(std::memory_order_acquire)) return model;
-    }
+    const FILE_STAMP stamp = FILE_STAMP::of_archive(key);
+    DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>* known = m_common_index.find(key);
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
-        find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
+        known != nullptr ? *known
+                         : find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    if (entry.m_object) return entry.m_object.get();
+    if (entry.m_object && entry.m_stamp.still(stamp)) return entry.m_object.get();
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
         std::unique_ptr<DCALC_TIMING_MODULES> model = read_root<DCALC_TIMING_MODULES>(key);
         // The set-up reads every module's name from the string table.
         if (model && !model->names_every_module()) DCALC_FAIL("every module named in the string table");
         if (model) model->initialize_transient_members();
+        entry.replace();
         entry.m_object = std::move(model);
+        entry.m_stamp = stamp;
     }
-    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
     return entry.m_object.get();
 }
 
 DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const char* name, bool installed,
                                                                        DEV_FAMILY_ENUM family, const char* debug_name,
                                                                        DCALC_TIMING_DB_VERSION_ENUM version) {
-    DCALC_PER_CORNER_TIMING_MODULES* timing_model = nullptr;
-    if (DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* known = m_per_corner_index.find(name)) {
-        // A reference is taken without the lock only while another is held:
-        // a model whose last holder let go may be being freed.
-        std::uint32_t holders = known->m_holders.load(std::memory_order_relaxed);
-        while (holders > 0 && !known->m_holders.compare_exchange_weak(holders, holders + 1, std::memory_order_acquire,
-                                                                      std::memory_order_relaxed)) {
-        }
-        if (holders > 0) timing_model = known->m_loaded.load(std::memory_order_acquire);
-    }
-    if (timing_model == nullptr) {
-        DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
-            find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
-        DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-        if (entry.m_object) {
-            entry.m_holders.fetch_add(1, std::memory_order_relaxed);
-            timing_model = entry.m_object.get();
-        } else {
-            // Bound to its common model, asked for with these arguments.
-            return read_model(entry, name, installed, family, debug_name, version);
-        }
-    }
+    const FILE_STAMP stamp = FILE_STAMP::of_archive(name);
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* known = m_per_corner_index.find(name);
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
+        known != nullptr
+            ? *known
+            : find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
+    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
+    const bool fresh =
+        entry.m_object && entry.m_stamp.still(stamp) &&
+        (entry.m_debug_name.empty() || entry.m_debug_stamp.still(FILE_STAMP::of_archive(entry.m_debug_name)));
+    if (!fresh) return read_model(entry, name, stamp, installed, family, debug_name, version);
     // A cached model is bound already; its common model is still asked for
-    // with the caller's arguments, as a model that was just read was. A
-    // caller that gets a failure holds no reference.
-    DCALC_TIMING_MODULES* common_model = nullptr;
-    try {
-        common_model = get_common_model(timing_model->m_common_model_name.c_str(), installed, family, version);
-    } catch (...) {
-        delete_model(name);
-        throw;
-    }
+    // with the caller's arguments, as a model that was just read was. One
+    // bound to a common model whose archive changed since is read again.
+    DCALC_TIMING_MODULES* common_model =
+        get_common_model(entry.m_object->m_common_model_name.c_str(), installed, family, version);
     if (common_model == nullptr) DCALC_FAIL("timing_model != NULL && common_model != NULL");
-    return timing_model;
+    if (common_model != entry.m_object->m_timing_modules) {
+        return read_model(entry, name, stamp, installed, family, debug_name, version);
+    }
+    ++entry.m_holders;
+    return entry.m_object.get();
 }
 
 DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
-    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry, const char* name, bool installed, DEV_FAMILY_ENUM family,
-    const char* debug_name, DCALC_TIMING_DB_VERSION_ENUM version) {
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry, const char* name, const FILE_STAMP& stamp, bool installed,
+    DEV_FAMILY_ENUM family, const char* debug_name, DCALC_TIMING_DB_VERSION_ENUM version) {
     std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> timing_model;
+    FILE_STAMP debug_stamp;
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
         timing_model = read_root<DCALC_PER_CORNER_TIMING_MODULES>(name);
         if (debug_name != nullptr) {
+            debug_stamp = FILE_STAMP::of_archive(debug_name);
             std::unique_ptr<DCALC_DEBUG_DDB> debug_data = read_root<DCALC_DEBUG_DDB>(debug_name);
             DCALC_CHECK(debug_data != nullptr, "debug_data != nullptr");
             if (timing_model) merge_debug_data(*timing_model, *debug_data);
@@ -314,11 +329,14 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
         DCALC_FAIL("timing_model != NULL && common_model != NULL");
     }
     timing_model->m_timing_modules = common_model;
+    entry.replace();
     entry.m_object = std::move(timing_model);
-    // Published before its first reference, so a lookup that takes a
-    // reference without the lock finds the model.
-    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
-    entry.m_holders.store(1, std::memory_order_release);
+    entry.m_stamp = stamp;
+    if (debug_name != nullptr) {
+        entry.m_debug_name = debug_name;
+        entry.m_debug_stamp = debug_stamp;
+    }
+    entry.m_holders = 1;
     return entry.m_object.get();
 }
 
@@ -327,14 +345,42 @@ void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name) {
         find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (!entry.m_object) return;
-    // Lookups without the lock may add references meanwhile, never from zero.
-    if (entry.m_holders.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-    entry.m_loaded.store(nullptr, std::memory_order_relaxed);
+    if (--entry.m_holders != 0) return;
     entry.m_object.reset();
+    entry.m_stamp = FILE_STAMP();
+}
+
+void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model) {
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
+        find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
+    {
+        DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
+        auto& replaced = entry.m_replaced;
+        const auto it = std::find_if(replaced.begin(), replaced.end(),
+                                     [&](const auto& earlier) { return earlier.m_object.get() == model; });
+        if (it != replaced.end()) {
+            if (--it->m_holders == 0) replaced.erase(it);
+            return;
+        }
+        if (entry.m_object.get() != model) return;
+    }
+    delete_model(name);
+}
+
+void DCALC_TIMING_MODULES_CACHE::forget_archive(const std::string& base) {
+    // Entries never move: one found through the index is locked on its own.
+    const auto forget = [](auto* entry) {
+        if (entry == nullptr) return;
+        DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
+        entry->replace();
+    };
+    forget(m_per_corner_index.find(base.c_str()));
+    forget(m_common_index.find(base.c_str()));
+    forget(m_timing_db_index.find(base.c_str()));
 }
 
 void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) {
-    // Assigning a fresh map deletes every entry (object, mutex share, key)
+    // Assigning a fresh map deletes every entry (objects, mutex share, key)
     // and returns the map to its initial size.
     m_per_corner_index.clear();
     m_per_corner_models = MAP<DCALC_PER_CORNER_TIMING_MODULES>();
@@ -346,17 +392,20 @@ void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) 
 }
 
 DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* path) {
-    if (DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>* known = m_timing_db_index.find(path)) {
-        if (DCALC_TIMING_DATABASE* db = known->m_loaded.load(std::memory_order_acquire)) return db;
-    }
+    const FILE_STAMP stamp = FILE_STAMP::of_archive(path);
+    DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>* known = m_timing_db_index.find(path);
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
-        find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
+        known != nullptr ? *known
+                         : find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    if (entry.m_object) return entry.m_object.get();
+    if (entry.m_object && entry.m_stamp.still(stamp)) return entry.m_object.get();
+    std::unique_ptr<DCALC_TIMING_DATABASE> db;
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
-        entry.m_object = read_root<DCALC_TIMING_DATABASE>(path);
+        db = read_root<DCALC_TIMING_DATABASE>(path);
     }
-    entry.m_loaded.store(entry.m_object.get(), std::memory_order_release);
+    entry.replace();
+    entry.m_object = std::move(db);
+    entry.m_stamp = stamp;
     return entry.m_object.get();
 }

@@ -11,7 +11,8 @@
 //   share one common model, read once;
 // - timing databases (DCALC_TIMING_DATABASE).
 // An object is read the first time somebody asks for it and is then shared by
-// every later caller, in every thread. The cache owns what it returns.
+// every later caller, in every thread, while its archive stays as it was
+// read. The cache owns what it returns.
 //
 //     DCALC_TIMING_MODULES_CACHE* cache = DCALC_TIMING_MODULES_CACHE::get_instance();
 //     DCALC_PER_CORNER_TIMING_MODULES* corner =
@@ -23,6 +24,22 @@
 // (DEV_FAMILY_MANAGER::get_ddb_fullpath_of) under the lower-cased file name
 // "ddb_<family debug name>_<model>_model", after the family resolution of
 // DCALC_TIMING_DATABASE::get_overridden_family_enum.
+//
+// Archives that change
+// ---------------------
+// Each object is kept with the identity of the archive file it was read from
+// (device, inode, size, modification and change times to the nanosecond,
+// taken before the read). Every getter compares it with the file as it is
+// now: a file that was replaced or rewritten since is read again, and the
+// new object serves the callers from then on. A model bound to a common
+// model whose archive changed is read again too, so it is bound to what the
+// common archive holds now. forget_archive drops the object of a path at
+// once: the manager calls it for every archive it writes, so a file
+// rewritten within one tick of the file system's clock is read again as well.
+// A file that is gone leaves its object as it was read (nothing newer exists).
+// An object replaced so stays alive for those that hold it: common models
+// and timing databases until the whole cache is emptied, per-corner models
+// until their last holder gives them back.
 //
 // Holders of per-corner models
 // ----------------------------
@@ -36,16 +53,17 @@
 // Threads
 // -------
 // The getters and delete_model may be called from any thread at once. A
-// map's mutex is held only while an entry is found or inserted; an entry's
-// own mutex is held for the whole check-and-read of that entry, so a second
-// caller of one key waits and gets the same object, and different keys are
-// read in parallel. Lookups of an object already read take no lock at all
-// (a lock-free index over each map's entries). Lock order: a per-corner entry, then the common map, then
-// a common entry; reading inside an entry's lock opens the "BCM" namespace
-// through KSYM_MODIFY_NAMESPACE_SCOPE. Entries never move (KTL_HASH_LITE
-// relinks its nodes when it grows), so an entry stays valid after the map's
-// mutex is released. delete_caches_explicitly and the destructor take no lock:
-// they run when nothing else uses the cache.
+// map's mutex is held only while an entry is inserted; entries are found
+// through a lock-free index over each map. An entry's own mutex is held for
+// the whole check-and-read of that entry, so a second caller of one key
+// waits and gets the same object, and different keys are read in parallel;
+// the archive's file is looked at (stat) before the lock is taken. Lock
+// order: a per-corner entry, then the common map, then a common entry;
+// reading inside an entry's lock opens the "BCM" namespace through
+// KSYM_MODIFY_NAMESPACE_SCOPE. Entries never move (KTL_HASH_LITE relinks its
+// nodes when it grows), so an entry stays valid after the map's mutex is
+// released. delete_caches_explicitly and the destructor take no lock: they
+// run when nothing else uses the cache.
 //
 // Failures
 // --------
@@ -72,25 +90,56 @@ class DCALC_PER_CORNER_TIMING_MODULES;
 
 class DCALC_TIMING_MODULES_CACHE {
   public:
-    // One map entry: its own lock and the object read from the archive (null
-    // until the first read, and again after the last holder gave it back).
+    // The identity of an archive file when it was read; `m_exists` false
+    // for a path with no file.
+    struct FILE_STAMP {
+        bool m_exists = false;
+        std::uint64_t m_device = 0;
+        std::uint64_t m_inode = 0;
+        std::int64_t m_size = 0;
+        std::int64_t m_modified_ns = 0;
+        std::int64_t m_changed_ns = 0;
+
+        // The file `base` + ".ddb" as it is now.
+        static FILE_STAMP of_archive(const std::string& base);
+        bool operator==(const FILE_STAMP& other) const;
+        bool operator!=(const FILE_STAMP& other) const { return !(*this == other); }
+        // Whether an object read when the file was `*this` still shows the
+        // file that is `now` (a file that is gone changes nothing).
+        bool still(const FILE_STAMP& now) const { return !now.m_exists || *this == now; }
+    };
+
+    // One map entry: its own lock, the object read from the archive (null
+    // until the first read, and again after the last holder gave it back)
+    // with the file it was read from, and the objects read before it whose
+    // archive changed since, kept for those that still hold them.
     template <class T>
     class DCALC_PDB_HANDLE {
       public:
         DCALC_PDB_HANDLE();
         // Entries are moved only into the map, before any other thread sees them.
-        DCALC_PDB_HANDLE(DCALC_PDB_HANDLE&& other) noexcept;
+        DCALC_PDB_HANDLE(DCALC_PDB_HANDLE&& other) noexcept = default;
         DCALC_PDB_HANDLE& operator=(DCALC_PDB_HANDLE&&) = delete;
+
+        // An object read earlier and its references (per-corner entries).
+        struct REPLACED {
+            std::unique_ptr<T> m_object;
+            std::uint32_t m_holders = 0;
+        };
+
+        // Moves the object into m_replaced (the caller holds m_mutex).
+        void replace();
 
         std::shared_ptr<THR_MUTEX> m_mutex;
         std::unique_ptr<T> m_object;
-        // m_object once it is read, for lookups that take no lock; set after
-        // the read and cleared before the object is freed, both under m_mutex.
-        std::atomic<T*> m_loaded{nullptr};
+        FILE_STAMP m_stamp;
+        // The debug side data read with a per-corner model, and its file.
+        std::string m_debug_name;
+        FILE_STAMP m_debug_stamp;
         // References taken by get_model and not yet given back (per-corner
-        // entries only). A lookup without the lock takes one only while
-        // another is held, so a model at zero is never handed out.
-        std::atomic<std::uint32_t> m_holders{0};
+        // entries only).
+        std::uint32_t m_holders = 0;
+        std::vector<REPLACED> m_replaced;
     };
 
     DCALC_TIMING_MODULES_CACHE();
@@ -115,6 +164,13 @@ class DCALC_TIMING_MODULES_CACHE {
     // Gives back one reference to the per-corner model of `name`, freeing it
     // with the last; the common model stays cached.
     void delete_model(const char* name);
+    // Gives back one reference to `model`, read from `name` (the model now
+    // cached there, or one read before it whose archive changed since).
+    void delete_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model);
+    // Forgets the objects read from the archive `base` + ".ddb" (a model,
+    // a common model or a timing database), which is being written: the
+    // next getter reads the file again. Those who hold them keep them.
+    void forget_archive(const std::string& base);
     // Frees every per-corner model and, unless `per_corner_only`, every
     // common model and timing database. Takes no lock.
     void delete_caches_explicitly(bool per_corner_only);
@@ -160,11 +216,14 @@ class DCALC_TIMING_MODULES_CACHE {
         std::size_t m_count = 0;
     };
 
-    // Reads a per-corner model into its empty entry (its lock held), with
-    // its debug side data and its common model, and takes the first reference.
+    // Reads a per-corner model into its entry (its lock held; an object the
+    // entry holds is replaced), with its debug side data and its common
+    // model, and takes the first reference. `stamp` is the archive's file
+    // before the read.
     DCALC_PER_CORNER_TIMING_MODULES* read_model(DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry,
-                                                const char* name, bool installed, DEV_FAMILY_ENUM family,
-                                                const char* debug_name, DCALC_TIMING_DB_VERSION_ENUM version);
+                                                const char* name, const FILE_STAMP& stamp, bool installed,
+                                                DEV_FAMILY_ENUM family, const char* debug_name,
+                                                DCALC_TIMING_DB_VERSION_ENUM version);
     template <class T>
     DCALC_PDB_HANDLE<T>& find_or_insert_entry(MAP<T>& map, THR_MUTEX* map_mutex, ENTRY_INDEX<T>& index,
                                               const char* key);

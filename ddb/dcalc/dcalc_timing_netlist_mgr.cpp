@@ -220,6 +220,8 @@ class ARCHIVE_WRITER {
             written.record(path, digest, settings, file);
         }
         archive.close();
+        // What the cache read from this path before is not what it holds now.
+        DCALC_TIMING_MODULES_CACHE::get_instance()->forget_archive(base);
     }
 
   private:
@@ -378,7 +380,7 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
             "%s %s is already loaded in this manager from elsewhere (built by it, or read from "
             "another file): load it in a new timing manager (create_timing_manager)",
             what, model_name.c_str());
-        m_cache->delete_model(name);  // may free the model and its name
+        m_cache->delete_model(name, timing_model);  // may free the model and its name
         dcalc_read_failed(name, 0, reason);
     };
     if (auto it = m_models.find(timing_model->m_model_name); it != m_models.end()) {
@@ -637,6 +639,7 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
     try {
         archive.open(path);
         pdb_write_ptr_liblzma(archive, "", ".ddb", DATABASE_XFR, m_timing_db, encoder.options());
+        m_cache->forget_archive(path);
     } catch (const VELMORA_EXCEPTION& e) {
         if (!e.get_error().is_a<PDB_ERRC>()) throw;
         msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);

@@ -163,11 +163,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_TIMING_DB::command_table() {
          {},
          [](SELF& self, CALL& call, TRACKER&) -> RESULT {
              for (const auto& entry : self.m_read()->m_corners) {
-                 std::vector<std::string> texts;
-                 entry.first.get_strings(texts);
-                 call.add_output("%s %s %s %s %s %d %s", texts[0].c_str(), texts[1].c_str(), texts[2].c_str(),
-                                 texts[3].c_str(), texts[4].c_str(), static_cast<int>(entry.first.m_version),
-                                 texts[6].c_str());
+                 call.add_output("%s", dcalc_tool_corner_line(entry.first).c_str());
              }
              return &self;
          }},
@@ -269,4 +265,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_LIBERTY_DB::process_derived_cmd(DCALC_TOOL_
         return handler(*this, call, tracker);
     call.add_error("command (%s) not supported\n", call.m_name.c_str());
     return nullptr;
+}
+
+std::string dcalc_tool_corner_line(const DCALC_TIMING_BLOCK_CORNER_KEY& key) {
+    std::vector<std::string> texts;
+    key.get_strings(texts);
+    return texts[0] + " " + texts[1] + " " + texts[2] + " " + texts[3] + " " + texts[4] + " " +
+           std::to_string(static_cast<int>(key.m_version)) + " " + texts[6];
 }

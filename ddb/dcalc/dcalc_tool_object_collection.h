@@ -117,3 +117,7 @@ class DCALC_TOOL_OBJECT_LIBERTY_DB : public DCALC_TOOL_OBJECT {
   private:
     std::unique_ptr<DCALC_LIBERTY_DB_MGR> m_db;
 };
+
+// A corner key as get_built_corners lists it: device, speed grade, voltage,
+// temperature, block type, version number and grade revision.
+std::string dcalc_tool_corner_line(const DCALC_TIMING_BLOCK_CORNER_KEY& key);

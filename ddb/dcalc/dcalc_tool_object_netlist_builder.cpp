@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -63,8 +65,10 @@ std::string missing_for_link(const DCALC_TIMING_NETLIST_LIB_DB& builder) {
 
 DCALC_TOOL_OBJECT_NETLIST_BUILDER::DCALC_TOOL_OBJECT_NETLIST_BUILDER(
     std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> timing_model, std::shared_ptr<DCALC_TIMING_MODULES> common_model,
-    DEV_FAMILY_ENUM family, bool load_common_model)
-    : m_timing_model(std::move(timing_model)), m_common_model(std::move(common_model)) {
+    DEV_FAMILY_ENUM family, bool load_common_model, std::shared_ptr<DCALC_TOOL_BUILD_STATE> build_state)
+    : m_timing_model(std::move(timing_model)),
+      m_common_model(std::move(common_model)),
+      m_build_state(build_state != nullptr ? std::move(build_state) : std::make_shared<DCALC_TOOL_BUILD_STATE>()) {
     m_builder = std::make_unique<DCALC_TIMING_NETLIST_LIB_DB>(m_timing_model.get(), family, load_common_model);
     initialize();
 }
@@ -96,7 +100,16 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                  return refuse(call, "Liberty files must be loaded before verilog: read_lib comes before read_verilog");
              }
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ LIB");
-             return result(self, builder.load_liberty(call.get_argument(0)));
+             const std::vector<DCALC_LIBERTY_LEAF_STRING*>& roots = builder.m_liberty_db.m_roots;
+             const std::size_t before = roots.size();
+             if (!builder.load_liberty(call.get_argument(0))) return nullptr;
+             // An empty file, or one of another kind (a SPEF file), gives no
+             // group: its mistake would show only as cells the design lacks.
+             if (roots.size() == before || roots.back()->m_children.empty()) {
+                 dcalc_read_failed(call.get_argument(0), 0,
+                                   "the file holds no library (no Liberty group was read from it)");
+             }
+             return &self;
          }},
         {"read_parasitics",
          "reads SPEF file",
@@ -160,7 +173,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              const std::size_t modules = builder.m_timing_modules->get_bcm_timing_modules().size();
              self.m_linked = true;
              try {
-                 return result(self, builder.build(top.c_str()));
+                 self.m_build_state->m_built = builder.build(top.c_str());
+                 return result(self, self.m_build_state->m_built);
              } catch (const MSG_READ_ERROR_EXCEPTION&) {
                  self.m_linked = builder.m_timing_modules->get_bcm_timing_modules().size() != modules ||
                                  builder.m_timing_modules->get_top_level_instance_id().is_valid();

@@ -45,15 +45,24 @@ class DCALC_PER_CORNER_TIMING_MODULES;
 class DCALC_TIMING_MODULES;
 class DCALC_TIMING_NETLIST_LIB_DB;
 
+// Whether link_design built a builder object's model: shared with the
+// netlist-manager object that made the builder, which refuses to save,
+// install or install a timing database naming a model of nothing.
+struct DCALC_TOOL_BUILD_STATE {
+    bool m_built = false;
+};
+
 class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
   public:
     // `timing_model` must not be null (internal error "timing_model!=NULL");
     // `common_model` is the common model the object keeps alive with it, null
     // for one the model cache owns. `load_common_model`: the common model was
-    // loaded from the installed models and is left as loaded.
+    // loaded from the installed models and is left as loaded. A successful
+    // link_design sets `build_state` (one of the object's own when null).
     DCALC_TOOL_OBJECT_NETLIST_BUILDER(std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> timing_model,
                                       std::shared_ptr<DCALC_TIMING_MODULES> common_model, DEV_FAMILY_ENUM family,
-                                      bool load_common_model);
+                                      bool load_common_model,
+                                      std::shared_ptr<DCALC_TOOL_BUILD_STATE> build_state = nullptr);
     ~DCALC_TOOL_OBJECT_NETLIST_BUILDER() override;
 
     std::string get_name() const override { return "NETLIST_BUILDER"; }
@@ -76,4 +85,5 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     // read_verilog read the netlist, link_design ran: each runs once.
     bool m_verilog_read = false;
     bool m_linked = false;
+    std::shared_ptr<DCALC_TOOL_BUILD_STATE> m_build_state;
 };

@@ -101,7 +101,7 @@ class CACHED_MODEL {
         });
     }
     ~CACHED_MODEL() {
-        if (m_model != nullptr) DCALC_TIMING_MODULES_CACHE::get_instance()->delete_model(m_file.c_str());
+        if (m_model != nullptr) DCALC_TIMING_MODULES_CACHE::get_instance()->delete_model(m_file.c_str(), m_model);
     }
     CACHED_MODEL(const CACHED_MODEL&) = delete;
     CACHED_MODEL& operator=(const CACHED_MODEL&) = delete;
@@ -121,6 +121,32 @@ void for_each_in_parallel(const std::map<std::string, std::string>& work, BODY b
     tbb::parallel_for_each(
         work.begin(), work.end(), [&](const std::pair<const std::string, std::string>& entry) { body(entry); },
         context);
+}
+
+// What a netlist asked for and the timing database have: the operating
+// points load_corner chose and the corners the database holds (the first
+// few), so that a corner or block the database lacks shows.
+std::string corners_held(const DCALC_TIMING_DATABASE* db, const std::vector<DCALC_TIMING_MODEL>& points) {
+    if (db == nullptr) return ": no timing database is loaded";
+    const auto point_text = [](const DCALC_TIMING_MODEL& point) {
+        std::vector<std::string> texts;
+        DCALC_TIMING_BLOCK_CORNER_KEY::of_model(point, KSYM(), VERSION_DEFAULT).get_strings(texts);
+        return texts[0] + " " + texts[1] + " " + texts[2] + " " + texts[3] + " " + texts[6];
+    };
+    const bool chosen = std::any_of(points.begin(), points.end(),
+                                    [](const DCALC_TIMING_MODEL& point) { return !(point == DCALC_TIMING_MODEL()); });
+    std::string text = chosen ? ": load_corner chose " : ": no corner was chosen (load_corner)";
+    for (std::size_t i = 0; chosen && i < points.size(); ++i) text += (i == 0 ? "" : ", ") + point_text(points[i]);
+    constexpr std::size_t SHOWN = 8;
+    std::size_t count = 0;
+    for (const auto& corner : db->m_corners) {
+        if (count < SHOWN)
+            text += (count == 0 ? "; the timing database holds " : ", ") + dcalc_tool_corner_line(corner.first);
+        ++count;
+    }
+    if (count == 0) text += "; the timing database holds no corner";
+    if (count > SHOWN) text += " and " + std::to_string(count - SHOWN) + " more";
+    return text;
 }
 
 }  // namespace
@@ -358,6 +384,15 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::process_derived_cmd(DCALC_
 }
 
 // ---------------------------------------------------------------- models
+std::string DCALC_TOOL_OBJECT_NETLIST_MANAGER::unbuilt(const char* model, const char* command) const {
+    const auto it = m_state->m_build_states.find(get_manager().get_model(model));
+    if (it == m_state->m_build_states.end() || it->second->m_built) return {};
+    return std::string("model ") + model +
+           " holds nothing: link_design of its netlist builder failed or never ran (link_design builds the model "
+           "before " +
+           command + ")";
+}
+
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_or_install_model(DCALC_TOOL_COMMAND_CALL& call,
                                                                             bool install) {
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
@@ -366,6 +401,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_or_install_model(DCAL
     // A name that is no loaded model is the user's typo, not a broken manager.
     if (!manager.has_model(model)) {
         call.add_error("Model %s not loaded", model);
+        return nullptr;
+    }
+    if (const std::string why = unbuilt(model, install ? "install_model" : "save_model"); !why.empty()) {
+        call.add_error("%s", why.c_str());
         return nullptr;
     }
     if (install) {
@@ -472,6 +511,16 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TO
         }
         return manager.save_timing_db(call.get_argument(0)) ? this : nullptr;
     }
+    // A corner naming a model of nothing would be installed as done.
+    if (const DCALC_TIMING_DATABASE* db = manager.get_timing_db()) {
+        for (const auto& corner : db->m_corners) {
+            const std::string why = unbuilt(corner.second.m_target_model.cname(), "install_timing_db");
+            if (!why.empty()) {
+                call.add_error("%s", why.c_str());
+                return nullptr;
+            }
+        }
+    }
     if (!manager.install_timing_db()) {
         call.add_error("\tCould not install timing database. has timing db been created?\n");
         return nullptr;
@@ -513,8 +562,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
         manager.create_timing_model(model_name, common_name, common->get_built_model_key()));
     model->m_timing_modules = common;
     m_state->m_built_models.push_back(model);
+    const auto build_state = std::make_shared<DCALC_TOOL_BUILD_STATE>();
+    m_state->m_build_states[model.get()] = build_state;
     m_builder_model = model;
-    return new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common);
+    return new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common, build_state);
 }
 
 // ---------------------------------------------------------------- corners
@@ -604,7 +655,8 @@ bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::can_generate_netlist(KSYM block, DCALC_T
     const char* typed = call != nullptr ? call->get_argument(0) : nullptr;
     const std::string block_name = !block.is_null() ? block.cname() : typed != nullptr ? typed : "";
     const std::string no_corners = "No BCM timing corners found for " + block_name +
-                                   " (version: " + std::to_string(static_cast<int>(version)) + ")";
+                                   " (version: " + std::to_string(static_cast<int>(version)) + ")" +
+                                   corners_held(db, manager.get_timing_model_list());
     if (db == nullptr || block.is_null()) return refuse(no_corners);
     // The manager's own fallback for the family override decides itself.
     if (version == VERSION_FAMILY_OVERRIDE) return true;

@@ -50,6 +50,7 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL;
 class DCALC_TIMING_NETLIST_IMPL;
 class DCALC_TIMING_MODULES;
 class DCALC_PER_CORNER_TIMING_MODULES;
+struct DCALC_TOOL_BUILD_STATE;
 
 // What the manager object shares with the objects made from it.
 struct DCALC_TOOL_MANAGER_STATE {
@@ -62,6 +63,8 @@ struct DCALC_TOOL_MANAGER_STATE {
     // while the manager lives.
     std::vector<std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES>> m_built_models;
     std::vector<std::shared_ptr<DCALC_TIMING_MODULES>> m_built_common_models;
+    // Whether each of them was built: link_design of its builder succeeded.
+    std::map<const DCALC_PER_CORNER_TIMING_MODULES*, std::shared_ptr<DCALC_TOOL_BUILD_STATE>> m_build_states;
     std::unique_ptr<DCALC_TIMING_NETLIST_MANAGER_IMPL> m_manager;
 };
 
@@ -106,6 +109,9 @@ class DCALC_TOOL_OBJECT_NETLIST_MANAGER : public DCALC_TOOL_OBJECT {
     void set_netlist(DCALC_TIMING_NETLIST_IMPL* netlist);
     DCALC_TOOL_OBJECT* netlist_object();
 
+    // Why `command` refuses the filed model `model`: made by
+    // create_netlist_builder here and never built ("" otherwise).
+    std::string unbuilt(const char* model, const char* command) const;
     DCALC_TOOL_OBJECT* save_or_install_model(DCALC_TOOL_COMMAND_CALL& call, bool install);
     DCALC_TOOL_OBJECT* load_any_model(DCALC_TOOL_COMMAND_CALL& call);
     DCALC_TOOL_OBJECT* dump_memory(DCALC_TOOL_COMMAND_CALL& call);

@@ -26,15 +26,21 @@ proc dcalc_tclsh_start {name parameters} {
         uplevel #0 [list set $parameter [file normalize $value]]
     }
     set ::failures 0
+    dcalc_tclsh_folder $name
+    if {[catch {load $::layer Atcl; load $::dcalc Dcalc} message]} {
+        puts stderr "FAILED: load: $message"
+        exit 1
+    }
+}
+
+# A temporary folder of the run's own (the global `dir`) to work in, with the
+# installed-model folders ddb and ddb_debug that the data-folder settings name.
+proc dcalc_tclsh_folder {name} {
     set ::dir [exec mktemp -d /tmp/${name}_XXXXXX]
     cd $::dir
     file mkdir ddb ddb_debug
     set ::env(DD_DDB_DATA_DIR) [file join $::dir ddb]
     set ::env(DD_DEBUG_DDB_DATA_DIR) [file join $::dir ddb_debug]
-    if {[catch {load $::layer Atcl; load $::dcalc Dcalc} message]} {
-        puts stderr "FAILED: load: $message"
-        exit 1
-    }
 }
 
 proc check {what got expected} {

@@ -280,6 +280,58 @@ TEST_F(DcalcModulesCache, debug_side_data_naming_one_record_twice_is_refused) {
     MSG_EXPECT_INTERNAL_ERROR(get(path("slow"), debug_name.c_str()), "DCALC", "each net's details given once");
 }
 
+// An archive rewritten after its object was read is read again, and so is a
+// model whose common archive changed; the objects read before stay alive for
+// those that hold them. An unchanged archive keeps its object, and
+// forget_archive drops it even then.
+TEST_F(DcalcModulesCache, an_archive_rewritten_since_it_was_read_is_read_again) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    write_root(path("db"), DATABASE_XFR, db.get());
+    DCALC_PER_CORNER_TIMING_MODULES* first = get(path("slow"));
+    const DCALC_TIMING_MODULES* first_common = first->m_timing_modules;
+    DCALC_TIMING_DATABASE* first_db = m_cache->get_timing_db(path("db").c_str());
+    ASSERT_EQ(get(path("slow")), first);
+    m_cache->delete_model(path("slow").c_str(), first);
+
+    write_corner(path("slow"), path("common"), 0.95f);
+    DCALC_PER_CORNER_TIMING_MODULES* second = get(path("slow"));
+    ASSERT_NE(second, first);
+    EXPECT_FLOAT_EQ(second->m_vcc, 0.95f);
+    EXPECT_EQ(second->m_timing_modules, first_common) << "the common archive did not change";
+    EXPECT_FLOAT_EQ(first->m_vcc, 0.85f) << "the holder of the first read keeps it";
+
+    write_common(path("common"));
+    DCALC_PER_CORNER_TIMING_MODULES* third = get(path("slow"));
+    const DCALC_TIMING_MODULES* common =
+        m_cache->get_common_model(path("common").c_str(), false, DEV_FAMILY_INVALID, VERSION_DEFAULT);
+    EXPECT_NE(common, first_common);
+    EXPECT_EQ(third->m_timing_modules, common) << "bound to the common model read again";
+    EXPECT_EQ(first->m_timing_modules, first_common);
+
+    db->m_family = 99;
+    write_root(path("db"), DATABASE_XFR, db.get());
+    DCALC_TIMING_DATABASE* second_db = m_cache->get_timing_db(path("db").c_str());
+    EXPECT_NE(second_db, first_db);
+    EXPECT_EQ(second_db->m_family, 99u);
+    EXPECT_EQ(m_cache->get_timing_db(path("db").c_str()), second_db);
+
+    // Unchanged: the same object; forgotten: read again.
+    EXPECT_EQ(get(path("slow")), third);
+    third->m_vcc = 7.0f;
+    m_cache->forget_archive(path("slow"));
+    DCALC_PER_CORNER_TIMING_MODULES* fourth = get(path("slow"));
+    EXPECT_NE(fourth, third);
+    EXPECT_FLOAT_EQ(fourth->m_vcc, 0.95f);
+    EXPECT_FLOAT_EQ(third->m_vcc, 7.0f);
+    // Each holder gives back the model it got.
+    for (DCALC_PER_CORNER_TIMING_MODULES* model : {first, second, third, third, fourth}) {
+        m_cache->delete_model(path("slow").c_str(), model);
+    }
+    EXPECT_FLOAT_EQ(get(path("slow"))->m_vcc, 0.95f);
+}
+
 // ---------------------------------------------------------------- installed paths
 
 int banners() {

@@ -428,12 +428,17 @@ TEST_F(DcalcToolManagerFixture, NetlistsOfTheInstalledModel) {
     const auto errors = [&](const STRINGS& words) { return run(*mgr, words, tracker).call.m_errors; };
 
     // Before an operating point is chosen, and for a block without corners,
-    // the call says so.
-    EXPECT_EQ(errors({"create_netlist", "la_lab"}), STRINGS{"No BCM timing corners found for la_lab (version: 8)"});
+    // the call says so, and names the corners the timing database holds.
+    const std::string held = "; the timing database holds SYN_J300 C6 1000MV 85 la_lab 8 A";
+    EXPECT_EQ(
+        errors({"create_netlist", "la_lab"}),
+        STRINGS{"No BCM timing corners found for la_lab (version: 8): no corner was chosen (load_corner)" + held});
     EXPECT_EQ(errors({"load_any_model", "nope"}), STRINGS{"block: nope does not have any installed model"});
     EXPECT_EQ(errors({"save_netlist", "n.txt"}), STRINGS{"no netlist to save: create or load one first"});
     script("&4-load_corner SYN_J300 C6 1000MV 85 A");
-    EXPECT_EQ(errors({"create_netlist", "nope"}), STRINGS{"No BCM timing corners found for nope (version: 8)"});
+    EXPECT_EQ(
+        errors({"create_netlist", "nope"}),
+        STRINGS{"No BCM timing corners found for nope (version: 8): load_corner chose SYN_J300 C6 1000MV 85 A" + held});
 
     script("&4-create_netlist la_lab");
     ASSERT_NE(m_result, nullptr);

@@ -8,29 +8,9 @@
 # has them (a program's script mode), else from the build folder. The run
 # works in a temporary folder of its own.
 
-if {[llength $argv] != 2} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_order_tclsh.tcl <build dir> <data dir>"
-    exit 1
-}
-lassign [lmap a $argv {file normalize $a}] build data
-set here [file dirname [file normalize [info script]]]
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
+dcalc_rows_start dcalc_tool_order_tclsh
 set readme [file join $here .. .. .. README.md]
-set lib [file join $here dcalc_tool_two_cell.lib]
-set verilog [file join $here dcalc_tool_two_cell.v]
-set spef [file join $here dcalc_tool_two_cell.spef]
-
-if {[info commands dcalc_tool] eq "" && [catch {package require ::velmora::dcalc}]} {
-    if {[catch {
-        load [file join $build platform tcl libplatform_tcl.so] Atcl
-        load [file join $build ddb dcalc libdelay_calc.so] Dcalc
-    } message]} {
-        puts stderr "FAILED: load: $message"
-        exit 1
-    }
-}
-
-source [file join $here dcalc_tool_rows.tcl]
-dcalc_tool_rows_folder dcalc_tool_order
 
 # Fresh objects for a row: a manager and a netlist builder with the two-cell
 # fixture's settings, up to the step `upto` (none, settings, lib, verilog).
@@ -147,10 +127,8 @@ foreach command {add_observable_ports add_bcm_traits load_logical_ports load_che
                       "*Cannot read $folder at line 0:*directory*" {}]
 }
 
-dcalc_tool_failing_rows $rows
-dcalc_tool_readme_flow
+dcalc_rows_run $rows
 
-cd /
-file delete -force $dir
-puts "dcalc_tool order and side files: $passed passed, $failures failed"
-if {$failures != 0} { exit 1 }
+dcalc_rows_readme_flow
+
+dcalc_rows_finish "dcalc_tool order and side files"

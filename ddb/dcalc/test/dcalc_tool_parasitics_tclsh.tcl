@@ -37,22 +37,9 @@ if {[lindex $argv 0] eq "-build"} {
     exit 0
 }
 
-if {[llength $argv] != 2} {
-    puts stderr "usage: tclsh8.6 dcalc_tool_parasitics_tclsh.tcl <build dir> <data dir>"
-    exit 1
-}
-lassign [lmap a $argv {file normalize $a}] build data
-set readme [file join $here .. .. .. README.md]
-set lib [file join $here dcalc_tool_two_cell.lib]
-set verilog [file join $here dcalc_tool_two_cell.v]
-set spef [file join $here dcalc_tool_two_cell.spef]
-if {[catch {load_packages $build} message]} {
-    puts stderr "FAILED: load: $message"
-    exit 1
-}
-
-source [file join $here dcalc_tool_rows.tcl]
-dcalc_tool_rows_folder dcalc_tool_parasitics
+source [file join $here dcalc_tclsh_rows.tcl]
+dcalc_rows_start dcalc_tool_parasitics
+dcalc_tool -set_replay_log ""
 proc read_file {name} {
     set f [open $name]
     set text [read $f]
@@ -94,7 +81,7 @@ set rows {
     {"an inductance unit of PS" {builder} {dcalc_tool $b-read_parasitics $seconds_henry}
      "*Cannot read $seconds_henry at line 14: unknown unit \"PS\" of ?L_UNIT*" {}}
 }
-dcalc_tool_failing_rows $rows
+dcalc_rows_run $rows
 
 # A pin of u2 renamed and a net of a cell the netlist lacks; every name of
 # the netlist renamed.
@@ -135,9 +122,5 @@ foreach row $builds {
     }
 }
 
-dcalc_tool_readme_flow
-
-cd /
-file delete -force $dir
-puts "dcalc_tool parasitics: $passed passed, $failures failed"
-if {$failures != 0} { exit 1 }
+dcalc_rows_readme_flow
+dcalc_rows_finish "dcalc_tool parasitics"

@@ -1,0 +1,104 @@
+# The README's timing flow (build, save, install, a timing database of one
+# corner, a second manager annotating the installed corner) run again and
+# again in one plain tclsh8.6 on the two-cell fixture of this folder and on a
+# faster copy of its library: other and same model names, other and same
+# blocks. After each flow a fresh tclsh8.6 reads the same installed files;
+# the arcs this interpreter printed must be the ones the fresh process
+# prints, so nothing read by an earlier flow stands in for a file rewritten
+# since.
+#   tclsh8.6 dcalc_tool_second_flow_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir>
+# Run with a fourth argument "read <block>", it only reads the installed
+# corner of the block and prints its arcs (the fresh process).
+
+set script [file normalize [info script]]
+if {[lindex $argv 3] eq "read"} {
+    lassign $argv layer dcalc fixtures mode block
+    load $layer Atcl
+    load $dcalc Dcalc
+    set reader [dcalc_tool -create_timing_manager Jadeon]
+    dcalc_tool $reader-load_corner SYN_J300 C6 1000MV 85 A
+    set netlist [dcalc_tool $reader-create_netlist $block]
+    dcalc_tool $netlist-register_all_pins
+    set arcs [dcalc_tool $netlist-annotate_timing]
+    puts "ARCS [lsort [dcalc_tool $arcs-get_arcs]]"
+    exit 0
+}
+
+source [file join [file dirname $script] dcalc_tclsh_test.tcl]
+dcalc_tclsh_start dcalc_tool_second_flow_tclsh {layer dcalc fixtures}
+
+# The faster library: every delay table of the fixture halved.
+set f [open $fixtures/dcalc_tool_two_cell.lib]
+set text [read $f]
+close $f
+set faster [string map {
+    {values ("0.1, 0.2", "0.3, 0.4")} {values ("0.05, 0.1", "0.15, 0.2")}
+    {values ("0.5, 0.6", "0.7, 0.8")} {values ("0.25, 0.3", "0.35, 0.4")}
+    {values ("1, 1", "2, 2")} {values ("0.5, 0.5", "1, 1")}
+    {values ("1, 2", "3, 4")} {values ("0.5, 1", "1.5, 2")}
+} $text]
+check "the faster copy differs" [expr {$faster ne $text}] 1
+set f [open faster.lib w]
+puts -nonewline $f $faster
+close $f
+set libraries [dict create slow $fixtures/dcalc_tool_two_cell.lib fast [file join $dir faster.lib]]
+
+# One flow: model `model` of block `block` built from library `lib`, saved,
+# installed and mapped by a new timing database to the corner; then a new
+# manager annotates the corner. The sorted arcs.
+proc flow {model block lib} {
+    set builder [dcalc_tool -create_timing_manager Jadeon]
+    dcalc_tool $builder-create_netlist_builder $model ${model}_common $block
+    dcalc_tool -set_top_module top
+    dcalc_tool -set_operating_condition tt
+    dcalc_tool -read_lib [dict get $::libraries $lib]
+    dcalc_tool -read_verilog $::fixtures/dcalc_tool_two_cell.v
+    dcalc_tool -read_parasitics $::fixtures/dcalc_tool_two_cell.spef
+    dcalc_tool -link_design top
+    dcalc_tool $builder-save_model $model
+    dcalc_tool $builder-install_model $model
+    set f [open corners.txt w]
+    puts $f "SYN_J300 C6 1000MV 85 $block default A $model"
+    close $f
+    dcalc_tool $builder-create_timing_db
+    dcalc_tool -create_corner corners.txt
+    dcalc_tool $builder-install_timing_db
+
+    set reader [dcalc_tool -create_timing_manager Jadeon]
+    dcalc_tool $reader-load_corner SYN_J300 C6 1000MV 85 A
+    set netlist [dcalc_tool $reader-create_netlist $block]
+    dcalc_tool $netlist-register_all_pins
+    set arcs [dcalc_tool $netlist-annotate_timing]
+    return [lsort [dcalc_tool $arcs-get_arcs]]
+}
+
+# The flows in order: model, block, library.
+set flows {
+    {one la_one slow}
+    {two la_one fast}
+    {two la_one slow}
+    {three la_two fast}
+    {three la_two slow}
+    {one la_one fast}
+}
+set by_library [dict create]
+foreach row $flows {
+    lassign $row model block lib
+    set what "flow $model $block $lib"
+    if {[catch {flow $model $block $lib} arcs]} {
+        check $what $arcs "the flow's arcs"
+        continue
+    }
+    set fresh [exec [info nameofexecutable] $script $layer $dcalc $fixtures read $block 2>@1]
+    set line [lsearch -inline -glob [split $fresh \n] "ARCS *"]
+    check "$what: arcs of a fresh process" $arcs [string range $line 5 end]
+    check "$what: arcs" [expr {[llength $arcs] > 0}] 1
+    dict lappend by_library $lib $arcs
+}
+# Each library gives its own arcs, whatever the model and block names.
+foreach lib {slow fast} {
+    check "$lib arcs agree" [llength [lsort -unique [dict get $by_library $lib]]] 1
+}
+check "the libraries differ" [expr {[lindex [dict get $by_library slow] 0] ne [lindex [dict get $by_library fast] 0]}] 1
+
+dcalc_tclsh_finish "second flows in one interpreter: ok"
