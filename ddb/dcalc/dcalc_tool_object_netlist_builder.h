@@ -74,4 +74,7 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     // read_verilog read the netlist, link_design ran: each runs once.
     bool m_verilog_read = false;
     bool m_linked = false;
+    // A link_design that failed after the build had changed the model: the
+    // model is incomplete and the builder builds no more.
+    bool m_link_failed = false;
 };

@@ -183,10 +183,11 @@ TEST_F(DcalcBuilderModules, ModeNamesMayNotRepeatUnderOneOperatingCondition) {
     m_fixture.read_liberty(dcalc_test_library("lib1", "cell (C) { bcm_attribute_info (m1) { } }"));
     m_fixture.read_liberty(dcalc_test_library("lib2", "cell (D) { bcm_attribute_info (m1) { } }"));
     ASSERT_TRUE(m_builder.build_modules());
-    MSG_EXPECT_INTERNAL_ERROR_IN(m_builder.build_attribute_info(), "DCALC",
-                                 "library lib2 with operating conditions tt already has mode_name m1, Can't allow "
-                                 "duplicate mode name definitions",
-                                 UNIT);
+    const std::string error = dcalc_test_read_error([&] { m_builder.build_attribute_info(); });
+    EXPECT_NE(error.find(" at line 0: library lib2 with operating conditions tt already has mode_name m1, Can't allow "
+                         "duplicate mode name definitions: in library (lib2) / cell (D) / bcm_attribute_info (m1)"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(DcalcBuilderModules, SubBlockSettingsAreRecordedInTheParent) {
@@ -211,11 +212,12 @@ TEST_F(DcalcBuilderModules, SubBlockSettingsAreRecordedInTheParent) {
             EXPECT_EQ(attributes.find("x")->second, std::set<int>{fixture.m_modules.get_str_id("S")});
             EXPECT_TRUE(builder.get_di_rule_status().find(rule)->second);
         } else {
-            MSG_EXPECT_INTERNAL_ERROR_IN(
-                builder.build_attribute_info(), "DCALC",
-                std::string("Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: ") +
-                    c.error,
-                UNIT);
+            const std::string error = dcalc_test_read_error([&] { builder.build_attribute_info(); });
+            EXPECT_NE(error.find(std::string(" at line 0: Expect attributes in the form attribute_setting : "
+                                             "<attr_name>/<value> -> found: ") +
+                                 c.error + ": in library (lib1) / cell (S) / bcm_attribute_info (m1)"),
+                      std::string::npos)
+                << error;
             EXPECT_FALSE(builder.get_di_rule_status().find(rule)->second);
         }
     }
@@ -317,8 +319,10 @@ TEST_F(DcalcBuilderModules, TableGroupsAreClassifiedByTheirKind) {
     }
     std::string text;
     m_fixture.walk_to("C", "mystery").current_group()->get_string(text);
-    MSG_EXPECT_INTERNAL_ERROR_IN(get_delay_table_type(m_fixture.walk_to("C", "mystery")), "DCALC",
-                                 "UNKNOWN TRANSITION TYPE: " + text, UNIT);
+    const std::string error = dcalc_test_read_error([&] { get_delay_table_type(m_fixture.walk_to("C", "mystery")); });
+    EXPECT_NE(error.find(" at line 0: UNKNOWN TRANSITION TYPE: " + text + ": in library (lib1) / cell (C)"),
+              std::string::npos)
+        << error;
 }
 
 // ---------------------------------------------------------------- checks under settings

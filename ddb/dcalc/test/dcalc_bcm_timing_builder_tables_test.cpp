@@ -218,8 +218,9 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
     };
     // What the file wrote (a table that does not fill its grid, a template
     // the library lacks or whose variables make no table, a text for numbers)
-    // is the read error naming the file and the group path; the other
-    // refusals stay the builder's internal errors.
+    // is the read error naming the file and the group path; so is every
+    // other table the build cannot take, whose reason begins with the
+    // builder's own condition.
     const std::string file = fixture.m_dir.at("lib0.lib");
     struct READ_CASE {
         const char* cell;
@@ -274,10 +275,12 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
         const DCALC_LIBERTY_DFS_ITERATOR keys = fixture.walk_to(c.cell, "cell_rise");
         DCALC_TIMING_DELAY_LIB_ARRAY table;
         DCALC_TIMING_DELAY_FLOAT constant;
-        MSG_EXPECT_INTERNAL_ERROR_IN(
+        const std::string error = dcalc_test_read_error([&] {
             fixture.m_builder->build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table, &constant,
-                                                DCALC_TIMING_TYPE_COMBINATIONAL, false, false, false),
-            "DCALC", c.error, UNIT);
+                                                DCALC_TIMING_TYPE_COMBINATIONAL, false, false, false);
+        });
+        EXPECT_EQ(error.rfind("Cannot read ", 0), 0u) << error;
+        EXPECT_NE(error.find(": " + c.error), std::string::npos) << error;
     }
 
     // A NET_RC arc outside a library may have no table; inside one it may not.
@@ -289,10 +292,12 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
               "const 0");
     const DCALC_LIBERTY_DFS_ITERATOR empty = fixture.walk_to("empty", "cell_rise");
     testing::internal::CaptureStdout();
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        fixture.m_builder->build_nldm_table(empty.current_group(), empty, m_templates, 1, 1, 1, &table, &constant,
-                                            DCALC_TIMING_TYPE_NET_RC, false, false, false),
-        "DCALC", "Expecting lookup table in Liberty data", UNIT);
+    EXPECT_EQ(dcalc_test_read_error([&] {
+                  fixture.m_builder->build_nldm_table(empty.current_group(), empty, m_templates, 1, 1, 1, &table,
+                                                      &constant, DCALC_TIMING_TYPE_NET_RC, false, false, false);
+              }),
+              "Cannot read " + file + " at line 0: Expecting lookup table in Liberty data: in library (lib1) / cell "
+                                      "(empty) / pin (Y) / timing / cell_rise (t_2d)");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[ERROR] Expecting lookup table in Liberty data: " + text_of("empty") + "\n");
     EXPECT_FALSE(fixture.m_builder->get_di_rule_status().find("LIB_NLDM_3D_TABLES_NOT_ALLOWED")->second);

@@ -52,6 +52,8 @@ proc link {lib verilog} {
     return [list $code $result]
 }
 
+set bypass_note " (a failed check: the line bypass_ie_on_timing_checks = on in the settings file that\
+ DD_SETTINGS_FILE names prints it and goes on)"
 set library "library (asap7_small_ff)"
 set in "in the library asap7_small_ff"
 # check, lines edited (from, to), the netlist read, the reason, the group named.
@@ -132,7 +134,9 @@ foreach {row from to verilog reason named} $rows {
     lassign [link $lib $verilog] code result
     # A named group path follows "in", an attribute's its name and "of".
     set where [expr {[string match "* of *" $named] ? ": $named" : ": in $named"}]
-    set expected "command: link_design had 1 errors\nError 1: Cannot read $lib at line 0: $reason$where\n"
+    # A numbered check says how bypass_ie_on_timing_checks passes it over.
+    set note [expr {[string is integer $row] ? $::bypass_note : ""}]
+    set expected "command: link_design had 1 errors\nError 1: Cannot read $lib at line 0: $reason$where$note\n"
     if {$code != 1 || ![string match [string map {\[ \\\[ \] \\\]} $expected] $result]} {
         puts stderr "FAILED: row $row: got {$code $result}, expected {1 $expected}"
         incr failures
