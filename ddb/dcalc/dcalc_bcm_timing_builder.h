@@ -326,8 +326,8 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // is a one-dimensional table.
     // A refusal is the read error of the library's file at the walk's position.
     void check_table_monotonocity(const DCALC_LIBERTY_DFS_ITERATOR& keys, const DCALC_LIBERTY_LEAF_STRING* leaf,
-                                  const std::vector<float>& index1,
-                                  const std::vector<float>& index2, const std::vector<float>& values) const;
+                                  const std::vector<float>& index1, const std::vector<float>& index2,
+                                  const std::vector<float>& values) const;
     void initialize_pin_receiver_cap(const DCALC_LIBERTY_LEAF_STRING* leaf, const DCALC_LIBERTY_DFS_ITERATOR& keys,
                                      const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
                                      float time_scaler, float capacitance_scaler) const;

@@ -327,7 +327,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         std::vector<float> edges;
         keys["edges"].get_float_array(edges);
         if (edges.size() < 2 || edges[0] != edges[1])
-            keys.value_failed("edges[0] == edges[1]: a generated clock's edges start with its reference edge twice", "edges");
+            keys.value_failed("edges[0] == edges[1]: a generated clock's edges start with its reference edge twice",
+                              "edges");
         // Compared after truncation as floats: a huge or non-numeric edge
         // never reaches an integer conversion.
         const float reference = std::trunc(edges[0]);

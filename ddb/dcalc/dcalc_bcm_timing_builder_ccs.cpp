@@ -60,11 +60,10 @@ std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string
     if (child.m_key == nullptr || child.m_key->get_string() != "vector" || vector == nullptr ||
         !vector->leaf_exists("vector"))
         return description + ": a group of the current table is no vector of a template";
-    const std::string context =
-        vector->leaf_exists("index_1") && vector->leaf_exists("index_2")
-            ? vector_context(description, vector->get_leaf("index_1")->get_float_value(0),
-                             vector->get_leaf("index_2")->get_float_value(0))
-            : description;
+    const std::string context = vector->leaf_exists("index_1") && vector->leaf_exists("index_2")
+                                    ? vector_context(description, vector->get_leaf("index_1")->get_float_value(0),
+                                                     vector->get_leaf("index_2")->get_float_value(0))
+                                    : description;
     for (const char* name : {"reference_time", "index_1", "index_2", "index_3", "values"}) {
         if (!vector->leaf_exists(name)) return context + ": a vector without " + name;
     }
@@ -131,8 +130,8 @@ void check_rails(const DCALC_LIBERTY_DFS_ITERATOR& keys, const KSPC_WAVEFORM& wa
 
 }  // namespace
 
-void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(
-    float vcc, std::optional<std::unordered_set<std::string_view>>& used) const {
+void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc,
+                                                      std::optional<std::unordered_set<std::string_view>>& used) const {
     float time_scaler = 1.0f;
     float capacitance_scaler = 1.0f;
     float current_scaler = 1.0f;
@@ -266,7 +265,8 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         vector->get_leaf("values")->get_float_array(currents);
         // The first pass refused vectors of unequal lists and of no load.
         if (!entries[k]) DCALC_FAIL(context);
-        if (!entries[k]->m_waveform.empty()) keys.value_failed(context + ": a second vector of this transition and load");
+        if (!entries[k]->m_waveform.empty())
+            keys.value_failed(context + ": a second vector of this transition and load");
         KSPC_NLDM_TABLE::TABLE_ENTRY& entry = *entries[k];
         KSPC_WAVEFORM& waveform = entry.m_waveform;
         entry.m_kind = wave_type == DCALC_RISE ? 32 : 24;

@@ -64,9 +64,10 @@ void dcalc_timing_check_failed(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std
 void dcalc_refuse_waiver(const char* check, const std::vector<std::string>& values) {
     std::string given;
     for (const std::string& value : values) given += (given.empty() ? "" : ",") + value;
-    msg_read_failed(ZOLTRA::fmt_sprintf("waiver.size() == 1: the check waiver %s takes one value, true or false, "
-                                        "not %s (load_check_waiver_file)",
-                                        check, dcalc_quoted_name(given)));
+    msg_read_failed(
+        ZOLTRA::fmt_sprintf("waiver.size() == 1: the check waiver %s takes one value, true or false, "
+                            "not %s (load_check_waiver_file)",
+                            check, dcalc_quoted_name(given)));
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* library,

@@ -137,8 +137,9 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_pins() const {
             !m_timing_modules->waive_check("test_pin_capacitance", 2, pin.m_cell_name.c_str(),
                                            pin.m_pin_name.c_str()) &&
             (pin.m_direction == "input" || pin.m_direction == "inout") && !keys.exists("capacitance")) {
-            dcalc_timing_check_failed(keys, ZOLTRA::fmt_sprintf("capacitance specifier is missing in the pin %s in the cell %s",
-                                                    pin.m_pin_name.c_str(), pin.m_cell_name.c_str()));
+            dcalc_timing_check_failed(
+                keys, ZOLTRA::fmt_sprintf("capacitance specifier is missing in the pin %s in the cell %s",
+                                          pin.m_pin_name.c_str(), pin.m_cell_name.c_str()));
         }
         pins.push_back(std::move(pin));
     }
@@ -174,10 +175,12 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_attribute_info(const DCALC_LIBERTY_DFS_IT
     if (!keys.exists("library")) dcalc_timing_check_failed(keys, "library name does not exist");
     const std::string library = value_of(keys, "library");
     if (!keys.exists("cell"))
-        dcalc_timing_check_failed(keys, ZOLTRA::fmt_sprintf("cell specifier is missing in the library %s", library.c_str()));
+        dcalc_timing_check_failed(keys,
+                                  ZOLTRA::fmt_sprintf("cell specifier is missing in the library %s", library.c_str()));
     if (!keys.exists("default_operating_conditions")) {
-        dcalc_timing_check_failed(keys, 
-            ZOLTRA::fmt_sprintf("default_operating_conditions specifier is missing in the library %s", library.c_str()));
+        dcalc_timing_check_failed(
+            keys, ZOLTRA::fmt_sprintf("default_operating_conditions specifier is missing in the library %s",
+                                      library.c_str()));
     }
     const std::string operating_conditions = value_of(keys, "default_operating_conditions");
     const std::string mode = value_of(keys, "bcm_attribute_info");
@@ -238,7 +241,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::process_attribute_info_string(const DCALC_LIBE
             set_di_rule_status(well_formed, ATTRIBUTE_FORMAT_RULE, true);
             if (!well_formed) {
                 keys.value_failed("Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: " +
-                           setting);
+                                  setting);
             }
             parent->get_attribute_to_sub_module_set()[fields[0]].insert(cell_id);
         }

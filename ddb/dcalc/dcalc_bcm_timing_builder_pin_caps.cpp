@@ -90,7 +90,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     // An absent attribute (read after a bypassed check) stops the build as the
     // tree's single-value read does.
     auto leaf = [&](const char* name) -> const DCALC_LIBERTY_LEAF_STRING& {
-        if (!keys.exists(name)) keys.value_failed(ZOLTRA::fmt_sprintf("No matching string value was found for %s", name));
+        if (!keys.exists(name))
+            keys.value_failed(ZOLTRA::fmt_sprintf("No matching string value was found for %s", name));
         return keys[name];
     };
     auto text = [&](const char* name) -> std::string {
@@ -135,7 +136,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
         set_di_rule_status(within, RULE_WITHIN, true);
         if (!within) {
             fail("capacitance " + f(c) + " is not within capacitance_range (" + f(low) + "," + f(high) +
-                     ") in the pin %s in the cell %s");
+                 ") in the pin %s in the cell %s");
         }
     };
 
@@ -162,9 +163,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
             const bool ordered = is_ordered(low, high);
             set_di_rule_status(ordered, RULE_ORDERED, true);
             if (!ordered) {
-                fail(ZOLTRA::fmt_sprintf("%s_capacitance_range first entry %f is not smaller than %s_capacitance_range "
-                                         "second entry %f in the pin %%s in the cell %%s",
-                                         edge, low, edge, high));
+                fail(
+                    ZOLTRA::fmt_sprintf("%s_capacitance_range first entry %f is not smaller than %s_capacitance_range "
+                                        "second entry %f in the pin %%s in the cell %%s",
+                                        edge, low, edge, high));
             }
         }
         if ((rise_cap || fall_cap) && !in_capacitance_info) {
@@ -198,7 +200,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     } else if (keys.exists("capacitance_info")) {
         moded = true;
     } else {
-        keys.value_failed(ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell));
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell));
     }
 
     if (!moded && !keys.exists("capacitance_info")) {
@@ -242,9 +245,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
             const bool ordered = is_ordered(low, high);
             set_di_rule_status(ordered, RULE_ORDERED, true);
             if (!ordered) {
-                fail(ZOLTRA::fmt_sprintf("moded_%s_capacitance_range_low %f is not smaller than "
-                                         "moded_%s_capacitance_range_high %f in the pin %%s in the cell %%s",
-                                         edge, low, edge, high));
+                fail(
+                    ZOLTRA::fmt_sprintf("moded_%s_capacitance_range_low %f is not smaller than "
+                                        "moded_%s_capacitance_range_high %f in the pin %%s in the cell %%s",
+                                        edge, low, edge, high));
             }
         }
         if (moded_rise || moded_fall) {
@@ -262,9 +266,9 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
                 set_di_rule_status(within, RULE_WITHIN, true);
                 if (!within) {
                     fail(ZOLTRA::fmt_sprintf(
-                             "%s_capacitance %f is not within %s_capacitance_range (%f,%f) in the pin %%s in the "
-                             "cell %%s",
-                             edge, c, edge, low, high));
+                        "%s_capacitance %f is not within %s_capacitance_range (%f,%f) in the pin %%s in the "
+                        "cell %%s",
+                        edge, c, edge, low, high));
                 }
             }
         }
@@ -284,8 +288,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     } else {
         std::string group_text;
         keys.current_group()->get_string(group_text);
-        keys.value_failed(ZOLTRA::fmt_sprintf("Unrecognized construct %s under capacitance info for pin %s in block: %s",
-                                       group_text, pin, cell));
+        keys.value_failed(ZOLTRA::fmt_sprintf(
+            "Unrecognized construct %s under capacitance info for pin %s in block: %s", group_text, pin, cell));
     }
 
     // The moded ranges against the pin's own: a moded range beyond them (by

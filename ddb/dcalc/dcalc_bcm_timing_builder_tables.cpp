@@ -77,9 +77,10 @@ std::string library_of(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
 void check_template_size(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::vector<DCALC_LUT_TEMPLATE>& lut,
                          std::size_t size, const std::string& name) {
     if (lut.size() == size) return;
-    keys.value_failed(ZOLTRA::fmt_sprintf("lut_template_info[library][delay_table_type].size() == %zu: the template %s "
-                                          "has %zu variables for a table of %zu indices",
-                                          size, name, lut.size(), size));
+    keys.value_failed(
+        ZOLTRA::fmt_sprintf("lut_template_info[library][delay_table_type].size() == %zu: the template %s "
+                            "has %zu variables for a table of %zu indices",
+                            size, name, lut.size(), size));
 }
 
 // Whether a neighbour pair decreases by more than the tolerance.
@@ -176,7 +177,8 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
         }
         // An axis without breakpoints has no first row or column to read.
         if (index1.empty() || index2.empty())
-            keys.value_failed("!index1.empty() && !index2.empty(): a two-dimensional table needs breakpoints on both axes");
+            keys.value_failed(
+                "!index1.empty() && !index2.empty(): a two-dimensional table needs breakpoints on both axes");
         // One breakpoint on each axis is a constant, which a table group does not hold.
         if (values.size() == 1) keys.value_failed("values.size() != 1: a two-dimensional table of one value", "values");
         check_table_monotonocity(keys, leaf, index1, index2, values);
@@ -272,7 +274,8 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
         *constant = DCALC_TIMING_DELAY_FLOAT(0.0f);
         return constant;
     }
-    keys.value_failed("timing_type == DCALC_TIMING_TYPE_NET_RC: a table group of a cell's arc without index_1 or values");
+    keys.value_failed(
+        "timing_type == DCALC_TIMING_TYPE_NET_RC: a table group of a cell's arc without index_1 or values");
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::swap_variables_for_lut(std::vector<float>& index1, std::vector<float>& index2,
@@ -335,7 +338,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::check_table_monotonocity(const DCALC_LIBERTY_D
                             (leaf->leaf_exists("cell_rise") || leaf->leaf_exists("rise_transition") ||
                              leaf->leaf_exists("cell_fall") || leaf->leaf_exists("fall_transition"));
     if (index2.empty()) {
-        if (any_decrease(index1)) keys.value_failed("index1 is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
+        if (any_decrease(index1))
+            keys.value_failed("index1 is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
         if (value_rule && any_decrease(values))
             keys.value_failed("values is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
         return;

@@ -178,8 +178,8 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_edge_data_completeness(const std::stri
     auto both_or_neither = [&](const DCALC_TIMING_EDGE_DATA& data, DCALC_DELAY_COMPONENT_ENUM comp, const char* what,
                                DCALC_TIMING_EDGE_ID id) {
         if (has_component(data.get(DCALC_RISE), comp) != has_component(data.get(DCALC_FALL), comp))
-            fail(ZOLTRA::fmt_sprintf("Edge does not have %s tables for both transitions: MODULE: %s EDGE: %s",
-                                           what, module_name.c_str(), edge_text(id).c_str()));
+            fail(ZOLTRA::fmt_sprintf("Edge does not have %s tables for both transitions: MODULE: %s EDGE: %s", what,
+                                     module_name.c_str(), edge_text(id).c_str()));
     };
     for (DCALC_TIMING_EDGE_ID id = 0; id < edges.get_num_edges(); ++id) {
         if (static_cast<std::size_t>(id) >= lists.size()) continue;
@@ -231,7 +231,7 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_multicorner_completeness(const std::st
     const std::size_t actual = m_edge_data.m_index_vec.size();
     if (actual != expected)
         fail(ZOLTRA::fmt_sprintf("Multicorner check failed for MODULE %s - edge data size mismatch %d %d",
-                                       module_name.c_str(), static_cast<int>(expected), static_cast<int>(actual)));
+                                 module_name.c_str(), static_cast<int>(expected), static_cast<int>(actual)));
     const DCALC_TIMING_EDGE_MANAGER& edges = module.get_edge_manager();
     auto owner_text = [&](int slot) {
         const auto [edge, mode] = slot_owner(arcs, slot);

@@ -185,8 +185,7 @@ struct ROOT_SCAN {
 };
 
 // Each walk is true when it ran through (always, unless a trial).
-bool walk_cells(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
-                VALUES& values) {
+bool walk_cells(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
     for (const ROOT_SCAN& root : scans) {
         values.set_file(root.m_file);
         for (const STOP& stop : root.m_scan->m_cells) {
@@ -202,17 +201,18 @@ bool walk_cells(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABL
 
 // Only groups entered under the keyword "type" are bus types: other groups
 // may carry a "type" attribute of their own (a RAM's `memory () { type : ram; }`).
-bool walk_bus_types(const std::vector<ROOT_SCAN>& scans,
-                    DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
+bool walk_bus_types(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
     for (const ROOT_SCAN& root : scans) {
         values.set_file(root.m_file);
         for (const STOP& stop : root.m_scan->m_bus_types) {
             const std::string* library = library_of(values, stop);
             if (library == nullptr) return false;
             const std::string* from = values.find(stop, STOP::BIT_FROM, "bit_from");
-            if (from == nullptr) return values.fail("bit_from specifier is missing in the library " + dcalc_quoted_name(*library));
+            if (from == nullptr)
+                return values.fail("bit_from specifier is missing in the library " + dcalc_quoted_name(*library));
             const std::string* to = values.find(stop, STOP::BIT_TO, "bit_to");
-            if (to == nullptr) return values.fail("bit_to specifier is missing in the library " + dcalc_quoted_name(*library));
+            if (to == nullptr)
+                return values.fail("bit_to specifier is missing in the library " + dcalc_quoted_name(*library));
             const std::string* type = values.find(stop, STOP::TYPE, "type");
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
             if (values.failed()) return false;
@@ -229,8 +229,7 @@ bool walk_bus_types(const std::vector<ROOT_SCAN>& scans,
     return true;
 }
 
-bool walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
-               VALUES& values) {
+bool walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
     const DCALC_LIBERTY_LEAF_STRING* cell_holder = nullptr;
     liberty_cell_pin_hash::mapped_type* cell_pins = nullptr;
     for (const ROOT_SCAN& root : scans) {
@@ -239,13 +238,14 @@ bool walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLE
             const std::string* library = library_of(values, stop);
             if (library == nullptr) return false;
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
-            if (cell == nullptr) return values.fail("cell specifier is missing in the library " + dcalc_quoted_name(*library));
+            if (cell == nullptr)
+                return values.fail("cell specifier is missing in the library " + dcalc_quoted_name(*library));
             const std::string* pin = values.find(stop, STOP::PIN, "pin");
             const std::string* direction = values.find(stop, STOP::DIRECTION, "direction");
             if (values.failed()) return false;
             if (direction == nullptr) {
-                return values.fail("direction specifier is missing in the pin " + dcalc_quoted_name(*pin) + " in the cell " +
-                                   dcalc_quoted_name(*cell));
+                return values.fail("direction specifier is missing in the pin " + dcalc_quoted_name(*pin) +
+                                   " in the cell " + dcalc_quoted_name(*cell));
             }
             // The table of the cell of the last stop, when it is the same cell.
             if (stop.m_holder[STOP::CELL] != cell_holder) {
@@ -281,8 +281,7 @@ bool walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLE
 
 // The three walks in their order, over the scans of every root in root order;
 // true when they ran through.
-bool walk_scans(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
-                bool trial) {
+bool walk_scans(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, bool trial) {
     VALUES cells(trial);
     VALUES bus_types(trial);
     VALUES pins(trial);

@@ -554,11 +554,12 @@ TEST(DcalcArcBuilder, TransitionTablesGivingNegativeSlewStopTheBuild) {
         if (c.passes) {
             EXPECT_EQ(error, "<no internal error>");
         } else if (in_default_process()) {
-            EXPECT_EQ(error,
-                      "pin: Z related_pin: A in block: C has NLDM RISE transition table that results in negative "
-                      "slew: -0.100000ns with an output cap: 0.000000pf and input slew: 0.000000ns: in library (lib_a) / "
-                      "cell (C) / pin (Z) / timing (A) / rise_transition (delay_2d)" +
-                          std::string(DCALC_TIMING_CHECK_BYPASS_NOTE));
+            EXPECT_EQ(
+                error,
+                "pin: Z related_pin: A in block: C has NLDM RISE transition table that results in negative "
+                "slew: -0.100000ns with an output cap: 0.000000pf and input slew: 0.000000ns: in library (lib_a) / "
+                "cell (C) / pin (Z) / timing (A) / rise_transition (delay_2d)" +
+                    std::string(DCALC_TIMING_CHECK_BYPASS_NOTE));
         }
     }
 }
@@ -670,9 +671,9 @@ TEST(DcalcArcBuilder, LoadedCommonModelsMustHoldEveryArc) {
         if (std::string(c.error).starts_with("<no")) {
             EXPECT_EQ(error, c.error);
         } else {
-            EXPECT_EQ(error.rfind(c.error + std::string(": in library (lib_a) / cell (C) / pin (Z) / timing (A) / cell_"),
-                                  0),
-                      0u)
+            EXPECT_EQ(
+                error.rfind(c.error + std::string(": in library (lib_a) / cell (C) / pin (Z) / timing (A) / cell_"), 0),
+                0u)
                 << error;
         }
         EXPECT_EQ(block->get_edge_manager().get_num_edges(), edges);

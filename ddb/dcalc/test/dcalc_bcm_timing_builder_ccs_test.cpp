@@ -165,14 +165,18 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
     };
     const CASE cases[] = {
         {"a combination missing", {a, b, c}, "arc: 3 vectors do not fill the grid of 2 transitions by 2 loads" + rise},
-        {"a combination twice", {a, b, c, a}, "arc INDEX1: 0.1 INDEX2: 0.5: a second vector of this transition and load" + rise},
+        {"a combination twice",
+         {a, b, c, a},
+         "arc INDEX1: 0.1 INDEX2: 0.5: a second vector of this transition and load" + rise},
         {"loads listed descending",
          {b, a, d, c},
          "arc: the vectors' loads (index_2) are not finite numbers listed from the smallest up" + rise},
         {"transitions listed descending",
          {c, d, a, b},
          "arc: the vectors' transitions (index_1) are not finite numbers listed from the smallest up" + rise},
-        {"zero load", {{"0.1", "0", "0", "0, 1", "1, 1"}}, "arc INDEX1: 0.1 INDEX2: 0: Expected non-zero capacitance" + rise},
+        {"zero load",
+         {{"0.1", "0", "0", "0, 1", "1, 1"}},
+         "arc INDEX1: 0.1 INDEX2: 0: Expected non-zero capacitance" + rise},
         {"rising short of the rail",
          {{"0.1", "0.5", "0", "0, 1", "0.425, 0.425"}},
          "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 0.85 (0 1)" +
@@ -267,9 +271,17 @@ TEST(DcalcBuilderCcs, EarlyRailCheckCoversTheTablesTheBuildMakes) {
              in_group},
         {"on an arc the model has no edge for", shorter, "1mA", "timing_type : clear ;"},
         // Vectors the build cannot integrate fail here too, with its reason.
-        {"a vector of no load", {"0.1", "0", "0", "0, 1", "0.5, 0.5"}, "1mA", "", "",
+        {"a vector of no load",
+         {"0.1", "0", "0", "0, 1", "0.5, 0.5"},
+         "1mA",
+         "",
+         "",
          "PIN: Z RELATED_PIN: A INDEX1: 0.1 INDEX2: 0: Expected non-zero capacitance" + in_group},
-        {"a value removed", {"0.1", "0.5", "0", "0, 1", "0.5"}, "1mA", "", "",
+        {"a value removed",
+         {"0.1", "0.5", "0", "0, 1", "0.5"},
+         "1mA",
+         "",
+         "",
          "PIN: Z RELATED_PIN: A INDEX1: 0.1 INDEX2: 0.5: a vector of 2 times (index_3) and 1 values" + in_group},
     };
     for (const CASE& c : cases) {
