@@ -107,8 +107,7 @@ void register_template(const DCALC_LIBERTY_LEAF_STRING* group, const char* type,
     std::vector<float> breakpoints;
     for (int k = 0; k < 3 && keys.exists(s_variables[k]); ++k) {
         if (keys.exists(s_indexes[k])) {
-            breakpoints.clear();
-            keys[s_indexes[k]].get_float_array(breakpoints);
+            breakpoints = keys.float_array(s_indexes[k]);
         }
         entries.push_back(DCALC_LUT_TEMPLATE{walk_text(keys, s_variables[k]), breakpoints});
     }
@@ -324,8 +323,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
     // on it.
     const PULSE_COMPANION* companion = nullptr;
     if (keys.exists("edges")) {
-        std::vector<float> edges;
-        keys["edges"].get_float_array(edges);
+        const std::vector<float> edges = keys.float_array("edges");
         if (edges.size() < 2 || edges[0] != edges[1])
             keys.value_failed("edges[0] == edges[1]: a generated clock's edges start with its reference edge twice",
                               "edges");

@@ -60,22 +60,30 @@ std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string
     if (child.m_key == nullptr || child.m_key->get_string() != "vector" || vector == nullptr ||
         !vector->leaf_exists("vector"))
         return description + ": a group of the current table is no vector of a template";
-    const std::string context = vector->leaf_exists("index_1") && vector->leaf_exists("index_2")
-                                    ? vector_context(description, vector->get_leaf("index_1")->get_float_value(0),
-                                                     vector->get_leaf("index_2")->get_float_value(0))
-                                    : description;
-    for (const char* name : {"reference_time", "index_1", "index_2", "index_3", "values"}) {
-        if (!vector->leaf_exists(name)) return context + ": a vector without " + name;
+    // The numbers of an attribute of the vector: false for none (absent, a
+    // text, values that differ).
+    auto numbers = [&](const char* name, std::vector<float>& out) {
+        DCALC_LIBERTY_KEY_VALUE only;
+        std::string error;
+        out.clear();
+        if (!vector->leaf_exists(name) || !vector->get_leaf(name)->find_only_leaf(only, error) ||
+            only.m_value->get_type() == 0)
+            return false;
+        only.m_value->get_float_array(out);
+        return !out.empty();
+    };
+    std::vector<float> transition;
+    std::vector<float> load;
+    const bool indexed = numbers("index_1", transition) && numbers("index_2", load);
+    const std::string context = indexed ? vector_context(description, transition[0], load[0]) : description;
+    for (const char* name : {"reference_time", "index_1", "index_2"}) {
+        if (!numbers(name, times)) return context + ": a vector without a number for " + name;
     }
-    times.clear();
-    currents.clear();
-    vector->get_leaf("index_3")->get_float_array(times);
-    vector->get_leaf("values")->get_float_array(currents);
-    if (times.size() != currents.size() || times.empty()) {
+    if (!numbers("index_3", times) || !numbers("values", currents) || times.size() != currents.size()) {
         return ZOLTRA::fmt_sprintf("%s: a vector of %zu times (index_3) and %zu values", context, times.size(),
                                    currents.size());
     }
-    if (vector->get_leaf("index_2")->get_float_value(0) == 0.0f) return context + ": Expected non-zero capacitance";
+    if (load[0] == 0.0f) return context + ": Expected non-zero capacitance";
     return {};
 }
 
@@ -88,10 +96,8 @@ bool is_current_template(const std::vector<DCALC_LUT_TEMPLATE>& indices) {
 // The swing of the output the current group at the walk's position drives:
 // its signal levels, by default 0 and the supply.
 float output_swing(const DCALC_LIBERTY_DFS_ITERATOR& keys, float vcc) {
-    const float high =
-        keys.exists("output_signal_level_high") ? keys["output_signal_level_high"].get_float_value(0) : vcc;
-    const float low =
-        keys.exists("output_signal_level_low") ? keys["output_signal_level_low"].get_float_value(0) : 0.0f;
+    const float high = keys.exists("output_signal_level_high") ? keys.float_value("output_signal_level_high", 0) : vcc;
+    const float low = keys.exists("output_signal_level_low") ? keys.float_value("output_signal_level_low", 0) : 0.0f;
     return high - low;
 }
 

@@ -96,7 +96,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const {
             set_di_rule_status(value_of(keys, "operating_conditions") == default_operating_conditions,
                                DEFAULT_OP_COND_RULE, false);
             if (group->leaf_exists("process")) {
-                const float process = group->get_leaf("process")->get_float_value(0);
+                const float process = keys.float_value("process", 0);
                 set_di_rule_status(gen_compare_with_specified_relative_error(process, 1.0, 1e-5) == 0, PROCESS_RULE,
                                    false);
             }

@@ -238,6 +238,11 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             index1 = floats_of(keys, "index_1");
             values = floats_of(keys, "values");
         }
+        if (index1.size() != values.size()) {
+            keys.value_failed(
+                ZOLTRA::fmt_sprintf("a table of %zu breakpoints holds %zu values", index1.size(), values.size()),
+                "values");
+        }
         check_table_monotonocity(keys, leaf, index1, {}, values);
 
         scale(values, value_scaler);

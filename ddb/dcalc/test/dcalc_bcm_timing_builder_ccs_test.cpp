@@ -221,7 +221,7 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
                     "arc: a group of the current table is no vector of a template"},
           std::pair{std::string("      vector (ccs_tmpl) {\n        index_1 (\"0.1\") ;\n        index_2 (\"0.5\") ;\n"
                                 "        index_3 (\"0, 1\") ;\n        values (\"0.5, 0.5\") ;\n      }\n"),
-                    "arc INDEX1: 0.1 INDEX2: 0.5: a vector without reference_time"}}) {
+                    "arc INDEX1: 0.1 INDEX2: 0.5: a vector without a number for reference_time"}}) {
         DCALC_BCM_LIBERTY_FIXTURE f;
         f.m_per_corner->m_vcc = 1.0f;
         f.read_liberty("library (lib1) {\n  cell (INV) {\n    output_current_rise () {\n" + group + "    }\n  }\n}\n");
