@@ -20,8 +20,6 @@
 
 namespace {
 
-constexpr const char* BUILDER_UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
-
 // A failed library check (dcalc_timing_check_failed).
 void fail_check(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::string& message) {
     dcalc_timing_check_failed(keys, message);
