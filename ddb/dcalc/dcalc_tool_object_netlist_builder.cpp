@@ -132,8 +132,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              if (self.m_link_failed) {
                  return refuse(call,
                                "link_design failed on this builder's files after its model was begun: the model is "
-                               "incomplete; create a new netlist builder (create_netlist_builder) and read the "
-                               "mended files into it");
+                               "incomplete and withdrawn; create a new netlist builder (create_netlist_builder) and "
+                               "read the mended files into it");
              }
              if (self.m_linked) {
                  return refuse(call,
@@ -162,6 +162,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                  self.m_linked = builder.m_timing_modules->get_bcm_timing_modules().size() != modules ||
                                  builder.m_timing_modules->get_top_level_instance_id().is_valid();
                  self.m_link_failed = self.m_linked;
+                 if (self.m_link_failed && self.m_withdraw_model) self.m_withdraw_model();
                  throw;
              }
          }},

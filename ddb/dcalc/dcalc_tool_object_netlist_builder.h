@@ -33,6 +33,7 @@
 // design lacks is the build's refusal (a read error) before the model changes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,6 +66,10 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
 
     DCALC_TIMING_NETLIST_LIB_DB& get_builder() const { return *m_builder; }
     const DCALC_PER_CORNER_TIMING_MODULES* get_timing_model() const { return m_timing_model.get(); }
+    // What withdraws the model from its manager when link_design fails after
+    // it had begun the model: the incomplete model is then neither saved nor
+    // installed under its name, and a new builder may take the name.
+    void set_model_withdrawal(std::function<void()> withdraw) { m_withdraw_model = std::move(withdraw); }
 
   private:
     // Declared first: the builder, which points into them, goes before them.
@@ -77,4 +82,5 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     // A link_design that failed after the build had changed the model: the
     // model is incomplete and the builder builds no more.
     bool m_link_failed = false;
+    std::function<void()> m_withdraw_model;
 };

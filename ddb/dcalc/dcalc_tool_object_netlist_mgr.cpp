@@ -514,7 +514,12 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     model->m_timing_modules = common;
     m_state->m_built_models.push_back(model);
     m_builder_model = model;
-    return new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common);
+    auto* builder = new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common);
+    builder->set_model_withdrawal([state = std::weak_ptr(m_state), name = std::string(model_name)] {
+        if (const auto alive = state.lock(); alive != nullptr && alive->m_manager != nullptr)
+            alive->m_manager->remove_model(name.c_str());
+    });
+    return builder;
 }
 
 // ---------------------------------------------------------------- corners

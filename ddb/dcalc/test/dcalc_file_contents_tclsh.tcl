@@ -63,10 +63,11 @@ proc edited {row file after from to} {
 
 # One flow as a user types it, with `file` replaced by `path`; the code
 # and result of the first command that fails (and its name), or {0 {} ""}.
-# The builder is left in ::builder.
+# The manager and the builder are left in ::manager and ::builder.
 proc flow {file path {waivers ""}} {
     lassign [dict get $::flows $file] top op files
-    set ::builder [dcalc_tool [dcalc_tool -create_timing_manager Jadeon]-create_netlist_builder $top ${top}_common $top]
+    set ::manager [dcalc_tool -create_timing_manager Jadeon]
+    set ::builder [dcalc_tool $::manager-create_netlist_builder $top ${top}_common $top]
     dcalc_tool -set_top_module $top
     dcalc_tool -set_operating_condition $op
     if {$waivers ne ""} { dcalc_tool -load_check_waiver_file [write waivers.txt $waivers] }
@@ -89,8 +90,8 @@ set buffer "cell (BUFx2_ASAP7_75t_R)"
 # name, file, edit (the text the line follows, the line, its replacement),
 # the command that fails, where link_design refused it (early: before the
 # model changed, so that it can be given again; build: after, so that the
-# builder refuses to build again; - for another command), its line and the
-# reason (a glob, after the line).
+# builder refuses to build again and the manager no longer holds the model;
+# - for another command), its line and the reason (a glob, after the line).
 set rows [list \
     variable_1 two.lib "" {^    variable_1 : .*} "" -link_design early 0 \
         "keys.exists(\"variable_1\"): the template has no variable_1: in library (two) / lu_table_template (t2x2)" \
@@ -151,8 +152,8 @@ set rows [list \
 ]
 
 set refused "command: link_design had 1 errors\nError 1: link_design failed on this builder's files after its model\
- was begun: the model is incomplete; create a new netlist builder (create_netlist_builder) and read the mended files\
- into it\n"
+ was begun: the model is incomplete and withdrawn; create a new netlist builder (create_netlist_builder) and read the\
+ mended files into it\n"
 foreach {row file after from to command stage line reason} $rows {
     set path [edited $row $file $after $from $to]
     lassign [flow $file $path] code result failed
@@ -165,6 +166,11 @@ foreach {row file after from to command stage line reason} $rows {
     if {$stage eq "-"} continue
     set again [list [catch {dcalc_tool $builder-link_design [lindex [dict get $flows $file] 0]} second] $second]
     check "row $row: link_design again" $again [list 1 [expr {$stage eq "early" ? $result : $refused}]]
+    if {$stage eq "build"} {
+        set top [lindex [dict get $flows $file] 0]
+        check "row $row: no model to save" [list [catch {dcalc_tool $manager-save_model $top} saved] $saved] \
+            [list 1 "command: save_model had 1 errors\nError 1: Model $top not loaded\n"]
+    }
 }
 
 # A waiver of one value given two: refused before the build, naming the command that read it.
