@@ -1,10 +1,10 @@
 // The Liberty build after parsing: the bytes are one cell-library file; the
-// builder reads it, bit-blasts its buses and links a fixed small netlist
-// over it (`link_design top`): top: in -> u1 (INV) -> n1 -> u2 (BUF) -> out.
+// builder reads it and, as the user's commands do (read_lib, read_verilog,
+// link_design top), reads a fixed small netlist over it through the Verilog
+// reader and links it: top: in -> u1 (INV) -> n1 -> u2 (BUF) -> out.
 // A build either completes (its models are walked and dropped) or fails: a
-// step that answers false, a read error, or one of the builder's checks of
-// the library's values, which its contract makes its refusal of a library
-// it cannot build.
+// step that answers false or a read error naming the file. An internal
+// error reached from the bytes is a finding.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,32 +13,21 @@
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_memory.h"
+#include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_liberty_text.h"
-#include "ddb/dcalc/test/dcalc_inv_buf_netlist.h"
 
 namespace {
 
-// The netlist as the Verilog front end renders it.
-const char* const NETLIST_TEXT = DCALC_INV_BUF_NETLIST_TEXT;
+// The netlist as read_verilog reads it (the library cells' pins checked).
+const char* const NETLIST_VERILOG =
+    "module top (in, out);\n  input in;\n  output out;\n  wire n1;\n  INV u1 (.A(in), .Y(n1));\n"
+    "  BUF u2 (.A(n1), .X(out));\nendmodule\n";
 
-// The reader's refusals and the checks the build and the models make of the
-// values it takes from the library: today they report a library that cannot
-// be built as internal errors (naming no file).
-constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> LIBERTY_BUILD_ACCEPTED = {
-    {"DCALC", "ddb/dcalc/dcalc_liberty_parser", ""},
-    {"DCALC", "ddb/dcalc/dcalc_timing_liberty_db", ""},
-    {"DCALC", "ddb/dcalc/dcalc_bcm_timing_builder", ""},
-    {"DCALC", "ddb/dcalc/dcalc_bcm_timing_common", ""},
-    {"DCALC", "ddb/dcalc/dcalc_bcm_timing_nets", ""},
-    {"DCALC", "ddb/dcalc/dcalc_timing_modules", ""},
-    {"DCALC", "ddb/dcalc/dcalc_per_corner_timing_modules", ""},
-    {"DCALC", "ddb/dcalc/dcalc_timing_arcs", ""},
-    {"DCALC", "ddb/dcalc/dcalc_timing_delay_type", ""},
-    {"DCALC", "ddb/dcalc/dcalc_timing_edge_data", ""},
-    {"DCALC", "ddb/dcalc/dcalc_timing_point", ""},
-    {"DCALC", "h/dcalc_effective_capacitance_sys", ""},
-};
+// Internal errors that the bytes may still reach: none. A library the build
+// cannot take is a read error naming the file (or a step's false); an
+// internal error from file bytes is a finding.
+constexpr std::initializer_list<FUZZ::ACCEPTED_CHECK> LIBERTY_BUILD_ACCEPTED = {};
 
 }  // namespace
 
@@ -47,6 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ::quiet_stdout();
     const std::string path = (FUZZ::scratch_dir() / "cells.lib").string();
     FUZZ::write_file(path, data, size);
+    const std::string verilog = (FUZZ::scratch_dir() / "top.v").string();
+    FUZZ::write_file(verilog, NETLIST_VERILOG);
     DCALC_TIMING_MODULES modules("block", "rel", DEV_FAMILY_ENUM{}, "key");
     DCALC_PER_CORNER_TIMING_MODULES corner;
     corner.m_timing_modules = &modules;
@@ -57,9 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool normal = FUZZ::refusable(
         [&] {
             if (!builder.load_liberty(path.c_str())) return;
-            builder.bit_blast_liberty();
-            std::string netlist = NETLIST_TEXT;
-            builder.load_parsed_verilog(netlist);
+            dcalc_tool_read_verilog(builder, {verilog});
             built = builder.build("top");
         },
         LIBERTY_BUILD_ACCEPTED);

@@ -35,6 +35,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -116,6 +117,16 @@ DCALC_DELAY_COMPONENT_ENUM get_component_type(const DCALC_LIBERTY_DFS_ITERATOR& 
 // the model a value (defined with the arc step): no statistical table is in
 // scope and the arc's `timing_type`, when it has one, has an edge type.
 bool is_modelled_arc_table(const DCALC_LIBERTY_DFS_ITERATOR& keys);
+// A failed check that bypass_ie_on_timing_checks turns into a printed line
+// ("TIMING CHECK FAILED: <text>", and the build goes on); with the setting
+// off, the read error of the library's file at the walk's position, whose
+// text (the check's, the group path, then DCALC_TIMING_CHECK_BYPASS_NOTE)
+// says how the setting is set.
+void dcalc_timing_check_failed(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::string& text);
+extern const char DCALC_TIMING_CHECK_BYPASS_NOTE[];
+// A waiver of the check file that gives `check` more than its one value: the
+// read error of the link (the waivers keep no file or line).
+[[noreturn]] void dcalc_refuse_waiver(const char* check, const std::vector<std::string>& values);
 
 // The settings of the builder, read once when the library is loaded.
 struct DCALC_BUILDER_SETTINGS {
@@ -274,6 +285,12 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // test_current_tables: run by `build` before any step changes the model,
     // so that a library the build refuses fails it with nothing built.
     void test_libraries() const;
+    // The contents of the group at the walk's position that a build step
+    // would refuse and that need nothing built: a pin's constant, its
+    // direction in a cell the build keeps, a template's first variable.
+    // `used` holds netlist_cells() once a check has needed it.
+    void test_group_contents(const DCALC_LIBERTY_DFS_ITERATOR& keys,
+                             std::optional<std::unordered_set<std::string_view>>& used) const;
     // The Liberty cells the netlist tree names (the trees' own texts); none
     // when it names no cell.
     std::unordered_set<std::string_view> netlist_cells() const;
@@ -281,7 +298,8 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // will make a waveform of (current groups of the arcs it keeps, in cells
     // the netlist uses), with `vcc` the supply the module step will set; a
     // vector short of a rail is the read error of its library's file.
-    void test_current_tables(float vcc) const;
+    // `used` as test_group_contents's.
+    void test_current_tables(float vcc, std::optional<std::unordered_set<std::string_view>>& used) const;
 
     // ----------------------------------------- library checks and unused cells end
 
@@ -311,8 +329,10 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // Stops on a decreasing index, or on decreasing delay or transition values
     // while dcalc_enable_check_on_table_monotonicity is on. An empty `index2`
     // is a one-dimensional table.
-    void check_table_monotonocity(const DCALC_LIBERTY_LEAF_STRING* leaf, const std::vector<float>& index1,
-                                  const std::vector<float>& index2, const std::vector<float>& values) const;
+    // A refusal is the read error of the library's file at the walk's position.
+    void check_table_monotonocity(const DCALC_LIBERTY_DFS_ITERATOR& keys, const DCALC_LIBERTY_LEAF_STRING* leaf,
+                                  const std::vector<float>& index1, const std::vector<float>& index2,
+                                  const std::vector<float>& values) const;
     void initialize_pin_receiver_cap(const DCALC_LIBERTY_LEAF_STRING* leaf, const DCALC_LIBERTY_DFS_ITERATOR& keys,
                                      const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
                                      float time_scaler, float capacitance_scaler) const;

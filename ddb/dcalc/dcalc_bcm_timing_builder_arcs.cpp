@@ -96,10 +96,10 @@ constexpr PULSE_COMPANION s_pulse_companions[] = {
 // (one working list serves all three).
 void register_template(const DCALC_LIBERTY_LEAF_STRING* group, const char* type, const DCALC_LIBERTY_DFS_ITERATOR& keys,
                        DCALC_LUT_TEMPLATE_INFO& lut_template_info) {
-    DCALC_CHECK(keys.exists("library"), "keys.exists(\"library\")");
+    if (!keys.exists("library")) keys.value_failed("keys.exists(\"library\"): the template is in no library group");
     const std::string& library = walk_text(keys, "library");
     const std::string& name = group->get_leaf(type)->get_only_leaf().m_value->get_string();
-    DCALC_CHECK(keys.exists("variable_1"), "keys.exists(\"variable_1\")");
+    if (!keys.exists("variable_1")) keys.value_failed("keys.exists(\"variable_1\"): the template has no variable_1");
 
     static constexpr const char* s_variables[] = {"variable_1", "variable_2", "variable_3"};
     static constexpr const char* s_indexes[] = {"index_1", "index_2", "index_3"};
@@ -107,8 +107,7 @@ void register_template(const DCALC_LIBERTY_LEAF_STRING* group, const char* type,
     std::vector<float> breakpoints;
     for (int k = 0; k < 3 && keys.exists(s_variables[k]); ++k) {
         if (keys.exists(s_indexes[k])) {
-            breakpoints.clear();
-            keys[s_indexes[k]].get_float_array(breakpoints);
+            breakpoints = keys.float_array(s_indexes[k]);
         }
         entries.push_back(DCALC_LUT_TEMPLATE{walk_text(keys, s_variables[k]), breakpoints});
     }
@@ -134,7 +133,7 @@ const ARC_CLASS* find_arc_class(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
     for (const auto& nochange : s_nochange_types) {
         if (value != nochange[0]) continue;
         const DCALC_WAVEFORM_TYPE_ENUM wave = get_wave_type(keys);
-        if (!is_wave(wave)) DCALC_FAIL(ZOLTRA::fmt_sprintf("unknown timing type %s", value.c_str()));
+        if (!is_wave(wave)) keys.value_failed(ZOLTRA::fmt_sprintf("unknown timing type %s", value.c_str()));
         value = nochange[wave == DCALC_RISE ? 1 : 2];
         break;
     }
@@ -228,7 +227,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
     } else {
         std::string text;
         group->get_string(text);
-        DCALC_FAIL(
+        keys.value_failed(
             ZOLTRA::fmt_sprintf("Edge definition must contain at minimum cell, bcm_name, pin, and "
                                 "related_pin. Current cell: %s. Current def: %s\n",
                                 cell.c_str(), text.c_str()));
@@ -249,7 +248,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
             if (instance_id < 0 || !block->get_sub_instances().contains(instance_id)) {
                 std::string text;
                 group->get_string(text);
-                DCALC_FAIL("Module " + block->get_module_name() + instance_text + instance + "\n" + text);
+                keys.value_failed("Module " + block->get_module_name() + instance_text + instance + "\n" + text);
             }
             end = block->get_edge_pin_id(DCALC_TIMING_SUBINSTANCE_ID(instance_id),
                                          DCALC_TIMING_PIN_ID(block->get_str_id(pin_name)));
@@ -306,7 +305,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 unateness = CDB_NON_UNATE;
             } else {
                 std::printf("UNKNOWN UNATENESS: %s\n", sense.c_str());
-                DCALC_FAIL("Unknown unateness");
+                keys.value_failed("Unknown unateness", "timing_sense");
             }
         } else if (print_build_time_warnings()) {
             std::printf("[WARNING] Ignoring timing_sense found on a %s edge between %s->%s\n",
@@ -316,8 +315,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         const std::string text = ZOLTRA::fmt_sprintf(
             "pin %s related_pin %s in the cell %s is a combinational arc but does not have a timing sense", pin.c_str(),
             related_pin.c_str(), cell.c_str());
-        if (!bypass_ie_on_timing_checks()) DCALC_FAIL(text);
-        std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
+        dcalc_timing_check_failed(keys, text);
     }
 
     // A generated clock is a pulse-width edge on its reference edge; a pin
@@ -325,9 +323,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
     // on it.
     const PULSE_COMPANION* companion = nullptr;
     if (keys.exists("edges")) {
-        std::vector<float> edges;
-        keys["edges"].get_float_array(edges);
-        if (edges.size() < 2 || edges[0] != edges[1]) DCALC_FAIL("edges[0] == edges[1]");
+        const std::vector<float> edges = keys.float_array("edges");
+        if (edges.size() < 2 || edges[0] != edges[1])
+            keys.value_failed("edges[0] == edges[1]: a generated clock's edges start with its reference edge twice",
+                              "edges");
         // Compared after truncation as floats: a huge or non-numeric edge
         // never reaches an integer conversion.
         const float reference = std::trunc(edges[0]);
@@ -336,7 +335,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         } else if (reference == 2.0f) {
             unateness = CDB_NEG_UNATE;
         } else {
-            DCALC_FAIL("Unexpected reference edge for generated clock");
+            keys.value_failed("Unexpected reference edge for generated clock", "edges");
         }
         timing_type = DCALC_TIMING_TYPE_HIGH_PULSE_WIDTH;
     } else {
@@ -352,7 +351,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 for (const PULSE_COMPANION& candidate : s_pulse_companions) {
                     if (pulse == candidate.m_name) companion = &candidate;
                 }
-                if (companion == nullptr) DCALC_FAIL("Unexpected pulse clock type");
+                if (companion == nullptr) keys.value_failed("Unexpected pulse clock type", pulse_attribute);
             }
         }
     }
@@ -407,8 +406,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 std::printf("%s\n", text.c_str());
             } else {
                 set_di_rule_status(false, s_negative_slew_rule, false);
-                if (!bypass_ie_on_timing_checks()) DCALC_FAIL(text);
-                std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
+                dcalc_timing_check_failed(keys, text);
             }
         } else {
             set_di_rule_status(true, s_negative_slew_rule, false);
@@ -422,7 +420,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         if (!m_common_model_loaded) return block->add_edge(from, to, u, type, half_unate);
         const DCALC_TIMING_EDGE_ID edge = block->get_edge_manager().find_edge(from, to, u, type);
         if (edge < 0) {
-            DCALC_FAIL(ZOLTRA::fmt_sprintf(
+            keys.value_failed(ZOLTRA::fmt_sprintf(
                 "Multicorner check failed - edge missing from common model: PIN: %s "
                 "RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s",
                 pin.c_str(), related_pin.c_str(), dcalc_unateness_name(u), get_timing_type_string(type)));
@@ -465,7 +463,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
                 }
             }
             if (slot == -1) {
-                DCALC_FAIL(
+                keys.value_failed(
                     ZOLTRA::fmt_sprintf("Multicorner check failed - edge data missing from common model: "
                                         "PIN: %s RELATED_PIN: %s UNATENESS: %s TIMING_TYPE: %s MODE: %s",
                                         pin.c_str(), related_pin.c_str(), dcalc_unateness_name(unateness),
@@ -473,7 +471,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
             }
             const KTL_BOOL_VECTOR& bits = timing_arcs.get_edge_data_transition(transition);
             if (static_cast<std::uint32_t>(slot) >= bits.size() || !bits.test(static_cast<std::uint32_t>(slot))) {
-                DCALC_FAIL(
+                keys.value_failed(
                     ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has a different transition "
                                         "from the common model: PIN: %s RELATED_PIN: %s UNATENESS: %s "
                                         "TIMING_TYPE: %s MODE: %s TRANSITION: %s",

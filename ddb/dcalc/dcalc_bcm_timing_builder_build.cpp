@@ -55,7 +55,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
     // typing, refused before the model changes.
     if (!m_common_model_loaded && !has_cell(m_netlist_db, top_level_module) &&
         !has_cell(m_liberty_db, top_level_module)) {
-        msg_read_failed(std::string("module '") + top_level_module +
+        msg_read_failed(std::string("module '") + dcalc_quoted_name(top_level_module) +
                         "' does not exist: read_lib and read_verilog of a design with this module come before "
                         "link_design");
     }
@@ -87,7 +87,17 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
     bool succeeded = built && add_net_details();
 
     // The model checks run after every outcome of the steps above.
-    m_timing_model->verify_multicorner_completeness(m_di_rule_status);
+    // A module of a Liberty cell that fails them is the read error of the
+    // cell's library file, at the cell's group; netlist modules stay internal.
+    m_timing_model->verify_multicorner_completeness(
+        m_di_rule_status, [this](const std::string& module, const std::string& text) {
+            for (DCALC_LIBERTY_DFS_ITERATOR it(m_liberty_db); !it.at_end(); it.advance()) {
+                const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
+                if (group != nullptr && group->leaf_exists("cell") &&
+                    group->get_only_value("cell").m_value->get_string() == module)
+                    it.value_failed(text);
+            }
+        });
     check_fanout_consistency_of_hipi_blocks();
 
     succeeded = succeeded && m_timing_model->reduce_nldm_tables(top_level_module);

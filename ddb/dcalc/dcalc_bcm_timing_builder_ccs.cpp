@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -48,6 +49,44 @@ void append_unique(std::vector<float>& list, float value) {
     list.push_back(value);
 }
 
+// What is wrong with one child of a current group as a vector the build can
+// integrate, in a message after `description` (the arc) and the vector's
+// transition and load when it has both; "" when nothing is: the attributes
+// it needs, a times list as long as its currents, a load other than zero.
+// `times` and `currents` are working lists, left holding the vector's.
+std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string& description,
+                         std::vector<float>& times, std::vector<float>& currents) {
+    const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
+    if (child.m_key == nullptr || child.m_key->get_string() != "vector" || vector == nullptr ||
+        !vector->leaf_exists("vector"))
+        return description + ": a group of the current table is no vector of a template";
+    // The numbers of an attribute of the vector: false for none (absent, a
+    // text, values that differ).
+    auto numbers = [&](const char* name, std::vector<float>& out) {
+        DCALC_LIBERTY_KEY_VALUE only;
+        std::string error;
+        out.clear();
+        if (!vector->leaf_exists(name) || !vector->get_leaf(name)->find_only_leaf(only, error) ||
+            only.m_value->get_type() == 0)
+            return false;
+        only.m_value->get_float_array(out);
+        return !out.empty();
+    };
+    std::vector<float> transition;
+    std::vector<float> load;
+    const bool indexed = numbers("index_1", transition) && numbers("index_2", load);
+    const std::string context = indexed ? vector_context(description, transition[0], load[0]) : description;
+    for (const char* name : {"reference_time", "index_1", "index_2"}) {
+        if (!numbers(name, times)) return context + ": a vector without a number for " + name;
+    }
+    if (!numbers("index_3", times) || !numbers("values", currents) || times.size() != currents.size()) {
+        return ZOLTRA::fmt_sprintf("%s: a vector of %zu times (index_3) and %zu values", context, times.size(),
+                                   currents.size());
+    }
+    if (load[0] == 0.0f) return context + ": Expected non-zero capacitance";
+    return {};
+}
+
 // The template of a vector must index transition, load and time, in that order.
 bool is_current_template(const std::vector<DCALC_LUT_TEMPLATE>& indices) {
     return indices.size() == 3 && indices[0].m_variable == "input_net_transition" &&
@@ -57,10 +96,8 @@ bool is_current_template(const std::vector<DCALC_LUT_TEMPLATE>& indices) {
 // The swing of the output the current group at the walk's position drives:
 // its signal levels, by default 0 and the supply.
 float output_swing(const DCALC_LIBERTY_DFS_ITERATOR& keys, float vcc) {
-    const float high =
-        keys.exists("output_signal_level_high") ? keys["output_signal_level_high"].get_float_value(0) : vcc;
-    const float low =
-        keys.exists("output_signal_level_low") ? keys["output_signal_level_low"].get_float_value(0) : 0.0f;
+    const float high = keys.exists("output_signal_level_high") ? keys.float_value("output_signal_level_high", 0) : vcc;
+    const float low = keys.exists("output_signal_level_low") ? keys.float_value("output_signal_level_low", 0) : 0.0f;
     return high - low;
 }
 
@@ -99,8 +136,8 @@ void check_rails(const DCALC_LIBERTY_DFS_ITERATOR& keys, const KSPC_WAVEFORM& wa
 
 }  // namespace
 
-void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc) const {
-    const std::unordered_set<std::string_view> used = netlist_cells();
+void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc,
+                                                      std::optional<std::unordered_set<std::string_view>>& used) const {
     float time_scaler = 1.0f;
     float capacitance_scaler = 1.0f;
     float current_scaler = 1.0f;
@@ -122,8 +159,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc) const {
         if (!keys.exists("cell") || !keys.exists("timing") || !keys.exists("pin") || !keys.exists("related_pin"))
             continue;
         const std::string& cell = keys["cell"].get_only_leaf().m_value->get_string();
+        // The cells the netlist uses, looked up at the first current group.
+        if (!m_common_model_loaded && !used) used = netlist_cells();
         const bool unused = m_common_model_loaded ? m_timing_modules->is_unused_liberty_cell(cell)
-                                                  : !used.empty() && !used.contains(cell);
+                                                  : !used->empty() && !used->contains(cell);
         if (unused || !is_modelled_arc_table(keys)) continue;
         // The build refuses an unset supply, and a vector it cannot read, with
         // its own errors.
@@ -134,18 +173,11 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc) const {
             ZOLTRA::fmt_sprintf("PIN: %s RELATED_PIN: %s", keys["pin"].get_only_leaf().m_value->get_string().c_str(),
                                 keys["related_pin"].get_only_leaf().m_value->get_string().c_str());
         for (const DCALC_LIBERTY_KEY_CHILD& child : keys.current_group()->m_children) {
+            // A vector the build cannot read fails here with the build's reason.
+            if (const std::string fault = vector_fault(child, description, times, currents); !fault.empty())
+                keys.value_failed(fault);
             const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
-            if (child.m_key == nullptr || child.m_key->get_string() != "vector" || vector == nullptr ||
-                !vector->leaf_exists("index_1") || !vector->leaf_exists("index_2") || !vector->leaf_exists("index_3") ||
-                !vector->leaf_exists("values"))
-                continue;
             const float load = vector->get_leaf("index_2")->get_float_value(0);
-            if (load == 0.0f) continue;
-            times.clear();
-            currents.clear();
-            vector->get_leaf("index_3")->get_float_array(times);
-            vector->get_leaf("values")->get_float_array(currents);
-            if (times.size() != currents.size() || times.empty()) continue;
             KSPC_WAVEFORM waveform;
             integrate_current(times, currents, time_scaler, current_scaler, load * capacitance_scaler, wave_type, swing,
                               waveform);
@@ -159,7 +191,7 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
     const DCALC_LIBERTY_DFS_ITERATOR& keys, const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler,
     float time_scaler, float capacitance_scaler, float current_scaler, DCALC_TIMING_DELAY_WAVEFORM_ARRAY* table,
     DCALC_WAVEFORM_TYPE_ENUM wave_type, const std::string& description) const {
-    DCALC_CHECK(keys.exists("library"), "keys.exists(\"library\")");
+    if (!keys.exists("library")) keys.value_failed(description + ": the current table is in no library group");
     const std::string library = keys["library"].get_only_leaf().m_value->get_string();
     const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
 
@@ -170,25 +202,32 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
     std::vector<float> transitions;
     std::vector<float> loads;
     const auto library_templates = lut_template_info.find(library);
+    std::vector<float> times;
+    std::vector<float> currents;
     for (const DCALC_LIBERTY_KEY_CHILD& child : group->m_children) {
+        if (const std::string fault = vector_fault(child, description, times, currents); !fault.empty())
+            keys.value_failed(fault);
         const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
-        if (child.m_key == nullptr || child.m_key->get_string() != "vector" || vector == nullptr ||
-            !vector->leaf_exists("vector"))
-            DCALC_FAIL(description);
-        if (library_templates == lut_template_info.end()) DCALC_FAIL(description);
-        const auto indices =
-            library_templates->second.find(vector->get_leaf("vector")->get_only_leaf().m_value->get_string());
-        if (indices == library_templates->second.end() || !is_current_template(indices->second))
-            DCALC_FAIL(description);
-        for (const char* name : {"reference_time", "index_1", "index_2", "index_3", "values"}) {
-            if (!vector->leaf_exists(name)) DCALC_FAIL(description);
+        const std::string& template_name = vector->get_leaf("vector")->get_only_leaf().m_value->get_string();
+        const std::vector<DCALC_LUT_TEMPLATE>* indices = nullptr;
+        if (library_templates != lut_template_info.end()) {
+            const auto found = library_templates->second.find(template_name);
+            if (found != library_templates->second.end()) indices = &found->second;
+        }
+        if (indices == nullptr || !is_current_template(*indices)) {
+            keys.value_failed(description + ": the vector's template " + dcalc_quoted_name(template_name) +
+                              " is no output_current_template of input_net_transition, "
+                              "total_output_net_capacitance and time");
         }
         append_unique(transitions, vector->get_leaf("index_1")->get_float_value(0));
         append_unique(loads, vector->get_leaf("index_2")->get_float_value(0));
         vectors.push_back(vector);
     }
     const std::size_t n2 = loads.size();
-    if (transitions.size() * n2 != vectors.size()) DCALC_FAIL(description);
+    if (transitions.size() * n2 != vectors.size()) {
+        keys.value_failed(ZOLTRA::fmt_sprintf("%s: %zu vectors do not fill the grid of %zu transitions by %zu loads",
+                                              description, vectors.size(), transitions.size(), n2));
+    }
 
     // Breakpoints in ns and pF. The engine takes ascending axes only: a
     // library that lists its vectors from the largest transition or load
@@ -199,20 +238,23 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
     for (float& t : transition_breakpoints) t *= transition_factor;
     std::vector<float> load_breakpoints(loads);
     for (float& c : load_breakpoints) c *= capacitance_scaler;
-    KSPC_NLDM_TABLE::check_indices(transition_breakpoints, description);
+    for (const auto& [breakpoints, what] : {std::pair{&transition_breakpoints, "transitions (index_1)"},
+                                            std::pair{&load_breakpoints, "loads (index_2)"}}) {
+        if (!KSPC_NLDM_TABLE::usable_indices(*breakpoints)) {
+            keys.value_failed(description + ": the vectors' " + what +
+                              " are not finite numbers listed from the smallest up");
+        }
+    }
     kspc_table.set_index_1(transition_breakpoints);
-    KSPC_NLDM_TABLE::check_indices(load_breakpoints, description);
     kspc_table.set_index_2(load_breakpoints);
     kspc_table.init_2d_table(vectors.size());
 
     const float vcc = m_timing_model->m_vcc;
-    if (!DCALC_TIMING_DATA<float>::is_valid(vcc)) DCALC_FAIL(description);
+    if (!DCALC_TIMING_DATA<float>::is_valid(vcc)) keys.value_failed(description + ": no supply voltage (nom_voltage)");
     const float swing = output_swing(keys, vcc);
 
     // Second pass: one waveform per vector.
     std::vector<KSPC_NLDM_TABLE::ENTRY_HANDLE>& entries = kspc_table.get_2d_table();
-    std::vector<float> times;
-    std::vector<float> currents;
     for (const DCALC_LIBERTY_LEAF_STRING* vector : vectors) {
         const float x = vector->get_leaf("index_1")->get_float_value(0);
         const float y = vector->get_leaf("index_2")->get_float_value(0);
@@ -227,11 +269,12 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         currents.clear();
         vector->get_leaf("index_3")->get_float_array(times);
         vector->get_leaf("values")->get_float_array(currents);
-        if (times.size() != currents.size() || times.empty()) DCALC_FAIL(context);
-        if (!entries[k] || !entries[k]->m_waveform.empty()) DCALC_FAIL(context);
+        // The first pass refused vectors of unequal lists and of no load.
+        if (!entries[k]) DCALC_FAIL(context);
+        if (!entries[k]->m_waveform.empty())
+            keys.value_failed(context + ": a second vector of this transition and load");
         KSPC_NLDM_TABLE::TABLE_ENTRY& entry = *entries[k];
         KSPC_WAVEFORM& waveform = entry.m_waveform;
-        if (y == 0.0f) DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: Expected non-zero capacitance", context));
         entry.m_kind = wave_type == DCALC_RISE ? 32 : 24;
         integrate_current(times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type, swing,
                           waveform);

@@ -4,6 +4,7 @@
 // is the read error of its file: the build runs the checks before it builds
 // anything, so the failed command leaves the model as it was.
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -11,25 +12,17 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_data.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
-#include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
 namespace {
 
-constexpr const char* BUILDER_UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
-
-// A failed library check: printed and passed over while timing-check errors
-// are bypassed, else the read error of the library's file (the tree keeps no
-// lines: line 0 and the group path), which fails the build's command.
+// A failed library check (dcalc_timing_check_failed).
 void fail_check(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::string& message) {
-    if (bypass_ie_on_timing_checks()) {
-        std::printf("TIMING CHECK FAILED: %s\n", message.c_str());
-        std::fflush(stdout);
-        return;
-    }
-    keys.value_failed(message);
+    dcalc_timing_check_failed(keys, message);
 }
 
 bool equal_within_tolerance(double a, double b) { return gen_compare_with_specified_relative_error(a, b, 1e-5) == 0; }
@@ -49,6 +42,31 @@ double number_in_scope(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name)
 }
 
 }  // namespace
+
+const char DCALC_TIMING_CHECK_BYPASS_NOTE[] =
+    " (a failed check: the line bypass_ie_on_timing_checks = on in the settings file that DD_SETTINGS_FILE names "
+    "prints it and goes on)";
+
+void dcalc_timing_check_failed(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::string& text) {
+    if (bypass_ie_on_timing_checks()) {
+        std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
+        std::fflush(stdout);
+        return;
+    }
+    // The tree keeps no lines: line 0 and the group path, then the note.
+    const char* file = keys.file();
+    dcalc_read_failed(file[0] != '\0' ? file : "Liberty data", 0,
+                      text + ": in " + keys.group_path() + DCALC_TIMING_CHECK_BYPASS_NOTE);
+}
+
+void dcalc_refuse_waiver(const char* check, const std::vector<std::string>& values) {
+    std::string given;
+    for (const std::string& value : values) given += (given.empty() ? "" : ",") + value;
+    msg_read_failed(
+        ZOLTRA::fmt_sprintf("waiver.size() == 1: the check waiver %s takes one value, true or false, "
+                            "not %s (load_check_waiver_file)",
+                            check, dcalc_quoted_name(given)));
+}
 
 void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* library,
                                                const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
@@ -94,7 +112,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* 
     {
         std::vector<std::string> waiver;
         m_timing_modules->get_waiver_args("allow_inconsistent_operating_conditions", waiver);
-        if (waiver.size() > 1) MSG_INTERNAL_ERROR::report("waiver.size() == 1", "DCALC", BUILDER_UNIT, __LINE__);
+        if (waiver.size() > 1) dcalc_refuse_waiver("allow_inconsistent_operating_conditions", waiver);
         if (waiver.size() == 1) set_di_rule_status(true, "LIB_DEFAULT_OPERATING_CONDITIONS_SHOULD_BE_IDENTICAL", false);
         if (waiver.size() != 1 || waiver.front() != "true") {
             const std::string value = text("default_operating_conditions");
@@ -264,9 +282,37 @@ bool is_library_group(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
 
 }  // namespace
 
+void DCALC_TIMING_NETLIST_LIB_DB::test_group_contents(const DCALC_LIBERTY_DFS_ITERATOR& keys,
+                                                      std::optional<std::unordered_set<std::string_view>>& used) const {
+    const DCALC_LIBERTY_TOKEN* key = keys.current_key();
+    if (key == nullptr) return;
+    const std::string& type = key->get_string();
+    // A pin the pin step takes: its constant (read for every pin) and, in a
+    // cell the build keeps, its direction.
+    if (type == "pin") {
+        if (!keys.exists("direction")) return;
+        const DCALC_BCM_PIN_INFO pin(keys);
+        if (is_pin_type(pin.m_direction.c_str())) return;
+        if (!m_common_model_loaded && !used) used = netlist_cells();
+        const bool unused = m_common_model_loaded ? m_timing_modules->is_unused_liberty_cell(pin.m_cell_name)
+                                                  : !used->empty() && !used->contains(pin.m_cell_name);
+        if (!unused) {
+            keys.value_failed("UNDEFINED PIN MAPPING FOUND, PIN STRING: " + dcalc_quoted_name(pin.m_direction),
+                              "direction");
+        }
+        return;
+    }
+    // A template the edge step registers: its first variable.
+    if ((type == "lu_table_template" || type == "output_current_template") && !keys.exists("variable_1"))
+        keys.value_failed("keys.exists(\"variable_1\"): the template has no variable_1");
+}
+
 void DCALC_TIMING_NETLIST_LIB_DB::test_libraries() const {
     float vcc = DCALC_TIMING_DATA_INVALID_VALUE;
+    // The cells the netlist uses, looked up only when a check needs them.
+    std::optional<std::unordered_set<std::string_view>> used;
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
+        test_group_contents(keys, used);
         if (!is_library_group(keys)) continue;
         test_library(keys.current_group(), keys);
         // The units the later steps scale by: a library they would refuse is
@@ -279,7 +325,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_libraries() const {
         // library's is the one the current tables are built against.
         vcc = static_cast<float>(number_in_scope(keys, "nom_voltage"));
     }
-    test_current_tables(vcc);
+    test_current_tables(vcc, used);
 }
 
 std::unordered_set<std::string_view> DCALC_TIMING_NETLIST_LIB_DB::netlist_cells() const {

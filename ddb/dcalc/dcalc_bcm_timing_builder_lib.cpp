@@ -69,7 +69,8 @@ DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO::DCALC_BCM_PIN_INFO(const DCALC_
       m_direction(attribute_text(keys, "direction")) {
     if (keys.exists("constant")) {
         if (attribute_text(keys, "constant") != "true") {
-            DCALC_FAIL("!strcmp(keys[\"constant\"].c_str(), \"true\")");
+            keys.value_failed("!strcmp(keys[\"constant\"].c_str(), \"true\"): a constant pin's constant is true",
+                              "constant");
         }
         m_constant = true;
     }
@@ -168,7 +169,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
         if (temperature == m_liberty_temperature) continue;
         std::vector<std::string> waiver;
         m_timing_modules->get_waiver_args("allow_inconsistent_temperatures", waiver);
-        if (waiver.size() > 1) DCALC_FAIL("waiver.size() == 1");
+        if (waiver.size() > 1) dcalc_refuse_waiver("allow_inconsistent_temperatures", waiver);
         if (waiver.size() == 1 && waiver[0] == "true") {
             set_di_rule_status(true, identical_rule, false);
             continue;

@@ -30,23 +30,17 @@
 
 namespace {
 
-// A check that bypass_ie_on_timing_checks turns into a printed line.
-void timing_check_failed(const std::string& text, int line) {
-    if (!bypass_ie_on_timing_checks()) ::MSG_INTERNAL_ERROR::report(text, DCALC_MODULE_TAG, DCALC_SOURCE_UNIT, line);
-    std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
-    std::fflush(stdout);
-}
-
 // The values of an attribute found through the walk; an attribute that is
 // nowhere in scope stops as the single-value read of an empty list does.
 const DCALC_LIBERTY_LEAF_STRING& leaf_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    if (!keys.exists(name)) DCALC_FAIL("No matching string value was found");
+    if (!keys.exists(name)) keys.value_failed(ZOLTRA::fmt_sprintf("No matching string value was found for %s", name));
     return keys[name];
 }
 
 // The single value of an attribute found through the walk.
 std::string value_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    return leaf_of(keys, name).get_only_leaf().m_value->get_string();
+    leaf_of(keys, name);
+    return keys.value(name)->get_string();
 }
 
 // The single value of an attribute of the group itself, read from its
@@ -102,7 +96,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_modules() const {
             set_di_rule_status(value_of(keys, "operating_conditions") == default_operating_conditions,
                                DEFAULT_OP_COND_RULE, false);
             if (group->leaf_exists("process")) {
-                const float process = group->get_leaf("process")->get_float_value(0);
+                const float process = keys.float_value("process", 0);
                 set_di_rule_status(gen_compare_with_specified_relative_error(process, 1.0, 1e-5) == 0, PROCESS_RULE,
                                    false);
             }
@@ -143,9 +137,9 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_pins() const {
             !m_timing_modules->waive_check("test_pin_capacitance", 2, pin.m_cell_name.c_str(),
                                            pin.m_pin_name.c_str()) &&
             (pin.m_direction == "input" || pin.m_direction == "inout") && !keys.exists("capacitance")) {
-            timing_check_failed(ZOLTRA::fmt_sprintf("capacitance specifier is missing in the pin %s in the cell %s",
-                                                    pin.m_pin_name.c_str(), pin.m_cell_name.c_str()),
-                                __LINE__);
+            dcalc_timing_check_failed(
+                keys, ZOLTRA::fmt_sprintf("capacitance specifier is missing in the pin %s in the cell %s",
+                                          pin.m_pin_name.c_str(), pin.m_cell_name.c_str()));
         }
         pins.push_back(std::move(pin));
     }
@@ -178,21 +172,21 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_attribute_info() const {
 
 void DCALC_TIMING_NETLIST_LIB_DB::test_attribute_info(const DCALC_LIBERTY_DFS_ITERATOR& keys,
                                                       DCALC_MODES_SEEN& modes_seen) const {
-    if (!keys.exists("library")) timing_check_failed("library name does not exist", __LINE__);
+    if (!keys.exists("library")) dcalc_timing_check_failed(keys, "library name does not exist");
     const std::string library = value_of(keys, "library");
     if (!keys.exists("cell"))
-        timing_check_failed(ZOLTRA::fmt_sprintf("cell specifier is missing in the library %s", library.c_str()),
-                            __LINE__);
+        dcalc_timing_check_failed(keys,
+                                  ZOLTRA::fmt_sprintf("cell specifier is missing in the library %s", library.c_str()));
     if (!keys.exists("default_operating_conditions")) {
-        timing_check_failed(
-            ZOLTRA::fmt_sprintf("default_operating_conditions specifier is missing in the library %s", library.c_str()),
-            __LINE__);
+        dcalc_timing_check_failed(
+            keys, ZOLTRA::fmt_sprintf("default_operating_conditions specifier is missing in the library %s",
+                                      library.c_str()));
     }
     const std::string operating_conditions = value_of(keys, "default_operating_conditions");
     const std::string mode = value_of(keys, "bcm_attribute_info");
     KTL_HASH_LITE<std::string, bool>& modes = modes_seen[operating_conditions];
     if (modes.contains(mode)) {
-        DCALC_FAIL(
+        keys.value_failed(
             ZOLTRA::fmt_sprintf("library %s with operating conditions %s already has mode_name %s, Can't "
                                 "allow duplicate mode name definitions",
                                 library.c_str(), operating_conditions.c_str(), mode.c_str()));
@@ -246,8 +240,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::process_attribute_info_string(const DCALC_LIBE
             const bool well_formed = fields.size() == 2;
             set_di_rule_status(well_formed, ATTRIBUTE_FORMAT_RULE, true);
             if (!well_formed) {
-                DCALC_FAIL("Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: " +
-                           setting);
+                keys.value_failed("Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: " +
+                                  setting);
             }
             parent->get_attribute_to_sub_module_set()[fields[0]].insert(cell_id);
         }
@@ -301,7 +295,7 @@ std::string get_delay_table_type(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
     }
     std::string text;
     keys.current_group()->get_string(text);
-    DCALC_FAIL(ZOLTRA::fmt_sprintf("UNKNOWN TRANSITION TYPE: %s", text.c_str()));
+    keys.value_failed(ZOLTRA::fmt_sprintf("UNKNOWN TRANSITION TYPE: %s", text.c_str()));
 }
 
 DCALC_WAVEFORM_TYPE_ENUM get_wave_type(const DCALC_LIBERTY_DFS_ITERATOR& keys) {

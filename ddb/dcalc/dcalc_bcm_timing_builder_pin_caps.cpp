@@ -38,17 +38,6 @@ constexpr int MIN_FALL = 1;
 constexpr int MAX_RISE = 2;
 constexpr int MAX_FALL = 3;
 
-// A failed check: printed and passed over while timing-check errors are
-// bypassed, else the end of the build.
-void fail_check(const std::string& text, int line) {
-    if (bypass_ie_on_timing_checks()) {
-        std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
-        std::fflush(stdout);
-        return;
-    }
-    ::MSG_INTERNAL_ERROR::report(text, DCALC_MODULE_TAG, DCALC_SOURCE_UNIT, line);
-}
-
 int compare(double a, double b) { return gen_compare_with_specified_relative_error(a, b, 1e-5); }
 
 bool is_ordered(double low, double high) { return compare(high, low) != -1; }
@@ -101,7 +90,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     // An absent attribute (read after a bypassed check) stops the build as the
     // tree's single-value read does.
     auto leaf = [&](const char* name) -> const DCALC_LIBERTY_LEAF_STRING& {
-        if (!keys.exists(name)) DCALC_FAIL("No matching string value was found");
+        if (!keys.exists(name))
+            keys.value_failed(ZOLTRA::fmt_sprintf("No matching string value was found for %s", name));
         return keys[name];
     };
     auto text = [&](const char* name) -> std::string {
@@ -132,8 +122,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     const DCALC_LIBERTY_TOKEN* type = keys.current_key();
     const bool in_capacitance_info = type != nullptr && type->get_string() == "capacitance_info";
     // The texts of failed checks end with the pin and the cell.
-    auto fail = [&](const std::string& message, int line) {
-        fail_check(ZOLTRA::fmt_sprintf(message.c_str(), pin, cell), line);
+    auto fail = [&](const std::string& message) {
+        dcalc_timing_check_failed(keys, ZOLTRA::fmt_sprintf(message.c_str(), pin, cell));
     };
     auto f = [](double v) { return ZOLTRA::fmt_sprintf("%f", v); };
 
@@ -146,8 +136,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
         set_di_rule_status(within, RULE_WITHIN, true);
         if (!within) {
             fail("capacitance " + f(c) + " is not within capacitance_range (" + f(low) + "," + f(high) +
-                     ") in the pin %s in the cell %s",
-                 __LINE__);
+                 ") in the pin %s in the cell %s");
         }
     };
 
@@ -159,8 +148,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     const bool fall_cap = keys.exists("fall_capacitance");
     if (rise_range || fall_range) {
         if (!(rise_range && fall_range)) {
-            fail("rise_capacitance_range or fall_capacitance_range specifier is missing in the pin %s in the cell %s",
-                 __LINE__);
+            fail("rise_capacitance_range or fall_capacitance_range specifier is missing in the pin %s in the cell %s");
         }
         const double rise_low = value("rise_capacitance_range", 0);
         const double rise_high = value("rise_capacitance_range", 1);
@@ -175,17 +163,16 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
             const bool ordered = is_ordered(low, high);
             set_di_rule_status(ordered, RULE_ORDERED, true);
             if (!ordered) {
-                fail(ZOLTRA::fmt_sprintf("%s_capacitance_range first entry %f is not smaller than %s_capacitance_range "
-                                         "second entry %f in the pin %%s in the cell %%s",
-                                         edge, low, edge, high),
-                     __LINE__);
+                fail(
+                    ZOLTRA::fmt_sprintf("%s_capacitance_range first entry %f is not smaller than %s_capacitance_range "
+                                        "second entry %f in the pin %%s in the cell %%s",
+                                        edge, low, edge, high));
             }
         }
         if ((rise_cap || fall_cap) && !in_capacitance_info) {
             set_di_rule_status(rise_cap && fall_cap, RULE_TOGETHER, true);
             if (!(rise_cap && fall_cap))
-                fail("rise_capacitance or fall_capacitance specifier is missing in the pin %s in the cell %s",
-                     __LINE__);
+                fail("rise_capacitance or fall_capacitance specifier is missing in the pin %s in the cell %s");
             for (const auto& [edge, low, high] :
                  {std::tuple{"rise", rise_low, rise_high}, std::tuple{"fall", fall_low, fall_high}}) {
                 const std::string name = std::string(edge) + "_capacitance";
@@ -194,8 +181,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
                 set_di_rule_status(within, RULE_WITHIN, true);
                 if (!within) {
                     fail(ZOLTRA::fmt_sprintf("%s %f is not within %s_range (%f,%f) in the pin %%s in the cell %%s",
-                                             name, c, name, low, high),
-                         __LINE__);
+                                             name, c, name, low, high));
                 }
             }
         }
@@ -203,7 +189,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     } else if ((rise_cap || fall_cap) && !in_capacitance_info) {
         set_di_rule_status(rise_cap && fall_cap, RULE_TOGETHER, true);
         if (!(rise_cap && fall_cap))
-            fail("rise_capacitance or fall_capacitance specifier is missing in the pin %s in the cell %s", __LINE__);
+            fail("rise_capacitance or fall_capacitance specifier is missing in the pin %s in the cell %s");
         const double rise = value("rise_capacitance");
         const double fall = value("fall_capacitance");
         caps[MIN_RISE] = caps[MAX_RISE] = static_cast<float>(rise);
@@ -214,12 +200,13 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     } else if (keys.exists("capacitance_info")) {
         moded = true;
     } else {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell));
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell));
     }
 
     if (!moded && !keys.exists("capacitance_info")) {
         if (!CAPS::is_valid(caps[MIN_FALL]) && !CAPS::is_valid(caps[MIN_RISE])) {
-            DCALC_FAIL(
+            keys.value_failed(
                 ZOLTRA::fmt_sprintf("Pin cap not found in filtered DB\nPIN NAME: %s BLOCK NAME: %s\n", pin, cell));
         }
         merge_pin_caps(arcs.m_pin_capacitances, pin_id, caps);
@@ -247,8 +234,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
             fail(
                 "moded_rise_capacitance_range_low or moded_rise_capacitance_range_high or "
                 "moded_fall_capacitance_range_low or moded_fall_capacitance_range_high specifier is missing in the "
-                "pin %s in the cell %s",
-                __LINE__);
+                "pin %s in the cell %s");
         }
         moded_rise_low = value(range_ends[0]);
         moded_rise_high = value(range_ends[1]);
@@ -259,10 +245,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
             const bool ordered = is_ordered(low, high);
             set_di_rule_status(ordered, RULE_ORDERED, true);
             if (!ordered) {
-                fail(ZOLTRA::fmt_sprintf("moded_%s_capacitance_range_low %f is not smaller than "
-                                         "moded_%s_capacitance_range_high %f in the pin %%s in the cell %%s",
-                                         edge, low, edge, high),
-                     __LINE__);
+                fail(
+                    ZOLTRA::fmt_sprintf("moded_%s_capacitance_range_low %f is not smaller than "
+                                        "moded_%s_capacitance_range_high %f in the pin %%s in the cell %%s",
+                                        edge, low, edge, high));
             }
         }
         if (moded_rise || moded_fall) {
@@ -270,8 +256,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
             if (!(moded_rise && moded_fall)) {
                 fail(
                     "moded_rise_capacitance or moded_fall_capacitance specifier is missing in the pin %s in the cell "
-                    "%s",
-                    __LINE__);
+                    "%s");
             }
             for (const auto& [edge, low, high] : {std::tuple{"rise", moded_rise_low, moded_rise_high},
                                                   std::tuple{"fall", moded_fall_low, moded_fall_high}}) {
@@ -281,10 +266,9 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
                 set_di_rule_status(within, RULE_WITHIN, true);
                 if (!within) {
                     fail(ZOLTRA::fmt_sprintf(
-                             "%s_capacitance %f is not within %s_capacitance_range (%f,%f) in the pin %%s in the "
-                             "cell %%s",
-                             edge, c, edge, low, high),
-                         __LINE__);
+                        "%s_capacitance %f is not within %s_capacitance_range (%f,%f) in the pin %%s in the "
+                        "cell %%s",
+                        edge, c, edge, low, high));
                 }
             }
         }
@@ -304,8 +288,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     } else {
         std::string group_text;
         keys.current_group()->get_string(group_text);
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("Unrecognized construct %s under capacitance info for pin %s in block: %s",
-                                       group_text, pin, cell));
+        keys.value_failed(ZOLTRA::fmt_sprintf(
+            "Unrecognized construct %s under capacitance info for pin %s in block: %s", group_text, pin, cell));
     }
 
     // The moded ranges against the pin's own: a moded range beyond them (by
@@ -351,7 +335,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     const DCALC_TIMING_ARCS& module_arcs = module->get_timing_arcs();
     for (const std::string& mode : modes) {
         const int mode_id = module_arcs.get_mode_id(mode);
-        if (mode_id < 0) DCALC_FAIL(ZOLTRA::fmt_sprintf("Mode %s does not exist", mode));
+        if (mode_id < 0) keys.value_failed(ZOLTRA::fmt_sprintf("Mode %s does not exist", mode), "capacitance_info");
         arcs.set_moded_cap(arcs.m_moded_cap_map.register_index(DCALC_TIMING_PIN_ID(pin_id), mode_id), moded_caps);
     }
     if (widened) merge_pin_caps(arcs.m_pin_capacitances, pin_id, v);

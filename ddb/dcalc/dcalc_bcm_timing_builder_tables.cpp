@@ -35,7 +35,7 @@ constexpr double MONOTONICITY_TOLERANCE = 1e-5;
 // The values of an attribute found through the walk; an attribute that is
 // nowhere in scope stops as the single-value read of an empty list does.
 const DCALC_LIBERTY_LEAF_STRING& leaf_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    if (!keys.exists(name)) DCALC_FAIL("No matching string value was found");
+    if (!keys.exists(name)) keys.value_failed(ZOLTRA::fmt_sprintf("No matching string value was found for %s", name));
     return keys[name];
 }
 
@@ -66,10 +66,21 @@ const std::vector<DCALC_LUT_TEMPLATE>* find_template(const DCALC_LUT_TEMPLATE_IN
     return found == lib->second.end() ? nullptr : &found->second;
 }
 
-std::string library_of(const DCALC_LIBERTY_DFS_ITERATOR& keys, int line) {
-    if (!keys.exists("library"))
-        ::MSG_INTERNAL_ERROR::report("keys.exists(\"library\")", DCALC_MODULE_TAG, DCALC_SOURCE_UNIT, line);
+// A table outside every library group is the read error of its file.
+std::string library_of(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
+    if (!keys.exists("library")) keys.value_failed("keys.exists(\"library\"): the table is in no library group");
     return value_of(keys, "library");
+}
+
+// A table whose template does not have the variables the table's own
+// indices need is the read error of its file.
+void check_template_size(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::vector<DCALC_LUT_TEMPLATE>& lut,
+                         std::size_t size, const std::string& name) {
+    if (lut.size() == size) return;
+    keys.value_failed(
+        ZOLTRA::fmt_sprintf("lut_template_info[library][delay_table_type].size() == %zu: the template %s "
+                            "has %zu variables for a table of %zu indices",
+                            size, name, lut.size(), size));
 }
 
 // Whether a neighbour pair decreases by more than the tolerance.
@@ -110,7 +121,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
     if (keys.exists("values") && !keys.exists("index_1")) {
         values = floats_of(keys, "values");
         if (values.size() >= 2) {
-            const std::string library = library_of(keys, __LINE__);
+            const std::string library = library_of(keys);
             const std::string name = get_delay_table_type(keys);
             const std::vector<DCALC_LUT_TEMPLATE>* lut = find_template(lut_template_info, library, name);
             if (lut == nullptr) {
@@ -133,7 +144,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
         !two_dimensional && (template_indices == 1 || (keys.exists("index_1") && keys.exists("values")));
 
     if (two_dimensional) {
-        const std::string library = library_of(keys, __LINE__);
+        const std::string library = library_of(keys);
         const std::string name = get_delay_table_type(keys);
         if (template_indices != 2) {
             index1 = floats_of(keys, "index_1");
@@ -145,7 +156,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             keys.value_failed(ZOLTRA::fmt_sprintf("unknown 2D table: library: %s, delay table type: %s",
                                                   library.c_str(), name.c_str()));
         }
-        if (lut->size() != 2) DCALC_FAIL("lut_template_info[library][delay_table_type].size() == 2");
+        check_template_size(keys, *lut, 2, name);
         // The values must fill the grid of the breakpoints (an axis without
         // breakpoints is refused below).
         if (!index1.empty() && !index2.empty() && index1.size() * index2.size() != values.size()) {
@@ -165,8 +176,12 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
                 v1.c_str(), v2.c_str(), name.c_str()));
         }
         // An axis without breakpoints has no first row or column to read.
-        if (index1.empty() || index2.empty()) DCALC_FAIL("!index1.empty() && !index2.empty()");
-        check_table_monotonocity(leaf, index1, index2, values);
+        if (index1.empty() || index2.empty())
+            keys.value_failed(
+                "!index1.empty() && !index2.empty(): a two-dimensional table needs breakpoints on both axes");
+        // One breakpoint on each axis is a constant, which a table group does not hold.
+        if (values.size() == 1) keys.value_failed("values.size() != 1: a two-dimensional table of one value", "values");
+        check_table_monotonocity(keys, leaf, index1, index2, values);
 
         scale(index1, transition_scaler);
         scale(index1, time_scaler);
@@ -192,7 +207,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
 
     if (one_dimensional) {
         const std::string name = get_delay_table_type(keys);
-        const std::string library = library_of(keys, __LINE__);
+        const std::string library = library_of(keys);
         bool on_index_1 = true;
         if (name == "f_itrans") {
             on_index_1 = true;
@@ -204,7 +219,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
                 keys.value_failed(ZOLTRA::fmt_sprintf("unknown 1D table: library: %s, delay table type %s",
                                                       library.c_str(), name.c_str()));
             }
-            if (lut->size() != 1) DCALC_FAIL("lut_template_info[library][delay_table_type].size() == 1");
+            check_template_size(keys, *lut, 1, name);
             const std::string& v1 = (*lut)[0].m_variable;
             if (v1 == "input_net_transition" || v1 == "constrained_pin_transition") {
                 on_index_1 = true;
@@ -223,7 +238,12 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             index1 = floats_of(keys, "index_1");
             values = floats_of(keys, "values");
         }
-        check_table_monotonocity(leaf, index1, {}, values);
+        if (index1.size() != values.size()) {
+            keys.value_failed(
+                ZOLTRA::fmt_sprintf("a table of %zu breakpoints holds %zu values", index1.size(), values.size()),
+                "values");
+        }
+        check_table_monotonocity(keys, leaf, index1, {}, values);
 
         scale(values, value_scaler);
         if (on_index_1) {
@@ -253,13 +273,14 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
     if (keys.exists("default_operating_conditions")) {
         set_di_rule_status(false, "LIB_NLDM_3D_TABLES_NOT_ALLOWED", true);
         std::printf("[ERROR] Expecting lookup table in Liberty data: %s\n", text_of(leaf).c_str());
-        DCALC_FAIL("Expecting lookup table in Liberty data");
+        keys.value_failed("Expecting lookup table in Liberty data");
     }
     if (timing_type == DCALC_TIMING_TYPE_NET_RC) {
         *constant = DCALC_TIMING_DELAY_FLOAT(0.0f);
         return constant;
     }
-    DCALC_FAIL("timing_type == DCALC_TIMING_TYPE_NET_RC");
+    keys.value_failed(
+        "timing_type == DCALC_TIMING_TYPE_NET_RC: a table group of a cell's arc without index_1 or values");
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::swap_variables_for_lut(std::vector<float>& index1, std::vector<float>& index2,
@@ -312,7 +333,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::reduce_lookup_table(const std::vector<float>& 
     return true;
 }
 
-void DCALC_TIMING_NETLIST_LIB_DB::check_table_monotonocity(const DCALC_LIBERTY_LEAF_STRING* leaf,
+void DCALC_TIMING_NETLIST_LIB_DB::check_table_monotonocity(const DCALC_LIBERTY_DFS_ITERATOR& keys,
+                                                           const DCALC_LIBERTY_LEAF_STRING* leaf,
                                                            const std::vector<float>& index1,
                                                            const std::vector<float>& index2,
                                                            const std::vector<float>& values) const {
@@ -321,21 +343,22 @@ void DCALC_TIMING_NETLIST_LIB_DB::check_table_monotonocity(const DCALC_LIBERTY_L
                             (leaf->leaf_exists("cell_rise") || leaf->leaf_exists("rise_transition") ||
                              leaf->leaf_exists("cell_fall") || leaf->leaf_exists("fall_transition"));
     if (index2.empty()) {
-        if (any_decrease(index1)) DCALC_FAIL("index1 is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
+        if (any_decrease(index1))
+            keys.value_failed("index1 is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
         if (value_rule && any_decrease(values))
-            DCALC_FAIL("values is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
+            keys.value_failed("values is not monotonic in the following keys:\n" + text_of(leaf) + "\n");
         return;
     }
     if (index1.size() > 1 && any_decrease(index1))
-        DCALC_FAIL("index1 is not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
+        keys.value_failed("index1 is not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
     if (index2.size() >= 2 && any_decrease(index2))
-        DCALC_FAIL("index2 is not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
+        keys.value_failed("index2 is not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
     if (!value_rule) return;
     const std::size_t n2 = index2.size(), n = values.size();
     bool monotonic = true;
     for (std::size_t k = n2; k < n && monotonic; ++k) monotonic = !decreases(values[k - n2], values[k]);
     for (std::size_t k = 1; k < n && monotonic; ++k) monotonic = k % n2 == 0 || !decreases(values[k - 1], values[k]);
-    if (!monotonic) DCALC_FAIL("values are not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
+    if (!monotonic) keys.value_failed("values are not monotonic in the following LUT keys:\n" + text_of(leaf) + "\n");
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_receiver_cap(const DCALC_LIBERTY_LEAF_STRING* leaf,

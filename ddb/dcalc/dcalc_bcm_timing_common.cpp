@@ -265,6 +265,15 @@ void append_netlist_name(std::string_view name, std::string& out) {
     out.append(name.substr(begin));
 }
 
+std::string dcalc_quoted_name(std::string_view name) {
+    constexpr std::size_t QUOTED = 200;
+    if (name.size() <= QUOTED) return std::string(name);
+    // Cut before a UTF-8 continuation byte's sequence, not inside it.
+    std::size_t cut = QUOTED;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return ZOLTRA::fmt_sprintf("%s... (%zu bytes)", std::string(name.substr(0, cut)), name.size());
+}
+
 // ---------------------------------------------------------------- name tables
 DCALC_PIN_TYPE_ENUM get_pin_type(const char* name) {
     if (name == nullptr) DCALC_FAIL("PIN TYPE IS NOT DEFINED");
@@ -274,6 +283,10 @@ DCALC_PIN_TYPE_ENUM get_pin_type(const char* name) {
         DCALC_FAIL(ZOLTRA::fmt_sprintf("UNDEFINED PIN MAPPING FOUND, PIN STRING: %s", looked_up));
     }
     return type;
+}
+
+bool is_pin_type(const char* name) {
+    return gen_stricmp(name, "internal") == 0 || s_pin_fsa.lookup_enum(name) != DCALC_PIN_TYPE_ILLEGAL;
 }
 
 const char* get_pin_type_str(DCALC_PIN_TYPE_ENUM type) {

@@ -151,11 +151,17 @@ std::size_t find_parasitic_pin_delimiter(std::string_view node, std::size_t from
 // Appends `name` to `out` as the netlist spells it: each escape dropped, the
 // character it escapes kept (u2\[3\] is u2[3]).
 void append_netlist_name(std::string_view name, std::string& out);
+// A name as a message quotes it: whole up to 200 bytes, else its first 200
+// bytes followed by "... (N bytes)", so that a huge name (a generated
+// design's, a damaged file's) leaves the message readable.
+std::string dcalc_quoted_name(std::string_view name);
 
 // ---------------------------------------------------------------- name tables
 // "internal" (in any case) is a wire; other names are exact. A null or
 // unknown name is an internal error.
 DCALC_PIN_TYPE_ENUM get_pin_type(const char* name);
+// Whether get_pin_type knows the name.
+bool is_pin_type(const char* name);
 const char* get_pin_type_str(DCALC_PIN_TYPE_ENUM type);
 const char* get_timing_type_string(DCALC_TIMING_TYPE_ENUM type);
 DCALC_TIMING_TYPE_ENUM get_timing_type_from_string(const char* text);

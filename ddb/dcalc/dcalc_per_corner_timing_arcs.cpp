@@ -166,15 +166,20 @@ std::uint64_t DCALC_PER_CORNER_TIMING_ARCS::hash_timing_arcs(const DCALC_TIMING_
 void DCALC_PER_CORNER_TIMING_ARCS::verify_edge_data_completeness(const std::string& module_name,
                                                                  const DCALC_TIMING_BLOCK_INFO& module,
                                                                  const DCALC_TIMING_ARCS& arcs,
-                                                                 const EDGE_DATA_WAIVERS& waivers) const {
+                                                                 const EDGE_DATA_WAIVERS& waivers,
+                                                                 const REFUSAL& refuse) const {
+    auto fail = [&](const std::string& text) {
+        if (refuse) refuse(module_name, text);
+        DCALC_FAIL(text);
+    };
     const DCALC_TIMING_EDGE_MANAGER& edges = module.get_edge_manager();
     const auto& lists = arcs.get_edge_data_map().m_elem_to_mode_list;
     auto edge_text = [&](DCALC_TIMING_EDGE_ID id) { return edges.get_edge_str(module.get_string_database(), id); };
     auto both_or_neither = [&](const DCALC_TIMING_EDGE_DATA& data, DCALC_DELAY_COMPONENT_ENUM comp, const char* what,
                                DCALC_TIMING_EDGE_ID id) {
         if (has_component(data.get(DCALC_RISE), comp) != has_component(data.get(DCALC_FALL), comp))
-            DCALC_FAIL(ZOLTRA::fmt_sprintf("Edge does not have %s tables for both transitions: MODULE: %s EDGE: %s",
-                                           what, module_name.c_str(), edge_text(id).c_str()));
+            fail(ZOLTRA::fmt_sprintf("Edge does not have %s tables for both transitions: MODULE: %s EDGE: %s", what,
+                                     module_name.c_str(), edge_text(id).c_str()));
     };
     for (DCALC_TIMING_EDGE_ID id = 0; id < edges.get_num_edges(); ++id) {
         if (static_cast<std::size_t>(id) >= lists.size()) continue;
@@ -200,7 +205,7 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_edge_data_completeness(const std::stri
                             for_max |= e.first.use_for_max;
                         }
                         if (any && !(for_min && for_max))
-                            DCALC_FAIL(
+                            fail(
                                 ZOLTRA::fmt_sprintf("Complementary timing types do not exist together: MODULE: %s "
                                                     "EDGE: %s",
                                                     module_name.c_str(), edge_text(id).c_str()));
@@ -216,12 +221,17 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_edge_data_completeness(const std::stri
 void DCALC_PER_CORNER_TIMING_ARCS::verify_multicorner_completeness(const std::string& module_name,
                                                                    const DCALC_TIMING_BLOCK_INFO& module,
                                                                    const DCALC_TIMING_ARCS& arcs,
-                                                                   KTL_HASH_LITE<std::string, bool>& results) const {
+                                                                   KTL_HASH_LITE<std::string, bool>& results,
+                                                                   const REFUSAL& refuse) const {
+    auto fail = [&](const std::string& text) {
+        if (refuse) refuse(module_name, text);
+        DCALC_FAIL(text);
+    };
     const std::uint32_t expected = arcs.get_edge_data_map().m_index_size;
     const std::size_t actual = m_edge_data.m_index_vec.size();
     if (actual != expected)
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("Multicorner check failed for MODULE %s - edge data size mismatch %d %d",
-                                       module_name.c_str(), static_cast<int>(expected), static_cast<int>(actual)));
+        fail(ZOLTRA::fmt_sprintf("Multicorner check failed for MODULE %s - edge data size mismatch %d %d",
+                                 module_name.c_str(), static_cast<int>(expected), static_cast<int>(actual)));
     const DCALC_TIMING_EDGE_MANAGER& edges = module.get_edge_manager();
     auto owner_text = [&](int slot) {
         const auto [edge, mode] = slot_owner(arcs, slot);
@@ -237,7 +247,7 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_multicorner_completeness(const std::st
             const auto [edge, mode] = owner_text(slot);
             results["LIB_ARC_IN_DIFFERENT_OPERATING_CONDITIONS_SHOULD_BE_IDENTICAL"] = false;
             send_di_check_results(results, true);
-            DCALC_FAIL(ZOLTRA::fmt_sprintf(
+            fail(ZOLTRA::fmt_sprintf(
                 "Multicorner check failed - edge data missing in corner: MODULE: %s EDGE: %s MODE: %s",
                 module_name.c_str(), edge.c_str(), mode.c_str()));
         }
@@ -247,7 +257,7 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_multicorner_completeness(const std::st
             const bool common = s < bits.size() && bits[static_cast<std::uint32_t>(s)];
             if (here != common) {
                 const auto [edge, mode] = owner_text(slot);
-                DCALC_FAIL(
+                fail(
                     ZOLTRA::fmt_sprintf("Multicorner check failed - edge data has different transition from common "
                                         "model: MODULE: %s EDGE: %s MODE: %s TRANSITION: %s",
                                         module_name.c_str(), edge.c_str(), mode.c_str(), get_waveform_string(t)));

@@ -22,6 +22,7 @@
 // "DCALC", unit "ddb/dcalc/dcalc_per_corner_timing_modules").
 #pragma once
 
+#include <functional>
 #include <cstdint>
 #include <string>
 
@@ -75,11 +76,16 @@ class DCALC_PER_CORNER_TIMING_ARCS {
     // A 64-bit content hash of the module's edge data in this corner: by edge
     // text order, per (mode, slot) pair; 0 for a module without moded edge data.
     std::uint64_t hash_timing_arcs(const DCALC_TIMING_BLOCK_INFO& module) const;
+    // A failed check is given to `refuse` (the module's name and the text),
+    // which fails the command whose files made the model; without one, or
+    // when it returns, it is an internal error.
+    using REFUSAL = std::function<void(const std::string& module_name, const std::string& text)>;
     void verify_edge_data_completeness(const std::string& module_name, const DCALC_TIMING_BLOCK_INFO& module,
-                                       const DCALC_TIMING_ARCS& arcs, const EDGE_DATA_WAIVERS& waivers) const;
+                                       const DCALC_TIMING_ARCS& arcs, const EDGE_DATA_WAIVERS& waivers,
+                                       const REFUSAL& refuse = {}) const;
     void verify_multicorner_completeness(const std::string& module_name, const DCALC_TIMING_BLOCK_INFO& module,
-                                         const DCALC_TIMING_ARCS& arcs,
-                                         KTL_HASH_LITE<std::string, bool>& results) const;
+                                         const DCALC_TIMING_ARCS& arcs, KTL_HASH_LITE<std::string, bool>& results,
+                                         const REFUSAL& refuse = {}) const;
 
     KTL_HASH_SET_LITE<const DCALC_TIMING_DELAY_TYPE*, DCALC_TIMING_DELAY_TYPE::DCALC_DELAY_OPS> m_templated_delays;
     DCALC_TIMING_EDGE_DATA_WRAPPER m_edge_data;

@@ -305,7 +305,8 @@ std::uint64_t DCALC_PER_CORNER_TIMING_MODULES::hash_timing_arcs() const {
     return r;
 }
 
-void DCALC_PER_CORNER_TIMING_MODULES::verify_multicorner_completeness(KTL_HASH_LITE<std::string, bool>& results) const {
+void DCALC_PER_CORNER_TIMING_MODULES::verify_multicorner_completeness(
+    KTL_HASH_LITE<std::string, bool>& results, const DCALC_PER_CORNER_TIMING_ARCS::REFUSAL& refuse) const {
     const bool a = m_timing_modules->waive_check("test_if_all_timing_types_have_both_transition_tables");
     const bool b =
         m_timing_modules->waive_check("test_if_complementary_timing_exist", "combinational_rise,combinational_fall");
@@ -317,8 +318,8 @@ void DCALC_PER_CORNER_TIMING_MODULES::verify_multicorner_completeness(KTL_HASH_L
     for (const auto& [module_id, arcs] : m_per_corner_timing_arcs) {
         const DCALC_TIMING_BLOCK_INFO* module = checked_module(m_timing_modules, module_id);
         const std::string name = DCALC_TIMING_BLOCK_ID(module_id).get_str(m_timing_modules->get_string_database());
-        arcs.verify_multicorner_completeness(name, *module, module->get_timing_arcs(), results);
-        arcs.verify_edge_data_completeness(name, *module, module->get_timing_arcs(), waivers);
+        arcs.verify_multicorner_completeness(name, *module, module->get_timing_arcs(), results, refuse);
+        arcs.verify_edge_data_completeness(name, *module, module->get_timing_arcs(), waivers, refuse);
     }
 }
 

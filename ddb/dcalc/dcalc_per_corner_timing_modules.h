@@ -115,7 +115,9 @@ class DCALC_PER_CORNER_TIMING_MODULES {
     void build_dummy_arcs_and_nets(DCALC_TIMING_MODULES* modules);
     // A hash of all arc data that does not depend on the table order.
     std::uint64_t hash_timing_arcs() const;
-    void verify_multicorner_completeness(KTL_HASH_LITE<std::string, bool>& results) const;
+    // A failed check goes to `refuse` (DCALC_PER_CORNER_TIMING_ARCS::REFUSAL).
+    void verify_multicorner_completeness(KTL_HASH_LITE<std::string, bool>& results,
+                                         const DCALC_PER_CORNER_TIMING_ARCS::REFUSAL& refuse = {}) const;
     // Shrinks the NLDM tables to the part the design uses when the block has
     // the trait; true in every case.
     bool reduce_nldm_tables(const std::string& unused);

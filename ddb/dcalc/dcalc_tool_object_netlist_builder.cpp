@@ -9,6 +9,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -151,6 +152,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              if (builder.m_op_cond.empty()) {
                  return refuse(call, "!m_op_cond.empty(): set_operating_condition comes before link_design");
              }
+             if (self.m_link_failed) {
+                 return refuse(call,
+                               "link_design failed on this builder's files after its model was begun: the model is "
+                               "incomplete and withdrawn; create a new netlist builder (create_netlist_builder) and "
+                               "read the mended files into it");
+             }
              if (self.m_linked) {
                  return refuse(call,
                                "link_design has built this builder's model already: create a new netlist builder "
@@ -163,7 +170,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              // expanding the (no) libraries' buses, which ends read_lib.
              if (!builder.m_common_model_loaded && DCALC_LIBERTY_DFS_ITERATOR(builder.m_liberty_db).at_end() &&
                  DCALC_LIBERTY_DFS_ITERATOR(builder.m_netlist_db).at_end()) {
-                 msg_read_failed("module '" + top +
+                 msg_read_failed("module '" + dcalc_quoted_name(top) +
                                  "' does not exist: read_lib and read_verilog of a design with this module come before "
                                  "link_design");
              }
@@ -178,6 +185,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              } catch (const MSG_READ_ERROR_EXCEPTION&) {
                  self.m_linked = builder.m_timing_modules->get_bcm_timing_modules().size() != modules ||
                                  builder.m_timing_modules->get_top_level_instance_id().is_valid();
+                 self.m_link_failed = self.m_linked;
+                 if (self.m_link_failed && self.m_withdraw_model) self.m_withdraw_model();
                  throw;
              }
          }},

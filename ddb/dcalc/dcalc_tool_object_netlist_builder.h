@@ -35,6 +35,7 @@
 // the model changes.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,10 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
 
     DCALC_TIMING_NETLIST_LIB_DB& get_builder() const { return *m_builder; }
     const DCALC_PER_CORNER_TIMING_MODULES* get_timing_model() const { return m_timing_model.get(); }
+    // What withdraws the model from its manager when link_design fails after
+    // it had begun the model: the incomplete model is then neither saved nor
+    // installed under its name, and a new builder may take the name.
+    void set_model_withdrawal(std::function<void()> withdraw) { m_withdraw_model = std::move(withdraw); }
 
   private:
     // Declared first: the builder, which points into them, goes before them.
@@ -86,4 +91,8 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     bool m_verilog_read = false;
     bool m_linked = false;
     std::shared_ptr<DCALC_TOOL_BUILD_STATE> m_build_state;
+    // A link_design that failed after the build had changed the model: the
+    // model is incomplete and the builder builds no more.
+    bool m_link_failed = false;
+    std::function<void()> m_withdraw_model;
 };

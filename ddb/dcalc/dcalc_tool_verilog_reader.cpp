@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
@@ -54,8 +55,12 @@ class VALUES {
         }
         return m_value[slot];
     }
-    // The walk's fault `text`: the read refused, or, in a trial, false.
+    // The library file of the stops read next ("" when none is recorded).
+    void set_file(const std::string& file) { m_file = &file; }
+    // The walk's fault `text`: the read refused (naming the library file:
+    // the store keeps no lines), or, in a trial, false.
     bool fail(const std::string& text) {
+        if (!m_trial && m_file != nullptr && !m_file->empty()) dcalc_read_failed(*m_file, 0, text);
         if (!m_trial) refuse(text);
         m_failed = true;
         return false;
@@ -86,6 +91,7 @@ class VALUES {
 
     bool m_trial;
     bool m_failed = false;
+    const std::string* m_file = nullptr;
     const DCALC_LIBERTY_LEAF_STRING* m_holder[STOP::SLOTS] = {};
     const std::string* m_value[STOP::SLOTS] = {};
 };
@@ -172,11 +178,17 @@ bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SC
     return true;
 }
 
+// The scan of one root and its library file.
+struct ROOT_SCAN {
+    const DCALC_TOOL_LIBERTY_ROOT_SCAN* m_scan;
+    std::string m_file;
+};
+
 // Each walk is true when it ran through (always, unless a trial).
-bool walk_cells(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
-                VALUES& values) {
-    for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
-        for (const STOP& stop : scan->m_cells) {
+bool walk_cells(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
+    for (const ROOT_SCAN& root : scans) {
+        values.set_file(root.m_file);
+        for (const STOP& stop : root.m_scan->m_cells) {
             const std::string* library = library_of(values, stop);
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
             if (values.failed()) return false;
@@ -189,16 +201,18 @@ bool walk_cells(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, D
 
 // Only groups entered under the keyword "type" are bus types: other groups
 // may carry a "type" attribute of their own (a RAM's `memory () { type : ram; }`).
-bool walk_bus_types(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans,
-                    DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
-    for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
-        for (const STOP& stop : scan->m_bus_types) {
+bool walk_bus_types(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
+    for (const ROOT_SCAN& root : scans) {
+        values.set_file(root.m_file);
+        for (const STOP& stop : root.m_scan->m_bus_types) {
             const std::string* library = library_of(values, stop);
             if (library == nullptr) return false;
             const std::string* from = values.find(stop, STOP::BIT_FROM, "bit_from");
-            if (from == nullptr) return values.fail("bit_from specifier is missing in the library " + *library);
+            if (from == nullptr)
+                return values.fail("bit_from specifier is missing in the library " + dcalc_quoted_name(*library));
             const std::string* to = values.find(stop, STOP::BIT_TO, "bit_to");
-            if (to == nullptr) return values.fail("bit_to specifier is missing in the library " + *library);
+            if (to == nullptr)
+                return values.fail("bit_to specifier is missing in the library " + dcalc_quoted_name(*library));
             const std::string* type = values.find(stop, STOP::TYPE, "type");
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
             if (values.failed()) return false;
@@ -215,21 +229,23 @@ bool walk_bus_types(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scan
     return true;
 }
 
-bool walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
-               VALUES& values) {
+bool walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
     const DCALC_LIBERTY_LEAF_STRING* cell_holder = nullptr;
     liberty_cell_pin_hash::mapped_type* cell_pins = nullptr;
-    for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
-        for (const STOP& stop : scan->m_pins) {
+    for (const ROOT_SCAN& root : scans) {
+        values.set_file(root.m_file);
+        for (const STOP& stop : root.m_scan->m_pins) {
             const std::string* library = library_of(values, stop);
             if (library == nullptr) return false;
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
-            if (cell == nullptr) return values.fail("cell specifier is missing in the library " + *library);
+            if (cell == nullptr)
+                return values.fail("cell specifier is missing in the library " + dcalc_quoted_name(*library));
             const std::string* pin = values.find(stop, STOP::PIN, "pin");
             const std::string* direction = values.find(stop, STOP::DIRECTION, "direction");
             if (values.failed()) return false;
             if (direction == nullptr) {
-                return values.fail("direction specifier is missing in the pin " + *pin + " in the cell " + *cell);
+                return values.fail("direction specifier is missing in the pin " + dcalc_quoted_name(*pin) +
+                                   " in the cell " + dcalc_quoted_name(*cell));
             }
             // The table of the cell of the last stop, when it is the same cell.
             if (stop.m_holder[STOP::CELL] != cell_holder) {
@@ -249,9 +265,10 @@ bool walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DC
                     if (type != types->second.end()) range = &type->second;
                 }
                 if (range == nullptr) {
-                    return values.fail("Pin " + *pin + " in bus " + *bus + " in cell " + *cell +
-                                       " couldn't find a bus_type of " +
-                                       (bus_type == nullptr ? std::string() : *bus_type) + " in library " + *library);
+                    return values.fail("Pin " + dcalc_quoted_name(*pin) + " in bus " + dcalc_quoted_name(*bus) +
+                                       " in cell " + dcalc_quoted_name(*cell) + " couldn't find a bus_type of " +
+                                       (bus_type == nullptr ? std::string() : dcalc_quoted_name(*bus_type)) +
+                                       " in library " + dcalc_quoted_name(*library));
                 }
                 (*cell_pins)[*bus] = {*direction, *range};
             }
@@ -264,8 +281,7 @@ bool walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DC
 
 // The three walks in their order, over the scans of every root in root order;
 // true when they ran through.
-bool walk_scans(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
-                bool trial) {
+bool walk_scans(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, bool trial) {
     VALUES cells(trial);
     VALUES bus_types(trial);
     VALUES pins(trial);
@@ -273,13 +289,14 @@ bool walk_scans(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, D
            walk_pins(scans, tables, pins);
 }
 
-// The scans of every root of `cache`, in root order; empty when one is
-// missing.
-std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> scans_of(const DCALC_TOOL_LIBERTY_CACHE& cache) {
-    std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> order;
-    for (const DCALC_TOOL_LIBERTY_CACHE::ROOT& root : cache.m_roots) {
-        if (!root.m_scanned) return {};
-        order.push_back(&root.m_scan);
+// The scans of every root of `cache` with their files, in root order; empty
+// when one is missing.
+std::vector<ROOT_SCAN> scans_of(const DCALC_TOOL_LIBERTY_CACHE& cache, const DCALC_LIBERTY_DB_MGR& liberty_db) {
+    std::vector<ROOT_SCAN> order;
+    for (std::size_t i = 0; i < cache.m_roots.size(); ++i) {
+        if (!cache.m_roots[i].m_scanned) return {};
+        order.push_back({&cache.m_roots[i].m_scan,
+                         i < liberty_db.m_roots.size() ? liberty_db.root_file(liberty_db.m_roots[i]) : ""});
     }
     return order;
 }
@@ -288,10 +305,10 @@ std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> scans_of(const DCALC_TOOL_LIBER
 
 void dcalc_tool_walk_liberty(const DCALC_LIBERTY_DB_MGR& liberty_db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
     std::vector<DCALC_TOOL_LIBERTY_ROOT_SCAN> scans(liberty_db.m_roots.size());
-    std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> order;
+    std::vector<ROOT_SCAN> order;
     for (std::size_t i = 0; i < scans.size(); ++i) {
         scan_root(liberty_db.m_roots[i], scans[i], false);
-        order.push_back(&scans[i]);
+        order.push_back({&scans[i], liberty_db.root_file(liberty_db.m_roots[i])});
     }
     walk_scans(order, tables, false);
 }
@@ -308,7 +325,7 @@ void dcalc_tool_liberty_read(DCALC_TOOL_LIBERTY_CACHE& cache, const DCALC_LIBERT
     }
     // With every root scanned (none that the bus expansion may change), the
     // tables are made now, once for the libraries read so far.
-    const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> order = scans_of(cache);
+    const std::vector<ROOT_SCAN> order = scans_of(cache, liberty_db);
     if (order.empty()) return;
     auto tables = std::make_unique<DCALC_TOOL_LIBERTY_PIN_TABLES>();
     if (walk_scans(order, *tables, true)) cache.m_tables = std::move(tables);
@@ -336,7 +353,7 @@ const DCALC_TOOL_LIBERTY_PIN_TABLES& dcalc_tool_liberty_pin_tables(DCALC_TOOL_LI
         }
     }
     auto tables = std::make_unique<DCALC_TOOL_LIBERTY_PIN_TABLES>();
-    walk_scans(scans_of(cache), *tables, false);
+    walk_scans(scans_of(cache, liberty_db), *tables, false);
     cache.m_tables = std::move(tables);
     return *cache.m_tables;
 }

@@ -101,7 +101,7 @@ struct ARC_BUILD {
     // Runs the step; its standard output is kept in m_out.
     std::string build() {
         testing::internal::CaptureStdout();
-        const std::string error = dcalc_test_internal_error([&] { m_builder->build_edges(); });
+        const std::string error = dcalc_test_library_stop([&] { m_builder->build_edges(); });
         m_out = testing::internal::GetCapturedStdout();
         return error;
     }
@@ -554,9 +554,12 @@ TEST(DcalcArcBuilder, TransitionTablesGivingNegativeSlewStopTheBuild) {
         if (c.passes) {
             EXPECT_EQ(error, "<no internal error>");
         } else if (in_default_process()) {
-            EXPECT_EQ(error,
-                      "pin: Z related_pin: A in block: C has NLDM RISE transition table that results in negative "
-                      "slew: -0.100000ns with an output cap: 0.000000pf and input slew: 0.000000ns");
+            EXPECT_EQ(
+                error,
+                "pin: Z related_pin: A in block: C has NLDM RISE transition table that results in negative "
+                "slew: -0.100000ns with an output cap: 0.000000pf and input slew: 0.000000ns: in library (lib_a) / "
+                "cell (C) / pin (Z) / timing (A) / rise_transition (delay_2d)" +
+                    std::string(DCALC_TIMING_CHECK_BYPASS_NOTE));
         }
     }
 }
@@ -663,7 +666,16 @@ TEST(DcalcArcBuilder, LoadedCommonModelsMustHoldEveryArc) {
         SCOPED_TRACE(c.arc);
         ARC_BUILD second(first.m_modules, true);
         second.load(library(cell(c.arc)));
-        EXPECT_EQ(second.build(), c.error);
+        // A refusal is the read error of the library, at the arc's table.
+        const std::string error = second.build();
+        if (std::string(c.error).starts_with("<no")) {
+            EXPECT_EQ(error, c.error);
+        } else {
+            EXPECT_EQ(
+                error.rfind(c.error + std::string(": in library (lib_a) / cell (C) / pin (Z) / timing (A) / cell_"), 0),
+                0u)
+                << error;
+        }
         EXPECT_EQ(block->get_edge_manager().get_num_edges(), edges);
         EXPECT_EQ(block->get_timing_arcs().get_edge_data_map().m_index_size, slots);
     }

@@ -147,6 +147,10 @@ TEST(DcalcBuilderCcs, ScalersAndFallingTables) {
 // vector; a waveform short of a rail is the read error of the library's file.
 TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
     const char* in_group = ": in library (lib1) / cell (INV) / pin (Z) / timing / output_current_";
+    const std::string rise = std::string(in_group) + "rise";
+    const std::string not_current =
+        "arc: the vector's template ccs_tmpl is no output_current_template of input_net_transition, "
+        "total_output_net_capacitance and time";
     const VECTOR a{"0.1", "0.5", "0", "0, 1", "0.5, 0.5"};
     const VECTOR b{"0.1", "1.0", "0", "0, 1", "1, 1"};
     const VECTOR c{"0.2", "0.5", "0", "0, 1", "0.5, 0.5"};
@@ -160,11 +164,19 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
         float vcc = 1.0f;
     };
     const CASE cases[] = {
-        {"a combination missing", {a, b, c}, "arc"},
-        {"a combination twice", {a, b, c, a}, "arc INDEX1: 0.1 INDEX2: 0.5"},
-        {"loads listed descending", {b, a, d, c}, "arc"},
-        {"transitions listed descending", {c, d, a, b}, "arc"},
-        {"zero load", {{"0.1", "0", "0", "0, 1", "1, 1"}}, "arc INDEX1: 0.1 INDEX2: 0: Expected non-zero capacitance"},
+        {"a combination missing", {a, b, c}, "arc: 3 vectors do not fill the grid of 2 transitions by 2 loads" + rise},
+        {"a combination twice",
+         {a, b, c, a},
+         "arc INDEX1: 0.1 INDEX2: 0.5: a second vector of this transition and load" + rise},
+        {"loads listed descending",
+         {b, a, d, c},
+         "arc: the vectors' loads (index_2) are not finite numbers listed from the smallest up" + rise},
+        {"transitions listed descending",
+         {c, d, a, b},
+         "arc: the vectors' transitions (index_1) are not finite numbers listed from the smallest up" + rise},
+        {"zero load",
+         {{"0.1", "0", "0", "0, 1", "1, 1"}},
+         "arc INDEX1: 0.1 INDEX2: 0: Expected non-zero capacitance" + rise},
         {"rising short of the rail",
          {{"0.1", "0.5", "0", "0, 1", "0.425, 0.425"}},
          "arc INDEX1: 0.1 INDEX2: 0.5: Integrated current waveform does not reach voltage rails 0 0.85 (0 1)" +
@@ -180,14 +192,19 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
          DCALC_FALL},
         {"times and currents of different lengths",
          {{"0.1", "0.5", "0", "0, 1", "1, 1, 1"}},
-         "arc INDEX1: 0.1 INDEX2: 0.5"},
+         "arc INDEX1: 0.1 INDEX2: 0.5: a vector of 2 times (index_3) and 3 values" + rise},
         {"template not indexed by time",
          {a},
-         "arc",
+         not_current + rise,
          DCALC_RISE,
          ccs_templates({"input_net_transition", "total_output_net_capacitance", "input_net_transition"})},
-        {"template of another library", {a}, "arc", DCALC_RISE, DCALC_LUT_TEMPLATE_INFO()},
-        {"supply unset", {a}, "arc", DCALC_RISE, ccs_templates(), DCALC_TIMING_DATA_INVALID_VALUE},
+        {"template of another library", {a}, not_current + rise, DCALC_RISE, DCALC_LUT_TEMPLATE_INFO()},
+        {"supply unset",
+         {a},
+         "arc: no supply voltage (nom_voltage)" + rise,
+         DCALC_RISE,
+         ccs_templates(),
+         DCALC_TIMING_DATA_INVALID_VALUE},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,15 +216,19 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
     }
     // A child that is no vector, a vector without its reference time, and a
     // table built twice.
-    for (const std::string& group :
-         {std::string("      table (ccs_tmpl) {\n      }\n"),
-          std::string("      vector (ccs_tmpl) {\n        index_1 (\"0.1\") ;\n        index_2 (\"0.5\") ;\n"
-                      "        index_3 (\"0, 1\") ;\n        values (\"0.5, 0.5\") ;\n      }\n")}) {
+    for (const auto& [group, error] :
+         {std::pair{std::string("      table (ccs_tmpl) {\n      }\n"),
+                    "arc: a group of the current table is no vector of a template"},
+          std::pair{std::string("      vector (ccs_tmpl) {\n        index_1 (\"0.1\") ;\n        index_2 (\"0.5\") ;\n"
+                                "        index_3 (\"0, 1\") ;\n        values (\"0.5, 0.5\") ;\n      }\n"),
+                    "arc INDEX1: 0.1 INDEX2: 0.5: a vector without a number for reference_time"}}) {
         DCALC_BCM_LIBERTY_FIXTURE f;
         f.m_per_corner->m_vcc = 1.0f;
         f.read_liberty("library (lib1) {\n  cell (INV) {\n    output_current_rise () {\n" + group + "    }\n  }\n}\n");
         DCALC_TIMING_DELAY_WAVEFORM_ARRAY table;
-        EXPECT_EQ(dcalc_test_internal_error([&] { build(f, table, DCALC_RISE); }), "arc") << group;
+        EXPECT_EQ(dcalc_test_library_stop([&] { build(f, table, DCALC_RISE); }),
+                  error + std::string(": in library (lib1) / cell (INV) / output_current_rise"))
+            << group;
     }
     DCALC_BCM_LIBERTY_FIXTURE f;
     f.m_per_corner->m_vcc = 1.0f;
@@ -249,6 +270,19 @@ TEST(DcalcBuilderCcs, EarlyRailCheckCoversTheTablesTheBuildMakes) {
          "0.85 (0 1)" +
              in_group},
         {"on an arc the model has no edge for", shorter, "1mA", "timing_type : clear ;"},
+        // Vectors the build cannot integrate fail here too, with its reason.
+        {"a vector of no load",
+         {"0.1", "0", "0", "0, 1", "0.5, 0.5"},
+         "1mA",
+         "",
+         "",
+         "PIN: Z RELATED_PIN: A INDEX1: 0.1 INDEX2: 0: Expected non-zero capacitance" + in_group},
+        {"a value removed",
+         {"0.1", "0.5", "0", "0, 1", "0.5"},
+         "1mA",
+         "",
+         "",
+         "PIN: Z RELATED_PIN: A INDEX1: 0.1 INDEX2: 0.5: a vector of 2 times (index_3) and 1 values" + in_group},
     };
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +292,8 @@ TEST(DcalcBuilderCcs, EarlyRailCheckCoversTheTablesTheBuildMakes) {
         DCALC_BCM_LIBERTY_FIXTURE f;
         f.read_liberty(text);
         if (!c.netlist.empty()) f.read_netlist(c.netlist);
-        EXPECT_EQ(dcalc_test_library_stop([&] { f.m_builder->test_current_tables(1.0f); }), c.error);
+        std::optional<std::unordered_set<std::string_view>> used;
+        EXPECT_EQ(dcalc_test_library_stop([&] { f.m_builder->test_current_tables(1.0f, used); }), c.error);
         EXPECT_EQ(f.m_per_corner->m_per_corner_timing_arcs.size(), 0u);
     }
 }

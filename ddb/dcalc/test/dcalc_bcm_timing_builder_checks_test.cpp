@@ -191,7 +191,8 @@ TEST(DcalcBuilderChecks, EachCheckStopsOrPassesAsItsTableSays) {
         f.read_liberty(library_text(header));
         // A failed check is the read error of the library's file.
         const std::string error = dcalc_test_library_stop([&] { run_test_library(f); });
-        EXPECT_EQ(error, c.error.empty() ? "<no internal error>" : c.error + ": in library (lib1)");
+        EXPECT_EQ(error, c.error.empty() ? "<no internal error>"
+                                         : c.error + ": in library (lib1)" + DCALC_TIMING_CHECK_BYPASS_NOTE);
         if (!c.rule.empty()) {
             EXPECT_EQ(f.rule(c.rule), c.result) << c.rule;
         }
@@ -214,9 +215,13 @@ TEST(DcalcBuilderChecks, OperatingConditionWaiver) {
         {"allow_inconsistent_operating_conditions:true", "ss", "<no internal error>", "passed"},
         // Any other argument records the rule passed, then compares: a
         // mismatch still fails it.
-        {"allow_inconsistent_operating_conditions:yes", "ss", mismatch + ": in library (lib1)", "failed"},
+        {"allow_inconsistent_operating_conditions:yes", "ss",
+         mismatch + ": in library (lib1)" + DCALC_TIMING_CHECK_BYPASS_NOTE, "failed"},
         {"allow_inconsistent_operating_conditions:yes", "tt", "<no internal error>", "passed"},
-        {"allow_inconsistent_operating_conditions:true,false", "tt", "waiver.size() == 1", "absent"},
+        {"allow_inconsistent_operating_conditions:true,false", "tt",
+         "waiver.size() == 1: the check waiver allow_inconsistent_operating_conditions takes one value, true or "
+         "false, not true,false (load_check_waiver_file)",
+         "absent"},
         {"", "tt", "<no internal error>", "passed"},
     };
     for (const CASE& c : cases) {

@@ -12,6 +12,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
 #include "ddb/dcalc/test/dcalc_bcm_liberty_fixture.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
@@ -183,10 +184,11 @@ TEST_F(DcalcBuilderModules, ModeNamesMayNotRepeatUnderOneOperatingCondition) {
     m_fixture.read_liberty(dcalc_test_library("lib1", "cell (C) { bcm_attribute_info (m1) { } }"));
     m_fixture.read_liberty(dcalc_test_library("lib2", "cell (D) { bcm_attribute_info (m1) { } }"));
     ASSERT_TRUE(m_builder.build_modules());
-    MSG_EXPECT_INTERNAL_ERROR_IN(m_builder.build_attribute_info(), "DCALC",
-                                 "library lib2 with operating conditions tt already has mode_name m1, Can't allow "
-                                 "duplicate mode name definitions",
-                                 UNIT);
+    const std::string error = dcalc_test_read_error([&] { m_builder.build_attribute_info(); });
+    EXPECT_NE(error.find(" at line 0: library lib2 with operating conditions tt already has mode_name m1, Can't allow "
+                         "duplicate mode name definitions: in library (lib2) / cell (D) / bcm_attribute_info (m1)"),
+              std::string::npos)
+        << error;
 }
 
 TEST_F(DcalcBuilderModules, SubBlockSettingsAreRecordedInTheParent) {
@@ -211,11 +213,12 @@ TEST_F(DcalcBuilderModules, SubBlockSettingsAreRecordedInTheParent) {
             EXPECT_EQ(attributes.find("x")->second, std::set<int>{fixture.m_modules.get_str_id("S")});
             EXPECT_TRUE(builder.get_di_rule_status().find(rule)->second);
         } else {
-            MSG_EXPECT_INTERNAL_ERROR_IN(
-                builder.build_attribute_info(), "DCALC",
-                std::string("Expect attributes in the form attribute_setting : <attr_name>/<value> -> found: ") +
-                    c.error,
-                UNIT);
+            const std::string error = dcalc_test_read_error([&] { builder.build_attribute_info(); });
+            EXPECT_NE(error.find(std::string(" at line 0: Expect attributes in the form attribute_setting : "
+                                             "<attr_name>/<value> -> found: ") +
+                                 c.error + ": in library (lib1) / cell (S) / bcm_attribute_info (m1)"),
+                      std::string::npos)
+                << error;
             EXPECT_FALSE(builder.get_di_rule_status().find(rule)->second);
         }
     }
@@ -317,8 +320,10 @@ TEST_F(DcalcBuilderModules, TableGroupsAreClassifiedByTheirKind) {
     }
     std::string text;
     m_fixture.walk_to("C", "mystery").current_group()->get_string(text);
-    MSG_EXPECT_INTERNAL_ERROR_IN(get_delay_table_type(m_fixture.walk_to("C", "mystery")), "DCALC",
-                                 "UNKNOWN TRANSITION TYPE: " + text, UNIT);
+    const std::string error = dcalc_test_read_error([&] { get_delay_table_type(m_fixture.walk_to("C", "mystery")); });
+    EXPECT_NE(error.find(" at line 0: UNKNOWN TRANSITION TYPE: " + text + ": in library (lib1) / cell (C)"),
+              std::string::npos)
+        << error;
 }
 
 // ---------------------------------------------------------------- checks under settings
@@ -351,8 +356,11 @@ TEST_F(DcalcBuilderStrictChecks, InputPinsNeedACapacitance) {
                   "TIMING CHECK FAILED: capacitance specifier is missing in the pin B in the cell C\n");
         return;
     }
-    MSG_EXPECT_INTERNAL_ERROR_IN(m_builder.build_pins(), "DCALC",
-                                 "capacitance specifier is missing in the pin B in the cell C", UNIT);
+    // The read error of the library, its reason first.
+    EXPECT_EQ(dcalc_test_library_stop([&] {
+                  m_builder.build_pins();
+              }).rfind("capacitance specifier is missing in the pin B in the cell C", 0),
+              0u);
     m_model.add_check_waiver("test_pin_capacitance:C:B");
     EXPECT_TRUE(m_builder.build_pins());
 }
@@ -364,8 +372,11 @@ TEST_F(DcalcBuilderStrictChecks, AttributeInfoPresenceChecks) {
         dcalc_test_library("lib1", "cell (C) { bcm_attribute_info (m1) { } } bcm_attribute_info (m9) { }"));
     ASSERT_TRUE(m_builder.build_modules());
     if (!bypass_ie_on_timing_checks()) {
-        MSG_EXPECT_INTERNAL_ERROR_IN(m_builder.build_attribute_info(), "DCALC",
-                                     "cell specifier is missing in the library lib1", UNIT);
+        // The read error of the library, its reason first.
+        EXPECT_EQ(dcalc_test_library_stop([&] {
+                      m_builder.build_attribute_info();
+                  }).rfind("cell specifier is missing in the library lib1", 0),
+                  0u);
     } else {
         testing::internal::CaptureStdout();
         EXPECT_FALSE(m_builder.build_attribute_info());
@@ -383,12 +394,17 @@ TEST_F(DcalcBuilderStrictChecks, AttributeInfoPresenceChecks) {
     const DCALC_LIBERTY_DFS_ITERATOR keys = bare.walk_to("D", "bcm_attribute_info");
     const char* missing = "default_operating_conditions specifier is missing in the library lib2";
     if (!bypass_ie_on_timing_checks()) {
-        MSG_EXPECT_INTERNAL_ERROR_IN(bare.m_builder->test_attribute_info(keys, modes), "DCALC", missing, UNIT);
+        // The read error of the library, its reason first.
+        EXPECT_EQ(dcalc_test_library_stop([&] { bare.m_builder->test_attribute_info(keys, modes); }).rfind(missing, 0),
+                  0u);
         return;
     }
     testing::internal::CaptureStdout();
-    MSG_EXPECT_INTERNAL_ERROR_IN(bare.m_builder->test_attribute_info(keys, modes), "DCALC",
-                                 "No matching string value was found", UNIT);
+    // The read error of the library, its reason first.
+    EXPECT_EQ(dcalc_test_library_stop([&] {
+                  bare.m_builder->test_attribute_info(keys, modes);
+              }).rfind("No matching string value was found", 0),
+              0u);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("TIMING CHECK FAILED: ") + missing + "\n");
 }
 

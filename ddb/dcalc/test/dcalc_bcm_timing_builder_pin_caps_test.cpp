@@ -126,7 +126,11 @@ TEST(DcalcBuilderPinCaps, StoredCapacitanceAndChecksPerAttributeForm) {
         SCOPED_TRACE(c.body);
         PIN_CAP_FIXTURE f;
         f.read_liberty(library_text("      " + c.body + "\n", c.unit));
+        // A failed check is the read error of the file too, at the pin.
         std::string error = c.error;
+        if (!error.empty() && error.rfind("Cannot read ", 0) != 0)
+            error = "Cannot read %F at line 0: " + error + ": in library (lib1) / cell (INV) / pin (A)" +
+                    DCALC_TIMING_CHECK_BYPASS_NOTE;
         if (const std::size_t at = error.find("%F"); at != std::string::npos)
             error.replace(at, 2, f.m_dir.at("lib0.lib"));
         EXPECT_EQ(f.build(), error);
@@ -255,7 +259,10 @@ TEST(DcalcBuilderPinCaps, ModedCapacitancesPerMode) {
         SCOPED_TRACE(c.body);
         PIN_CAP_FIXTURE f;
         f.read_liberty(moded_pin(c.modes, c.body));
-        EXPECT_EQ(f.build(), c.error);
+        // The read error of the file, at the pin's group or its value.
+        const std::string error = f.build();
+        EXPECT_EQ(error.rfind("Cannot read " + f.m_dir.at("lib0.lib") + " at line 0: " + c.error + ": ", 0), 0u)
+            << error;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/test/dcalc_bcm_liberty_fixture.h"
+#include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/msg/test/msg_test_scope.h"
 
@@ -218,8 +219,9 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
     };
     // What the file wrote (a table that does not fill its grid, a template
     // the library lacks or whose variables make no table, a text for numbers)
-    // is the read error naming the file and the group path; the other
-    // refusals stay the builder's internal errors.
+    // is the read error naming the file and the group path; so is every
+    // other table the build cannot take, whose reason begins with the
+    // builder's own condition.
     const std::string file = fixture.m_dir.at("lib0.lib");
     struct READ_CASE {
         const char* cell;
@@ -274,10 +276,12 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
         const DCALC_LIBERTY_DFS_ITERATOR keys = fixture.walk_to(c.cell, "cell_rise");
         DCALC_TIMING_DELAY_LIB_ARRAY table;
         DCALC_TIMING_DELAY_FLOAT constant;
-        MSG_EXPECT_INTERNAL_ERROR_IN(
+        const std::string error = dcalc_test_read_error([&] {
             fixture.m_builder->build_nldm_table(keys.current_group(), keys, m_templates, 1, 1, 1, &table, &constant,
-                                                DCALC_TIMING_TYPE_COMBINATIONAL, false, false, false),
-            "DCALC", c.error, UNIT);
+                                                DCALC_TIMING_TYPE_COMBINATIONAL, false, false, false);
+        });
+        EXPECT_EQ(error.rfind("Cannot read ", 0), 0u) << error;
+        EXPECT_NE(error.find(": " + c.error), std::string::npos) << error;
     }
 
     // A NET_RC arc outside a library may have no table; inside one it may not.
@@ -289,10 +293,13 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
               "const 0");
     const DCALC_LIBERTY_DFS_ITERATOR empty = fixture.walk_to("empty", "cell_rise");
     testing::internal::CaptureStdout();
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        fixture.m_builder->build_nldm_table(empty.current_group(), empty, m_templates, 1, 1, 1, &table, &constant,
-                                            DCALC_TIMING_TYPE_NET_RC, false, false, false),
-        "DCALC", "Expecting lookup table in Liberty data", UNIT);
+    EXPECT_EQ(dcalc_test_read_error([&] {
+                  fixture.m_builder->build_nldm_table(empty.current_group(), empty, m_templates, 1, 1, 1, &table,
+                                                      &constant, DCALC_TIMING_TYPE_NET_RC, false, false, false);
+              }),
+              "Cannot read " + file +
+                  " at line 0: Expecting lookup table in Liberty data: in library (lib1) / cell "
+                  "(empty) / pin (Y) / timing / cell_rise (t_2d)");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[ERROR] Expecting lookup table in Liberty data: " + text_of("empty") + "\n");
     EXPECT_FALSE(fixture.m_builder->get_di_rule_status().find("LIB_NLDM_3D_TABLES_NOT_ALLOWED")->second);
@@ -420,16 +427,23 @@ TEST_F(DcalcBuilderStrictTables, DecreasingDelayAndTransitionTablesStop) {
         fixture.walk_to(cell, group).current_group()->get_string(text);
         return text;
     };
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        build("down_rows", "cell_fall"), "DCALC",
-        "values are not monotonic in the following LUT keys:\n" + text_of("down_rows", "cell_fall") + "\n", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        build("down_columns", "rise_transition"), "DCALC",
-        "values are not monotonic in the following LUT keys:\n" + text_of("down_columns", "rise_transition") + "\n",
-        UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        build("down_1d", "cell_rise"), "DCALC",
-        "values is not monotonic in the following keys:\n" + text_of("down_1d", "cell_rise") + "\n", UNIT);
+    // The read error of the library, its reason first.
+    EXPECT_EQ(
+        dcalc_test_library_stop([&] {
+            build("down_rows", "cell_fall");
+        }).rfind("values are not monotonic in the following LUT keys:\n" + text_of("down_rows", "cell_fall") + "\n", 0),
+        0u);
+    // The read error of the library, its reason first.
+    EXPECT_EQ(dcalc_test_library_stop([&] { build("down_columns", "rise_transition"); })
+                  .rfind("values are not monotonic in the following LUT keys:\n" +
+                             text_of("down_columns", "rise_transition") + "\n",
+                         0),
+              0u);
+    // The read error of the library, its reason first.
+    EXPECT_EQ(dcalc_test_library_stop([&] {
+                  build("down_1d", "cell_rise");
+              }).rfind("values is not monotonic in the following keys:\n" + text_of("down_1d", "cell_rise") + "\n", 0),
+              0u);
     // Constraint tables are not subject to the value rule; equal neighbours
     // (within the tolerance) pass.
     EXPECT_EQ(build("setup", "rise_constraint"), "2D i1=0.1,0.2 i2=1,2 v=4,3,2,1");

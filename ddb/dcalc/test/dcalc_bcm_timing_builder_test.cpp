@@ -386,7 +386,8 @@ TEST(DcalcTimingNetlistLibDb, TemperatureFromLibraries) {
          "allow_inconsistent_temperatures:true,false",
          true,
          25,
-         "waiver.size() == 1"},
+         "waiver.size() == 1: the check waiver allow_inconsistent_temperatures takes one value, true or false, not "
+         "true,false (load_check_waiver_file)"},
         {{library("a", "temperature : 25 ;"), library("b", "process : 1 ;")},
          "",
          true,
@@ -431,7 +432,7 @@ TEST(DcalcTimingNetlistLibDb, PinRecordsFromTheWalk) {
     std::vector<std::string> seen;
     for (DCALC_LIBERTY_DFS_ITERATOR keys(f.builder->m_liberty_db); !keys.at_end(); keys.advance()) {
         if (keys.current_key() == nullptr || keys.current_key()->get_string() != "pin") continue;
-        const std::string error = dcalc_test_internal_error([&] {
+        const std::string error = dcalc_test_library_stop([&] {
             const DCALC_TIMING_NETLIST_LIB_DB::DCALC_BCM_PIN_INFO pin(keys);
             seen.push_back(pin.m_cell_name + "/" + pin.m_pin_name + ":" + pin.m_direction +
                            (pin.m_constant ? ":constant" : ""));
@@ -440,7 +441,8 @@ TEST(DcalcTimingNetlistLibDb, PinRecordsFromTheWalk) {
         if (!error.starts_with("<no")) seen.push_back(error);
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"c/a:input", "c/t:output:constant",
-                                              "!strcmp(keys[\"constant\"].c_str(), \"true\")"}));
+                                              "!strcmp(keys[\"constant\"].c_str(), \"true\"): a constant pin's "
+                                              "constant is true: constant of library (L) / cell (c) / pin (f)"}));
     const DCALC_TIMING_BLOCK_INFO* cell = f.builder->get_module("c");
     EXPECT_EQ(cell->find_pin(f.pin("t"))->m_pin_type, DCALC_PIN_TYPE_OUTPUT);
     EXPECT_TRUE(cell->find_pin(f.pin("a"))->m_liberty_pin);

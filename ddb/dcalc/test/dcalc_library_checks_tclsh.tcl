@@ -52,6 +52,8 @@ proc link {lib verilog} {
     return [list $code $result]
 }
 
+set bypass_note " (a failed check: the line bypass_ie_on_timing_checks = on in the settings file that\
+ DD_SETTINGS_FILE names prints it and goes on)"
 set library "library (asap7_small_ff)"
 set in "in the library asap7_small_ff"
 # check, lines edited (from, to), the netlist read, the reason, the group named.
@@ -132,7 +134,9 @@ foreach {row from to verilog reason named} $rows {
     lassign [link $lib $verilog] code result
     # A named group path follows "in", an attribute's its name and "of".
     set where [expr {[string match "* of *" $named] ? ": $named" : ": in $named"}]
-    set expected "command: link_design had 1 errors\nError 1: Cannot read $lib at line 0: $reason$where\n"
+    # A numbered check says how bypass_ie_on_timing_checks passes it over.
+    set note [expr {[string is integer $row] ? $::bypass_note : ""}]
+    set expected "command: link_design had 1 errors\nError 1: Cannot read $lib at line 0: $reason$where$note\n"
     if {$code != 1 || ![string match [string map {\[ \\\[ \] \\\]} $expected] $result]} {
         puts stderr "FAILED: row $row: got {$code $result}, expected {1 $expected}"
         incr failures
@@ -142,33 +146,7 @@ foreach {row from to verilog reason named} $rows {
 # The unedited library links.
 check "the unedited library" [link [edited row_none.lib {^  time_unit : "1ps";} {  time_unit : "1ps";}] 1] {0 {}}
 
-# The README's worked timing flow, in this interpreter, in a folder of its own.
-proc readme_block {text name} {
-    set first [string first "<!-- $name: begin -->" $text]
-    set last [string first "<!-- $name: end -->" $text]
-    if {$first < 0 || $last < $first} { error "README.md holds no \"$name\" block" }
-    set lines [split [string trim [string range $text $first $last-1] \n] \n]
-    return [join [lrange $lines 2 end-1] \n]
-}
-set f [open [file join $here ../../../README.md]]
-set readme [read $f]
-close $f
-set printed {}
-rename puts dcalc_real_puts
-proc puts {args} {
-    if {[llength $args] == 1} { lappend ::printed [lindex $args 0] }
-    dcalc_real_puts {*}$args
-}
-file mkdir readme
-cd readme
-set argv [list $build $data]
-if {[catch {eval [readme_block $readme "dcalc example"]} message]} {
-    dcalc_real_puts stderr "FAILED: the README's flow: $message"
-    incr failures
-}
-cd $dir
-rename puts {}
-rename dcalc_real_puts puts
-check "the README's arcs" [join $printed \n] [readme_block $readme "dcalc example output"]
+# The README's worked timing flow, in this interpreter.
+dcalc_tclsh_readme_flow [file join $here ../../../README.md]
 
 dcalc_tclsh_finish "dcalc library checks in a plain tclsh: ok"

@@ -50,6 +50,41 @@ proc check {what got expected} {
     }
 }
 
+# The README's worked timing flow ("dcalc example" block of `readme`) in this
+# interpreter, in a folder of its own under `dir`, given the globals `build`
+# and `data`: it must run to its end and print the README's arcs.
+proc dcalc_tclsh_readme_flow {readme} {
+    set f [open $readme]
+    set text [read $f]
+    close $f
+    set ::dcalc_tclsh_printed {}
+    rename ::puts ::dcalc_real_puts
+    proc ::puts {args} {
+        if {[llength $args] == 1} { lappend ::dcalc_tclsh_printed [lindex $args 0] }
+        dcalc_real_puts {*}$args
+    }
+    file mkdir [file join $::dir readme]
+    cd [file join $::dir readme]
+    set ::argv [list $::build $::data]
+    if {[catch {uplevel #0 [dcalc_tclsh_readme_block $text "dcalc example"]} message]} {
+        dcalc_real_puts stderr "FAILED: the README's flow: $message"
+        incr ::failures
+    }
+    cd $::dir
+    rename ::puts {}
+    rename ::dcalc_real_puts ::puts
+    check "the README's arcs" [join $::dcalc_tclsh_printed \n] [dcalc_tclsh_readme_block $text "dcalc example output"]
+}
+
+# The code of README block `name` (between its markers, without the fence).
+proc dcalc_tclsh_readme_block {text name} {
+    set first [string first "<!-- $name: begin -->" $text]
+    set last [string first "<!-- $name: end -->" $text]
+    if {$first < 0 || $last < $first} { error "README.md holds no \"$name\" block" }
+    set lines [split [string trim [string range $text $first $last-1] \n] \n]
+    return [join [lrange $lines 2 end-1] \n]
+}
+
 proc dcalc_tclsh_finish {passed} {
     cd /
     file delete -force $::dir

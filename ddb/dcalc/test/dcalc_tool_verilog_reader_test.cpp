@@ -141,10 +141,13 @@ TEST_F(DcalcToolVerilogReader, WalkErrorsNameWhatIsMissing) {
     };
     for (const CASE& c : cases) {
         DCALC_LIBERTY_DB_MGR db;
-        ASSERT_TRUE(DCALC_LIBERTY_PARSER().parse_lib_file(db, m_dir.write("e.lib", c.liberty).c_str(), false))
-            << c.liberty;
+        const std::string path = m_dir.write("e.lib", c.liberty);
+        ASSERT_TRUE(DCALC_LIBERTY_PARSER().parse_lib_file(db, path.c_str(), false)) << c.liberty;
         DCALC_TOOL_LIBERTY_PIN_TABLES tables;
-        EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_walk_liberty(db, tables); }), c.error) << c.liberty;
+        // The library file is named (the store keeps no lines).
+        EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_walk_liberty(db, tables); }),
+                  "Cannot read " + path + " at line 0: " + c.error)
+            << c.liberty;
     }
 }
 
