@@ -83,50 +83,12 @@ proc dcalc_rows_run {rows} {
     }
 }
 
-# The lines of the README's fenced block between the marks of `name`.
-proc readme_block {text name} {
-    set begin "<!-- $name: begin -->"
-    set end "<!-- $name: end -->"
-    set first [string first $begin $text]
-    set last [string first $end $text]
-    if {$first < 0 || $last < $first} { error "README.md holds no \"$name\" block" }
-    set lines [split [string trim [string range $text [expr {$first + [string length $begin]}] \
-                                       [expr {$last - 1}]] \n] \n]
-    return [lrange $lines 1 end-1]
-}
-
-# The README's worked timing flow, as it stands there, in this interpreter:
-# a folder of its own, the packages already loaded, what it puts collected
-# and compared with the README's arcs; counted as one row.
+# The README's worked timing flow in this interpreter (dcalc_tclsh_readme_flow),
+# counted as one row.
 proc dcalc_rows_readme_flow {} {
-    if {[catch {
-        set f [open [file join $::here .. .. .. README.md]]
-        set text [read $f]
-        close $f
-        set example [lsearch -all -inline -not -regexp [readme_block $text "dcalc example"] {^load }]
-        set expected [join [readme_block $text "dcalc example output"] \n]
-        file mkdir [file join $::dir readme]
-        cd [file join $::dir readme]
-        set ::printed ""
-        rename ::puts ::dcalc_rows_puts
-        proc ::puts {args} {
-            if {[llength $args] == 1} { append ::printed [lindex $args 0] \n; return }
-            ::dcalc_rows_puts {*}$args
-        }
-        set ::argv [list $::build $::data]
-        set code [catch {uplevel #0 [join $example \n]} message]
-        rename ::puts {}
-        rename ::dcalc_rows_puts ::puts
-        cd $::dir
-        if {$code != 0} { error "the README flow: $message" }
-        if {[string first $expected $::printed] < 0} {
-            error "the README flow printed {$::printed}, expected {$expected}"
-        }
-    } message]} {
-        failed "README flow" $message
-    } else {
-        incr ::passed
-    }
+    set before $::failures
+    dcalc_tclsh_readme_flow [file join $::here .. .. .. README.md]
+    if {$::failures == $before} { incr ::passed }
 }
 
 proc dcalc_rows_finish {label} {

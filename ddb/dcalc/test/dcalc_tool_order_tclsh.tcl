@@ -10,7 +10,6 @@
 
 source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_tool_order_tclsh
-set readme [file join $here .. .. .. README.md]
 
 # Fresh objects for a row: a manager and a netlist builder with the two-cell
 # fixture's settings, up to the step `upto` (none, settings, lib, verilog).
