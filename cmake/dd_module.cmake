@@ -235,12 +235,13 @@ endfunction()
 # design_db_tool -t and kdbg -t), with its arguments, as the tests
 # NAME.design_db_tool and NAME.kdbg:
 #   dd_add_program_script_test(NAME x SCRIPT path/x.tcl [ARGS word...] [EXIT 0] [REGEX regex]
-#                              [REJECT regex] [PROGRAMS design_db_tool kdbg])
-# EXIT defaults to 0; REGEX to anything; REJECT to an internal error. In
+#                              [REJECT regex] [PROGRAMS design_db_tool kdbg] [WORK_DIR dir])
+# EXIT defaults to 0; REGEX to anything; REJECT to an internal error;
+# WORK_DIR (where the programs run) to the current binary folder. In
 # ARGS, @PROGRAM@ stands for the program's name (a scratch folder of each run:
 # the runs may go in parallel).
 function(dd_add_program_script_test)
-  cmake_parse_arguments(S "" "NAME;SCRIPT;EXIT;REGEX;REJECT" "ARGS;PROGRAMS" ${ARGN})
+  cmake_parse_arguments(S "" "NAME;SCRIPT;EXIT;REGEX;REJECT;WORK_DIR" "ARGS;PROGRAMS" ${ARGN})
   if(NOT S_PROGRAMS)
     set(S_PROGRAMS design_db_tool kdbg)
   endif()
@@ -258,6 +259,6 @@ function(dd_add_program_script_test)
   foreach(program IN LISTS S_PROGRAMS)
     string(REPLACE "@PROGRAM@" "${program}" program_words "${words}")
     dd_add_program_test(NAME ${S_NAME}.${program} PROGRAM ${program} ARGS "${program_words}" EXIT ${S_EXIT}
-                        REGEX "${S_REGEX}" REJECT "${S_REJECT}")
+                        REGEX "${S_REGEX}" REJECT "${S_REJECT}" WORK_DIR "${S_WORK_DIR}")
   endforeach()
 endfunction()

@@ -170,6 +170,15 @@ for program in design_db_tool kdbg; do
     fail "$program -t, packages printed: $(cat "$work/$program.packages.txt")"
 done
 
+# Run from a folder whose lib/x/pkgIndex.tcl offers a higher version of a
+# system package, the moved prefix's programs load their own.
+planted="$source/platform/kexe/test"
+for program in design_db_tool kdbg; do
+  printed="$(cd "$planted/planted" && "${clean_env[@]}" "$P/bin/$program" -t "$planted/kexe_planted_script.tcl" 2>&1)" || true
+  expected="$(printf 'program %s/bin/%s\n::velmora::dcalc 1.0' "$(realpath "$P")" "$program")"
+  [ "$printed" = "$expected" ] || fail "$program -t from a folder with lib/x/pkgIndex.tcl: $printed"
+done
+
 # The Python module, named with the interpreter's suffix, with only PYTHONPATH set.
 suffix="$("$python" -c "import sysconfig; print(sysconfig.get_config_var('EXT_SUFFIX'))")"
 [ -f "$P/lib/python3/dist-packages/report_db_py$suffix" ] || fail "no report_db_py$suffix in lib/python3/dist-packages"

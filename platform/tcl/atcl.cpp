@@ -6,10 +6,12 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -274,6 +276,37 @@ void atcl_set_interpreter(Tcl_Interp* interp) {
     if (interp != nullptr) atcl_declare_static_packages();
 }
 
+namespace {
+
+// A relative entry of auto_path names a folder below wherever the program
+// happens to run, so a folder there could supply or shadow the system's
+// packages. Each entry is kept absolute: a relative one the user listed in
+// TCLLIBPATH is taken from the working folder at start-up, any other (one
+// Tcl derived without the program's place) is left out. The environment is
+// read inside the script, never put into it.
+void atcl_keep_auto_path_absolute(Tcl_Interp* interp) {
+    static char const* const s_script = R"tcl(apply {{} {
+        set listed {}
+        if {[info exists ::env(TCLLIBPATH)] && [string is list $::env(TCLLIBPATH)]} {
+            set listed $::env(TCLLIBPATH)
+        }
+        set kept {}
+        foreach dir $::auto_path {
+            if {[file pathtype $dir] eq "absolute"} {
+                lappend kept $dir
+            } elseif {$dir in $listed} {
+                lappend kept [file normalize $dir]
+            }
+        }
+        set ::auto_path $kept
+    }})tcl";
+    if (Tcl_EvalEx(interp, s_script, -1, TCL_EVAL_GLOBAL) != TCL_OK)
+        atcl_post_error(std::string("ERROR: auto_path could not be checked: ") + Tcl_GetStringResult(interp));
+    Tcl_ResetResult(interp);
+}
+
+}  // namespace
+
 int atcl_adopt_interpreter(Tcl_Interp* interp) {
     if (interp == nullptr) return TCL_ERROR;
     if (atcl_get_interpreter() != nullptr) return TCL_OK;
@@ -284,9 +317,17 @@ int atcl_adopt_interpreter(Tcl_Interp* interp) {
 Tcl_Interp* atcl_create_interpreter() {
     // A process that has no interpreter yet has not told Tcl where it runs
     // (encodings, script library). A tclsh has: it hands its interpreter over.
+    // Tcl is given the program's own file, as tclsh gives it its argv[0]:
+    // without it `info nameofexecutable` is empty and Tcl's start-up puts the
+    // folders it derives from the program's place, relative ones then
+    // (./lib), on auto_path.
     {
         std::lock_guard<std::mutex> const lock(s_tcl_start_mutex);
-        if (!s_tcl_started) Tcl_FindExecutable(nullptr);
+        if (!s_tcl_started) {
+            std::error_code ec;
+            std::string const program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+            Tcl_FindExecutable(ec || program.empty() ? nullptr : program.c_str());
+        }
         s_tcl_started = true;
     }
     Tcl_Interp* const interp = Tcl_CreateInterp();
@@ -294,6 +335,7 @@ Tcl_Interp* atcl_create_interpreter() {
         atcl_post_error(std::string("ERROR: The Tcl script library was not found: ") + Tcl_GetStringResult(interp));
         Tcl_ResetResult(interp);
     }
+    atcl_keep_auto_path_absolute(interp);
     atcl_set_interpreter(interp);
     return interp;
 }

@@ -76,7 +76,10 @@ Tcl_Interp* atcl_get_interpreter();
 // when Tcl deletes it.
 void atcl_set_interpreter(Tcl_Interp* interp);
 // Creates an initialised interpreter (Tcl_Init: the script library is found,
-// `package require` works) and makes it the current one.
+// `package require` works) and makes it the current one. As a tclsh, the
+// process first tells Tcl its own file (`info nameofexecutable`); every
+// auto_path folder is absolute (a relative one of TCLLIBPATH is taken from
+// the working folder, no other relative one is kept).
 Tcl_Interp* atcl_create_interpreter();
 // Deletes an interpreter made by atcl_create_interpreter (or any other).
 void atcl_delete_interpreter(Tcl_Interp* interp);

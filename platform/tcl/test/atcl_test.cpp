@@ -5,6 +5,8 @@
 
 #include <tcl.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -62,6 +64,29 @@ TEST_F(Atcl, InterpreterIsForgottenWhenTclDeletesIt) {
     EXPECT_EQ(atcl_get_interpreter(), shell);
     Tcl_DeleteInterp(shell);
     atcl_set_interpreter(m_interp);
+}
+
+// The interpreter starts as a tclsh's does: Tcl knows the program's own file,
+// and auto_path names no folder relative to wherever the program runs (Tcl's
+// start-up used to add ./lib). A relative folder listed in TCLLIBPATH is
+// taken from the working folder at start-up.
+TEST_F(Atcl, AutoPathNamesOnlyAbsoluteFolders) {
+    EXPECT_EQ(eval("info nameofexecutable").text, std::filesystem::read_symlink("/proc/self/exe").string());
+    char const* const relative_entries =
+        "lmap dir $auto_path {if {[file pathtype $dir] eq {absolute}} continue; set dir}";
+    EXPECT_EQ(eval(relative_entries).text, "");
+    EXPECT_EQ(eval("expr {{/usr/share/tcltk} in $auto_path}").text, "1");
+
+    ASSERT_EQ(::setenv("TCLLIBPATH", "planted_lib /listed/lib", 1), 0);
+    Tcl_Interp* const listed = atcl_create_interpreter();
+    ::unsetenv("TCLLIBPATH");
+    Tcl_Obj* const path = Tcl_GetVar2Ex(listed, "auto_path", nullptr, TCL_GLOBAL_ONLY);
+    std::string const text = path != nullptr ? Tcl_GetString(path) : "";
+    atcl_delete_interpreter(listed);
+    atcl_set_interpreter(m_interp);
+    std::string const planted = (std::filesystem::current_path() / "planted_lib").string();
+    EXPECT_EQ(text.rfind(planted + " /listed/lib ", 0), 0u) << text;
+    EXPECT_EQ(eval("lmap dir {" + text + "} {if {[file pathtype $dir] eq {absolute}} continue; set dir}").text, "");
 }
 
 int late_init(Tcl_Interp* interp) { return Tcl_PkgProvideEx(interp, "late_pkg", "2.0", nullptr); }
