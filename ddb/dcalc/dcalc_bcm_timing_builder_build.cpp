@@ -18,9 +18,7 @@
 
 namespace {
 
-// A banner's text holds its own line end (after the two blank lines it
-// starts with): no further one is added.
-void banner(const char* text) { std::fputs(text, stdout); }
+void banner(const char* text) { std::puts(text); }
 
 // Whether a group of `db` carries `name` as its own "cell" header: a module
 // that build_modules makes of the tree.

@@ -113,7 +113,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_liberty(const char* file_name) {
 void DCALC_TIMING_NETLIST_LIB_DB::bit_blast_liberty() {
     if (m_bit_blasted) return;
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BIT BLASTING");
-    std::fputs("\n\n[INFO] BIT BLASTING...\n", stdout);
+    std::puts("\n\n[INFO] BIT BLASTING...\n");
     // Files scanned when they were read that hold no bus, list or range are
     // not walked again.
     std::vector<bool> unchanged;

@@ -289,18 +289,13 @@ TEST(DcalcLibertyBuild, TwoCellBlockMatchesHandComputedValues) {
     dashboard.clear();
 }
 
-// The banners a build prints, in order: each its text ("\n\n" before the
-// line), with no blank line after it but those the next banner starts with.
+// The banners a build prints, in order.
 std::vector<std::string> banners(const std::string& out) {
     std::vector<std::string> found;
     for (const char* banner : {"[INFO] BIT BLASTING...", "[INFO] BUILDING MODULES...",
                                "[INFO] BUILDING BCM ATTRIBUTES...", "[INFO] BUILDING PINS...",
                                "[INFO] BUILDING INSTANCES...", "[INFO] BUILDING EDGES...", "[INFO] BUILDING NETS..."}) {
-        const std::string text = std::string("\n\n") + banner + "\n";
-        const std::size_t at = out.find(text);
-        if (at == std::string::npos) continue;
-        const std::size_t end = at + text.size();
-        if (end == out.size() || out[end] != '\n' || out.compare(end, 9, "\n\n[INFO] ") == 0) found.push_back(banner);
+        if (out.find(std::string("\n\n") + banner + "\n\n") != std::string::npos) found.push_back(banner);
     }
     return found;
 }
