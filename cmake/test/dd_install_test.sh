@@ -40,10 +40,11 @@ P="$work/fpga_design_db"
 # that the build makes only in test/, bench/ or fuzz/ folders (some tests
 # copy the product's libraries into a folder of their own) in the prefix,
 # named by the CMake package or linked by the pkg-config file. A library is
-# known by its name without the version (libx.so.1.0.0: libx).
+# known by its name without the version (libx.so.1.0.0: libx). The folders
+# are matched below the build folder, whatever folders hold the build.
 built_stems() {
-  find "$build" -not -path '*/CMakeFiles/*' "$@" \( -type f -o -type l \) \( -name 'lib*.so*' -o -perm -u+x \) \
-    -not -name '*.sh' -not -name '*.py' -not -name '*.tcl' -printf '%f\n' | sed 's/\.so.*//' | sort -u
+  (cd "$build" && find . -not -path '*/CMakeFiles/*' "$@" \( -type f -o -type l \) \( -name 'lib*.so*' -o -perm -u+x \) \
+    -not -name '*.sh' -not -name '*.py' -not -name '*.tcl' -printf '%f\n') | sed 's/\.so.*//' | sort -u
 }
 test_folders=(\( -path '*/test/*' -o -path '*/bench/*' -o -path '*/fuzz/*' \))
 mapfile -t test_built < <(comm -23 <(built_stems "${test_folders[@]}") <(built_stems -not "${test_folders[@]}"))
