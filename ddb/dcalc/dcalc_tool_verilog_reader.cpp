@@ -34,34 +34,21 @@ using STOP = DCALC_TOOL_LIBERTY_STOP;
 // the innermost group in scope that has it; values that contradict each
 // other refuse the read. Consecutive stops mostly share their library and
 // cell: the last value read of each slot is kept (a group's value does not
-// change during the walks).
-//
-// A walk for read_verilog refuses the read at its first fault. A trial walk,
-// run when a library is read so that read_verilog finds the tables made,
-// posts nothing: at the first fault it stops and is dropped, and read_verilog
-// walks again and refuses the read then.
+// change during the walks). A walk refuses the read at its first fault.
 class VALUES {
   public:
-    explicit VALUES(bool trial) : m_trial(trial) {}
-
     // Null when no enclosing group has the attribute.
     const std::string* find(const STOP& stop, STOP::SLOT slot, const char* name) {
         const DCALC_LIBERTY_LEAF_STRING* holder = stop.m_holder[slot];
         if (holder == nullptr) return nullptr;
         if (holder != m_holder[slot]) {
             m_value[slot] = value_of(*holder, name);
-            m_holder[slot] = m_failed ? nullptr : holder;
+            m_holder[slot] = holder;
         }
         return m_value[slot];
     }
-    // The walk's fault `text`: the read refused, or, in a trial, false.
-    bool fail(const std::string& text) {
-        if (!m_trial) refuse(text);
-        m_failed = true;
-        return false;
-    }
-    // Whether a trial met a fault (values read since are not to be used).
-    bool failed() const { return m_failed; }
+    // The walk's fault `text`: the read refused.
+    [[noreturn]] void fail(const std::string& text) { refuse(text); }
 
   private:
     // The single value of `name` on `holder`, which has it: the value of a
@@ -81,11 +68,8 @@ class VALUES {
         std::string error;
         if (holder.get_leaf(name)->find_only_leaf(first, error)) return &first.m_value->get_string();
         fail(error);
-        return &s_none;
     }
 
-    bool m_trial;
-    bool m_failed = false;
     const DCALC_LIBERTY_LEAF_STRING* m_holder[STOP::SLOTS] = {};
     const std::string* m_value[STOP::SLOTS] = {};
 };
@@ -172,36 +156,31 @@ bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SC
     return true;
 }
 
-// Each walk is true when it ran through (always, unless a trial).
-bool walk_cells(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
+void walk_cells(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
                 VALUES& values) {
     for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
         for (const STOP& stop : scan->m_cells) {
             const std::string* library = library_of(values, stop);
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
-            if (values.failed()) return false;
             tables.m_library_cell_hash[*library].push_back(*cell);
             tables.m_liberty_cell_pin_hash[*cell].clear();
         }
     }
-    return true;
 }
 
 // Only groups entered under the keyword "type" are bus types: other groups
 // may carry a "type" attribute of their own (a RAM's `memory () { type : ram; }`).
-bool walk_bus_types(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans,
+void walk_bus_types(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans,
                     DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
     for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
         for (const STOP& stop : scan->m_bus_types) {
             const std::string* library = library_of(values, stop);
-            if (library == nullptr) return false;
             const std::string* from = values.find(stop, STOP::BIT_FROM, "bit_from");
             if (from == nullptr) return values.fail("bit_from specifier is missing in the library " + *library);
             const std::string* to = values.find(stop, STOP::BIT_TO, "bit_to");
             if (to == nullptr) return values.fail("bit_to specifier is missing in the library " + *library);
             const std::string* type = values.find(stop, STOP::TYPE, "type");
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
-            if (values.failed()) return false;
             const DCALC_TOOL_BUS_RANGE range(decimal(*from), decimal(*to));
             if (cell != nullptr) {
                 tables.m_cell_bus_type_hash[*cell][*type] = range;
@@ -212,22 +191,19 @@ bool walk_bus_types(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scan
             for (const std::string& name : cells->second) tables.m_cell_bus_type_hash[name][*type] = range;
         }
     }
-    return true;
 }
 
-bool walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
+void walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
                VALUES& values) {
     const DCALC_LIBERTY_LEAF_STRING* cell_holder = nullptr;
     liberty_cell_pin_hash::mapped_type* cell_pins = nullptr;
     for (const DCALC_TOOL_LIBERTY_ROOT_SCAN* scan : scans) {
         for (const STOP& stop : scan->m_pins) {
             const std::string* library = library_of(values, stop);
-            if (library == nullptr) return false;
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
             if (cell == nullptr) return values.fail("cell specifier is missing in the library " + *library);
             const std::string* pin = values.find(stop, STOP::PIN, "pin");
             const std::string* direction = values.find(stop, STOP::DIRECTION, "direction");
-            if (values.failed()) return false;
             if (direction == nullptr) {
                 return values.fail("direction specifier is missing in the pin " + *pin + " in the cell " + *cell);
             }
@@ -241,7 +217,6 @@ bool walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DC
             }
             if (const std::string* bus = values.find(stop, STOP::BUS, "bus")) {
                 const std::string* bus_type = values.find(stop, STOP::BUS_TYPE, "bus_type");
-                if (values.failed()) return false;
                 const DCALC_TOOL_BUS_RANGE* range = nullptr;
                 const auto types = tables.m_cell_bus_type_hash.find(*cell);
                 if (bus_type != nullptr && types != tables.m_cell_bus_type_hash.end()) {
@@ -255,22 +230,19 @@ bool walk_pins(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DC
                 }
                 (*cell_pins)[*bus] = {*direction, *range};
             }
-            if (values.failed()) return false;
             (*cell_pins)[*pin] = {*direction, {-1, -1}};
         }
     }
-    return true;
 }
 
-// The three walks in their order, over the scans of every root in root order;
-// true when they ran through.
-bool walk_scans(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables,
-                bool trial) {
-    VALUES cells(trial);
-    VALUES bus_types(trial);
-    VALUES pins(trial);
-    return walk_cells(scans, tables, cells) && walk_bus_types(scans, tables, bus_types) &&
-           walk_pins(scans, tables, pins);
+// The three walks in their order, over the scans of every root in root order.
+void walk_scans(const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
+    VALUES cells;
+    VALUES bus_types;
+    VALUES pins;
+    walk_cells(scans, tables, cells);
+    walk_bus_types(scans, tables, bus_types);
+    walk_pins(scans, tables, pins);
 }
 
 // The scans of every root of `cache`, in root order; empty when one is
@@ -293,12 +265,12 @@ void dcalc_tool_walk_liberty(const DCALC_LIBERTY_DB_MGR& liberty_db, DCALC_TOOL_
         scan_root(liberty_db.m_roots[i], scans[i], false);
         order.push_back(&scans[i]);
     }
-    walk_scans(order, tables, false);
+    walk_scans(order, tables);
 }
 
-void dcalc_tool_liberty_read(DCALC_TOOL_LIBERTY_CACHE& cache, const DCALC_LIBERTY_DB_MGR& liberty_db) {
+std::vector<bool> dcalc_tool_expansion_free_roots(DCALC_TOOL_LIBERTY_CACHE& cache,
+                                                  const DCALC_LIBERTY_DB_MGR& liberty_db) {
     cache.m_tables.reset();
-    // A failed read keeps the roots read before it (and drops none).
     cache.m_roots.resize(std::min(cache.m_roots.size(), liberty_db.m_roots.size()));
     for (std::size_t i = cache.m_roots.size(); i < liberty_db.m_roots.size(); ++i) {
         DCALC_TOOL_LIBERTY_CACHE::ROOT& root = cache.m_roots.emplace_back();
@@ -306,16 +278,6 @@ void dcalc_tool_liberty_read(DCALC_TOOL_LIBERTY_CACHE& cache, const DCALC_LIBERT
         root.m_scanned = root.m_expansion_free;
         if (!root.m_scanned) root.m_scan = {};
     }
-    // With every root scanned (none that the bus expansion may change), the
-    // tables are made now, once for the libraries read so far.
-    const std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> order = scans_of(cache);
-    if (order.empty()) return;
-    auto tables = std::make_unique<DCALC_TOOL_LIBERTY_PIN_TABLES>();
-    if (walk_scans(order, *tables, true)) cache.m_tables = std::move(tables);
-}
-
-std::vector<bool> dcalc_tool_expansion_free_roots(const DCALC_TOOL_LIBERTY_CACHE& cache,
-                                                  const DCALC_LIBERTY_DB_MGR& liberty_db) {
     std::vector<bool> free(liberty_db.m_roots.size(), false);
     for (std::size_t i = 0; i < std::min(free.size(), cache.m_roots.size()); ++i)
         free[i] = cache.m_roots[i].m_expansion_free;
@@ -336,7 +298,7 @@ const DCALC_TOOL_LIBERTY_PIN_TABLES& dcalc_tool_liberty_pin_tables(DCALC_TOOL_LI
         }
     }
     auto tables = std::make_unique<DCALC_TOOL_LIBERTY_PIN_TABLES>();
-    walk_scans(scans_of(cache), *tables, false);
+    walk_scans(scans_of(cache), *tables);
     cache.m_tables = std::move(tables);
     return *cache.m_tables;
 }
