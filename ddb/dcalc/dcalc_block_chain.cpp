@@ -165,8 +165,30 @@ class STORE_RANGE {
             m_usable = usable;
         }
         if (start != m_next) m_runs.emplace(start - m_next, RUN{m_next, false});
+        if (size >= DCALC_HUGE_BLOCK && advise_huge_pages(size)) madvise(m_base + start, size, MADV_HUGEPAGE);
         m_next = start + size;
         return start;
+    }
+
+    // Whether a new run of `size` bytes is advised for huge pages: only while
+    // the system's free lists hold huge pages enough for it (beside
+    // HUGE_RESERVE for the rest of the system). A large read then takes one
+    // page fault per 2 MiB where it took 512 (a tenth of its time), and its
+    // faults never wait for the kernel to reclaim the page cache or compact
+    // memory into huge pages, as they do on a machine whose memory the page
+    // cache holds (which made a large parasitics read a third slower than its
+    // 4 KiB faults). The free lists are read again once half of what they
+    // held then has been advised, and no more often than once per
+    // HUGE_ASK_STEP bytes of new runs.
+    bool advise_huge_pages(std::size_t size) {
+        if (size > m_huge_room && m_next >= m_huge_ask_at) {
+            const std::size_t free = mem_free_huge_page_bytes();
+            m_huge_room = free > HUGE_RESERVE ? (free - HUGE_RESERVE) / 2 : 0;
+            m_huge_ask_at = m_next + HUGE_ASK_STEP;
+        }
+        if (size > m_huge_room) return false;
+        m_huge_room -= size;
+        return true;
     }
 
     std::mutex m_mutex;
@@ -181,6 +203,12 @@ class STORE_RANGE {
         bool m_warm;
     };
     static constexpr std::size_t WARM_BYTES = 8 << 20;
+    // What may still be advised for huge pages before the free lists are
+    // read again, and the offset of new runs from which they may be.
+    static constexpr std::size_t HUGE_RESERVE = std::size_t(256) << 20;
+    static constexpr std::size_t HUGE_ASK_STEP = std::size_t(64) << 20;
+    std::size_t m_huge_room = 0;
+    std::size_t m_huge_ask_at = 0;
     std::multimap<std::size_t, RUN> m_runs;
     std::size_t m_warm_bytes = 0;
     void* m_free[SMALL_CLASSES] = {};
