@@ -84,39 +84,51 @@ std::int32_t decimal(const std::string& text) {
     return static_cast<std::int32_t>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
 }
 
-// The slot an attribute name fills, or SLOTS for the names no walk reads.
-STOP::SLOT slot_of(const char* name) {
-    static constexpr std::pair<const char*, STOP::SLOT> k_names[] = {
-        {"library", STOP::LIBRARY},     {"cell", STOP::CELL},         {"pin", STOP::PIN},
-        {"direction", STOP::DIRECTION}, {"bus", STOP::BUS},           {"bus_type", STOP::BUS_TYPE},
-        {"type", STOP::TYPE},           {"bit_from", STOP::BIT_FROM}, {"bit_to", STOP::BIT_TO}};
-    for (const auto& [text, slot] : k_names)
-        if (name[0] == text[0] && std::strcmp(name, text) == 0) return slot;
-    return STOP::SLOTS;
-}
+// The store's tokens of the names the scan looks for (null for a name no
+// file read holds). Attribute and group names are interned text tokens, so
+// that a name is recognised by its token alone, without reading its text.
+struct KEYS {
+    explicit KEYS(const DCALC_LIBERTY_DB_MGR& db)
+        : m_slots{db.find_token("library"),   db.find_token("cell"),     db.find_token("pin"),
+                  db.find_token("direction"), db.find_token("bus"),      db.find_token("bus_type"),
+                  db.find_token("type"),      db.find_token("bit_from"), db.find_token("bit_to")},
+          m_related_pin(db.find_token("related_pin")) {}
 
-// Whether the bus expansion may change anything at `group`: a bus, or a pin
-// or related_pin that is repeated or holds a list of names or a bit range.
-bool expansion_may_change(const DCALC_LIBERTY_LEAF_STRING& group) {
-    int pins = 0;
-    int related_pins = 0;
-    for (const DCALC_LIBERTY_KEY_VALUE& kv : group.m_key_values) {
-        const char* key = kv.m_key->c_str();
-        if (std::strcmp(key, "bus") == 0) return true;
-        const bool pin = std::strcmp(key, "pin") == 0;
-        const bool related_pin = !pin && std::strcmp(key, "related_pin") == 0;
-        if (!pin && !related_pin) continue;
-        if (++(pin ? pins : related_pins) > 1) return true;
-        if (kv.m_value->get_string().find_first_of(" [") != std::string::npos) return true;
+    // The slot an attribute name fills, or SLOTS for the names no walk reads.
+    STOP::SLOT slot_of(const DCALC_LIBERTY_TOKEN* key) const {
+        for (int slot = 0; slot < STOP::SLOTS; ++slot)
+            if (key == m_slots[slot] && key != nullptr) return static_cast<STOP::SLOT>(slot);
+        return STOP::SLOTS;
     }
-    return false;
-}
+
+    // Whether the bus expansion may change anything at `group`: a bus, or a
+    // pin or related_pin that is repeated or holds a list of names or a bit
+    // range.
+    bool expansion_may_change(const DCALC_LIBERTY_LEAF_STRING& group) const {
+        int pins = 0;
+        int related_pins = 0;
+        for (const DCALC_LIBERTY_KEY_VALUE& kv : group.m_key_values) {
+            if (kv.m_key == nullptr) continue;
+            if (kv.m_key == m_slots[STOP::BUS]) return true;
+            const bool pin = kv.m_key == m_slots[STOP::PIN];
+            const bool related_pin = !pin && kv.m_key == m_related_pin;
+            if (!pin && !related_pin) continue;
+            if (++(pin ? pins : related_pins) > 1) return true;
+            if (kv.m_value->get_string().find_first_of(" [") != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    const DCALC_LIBERTY_TOKEN* m_slots[STOP::SLOTS];
+    const DCALC_LIBERTY_TOKEN* m_related_pin;
+};
 
 // One walk over the tree of `root`, in the order of DCALC_LIBERTY_DFS_ITERATOR
 // (pre-order, each child entry followed), recording the stops of the three
 // walks; with `check_expansion`, false as soon as a group is found that the
 // bus expansion may change (the scan is then of no use).
-bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SCAN& scan, bool check_expansion) {
+bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, const KEYS& keys, DCALC_TOOL_LIBERTY_ROOT_SCAN& scan,
+               bool check_expansion) {
     struct FRAME {
         const DCALC_LIBERTY_LEAF_STRING* m_group;
         std::size_t m_next;  // the next child entry to enter
@@ -129,17 +141,17 @@ bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SC
         if (outer != nullptr) frame.m_scope = *outer;
         bool has[STOP::SLOTS] = {};
         for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values) {
-            const STOP::SLOT slot = slot_of(kv.m_key->c_str());
+            const STOP::SLOT slot = keys.slot_of(kv.m_key);
             if (slot != STOP::SLOTS) has[slot] = true;
         }
         for (int slot = 0; slot < STOP::SLOTS; ++slot)
             if (has[slot]) frame.m_scope.m_holder[slot] = group;
         if (has[STOP::CELL]) scan.m_cells.push_back(frame.m_scope);
-        if (key != nullptr && key->get_string() == "type") scan.m_bus_types.push_back(frame.m_scope);
+        if (key != nullptr && key == keys.m_slots[STOP::TYPE]) scan.m_bus_types.push_back(frame.m_scope);
         if (has[STOP::PIN]) scan.m_pins.push_back(frame.m_scope);
         stack.push_back(frame);
     };
-    if (check_expansion && expansion_may_change(*root)) return false;
+    if (check_expansion && keys.expansion_may_change(*root)) return false;
     enter(root, nullptr, nullptr);
     while (!stack.empty()) {
         FRAME& top = stack.back();
@@ -149,7 +161,7 @@ bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SC
         }
         const DCALC_LIBERTY_KEY_CHILD& child = top.m_group->m_children[top.m_next++];
         if (child.m_value == nullptr) continue;
-        if (check_expansion && expansion_may_change(*child.m_value)) return false;
+        if (check_expansion && keys.expansion_may_change(*child.m_value)) return false;
         const STOP outer = top.m_scope;
         enter(child.m_value, child.m_key, &outer);
     }
@@ -261,8 +273,9 @@ std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> scans_of(const DCALC_TOOL_LIBER
 void dcalc_tool_walk_liberty(const DCALC_LIBERTY_DB_MGR& liberty_db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
     std::vector<DCALC_TOOL_LIBERTY_ROOT_SCAN> scans(liberty_db.m_roots.size());
     std::vector<const DCALC_TOOL_LIBERTY_ROOT_SCAN*> order;
+    const KEYS keys(liberty_db);
     for (std::size_t i = 0; i < scans.size(); ++i) {
-        scan_root(liberty_db.m_roots[i], scans[i], false);
+        scan_root(liberty_db.m_roots[i], keys, scans[i], false);
         order.push_back(&scans[i]);
     }
     walk_scans(order, tables);
@@ -272,9 +285,10 @@ std::vector<bool> dcalc_tool_expansion_free_roots(DCALC_TOOL_LIBERTY_CACHE& cach
                                                   const DCALC_LIBERTY_DB_MGR& liberty_db) {
     cache.m_tables.reset();
     cache.m_roots.resize(std::min(cache.m_roots.size(), liberty_db.m_roots.size()));
+    const KEYS keys(liberty_db);
     for (std::size_t i = cache.m_roots.size(); i < liberty_db.m_roots.size(); ++i) {
         DCALC_TOOL_LIBERTY_CACHE::ROOT& root = cache.m_roots.emplace_back();
-        root.m_expansion_free = scan_root(liberty_db.m_roots[i], root.m_scan, true);
+        root.m_expansion_free = scan_root(liberty_db.m_roots[i], keys, root.m_scan, true);
         root.m_scanned = root.m_expansion_free;
         if (!root.m_scanned) root.m_scan = {};
     }
@@ -290,10 +304,11 @@ const DCALC_TOOL_LIBERTY_PIN_TABLES& dcalc_tool_liberty_pin_tables(DCALC_TOOL_LI
     // Roots the cache does not know (read into the store some other way) and
     // roots the expansion may have changed are scanned now, as they stand.
     cache.m_roots.resize(liberty_db.m_roots.size());
+    const KEYS keys(liberty_db);
     for (std::size_t i = 0; i < cache.m_roots.size(); ++i) {
         DCALC_TOOL_LIBERTY_CACHE::ROOT& root = cache.m_roots[i];
         if (!root.m_scanned) {
-            scan_root(liberty_db.m_roots[i], root.m_scan, false);
+            scan_root(liberty_db.m_roots[i], keys, root.m_scan, false);
             root.m_scanned = true;
         }
     }
