@@ -460,6 +460,13 @@ void write_text_seeds() {
                     "2\t16579\tIKATM_NO_ACTION\tNo action: a tab\\there and a \\\\ backslash\\nand a line\r\n"
                     "5\t12\tX_1\tcritical\n0\t4294967295\tE\terror text\n4\t0\tEXTRA\t\n"));
     put("msgfile", "bad_escape", std::string("KMSG 1\n1\t1\tA\tbad \\q escape\n"));
+    put("buddy_info", "two_zones",
+        std::string(
+            "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3\n"
+            "Node 0, zone   Normal  22160  10676   3911    598    244    121     35     22     10      0     13\n"));
+    put("buddy_info", "odd",
+        std::string("Node 0, zone Normal 1 2 x\nfree: 3\nNode 1, zone Movable 0 0 0 0 0 0 0 0 0 "
+                    "99999999999999999999 5\n"));
     put("mif", "rom_init.mif", std::string("0:00;1:11;2:22;3:33\n"));
     put("mif", "coeff.hex", std::string(":0400000001020304F2\n:00000001FF\n"));
     put("mif", "table.mif",

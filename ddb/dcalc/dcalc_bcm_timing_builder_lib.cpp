@@ -96,16 +96,16 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_liberty(const char* file_name) {
     static const char* const syntax_rule = "LIB_LIBERTY_FILE_SYNTAX_SHOULD_FOLLOW_SYNOPSYS_LIBERTY_FILE_SPEC";
     DCALC_LIBERTY_PARSER parser;
     bool ok = false;
-    if (m_liberty_cache == nullptr) m_liberty_cache = std::make_unique<DCALC_TOOL_LIBERTY_CACHE>();
+    // read_verilog's scans and pin table are made again, with this file, when
+    // the libraries are bus-expanded.
+    m_liberty_cache.reset();
     try {
         ok = parser.parse_lib_file(m_liberty_db, file_name, m_wyvernel_family);
     } catch (const MSG_READ_ERROR_EXCEPTION&) {
         // The reader kept nothing of the file and posted why; the command fails.
-        dcalc_tool_liberty_read(*m_liberty_cache, m_liberty_db);
         set_di_rule_status(false, syntax_rule, false);
         throw;
     }
-    dcalc_tool_liberty_read(*m_liberty_cache, m_liberty_db);
     set_di_rule_status(ok, syntax_rule, false);
     return ok;
 }
@@ -114,10 +114,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::bit_blast_liberty() {
     if (m_bit_blasted) return;
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC BIT BLASTING");
     std::puts("\n\n[INFO] BIT BLASTING...\n");
-    // Files scanned when they were read that hold no bus, list or range are
-    // not walked again.
-    std::vector<bool> unchanged;
-    if (m_liberty_cache != nullptr) unchanged = dcalc_tool_expansion_free_roots(*m_liberty_cache, m_liberty_db);
+    // Files that hold no bus, list or range are scanned for read_verilog now
+    // and not walked by the expansion.
+    if (m_liberty_cache == nullptr) m_liberty_cache = std::make_unique<DCALC_TOOL_LIBERTY_CACHE>();
+    const std::vector<bool> unchanged = dcalc_tool_expansion_free_roots(*m_liberty_cache, m_liberty_db);
     m_liberty_db.populate_spaced_token_name("pin", unchanged);
     m_liberty_db.populate_spaced_token_name("related_pin", unchanged);
     m_liberty_db.bit_blast_and_expand_buses(unchanged);

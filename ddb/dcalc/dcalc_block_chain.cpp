@@ -155,6 +155,7 @@ class STORE_RANGE {
             if (start != offset) m_runs.emplace(start - offset, RUN{offset, warm});
             if (start + size != offset + length)
                 m_runs.emplace(offset + length - start - size, RUN{start + size, warm});
+            if (size >= DCALC_HUGE_BLOCK) advise_again(m_base + start, size);
             return start;
         }
         const std::size_t start = round_up(m_next, align);
@@ -169,6 +170,36 @@ class STORE_RANGE {
         return start;
     }
 
+    // A run of DCALC_HUGE_BLOCK bytes or more taken again (its pages went
+    // back to the system when it was freed) is advised for huge pages while
+    // the system's free lists hold huge pages enough for it, beside
+    // HUGE_RESERVE for the rest of the system: a store that grows by moving
+    // into larger runs, or one made and dropped again and again (reads one
+    // after another in a session), then takes one page fault per 2 MiB where
+    // it took 512, in the memory it has just given back. A new run keeps
+    // 4 KiB pages: advised, the first read into a fresh store took huge pages
+    // that the system had first to make ready (compact, reclaim from the page
+    // cache, or have its host back on a virtual machine), and the whole read
+    // was 15 to 20 % slower than with 4 KiB faults; so were runs advised while
+    // the free lists held too few huge pages. The free lists are read again
+    // once half of what they held then has been advised, and at most once per
+    // HUGE_ASK_STEP bytes of runs taken again.
+    void advise_again(void* room, std::size_t size) {
+        m_huge_taken += size;
+        if (size > m_huge_room && m_huge_taken >= m_huge_ask_at) {
+            const std::size_t free = mem_free_huge_page_bytes();
+            m_huge_room = free > HUGE_RESERVE ? (free - HUGE_RESERVE) / 2 : 0;
+            m_huge_ask_at = m_huge_taken + HUGE_ASK_STEP;
+        }
+        if (size <= m_huge_room) {
+            m_huge_room -= size;
+            madvise(room, size, MADV_HUGEPAGE);
+            m_advised = true;
+        } else if (m_advised) {
+            madvise(room, size, MADV_NOHUGEPAGE);  // advised when it was taken before
+        }
+    }
+
     std::mutex m_mutex;
     unsigned char* m_base = nullptr;
     std::size_t m_range = 0;  // the addresses reserved at m_base
@@ -181,6 +212,14 @@ class STORE_RANGE {
         bool m_warm;
     };
     static constexpr std::size_t WARM_BYTES = 8 << 20;
+    // What may still be advised for huge pages before the free lists are
+    // read again, and the offset of new runs from which they may be.
+    static constexpr std::size_t HUGE_RESERVE = std::size_t(256) << 20;
+    static constexpr std::size_t HUGE_ASK_STEP = std::size_t(64) << 20;
+    std::size_t m_huge_room = 0;
+    std::size_t m_huge_taken = 0;  // bytes of runs taken again, in all
+    std::size_t m_huge_ask_at = 0;
+    bool m_advised = false;  // whether a run was ever advised
     std::multimap<std::size_t, RUN> m_runs;
     std::size_t m_warm_bytes = 0;
     void* m_free[SMALL_CLASSES] = {};

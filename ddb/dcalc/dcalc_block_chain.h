@@ -5,10 +5,7 @@
 // below) that live until the chain goes; nothing is freed one by one. Each block is twice the one before,
 // from the first size given up to 2 MiB, so a small store takes little room
 // and a large one few blocks. Blocks of 2 MiB or more are placed at
-// multiples of 2 MiB. They are not advised for huge pages: on a machine whose
-// memory the page cache holds (the usual state), every huge-page fault of an
-// advised range waits for the kernel to reclaim and compact memory, which
-// made a large parasitics read a third slower than its 4 KiB faults.
+// multiples of 2 MiB (see the store's range below for their huge pages).
 //
 //     DCALC_BLOCK_CHAIN chain(64 * 1024);
 //     void* room = chain.allocate(sizeof(T), alignof(T));
@@ -43,7 +40,13 @@ void dcalc_free_block(void* block, std::size_t bytes);
 // Room is handed out in classes: requests up to DCALC_STORE_SMALL bytes
 // take a power-of-two size from free lists of their class, larger ones a
 // run of 64 KiB pages (at multiples of 2 MiB from DCALC_HUGE_BLOCK on)
-// whose memory goes back to the system when it is freed. Every call may come from any thread (one lock).
+// whose memory goes back to the system when it is freed. A run from
+// DCALC_HUGE_BLOCK on that is taken again is advised for huge pages while the
+// system's free lists hold huge pages enough for it (its faults then take
+// the huge pages just given back); new runs, and runs taken while the free
+// lists hold too few, keep 4 KiB pages, whose faults never wait for the
+// system to make huge pages ready. Every call may come from any thread (one
+// lock).
 //
 // Failures: std::bad_alloc when the range is full or cannot be reserved.
 inline constexpr std::size_t DCALC_STORE_RANGE = std::size_t(32) << 30;

@@ -35,38 +35,27 @@ using STOP = DCALC_TOOL_LIBERTY_STOP;
 // the innermost group in scope that has it; values that contradict each
 // other refuse the read. Consecutive stops mostly share their library and
 // cell: the last value read of each slot is kept (a group's value does not
-// change during the walks).
-//
-// A walk for read_verilog refuses the read at its first fault. A trial walk,
-// run when a library is read so that read_verilog finds the tables made,
-// posts nothing: at the first fault it stops and is dropped, and read_verilog
-// walks again and refuses the read then.
+// change during the walks). A walk refuses the read at its first fault.
 class VALUES {
   public:
-    explicit VALUES(bool trial) : m_trial(trial) {}
-
     // Null when no enclosing group has the attribute.
     const std::string* find(const STOP& stop, STOP::SLOT slot, const char* name) {
         const DCALC_LIBERTY_LEAF_STRING* holder = stop.m_holder[slot];
         if (holder == nullptr) return nullptr;
         if (holder != m_holder[slot]) {
             m_value[slot] = value_of(*holder, name);
-            m_holder[slot] = m_failed ? nullptr : holder;
+            m_holder[slot] = holder;
         }
         return m_value[slot];
     }
     // The library file of the stops read next ("" when none is recorded).
     void set_file(const std::string& file) { m_file = &file; }
-    // The walk's fault `text`: the read refused (naming the library file:
-    // the store keeps no lines), or, in a trial, false.
-    bool fail(const std::string& text) {
-        if (!m_trial && m_file != nullptr && !m_file->empty()) dcalc_read_failed(*m_file, 0, text);
-        if (!m_trial) refuse(text);
-        m_failed = true;
-        return false;
+    // The walk's fault `text`: the read refused, naming the library file
+    // (the store keeps no lines).
+    [[noreturn]] void fail(const std::string& text) {
+        if (m_file != nullptr && !m_file->empty()) dcalc_read_failed(*m_file, 0, text);
+        refuse(text);
     }
-    // Whether a trial met a fault (values read since are not to be used).
-    bool failed() const { return m_failed; }
 
   private:
     // The single value of `name` on `holder`, which has it: the value of a
@@ -86,11 +75,8 @@ class VALUES {
         std::string error;
         if (holder.get_leaf(name)->find_only_leaf(first, error)) return &first.m_value->get_string();
         fail(error);
-        return &s_none;
     }
 
-    bool m_trial;
-    bool m_failed = false;
     const std::string* m_file = nullptr;
     const DCALC_LIBERTY_LEAF_STRING* m_holder[STOP::SLOTS] = {};
     const std::string* m_value[STOP::SLOTS] = {};
@@ -106,39 +92,51 @@ std::int32_t decimal(const std::string& text) {
     return static_cast<std::int32_t>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
 }
 
-// The slot an attribute name fills, or SLOTS for the names no walk reads.
-STOP::SLOT slot_of(const char* name) {
-    static constexpr std::pair<const char*, STOP::SLOT> k_names[] = {
-        {"library", STOP::LIBRARY},     {"cell", STOP::CELL},         {"pin", STOP::PIN},
-        {"direction", STOP::DIRECTION}, {"bus", STOP::BUS},           {"bus_type", STOP::BUS_TYPE},
-        {"type", STOP::TYPE},           {"bit_from", STOP::BIT_FROM}, {"bit_to", STOP::BIT_TO}};
-    for (const auto& [text, slot] : k_names)
-        if (name[0] == text[0] && std::strcmp(name, text) == 0) return slot;
-    return STOP::SLOTS;
-}
+// The store's tokens of the names the scan looks for (null for a name no
+// file read holds). Attribute and group names are interned text tokens, so
+// that a name is recognised by its token alone, without reading its text.
+struct KEYS {
+    explicit KEYS(const DCALC_LIBERTY_DB_MGR& db)
+        : m_slots{db.find_token("library"),   db.find_token("cell"),     db.find_token("pin"),
+                  db.find_token("direction"), db.find_token("bus"),      db.find_token("bus_type"),
+                  db.find_token("type"),      db.find_token("bit_from"), db.find_token("bit_to")},
+          m_related_pin(db.find_token("related_pin")) {}
 
-// Whether the bus expansion may change anything at `group`: a bus, or a pin
-// or related_pin that is repeated or holds a list of names or a bit range.
-bool expansion_may_change(const DCALC_LIBERTY_LEAF_STRING& group) {
-    int pins = 0;
-    int related_pins = 0;
-    for (const DCALC_LIBERTY_KEY_VALUE& kv : group.m_key_values) {
-        const char* key = kv.m_key->c_str();
-        if (std::strcmp(key, "bus") == 0) return true;
-        const bool pin = std::strcmp(key, "pin") == 0;
-        const bool related_pin = !pin && std::strcmp(key, "related_pin") == 0;
-        if (!pin && !related_pin) continue;
-        if (++(pin ? pins : related_pins) > 1) return true;
-        if (kv.m_value->get_string().find_first_of(" [") != std::string::npos) return true;
+    // The slot an attribute name fills, or SLOTS for the names no walk reads.
+    STOP::SLOT slot_of(const DCALC_LIBERTY_TOKEN* key) const {
+        for (int slot = 0; slot < STOP::SLOTS; ++slot)
+            if (key == m_slots[slot] && key != nullptr) return static_cast<STOP::SLOT>(slot);
+        return STOP::SLOTS;
     }
-    return false;
-}
+
+    // Whether the bus expansion may change anything at `group`: a bus, or a
+    // pin or related_pin that is repeated or holds a list of names or a bit
+    // range.
+    bool expansion_may_change(const DCALC_LIBERTY_LEAF_STRING& group) const {
+        int pins = 0;
+        int related_pins = 0;
+        for (const DCALC_LIBERTY_KEY_VALUE& kv : group.m_key_values) {
+            if (kv.m_key == nullptr) continue;
+            if (kv.m_key == m_slots[STOP::BUS]) return true;
+            const bool pin = kv.m_key == m_slots[STOP::PIN];
+            const bool related_pin = !pin && kv.m_key == m_related_pin;
+            if (!pin && !related_pin) continue;
+            if (++(pin ? pins : related_pins) > 1) return true;
+            if (kv.m_value->get_string().find_first_of(" [") != std::string::npos) return true;
+        }
+        return false;
+    }
+
+    const DCALC_LIBERTY_TOKEN* m_slots[STOP::SLOTS];
+    const DCALC_LIBERTY_TOKEN* m_related_pin;
+};
 
 // One walk over the tree of `root`, in the order of DCALC_LIBERTY_DFS_ITERATOR
 // (pre-order, each child entry followed), recording the stops of the three
 // walks; with `check_expansion`, false as soon as a group is found that the
 // bus expansion may change (the scan is then of no use).
-bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SCAN& scan, bool check_expansion) {
+bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, const KEYS& keys, DCALC_TOOL_LIBERTY_ROOT_SCAN& scan,
+               bool check_expansion) {
     struct FRAME {
         const DCALC_LIBERTY_LEAF_STRING* m_group;
         std::size_t m_next;  // the next child entry to enter
@@ -151,17 +149,17 @@ bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SC
         if (outer != nullptr) frame.m_scope = *outer;
         bool has[STOP::SLOTS] = {};
         for (const DCALC_LIBERTY_KEY_VALUE& kv : group->m_key_values) {
-            const STOP::SLOT slot = slot_of(kv.m_key->c_str());
+            const STOP::SLOT slot = keys.slot_of(kv.m_key);
             if (slot != STOP::SLOTS) has[slot] = true;
         }
         for (int slot = 0; slot < STOP::SLOTS; ++slot)
             if (has[slot]) frame.m_scope.m_holder[slot] = group;
         if (has[STOP::CELL]) scan.m_cells.push_back(frame.m_scope);
-        if (key != nullptr && key->get_string() == "type") scan.m_bus_types.push_back(frame.m_scope);
+        if (key != nullptr && key == keys.m_slots[STOP::TYPE]) scan.m_bus_types.push_back(frame.m_scope);
         if (has[STOP::PIN]) scan.m_pins.push_back(frame.m_scope);
         stack.push_back(frame);
     };
-    if (check_expansion && expansion_may_change(*root)) return false;
+    if (check_expansion && keys.expansion_may_change(*root)) return false;
     enter(root, nullptr, nullptr);
     while (!stack.empty()) {
         FRAME& top = stack.back();
@@ -171,7 +169,7 @@ bool scan_root(const DCALC_LIBERTY_LEAF_STRING* root, DCALC_TOOL_LIBERTY_ROOT_SC
         }
         const DCALC_LIBERTY_KEY_CHILD& child = top.m_group->m_children[top.m_next++];
         if (child.m_value == nullptr) continue;
-        if (check_expansion && expansion_may_change(*child.m_value)) return false;
+        if (check_expansion && keys.expansion_may_change(*child.m_value)) return false;
         const STOP outer = top.m_scope;
         enter(child.m_value, child.m_key, &outer);
     }
@@ -184,29 +182,25 @@ struct ROOT_SCAN {
     std::string m_file;
 };
 
-// Each walk is true when it ran through (always, unless a trial).
-bool walk_cells(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
+void walk_cells(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
     for (const ROOT_SCAN& root : scans) {
         values.set_file(root.m_file);
         for (const STOP& stop : root.m_scan->m_cells) {
             const std::string* library = library_of(values, stop);
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
-            if (values.failed()) return false;
             tables.m_library_cell_hash[*library].push_back(*cell);
             tables.m_liberty_cell_pin_hash[*cell].clear();
         }
     }
-    return true;
 }
 
 // Only groups entered under the keyword "type" are bus types: other groups
 // may carry a "type" attribute of their own (a RAM's `memory () { type : ram; }`).
-bool walk_bus_types(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
+void walk_bus_types(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
     for (const ROOT_SCAN& root : scans) {
         values.set_file(root.m_file);
         for (const STOP& stop : root.m_scan->m_bus_types) {
             const std::string* library = library_of(values, stop);
-            if (library == nullptr) return false;
             const std::string* from = values.find(stop, STOP::BIT_FROM, "bit_from");
             if (from == nullptr)
                 return values.fail("bit_from specifier is missing in the library " + dcalc_quoted_name(*library));
@@ -215,7 +209,6 @@ bool walk_bus_types(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_
                 return values.fail("bit_to specifier is missing in the library " + dcalc_quoted_name(*library));
             const std::string* type = values.find(stop, STOP::TYPE, "type");
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
-            if (values.failed()) return false;
             const DCALC_TOOL_BUS_RANGE range(decimal(*from), decimal(*to));
             if (cell != nullptr) {
                 tables.m_cell_bus_type_hash[*cell][*type] = range;
@@ -226,23 +219,20 @@ bool walk_bus_types(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_
             for (const std::string& name : cells->second) tables.m_cell_bus_type_hash[name][*type] = range;
         }
     }
-    return true;
 }
 
-bool walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
+void walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, VALUES& values) {
     const DCALC_LIBERTY_LEAF_STRING* cell_holder = nullptr;
     liberty_cell_pin_hash::mapped_type* cell_pins = nullptr;
     for (const ROOT_SCAN& root : scans) {
         values.set_file(root.m_file);
         for (const STOP& stop : root.m_scan->m_pins) {
             const std::string* library = library_of(values, stop);
-            if (library == nullptr) return false;
             const std::string* cell = values.find(stop, STOP::CELL, "cell");
             if (cell == nullptr)
                 return values.fail("cell specifier is missing in the library " + dcalc_quoted_name(*library));
             const std::string* pin = values.find(stop, STOP::PIN, "pin");
             const std::string* direction = values.find(stop, STOP::DIRECTION, "direction");
-            if (values.failed()) return false;
             if (direction == nullptr) {
                 return values.fail("direction specifier is missing in the pin " + dcalc_quoted_name(*pin) +
                                    " in the cell " + dcalc_quoted_name(*cell));
@@ -257,7 +247,6 @@ bool walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLE
             }
             if (const std::string* bus = values.find(stop, STOP::BUS, "bus")) {
                 const std::string* bus_type = values.find(stop, STOP::BUS_TYPE, "bus_type");
-                if (values.failed()) return false;
                 const DCALC_TOOL_BUS_RANGE* range = nullptr;
                 const auto types = tables.m_cell_bus_type_hash.find(*cell);
                 if (bus_type != nullptr && types != tables.m_cell_bus_type_hash.end()) {
@@ -272,21 +261,19 @@ bool walk_pins(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLE
                 }
                 (*cell_pins)[*bus] = {*direction, *range};
             }
-            if (values.failed()) return false;
             (*cell_pins)[*pin] = {*direction, {-1, -1}};
         }
     }
-    return true;
 }
 
-// The three walks in their order, over the scans of every root in root order;
-// true when they ran through.
-bool walk_scans(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables, bool trial) {
-    VALUES cells(trial);
-    VALUES bus_types(trial);
-    VALUES pins(trial);
-    return walk_cells(scans, tables, cells) && walk_bus_types(scans, tables, bus_types) &&
-           walk_pins(scans, tables, pins);
+// The three walks in their order, over the scans of every root in root order.
+void walk_scans(const std::vector<ROOT_SCAN>& scans, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
+    VALUES cells;
+    VALUES bus_types;
+    VALUES pins;
+    walk_cells(scans, tables, cells);
+    walk_bus_types(scans, tables, bus_types);
+    walk_pins(scans, tables, pins);
 }
 
 // The scans of every root of `cache` with their files, in root order; empty
@@ -306,33 +293,25 @@ std::vector<ROOT_SCAN> scans_of(const DCALC_TOOL_LIBERTY_CACHE& cache, const DCA
 void dcalc_tool_walk_liberty(const DCALC_LIBERTY_DB_MGR& liberty_db, DCALC_TOOL_LIBERTY_PIN_TABLES& tables) {
     std::vector<DCALC_TOOL_LIBERTY_ROOT_SCAN> scans(liberty_db.m_roots.size());
     std::vector<ROOT_SCAN> order;
+    const KEYS keys(liberty_db);
     for (std::size_t i = 0; i < scans.size(); ++i) {
-        scan_root(liberty_db.m_roots[i], scans[i], false);
+        scan_root(liberty_db.m_roots[i], keys, scans[i], false);
         order.push_back({&scans[i], liberty_db.root_file(liberty_db.m_roots[i])});
     }
-    walk_scans(order, tables, false);
+    walk_scans(order, tables);
 }
 
-void dcalc_tool_liberty_read(DCALC_TOOL_LIBERTY_CACHE& cache, const DCALC_LIBERTY_DB_MGR& liberty_db) {
+std::vector<bool> dcalc_tool_expansion_free_roots(DCALC_TOOL_LIBERTY_CACHE& cache,
+                                                  const DCALC_LIBERTY_DB_MGR& liberty_db) {
     cache.m_tables.reset();
-    // A failed read keeps the roots read before it (and drops none).
     cache.m_roots.resize(std::min(cache.m_roots.size(), liberty_db.m_roots.size()));
+    const KEYS keys(liberty_db);
     for (std::size_t i = cache.m_roots.size(); i < liberty_db.m_roots.size(); ++i) {
         DCALC_TOOL_LIBERTY_CACHE::ROOT& root = cache.m_roots.emplace_back();
-        root.m_expansion_free = scan_root(liberty_db.m_roots[i], root.m_scan, true);
+        root.m_expansion_free = scan_root(liberty_db.m_roots[i], keys, root.m_scan, true);
         root.m_scanned = root.m_expansion_free;
         if (!root.m_scanned) root.m_scan = {};
     }
-    // With every root scanned (none that the bus expansion may change), the
-    // tables are made now, once for the libraries read so far.
-    const std::vector<ROOT_SCAN> order = scans_of(cache, liberty_db);
-    if (order.empty()) return;
-    auto tables = std::make_unique<DCALC_TOOL_LIBERTY_PIN_TABLES>();
-    if (walk_scans(order, *tables, true)) cache.m_tables = std::move(tables);
-}
-
-std::vector<bool> dcalc_tool_expansion_free_roots(const DCALC_TOOL_LIBERTY_CACHE& cache,
-                                                  const DCALC_LIBERTY_DB_MGR& liberty_db) {
     std::vector<bool> free(liberty_db.m_roots.size(), false);
     for (std::size_t i = 0; i < std::min(free.size(), cache.m_roots.size()); ++i)
         free[i] = cache.m_roots[i].m_expansion_free;
@@ -345,15 +324,16 @@ const DCALC_TOOL_LIBERTY_PIN_TABLES& dcalc_tool_liberty_pin_tables(DCALC_TOOL_LI
     // Roots the cache does not know (read into the store some other way) and
     // roots the expansion may have changed are scanned now, as they stand.
     cache.m_roots.resize(liberty_db.m_roots.size());
+    const KEYS keys(liberty_db);
     for (std::size_t i = 0; i < cache.m_roots.size(); ++i) {
         DCALC_TOOL_LIBERTY_CACHE::ROOT& root = cache.m_roots[i];
         if (!root.m_scanned) {
-            scan_root(liberty_db.m_roots[i], root.m_scan, false);
+            scan_root(liberty_db.m_roots[i], keys, root.m_scan, false);
             root.m_scanned = true;
         }
     }
     auto tables = std::make_unique<DCALC_TOOL_LIBERTY_PIN_TABLES>();
-    walk_scans(scans_of(cache, liberty_db), *tables, false);
+    walk_scans(scans_of(cache, liberty_db), *tables);
     cache.m_tables = std::move(tables);
     return *cache.m_tables;
 }

@@ -33,16 +33,18 @@
 // also written to "<top>.verific_dump".
 //
 // The per-library part of that work is kept with the builder's Liberty
-// store (DCALC_TOOL_LIBERTY_CACHE): each file read (read_lib) is scanned once
-// for the groups the three walks stop at, each with the innermost group in
-// scope holding every attribute the walk reads there; the walks then run over
-// those lists in file order, and the pin table they give is kept until a
-// library is read or the builder is freed. A file whose tree the bus
-// expansion may change (a bus, a list of names or a bit range in a pin or
-// related_pin) is scanned after the expansion, and only such files are walked
-// by it. The values are read, and every walk fault refuses the read, when
-// read_verilog runs the walks, as the walks over the tree itself would: a
-// library read says nothing of them.
+// store (DCALC_TOOL_LIBERTY_CACHE): when the libraries are first bus-expanded
+// (the first read_verilog, or link_design), each file read (read_lib) is
+// scanned once for the groups the three walks stop at, each with the
+// innermost group in scope holding every attribute the walk reads there; the
+// walks then run over those lists in file order, and the pin table they give
+// is kept until a library is read or the builder is freed. A file whose tree
+// the bus expansion may change (a bus, a list of names or a bit range in a
+// pin or related_pin) is scanned after the expansion, and only such files are
+// walked by it. read_lib itself neither scans nor walks: a library read costs
+// its parse alone and says nothing of the walks' faults, which refuse the
+// read when read_verilog runs the walks, as the walks over the tree itself
+// would.
 //
 // A Verilog file the front end refuses (unreadable, malformed, past its
 // bounds) fails the read: READ_FAILED names the file, the line and the fault,
@@ -116,11 +118,11 @@ struct DCALC_TOOL_LIBERTY_CACHE {
     std::unique_ptr<DCALC_TOOL_LIBERTY_PIN_TABLES> m_tables;
 };
 
-// After a library is read into `liberty_db`: drops the kept tables and scans
-// the roots not yet known (those the expansion leaves as they are).
-void dcalc_tool_liberty_read(DCALC_TOOL_LIBERTY_CACHE& cache, const DCALC_LIBERTY_DB_MGR& liberty_db);
-// The roots the bus expansion need not walk (true at their index).
-std::vector<bool> dcalc_tool_expansion_free_roots(const DCALC_TOOL_LIBERTY_CACHE& cache,
+// Before the bus expansion of `liberty_db`: drops the kept tables, scans the
+// roots not yet known (keeping the scans of those the expansion leaves as
+// they are) and gives the roots the expansion need not walk (true at their
+// index).
+std::vector<bool> dcalc_tool_expansion_free_roots(DCALC_TOOL_LIBERTY_CACHE& cache,
                                                   const DCALC_LIBERTY_DB_MGR& liberty_db);
 // The walks' tables of the libraries of `liberty_db`, from what `cache`
 // keeps, scanning the roots not scanned yet; kept in `cache` once built.

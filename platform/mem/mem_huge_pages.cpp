@@ -1,11 +1,15 @@
 #include "platform/mem/mem_huge_pages.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cstdint>
+#include <limits>
 
 #include <tbb/parallel_for.h>
 
@@ -52,6 +56,65 @@ void* mem_map_huge_pages(std::size_t bytes, bool aligned) noexcept {
 
 void mem_unmap_pages(void* data, std::size_t bytes) noexcept {
     if (data != nullptr && bytes != 0) (void)::munmap(data, bytes);
+}
+
+namespace {
+
+// The next word of `text` (empty at its end), taken off its front.
+std::string_view next_word(std::string_view& text) {
+    const std::size_t start = std::min(text.find_first_not_of(" \t"), text.size());
+    const std::size_t end = std::min(text.find_first_of(" \t", start), text.size());
+    const std::string_view word = text.substr(start, end - start);
+    text.remove_prefix(end);
+    return word;
+}
+
+}  // namespace
+
+// Each line: "Node 0, zone   Normal", then the numbers of free blocks of 1,
+// 2, 4, ... pages. What follows a word that is no number is passed over.
+std::size_t mem_buddy_info_huge_page_bytes(std::string_view text, std::size_t page_bytes) noexcept {
+    if (page_bytes == 0 || page_bytes > HUGE_PAGE || !std::has_single_bit(page_bytes)) return 0;
+    const int huge_order = std::countr_zero(HUGE_PAGE / page_bytes);
+    constexpr std::size_t MOST = std::numeric_limits<std::size_t>::max();
+    std::size_t total = 0;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find('\n'), text.size());
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(std::min(end + 1, text.size()));
+        const std::size_t zone = line.find("zone");
+        if (zone == std::string_view::npos) continue;
+        line.remove_prefix(zone + 4);
+        next_word(line);  // the zone's name
+        for (int order = 0; order < 48; ++order) {
+            const std::string_view word = next_word(line);
+            std::size_t count = 0;
+            const auto [last, error] = std::from_chars(word.data(), word.data() + word.size(), count);
+            if (word.empty() || error != std::errc() || last != word.data() + word.size()) break;
+            if (order < huge_order) continue;
+            const std::size_t block = page_bytes << order;
+            const std::size_t bytes = count > MOST / block ? MOST : count * block;
+            total = bytes > MOST - total ? MOST : total + bytes;
+        }
+    }
+    return total;
+}
+
+std::size_t mem_free_huge_page_bytes() noexcept {
+    const int fd = ::open("/proc/buddyinfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    // A few lines a memory zone; more than the buffer holds is not read.
+    char buffer[16 * 1024];
+    std::size_t length = 0;
+    while (length < sizeof(buffer)) {
+        const ssize_t got = ::read(fd, buffer + length, sizeof(buffer) - length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        length += static_cast<std::size_t>(got);
+    }
+    (void)::close(fd);
+    return mem_buddy_info_huge_page_bytes(std::string_view(buffer, length),
+                                          static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)));
 }
 
 int mem_populate_pages(const void* data, std::size_t bytes) {

@@ -36,6 +36,13 @@
 //     ...
 //     mem_unmap_pages(block, bytes);
 //
+// mem_free_huge_page_bytes says how much of the system's free memory lies in
+// free blocks of a huge page or more (the free lists of /proc/buddyinfo): what
+// huge-page faults can take at once, without waiting for the kernel to
+// reclaim the page cache or compact memory into huge pages. It is 0 where the
+// system does not say. mem_buddy_info_huge_page_bytes reads it from the text
+// of /proc/buddyinfo, for pages of `page_bytes` bytes.
+//
 // mem_populate_pages makes the pages a block touches ready for writing now,
 // on the calling thread (a call interrupted by a signal is made again); it
 // answers 0, or the errno of the kernel's refusal (ENOSYS where the system
@@ -43,9 +50,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 
 void mem_advise_huge_pages(const void* data, std::size_t bytes);
 void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads);
 int mem_populate_pages(const void* data, std::size_t bytes);
 void* mem_map_huge_pages(std::size_t bytes, bool aligned) noexcept;
 void mem_unmap_pages(void* data, std::size_t bytes) noexcept;
+std::size_t mem_free_huge_page_bytes() noexcept;
+std::size_t mem_buddy_info_huge_page_bytes(std::string_view text, std::size_t page_bytes) noexcept;

@@ -211,8 +211,7 @@ const char* const LIB5 = R"(library (L5) {
 )";
 
 // The table read_verilog gets from what the builder keeps (files scanned
-// when read, the table made then or after bit blasting, files the expansion
-// leaves alone not walked by it) is the table and the tree of a fresh store
+// when bit blasting, files the expansion leaves alone not walked by it) is the table and the tree of a fresh store
 // of the same files expanded and walked whole, whatever the mix and order of
 // files.
 TEST_F(DcalcToolVerilogReader, KeptTablesAreThoseOfAWholeWalk) {
@@ -245,8 +244,8 @@ TEST_F(DcalcToolVerilogReader, KeptTablesAreThoseOfAWholeWalk) {
     }
 }
 
-// A walk fault found when the library is read is not said then; every
-// read_verilog that meets it fails with it.
+// A walk fault is not said when the library is read; every read_verilog
+// that meets it fails with it.
 TEST_F(DcalcToolVerilogReader, WalkErrorsFireOnEveryRead) {
     struct CASE {
         const char* liberty;

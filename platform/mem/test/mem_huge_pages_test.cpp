@@ -1,4 +1,5 @@
-// The huge-page mapping helper: placement, fresh pages and refusals.
+// The huge-page mapping helper: placement, fresh pages and refusals; the
+// free huge pages the system reports.
 #include "platform/mem/mem_huge_pages.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -31,6 +33,47 @@ TEST(MemHugePages, MapsZeroedWritablePagesAlignedOnRequest) {
     EXPECT_EQ(mem_map_huge_pages(std::numeric_limits<std::size_t>::max() - 100, true), nullptr);
     EXPECT_EQ(mem_map_huge_pages(std::numeric_limits<std::size_t>::max() / 2, false), nullptr);
     mem_unmap_pages(nullptr, HUGE_PAGE);  // no block, nothing to give back
+}
+
+// Only blocks of a huge page or more count, from every zone of every node;
+// a line that is no zone's, and what follows a word that is no number, are
+// passed over; counts past the size's range stay at its largest.
+TEST(MemHugePages, FreeHugePagesOfTheBuddyLists) {
+    constexpr std::size_t MB = std::size_t(1) << 20;
+    constexpr std::size_t MOST = std::numeric_limits<std::size_t>::max();
+    const std::string two_zones =
+        "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3\n"
+        "Node 0, zone   Normal  22160  10676   3911    598    244    121     35     22     10      0     13\n";
+    // A zone whose only free blocks are `count` of 2^order pages.
+    auto only = [](int order, const std::string& count) {
+        std::string line = "Node 0, zone Normal";
+        for (int i = 0; i < order; ++i) line += " 0";
+        return line + " " + count + "\n";
+    };
+    struct CASE {
+        std::string text;
+        std::size_t page;
+        std::size_t bytes;
+    } const cases[] = {
+        {two_zones, 4096, (1 * 2 + 3 * 4) * MB + 13 * 4 * MB},
+        {two_zones + "Node 1, zone   Normal      0      0      0      0      0      0      0      0      0      5\n",
+         4096, 66 * MB + 5 * 2 * MB},
+        {two_zones, 64 * 1024, (16 + 32 + 3 * 64) * MB + (121 * 2 + 35 * 4 + 22 * 8 + 10 * 16 + 13 * 64) * MB},
+        {"Node 0, zone Normal 1 1 1 1 1 1 1 1 1 7 x 9\nfree pages: 100\n", 4096, 7 * 2 * MB},
+        {only(9, "-1"), 4096, 0},
+        {only(9, "99999999999999999999"), 4096, 0},
+        {only(9, "3") + only(40, "1000000"), 4096, MOST},
+        {only(47, "1"), 4096, std::size_t(4096) << 47},
+        {only(48, "1"), 4096, 0},
+        {"", 4096, 0},
+        {two_zones, 0, 0},
+        {two_zones, 3000, 0},
+        {two_zones, 4 * MB, 0},
+    };
+    for (const CASE& c : cases)
+        EXPECT_EQ(mem_buddy_info_huge_page_bytes(c.text, c.page), c.bytes) << c.text << " page " << c.page;
+    // The system's own lists read (where it has none, 0).
+    (void)mem_free_huge_page_bytes();
 }
 
 }  // namespace
