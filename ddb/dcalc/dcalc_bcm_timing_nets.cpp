@@ -731,7 +731,7 @@ bool DCALC_TIMING_NET_MANAGER::builder_add_resistor(const std::string& net_name,
         return false;
     }
     if (try_add(node1_net_id) || try_add(node2_net_id)) return true;
-    DCALC_FAIL(text);
+    throw DCALC_SPEF_CONTENT_ERROR(text.substr(0, text.size() - 1));
 }
 
 namespace {
@@ -933,7 +933,15 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
         primary_node_set_id = sets.find(m_pin_inst_id_to_node_id.begin()->second);
         for (const auto& [pin, node] : m_pin_inst_id_to_node_id) {
             const int node_set_id = sets.find(node);
-            DCALC_CHECK(node_set_id == primary_node_set_id, "node_set_id == primary_node_set_id");
+            // The parasitics joined the net's pins into pieces that no wire
+            // of the netlist joins either.
+            if (node_set_id != primary_node_set_id) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "node_set_id == primary_node_set_id: the resistors of net #%d leave its pins %s and %s in "
+                    "networks that no wire joins",
+                    m_net_id, modules->get_pin_inst_str(DCALC_PORT_ID(m_pin_inst_id_to_node_id.begin()->first)).c_str(),
+                    modules->get_pin_inst_str(DCALC_PORT_ID(pin)).c_str()));
+            }
         }
     }
     return primary_node_set_id;

@@ -290,8 +290,14 @@ TEST(DcalcNetManager, ResistorsReachTheBuilderOfTheirNet) {
     // Offered as net 5 but its second node is on net 4: added.
     EXPECT_TRUE(manager.builder_add_resistor("n1", "n1:3", -1, "n1:4", -1, 5, 1.0f, 5, 4, NO_TC, 25));
     EXPECT_EQ(manager.m_net_builders["n1"].get_edges().size(), 3u);
-    expect_internal_error([&] { manager.builder_add_resistor("n1", "a", -1, "b", -1, 5, 1.0f, 5, 6, NO_TC, 25); },
-                          "Attempted to add resistor between nodes a and b (which belong to net #5) to net n1 (#4)\n");
+    // Neither end fits: a fault of the parasitics.
+    try {
+        manager.builder_add_resistor("n1", "a", -1, "b", -1, 5, 1.0f, 5, 6, NO_TC, 25);
+        ADD_FAILURE() << "a resistor of another net was taken";
+    } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
+        EXPECT_STREQ(error.what(),
+                     "Attempted to add resistor between nodes a and b (which belong to net #5) to net n1 (#4)");
+    }
     EXPECT_EQ(manager.m_net_builders["n1"].get_edges().size(), 3u);
 }
 

@@ -160,11 +160,15 @@ TEST(DcalcPerCornerModules, ParasiticsBuildTheNet) {
     c.add_tree(0.35f);
     // An internal node leaves the builder's net unbound; the first pin fixes it.
     EXPECT_EQ(c.pcm.m_net_manager.m_net_builders["n"].get_net_id(), n);
-    // A capacitor on a pin of the other net is refused.
-    MSG_EXPECT_INTERNAL_ERROR_IN(c.pcm.add_net_capacitor("n", "top", "x", 0.1f), "DCALC",
-                                 "Attempted to add capacitive node top/x (which belong to net #" +
-                                     std::to_string(c.net_of("x")) + ") to net n (#" + std::to_string(n) + ")\n",
-                                 NETS_UNIT);
+    // A capacitor on a pin of the other net is refused, as a fault of the parasitics.
+    try {
+        c.pcm.add_net_capacitor("n", "top", "x", 0.1f);
+        ADD_FAILURE() << "a capacitor on a pin of another net was taken";
+    } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
+        EXPECT_EQ(std::string(error.what()), "Attempted to add capacitive node top/x (which belong to net #" +
+                                                 std::to_string(c.net_of("x")) + ") to net n (#" +
+                                                 std::to_string(n) + ")");
+    }
     // Parasitics bound to no net are left out.
     EXPECT_TRUE(c.pcm.add_net_capacitor("dangling", "top", "q:1", 0.1f));
     // The connectivity section names d and r1 only.

@@ -53,3 +53,39 @@ proc dcalc_tclsh_finish {passed} {
     }
     puts $passed
 }
+
+# Runs the README's worked timing flow (its "dcalc example" block) in this
+# interpreter, in a folder of its own under `dir`, with the arguments `build`
+# and `data`, and checks that it prints the README's "dcalc example output".
+proc dcalc_tclsh_readme_flow {readme_file build data} {
+    set f [open $readme_file]
+    set text [read $f]
+    close $f
+    set blocks {}
+    foreach name {"dcalc example" "dcalc example output"} {
+        set first [string first "<!-- $name: begin -->" $text]
+        set last [string first "<!-- $name: end -->" $text]
+        if {$first < 0 || $last < $first} { error "README.md holds no \"$name\" block" }
+        set lines [split [string trim [string range $text $first $last-1] \n] \n]
+        lappend blocks [join [lrange $lines 2 end-1] \n]
+    }
+    lassign $blocks example expected
+    set ::dcalc_printed {}
+    rename ::puts ::dcalc_real_puts
+    proc ::puts {args} {
+        if {[llength $args] == 1} { lappend ::dcalc_printed [lindex $args 0] }
+        ::dcalc_real_puts {*}$args
+    }
+    file mkdir [file join $::dir readme]
+    cd [file join $::dir readme]
+    set ::argv [list $build $data]
+    set code [catch {uplevel #0 $example} message]
+    cd $::dir
+    rename ::puts {}
+    rename ::dcalc_real_puts ::puts
+    if {$code != 0} {
+        puts stderr "FAILED: the README's flow: $message"
+        incr ::failures
+    }
+    check "the README's arcs" [join $::dcalc_printed \n] $expected
+}

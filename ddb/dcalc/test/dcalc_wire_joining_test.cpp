@@ -107,8 +107,13 @@ TEST(DcalcWireJoining, PiecesWithoutAWirePathStayApart) {
         j.piece("d");
         j.piece("r1");
         j.make_forest();
-        MSG_EXPECT_INTERNAL_ERROR_IN(j.builder.connect_disjoint_networks(&j.model, j.sets), "DCALC",
-                                     "node_set_id == primary_node_set_id", UNIT);
+        try {
+            j.builder.connect_disjoint_networks(&j.model, j.sets);
+            ADD_FAILURE() << "pieces that nothing joins were taken";
+        } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
+            EXPECT_TRUE(std::string(error.what()).starts_with("node_set_id == primary_node_set_id: the resistors of "))
+                << error.what();
+        }
     }
     // Nodes but no pins.
     {
