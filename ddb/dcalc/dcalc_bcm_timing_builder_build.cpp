@@ -40,14 +40,15 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_spef_designs(const char* top_level_module
     for (const SPEF_DESIGN& design : m_spef_designs) {
         const std::string& cell = design.m_cell->get_string();
         if (cell == top_level_module) continue;
-        const bool known = m_common_model_loaded ? m_timing_modules->has_module(cell)
-                                                 : has_cell(m_netlist_db, cell.c_str()) || has_cell(m_liberty_db, cell.c_str());
+        const bool known = m_common_model_loaded
+                               ? m_timing_modules->has_module(cell)
+                               : has_cell(m_netlist_db, cell.c_str()) || has_cell(m_liberty_db, cell.c_str());
         if (known) continue;
         dcalc_read_failed(m_spef_db.root_file(design.m_root), design.m_line,
                           "Module " + cell + " does not exist. Did you add it as a timing module?: the *DESIGN " +
                               cell + " of this file names no module of the design read: load_spef_hierarchy \"" +
-                              top_level_module + "," + cell + ",,\" before read_parasitics reads its nets as those of " +
-                              top_level_module);
+                              top_level_module + "," + cell +
+                              ",,\" before read_parasitics reads its nets as those of " + top_level_module);
     }
 }
 

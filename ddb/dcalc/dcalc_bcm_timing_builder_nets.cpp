@@ -429,7 +429,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
             m_spef_db.truncate_strings(first_string, first_root);
             dcalc_read_failed(file_name, line,
                               "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\"): the "
-                              "net " + name.m_value->get_string() +
+                              "net " +
+                                  name.m_value->get_string() +
                                   " comes before a *DESIGN line: the header names no design for its nets");
         }
         if (group->m_children.empty() || !group->leaf_exists("cell")) continue;

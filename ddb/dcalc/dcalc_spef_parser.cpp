@@ -1206,8 +1206,9 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_param
 
 void DCALC_SPEF_PARSER::handle_connections_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
     if (declaration_parameters.size() < 3) {
-        fail("declaration_parameters.size() >= 3: a *CONN line holds the kind (*P, *I or *N), the pin or node and its "
-             "direction");
+        fail(
+            "declaration_parameters.size() >= 3: a *CONN line holds the kind (*P, *I or *N), the pin or node and its "
+            "direction");
     }
     const std::string_view name = resolve_keyword_name(declaration_parameters[1], m_resolved[0]);
     if (name.empty()) return;

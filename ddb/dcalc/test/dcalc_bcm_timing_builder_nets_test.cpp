@@ -360,12 +360,14 @@ TEST_F(DcalcBuilderNets, DuplicateEntriesStopTheBuildWhateverTheirValues) {
     // the file.
     new_builder();
     load("blk", "*D_NET n_in 0.3\n*END\n");
-    const std::string second = m_dir.write("again.spef", HEADER + std::string("*DESIGN \"blk\"\n*D_NET n_in 0.4\n*END\n"));
+    const std::string second =
+        m_dir.write("again.spef", HEADER + std::string("*DESIGN \"blk\"\n*D_NET n_in 0.4\n*END\n"));
     EXPECT_EQ(dcalc_test_read_error([&] { dcalc_printed([&] { m_builder->load_spef(second.c_str()); }); }),
-              "Cannot read " + second + " at line " + std::to_string(std::count(HEADER, HEADER + std::strlen(HEADER), '\n') + 2) +
+              "Cannot read " + second + " at line " +
+                  std::to_string(std::count(HEADER, HEADER + std::strlen(HEADER), '\n') + 2) +
                   ": Found duplicate entry in SPEF file: {cell=blk}{net=n_in}{delay_type=max}{net=n_in}: the net n_in "
-                  "of design blk was read already from " + (m_dir.path() / "blk.spef").string() +
-                  ": read_parasitics reads each file once");
+                  "of design blk was read already from " +
+                  (m_dir.path() / "blk.spef").string() + ": read_parasitics reads each file once");
     EXPECT_EQ(m_builder->m_spef_db.m_roots.size(), 1u);
     // Another delay type is no duplicate.
     m_builder->m_delay_type = "min";

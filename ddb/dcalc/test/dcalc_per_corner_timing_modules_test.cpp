@@ -166,8 +166,8 @@ TEST(DcalcPerCornerModules, ParasiticsBuildTheNet) {
         ADD_FAILURE() << "a capacitor on a pin of another net was taken";
     } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
         EXPECT_EQ(std::string(error.what()), "Attempted to add capacitive node top/x (which belong to net #" +
-                                                 std::to_string(c.net_of("x")) + ") to net n (#" +
-                                                 std::to_string(n) + ")");
+                                                 std::to_string(c.net_of("x")) + ") to net n (#" + std::to_string(n) +
+                                                 ")");
     }
     // Parasitics bound to no net are left out.
     EXPECT_TRUE(c.pcm.add_net_capacitor("dangling", "top", "q:1", 0.1f));
