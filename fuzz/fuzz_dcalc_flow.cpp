@@ -19,6 +19,7 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "fuzz/fuzz_harness.h"
+#include "fuzz/fuzz_liberty_text.h"
 
 namespace {
 
