@@ -471,6 +471,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
                 }
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
+            // A root without headers, or a header without nets, holds no
+            // entry (a file with nothing recorded: every net dropped or
+            // unnamed).
+            if ((group->m_children.empty() && keys.depth() < 2) && !net_group && !scope.exists("net")) continue;
             if (group->m_children.empty() || net_group) {
                 try {
                     if (!add_net_detail(scope)) result = false;

@@ -371,7 +371,10 @@ bool match_net_node_to_pin(const DCALC_TIMING_MODULES* modules, const std::strin
         }
         name = prefix + "/" + parts[0] + "/" + p;
     } else {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("Don't know how to handle node name %s", node_name.c_str()));
+        // A node of the parasitics with more than one delimiter.
+        throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+            "Don't know how to handle node name %s: a node is a net or an instance, ':' and a pin or node",
+            node_name.c_str()));
     }
     if (!modules->pin_exists(name)) {
         pin = DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID;

@@ -147,8 +147,13 @@ TEST(DcalcPerCornerModules, NodeNamesResolveUnderThePrefix) {
     for (const char* bad : {"a:b:c", "", ":"}) {
         std::string name;
         std::int32_t pin, net;
-        MSG_EXPECT_INTERNAL_ERROR_IN(match_net_node_to_pin(&c.model, "top", bad, name, pin, net), "DCALC",
-                                     "Don't know how to handle node name " + std::string(bad), UNIT);
+        try {
+            match_net_node_to_pin(&c.model, "top", bad, name, pin, net);
+            ADD_FAILURE() << "node " << bad << " was taken";
+        } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
+            EXPECT_EQ(std::string(error.what()), "Don't know how to handle node name " + std::string(bad) +
+                                                     ": a node is a net or an instance, ':' and a pin or node");
+        }
     }
 }
 

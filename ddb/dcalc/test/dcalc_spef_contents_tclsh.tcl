@@ -76,6 +76,9 @@ set rows [list \
     pins_left_apart {^2 u2:A 2} "2 u1:A 2" 1 \
         "node_set_id == primary_node_set_id: the resistors of net #0 leave its pins top/u1/A and top/u1/Y in\
  networks that no wire joins" {link_design 0} \
+    node_of_two_delimiters {^1 out 0.5} "1 u2:X:1 0.5" 1 \
+        "Don't know how to handle node name u2:X:1: a node is a net or an instance, ':' and a pin or node" \
+        {link_design 0} \
     empty_file "" "" 1 \
         "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file" \
         {read_parasitics 0} \
@@ -94,6 +97,13 @@ foreach {row from to reads reason at} $rows {
 # A file refused by its second read keeps what its first read gave: the build takes it.
 link [file normalize row_read_twice.spef] 2
 check "read_twice: the first read builds" [catch {dcalc_tool -link_design top} result] 0
+# A file whose nets are all left out (an index the file does not map names
+# none) adds no parasitics.
+set f [open header_only.spef w]
+puts $f [join [lrange [split $original \n] 0 17] \n]
+puts $f "*D_NET *99 0.5\n*END"
+close $f
+check "a header without nets" [link [file normalize header_only.spef] 1] [list "" ""]
 # The mapping the refusal of a design names reads the file as the top's.
 check "design_of_no_module: the mapping named" [link [file normalize row_design_of_no_module.spef] 1 top,reg1,,] [list "" ""]
 # Another design's SPEF (the real reg1 of the shared data, when it is there).
