@@ -198,7 +198,11 @@ void DCALC_TIMING_WIRE_BUILDER::add_resistor(const std::string& src, std::int32_
                                              std::int32_t dst_pin, DCALC_RESISTANCE_KOHM resistance,
                                              const DCALC_RESISTOR_TEMPERATURE_COEFFICIENTS& coefficients,
                                              int temperature) {
-    DCALC_CHECK(src != m_ground_node && dst != m_ground_node, "src != m_ground_node && dst != m_ground_node");
+    // A resistor of the parasitics that ends on the ground node's name.
+    if (src == m_ground_node || dst == m_ground_node) {
+        throw DCALC_SPEF_CONTENT_ERROR("src != m_ground_node && dst != m_ground_node: the resistor between " + src +
+                                       " and " + dst + " ends on the ground node " + m_ground_node);
+    }
     const int node1_id = add_node(src, src_pin);
     const int node2_id = add_node(dst, dst_pin);
     DCALC_CHECK(node1_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID && node2_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID,

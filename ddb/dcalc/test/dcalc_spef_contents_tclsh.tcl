@@ -79,6 +79,9 @@ set rows [list \
     node_of_two_delimiters {^1 out 0.5} "1 u2:X:1 0.5" 1 \
         "Don't know how to handle node name u2:X:1: a node is a net or an instance, ':' and a pin or node" \
         {link_design 0} \
+    resistor_to_ground {^2 n1:1 u2:A 0.25} "2 n1:1 GND 0.25" 1 \
+        "src != m_ground_node && dst != m_ground_node: the resistor between n1:1 and GND ends on the ground node GND" \
+        {link_design 0} \
     empty_file "" "" 1 \
         "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file" \
         {read_parasitics 0} \
