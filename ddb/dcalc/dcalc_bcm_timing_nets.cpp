@@ -965,8 +965,9 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
         if (!pin.is_at_net_boundary(modules)) continue;
         PIN_SET visited;
         const std::vector<DCALC_PORT_ID> attached = attach_pin_to_rc_network(modules, pin_inst_id, rc_pins, visited);
+        // The parasitics leave out a pin that no wire joins to their network.
         if (attached.empty()) {
-            DCALC_FAIL(
+            throw DCALC_SPEF_CONTENT_ERROR(
                 ZOLTRA::fmt_sprintf("Net #%d: Unable to attach net boundary pin %s that was not specified in "
                                     "SPEF to the RC network",
                                     m_net_id, modules->get_pin_inst_str(pin_inst_id).c_str()));
@@ -974,7 +975,14 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
         for (const DCALC_PORT_ID attached_pin : attached) {
             DCALC_CHECK(attached_pin != pin_inst_id, "attached_pin != pin_inst_id");
             const int attached_node_set = sets.find(m_pin_inst_id_to_node_id.at(attached_pin.get_int_data()));
-            DCALC_CHECK(attached_node_set == primary_node_set_id, "attached_node_set == primary_node_set_id");
+            // The pin joins a piece of the parasitics' network that their
+            // resistors leave apart from the rest.
+            if (attached_node_set != primary_node_set_id) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "attached_node_set == primary_node_set_id: pin %s of net #%d reaches a piece of the network "
+                    "that the resistors leave apart from the rest",
+                    modules->get_pin_inst_str(pin_inst_id).c_str(), m_net_id));
+            }
             grow_forest(sets, primary_node_set_id);
             primary_node_set_id = sets.find(primary_node_set_id);
             ++count;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -25,17 +26,6 @@ void expect_internal_error(BODY body, const std::string& text) {
     } catch (const MSG_INTERNAL_ERROR_EXCEPTION& e) {
         EXPECT_NE(e.get_condition_text().find(text), std::string::npos) << e.get_condition_text();
         EXPECT_EQ(e.get_module_tag(), "DCALC");
-    }
-}
-
-// Runs `body`, which must refuse the parasitics it was given with `text`.
-template <typename BODY>
-void expect_content_error(BODY body, const std::string& text) {
-    try {
-        body();
-        ADD_FAILURE() << "no refusal, expected: " << text;
-    } catch (const DCALC_SPEF_CONTENT_ERROR& e) {
-        EXPECT_EQ(std::string(e.what()), text);
     }
 }
 
@@ -160,12 +150,12 @@ TEST(DcalcWireBuilder, NodesCapacitorsAndPins) {
 
     expect_internal_error([&] { b.add_capacitor("a", 12, 1.0f); }, "ENTRY DOES NOT EXIST IN THE PAIR VECTOR");
     expect_internal_error([&] { b.add_capacitor("b", 10, 1.0f); }, "== node_id");
-    expect_content_error([&] { b.add_resistor("GND", -1, "a", -1, 1.0f, NO_TC, 25); },
-                         "src != m_ground_node && dst != m_ground_node: the resistor between GND and a ends on the "
-                         "ground node GND");
-    expect_content_error([&] { b.add_resistor("a", -1, "GND", -1, 1.0f, NO_TC, 25); },
-                         "src != m_ground_node && dst != m_ground_node: the resistor between a and GND ends on the "
-                         "ground node GND");
+    EXPECT_EQ(
+        dcalc_test_content_error([&] { b.add_resistor("GND", -1, "a", -1, 1.0f, NO_TC, 25); }),
+        "src != m_ground_node && dst != m_ground_node: the resistor between GND and a ends on the ground node GND");
+    EXPECT_EQ(
+        dcalc_test_content_error([&] { b.add_resistor("a", -1, "GND", -1, 1.0f, NO_TC, 25); }),
+        "src != m_ground_node && dst != m_ground_node: the resistor between a and GND ends on the ground node GND");
     expect_internal_error([&] { b.add_edge(0, 2, 1.0f, NO_TC, 25); },
                           "node1 < (int) m_nodes.size() && node2 < (int) m_nodes.size()");
 }
@@ -304,8 +294,9 @@ TEST(DcalcNetManager, ResistorsReachTheBuilderOfTheirNet) {
     EXPECT_TRUE(manager.builder_add_resistor("n1", "n1:3", -1, "n1:4", -1, 5, 1.0f, 5, 4, NO_TC, 25));
     EXPECT_EQ(manager.m_net_builders["n1"].get_edges().size(), 3u);
     // Neither end fits: a fault of the parasitics.
-    expect_content_error([&] { manager.builder_add_resistor("n1", "a", -1, "b", -1, 5, 1.0f, 5, 6, NO_TC, 25); },
-                         "Attempted to add resistor between nodes a and b (which belong to net #5) to net n1 (#4)");
+    EXPECT_EQ(dcalc_test_content_error(
+                  [&] { manager.builder_add_resistor("n1", "a", -1, "b", -1, 5, 1.0f, 5, 6, NO_TC, 25); }),
+              "Attempted to add resistor between nodes a and b (which belong to net #5) to net n1 (#4)");
     EXPECT_EQ(manager.m_net_builders["n1"].get_edges().size(), 3u);
 }
 

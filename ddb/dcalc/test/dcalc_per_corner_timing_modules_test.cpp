@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_memory.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_netlist_buffers.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
@@ -147,13 +148,9 @@ TEST(DcalcPerCornerModules, NodeNamesResolveUnderThePrefix) {
     for (const char* bad : {"a:b:c", "", ":"}) {
         std::string name;
         std::int32_t pin, net;
-        try {
-            match_net_node_to_pin(&c.model, "top", bad, name, pin, net);
-            ADD_FAILURE() << "node " << bad << " was taken";
-        } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
-            EXPECT_EQ(std::string(error.what()), "Don't know how to handle node name " + std::string(bad) +
-                                                     ": a node is a net or an instance, ':' and a pin or node");
-        }
+        EXPECT_EQ(dcalc_test_content_error([&] { match_net_node_to_pin(&c.model, "top", bad, name, pin, net); }),
+                  "Don't know how to handle node name " + std::string(bad) +
+                      ": a node is a net or an instance, ':' and a pin or node");
     }
 }
 
@@ -166,14 +163,9 @@ TEST(DcalcPerCornerModules, ParasiticsBuildTheNet) {
     // An internal node leaves the builder's net unbound; the first pin fixes it.
     EXPECT_EQ(c.pcm.m_net_manager.m_net_builders["n"].get_net_id(), n);
     // A capacitor on a pin of the other net is refused, as a fault of the parasitics.
-    try {
-        c.pcm.add_net_capacitor("n", "top", "x", 0.1f);
-        ADD_FAILURE() << "a capacitor on a pin of another net was taken";
-    } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
-        EXPECT_EQ(std::string(error.what()), "Attempted to add capacitive node top/x (which belong to net #" +
-                                                 std::to_string(c.net_of("x")) + ") to net n (#" + std::to_string(n) +
-                                                 ")");
-    }
+    EXPECT_EQ(dcalc_test_content_error([&] { c.pcm.add_net_capacitor("n", "top", "x", 0.1f); }),
+              "Attempted to add capacitive node top/x (which belong to net #" + std::to_string(c.net_of("x")) +
+                  ") to net n (#" + std::to_string(n) + ")");
     // Parasitics bound to no net are left out.
     EXPECT_TRUE(c.pcm.add_net_capacitor("dangling", "top", "q:1", 0.1f));
     // The connectivity section names d and r1 only.

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "platform/msg/msg_read_error.h"
 
 // The text of the MSG_READ_ERROR_EXCEPTION that `call` throws (the text of
@@ -18,4 +19,16 @@ std::string dcalc_test_read_error(CALL&& call) {
         return e.what();
     }
     return "<no read error>";
+}
+
+// The text of the DCALC_SPEF_CONTENT_ERROR that `call` throws (parasitics
+// that the nets refuse, no message posted), or "<no refusal>".
+template <class CALL>
+std::string dcalc_test_content_error(CALL&& call) {
+    try {
+        call();
+    } catch (const DCALC_SPEF_CONTENT_ERROR& e) {
+        return e.what();
+    }
+    return "<no refusal>";
 }
