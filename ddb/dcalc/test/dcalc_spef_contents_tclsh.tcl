@@ -38,14 +38,16 @@ proc edited {name from to} {
 # One build sequence over the fixture with the SPEF `spef` read `reads`
 # times, as a user types it; the command that failed (or "") and its result.
 # `hierarchy`, when given, is the load_spef_hierarchy line given first; the
-# design is the fixture's, its module named `top`.
-proc link {spef reads {hierarchy ""} {top top} {verilog ""}} {
+# design is the fixture's (its module named `top`) unless `verilog`, `lib`
+# and the operating condition `condition` name another.
+proc link {spef reads {hierarchy ""} {top top} {verilog ""} {lib ""} {condition tt}} {
     if {$verilog eq ""} { set verilog [file join $::fixtures dcalc_tool_two_cell.v] }
+    if {$lib eq ""} { set lib [file join $::fixtures dcalc_tool_two_cell.lib] }
     dcalc_tool -create_timing_manager Jadeon
     dcalc_tool -create_netlist_builder $top ${top}_common $top
     dcalc_tool -set_top_module $top
-    dcalc_tool -set_operating_condition tt
-    dcalc_tool -read_lib [file join $::fixtures dcalc_tool_two_cell.lib]
+    dcalc_tool -set_operating_condition $condition
+    dcalc_tool -read_lib $lib
     dcalc_tool -read_verilog $verilog
     if {$hierarchy ne ""} { dcalc_tool -load_spef_hierarchy $hierarchy }
     for {set i 0} {$i < $reads} {incr i} {
@@ -109,12 +111,17 @@ close $f
 check "a header without nets" [link [file normalize header_only.spef] 1] [list "" ""]
 # The mapping the refusal of a design names reads the file as the top's.
 check "design_of_no_module: the mapping named" [link [file normalize row_design_of_no_module.spef] 1 top,reg1,,] [list "" ""]
-# Another design's SPEF (the real reg1 of the shared data, when it is there).
-set reg1 [file normalize [file join $data .. .. shared data designs reg1_asap7_ss.spef]]
-if {[file exists $reg1]} {
-    lassign [link $reg1 1] command result
-    check "another design's SPEF" [list $command [string match "*Cannot read $reg1 at line 2: Module reg1 does not exist*" \
-                                                     $result]] {link_design 1}
+# A real SPEF whose *DESIGN is not its netlist's module (reg1 of the shared
+# data, when it is there, with its netlist, whose module is top), and the
+# mapping its refusal names.
+set designs [file normalize [file join $data .. .. shared data designs]]
+if {[file exists [file join $designs reg1_asap7_ss.spef]]} {
+    set reg1 [list [file join $designs reg1_asap7_ss.spef] 1]
+    set asap7 [list [file join $designs reg1_asap7.v] [file join $data liberty asap7_small_ss.lib.gz] PVT_0P63V_100C]
+    lassign [link {*}$reg1 "" top {*}$asap7] command result
+    set refused "*Cannot read [lindex $reg1 0] at line 2: Module reg1 does not exist*$hint\n"
+    check "reg1's SPEF" [list $command [string match $refused $result]] {link_design 1}
+    check "reg1's SPEF mapped" [link {*}$reg1 top,reg1,, top {*}$asap7] [list "" ""]
 }
 # Nets of a design whose name the parasitics switches let through (an
 # "hssi_tile/" net name): the capacitor on a pin of another net is left out
