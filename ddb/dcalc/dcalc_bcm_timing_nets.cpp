@@ -489,10 +489,15 @@ void DCALC_TIMING_NET::populate_irice_netlist(
         if (!valid(edge.m_resistance)) continue;
         const int a = mapping[edge.m_nodes[0]];
         const int b = mapping[edge.m_nodes[1]];
+        // A resistor between nodes that a short joins already lies in
+        // parallel with the short: it carries nothing, as the short's own.
         if (a == b) {
-            if (edge.m_nodes[0] == edge.m_nodes[1] || edge.m_resistance <= SHORT_RESISTANCE) continue;
-            DCALC_FAIL(ZOLTRA::fmt_sprintf("Trying to short out valid resistor, Value: %f",
-                                           static_cast<double>(edge.m_resistance)));
+            if (edge.m_nodes[0] != edge.m_nodes[1] && edge.m_resistance > SHORT_RESISTANCE &&
+                print_build_time_warnings()) {
+                std::printf("[WARNING] Trying to short out valid resistor, Value: %f: its nodes are shorted\n",
+                            static_cast<double>(edge.m_resistance));
+            }
+            continue;
         }
         circuit.add_resistor(a + 1, b + 1, static_cast<double>(edge.m_resistance) * 1000.0);
     }

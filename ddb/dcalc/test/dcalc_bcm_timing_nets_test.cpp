@@ -375,9 +375,14 @@ TEST(DcalcTimingNet, ShortsMergeNodes) {
     shorted.net.create_irice_shorted_nodes_mapping(mapping);
     EXPECT_EQ(mapping, (std::vector<int>{0, 2, 2, 3}));
 
-    // A resistor between nodes that a short already merged.
-    NET_FIXTURE bad({0.0f, 0.1f, 0.1f}, {{0, 1, 1.0f}, {1, 2, 1e-13f}, {2, 1, 1.0f}}, {{100, 0}, {102, 2}});
-    expect_internal_error([&] { bad.compute(); }, "Trying to short out valid resistor, Value: 1.000000");
+    // A resistor between nodes that a short already merged lies in parallel
+    // with the short: the net reads as without it.
+    NET_FIXTURE parallel({0.0f, 0.1f, 0.1f}, {{0, 1, 1.0f}, {1, 2, 1e-13f}, {2, 1, 1.0f}}, {{100, 0}, {102, 2}});
+    parallel.compute();
+    NET_FIXTURE without({0.0f, 0.1f, 0.1f}, {{0, 1, 1.0f}, {1, 2, 1e-13f}}, {{100, 0}, {102, 2}});
+    without.compute();
+    EXPECT_FLOAT_EQ(parallel.elmore(1), without.elmore(1));
+    EXPECT_FLOAT_EQ(parallel.pi().R, without.pi().R);
 }
 
 TEST(DcalcTimingNet, ShortedNodeNames) {
