@@ -173,9 +173,21 @@ KTL_HASH_LITE<std::string, int> DCALC_TIMING_WIRE_BUILDER::get_node_names() cons
 int DCALC_TIMING_WIRE_BUILDER::add_node(const std::string& name, std::int32_t pin) {
     const int existing = get_node_id(name);
     if (existing != DCALC_TIMING_NET_NODE_ILLEGAL_ID) {
-        if (pin != DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID && m_pin_inst_id_to_node_id.at(pin) != existing) {
-            MSG_INTERNAL_ERROR::report("m_pin_inst_id_to_node_id.get(pin_inst_id.get_id_in_str_db()) == node_id",
-                                       "DCALC", DCALC_SOURCE_UNIT, __LINE__);
+        // The parasitics named the node once without its pin, or put the pin
+        // on another node.
+        if (pin != DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID) {
+            const auto it = m_pin_inst_id_to_node_id.find(pin);
+            if (it == m_pin_inst_id_to_node_id.end()) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "ENTRY DOES NOT EXIST IN THE PAIR VECTOR: node %s of net #%d was given before as no pin",
+                    name.c_str(), m_net_id));
+            }
+            if (it->second != existing) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "m_pin_inst_id_to_node_id.get(pin_inst_id.get_id_in_str_db()) == node_id: the pin of node %s "
+                    "of net #%d is on another node",
+                    name.c_str(), m_net_id));
+            }
         }
         return existing;
     }

@@ -148,8 +148,11 @@ TEST(DcalcWireBuilder, NodesCapacitorsAndPins) {
     EXPECT_EQ(b.get_pin_pairs().at(11), 1);
     EXPECT_EQ(b.get_edges().size(), 2u);
 
-    expect_internal_error([&] { b.add_capacitor("a", 12, 1.0f); }, "ENTRY DOES NOT EXIST IN THE PAIR VECTOR");
-    expect_internal_error([&] { b.add_capacitor("b", 10, 1.0f); }, "== node_id");
+    EXPECT_EQ(dcalc_test_content_error([&] { b.add_capacitor("a", 12, 1.0f); }),
+              "ENTRY DOES NOT EXIST IN THE PAIR VECTOR: node a of net #-1 was given before as no pin");
+    EXPECT_TRUE(dcalc_test_content_error([&] {
+                    b.add_capacitor("b", 10, 1.0f);
+                }).starts_with("m_pin_inst_id_to_node_id.get(pin_inst_id.get_id_in_str_db()) == node_id: the pin"));
     EXPECT_EQ(
         dcalc_test_content_error([&] { b.add_resistor("GND", -1, "a", -1, 1.0f, NO_TC, 25); }),
         "src != m_ground_node && dst != m_ground_node: the resistor between GND and a ends on the ground node GND");
