@@ -84,6 +84,8 @@ set rows [list \
     resistor_to_ground {^2 n1:1 u2:A 0.25} "2 n1:1 GND 0.25" 1 \
         "src != m_ground_node && dst != m_ground_node: the resistor between n1:1 and GND ends on the ground node GND" \
         {link_design 0} \
+    node_named_as_a_pin {^2 u2:A 2} "2 top/u1/Y 2" 1 \
+        "ENTRY DOES NOT EXIST IN THE PAIR VECTOR: node top/u1/Y of net #2 was given before as no pin" {link_design 0} \
     empty_file "" "" 1 \
         "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file" \
         {read_parasitics 0} \
