@@ -656,7 +656,9 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
                     const std::string failure = entry->m_circuit->get_failure_text();
                     delete entry->m_circuit;
                     entry->m_circuit = nullptr;
-                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Net #%d: %s", net_id, failure.c_str()));
+                    // The parasitics' network cannot be solved (a node with
+                    // no resistive path to the driver): the net is refused.
+                    throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf("Net #%d: %s", net_id, failure.c_str()));
                 }
             } else {
                 for (int i = 0; i < (int)details.m_nodes.size(); ++i) {
