@@ -9,26 +9,27 @@
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "platform/msg/msg_read_error.h"
 
+// The text of the EXCEPTION that `call` throws, or `none`.
+template <class EXCEPTION, class CALL>
+std::string dcalc_test_thrown_text(CALL&& call, const char* none) {
+    try {
+        call();
+    } catch (const EXCEPTION& e) {
+        return e.what();
+    }
+    return none;
+}
+
 // The text of the MSG_READ_ERROR_EXCEPTION that `call` throws (the text of
 // the READ_FAILED message it posted), or "<no read error>".
 template <class CALL>
 std::string dcalc_test_read_error(CALL&& call) {
-    try {
-        call();
-    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
-        return e.what();
-    }
-    return "<no read error>";
+    return dcalc_test_thrown_text<MSG_READ_ERROR_EXCEPTION>(call, "<no read error>");
 }
 
 // The text of the DCALC_SPEF_CONTENT_ERROR that `call` throws (parasitics
 // that the nets refuse, no message posted), or "<no refusal>".
 template <class CALL>
 std::string dcalc_test_content_error(CALL&& call) {
-    try {
-        call();
-    } catch (const DCALC_SPEF_CONTENT_ERROR& e) {
-        return e.what();
-    }
-    return "<no refusal>";
+    return dcalc_test_thrown_text<DCALC_SPEF_CONTENT_ERROR>(call, "<no refusal>");
 }
