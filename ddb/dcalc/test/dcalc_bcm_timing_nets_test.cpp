@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_memory.h"
-#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_netlist_buffers.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "platform/msg/msg_read_error.h"
 
 // The text of the EXCEPTION that `call` throws, or `none`.
@@ -25,11 +24,4 @@ std::string dcalc_test_thrown_text(CALL&& call, const char* none) {
 template <class CALL>
 std::string dcalc_test_read_error(CALL&& call) {
     return dcalc_test_thrown_text<MSG_READ_ERROR_EXCEPTION>(call, "<no read error>");
-}
-
-// The text of the DCALC_SPEF_CONTENT_ERROR that `call` throws (parasitics
-// that the nets refuse, no message posted), or "<no refusal>".
-template <class CALL>
-std::string dcalc_test_content_error(CALL&& call) {
-    return dcalc_test_thrown_text<DCALC_SPEF_CONTENT_ERROR>(call, "<no refusal>");
 }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
-#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
