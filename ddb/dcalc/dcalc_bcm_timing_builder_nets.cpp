@@ -418,20 +418,25 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
     // The designs whose nets the build will look for (test_spef_designs).
     for (const DCALC_LIBERTY_KEY_CHILD& header : root->m_children) {
         const DCALC_LIBERTY_LEAF_STRING* group = header.m_value;
-        // Every entry is built under its design: nets of a header without
-        // *DESIGN (or of no header) belong to none.
+        // Every entry is built under its design and delay type: nets of a
+        // header without a *DESIGN line of its own (or of no header) belong
+        // to none.
+        const bool named = group->leaf_exists("cell") && group->leaf_exists("delay_type");
         const DCALC_LIBERTY_LEAF_STRING* net = group->leaf_exists("net") ? group : nullptr;
-        if (net == nullptr && !group->leaf_exists("cell") && !group->m_children.empty())
-            net = group->m_children[0].m_value;
+        if (net == nullptr && !named && !group->m_children.empty()) net = group->m_children[0].m_value;
         if (net != nullptr && net->leaf_exists("net")) {
             const DCALC_LIBERTY_KEY_VALUE& name = net->get_only_value("net");
-            const int line = parser.net_line(nullptr, name.m_value);
+            const DCALC_LIBERTY_TOKEN* cell =
+                group->leaf_exists("cell") ? group->get_only_value("cell").m_value.get() : nullptr;
+            // A design on the *SPEF line itself keys no net by it.
+            int line = parser.net_line(cell, name.m_value);
+            if (line == 0) line = parser.net_line(nullptr, name.m_value);
             m_spef_db.truncate_strings(first_string, first_root);
             dcalc_read_failed(file_name, line,
                               "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\"): the "
                               "net " +
                                   name.m_value->get_string() +
-                                  " comes before a *DESIGN line: the header names no design for its nets");
+                                  " comes before a *DESIGN line of its own: the header names no design for its nets");
         }
         if (group->m_children.empty() || !group->leaf_exists("cell")) continue;
         const DCALC_LIBERTY_TOKEN* cell = group->get_only_value("cell").m_value;

@@ -426,7 +426,7 @@ TEST_F(DcalcBuilderNets, NoSpefOrSpefWithoutDesign) {
     EXPECT_EQ(dcalc_test_read_error([&] { dcalc_printed([&] { m_builder->load_spef(path.c_str()); }); }),
               "Cannot read " + path + " at line " + line +
                   ": keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\"): the net n comes "
-                  "before a *DESIGN line: the header names no design for its nets");
+                  "before a *DESIGN line of its own: the header names no design for its nets");
     EXPECT_TRUE(m_builder->m_spef_db.m_roots.empty());
 }
 

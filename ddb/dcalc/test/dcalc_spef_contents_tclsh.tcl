@@ -65,7 +65,7 @@ set rows [list \
  module of the design read: $hint" {link_design 2} \
     no_design {^\*DESIGN "top"} "" 1 \
         "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\"): the net in comes before a\
- *DESIGN line: the header names no design for its nets" {read_parasitics 20} \
+ *DESIGN line of its own: the header names no design for its nets" {read_parasitics 20} \
     read_twice "" "" 2 \
         "Found duplicate entry in SPEF file: {cell=top}{net=in}{delay_type=max}{net=in}: the net in of design top\
  was read already from [file normalize row_read_twice.spef]: read_parasitics reads each file once" \
@@ -84,6 +84,9 @@ set rows [list \
     resistor_to_ground {^2 n1:1 u2:A 0.25} "2 n1:1 GND 0.25" 1 \
         "src != m_ground_node && dst != m_ground_node: the resistor between n1:1 and GND ends on the ground node GND" \
         {link_design 0} \
+    design_on_the_spef_line "^\\*SPEF \"IEEE 1481-1998\"\n\\*DESIGN \"top\"" {*SPEF*DESIGN "top"} 1 \
+        "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\"): the net in comes before a\
+ *DESIGN line of its own: the header names no design for its nets" {read_parasitics 19} \
     node_named_as_a_pin {^2 u2:A 2} "2 top/u1/Y 2" 1 \
         "ENTRY DOES NOT EXIST IN THE PAIR VECTOR: node top/u1/Y of net #2 was given before as no pin" {link_design 0} \
     empty_file "" "" 1 \
