@@ -459,6 +459,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
         DCALC_SPEF_ENTRY_SCOPE scope(keys);
         for (; !keys.at_end(); keys.advance()) {
             scope.follow();
+            // The root and its headers are no entries, whatever their header
+            // lines were named (a header without nets: every net dropped or
+            // unnamed; a header line "*node ...").
+            if (keys.depth() < 2) continue;
             const DCALC_LIBERTY_LEAF_STRING* group = scope.group();
             const bool net_group = group->leaf_exists("total_capacitance");
             if (net_group || group->leaf_exists("node")) {
@@ -476,10 +480,6 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
                 }
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
-            // A root without headers, or a header without nets, holds no
-            // entry (a file with nothing recorded: every net dropped or
-            // unnamed).
-            if ((group->m_children.empty() && keys.depth() < 2) && !net_group && !scope.exists("net")) continue;
             if (group->m_children.empty() || net_group) {
                 try {
                     if (!add_net_detail(scope)) result = false;

@@ -114,6 +114,8 @@ puts $f [join [lrange [split $original \n] 0 17] \n]
 puts $f "*D_NET *99 0.5\n*END"
 close $f
 check "a header without nets" [link [file normalize header_only.spef] 1] [list "" ""]
+# A header line named as an entry's attribute is no entry.
+check "a header line *node" [link [edited header_node.spef {^\*DATE "today"} {*node "today"}] 1] [list "" ""]
 # The mapping the refusal of a design names reads the file as the top's.
 check "design_of_no_module: the mapping named" [link [file normalize row_design_of_no_module.spef] 1 top,reg1,,] [list "" ""]
 # A real SPEF whose *DESIGN is not its netlist's module (reg1 of the shared
