@@ -956,7 +956,7 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
         primary_node_set_id = sets.find(m_pin_inst_id_to_node_id.begin()->second);
         for (const auto& [pin, node] : m_pin_inst_id_to_node_id) {
             const int node_set_id = sets.find(node);
-            // The parasitics joined the net's pins into pieces that no wire
+            // The parasitics joined the net's pins into networks that no wire
             // of the netlist joins either.
             if (node_set_id != primary_node_set_id) {
                 throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
@@ -994,11 +994,11 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
         for (const DCALC_PORT_ID attached_pin : attached) {
             DCALC_CHECK(attached_pin != pin_inst_id, "attached_pin != pin_inst_id");
             const int attached_node_set = sets.find(m_pin_inst_id_to_node_id.at(attached_pin.get_int_data()));
-            // The pin joins a piece of the parasitics' network that their
+            // The pin joins a fragment of the parasitics' network that their
             // resistors leave apart from the rest.
             if (attached_node_set != primary_node_set_id) {
                 throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
-                    "attached_node_set == primary_node_set_id: pin %s of net #%d reaches a piece of the network "
+                    "attached_node_set == primary_node_set_id: pin %s of net #%d reaches a fragment of the network "
                     "that the resistors leave apart from the rest",
                     modules->get_pin_inst_str(pin_inst_id).c_str(), m_net_id));
             }

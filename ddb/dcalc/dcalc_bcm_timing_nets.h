@@ -58,7 +58,7 @@
 #include "platform/msg/msg_read_error.h"
 
 // Parasitics that the nets cannot take (a capacitor or resistor on a pin of
-// another net, pins that the resistors leave in pieces): a fault of the
+// another net, pins that the resistors leave apart): a fault of the
 // parasitics file, thrown without a message posted. The builder's net step
 // posts it as the read error of the file (DCALC_TIMING_NETLIST_LIB_DB::
 // add_net_details); another caller catches it as MSG_READ_ERROR_EXCEPTION.
