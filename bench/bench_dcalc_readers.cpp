@@ -66,10 +66,15 @@
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "ktl/ktl_hash_lite_sys.h"
 #include "ktl/ktl_zstream.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/vfx/test/vfx_test_pins.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 namespace {
+
+// Set by an error other than a reader's refusal of its input: a broken
+// reader, which fails the whole run.
+bool s_unexpected_error = false;
 
 namespace fs = std::filesystem;
 
@@ -541,8 +546,12 @@ void run_verilog(benchmark::State& state, const VERILOG& v) {
         try {
             BENCH_QUIET_STDOUT quiet;
             dcalc_tool_read_verilog(*builder, arguments, false);
-        } catch (const std::exception& e) {
+        } catch (const MSG_READ_ERROR_EXCEPTION& e) {
             state.SkipWithError(e.what());
+            return;
+        } catch (const std::exception& e) {
+            s_unexpected_error = true;
+            state.SkipWithError((std::string("not a read error: ") + e.what()).c_str());
             return;
         }
         state.PauseTiming();
@@ -652,5 +661,9 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (s_unexpected_error) {
+        std::fprintf(stderr, "bench_dcalc_readers: a reader failed with an error other than a read error\n");
+        return 1;
+    }
     return 0;
 }

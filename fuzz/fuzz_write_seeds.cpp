@@ -935,6 +935,17 @@ void write_liberty_build_seeds() {
     put("liberty_build", "no_cells.lib", dcalc_test_library("empty", templates, header));
 }
 
+// The whole flow over the two-cell fixture: each of its files, after the
+// byte that picks it (0 the library, 1 the netlist, 2 the parasitics).
+void write_dcalc_flow_seeds() {
+    const char* const names[3] = {"dcalc_tool_two_cell.lib", "dcalc_tool_two_cell.v", "dcalc_tool_two_cell.spef"};
+    for (int i = 0; i < 3; ++i) {
+        BYTES bytes = file_bytes(fs::path(DD_DCALC_FIXTURE_DIR) / names[i]);
+        bytes.insert(bytes.begin(), static_cast<std::uint8_t>(i));
+        put("dcalc_flow", names[i], bytes);
+    }
+}
+
 // A saved timing netlist of the persistence test model, every record kind.
 void write_timing_netlist_text_seeds() {
     const FIO_TEMP_DIR scratch("dd_fuzz_seed_netlist_text");
@@ -1287,6 +1298,7 @@ int main(int argc, char** argv) {
         write_fdi_ddb_seeds();
         write_fdi_binary_seeds();
         write_liberty_build_seeds();
+        write_dcalc_flow_seeds();
         write_timing_netlist_text_seeds();
         write_tool_file_seeds();
         write_project_record_seeds();

@@ -38,10 +38,12 @@ void katm_add_project_words(bool always_project) {
     }
 }
 
-// Runs one of the tool's scripts (recording that the run's action was a script).
+// Runs one of the tool's scripts (recording that the run's action was a
+// script); a failure reports the script's message alone: its call chain is
+// the tool's, not the user's.
 bool katm_run_script(std::string const& script) {
     KATM_FRAMEWORK::instance()->m_ran_option_script = true;
-    return kexe_tcl_source_tcl_script_bypass_incompatible_args_check(script.c_str());
+    return kexe_tcl_source_tcl_script_bypass_incompatible_args_check(script.c_str(), false);
 }
 
 // Runs one of the tool's scripts that need the project.

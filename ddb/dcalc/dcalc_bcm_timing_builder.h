@@ -255,6 +255,10 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // first instance of the SPEF's cell, names of the entry that match
     // nothing are added to `unmatched` (when given).
     bool add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope, DCALC_SPEF_UNMATCHED_NAMES* unmatched = nullptr) const;
+    // Refuses, before the build changes the model, a SPEF tree whose
+    // *DESIGN names no module of the design (naming the file, its *DESIGN
+    // line and load_spef_hierarchy, which maps a design to the top module).
+    void test_spef_designs(const char* top_level_module) const;
     // Empties a store of the readers whose contents the build has taken (a
     // block's parse trees are as large as the model made from them): the
     // store stays, as a freshly made one.
@@ -356,8 +360,14 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     DCALC_LIBERTY_DB_MGR m_liberty_db;
     DCALC_LIBERTY_DB_MGR m_netlist_db;
     DCALC_LIBERTY_DB_MGR m_spef_db;
-    // The file of each root of m_spef_db, in order (emptied with it).
-    std::vector<std::string> m_spef_files;
+    // Each *DESIGN line of the SPEF files read: the tree's root of its file
+    // (whose name the tree records), the design's token and the line.
+    struct SPEF_DESIGN {
+        const DCALC_LIBERTY_LEAF_STRING* m_root;
+        const DCALC_LIBERTY_TOKEN* m_cell;
+        int m_line;
+    };
+    std::vector<SPEF_DESIGN> m_spef_designs;
     std::string m_top_module;
     std::string m_op_cond;
     std::string m_delay_type = "max";

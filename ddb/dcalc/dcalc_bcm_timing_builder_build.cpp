@@ -8,8 +8,10 @@
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/msg/msg_read_error.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -33,6 +35,22 @@ bool has_cell(const DCALC_LIBERTY_DB_MGR& db, const char* name) {
 }
 
 }  // namespace
+
+void DCALC_TIMING_NETLIST_LIB_DB::test_spef_designs(const char* top_level_module) const {
+    for (const SPEF_DESIGN& design : m_spef_designs) {
+        const std::string& cell = design.m_cell->get_string();
+        if (cell == top_level_module) continue;
+        const bool known = m_common_model_loaded
+                               ? m_timing_modules->has_module(cell)
+                               : has_cell(m_netlist_db, cell.c_str()) || has_cell(m_liberty_db, cell.c_str());
+        if (known) continue;
+        dcalc_read_failed(m_spef_db.root_file(design.m_root), design.m_line,
+                          "Module " + cell + " does not exist. Did you add it as a timing module?: the *DESIGN " +
+                              cell + " of this file names no module of the design read: load_spef_hierarchy \"" +
+                              top_level_module + "," + cell +
+                              ",,\" before read_parasitics reads its nets as those of " + top_level_module);
+    }
+}
 
 void DCALC_TIMING_NETLIST_LIB_DB::release_reader_store(DCALC_LIBERTY_DB_MGR& store) {
     // The store is neither copied nor moved: a new one takes the old one's place.
@@ -59,6 +77,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build(const char* top_level_module) {
                         "' does not exist: read_lib and read_verilog of a design with this module come before "
                         "link_design");
     }
+    // So must the design of every SPEF file read.
+    test_spef_designs(top_level_module);
     if (!m_common_model_loaded) find_unused_liberty_cells();
 
     // Steps that build the model: after the first failure the later ones up

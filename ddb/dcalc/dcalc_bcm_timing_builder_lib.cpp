@@ -6,12 +6,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
@@ -99,8 +101,15 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_liberty(const char* file_name) {
     // read_verilog's scans and pin table are made again, with this file, when
     // the libraries are bus-expanded.
     m_liberty_cache.reset();
+    const std::size_t strings = m_liberty_db.m_strings.size();
+    const std::size_t roots = m_liberty_db.m_roots.size();
     try {
         ok = parser.parse_lib_file(m_liberty_db, file_name, m_wyvernel_family);
+    } catch (const std::bad_alloc&) {
+        // No room for the file: nothing of it is kept, and the read error names it.
+        m_liberty_db.truncate_strings(strings, roots);
+        set_di_rule_status(false, syntax_rule, false);
+        dcalc_read_failed(file_name, 0, "out of memory while reading the file");
     } catch (const MSG_READ_ERROR_EXCEPTION&) {
         // The reader kept nothing of the file and posted why; the command fails.
         set_di_rule_status(false, syntax_rule, false);

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -114,6 +115,8 @@ class DCALC_SPEF_ENTRY_SCOPE {
     }
     const std::string& text(const char* name) const { return only(name).m_value->get_string(); }
     float number(const char* name) const { return only(name).m_value->get_float_value(0); }
+    // The SPEF file of the walk's root.
+    const char* file() const { return m_keys.file(); }
 
   private:
     const DCALC_LIBERTY_LEAF_STRING* holder(const char* name) const {
@@ -242,6 +245,53 @@ class DCALC_SPEF_ENTRY_KEYS {
     std::deque<KEY> m_keys;
     std::vector<std::uint32_t> m_slots;  // 1 + the index of a key, 0 for an empty slot
 };
+
+// Refuses a file read a second time: a header of the new root `root` whose
+// design and delay type an earlier root's header has, and which holds a net
+// of that header (the build would find it twice). The read error names the
+// new file, the net's line in it and the earlier file.
+void refuse_nets_read_before(DCALC_LIBERTY_DB_MGR& db, const DCALC_LIBERTY_LEAF_STRING* root,
+                             const DCALC_SPEF_PARSER& parser, const char* file_name, std::size_t first_string,
+                             std::size_t first_root) {
+    const auto text_of = [](const DCALC_LIBERTY_LEAF_STRING* group, const char* name) -> const std::string* {
+        return group->leaf_exists(name) ? &group->get_only_value(name).m_value->get_string() : nullptr;
+    };
+    for (const DCALC_LIBERTY_KEY_CHILD& header : root->m_children) {
+        const DCALC_LIBERTY_LEAF_STRING* group = header.m_value;
+        const std::string* cell = text_of(group, "cell");
+        const std::string* delay_type = text_of(group, "delay_type");
+        if (cell == nullptr || delay_type == nullptr || group->m_children.empty()) continue;
+        for (std::size_t r = 0; r + 1 < db.m_roots.size(); ++r) {
+            for (const DCALC_LIBERTY_KEY_CHILD& earlier_header : db.m_roots[r]->m_children) {
+                const DCALC_LIBERTY_LEAF_STRING* earlier = earlier_header.m_value;
+                const std::string* earlier_cell = text_of(earlier, "cell");
+                const std::string* earlier_delay = text_of(earlier, "delay_type");
+                if (earlier_cell == nullptr || *earlier_cell != *cell || earlier_delay == nullptr ||
+                    *earlier_delay != *delay_type)
+                    continue;
+                std::set<std::string> nets;
+                for (const DCALC_LIBERTY_KEY_CHILD& net : earlier->m_children) {
+                    if (const std::string* name = text_of(net.m_value, "net")) nets.insert(*name);
+                }
+                for (const DCALC_LIBERTY_KEY_CHILD& net : group->m_children) {
+                    const std::string* name = text_of(net.m_value, "net");
+                    if (name == nullptr || !nets.contains(*name)) continue;
+                    const DCALC_SPEF_ENTRY_KEYS::SCOPE scope{&group->get_only_value("cell"),
+                                                             &net.m_value->get_only_value("net"),
+                                                             &group->get_only_value("delay_type")};
+                    const std::string key = DCALC_SPEF_ENTRY_KEYS::text(net.m_value, scope);
+                    const int line = parser.net_line(scope[0]->m_value, scope[1]->m_value);
+                    const std::string earlier_file = db.root_file(db.m_roots[r]);
+                    db.truncate_strings(first_string, first_root);
+                    dcalc_read_failed(file_name, line,
+                                      "Found duplicate entry in SPEF file: " + key + ": the net " + *name +
+                                          " of design " + *cell + " was read already from " + earlier_file +
+                                          ": read_parasitics reads each file once");
+                }
+            }
+        }
+    }
+}
 
 }  // namespace
 
@@ -405,10 +455,51 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
     parser.m_decoupling_factors = &m_timing_modules->get_capacitive_decoupling_factors();
     if (!hierarchy.empty()) parser.m_spef_hierarchy = &hierarchy;
     if (!droplist.empty()) parser.m_spef_droplist = &droplist;
-    const bool parsed = parser.parse_file(m_spef_db);
-    if (parsed) m_spef_files.emplace_back(file_name);
+    const std::size_t first_string = m_spef_db.m_strings.size();
+    const std::size_t first_root = m_spef_db.m_roots.size();
+    bool parsed = false;
+    try {
+        parsed = parser.parse_file(m_spef_db);
+    } catch (const std::bad_alloc&) {
+        m_spef_db.truncate_strings(first_string, first_root);
+        dcalc_read_failed(file_name, 0, "out of memory while reading the file");
+    }
     if (dcalc_builder_settings().m_dump_spef_parser) parser.dump_parser();
-    return parsed;
+    if (!parsed) return false;
+    const DCALC_LIBERTY_LEAF_STRING* root = m_spef_db.m_roots.back();
+    m_spef_db.set_root_file(root, file_name);
+    refuse_nets_read_before(m_spef_db, root, parser, file_name, first_string, first_root);
+    // The designs whose nets the build will look for (test_spef_designs).
+    for (const DCALC_LIBERTY_KEY_CHILD& header : root->m_children) {
+        const DCALC_LIBERTY_LEAF_STRING* group = header.m_value;
+        // Every entry is built under its design and delay type: nets of a
+        // header without a *DESIGN line of its own (or of no header) belong
+        // to none.
+        const bool named = group->leaf_exists("cell") && group->leaf_exists("delay_type");
+        const DCALC_LIBERTY_LEAF_STRING* net = group->leaf_exists("net") ? group : nullptr;
+        if (net == nullptr && !named && !group->m_children.empty()) net = group->m_children[0].m_value;
+        if (net != nullptr && net->leaf_exists("net")) {
+            const DCALC_LIBERTY_KEY_VALUE& name = net->get_only_value("net");
+            const DCALC_LIBERTY_TOKEN* cell =
+                group->leaf_exists("cell") ? group->get_only_value("cell").m_value.get() : nullptr;
+            // A design on the *SPEF line itself keys no net by it.
+            int line = parser.net_line(cell, name.m_value);
+            if (line == 0) line = parser.net_line(nullptr, name.m_value);
+            m_spef_db.truncate_strings(first_string, first_root);
+            dcalc_read_failed(file_name, line,
+                              "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\"): the "
+                              "net " +
+                                  name.m_value->get_string() +
+                                  " comes before a *DESIGN line of its own: the header names no design for its nets");
+        }
+        if (group->m_children.empty() || !group->leaf_exists("cell")) continue;
+        const DCALC_LIBERTY_TOKEN* cell = group->get_only_value("cell").m_value;
+        int line = 0;
+        for (const auto& [design, at] : parser.m_design_lines)
+            if (design == cell) line = at;
+        m_spef_designs.push_back({root, cell, line});
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- net details
@@ -421,7 +512,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
     // The file of the root the walk is in (each read made one root).
     std::size_t file = 0;
     const auto report_file = [&] {
-        if (file > 0 && file <= m_spef_files.size()) unmatched.report(m_spef_files[file - 1], *m_timing_model);
+        if (file > 0 && file <= m_spef_db.m_roots.size())
+            unmatched.report(m_spef_db.root_file(m_spef_db.m_roots[file - 1]), *m_timing_model);
     };
     if (!m_spef_db.m_roots.empty()) {
         DCALC_LIBERTY_DFS_ITERATOR keys(m_spef_db);
@@ -432,6 +524,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
                 ++file;
             }
             scope.follow();
+            // The root and its headers are no entries, whatever their header
+            // lines were named (a header without nets: every net dropped or
+            // unnamed; a header line "*node ...").
+            if (keys.depth() < 2) continue;
             const DCALC_LIBERTY_LEAF_STRING* group = scope.group();
             const bool net_group = group->leaf_exists("total_capacitance");
             if (net_group || group->leaf_exists("node")) {
@@ -441,19 +537,39 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
                                                             &scope.only("delay_type")};
                 if (!entry_keys.insert(group, in_scope)) {
                     set_di_rule_status(false, DUPLICATE_ENTRY_RULE, true);
-                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s",
-                                                   DCALC_SPEF_ENTRY_KEYS::text(group, in_scope).c_str()));
+                    const std::string text = ZOLTRA::fmt_sprintf("Found duplicate entry in SPEF file: %s",
+                                                                 DCALC_SPEF_ENTRY_KEYS::text(group, in_scope).c_str());
+                    // A tree of no file read is the caller's own.
+                    if (*scope.file() == '\0') DCALC_FAIL(text);
+                    dcalc_read_failed(scope.file(), 0, text + ": an entry of the net is given twice");
                 }
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
-            if ((group->m_children.empty() || net_group) && !add_net_detail(scope, &unmatched)) result = false;
+            if (group->m_children.empty() || net_group) {
+                try {
+                    if (!add_net_detail(scope, &unmatched)) result = false;
+                } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
+                    dcalc_read_failed(scope.file(), 0, error.what());
+                }
+            }
         }
         report_file();
     }
+    // The files read, for a refusal of the nets they made.
+    std::string files;
+    for (const DCALC_LIBERTY_LEAF_STRING* root : m_spef_db.m_roots) {
+        const std::string file = m_spef_db.root_file(root);
+        if (!file.empty() && files.find(file) == std::string::npos) files += (files.empty() ? "" : ", ") + file;
+    }
     // The nets' builders hold what the tree gave them.
     release_reader_store(m_spef_db);
-    m_spef_files.clear();
-    m_timing_model->generate_detailed_nets();
+    m_spef_designs.clear();
+    try {
+        m_timing_model->generate_detailed_nets();
+    } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
+        if (files.empty()) throw;
+        dcalc_read_failed(files, 0, error.what());
+    }
     return result;
 }
 
@@ -467,7 +583,13 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& s
     const std::string& net = scope.text("net");
     const DCALC_TIMING_BLOCK_INFO* module = get_module(scope.text("cell").c_str());
     const std::vector<int>* instances = m_timing_modules->get_instances_of_block(module->get_id());
-    DCALC_CHECK(instances != nullptr, "instances != NULL");
+    // A design of the file that the netlist has but never instantiates.
+    if (instances == nullptr) {
+        if (*scope.file() == '\0') DCALC_FAIL("instances != NULL");
+        dcalc_read_failed(scope.file(), 0,
+                          "instances != NULL: the *DESIGN " + scope.text("cell") +
+                              " of this file names a module with no instance in the design built");
+    }
 
     const bool net_group = group->leaf_exists("total_capacitance");
     const bool has_node = scope.exists("node");

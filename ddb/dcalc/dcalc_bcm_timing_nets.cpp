@@ -173,9 +173,21 @@ KTL_HASH_LITE<std::string, int> DCALC_TIMING_WIRE_BUILDER::get_node_names() cons
 int DCALC_TIMING_WIRE_BUILDER::add_node(const std::string& name, std::int32_t pin) {
     const int existing = get_node_id(name);
     if (existing != DCALC_TIMING_NET_NODE_ILLEGAL_ID) {
-        if (pin != DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID && m_pin_inst_id_to_node_id.at(pin) != existing) {
-            MSG_INTERNAL_ERROR::report("m_pin_inst_id_to_node_id.get(pin_inst_id.get_id_in_str_db()) == node_id",
-                                       "DCALC", DCALC_SOURCE_UNIT, __LINE__);
+        // The parasitics named the node once without its pin, or put the pin
+        // on another node.
+        if (pin != DCALC_TIMING_PIN_INSTANCE_ILLEGAL_ID) {
+            const auto it = m_pin_inst_id_to_node_id.find(pin);
+            if (it == m_pin_inst_id_to_node_id.end()) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "ENTRY DOES NOT EXIST IN THE PAIR VECTOR: node %s of net #%d was given before as no pin",
+                    name.c_str(), m_net_id));
+            }
+            if (it->second != existing) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "m_pin_inst_id_to_node_id.get(pin_inst_id.get_id_in_str_db()) == node_id: the pin of node %s "
+                    "of net #%d is on another node",
+                    name.c_str(), m_net_id));
+            }
         }
         return existing;
     }
@@ -198,7 +210,11 @@ void DCALC_TIMING_WIRE_BUILDER::add_resistor(const std::string& src, std::int32_
                                              std::int32_t dst_pin, DCALC_RESISTANCE_KOHM resistance,
                                              const DCALC_RESISTOR_TEMPERATURE_COEFFICIENTS& coefficients,
                                              int temperature) {
-    DCALC_CHECK(src != m_ground_node && dst != m_ground_node, "src != m_ground_node && dst != m_ground_node");
+    // A resistor of the parasitics that ends on the ground node's name.
+    if (src == m_ground_node || dst == m_ground_node) {
+        throw DCALC_SPEF_CONTENT_ERROR("src != m_ground_node && dst != m_ground_node: the resistor between " + src +
+                                       " and " + dst + " ends on the ground node " + m_ground_node);
+    }
     const int node1_id = add_node(src, src_pin);
     const int node2_id = add_node(dst, dst_pin);
     DCALC_CHECK(node1_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID && node2_id != DCALC_TIMING_NET_NODE_ILLEGAL_ID,
@@ -485,10 +501,15 @@ void DCALC_TIMING_NET::populate_irice_netlist(
         if (!valid(edge.m_resistance)) continue;
         const int a = mapping[edge.m_nodes[0]];
         const int b = mapping[edge.m_nodes[1]];
+        // A resistor between nodes that a short joins already lies in
+        // parallel with the short: it carries nothing, as the short's own.
         if (a == b) {
-            if (edge.m_nodes[0] == edge.m_nodes[1] || edge.m_resistance <= SHORT_RESISTANCE) continue;
-            DCALC_FAIL(ZOLTRA::fmt_sprintf("Trying to short out valid resistor, Value: %f",
-                                           static_cast<double>(edge.m_resistance)));
+            if (edge.m_nodes[0] != edge.m_nodes[1] && edge.m_resistance > SHORT_RESISTANCE &&
+                print_build_time_warnings()) {
+                std::printf("[WARNING] Trying to short out valid resistor, Value: %f: its nodes are shorted\n",
+                            static_cast<double>(edge.m_resistance));
+            }
+            continue;
         }
         circuit.add_resistor(a + 1, b + 1, static_cast<double>(edge.m_resistance) * 1000.0);
     }
@@ -635,7 +656,9 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
                     const std::string failure = entry->m_circuit->get_failure_text();
                     delete entry->m_circuit;
                     entry->m_circuit = nullptr;
-                    DCALC_FAIL(ZOLTRA::fmt_sprintf("Net #%d: %s", net_id, failure.c_str()));
+                    // The parasitics' network cannot be solved (a node with
+                    // no resistive path to the driver): the net is refused.
+                    throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf("Net #%d: %s", net_id, failure.c_str()));
                 }
             } else {
                 for (int i = 0; i < (int)details.m_nodes.size(); ++i) {
@@ -731,7 +754,7 @@ bool DCALC_TIMING_NET_MANAGER::builder_add_resistor(const std::string& net_name,
         return false;
     }
     if (try_add(node1_net_id) || try_add(node2_net_id)) return true;
-    DCALC_FAIL(text);
+    throw DCALC_SPEF_CONTENT_ERROR(text.substr(0, text.size() - 1));
 }
 
 namespace {
@@ -933,7 +956,15 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
         primary_node_set_id = sets.find(m_pin_inst_id_to_node_id.begin()->second);
         for (const auto& [pin, node] : m_pin_inst_id_to_node_id) {
             const int node_set_id = sets.find(node);
-            DCALC_CHECK(node_set_id == primary_node_set_id, "node_set_id == primary_node_set_id");
+            // The parasitics joined the net's pins into networks that no wire
+            // of the netlist joins either.
+            if (node_set_id != primary_node_set_id) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "node_set_id == primary_node_set_id: the resistors of net #%d leave its pins %s and %s in "
+                    "networks that no wire joins",
+                    m_net_id, modules->get_pin_inst_str(DCALC_PORT_ID(m_pin_inst_id_to_node_id.begin()->first)).c_str(),
+                    modules->get_pin_inst_str(DCALC_PORT_ID(pin)).c_str()));
+            }
         }
     }
     return primary_node_set_id;
@@ -953,8 +984,9 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
         if (!pin.is_at_net_boundary(modules)) continue;
         PIN_SET visited;
         const std::vector<DCALC_PORT_ID> attached = attach_pin_to_rc_network(modules, pin_inst_id, rc_pins, visited);
+        // The parasitics leave out a pin that no wire joins to their network.
         if (attached.empty()) {
-            DCALC_FAIL(
+            throw DCALC_SPEF_CONTENT_ERROR(
                 ZOLTRA::fmt_sprintf("Net #%d: Unable to attach net boundary pin %s that was not specified in "
                                     "SPEF to the RC network",
                                     m_net_id, modules->get_pin_inst_str(pin_inst_id).c_str()));
@@ -962,7 +994,14 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
         for (const DCALC_PORT_ID attached_pin : attached) {
             DCALC_CHECK(attached_pin != pin_inst_id, "attached_pin != pin_inst_id");
             const int attached_node_set = sets.find(m_pin_inst_id_to_node_id.at(attached_pin.get_int_data()));
-            DCALC_CHECK(attached_node_set == primary_node_set_id, "attached_node_set == primary_node_set_id");
+            // The pin joins a fragment of the parasitics' network that their
+            // resistors leave apart from the rest.
+            if (attached_node_set != primary_node_set_id) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "attached_node_set == primary_node_set_id: pin %s of net #%d reaches a fragment of the network "
+                    "that the resistors leave apart from the rest",
+                    modules->get_pin_inst_str(pin_inst_id).c_str(), m_net_id));
+            }
             grow_forest(sets, primary_node_set_id);
             primary_node_set_id = sets.find(primary_node_set_id);
             ++count;

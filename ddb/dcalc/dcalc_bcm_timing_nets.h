@@ -55,6 +55,17 @@
 #include "ktl/ktl_hash_set_lite.h"
 #include "ktl/ktl_small_vector.h"
 #include "platform/pdb/pdb_fwd.h"
+#include "platform/msg/msg_read_error.h"
+
+// Parasitics that the nets cannot take (a capacitor or resistor on a pin of
+// another net, pins that the resistors leave apart): a fault of the
+// parasitics file, thrown without a message posted. The builder's net step
+// posts it as the read error of the file (DCALC_TIMING_NETLIST_LIB_DB::
+// add_net_details); another caller catches it as MSG_READ_ERROR_EXCEPTION.
+class DCALC_SPEF_CONTENT_ERROR : public MSG_READ_ERROR_EXCEPTION {
+  public:
+    using MSG_READ_ERROR_EXCEPTION::MSG_READ_ERROR_EXCEPTION;
+};
 
 class DCALC_TIMING_DELAY_DATA;
 class DCALC_TIMING_EDGE_DATA;

@@ -374,7 +374,9 @@ bool match_net_node_to_pin(const DCALC_TIMING_MODULES* modules, const std::strin
         begin = end + 1;
     }
     if (count != 1 && count != 2) {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("Don't know how to handle node name %s", node_name.c_str()));
+        throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+            "Don't know how to handle node name %s: a node is a net or an instance, ':' and a pin or node",
+            node_name.c_str()));
     }
     name.assign(prefix);
     name += '/';
@@ -414,7 +416,7 @@ bool DCALC_PER_CORNER_TIMING_MODULES::add_net_capacitor(const std::string& net_n
         const std::string text =
             ZOLTRA::fmt_sprintf("Attempted to add capacitive node %s (which belong to net #%d) to net %s (#%d)\n",
                                 name.c_str(), net, net_name.c_str(), bound);
-        if (!allow_spef_inconsistencies(net_name)) DCALC_FAIL_IN(NETS_UNIT, text);
+        if (!allow_spef_inconsistencies(net_name)) throw DCALC_SPEF_CONTENT_ERROR(text.substr(0, text.size() - 1));
         if (print_build_time_warnings()) std::printf("[WARNING] %s", text.c_str());
         return false;
     }

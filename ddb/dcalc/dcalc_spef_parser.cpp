@@ -191,6 +191,10 @@ namespace {
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 
+// What the words of a cut line should have been, after the failed condition.
+constexpr const char* NET_WORDS = ": a *D_NET line holds the net and its total capacitance";
+constexpr const char* RES_WORDS = ": a *RES line holds an id, two nodes and a resistance";
+
 // The plain decimal forms of nearly every value ([-]digits[.digits][e[+-]
 // digits]) whose digits make an integer m of at most 2^53 and whose decimal
 // exponent e has |e| <= 22: m and 10^|e| are exact doubles, so the one
@@ -415,6 +419,13 @@ DCALC_SPEF_PARSER::~DCALC_SPEF_PARSER() { delete m_prefix_regex; }
 void DCALC_SPEF_PARSER::set_character_type(unsigned char c, VALID_CHARACTER_TYPE type) {
     m_valid_characters[static_cast<char>(c)] = type;
     m_character_types[c] = static_cast<std::int8_t>(type);
+}
+
+int DCALC_SPEF_PARSER::net_line(const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) const {
+    const auto nets = m_net_lines.find(cell);
+    if (nets == m_net_lines.end()) return 0;
+    const auto it = nets->second.find(net);
+    return it == nets->second.end() ? 0 : it->second;
 }
 
 float DCALC_SPEF_PARSER::test_get_variation_parameter(const std::string& name) const {
@@ -644,7 +655,6 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     // own suits: a small file fills neither, and zeroing them cost more
     // than reading it. The table of values grows as it fills.
     const std::size_t file_bytes = source.file_bytes();
-    m_file_bytes = file_bytes;
     m_value_tokens.assign(std::clamp<std::size_t>(std::bit_ceil(file_bytes / 256 + 1), 64, 1024), VALUE_TOKEN());
     m_value_count = 0;
     // "%g" writes what std::to_chars writes only where the decimal point is '.'.
@@ -757,7 +767,11 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     if (source.failed()) fail(std::string("damaged or truncated compressed file: ") + m_file_name);
 
     if (m_global_state == 0) {
-        close_group(db);  // refuses to close the root group
+        // Only a header group may be open here: without one the file held
+        // no "*SPEF" line.
+        if (m_parse_context.m_current_strings.size() <= 1)
+            fail("!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file");
+        close_group(db);
     }
     if (m_parse_context.m_current_strings.size() != 1) fail("Possibly truncated SPEF file?");
     const auto& root = m_parse_context.m_current_strings.back().second;
@@ -869,7 +883,7 @@ bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
 }
 
 void DCALC_SPEF_PARSER::start_net(DCALC_LIBERTY_DB_MGR& db) {
-    if (m_words.size() < 3) fail("declaration_parameters.size() >= 3");
+    if (m_words.size() < 3) fail(std::string("declaration_parameters.size() >= 3") + NET_WORDS);
     m_net_recorded = !resolve_keyword_name(m_words[1], m_resolved[0]).empty();
     handle_detailed_net_entry(m_words, db);
     m_global_state = 4;
@@ -914,6 +928,7 @@ void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string&
             value = (*m_spef_hierarchy)[0];
         add_leaf(db, "cell", value.c_str());
         m_cell = leaves().back().m_value;
+        m_design_lines.emplace_back(m_cell, m_line);
     } else if (key == "*DEFAULT_OPERATING_CONDITIONS") {
         remove_quotes(value);
         add_leaf(db, "default_operating_conditions", value.c_str());
@@ -1098,9 +1113,10 @@ DCALC_SPEF_PARSER::MAPPED_NAME* DCALC_SPEF_PARSER::mapped_name_slot(std::string_
     }
     if (!numeric || number > 2 * m_name_count + 1024) return nullptr;
     if (number >= m_mapped_names.size()) {
-        // Room for as many names as the file could map (a name-map line is
-        // some tens of bytes), so that the table is not copied as it grows.
-        if (m_mapped_names.capacity() == 0) m_mapped_names.reserve(std::max(number + 1, m_file_bytes / 32));
+        // Room for the indices the map allows so far (a file's size says
+        // nothing of its map: a large file may map a handful of names); the
+        // table grows with the map.
+        if (m_mapped_names.capacity() == 0) m_mapped_names.reserve(std::max(number + 1, 2 * m_name_count + 1024));
         m_mapped_names.resize(number + 1);
     }
     return &m_mapped_names[number];
@@ -1263,7 +1279,7 @@ std::string_view DCALC_SPEF_PARSER::tree_name(std::string_view name, std::string
 // ---------------------------------------------------------------- net entries
 
 void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
-    if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
+    if (declaration_parameters.size() < 3) fail(std::string("declaration_parameters.size() >= 3") + NET_WORDS);
     const std::string_view name = resolve_keyword_name(declaration_parameters[1], m_resolved[0]);
     if (name.empty()) return;
     const float total =
@@ -1281,7 +1297,11 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_param
 }
 
 void DCALC_SPEF_PARSER::handle_connections_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
-    if (declaration_parameters.size() < 3) fail("declaration_parameters.size() >= 3");
+    if (declaration_parameters.size() < 3) {
+        fail(
+            "declaration_parameters.size() >= 3: a *CONN line holds the kind (*P, *I or *N), the pin or node and its "
+            "direction");
+    }
     const std::string_view name = resolve_keyword_name(declaration_parameters[1], m_resolved[0]);
     if (name.empty()) return;
     open_entry();
@@ -1353,8 +1373,10 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_param
 
 void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parameters, DCALC_LIBERTY_DB_MGR& db) {
     const bool sensitivities = m_has_crt1 && m_has_crt2;
-    if (sensitivities && declaration_parameters.size() < 4) fail("declaration_parameters.size() >= 4");
-    if (!sensitivities && declaration_parameters.size() != 4) fail("declaration_parameters.size() == 4");
+    if (sensitivities && declaration_parameters.size() < 4)
+        fail(std::string("declaration_parameters.size() >= 4") + RES_WORDS + ", then its *SC coefficients");
+    if (!sensitivities && declaration_parameters.size() != 4)
+        fail(std::string("declaration_parameters.size() == 4") + RES_WORDS + " and nothing more");
     std::string_view texts[3];
     std::uint64_t hashes[3];
     for (int i = 0; i < 3; ++i) {
@@ -1372,11 +1394,13 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
     add_leaf(m_texts[TEXT_RELATED_NODE], texts[2], hashes[2]);
     add_number_leaf(m_texts[TEXT_RESISTANCE], value);
     if (sensitivities && declaration_parameters.size() > 4) {
-        if (declaration_parameters[4] != "*SC") fail("declaration_parameters[4] == \"*SC\"");
+        if (declaration_parameters[4] != "*SC")
+            fail("declaration_parameters[4] == \"*SC\": the words after a *RES line's resistance start with *SC");
         for (std::size_t i = 5; i < declaration_parameters.size(); ++i) {
             const std::string_view word = declaration_parameters[i];
             const std::size_t delimeter_position = word.find(':');
-            if (delimeter_position == std::string_view::npos) fail("delimeter_position != std::string::npos");
+            if (delimeter_position == std::string_view::npos)
+                fail("delimeter_position != std::string::npos: a sensitivity coefficient is written index:value");
             const std::string_view coefficient = word.substr(delimeter_position + 1);
             add_leaf(db, ("sc_" + std::string(word.substr(0, delimeter_position))).c_str(),
                      std::string(coefficient).c_str());
@@ -1388,7 +1412,8 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
 }
 
 void DCALC_SPEF_PARSER::handle_variation_parameter_entry(const WORDS& declaration_parameters) {
-    if (declaration_parameters.size() < 2) fail("declaration_parameters.size() >= 2");
+    if (declaration_parameters.size() < 2)
+        fail("declaration_parameters.size() >= 2: a *VARIATION_PARAMETERS line holds a number and a name");
     const std::string name(declaration_parameters[1]);
     const float value =
         declaration_parameters.size() > 2 ? static_cast<float>(to_number(declaration_parameters[2])) : 0.0f;

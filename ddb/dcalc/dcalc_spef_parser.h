@@ -89,6 +89,11 @@ class DCALC_SPEF_PARSER {
     void dump_parser() const;
     // The nominal value of a variation parameter, -1 when none was declared.
     float test_get_variation_parameter(const std::string& name) const;
+    // After a read: the line of the net whose cell and name are the tokens
+    // given (0 when the read recorded no such net), and the cell token and
+    // line of every *DESIGN read, in file order.
+    int net_line(const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) const;
+    std::vector<std::pair<const DCALC_LIBERTY_TOKEN*, int>> m_design_lines;
 
     const char* m_file_name;
     std::int32_t m_global_state = 0;
@@ -263,7 +268,6 @@ class DCALC_SPEF_PARSER {
     char* m_name_text_next = nullptr;
     std::size_t m_name_text_left = 0;
     std::size_t m_name_count = 0;
-    std::size_t m_file_bytes = 0;  // of the file being read, as stored
     std::string m_last_index;
     MAPPED_NAME m_last_name;
     float m_coupling_factor = 1.0f;

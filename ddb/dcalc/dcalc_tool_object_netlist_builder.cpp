@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -140,7 +141,16 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                                "read_verilog has read this builder's netlist already: give every Verilog file of the "
                                "design to one read_verilog");
              }
-             dcalc_tool_read_verilog(builder, call.m_arguments);
+             try {
+                 dcalc_tool_read_verilog(builder, call.m_arguments);
+             } catch (const std::bad_alloc&) {
+                 // What the read made of the tree cannot be linked: a later
+                 // read_verilog is refused as a second one is.
+                 self.m_verilog_read = true;
+                 std::string files;
+                 for (const std::string& file : call.m_arguments) files += (files.empty() ? "" : " ") + file;
+                 msg_read_failed("read_verilog " + files + ": out of memory while reading the files");
+             }
              self.m_verilog_read = true;
              return &self;
          }},

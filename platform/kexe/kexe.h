@@ -235,7 +235,9 @@ std::vector<std::string> kexe_tcl_get_args_list();
 // message 20007 with the script's error as tclsh reports it (errorInfo: the
 // call chain, the script's file and line) and answers false; so too for a
 // file that is missing, unreadable or no regular file (a FIFO is not opened).
-bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* script_path);
+// With `call_chain` false (the program's own scripts, whose procedures are
+// not the user's) the message holds the script's error message alone.
+bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* script_path, bool call_chain = true);
 // Records a Tcl package that lives in the program itself (a static package
 // of the Tcl layer, `load {} Prefix`), so that the runner's scripts can also
 // `package require` it by name. Called from a static initialiser: it only

@@ -130,7 +130,7 @@ void kexe_tcl_record_program_package(const char* name, const char* version, cons
     kexe_program_packages().push_back({name, version, prefix});
 }
 
-bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* script_path) {
+bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* script_path, bool call_chain) {
     std::vector<std::string> words;
     words.swap(kexe_args_list());
     if (!kexe_pending_script_value()->empty()) words.push_back(*kexe_pending_script_value());
@@ -163,6 +163,10 @@ bool kexe_tcl_source_tcl_script_bypass_incompatible_args_check(const char* scrip
     Tcl_SetVar2Ex(interp, "argc", nullptr, Tcl_NewIntObj(int(words.size())), TCL_GLOBAL_ONLY);
     Tcl_SetVar2Ex(interp, "argv0", nullptr, Tcl_NewStringObj(script.c_str(), int(script.size())), TCL_GLOBAL_ONLY);
     int const result = Tcl_EvalFile(interp, script.c_str());
+    if (result != TCL_OK && !call_chain) {
+        kexe_post_script_failure(script, Tcl_GetStringResult(interp));
+        return false;
+    }
     if (result != TCL_OK) {
         // As tclsh reports a failing script: the error with its call chain
         // (errorInfo: each command, procedure and the script's file and line).

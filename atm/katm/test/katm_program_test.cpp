@@ -285,6 +285,9 @@ TEST_F(KatmProgram, FlowOptionsExportImportConvertAndDescribeTheDesign) {
         EXPECT_EQ(run.m_exit_code, 1) << run.m_output;
         EXPECT_TRUE(std::regex_search(run.m_output, std::regex(f.expected))) << run.m_output;
         EXPECT_NE(run.m_output.find("Error (20007): Tcl script "), std::string::npos) << run.m_output;
+        // The message alone: the call chain of the tool's own script is not the user's.
+        EXPECT_EQ(run.m_output.find("while executing"), std::string::npos) << run.m_output;
+        EXPECT_EQ(run.m_output.find("invoked from within"), std::string::npos) << run.m_output;
         EXPECT_EQ(katm_tree(a), before_a);
         EXPECT_EQ(katm_tree(b), before_b);
     }

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -356,29 +357,35 @@ TEST_F(DcalcBuilderNets, CouplingToAnotherNetStaysOnThePinOfThisNet) {
 }
 
 TEST_F(DcalcBuilderNets, DuplicateEntriesStopTheBuildWhateverTheirValues) {
-    // (A net given twice in one file is the reader's refusal; in two files
-    // of the same design it is the build's.)
-    const struct {
-        const char* nets;
-        const char* second_file;
-        const char* key;
-    } cases[] = {
-        {"*D_NET n_in 0.3\n*END\n", "*D_NET n_in 0.4\n*END\n", "{cell=blk}{net=n_in}{delay_type=max}{net=n_in}"},
-        {"*D_NET n_in 0.3\n*CAP\n1 in 0.1\n1 in 0.2\n*END\n", nullptr,
-         "{cell=blk}{net=n_in}{delay_type=max}{cap_id=1}{node=in}"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.nets);
-        new_builder();
-        load("blk", c.nets);
-        if (c.second_file != nullptr) load("blk", c.second_file);
-        MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC",
-                                     std::string("Found duplicate entry in SPEF file: ") + c.key, UNIT);
-        const auto& rules = m_builder->get_di_rule_status();
-        const auto rule = rules.find("LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED");
-        ASSERT_NE(rule, rules.end());
-        EXPECT_FALSE(rule->second);
-    }
+    // A net given twice in one file is the reader's refusal; in a second
+    // file of the same design and delay type the second read's, which keeps
+    // nothing of it; an entry given twice within a net the build's, naming
+    // the file.
+    new_builder();
+    load("blk", "*D_NET n_in 0.3\n*END\n");
+    const std::string second =
+        m_dir.write("again.spef", HEADER + std::string("*DESIGN \"blk\"\n*D_NET n_in 0.4\n*END\n"));
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_printed([&] { m_builder->load_spef(second.c_str()); }); }),
+              "Cannot read " + second + " at line " +
+                  std::to_string(std::count(HEADER, HEADER + std::strlen(HEADER), '\n') + 2) +
+                  ": Found duplicate entry in SPEF file: {cell=blk}{net=n_in}{delay_type=max}{net=n_in}: the net n_in "
+                  "of design blk was read already from " +
+                  (m_dir.path() / "blk.spef").string() + ": read_parasitics reads each file once");
+    EXPECT_EQ(m_builder->m_spef_db.m_roots.size(), 1u);
+    // Another delay type is no duplicate.
+    m_builder->m_delay_type = "min";
+    dcalc_printed([&] { EXPECT_TRUE(m_builder->load_spef(second.c_str())); });
+
+    new_builder();
+    load("blk", "*D_NET n_in 0.3\n*CAP\n1 in 0.1\n1 in 0.2\n*END\n");
+    EXPECT_EQ(dcalc_test_read_error([&] { m_builder->add_net_details(); }),
+              "Cannot read " + (m_dir.path() / "blk.spef").string() +
+                  " at line 0: Found duplicate entry in SPEF file: {cell=blk}{net=n_in}{delay_type=max}{cap_id=1}"
+                  "{node=in}: an entry of the net is given twice");
+    const auto& rules = m_builder->get_di_rule_status();
+    const auto rule = rules.find("LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED");
+    ASSERT_NE(rule, rules.end());
+    EXPECT_FALSE(rule->second);
 }
 
 // Without an operating condition no parasitics file is opened: the error
@@ -406,7 +413,10 @@ TEST_F(DcalcBuilderNets, EntriesOfOtherDelayTypesAreIgnored) {
     EXPECT_TRUE(m_pcm.m_net_manager.m_net_builders.empty());
     new_builder();
     load("lonely", "*D_NET n 0.3\n*CAP\n1 n:1 0.1\n*END\n");
-    MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC", "instances != NULL", UNIT);
+    EXPECT_EQ(dcalc_test_read_error([&] { m_builder->add_net_details(); }),
+              "Cannot read " + (m_dir.path() / "lonely.spef").string() +
+                  " at line 0: instances != NULL: the *DESIGN lonely of this file names a module with no instance in "
+                  "the design built");
 }
 
 TEST_F(DcalcBuilderNets, NoSpefOrSpefWithoutDesign) {
@@ -415,9 +425,12 @@ TEST_F(DcalcBuilderNets, NoSpefOrSpefWithoutDesign) {
     EXPECT_TRUE(m_pcm.m_net_manager.m_net_builders.empty());
     // Entries must know their design.
     const std::string path = m_dir.write("x.spef", std::string(HEADER) + "*PORTS\n*D_NET n 1\n*END\n");
-    dcalc_printed([&] { ASSERT_TRUE(m_builder->load_spef(path.c_str())); });
-    MSG_EXPECT_INTERNAL_ERROR_IN(m_builder->add_net_details(), "DCALC",
-                                 "keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\")", UNIT);
+    const std::string line = std::to_string(std::count(HEADER, HEADER + std::strlen(HEADER), '\n') + 2);
+    EXPECT_EQ(dcalc_test_read_error([&] { dcalc_printed([&] { m_builder->load_spef(path.c_str()); }); }),
+              "Cannot read " + path + " at line " + line +
+                  ": keys.exists(\"cell\") && keys.exists(\"net\") && keys.exists(\"delay_type\"): the net n comes "
+                  "before a *DESIGN line of its own: the header names no design for its nets");
+    EXPECT_TRUE(m_builder->m_spef_db.m_roots.empty());
 }
 
 // ---------------------------------------------------------------- names

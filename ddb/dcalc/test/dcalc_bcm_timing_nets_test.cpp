@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -147,12 +148,17 @@ TEST(DcalcWireBuilder, NodesCapacitorsAndPins) {
     EXPECT_EQ(b.get_pin_pairs().at(11), 1);
     EXPECT_EQ(b.get_edges().size(), 2u);
 
-    expect_internal_error([&] { b.add_capacitor("a", 12, 1.0f); }, "ENTRY DOES NOT EXIST IN THE PAIR VECTOR");
-    expect_internal_error([&] { b.add_capacitor("b", 10, 1.0f); }, "== node_id");
-    expect_internal_error([&] { b.add_resistor("GND", -1, "a", -1, 1.0f, NO_TC, 25); },
-                          "src != m_ground_node && dst != m_ground_node");
-    expect_internal_error([&] { b.add_resistor("a", -1, "GND", -1, 1.0f, NO_TC, 25); },
-                          "src != m_ground_node && dst != m_ground_node");
+    EXPECT_EQ(dcalc_test_content_error([&] { b.add_capacitor("a", 12, 1.0f); }),
+              "ENTRY DOES NOT EXIST IN THE PAIR VECTOR: node a of net #-1 was given before as no pin");
+    EXPECT_TRUE(dcalc_test_content_error([&] {
+                    b.add_capacitor("b", 10, 1.0f);
+                }).starts_with("m_pin_inst_id_to_node_id.get(pin_inst_id.get_id_in_str_db()) == node_id: the pin"));
+    EXPECT_EQ(
+        dcalc_test_content_error([&] { b.add_resistor("GND", -1, "a", -1, 1.0f, NO_TC, 25); }),
+        "src != m_ground_node && dst != m_ground_node: the resistor between GND and a ends on the ground node GND");
+    EXPECT_EQ(
+        dcalc_test_content_error([&] { b.add_resistor("a", -1, "GND", -1, 1.0f, NO_TC, 25); }),
+        "src != m_ground_node && dst != m_ground_node: the resistor between a and GND ends on the ground node GND");
     expect_internal_error([&] { b.add_edge(0, 2, 1.0f, NO_TC, 25); },
                           "node1 < (int) m_nodes.size() && node2 < (int) m_nodes.size()");
 }
@@ -290,8 +296,10 @@ TEST(DcalcNetManager, ResistorsReachTheBuilderOfTheirNet) {
     // Offered as net 5 but its second node is on net 4: added.
     EXPECT_TRUE(manager.builder_add_resistor("n1", "n1:3", -1, "n1:4", -1, 5, 1.0f, 5, 4, NO_TC, 25));
     EXPECT_EQ(manager.m_net_builders["n1"].get_edges().size(), 3u);
-    expect_internal_error([&] { manager.builder_add_resistor("n1", "a", -1, "b", -1, 5, 1.0f, 5, 6, NO_TC, 25); },
-                          "Attempted to add resistor between nodes a and b (which belong to net #5) to net n1 (#4)\n");
+    // Neither end fits: a fault of the parasitics.
+    EXPECT_EQ(dcalc_test_content_error(
+                  [&] { manager.builder_add_resistor("n1", "a", -1, "b", -1, 5, 1.0f, 5, 6, NO_TC, 25); }),
+              "Attempted to add resistor between nodes a and b (which belong to net #5) to net n1 (#4)");
     EXPECT_EQ(manager.m_net_builders["n1"].get_edges().size(), 3u);
 }
 
@@ -370,9 +378,14 @@ TEST(DcalcTimingNet, ShortsMergeNodes) {
     shorted.net.create_irice_shorted_nodes_mapping(mapping);
     EXPECT_EQ(mapping, (std::vector<int>{0, 2, 2, 3}));
 
-    // A resistor between nodes that a short already merged.
-    NET_FIXTURE bad({0.0f, 0.1f, 0.1f}, {{0, 1, 1.0f}, {1, 2, 1e-13f}, {2, 1, 1.0f}}, {{100, 0}, {102, 2}});
-    expect_internal_error([&] { bad.compute(); }, "Trying to short out valid resistor, Value: 1.000000");
+    // A resistor between nodes that a short already merged lies in parallel
+    // with the short: the net reads as without it.
+    NET_FIXTURE parallel({0.0f, 0.1f, 0.1f}, {{0, 1, 1.0f}, {1, 2, 1e-13f}, {2, 1, 1.0f}}, {{100, 0}, {102, 2}});
+    parallel.compute();
+    NET_FIXTURE without({0.0f, 0.1f, 0.1f}, {{0, 1, 1.0f}, {1, 2, 1e-13f}}, {{100, 0}, {102, 2}});
+    without.compute();
+    EXPECT_FLOAT_EQ(parallel.elmore(1), without.elmore(1));
+    EXPECT_FLOAT_EQ(parallel.pi().R, without.pi().R);
 }
 
 TEST(DcalcTimingNet, ShortedNodeNames) {

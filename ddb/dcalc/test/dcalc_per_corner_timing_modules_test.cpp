@@ -147,8 +147,9 @@ TEST(DcalcPerCornerModules, NodeNamesResolveUnderThePrefix) {
     for (const char* bad : {"a:b:c", "", ":"}) {
         std::string name;
         std::int32_t pin, net;
-        MSG_EXPECT_INTERNAL_ERROR_IN(match_net_node_to_pin(&c.model, "top", bad, name, pin, net), "DCALC",
-                                     "Don't know how to handle node name " + std::string(bad), UNIT);
+        EXPECT_EQ(dcalc_test_content_error([&] { match_net_node_to_pin(&c.model, "top", bad, name, pin, net); }),
+                  "Don't know how to handle node name " + std::string(bad) +
+                      ": a node is a net or an instance, ':' and a pin or node");
     }
 }
 
@@ -160,11 +161,10 @@ TEST(DcalcPerCornerModules, ParasiticsBuildTheNet) {
     c.add_tree(0.35f);
     // An internal node leaves the builder's net unbound; the first pin fixes it.
     EXPECT_EQ(c.pcm.m_net_manager.m_net_builders["n"].get_net_id(), n);
-    // A capacitor on a pin of the other net is refused.
-    MSG_EXPECT_INTERNAL_ERROR_IN(c.pcm.add_net_capacitor("n", "top", "x", 0.1f), "DCALC",
-                                 "Attempted to add capacitive node top/x (which belong to net #" +
-                                     std::to_string(c.net_of("x")) + ") to net n (#" + std::to_string(n) + ")\n",
-                                 NETS_UNIT);
+    // A capacitor on a pin of the other net is refused, as a fault of the parasitics.
+    EXPECT_EQ(dcalc_test_content_error([&] { c.pcm.add_net_capacitor("n", "top", "x", 0.1f); }),
+              "Attempted to add capacitive node top/x (which belong to net #" + std::to_string(c.net_of("x")) +
+                  ") to net n (#" + std::to_string(n) + ")");
     // Parasitics bound to no net are left out.
     EXPECT_TRUE(c.pcm.add_net_capacitor("dangling", "top", "q:1", 0.1f));
     // The connectivity section names d and r1 only.

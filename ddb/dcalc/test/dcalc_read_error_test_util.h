@@ -8,14 +8,20 @@
 
 #include "platform/msg/msg_read_error.h"
 
+// The text of the EXCEPTION that `call` throws, or `none`.
+template <class EXCEPTION, class CALL>
+std::string dcalc_test_thrown_text(CALL&& call, const char* none) {
+    try {
+        call();
+    } catch (const EXCEPTION& e) {
+        return e.what();
+    }
+    return none;
+}
+
 // The text of the MSG_READ_ERROR_EXCEPTION that `call` throws (the text of
 // the READ_FAILED message it posted), or "<no read error>".
 template <class CALL>
 std::string dcalc_test_read_error(CALL&& call) {
-    try {
-        call();
-    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
-        return e.what();
-    }
-    return "<no read error>";
+    return dcalc_test_thrown_text<MSG_READ_ERROR_EXCEPTION>(call, "<no read error>");
 }

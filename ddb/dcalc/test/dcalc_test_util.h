@@ -17,11 +17,13 @@
 #include <string>
 #include <utility>
 
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_timing_data.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "tsm/tdb/tapi_timing_edge_delays.h"
 
 // The timing quadruple (a, b, c, d) in its positions 0 to 3, and the check
@@ -169,4 +171,11 @@ inline void PrintTo(const TAPI_TIMING_EDGE_DELAYS& delays, std::ostream* os) {
     std::string text;
     delays.dump(text);
     *os << text;
+}
+
+// The text of the DCALC_SPEF_CONTENT_ERROR that `call` throws (parasitics
+// that the nets refuse, no message posted), or "<no refusal>".
+template <class CALL>
+std::string dcalc_test_content_error(CALL&& call) {
+    return dcalc_test_thrown_text<DCALC_SPEF_CONTENT_ERROR>(call, "<no refusal>");
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
@@ -107,8 +108,9 @@ TEST(DcalcWireJoining, PiecesWithoutAWirePathStayApart) {
         j.piece("d");
         j.piece("r1");
         j.make_forest();
-        MSG_EXPECT_INTERNAL_ERROR_IN(j.builder.connect_disjoint_networks(&j.model, j.sets), "DCALC",
-                                     "node_set_id == primary_node_set_id", UNIT);
+        EXPECT_TRUE(dcalc_test_content_error([&] {
+                        j.builder.connect_disjoint_networks(&j.model, j.sets);
+                    }).starts_with("node_set_id == primary_node_set_id: the resistors of "));
     }
     // Nodes but no pins.
     {
@@ -146,7 +148,7 @@ TEST(DcalcWireJoining, BoundaryPinsOutsideTheParasiticsAreAttached) {
     k.piece("r1");
     k.builder.set_net_id(k.net_of("d"));
     k.make_forest();
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        k.builder.connect_disjoint_pins(&k.model, {DCALC_PORT_ID(k.id("d"))}, k.sets, 0), "DCALC",
-        "Net #0: Unable to attach net boundary pin top/d that was not specified in SPEF to the RC network", UNIT);
+    EXPECT_EQ(dcalc_test_content_error(
+                  [&] { k.builder.connect_disjoint_pins(&k.model, {DCALC_PORT_ID(k.id("d"))}, k.sets, 0); }),
+              "Net #0: Unable to attach net boundary pin top/d that was not specified in SPEF to the RC network");
 }
