@@ -440,13 +440,15 @@ DCALC_TIMING_MODULES::DCALC_TIMING_MODULES(const std::string& sw_atom_type, cons
 }
 
 DCALC_TIMING_MODULES::~DCALC_TIMING_MODULES() {
-    // The model owns its modules and its top module. A model read from a
-    // damaged archive may name one module under two ids, or a top module
-    // outside the map: each module is deleted once.
+    // The model owns its modules, its top module and the module of each
+    // instance. A model read from a damaged archive may name one module under
+    // two ids, or a top module or an instance's module outside the map: each
+    // module is deleted once.
     std::vector<DCALC_TIMING_BLOCK_INFO*> modules;
-    modules.reserve(m_bcm_timing_modules.size() + 1);
+    modules.reserve(m_bcm_timing_modules.size() + m_instances.size() + 1);
     for (auto& [id, module] : m_bcm_timing_modules) modules.push_back(module);
     modules.push_back(m_bcm_top_module);
+    for (const DCALC_TIMING_BLOCK_INSTANCE& instance : m_instances) modules.push_back(instance.m_block);
     std::sort(modules.begin(), modules.end());
     modules.erase(std::unique(modules.begin(), modules.end()), modules.end());
     for (DCALC_TIMING_BLOCK_INFO* module : modules) delete module;
