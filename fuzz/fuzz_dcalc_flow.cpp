@@ -14,10 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
-#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
-#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
+#include "fuzz/fuzz_dcalc_build.h"
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_liberty_text.h"
 
@@ -48,12 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         else
             FUZZ::write_file(paths[i], reinterpret_cast<const std::uint8_t*>(s_files[i].data()), s_files[i].size());
     }
-    DCALC_TIMING_MODULES modules("top", "rel", DEV_FAMILY_ENUM{}, "key");
-    DCALC_PER_CORNER_TIMING_MODULES corner;
-    corner.m_timing_modules = &modules;
-    DCALC_TIMING_NETLIST_LIB_DB builder(&corner, DEV_FAMILY_ENUM{}, false);
-    builder.m_op_cond = "tt";
-    builder.m_top_module = "top";
+    FUZZ::DCALC_BUILD build("top");
+    DCALC_TIMING_NETLIST_LIB_DB& builder = build.builder;
     bool built = false;
     // Every internal error counts: no unit's checks are accepted as refusals.
     const bool normal = FUZZ::refusable([&] {
@@ -63,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         built = builder.build("top");
     });
     if (!normal) return 0;
-    if (built && modules.get_module_info("top") == nullptr) FUZZ::fault("a completed build without its top module");
+    if (built && build.modules.get_module_info("top") == nullptr)
+        FUZZ::fault("a completed build without its top module");
     return 0;
 }

@@ -9,11 +9,9 @@
 #include <cstdint>
 #include <string>
 
-#include "ddb/dcalc/dcalc_bcm_timing_builder.h"
-#include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
-#include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_memory.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
+#include "fuzz/fuzz_dcalc_build.h"
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_liberty_text.h"
 
@@ -38,12 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ::write_file(path, data, size);
     const std::string verilog = (FUZZ::scratch_dir() / "top.v").string();
     FUZZ::write_file(verilog, NETLIST_VERILOG);
-    DCALC_TIMING_MODULES modules("block", "rel", DEV_FAMILY_ENUM{}, "key");
-    DCALC_PER_CORNER_TIMING_MODULES corner;
-    corner.m_timing_modules = &modules;
-    DCALC_TIMING_NETLIST_LIB_DB builder(&corner, DEV_FAMILY_ENUM{}, false);
-    builder.m_op_cond = "tt";
-    builder.m_top_module = "top";
+    FUZZ::DCALC_BUILD build("block");
+    DCALC_TIMING_NETLIST_LIB_DB& builder = build.builder;
     bool built = false;
     const bool normal = FUZZ::refusable(
         [&] {
@@ -55,8 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!normal) return 0;
     // What the build made is reachable: every container of both models.
     DCALC_MEMORY memory("model");
-    modules.dump_memory_usage(memory);
-    corner.dump_memory_usage(true);
-    if (built && modules.get_module_info("top") == nullptr) FUZZ::fault("a completed build without its top module");
+    build.modules.dump_memory_usage(memory);
+    build.corner.dump_memory_usage(true);
+    if (built && build.modules.get_module_info("top") == nullptr)
+        FUZZ::fault("a completed build without its top module");
     return 0;
 }
