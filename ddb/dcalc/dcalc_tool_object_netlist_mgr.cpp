@@ -565,8 +565,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     const auto build_state = std::make_shared<DCALC_TOOL_BUILD_STATE>();
     m_state->m_build_states[model.get()] = build_state;
     m_builder_model = model;
-    auto* builder = new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common,
-                                                         build_state);
+    auto* builder =
+        new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common, build_state);
     builder->set_model_withdrawal([state = std::weak_ptr(m_state), name = std::string(model_name)] {
         if (const auto alive = state.lock(); alive != nullptr && alive->m_manager != nullptr)
             alive->m_manager->remove_model(name.c_str());
