@@ -242,6 +242,8 @@ DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>& DCALC_TIMING_MODULES_CACHE::fin
                                                                                                   THR_MUTEX* map_mutex,
                                                                                                   ENTRY_INDEX<T>& index,
                                                                                                   const char* key) {
+    // Entries never move once inserted: one the index knows needs no lock.
+    if (DCALC_PDB_HANDLE<T>* known = index.find(key)) return *known;
     DCALC_SCOPED_LOCK lock(map_mutex);
     std::string text(key);
     auto it = map.find(text);
@@ -261,10 +263,8 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
     }
     const char* key = installed ? installed_path.c_str() : name;
     const FILE_STAMP stamp = FILE_STAMP::of_archive(key);
-    DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>* known = m_common_index.find(key);
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
-        known != nullptr ? *known
-                         : find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
+        find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.m_object && entry.m_stamp.still(stamp)) return entry.m_object.get();
     {
@@ -284,11 +284,8 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
                                                                        DEV_FAMILY_ENUM family, const char* debug_name,
                                                                        DCALC_TIMING_DB_VERSION_ENUM version) {
     const FILE_STAMP stamp = FILE_STAMP::of_archive(name);
-    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* known = m_per_corner_index.find(name);
     DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
-        known != nullptr
-            ? *known
-            : find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
+        find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     const bool fresh =
         entry.m_object && entry.m_stamp.still(stamp) &&
@@ -393,10 +390,8 @@ void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) 
 
 DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* path) {
     const FILE_STAMP stamp = FILE_STAMP::of_archive(path);
-    DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>* known = m_timing_db_index.find(path);
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
-        known != nullptr ? *known
-                         : find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
+        find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.m_object && entry.m_stamp.still(stamp)) return entry.m_object.get();
     std::unique_ptr<DCALC_TIMING_DATABASE> db;
