@@ -20,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
@@ -253,29 +254,26 @@ class DCALC_SPEF_ENTRY_KEYS {
 void refuse_nets_read_before(DCALC_LIBERTY_DB_MGR& db, const DCALC_LIBERTY_LEAF_STRING* root,
                              const DCALC_SPEF_PARSER& parser, const char* file_name, std::size_t first_string,
                              std::size_t first_root) {
-    const auto text_of = [](const DCALC_LIBERTY_LEAF_STRING* group, const char* name) -> const std::string* {
-        return group->leaf_exists(name) ? &group->get_only_value(name).m_value->get_string() : nullptr;
+    // Text tokens are interned by the store: one text, one token.
+    const auto token_of = [](const DCALC_LIBERTY_LEAF_STRING* group, const char* name) -> const DCALC_LIBERTY_TOKEN* {
+        return group->leaf_exists(name) ? group->get_only_value(name).m_value.get() : nullptr;
     };
     for (const DCALC_LIBERTY_KEY_CHILD& header : root->m_children) {
         const DCALC_LIBERTY_LEAF_STRING* group = header.m_value;
-        const std::string* cell = text_of(group, "cell");
-        const std::string* delay_type = text_of(group, "delay_type");
+        const DCALC_LIBERTY_TOKEN* cell = token_of(group, "cell");
+        const DCALC_LIBERTY_TOKEN* delay_type = token_of(group, "delay_type");
         if (cell == nullptr || delay_type == nullptr || group->m_children.empty()) continue;
         for (std::size_t r = 0; r + 1 < db.m_roots.size(); ++r) {
             for (const DCALC_LIBERTY_KEY_CHILD& earlier_header : db.m_roots[r]->m_children) {
                 const DCALC_LIBERTY_LEAF_STRING* earlier = earlier_header.m_value;
-                const std::string* earlier_cell = text_of(earlier, "cell");
-                const std::string* earlier_delay = text_of(earlier, "delay_type");
-                if (earlier_cell == nullptr || *earlier_cell != *cell || earlier_delay == nullptr ||
-                    *earlier_delay != *delay_type)
-                    continue;
-                std::set<std::string> nets;
+                if (token_of(earlier, "cell") != cell || token_of(earlier, "delay_type") != delay_type) continue;
+                std::unordered_set<const DCALC_LIBERTY_TOKEN*> nets;
                 for (const DCALC_LIBERTY_KEY_CHILD& net : earlier->m_children) {
-                    if (const std::string* name = text_of(net.m_value, "net")) nets.insert(*name);
+                    if (const DCALC_LIBERTY_TOKEN* name = token_of(net.m_value, "net")) nets.insert(name);
                 }
                 for (const DCALC_LIBERTY_KEY_CHILD& net : group->m_children) {
-                    const std::string* name = text_of(net.m_value, "net");
-                    if (name == nullptr || !nets.contains(*name)) continue;
+                    const DCALC_LIBERTY_TOKEN* name = token_of(net.m_value, "net");
+                    if (name == nullptr || !nets.contains(name)) continue;
                     const DCALC_SPEF_ENTRY_KEYS::SCOPE scope{&group->get_only_value("cell"),
                                                              &net.m_value->get_only_value("net"),
                                                              &group->get_only_value("delay_type")};
@@ -284,9 +282,9 @@ void refuse_nets_read_before(DCALC_LIBERTY_DB_MGR& db, const DCALC_LIBERTY_LEAF_
                     const std::string earlier_file = db.root_file(db.m_roots[r]);
                     db.truncate_strings(first_string, first_root);
                     dcalc_read_failed(file_name, line,
-                                      "Found duplicate entry in SPEF file: " + key + ": the net " + *name +
-                                          " of design " + *cell + " was read already from " + earlier_file +
-                                          ": read_parasitics reads each file once");
+                                      "Found duplicate entry in SPEF file: " + key + ": the net " + name->get_string() +
+                                          " of design " + cell->get_string() + " was read already from " +
+                                          earlier_file + ": read_parasitics reads each file once");
                 }
             }
         }
