@@ -258,7 +258,12 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // Refuses, before the build changes the model, a SPEF tree whose
     // *DESIGN names no module of the design (naming the file, its *DESIGN
     // line and load_spef_hierarchy, which maps a design to the top module).
-    void test_spef_designs(const char* top_level_module) const;
+    // The refused file is not kept: its root leaves the SPEF tree and its
+    // designs the list, so a later read_parasitics of the right file, or of
+    // the same file under a mapping, builds as if the refused one had never
+    // been read. Its groups stay in the store, reached from no root, until
+    // the store is released.
+    void test_spef_designs(const char* top_level_module);
     // Empties a store of the readers whose contents the build has taken (a
     // block's parse trees are as large as the model made from them): the
     // store stays, as a freshly made one.

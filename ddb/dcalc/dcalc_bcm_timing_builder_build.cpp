@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -36,19 +37,25 @@ bool has_cell(const DCALC_LIBERTY_DB_MGR& db, const char* name) {
 
 }  // namespace
 
-void DCALC_TIMING_NETLIST_LIB_DB::test_spef_designs(const char* top_level_module) const {
+void DCALC_TIMING_NETLIST_LIB_DB::test_spef_designs(const char* top_level_module) {
     for (const SPEF_DESIGN& design : m_spef_designs) {
-        const std::string& cell = design.m_cell->get_string();
+        const std::string cell = design.m_cell->get_string();
         if (cell == top_level_module) continue;
         const bool known = m_common_model_loaded
                                ? m_timing_modules->has_module(cell)
                                : has_cell(m_netlist_db, cell.c_str()) || has_cell(m_liberty_db, cell.c_str());
         if (known) continue;
-        dcalc_read_failed(m_spef_db.root_file(design.m_root), design.m_line,
+        const DCALC_LIBERTY_LEAF_STRING* const root = design.m_root;
+        const std::string file = m_spef_db.root_file(root);
+        const int line = design.m_line;
+        std::erase(m_spef_db.m_roots, root);
+        std::erase_if(m_spef_designs, [root](const SPEF_DESIGN& d) { return d.m_root == root; });
+        dcalc_read_failed(file, line,
                           "Module " + cell + " does not exist. Did you add it as a timing module?: the *DESIGN " +
                               cell + " of this file names no module of the design read: load_spef_hierarchy \"" +
                               top_level_module + "," + cell +
-                              ",,\" before read_parasitics reads its nets as those of " + top_level_module);
+                              ",,\" before read_parasitics reads its nets as those of " + top_level_module +
+                              "; the file is not kept: read_parasitics of the right file comes before link_design");
     }
 }
 

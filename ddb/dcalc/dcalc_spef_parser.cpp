@@ -151,40 +151,58 @@ bool spef_match_entry(std::string_view line, std::string& key, std::string& valu
     return true;
 }
 
-// The search of the unit pattern "([-\d\.]+)\s*(\w+)" (ASCII classes), without
-// compiling it on every unit line: the first run of number bytes that some
-// word follows, after optional blanks, with the run given back byte by byte
-// as backtracking would (so "100" reads as the number "10" and the unit
-// "0"). A start inside a run that failed fails too: the next try begins
-// after the run.
-bool spef_match_unit(std::string_view value, std::string_view& number, std::string_view& unit) {
-    const auto number_byte = [](char c) { return c == '-' || c == '.' || (c >= '0' && c <= '9'); };
+// A unit line's value split into its number and its unit word: two words
+// ("1 PS"), or one word whose number runs into the unit ("1PS", "1e-15F"),
+// where the number is the longest start of the form [sign] digits [. digits]
+// [e [sign] digits] and the unit begins with a letter (else the whole word
+// is the number). `rest` is what follows the unit word, blanks aside. A
+// value that starts with a letter is a unit without a number.
+void spef_split_unit(std::string_view value, std::string_view& number, std::string_view& unit,
+                     std::string_view& rest) {
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    const auto word = [](char c) {
-        return c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    };
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
     const std::size_t size = value.size();
-    for (std::size_t start = 0; start < size;) {
-        if (!number_byte(value[start])) {
-            ++start;
-            continue;
-        }
-        std::size_t end = start;
-        while (end < size && number_byte(value[end])) ++end;
-        for (std::size_t cut = end; cut > start; --cut) {
-            std::size_t first = cut;
-            if (cut == end)
-                while (first < size && blank(value[first])) ++first;
-            if (first == size || !word(value[first])) continue;
-            std::size_t last = first;
-            while (last < size && word(value[last])) ++last;
-            number = value.substr(start, cut - start);
-            unit = value.substr(first, last - first);
-            return true;
-        }
-        start = end;
+    // The word from `at`, blanks before it skipped; `at` is left after it.
+    const auto next_word = [&](std::size_t& at) {
+        while (at < size && blank(value[at])) ++at;
+        const std::size_t begin = at;
+        while (at < size && !blank(value[at])) ++at;
+        return value.substr(begin, at - begin);
+    };
+    std::size_t at = 0;
+    const std::string_view first = next_word(at);
+    const std::string_view second = next_word(at);
+    while (at < size && blank(value[at])) ++at;
+    rest = value.substr(at);
+    number = first;
+    unit = second;
+    if (!first.empty() && letter(first[0])) {
+        number = {};
+        unit = first;
+        rest = value.substr(first.data() + first.size() - value.data());
+        while (!rest.empty() && blank(rest.front())) rest.remove_prefix(1);
+        return;
     }
-    return false;
+    if (!second.empty()) return;
+    std::size_t i = 0;
+    if (i < first.size() && (first[i] == '-' || first[i] == '+')) ++i;
+    std::size_t digits = 0;
+    for (; i < first.size() && digit(first[i]); ++i) ++digits;
+    if (i < first.size() && first[i] == '.')
+        for (++i; i < first.size() && digit(first[i]); ++i) ++digits;
+    if (digits != 0 && i < first.size() && (first[i] == 'e' || first[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (j < first.size() && (first[j] == '-' || first[j] == '+')) ++j;
+        if (j < first.size() && digit(first[j])) {
+            while (j < first.size() && digit(first[j])) ++j;
+            i = j;
+        }
+    }
+    if (digits != 0 && i < first.size() && letter(first[i])) {
+        number = first.substr(0, i);
+        unit = first.substr(i);
+    }
 }
 
 namespace {
@@ -256,9 +274,9 @@ double to_number(std::string_view word) {
     return !word.empty() && number.m_used == word.size() ? number.m_value : std::numeric_limits<double>::quiet_NaN();
 }
 
-// The checks of a value: a capacitance is a float of [0, FLT_MAX], any other
-// value a finite float (NaN fails both).
-bool is_capacitance(float value) { return value >= 0.0f && value <= FLT_MAX; }
+// The checks of a value: a capacitance or a resistance is a float of
+// [0, FLT_MAX], any other value a finite float (NaN fails both).
+bool is_non_negative(float value) { return value >= 0.0f && value <= FLT_MAX; }
 bool is_finite_value(float value) { return std::fabs(value) <= FLT_MAX; }
 
 void remove_quotes(std::string& value) { value.erase(std::remove(value.begin(), value.end(), '"'), value.end()); }
@@ -974,69 +992,79 @@ bool same_letters(std::string_view a, std::string_view b) {
            });
 }
 
-// Null when `unit` is one of the units of the line `key` (or `key` is no
-// unit line known, which is refused by its key), else what the line takes.
-const char* unknown_unit(const std::string& key, std::string_view unit) {
-    for (const SPEF_UNITS& units : s_units) {
-        if (key != units.m_key) continue;
-        const bool prefixed = !unit.empty() && std::strchr("fpnumkFPNUMK", unit[0]) != nullptr;
-        for (const std::string_view base : units.m_units)
-            if (!base.empty() && (same_letters(unit, base) || (prefixed && same_letters(unit.substr(1), base))))
-                return nullptr;
-        return units.m_text;
-    }
+// The units of the line `key`, null for a key that is no unit line.
+const SPEF_UNITS* units_of(const std::string& key) {
+    for (const SPEF_UNITS& units : s_units)
+        if (key == units.m_key) return &units;
     return nullptr;
+}
+
+// The factor of `unit` to its quantity's own unit: 1 for the unit itself
+// ("F" is the farad), that of the prefix letter before it ("FF" the
+// femtofarad); 0 for a unit that is not of `units`.
+float unit_scale(const SPEF_UNITS& units, std::string_view unit) {
+    for (const std::string_view base : units.m_units) {
+        if (base.empty()) continue;
+        if (same_letters(unit, base)) return 1.0f;
+        if (unit.size() != base.size() + 1 || !same_letters(unit.substr(1), base)) continue;
+        switch (std::tolower(static_cast<unsigned char>(unit[0]))) {
+            case 'f':
+                return 1e-15f;
+            case 'p':
+                return 1e-12f;
+            case 'n':
+                return 1e-9f;
+            case 'u':
+                return 1e-6f;
+            case 'm':
+                return 1e-3f;
+            case 'k':
+                return 1e3f;
+            default:
+                break;
+        }
+    }
+    return 0.0f;
 }
 
 }  // namespace
 
+// A unit line is a positive number and a unit of its quantity, nothing more;
+// each part is refused at the line, as a unit read wrongly would scale every
+// value of its kind wrongly. The multipliers take values to ns, pF, kΩ and H.
 void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& value) {
+    const SPEF_UNITS* units = units_of(key);
+    if (units == nullptr) fail("Unknown measurement type: " + key);
+    const std::string takes = std::string(": a unit line holds a positive number and ") + units->m_text;
     std::string_view number_view;
     std::string_view unit;
-    if (!spef_match_unit(value, number_view, unit))
-        fail("Could not find numerical value and a metric unit in: " + value);
+    std::string_view rest;
+    spef_split_unit(value, number_view, unit, rest);
+    const std::string line = key + " " + fio_text_excerpt(value);
+    if (number_view.empty()) fail(line + " gives no number" + takes);
     const std::string number_text(number_view);
-    const float number = static_cast<float>(to_number(number_text));
-    if (!is_finite_value(number)) fail_value("unit value", number_text, number);
-    // The unit is its quantity's own (S, F, OHM, H or HENRY, in any case),
-    // or that with one prefix letter; anything else would read as a factor
-    // of 1 and scale every value of its kind wrongly.
-    if (const char* units = unknown_unit(key, unit))
-        fail("unknown unit \"" + fio_text_excerpt(unit) + "\" of " + key + " (" + units + ")");
-    float scale = 1.0f;
-    switch (std::tolower(static_cast<unsigned char>(unit[0]))) {
-        case 'f':
-            scale = 1e-15f;
-            break;
-        case 'p':
-            scale = 1e-12f;
-            break;
-        case 'n':
-            scale = 1e-9f;
-            break;
-        case 'u':
-            scale = 1e-6f;
-            break;
-        case 'm':
-            scale = 1e-3f;
-            break;
-        case 'k':
-            scale = 1e3f;
-            break;
-        default:
-            break;
-    }
-    const float scaled = number * scale;
+    const double read = to_number(number_text);
+    const std::string quoted = "unit value \"" + fio_text_excerpt(number_text) + "\" of " + key;
+    if (std::isnan(read)) fail(quoted + " is not a number");
+    if (read < 0.0) fail(quoted + " is negative");
+    if (read == 0.0) fail(quoted + " is zero" + takes);
+    if (unit.empty()) fail(line + " names no unit" + takes);
+    if (!rest.empty()) fail(line + " holds more than a number and a unit" + takes);
+    const float scale = unit_scale(*units, unit);
+    if (scale == 0.0f) fail("unknown unit \"" + fio_text_excerpt(unit) + "\" of " + key + " (" + units->m_text + ")");
+    const float scaled = static_cast<float>(read) * scale;
+    float multiplier = scaled;
     if (key == "*T_UNIT")
-        m_time_unit_multiplier = scaled * 1e9f;
+        multiplier = m_time_unit_multiplier = scaled * 1e9f;
     else if (key == "*C_UNIT")
-        m_capacitance_unit_multiplier = scaled * 1e12f;
+        multiplier = m_capacitance_unit_multiplier = scaled * 1e12f;
     else if (key == "*R_UNIT")
-        m_resistance_unit_multiplier = scaled * 0.001f;
-    else if (key == "*L_UNIT")
-        m_inductance_unit_multiplier = scaled;
+        multiplier = m_resistance_unit_multiplier = scaled * 0.001f;
     else
-        fail("Unknown measurement type: " + key);
+        m_inductance_unit_multiplier = scaled;
+    // A number so small or large that its unit is no float: every value of
+    // the quantity would read as 0 or as infinite.
+    if (!(multiplier > 0.0f && multiplier <= FLT_MAX)) fail(quoted + " is out of range");
 }
 
 // ---------------------------------------------------------------- names
@@ -1284,7 +1312,7 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_param
     if (name.empty()) return;
     const float total =
         static_cast<float>(to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier));
-    if (!is_capacitance(total)) fail_value("total capacitance", declaration_parameters[2], total);
+    if (!is_non_negative(total)) fail_value("total capacitance", declaration_parameters[2], total);
     open_group();
     add_leaf(m_texts[TEXT_NET], name);
     // The builder keys every entry by cell and net: a net given twice under
@@ -1360,7 +1388,7 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_param
         words == 3 ? to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)
                    : to_number(declaration_parameters[3]) *
                          static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier));
-    if (!is_capacitance(value))
+    if (!is_non_negative(value))
         fail_value(words == 3 ? "capacitance" : "coupling capacitance", declaration_parameters[words - 1], value);
     prefetch_value(value);
     open_entry();
@@ -1386,7 +1414,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
     if (texts[0].empty() || texts[1].empty() || texts[2].empty()) return;
     const float value =
         static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
-    if (!is_finite_value(value)) fail_value("resistance", declaration_parameters[3], value);
+    if (!is_non_negative(value)) fail_value("resistance", declaration_parameters[3], value);
     prefetch_value(value);
     open_entry();
     add_leaf(m_texts[TEXT_RES_ID], texts[0], hashes[0]);

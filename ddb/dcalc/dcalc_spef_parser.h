@@ -40,9 +40,11 @@
 // the process goes on. Besides the format's own refusals, a line longer
 // than 1 MiB, a NUL byte, a number that does not read to the end of its
 // word, a value that is NaN or beyond the float range, a negative
-// capacitance, a unit line whose unit is not its quantity's (S, F, OHM, H
-// or HENRY, alone or after a prefix letter f p n u m k) and a net given
-// twice under one cell are refused with their line.
+// capacitance or resistance, a unit line that is not a positive number and
+// its quantity's unit (S, F, OHM, H or HENRY, each its base unit alone or
+// after a prefix letter f p n u m k: "1 F" is a farad, "1 FF" a
+// femtofarad) and a net given twice under one cell are refused with their
+// line.
 //
 //     DCALC_SPEF_PARSER parser("top.spef", 1.0f, op_cond, delay_type);
 //     parser.m_decoupling_factors = &factors;
@@ -295,6 +297,7 @@ void split_string(const std::string& text, std::vector<std::string>& out);
 bool spef_match_entry(std::string_view line, std::string& key, std::string& value);
 // As above, the key and the value as views into `line`.
 bool spef_match_entry(std::string_view line, std::string_view& key, std::string_view& value);
-// The search of the unit pattern "([-\d\.]+)\s*(\w+)" in a unit line's value:
-// true with the number (group 1) and the unit (group 2) on a match.
-bool spef_match_unit(std::string_view value, std::string_view& number, std::string_view& unit);
+// A unit line's value ("1 PS", "1e-15 F", "1PS") as its number, its unit
+// word and the text after the unit; a missing number or unit is empty.
+void spef_split_unit(std::string_view value, std::string_view& number, std::string_view& unit,
+                     std::string_view& rest);

@@ -44,6 +44,12 @@ DCALC_TOOL_OBJECT* refuse(DCALC_TOOL_COMMAND_CALL& call, const std::string& text
     return nullptr;
 }
 
+// What a builder says once link_design failed after it had begun the model
+// (the model's manager then no longer holds it), before what to do.
+constexpr const char* WITHDRAWN =
+    "link_design failed on this builder's files after its model was begun: the model is incomplete and withdrawn; "
+    "create a new netlist builder (create_netlist_builder) and ";
+
 // Why link_design cannot build over a loaded common model yet, or empty: the
 // corner needs a library cell for each library module of the common model.
 std::string missing_for_link(const DCALC_TIMING_NETLIST_LIB_DB& builder) {
@@ -118,7 +124,14 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          {required("spef_file")},
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
              // The build takes the parasitics read before it: read after it,
-             // they would annotate nothing.
+             // they would annotate nothing. After a build that failed part
+             // way there is no model to annotate: it was withdrawn.
+             if (self.m_link_failed) {
+                 return refuse(call, "read_parasitics of " + std::string(call.get_argument(0)) + " comes too late: " +
+                                         WITHDRAWN +
+                                         "give read_lib, read_verilog and read_parasitics of the mended files "
+                                         "before link_design");
+             }
              if (self.m_linked) {
                  return refuse(call,
                                "read_parasitics comes before link_design: this builder's model is built already, "
@@ -163,10 +176,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                  return refuse(call, "!m_op_cond.empty(): set_operating_condition comes before link_design");
              }
              if (self.m_link_failed) {
-                 return refuse(call,
-                               "link_design failed on this builder's files after its model was begun: the model is "
-                               "incomplete and withdrawn; create a new netlist builder (create_netlist_builder) and "
-                               "read the mended files into it");
+                 return refuse(call, std::string(WITHDRAWN) + "read the mended files into it");
              }
              if (self.m_linked) {
                  return refuse(call,

@@ -57,7 +57,8 @@ proc link {spef reads {hierarchy ""} {top top} {verilog ""} {lib ""} {condition 
     return [list "" $result]
 }
 
-set hint "load_spef_hierarchy \"top,reg1,,\" before read_parasitics reads its nets as those of top"
+set hint "load_spef_hierarchy \"top,reg1,,\" before read_parasitics reads its nets as those of top; the file is\
+ not kept: read_parasitics of the right file comes before link_design"
 # name, line edited (from, to), reads, the reason, the command that fails and the line named.
 set rows [list \
     design_of_no_module {^\*DESIGN "top"} {*DESIGN "reg1"} 1 \

@@ -156,6 +156,8 @@ TEST_F(DcalcSpefParser, UnitsScaleValues) {
         {"*C_UNIT 1 PF\n", "2 0.5 0.25 0"},                                // no *R_UNIT
         {"*R_UNIT 1 KOHM\n", "0 0 0 2.5"},                                 // no *C_UNIT
         {"*C_UNIT 1 pf\n*R_UNIT 1 kOhm\n", "2 0.5 0.25 2.5"},              // any letter case
+        {"*C_UNIT 1 F\n*R_UNIT 1e3 OHM\n", "2e+12 5e+11 2.5e+11 2.5"},    // the bare unit is the base unit
+        {"*C_UNIT 1e-15 F\n*R_UNIT 0.5KOHM\n", "0.002 0.0005 0.00025 1.25"},
     };
     for (const CASE& c : cases) {
         DCALC_LIBERTY_DB_MGR mgr;
@@ -172,6 +174,36 @@ TEST_F(DcalcSpefParser, UnitsScaleValues) {
             got += " " + entry.get_leaf(i < 2 ? "capacitance" : "resistance")->get_only_leaf().m_value->get_string();
         }
         EXPECT_EQ(got, c.values) << c.units;
+    }
+}
+
+// Each unit line's multiplier to ns, pF, kΩ and H: the quantity's base unit
+// alone (S, F, OHM, H, HENRY) or after a prefix letter, times the line's
+// number in any of its forms (integer, fraction, exponent, run into the unit).
+TEST_F(DcalcSpefParser, UnitLinesGiveTheirMultipliers) {
+    using MEMBER = float DCALC_SPEF_PARSER::*;
+    const MEMBER time = &DCALC_SPEF_PARSER::m_time_unit_multiplier;
+    const MEMBER cap = &DCALC_SPEF_PARSER::m_capacitance_unit_multiplier;
+    const MEMBER res = &DCALC_SPEF_PARSER::m_resistance_unit_multiplier;
+    const MEMBER ind = &DCALC_SPEF_PARSER::m_inductance_unit_multiplier;
+    struct CASE {
+        const char* line;
+        MEMBER member;
+        float multiplier;
+    } const cases[] = {
+        {"*T_UNIT 1 S", time, 1e9f},          {"*T_UNIT 1 NS", time, 1.0f},       {"*T_UNIT 2.5E+2 PS", time, 0.25f},
+        {"*T_UNIT 1PS", time, 0.001f},        {"*C_UNIT 1 F", cap, 1e12f},        {"*C_UNIT 1 f", cap, 1e12f},
+        {"*C_UNIT 1e-15 F", cap, 0.001f},     {"*C_UNIT 1e-15F", cap, 0.001f},    {"*C_UNIT .5 PF", cap, 0.5f},
+        {"*C_UNIT 3. FF", cap, 0.003f},       {"*R_UNIT 1 OHM", res, 0.001f},     {"*R_UNIT 1 KOHM", res, 1.0f},
+        {"*R_UNIT 1e3 OHM", res, 1.0f},       {"*L_UNIT 1 H", ind, 1.0f},         {"*L_UNIT 1 HENRY", ind, 1.0f},
+        {"*L_UNIT 1 UH", ind, 1e-6f},         {"*L_UNIT 2 MH", ind, 2e-3f},
+    };
+    for (const CASE& c : cases) {
+        DCALC_LIBERTY_DB_MGR mgr;
+        const std::string path = m_dir.write("m.spef", std::string("*SPEF \"x\"\n") + c.line + "\n*PORTS\n*D_NET n 0\n*END\n");
+        DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
+        ASSERT_TRUE(parser.parse_file(mgr)) << c.line;
+        EXPECT_FLOAT_EQ(parser.*c.member, c.multiplier) << c.line;
     }
 }
 
@@ -478,7 +510,10 @@ TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
         if (std::rand() % 3 == 0) word += "e" + std::to_string(std::rand() % 61 - 30);
         if (std::fabs(std::strtod(word.c_str(), nullptr)) <= FLT_MAX) words.push_back(word);
     }
-    // Resistances, which may be negative.
+    // Resistances, which are not negative: a word of a negative value is
+    // read without its sign (one that reads as zero keeps it).
+    for (std::string& word : words)
+        if (word[0] == '-' && std::strtod(word.c_str(), nullptr) < 0.0) word.erase(0, 1);
     std::string text = "*SPEF \"x\"\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 1\n*RES\n";
     for (std::size_t i = 0; i < words.size(); ++i) text += "1 n:" + std::to_string(i) + " n:0 " + words[i] + "\n";
     parse(text + "*END\n");
@@ -533,7 +568,6 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {"*SPEF \"x\"\n*DATE \"d\"\nfoo bar\n", "", "Invalid header line: foo bar", 3},
         {"*SPEF \"x\"\n*NAME_MAP\n*1 a\n*CONN\n", "", "Invalid header line: *CONN", 4},
         {"*SPEF \"x\"\n*DATE \"\"\n", "", "string[0] != 0", 2},
-        {"*SPEF \"x\"\n*C_UNIT PF\n", "", "Could not find numerical value and a metric unit in: PF", 2},
         {"*SPEF \"x\"\n*X_UNIT 1 PF\n", "", "Unknown measurement type: *X_UNIT", 2},
         // A unit that is not its quantity's would scale its values by 1.
         {"*SPEF \"x\"\n*T_UNIT 1 HZ\n", "", "unknown unit \"HZ\" of *T_UNIT (a time unit: NS or PS)", 2},
@@ -541,7 +575,24 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
          "unknown unit \"XF\" of *C_UNIT (a capacitance unit: PF or FF)", 3},
         {"*SPEF \"x\"\n*R_UNIT 1 KF\n", "", "unknown unit \"KF\" of *R_UNIT (a resistance unit: OHM or KOHM)", 2},
         {"*SPEF \"x\"\n*L_UNIT 1 PS\n", "", "unknown unit \"PS\" of *L_UNIT (an inductance unit: HENRY, MH or UH)", 2},
-        {"*SPEF \"x\"\n*T_UNIT 100\n", "", "unknown unit \"0\" of *T_UNIT (a time unit: NS or PS)", 2},
+        // A unit line is a positive number and a unit, nothing more.
+        {"*SPEF \"x\"\n*T_UNIT 100\n", "",
+         "*T_UNIT 100 names no unit: a unit line holds a positive number and a time unit: NS or PS", 2},
+        {"*SPEF \"x\"\n*C_UNIT PF\n", "",
+         "*C_UNIT PF gives no number: a unit line holds a positive number and a capacitance unit: PF or FF", 2},
+        {"*SPEF \"x\"\n*T_UNIT 1 NS PS\n", "",
+         "*T_UNIT 1 NS PS holds more than a number and a unit: a unit line holds a positive number and a time unit: "
+         "NS or PS",
+         2},
+        {"*SPEF \"x\"\n*R_UNIT 0 KOHM\n", "",
+         "unit value \"0\" of *R_UNIT is zero: a unit line holds a positive number and a resistance unit: OHM or "
+         "KOHM",
+         2},
+        {"*SPEF \"x\"\n*DATE \"d\"\n*R_UNIT -1 KOHM\n", "", "unit value \"-1\" of *R_UNIT is negative", 3},
+        {"*SPEF \"x\"\n*C_UNIT -1 FF\n*PORTS\n*D_NET n 1\n*END\n", "", "unit value \"-1\" of *C_UNIT is negative", 2},
+        {"*SPEF \"x\"\n*C_UNIT 1e-50 FF\n", "", "unit value \"1e-50\" of *C_UNIT is out of range", 2},
+        {"*SPEF \"x\"\n*C_UNIT 1e30 F\n", "", "unit value \"1e30\" of *C_UNIT is out of range", 2},
+        {"*SPEF \"x\"\n*C_UNIT 1e F\n", "", "unit value \"1e\" of *C_UNIT is not a number", 2},
         {net + "*CAP\n1 n:1\n", "", "Expected 3 or 4 parameters for capacitance entry, got 2", 5},
         {net + "*CAP\n1 n:1 a b c\n", "", "Expected 3 or 4 parameters for capacitance entry, got 5", 5},
         {net + "*RES\n1 n:1 n:2 1 *SC 1:2\n", "",
@@ -592,9 +643,10 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {cap + "*RES\n1 n:1 n:2 0.005e\n", "", "resistance \"0.005e\" is not a number", 8},
         {cap + "*RES\n1 n:1 n:2 -1e999\n", "", "resistance \"-1e999\" is out of range", 8},
         {cap + "*RES\n1 n:1 n:2 NaN\n", "", "resistance \"NaN\" is not a number", 8},
+        {cap + "*RES\n1 n:1 n:2 -0.5\n", "", "resistance \"-0.5\" is negative", 8},
         {"*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 0.005e\n", "", "total capacitance \"0.005e\" is not a number", 4},
         {"*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n -1\n", "", "total capacitance \"-1\" is negative", 4},
-        {"*SPEF \"x\"\n*C_UNIT 1.0.0 PF\n", "", "unit value \"1.0.0\" is not a number", 2},
+        {"*SPEF \"x\"\n*C_UNIT 1.0.0 PF\n", "", "unit value \"1.0.0\" of *C_UNIT is not a number", 2},
         {crt + "1 n:1 n:2 1 *SC 1:0.0d7\n", "", "sensitivity coefficient \"0.0d7\" is not a number", 8},
         {variation + "2 OTHER 1x\n", "", "variation parameter value \"1x\" is not a number", 4},
         // An entry's fault is reported at its own line, before that of the
@@ -671,24 +723,6 @@ TEST(DcalcSpefEntry, MatchesThePattern) {
         if (!matched) continue;
         EXPECT_EQ(key, pattern.group_text(1)) << line;
         EXPECT_EQ(value, pattern.group_text(2)) << line;
-    }
-}
-
-// The unit search answers as the pattern "([-\d\.]+)\s*(\w+)" does, the
-// number given back byte by byte where only that leaves a unit.
-TEST(DcalcSpefEntry, UnitMatchesThePattern) {
-    KTL_REGEXP pattern("([-\\d\\.]+)\\s*(\\w+)", true);
-    const std::string values[] = {"1 PS", "1.0 FF",  "10 KOHM",   "1.5e-3 NS", "1.0PS",      "100",    "-.5 PF",
-                                  "PF",   "x 2 U",   "1 .5 MOHM", "-. x",      "1\t\vHENRY", "1 \xe9", "",
-                                  "7_x",  "1 - 2 F", "0.1 1",     "..",        "3. UH ",     "1\r\nF"};
-    for (const std::string& value : values) {
-        std::string_view number = "n";
-        std::string_view unit = "u";
-        const bool matched = spef_match_unit(value, number, unit);
-        ASSERT_EQ(matched, pattern.search(value, 0, value.size()) != KTL_REGEXP::not_found()) << value;
-        if (!matched) continue;
-        EXPECT_EQ(number, pattern.group_text(1)) << value;
-        EXPECT_EQ(unit, pattern.group_text(2)) << value;
     }
 }
 
