@@ -591,6 +591,19 @@ void write_spef_seeds() {
     put("spef", "joined.spef",
         std::string("*SPEF \"a\"\n*NAME_MAP\n*1 n1\n*PORTS\n*D_NET *1 0\n*END\n"
                     "*SPEF \"b\"\n*NAME_MAP\n*1 n2\n*PORTS\n*D_NET *1 0\n*END\n"));
+    // Unit lines in each form of their number (exponent, fraction, run into
+    // the unit), the base units alone, and the numbers refused: zero,
+    // negative, missing, and a negative resistance.
+    const std::string nets = "*PORTS\n*D_NET n 1\n*CAP\n1 n:1 1\n*RES\n1 n:1 n:2 2\n*END\n";
+    put("spef", "base_units.spef",
+        "*SPEF \"u\"\n*DESIGN \"top_x\"\n*T_UNIT 1e-9 S\n*C_UNIT 1e-15 F\n*R_UNIT 1E+3 OHM\n*L_UNIT 1 H\n" + nets);
+    put("spef", "glued_units.spef",
+        "*SPEF \"u\"\n*T_UNIT 1PS\n*C_UNIT .5PF\n*R_UNIT 2.KOHM\n*L_UNIT 1e-6HENRY\n" + nets);
+    put("spef", "zero_unit.spef", "*SPEF \"u\"\n*C_UNIT 1 FF\n*R_UNIT 0 KOHM\n" + nets);
+    put("spef", "negative_unit.spef", "*SPEF \"u\"\n*C_UNIT -1 FF\n*R_UNIT -1e-3 KOHM\n" + nets);
+    put("spef", "unit_without_unit.spef", "*SPEF \"u\"\n*T_UNIT 100\n*C_UNIT 1e-15\n" + nets);
+    put("spef", "negative_resistance.spef",
+        "*SPEF \"u\"\n*C_UNIT 1 FF\n*R_UNIT 1 OHM\n*PORTS\n*D_NET n 1\n*RES\n1 n:1 n:2 -2\n*END\n");
     // Names of another divider, pin and bus delimiter, escaped characters
     // among them.
     put("spef", "other_syntax.spef",

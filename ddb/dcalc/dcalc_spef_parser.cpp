@@ -157,8 +157,7 @@ bool spef_match_entry(std::string_view line, std::string& key, std::string& valu
 // [e [sign] digits] and the unit begins with a letter (else the whole word
 // is the number). `rest` is what follows the unit word, blanks aside. A
 // value that starts with a letter is a unit without a number.
-void spef_split_unit(std::string_view value, std::string_view& number, std::string_view& unit,
-                     std::string_view& rest) {
+void spef_split_unit(std::string_view value, std::string_view& number, std::string_view& unit, std::string_view& rest) {
     const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     const auto digit = [](char c) { return c >= '0' && c <= '9'; };
     const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };

@@ -299,5 +299,4 @@ bool spef_match_entry(std::string_view line, std::string& key, std::string& valu
 bool spef_match_entry(std::string_view line, std::string_view& key, std::string_view& value);
 // A unit line's value ("1 PS", "1e-15 F", "1PS") as its number, its unit
 // word and the text after the unit; a missing number or unit is empty.
-void spef_split_unit(std::string_view value, std::string_view& number, std::string_view& unit,
-                     std::string_view& rest);
+void spef_split_unit(std::string_view value, std::string_view& number, std::string_view& unit, std::string_view& rest);

@@ -127,8 +127,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              // they would annotate nothing. After a build that failed part
              // way there is no model to annotate: it was withdrawn.
              if (self.m_link_failed) {
-                 return refuse(call, "read_parasitics of " + std::string(call.get_argument(0)) + " comes too late: " +
-                                         WITHDRAWN +
+                 return refuse(call, "read_parasitics of " + std::string(call.get_argument(0)) +
+                                         " comes too late: " + WITHDRAWN +
                                          "give read_lib, read_verilog and read_parasitics of the mended files "
                                          "before link_design");
              }

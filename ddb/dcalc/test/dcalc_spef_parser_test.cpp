@@ -156,7 +156,7 @@ TEST_F(DcalcSpefParser, UnitsScaleValues) {
         {"*C_UNIT 1 PF\n", "2 0.5 0.25 0"},                                // no *R_UNIT
         {"*R_UNIT 1 KOHM\n", "0 0 0 2.5"},                                 // no *C_UNIT
         {"*C_UNIT 1 pf\n*R_UNIT 1 kOhm\n", "2 0.5 0.25 2.5"},              // any letter case
-        {"*C_UNIT 1 F\n*R_UNIT 1e3 OHM\n", "2e+12 5e+11 2.5e+11 2.5"},    // the bare unit is the base unit
+        {"*C_UNIT 1 F\n*R_UNIT 1e3 OHM\n", "2e+12 5e+11 2.5e+11 2.5"},     // the bare unit is the base unit
         {"*C_UNIT 1e-15 F\n*R_UNIT 0.5KOHM\n", "0.002 0.0005 0.00025 1.25"},
     };
     for (const CASE& c : cases) {
@@ -191,16 +191,17 @@ TEST_F(DcalcSpefParser, UnitLinesGiveTheirMultipliers) {
         MEMBER member;
         float multiplier;
     } const cases[] = {
-        {"*T_UNIT 1 S", time, 1e9f},          {"*T_UNIT 1 NS", time, 1.0f},       {"*T_UNIT 2.5E+2 PS", time, 0.25f},
-        {"*T_UNIT 1PS", time, 0.001f},        {"*C_UNIT 1 F", cap, 1e12f},        {"*C_UNIT 1 f", cap, 1e12f},
-        {"*C_UNIT 1e-15 F", cap, 0.001f},     {"*C_UNIT 1e-15F", cap, 0.001f},    {"*C_UNIT .5 PF", cap, 0.5f},
-        {"*C_UNIT 3. FF", cap, 0.003f},       {"*R_UNIT 1 OHM", res, 0.001f},     {"*R_UNIT 1 KOHM", res, 1.0f},
-        {"*R_UNIT 1e3 OHM", res, 1.0f},       {"*L_UNIT 1 H", ind, 1.0f},         {"*L_UNIT 1 HENRY", ind, 1.0f},
-        {"*L_UNIT 1 UH", ind, 1e-6f},         {"*L_UNIT 2 MH", ind, 2e-3f},
+        {"*T_UNIT 1 S", time, 1e9f},      {"*T_UNIT 1 NS", time, 1.0f},    {"*T_UNIT 2.5E+2 PS", time, 0.25f},
+        {"*T_UNIT 1PS", time, 0.001f},    {"*C_UNIT 1 F", cap, 1e12f},     {"*C_UNIT 1 f", cap, 1e12f},
+        {"*C_UNIT 1e-15 F", cap, 0.001f}, {"*C_UNIT 1e-15F", cap, 0.001f}, {"*C_UNIT .5 PF", cap, 0.5f},
+        {"*C_UNIT 3. FF", cap, 0.003f},   {"*R_UNIT 1 OHM", res, 0.001f},  {"*R_UNIT 1 KOHM", res, 1.0f},
+        {"*R_UNIT 1e3 OHM", res, 1.0f},   {"*L_UNIT 1 H", ind, 1.0f},      {"*L_UNIT 1 HENRY", ind, 1.0f},
+        {"*L_UNIT 1 UH", ind, 1e-6f},     {"*L_UNIT 2 MH", ind, 2e-3f},
     };
     for (const CASE& c : cases) {
         DCALC_LIBERTY_DB_MGR mgr;
-        const std::string path = m_dir.write("m.spef", std::string("*SPEF \"x\"\n") + c.line + "\n*PORTS\n*D_NET n 0\n*END\n");
+        const std::string path =
+            m_dir.write("m.spef", std::string("*SPEF \"x\"\n") + c.line + "\n*PORTS\n*D_NET n 0\n*END\n");
         DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
         ASSERT_TRUE(parser.parse_file(mgr)) << c.line;
         EXPECT_FLOAT_EQ(parser.*c.member, c.multiplier) << c.line;
