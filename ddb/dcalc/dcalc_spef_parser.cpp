@@ -1039,7 +1039,10 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
     std::string_view unit;
     std::string_view rest;
     spef_split_unit(value, number_view, unit, rest);
-    const std::string line = key + " " + fio_text_excerpt(value);
+    // The line as the messages quote it, without the blanks after its end.
+    std::string_view shown = value;
+    while (!shown.empty() && std::isspace(static_cast<unsigned char>(shown.back()))) shown.remove_suffix(1);
+    const std::string line = key + " " + fio_text_excerpt(shown);
     if (number_view.empty()) fail(line + " gives no number" + takes);
     const std::string number_text(number_view);
     const double read = to_number(number_text);

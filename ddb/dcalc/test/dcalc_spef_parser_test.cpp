@@ -577,7 +577,7 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {"*SPEF \"x\"\n*R_UNIT 1 KF\n", "", "unknown unit \"KF\" of *R_UNIT (a resistance unit: OHM or KOHM)", 2},
         {"*SPEF \"x\"\n*L_UNIT 1 PS\n", "", "unknown unit \"PS\" of *L_UNIT (an inductance unit: HENRY, MH or UH)", 2},
         // A unit line is a positive number and a unit, nothing more.
-        {"*SPEF \"x\"\n*T_UNIT 100\n", "",
+        {"*SPEF \"x\"\n*T_UNIT 100 \t\n", "",
          "*T_UNIT 100 names no unit: a unit line holds a positive number and a time unit: NS or PS", 2},
         {"*SPEF \"x\"\n*C_UNIT PF\n", "",
          "*C_UNIT PF gives no number: a unit line holds a positive number and a capacitance unit: PF or FF", 2},
