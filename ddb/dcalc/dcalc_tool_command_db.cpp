@@ -118,10 +118,10 @@ bool DCALC_TOOL_COMMAND::check_count(DCALC_TOOL_COMMAND_CALL& call) const {
     for (const std::string& name : m_more) names += (names.empty() ? "<" : " <") + name + ">";
     std::string left_over;
     for (std::size_t i = reads; i < given; ++i) left_over += (i == reads ? "" : " ") + call.m_arguments[i];
-    const std::string takes = reads == 0 ? std::string("takes no arguments")
-                                         : std::string("takes ") + (all_required ? "" : "at most ") +
-                                               std::to_string(reads) + (reads == 1 ? " argument (" : " arguments (") +
-                                               names + ")";
+    const std::string takes = reads == 0
+                                  ? std::string("takes no arguments")
+                                  : std::string("takes ") + (all_required ? "" : "at most ") + std::to_string(reads) +
+                                        (reads == 1 ? " argument (" : " arguments (") + names + ")";
     call.add_error("%s %s, given %zu; left over: %s", m_name.c_str(), takes.c_str(), given, left_over.c_str());
     return false;
 }

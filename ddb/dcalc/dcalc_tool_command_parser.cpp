@@ -46,7 +46,7 @@ bool DCALC_TOOL_COMMAND_CONTEXT::create_command(const char* word, DCALC_TOOL_COM
         std::vector<std::string> parts;
         tokenize(std::string(word), parts, '-');
         if (parts.size() != 2) {
-                std::printf("%s\n", format_message(word));
+            std::printf("%s\n", format_message(word));
             return false;
         }
         call = DCALC_TOOL_COMMAND_CALL(parts[1].c_str());

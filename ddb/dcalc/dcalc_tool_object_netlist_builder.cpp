@@ -321,8 +321,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
              // Refused now, not first at link_design.
              if (*call.get_argument(0) == '\0') {
-                 return refuse(call, "set_operating_condition needs a name: the empty name names no operating "
-                                     "condition of the libraries");
+                 return refuse(call,
+                               "set_operating_condition needs a name: the empty name names no operating "
+                               "condition of the libraries");
              }
              builder.m_op_cond = call.get_argument(0);
              return &self;

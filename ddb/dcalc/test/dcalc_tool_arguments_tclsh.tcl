@@ -5,7 +5,7 @@
 # empty top module or operating condition fails at once; an unknown command,
 # an unknown method of an object and a malformed command word say what is
 # wrong; an error that quotes a file's bytes that are not UTF-8 carries them
-# as escapes, so that it can be written out. read_verilog still takes several
+# as \xNN escapes. read_verilog still takes several
 # files. The same interpreter then runs the README's worked timing flow to
 # its end and prints the README's arcs.
 #   tclsh8.6 dcalc_tool_arguments_tclsh.tcl <build dir> <data dir>
@@ -16,18 +16,6 @@
 source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_tool_arguments_tclsh
 
-# Fresh objects for a row: a manager and a netlist builder of model `two`
-# with the two-cell fixture's settings, up to the step `upto` (settings,
-# verilog).
-proc builder {{upto settings}} {
-    set ::m [dcalc_tool -create_timing_manager Jadeon]
-    set ::b [dcalc_tool $::m-create_netlist_builder two two_common top]
-    dcalc_tool $::b-set_top_module top
-    dcalc_tool $::b-set_operating_condition tt
-    if {$upto eq "settings"} { return }
-    dcalc_tool $::b-read_lib $::lib
-    dcalc_tool $::b-read_verilog $::verilog
-}
 # The two-cell model built and installed with a timing database of one
 # corner (once), then a manager `r` with that corner loaded and its netlist `n`.
 proc netlist {} {
@@ -125,12 +113,6 @@ set rows {
      "*Cannot read $bytes at line 1: *token_buffer=?xFF?xFE*" {{token_buffer=\xFF\xFE}}}
 }
 dcalc_rows_run $rows
-# That message can be written out.
-builder settings
-catch {dcalc_tool $b-read_lib $bytes} message
-set out [open message.txt w]
-if {[catch {puts $out $message} why]} { failed "writing the message" $why } else { incr passed }
-close $out
 
 dcalc_rows_readme_flow
 

@@ -229,11 +229,12 @@ TEST_F(DcalcToolCommandContext, ContextCommands) {
     EXPECT_EQ(run("-ie_on_error maybe"),
               "command: ie_on_error had 1 errors\nError 1: \nError: command (ie_on_error) returned NULL\n\n\n");
     EXPECT_FALSE(DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error);
-    EXPECT_EQ(run("-ie_on_error -report -script a b"),
-              "command: ie_on_error had 1 errors\nError 1: argument: 0/1 is not optional\n\n"
-              "command: report had 1 errors\nError 1: command: -report requires 1 argument, The tag to used to "
-              "submit the messages. e.g. PARASITICS \n\n\n"
-              "command: script had 1 errors\nError 1: script takes 1 argument (<script_file>), given 2; left over: b\n\n");
+    EXPECT_EQ(
+        run("-ie_on_error -report -script a b"),
+        "command: ie_on_error had 1 errors\nError 1: argument: 0/1 is not optional\n\n"
+        "command: report had 1 errors\nError 1: command: -report requires 1 argument, The tag to used to "
+        "submit the messages. e.g. PARASITICS \n\n\n"
+        "command: script had 1 errors\nError 1: script takes 1 argument (<script_file>), given 2; left over: b\n\n");
     run("-ie_on_error TRUE");
     EXPECT_TRUE(DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error);
     try {
