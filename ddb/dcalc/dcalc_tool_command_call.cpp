@@ -108,17 +108,16 @@ void DCALC_TOOL_COMMAND_CALL::print_output() const {
     for (const std::string& output : m_outputs) std::printf("%s\n", output.c_str());
 }
 
+std::string DCALC_TOOL_COMMAND_CALL::command_line() const {
+    std::string line = m_object_id + "-" + m_name;
+    for (const std::string& arg : m_arguments)
+        line += arg.find(' ') != std::string::npos ? " \"" + arg + "\"" : " " + arg;
+    return line;
+}
+
 void DCALC_TOOL_COMMAND_CALL::echo_command(std::FILE* stream) const {
     if (!m_success) std::fputc('#', stream);
-    std::fprintf(stream, "%s-%s", m_object_id.c_str(), m_name.c_str());
-    for (const std::string& arg : m_arguments) {
-        if (arg.find(' ') != std::string::npos) {
-            std::fprintf(stream, " \"%s\"", arg.c_str());
-        } else {
-            std::fprintf(stream, " %s", arg.c_str());
-        }
-    }
-    std::fputc('\n', stream);
+    std::fprintf(stream, "%s\n", command_line().c_str());
 }
 
 void DCALC_TOOL_COMMAND_CALL::echo_command() const {

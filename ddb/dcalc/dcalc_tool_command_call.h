@@ -61,6 +61,8 @@ class DCALC_TOOL_COMMAND_CALL {
     // arguments as they are.
     void echo_command(std::FILE* stream) const;
     void echo_command() const;
+    // The command line of the stream form, without the "#" of a failed call.
+    std::string command_line() const;
     // Writes the outputs and errors to the output file; false without one or
     // when it cannot be opened (an error on the call).
     bool dump_to_file();

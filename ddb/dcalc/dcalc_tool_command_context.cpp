@@ -140,6 +140,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::execute() {
         DCALC_TOOL_COMMAND_CALL& done = m_command_calls[i];
         if (!done.m_success) {
             report_failure(done);
+            note_failure(i < m_call_lines.size() ? m_call_lines[i] : 0, done.command_line() + "\n" + done.get_errors());
             continue;
         }
         if (result == nullptr) MSG_INTERNAL_ERROR::report("new_context != NULL", "DCALC", UNIT, __LINE__);
@@ -154,10 +155,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
     // A reader that gives up on a file posts why and returns false; the call
     // that then returns null carries that reason before its own line.
     const MSG_ERROR_TEXT_SCOPE posted;
-    const auto returned_null = [&call, &posted] {
+    const auto returned_null = [&call, &posted](const std::string& why = {}) {
         call.dump_to_file();
         if (call.m_success) {
-            std::string reasons;
+            std::string reasons = why;
             for (const std::string& text : posted.texts()) reasons += (reasons.empty() ? "" : "\n") + text;
             call.add_error("%s\nError: command (%s) returned NULL\n", reasons.c_str(), call.m_name.c_str());
         }
@@ -205,6 +206,15 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
         call.dump_to_file();
         return nullptr;
     }
+    // A name that no table declares: said with the object it was given to.
+    if (result == nullptr && call.m_success && m_commands.get_command(call.m_name.c_str()) == nullptr &&
+        !target->declares_command(call.m_name) && !m_util_object.declares_command(call.m_name)) {
+        const std::string word = call.m_object_id + "-" + call.m_name;
+        const std::string help = call.m_object_id.empty() ? "-help" : call.m_object_id + "-help";
+        return returned_null("unknown command " + word + ": object " + target->get_id() + " (" +
+                             target->get_object_type() + ") has no command " + call.m_name +
+                             " and it is no global command; " + help + " lists the commands (names are exact)");
+    }
     if (result == nullptr) return returned_null();
 
     call.dump_to_file();
@@ -237,7 +247,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
                      call.add_error("command: -script requires 1 argument\n");
                      return nullptr;
                  }
-                 return self.process_script(obj, call.get_argument(0));
+                 return self.process_script(obj, call.get_argument(0), &call);
              }},
             {"help",
              "Query for help given the current object context. For more comprehensive usage of this "
@@ -278,7 +288,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
                  std::string arguments;
                  for (std::size_t i = 1; i < call.m_arguments.size(); ++i) arguments += call.m_arguments[i] + " ";
                  return self.process_tcl_file(call.get_argument(0), arguments.c_str()) ? obj : nullptr;
-             }},
+             },
+             {"tcl_argument", DCALC_TOOL_ANY_MORE}},
             {"ie_on_error",
              "force script to ie if a command did not return successfully",
              {required("0/1")},
@@ -318,7 +329,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
                      DCALC_TOOL_REPORTING::get_instance().report_tag(call.get_argument(0));
                  }
                  return obj;
-             }},
+             },
+             {"tag"}},
         },
         DCALC_TOOL_NAME_MATCH::ANY_CASE);
     return s_table;
@@ -340,11 +352,30 @@ void DCALC_TOOL_COMMAND_CONTEXT::print_full_help(DCALC_TOOL_OBJECT* obj) const {
     obj->get_derived_commands().print_help(nullptr);
 }
 
-DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_script(DCALC_TOOL_OBJECT*, const char* file_name) {
+void DCALC_TOOL_COMMAND_CONTEXT::note_failure(std::size_t line, const std::string& text) {
+    ++m_failures;
+    if (m_failures == 1 || (line != 0 && line < m_first_failure_line)) {
+        m_first_failure_line = line;
+        m_first_failure = text;
+    }
+}
+
+DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_script(DCALC_TOOL_OBJECT*, const char* file_name,
+                                                              DCALC_TOOL_COMMAND_CALL* call) {
     const RUN_DEPTH depth(file_name);
     DCALC_TOOL_COMMAND_CONTEXT script(m_tracker);
     script.parse_script_file(file_name);
-    return script.execute();
+    DCALC_TOOL_OBJECT* result = script.execute();
+    // A replay whose commands failed did not do what the script says: it
+    // fails, naming the first failed line (the others were printed as they
+    // failed).
+    if (call != nullptr && script.m_failures != 0) {
+        call->add_error("script %s failed: %d of its lines failed, the first at line %zu: %s",
+                        file_name == nullptr ? "" : file_name, script.m_failures, script.m_first_failure_line,
+                        script.m_first_failure.c_str());
+        return nullptr;
+    }
+    return result;
 }
 
 bool DCALC_TOOL_COMMAND_CONTEXT::process_tcl_file(const char* file_name, const char* argument_text) {

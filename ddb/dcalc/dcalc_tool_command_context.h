@@ -80,7 +80,11 @@ class DCALC_TOOL_COMMAND_CONTEXT {
     DCALC_TOOL_OBJECT* execute();
     DCALC_TOOL_OBJECT* process_cmd(DCALC_TOOL_COMMAND_CALL& call, DCALC_TOOL_OBJECT* obj);
     DCALC_TOOL_OBJECT* process_base_cmd(DCALC_TOOL_COMMAND_CALL& call, DCALC_TOOL_OBJECT* obj);
-    DCALC_TOOL_OBJECT* process_script(DCALC_TOOL_OBJECT* obj, const char* file_name);
+    // With a call, a script any of whose lines failed (a command, or a line
+    // that is no command) fails it: the error names how many failed and the
+    // first by its line, its command and its errors; the result is then null.
+    DCALC_TOOL_OBJECT* process_script(DCALC_TOOL_OBJECT* obj, const char* file_name,
+                                      DCALC_TOOL_COMMAND_CALL* call = nullptr);
     bool process_tcl_file(const char* file_name, const char* argument_text);
     DCALC_TOOL_OBJECT* process_prompt(DCALC_TOOL_OBJECT* obj);
 
@@ -92,6 +96,11 @@ class DCALC_TOOL_COMMAND_CONTEXT {
 
   private:
     void print_full_help(DCALC_TOOL_OBJECT* obj) const;
+    // Why a word is no command word, for the call or the script that gave it.
+    std::string command_word_problem(const char* word) const;
+    // Counts a failed line of the run (line 0: not from a file) and keeps
+    // the text of the first by line.
+    void note_failure(std::size_t line, const std::string& text);
 
     DCALC_TOOL_COMMAND_DB m_commands;
     std::vector<DCALC_TOOL_COMMAND_CALL> m_command_calls;
@@ -103,4 +112,11 @@ class DCALC_TOOL_COMMAND_CONTEXT {
     // dropped until the next command word is accepted, so that they do not
     // attach to the call before it.
     bool m_dropping_arguments = false;
+    // The line of the script file being parsed (0 outside one), the line of
+    // each queued call, and the failed lines of the run.
+    std::size_t m_line = 0;
+    std::vector<std::size_t> m_call_lines;
+    int m_failures = 0;
+    std::size_t m_first_failure_line = 0;
+    std::string m_first_failure;
 };

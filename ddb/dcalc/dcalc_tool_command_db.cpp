@@ -102,11 +102,37 @@ void DCALC_TOOL_COMMAND::print_help() const {
     std::printf("\n");
 }
 
+bool DCALC_TOOL_COMMAND::check_count(DCALC_TOOL_COMMAND_CALL& call) const {
+    if (!m_more.empty() && m_more.back() == DCALC_TOOL_ANY_MORE) return true;
+    const std::size_t reads = m_args.size() + m_more.size();
+    const std::size_t given = call.m_arguments.size();
+    if (given <= reads) return true;
+    // "<name>" for a required argument, "[<name>]" for one with a default,
+    // "<name>" for one the command reads itself.
+    bool all_required = m_more.empty();
+    std::string names;
+    for (const DCALC_TOOL_COMMAND_ARG& arg : m_args) {
+        names += (names.empty() ? "" : " ") + (arg.m_required ? "<" + arg.m_name + ">" : "[<" + arg.m_name + ">]");
+        all_required = all_required && arg.m_required;
+    }
+    for (const std::string& name : m_more) names += (names.empty() ? "<" : " <") + name + ">";
+    std::string left_over;
+    for (std::size_t i = reads; i < given; ++i) left_over += (i == reads ? "" : " ") + call.m_arguments[i];
+    const std::string takes = reads == 0
+                                  ? std::string("takes no arguments")
+                                  : std::string("takes ") + (all_required ? "" : "at most ") + std::to_string(reads) +
+                                        (reads == 1 ? " argument (" : " arguments (") + names + ")";
+    call.add_error("%s %s, given %zu; left over: %s", m_name.c_str(), takes.c_str(), given, left_over.c_str());
+    return false;
+}
+
 bool DCALC_TOOL_COMMAND::pre_process_cmd(DCALC_TOOL_COMMAND_CALL& call) const {
     if (call.m_name != m_name) {
         call.add_error("\tcommand (%s) should never be called by %s\n", m_name.c_str(), call.m_name.c_str());
         return call.m_success;
     }
+    // Counted before the defaults fill the call.
+    check_count(call);
     for (const DCALC_TOOL_COMMAND_ARG& arg : m_args) arg.pre_process_cmd(call);
     return call.m_success;
 }

@@ -8,7 +8,10 @@
 // command runs, its database checks the call against the declaration
 // (`pre_process_cmd`): defaults are filled in, missing required arguments and
 // values outside a valid list become errors on the call, defaults used become
-// warnings. Nothing here runs a command: after a successful check the
+// warnings. A call that carries more positional arguments than the command
+// reads (its declared ones and the further ones it names, `m_more`) fails,
+// saying how many it takes and which words were left over, so that no word
+// a user gives is dropped. Nothing here runs a command: after a successful check the
 // owner's command table (dcalc_tool_command_table.h), which declared the
 // command, runs its handler.
 //
@@ -51,6 +54,10 @@ class DCALC_TOOL_COMMAND_ARG {
     bool m_required = true;
 };
 
+// The last name of DCALC_TOOL_COMMAND::m_more of a command that reads any
+// number of further arguments.
+inline constexpr const char* DCALC_TOOL_ANY_MORE = "...";
+
 class DCALC_TOOL_COMMAND {
   public:
     DCALC_TOOL_COMMAND() = default;
@@ -67,12 +74,19 @@ class DCALC_TOOL_COMMAND {
     bool pre_process_cmd(DCALC_TOOL_COMMAND_CALL& call) const;
 
     std::vector<DCALC_TOOL_COMMAND_ARG> m_args;
+    // The positional arguments the command reads after its declared ones,
+    // by name, without checks or defaults of the database (the command reads
+    // them itself); a last name DCALC_TOOL_ANY_MORE lets any number more
+    // through.
+    std::vector<std::string> m_more;
     std::string m_name;
     std::string m_help;
     bool m_is_flow_control = false;
 
   private:
     void check_index(int arg_i) const;
+    // False, with the error on the call, for arguments past those it reads.
+    bool check_count(DCALC_TOOL_COMMAND_CALL& call) const;
 };
 
 class DCALC_TOOL_COMMAND_DB {

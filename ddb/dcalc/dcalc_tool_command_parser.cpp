@@ -3,17 +3,35 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <string_view>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_tool_command_context.h"
+#include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
 constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_command_parser";
+
+// The format message printed for a word that is no command word.
+const char* format_message(const char* word) {
+    return word[0] == '&'
+               ? "invalid command call format. needs to be &<object_name>-<command>"
+               : "invalid command call format. should be either -<command> <args> or &<object_name>-<command> <args>";
+}
 }  // namespace
+
+std::string DCALC_TOOL_COMMAND_CONTEXT::command_word_problem(const char* word) const {
+    std::string text = std::string("command word \"") + word + "\": " + format_message(word);
+    if (word[0] != '&') return text;
+    const std::string id(word, std::strcspn(word, "-"));
+    text += word[id.size()] == '\0' ? " (it names no command)" : " (an object id holds no \"-\")";
+    if (m_tracker != nullptr && m_tracker->get_object(id) == nullptr) text += "; no object " + id + " exists";
+    return text;
+}
 
 void DCALC_TOOL_COMMAND_CONTEXT::add_argument(const char* word, DCALC_TOOL_COMMAND_CALL& call) {
     call.add_argument(word);
@@ -28,14 +46,14 @@ bool DCALC_TOOL_COMMAND_CONTEXT::create_command(const char* word, DCALC_TOOL_COM
         std::vector<std::string> parts;
         tokenize(std::string(word), parts, '-');
         if (parts.size() != 2) {
-            std::printf("invalid command call format. needs to be &<object_name>-<command>\n");
+            std::printf("%s\n", format_message(word));
             return false;
         }
         call = DCALC_TOOL_COMMAND_CALL(parts[1].c_str());
         call.m_object_id = parts[0];
         return true;
     }
-    std::printf("invalid command call format. should be either -<command> <args> or &<object_name>-<command> <args>\n");
+    std::printf("%s\n", format_message(word));
     return false;
 }
 
@@ -43,6 +61,8 @@ bool DCALC_TOOL_COMMAND_CONTEXT::add_command(const char* word) {
     DCALC_TOOL_COMMAND_CALL call;
     if (!create_command(word, call)) return false;
     m_command_calls.push_back(std::move(call));
+    m_call_lines.resize(m_command_calls.size() - 1);
+    m_call_lines.push_back(m_line);
     return true;
 }
 
@@ -51,6 +71,7 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_string(const char* word) {
     const std::string text(word);
     if (text[0] == '-' || (text[0] == '&' && text.find('-') != std::string::npos)) {
         m_dropping_arguments = !add_command(word);
+        if (m_dropping_arguments) note_failure(m_line, command_word_problem(word));
         return true;
     }
     if (m_dropping_arguments) {
@@ -69,6 +90,7 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_line(std::string line) {
     for (const char c : line) quotes += c == '"' ? 1 : 0;
     if (quotes % 2 != 0) {
         std::printf("miss-matched quotes in command");
+        note_failure(m_line, "miss-matched quotes in command: " + line);
         return false;
     }
     std::vector<std::string> words;
@@ -103,7 +125,12 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_script_file(const char* file_name) {
         m_dropping_arguments = dropping;
     };
     std::string_view line;
+    struct LINE_SCOPE {
+        std::size_t& line;
+        ~LINE_SCOPE() { line = 0; }
+    } const line_scope{m_line};
     while (file.read_line(line)) {
+        m_line = file.line_number();
         // A word is handed on as text: a NUL byte would cut it silently.
         if (line.find('\0') != std::string_view::npos) {
             drop_queued();
@@ -127,7 +154,10 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_command_line(int argc, const char* const*
 bool DCALC_TOOL_COMMAND_CONTEXT::parse_tcl_command(int argc, const char* const* argv, DCALC_TOOL_COMMAND_CALL& call) {
     if (argc < 2) return true;
     DCALC_TOOL_COMMAND_CALL filled;
-    if (!create_command(argv[1], filled)) return true;
+    if (!create_command(argv[1], filled)) {
+        call.add_error("%s", command_word_problem(argv[1]).c_str());
+        return true;
+    }
     for (int i = 2; i < argc; ++i) add_argument(argv[i], filled);
     call = std::move(filled);
     return true;

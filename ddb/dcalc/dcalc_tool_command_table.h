@@ -8,7 +8,9 @@
 // (the tracker, or what every command of the class needs first, such as the
 // netlist the object refers to). A row with a null handler is declared but
 // not carried out: the class answers it as it answers a name it does not
-// know.
+// know. A row names the positional arguments its handler reads beyond the
+// declared ones (`m_more`, DCALC_TOOL_ANY_MORE last for any number); a call
+// given more than that is refused before the handler runs.
 //
 //     const DCALC_TOOL_COMMAND_TABLE<DCALC_TOOL_OBJECT_UTIL, DCALC_OBJECT_CONTEXT_TRACKER*> s_table({
 //         {"pwd", "returns the current directory", {},
@@ -52,10 +54,17 @@ class DCALC_TOOL_COMMAND_TABLE final : public DCALC_TOOL_COMMAND_LIST {
     using HANDLER = DCALC_TOOL_OBJECT* (*)(OBJECT& self, DCALC_TOOL_COMMAND_CALL& call, CONTEXT& context);
 
     struct ROW {
+        ROW(const char* name, const char* help, std::vector<DCALC_TOOL_COMMAND_ARG> args, HANDLER handler,
+            std::vector<std::string> more = {})
+            : m_name(name), m_help(help), m_args(std::move(args)), m_handler(handler), m_more(std::move(more)) {}
+
         const char* m_name;
         const char* m_help;
         std::vector<DCALC_TOOL_COMMAND_ARG> m_args;
         HANDLER m_handler;
+        // The further positional arguments the handler reads
+        // (DCALC_TOOL_COMMAND::m_more); none by default.
+        std::vector<std::string> m_more;
     };
 
     explicit DCALC_TOOL_COMMAND_TABLE(std::vector<ROW> rows, DCALC_TOOL_NAME_MATCH match = DCALC_TOOL_NAME_MATCH::EXACT)
@@ -83,6 +92,7 @@ class DCALC_TOOL_COMMAND_TABLE final : public DCALC_TOOL_COMMAND_LIST {
             DCALC_TOOL_COMMAND* command =
                 flow_control ? db.flow_control(row.m_name, row.m_help) : db.create_command(row.m_name, row.m_help);
             for (const DCALC_TOOL_COMMAND_ARG& arg : row.m_args) command->add_argument(arg);
+            command->m_more = row.m_more;
         }
     }
 

@@ -419,7 +419,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_PIN::command_table() {
                  std::fflush(stdout);
                  c.netlist.print_all_fanouts_and_fanins(self.m_port, file, depth);
                  return &self;
-             }},
+             },
+             {"depth", "output_file"}},
             {"dump_fanout_to_dot",
              "dump fanout for pin",
              {required("dot_file")},

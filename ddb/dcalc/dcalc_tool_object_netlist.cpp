@@ -271,7 +271,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  if (!from.is_valid() || !to.is_valid()) return nullptr;
                  c.netlist.find_connectivity(from, to, optional_argument(call, 2));
                  return &self;
-             }},
+             },
+             {"output_file"}},
             {"load_netlist",
              "load a netlist definition ( the programming of each instance and logical port map definition)",
              {required("netlist_file")},
@@ -341,11 +342,13 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  if (alternatives.empty()) std::printf("No attributes\n");
                  std::fflush(stdout);
                  return &self;
-             }},
+             },
+             {"second pin"}},
             {"annotate_timing",
              "annotate timing for all registered pins",
              {},
-             [](SELF& self, CALL& call, CTX& c) { return self.annotate_timing(call, c.netlist); }},
+             [](SELF& self, CALL& call, CTX& c) { return self.annotate_timing(call, c.netlist); },
+             {"option or output_file", DCALC_TOOL_ANY_MORE}},
             {"dump_memory",
              "dump netlist model memory usage",
              {},
@@ -370,15 +373,18 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                      start = stop + 1;
                  }
                  return &self;
-             }},
+             },
+             {"detailed"}},
             {"dump_pins",
              "dump all the pin instances in this netlist",
              {},
-             [](SELF& self, CALL& call, CTX& c) { return dump_pins(&self, call, c.model, false); }},
+             [](SELF& self, CALL& call, CTX& c) { return dump_pins(&self, call, c.model, false); },
+             {"output_file"}},
             {"dump_top_pins",
              "dump all the top level io pin instances in this netlist",
              {},
-             [](SELF& self, CALL& call, CTX& c) { return dump_pins(&self, call, c.model, true); }},
+             [](SELF& self, CALL& call, CTX& c) { return dump_pins(&self, call, c.model, true); },
+             {"output_file"}},
             {"set_input_slew",
              "sets input slew for a particular boundary tinfo pin",
              {required("tinfo pin name"), required("slew in ns")},
@@ -411,7 +417,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  }
                  c.netlist.set_slew(port, slew, 0);
                  return &self;
-             }},
+             },
+             {"min rise slew in ns", "max fall slew in ns", "min fall slew in ns"}},
             {"get_output_slew",
              "gets output slew for a particular boundary tinfo pin",
              {required("tinfo pin name")},
@@ -459,7 +466,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  print_names(names, optional_argument(call, 0));
                  std::fflush(stdout);
                  return &self;
-             }},
+             },
+             {"output_file"}},
             {"get_instances",
              "get all the block instances in this netlist",
              {},
@@ -510,11 +518,13 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
              s_edge_help,
              {required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin"),
               required("transition_time (s)"), required("cap (pF)")},
-             [](SELF& self, CALL& call, CTX& c) { return self.edge_query(call, c.netlist); }},
+             [](SELF& self, CALL& call, CTX& c) { return self.edge_query(call, c.netlist); },
+             {"timing_type"}},
             {"get_edge_unateness",
              s_edge_help,
              {required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin")},
-             [](SELF& self, CALL& call, CTX& c) { return self.edge_query(call, c.netlist); }},
+             [](SELF& self, CALL& call, CTX& c) { return self.edge_query(call, c.netlist); },
+             {"timing_type"}},
             {"dump_model_description",
              "dump a detailed description timing model",
              {required("output_file")},
@@ -676,8 +686,16 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
             file = std::fopen(word, "wb");
             continue;
         }
-        call.add_warning("Unknown argument \"%s\" for annotate_timing", word);
-        break;
+        // A second output file, or a word after it, would be dropped: the
+        // call fails with what was left over.
+        std::string left_over;
+        for (int k = i; k < call.num_arguments(); ++k) left_over += (k == i ? "" : " ") + call.m_arguments[k];
+        call.add_error(
+            "Unknown argument \"%s\" for annotate_timing: it takes one output file and the options iter_count, "
+            "show_detailed_timing and skip_edge_data_reset, each followed by its number; left over: %s",
+            word, left_over.c_str());
+        std::fclose(file);
+        return nullptr;
     }
     const std::string tag = std::string("DCALC ANNOTATE TIMING FOR ") + netlist.get_ip_type().cname();
     GEN_PROFILE_BIN_SCOPE profile("DCALC", tag.c_str());

@@ -166,7 +166,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              }
              self.m_verilog_read = true;
              return &self;
-         }},
+         },
+         {"verilog_file", DCALC_TOOL_ANY_MORE}},
         {"link_design",
          "build the bcm timing netlist",
          {required("top_level_module")},
@@ -328,6 +329,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "set operating condition for lib and spef parser use",
          {required("operating_condition")},
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             // Refused now, not first at link_design.
+             if (*call.get_argument(0) == '\0') {
+                 return refuse(call,
+                               "set_operating_condition needs a name: the empty name names no operating "
+                               "condition of the libraries");
+             }
              builder.m_op_cond = call.get_argument(0);
              return &self;
          }},
@@ -339,6 +346,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "set top module for lib parser use",
          {required("top_module")},
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
+             if (*call.get_argument(0) == '\0') {
+                 return refuse(call, "set_top_module needs a module name: the empty name names no module");
+             }
              builder.m_top_module = call.get_argument(0);
              return &self;
          }},

@@ -58,10 +58,15 @@ DCALC_TOOL_COMMAND_ARG required(const char* name, const char* help = nullptr) {
 
 KSYM block_symbol(const char* name) { return KSYM::get(bcm_namespace(), name); }
 
-// with_common: false only for exactly two arguments whose second is
-// "no_common" (case ignored).
-bool with_common(const DCALC_TOOL_COMMAND_CALL& call) {
-    return !(call.num_arguments() == 2 && strcasecmp(call.get_argument(1), "no_common") == 0);
+// with_common: false only for a second argument "no_common" (case ignored).
+// Any other second word would be dropped: it is refused (an error on the
+// call, false).
+bool read_with_common(DCALC_TOOL_COMMAND_CALL& call, bool& with_common) {
+    with_common = call.num_arguments() < 2;
+    if (with_common || strcasecmp(call.get_argument(1), "no_common") == 0) return true;
+    call.add_error("%s takes no_common or nothing after the model name, given %s", call.m_name.c_str(),
+                   call.get_argument(1));
+    return false;
 }
 
 // The installed archive of a corner's target model at the corner's
@@ -223,7 +228,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
             {"save_model",
              "save a BCM timing model to pdb format",
              {required("model_name", "name of the file")},
-             [](SELF& self, CALL& call, MANAGER&) { return self.save_or_install_model(call, false); }},
+             [](SELF& self, CALL& call, MANAGER&) { return self.save_or_install_model(call, false); },
+             {"no_common"}},
             {"load_model",
              "load a BCM timing model from pdb format",
              {required("pdb_file")},
@@ -242,7 +248,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
             {"dump_memory",
              "dump_memory for a given block",
              {required("block_name")},
-             [](SELF& self, CALL& call, MANAGER&) { return self.dump_memory(call); }},
+             [](SELF& self, CALL& call, MANAGER&) { return self.dump_memory(call); },
+             {"detailed"}},
             {"remove_model",
              "removes the reference to a loaded model",
              {required("model_name")},
@@ -250,7 +257,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
             {"install_model",
              "install a timing model ddb file into the appropriate device folder",
              {required("model_name", "name of the model")},
-             [](SELF& self, CALL& call, MANAGER&) { return self.save_or_install_model(call, true); }},
+             [](SELF& self, CALL& call, MANAGER&) { return self.save_or_install_model(call, true); },
+             {"no_common"}},
             {"kload_model",
              "load an installed timing model ddb file from the appropriate device folder",
              {required("model_name")},
@@ -269,15 +277,18 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
              {required("device", "corner temperature"), required("speedgrade", "corner temperature"),
               required("voltage", "corner temperature"), required("temperature", "corner temperature"),
               required("grade_revision", "grade revision")},
-             [](SELF& self, CALL& call, MANAGER&) { return self.load_corner(call); }},
+             [](SELF& self, CALL& call, MANAGER&) { return self.load_corner(call); },
+             {"version"}},
             {"create_netlist",
              "create a bcm timing netlist",
              {required("timing_model_name", "name of the timing model used for the netlist (ie la_lab)")},
-             [](SELF& self, CALL& call, MANAGER&) { return self.create_netlist(call, false); }},
+             [](SELF& self, CALL& call, MANAGER&) { return self.create_netlist(call, false); },
+             {"version"}},
             {"kcreate_netlist",
              "creates a netlist by using the corresponding corner loaded in memory",
              {required("netlist_type")},
-             [](SELF& self, CALL& call, MANAGER&) { return self.create_netlist(call, true); }},
+             [](SELF& self, CALL& call, MANAGER&) { return self.create_netlist(call, true); },
+             {"version"}},
             {"load_netlist",
              "load netlist from a txt file",
              {required("netlist_file")},
@@ -336,7 +347,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
             {"dump_all_union_mode_arcs",
              "Dump annotated timing arcs for all blocks and for all corners",
              {required("suffix")},
-             [](SELF& self, CALL& call, MANAGER&) { return self.dump_all_union_mode_arcs(call); }},
+             [](SELF& self, CALL& call, MANAGER&) { return self.dump_all_union_mode_arcs(call); },
+             {"model_filter", DCALC_TOOL_ANY_MORE}},
             {"dump_all_top_instance_dots",
              "Dump top-level instance dot files for all models",
              {required("suffix")},
@@ -398,6 +410,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_or_install_model(DCAL
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
     if (install && manager.get_family() == DEV_FAMILY_INVALID) return nullptr;
     const char* model = call.get_argument(0);
+    bool with_common = true;
+    if (!read_with_common(call, with_common)) return nullptr;
     // A name that is no loaded model is the user's typo, not a broken manager.
     if (!manager.has_model(model)) {
         call.add_error("Model %s not loaded", model);
@@ -409,9 +423,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_or_install_model(DCAL
     }
     if (install) {
         GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC INSTALL MODEL");
-        manager.install_model(model, with_common(call), true);
+        manager.install_model(model, with_common, true);
     } else {
-        manager.save_model(model, with_common(call), true, nullptr, nullptr);
+        manager.save_model(model, with_common, true, nullptr, nullptr);
     }
     return this;
 }

@@ -199,7 +199,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_TIMING_ARCS::command_table() {
             {"verify_detailed_arcs",
              "Verify the detailed timing subarcs",
              {},
-             [](SELF& self, CALL& call, CTX& c) { return self.verify_detailed_arcs(call, c.netlist); }},
+             [](SELF& self, CALL& call, CTX& c) { return self.verify_detailed_arcs(call, c.netlist); },
+             {"output_file"}},
         },
         DCALC_TOOL_NAME_MATCH::ANY_CASE);
     return s_table;

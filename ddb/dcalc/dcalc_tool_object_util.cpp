@@ -123,14 +123,16 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_UTIL::command_table() {
              for (const std::string& arg : call.m_arguments) std::printf(" %s", arg.c_str());
              std::printf("\n");
              return &self;
-         }},
+         },
+         {"message", DCALC_TOOL_ANY_MORE}},
         {"echo",
          "essentially the same as msg, however the output is not sent to stdout, but to the output stream",
          {required("messages")},
          [](SELF& self, CALL& call, TRACKER&) -> RESULT {
              call.add_output(call.m_arguments);
              return &self;
-         }},
+         },
+         {"messages", DCALC_TOOL_ANY_MORE}},
         {"ls",
          "returns the list of files given the path filter",
          {DCALC_TOOL_COMMAND_ARG("filter", "path filter (default is *)", "*")},
@@ -191,7 +193,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_UTIL::command_table() {
         {"system",
          "executes a system command. returns the system output code",
          {required("system_command")},
-         [](SELF& self, CALL& call, TRACKER&) { return run_system(&self, call); }},
+         [](SELF& self, CALL& call, TRACKER&) { return run_system(&self, call); },
+         {"system_command", DCALC_TOOL_ANY_MORE}},
         {"parent",
          "return the previous object registered in the stack",
          {},

@@ -7,6 +7,7 @@
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "ddb/dcalc/dcalc_check.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/tcl/atcl.h"
 #include "platform/mem/mem_initializer.h"
 
@@ -21,6 +22,10 @@ ATCL_CALLBACK const dcalc_tcl_callbacks[] = {{dcalc_tool_interface, "dcalc_tool"
                                              {atcl_set_dll_loading_cmd, "set_dll_loading", nullptr},
                                              {nullptr, nullptr, nullptr}};
 
+// Every text handed to Tcl (outputs and errors, which may quote a file's
+// bytes) carries its bytes that are not well-formed UTF-8 as \xNN escapes:
+// Tcl would take them as they are, and writing them out (puts) would fail.
+//
 // The outputs of a call as its Tcl result: each quoted as one list element
 // (plain words unchanged, "a b" as {a b}, braces and backslashes escaped),
 // joined by line breaks.
@@ -29,7 +34,8 @@ std::string tcl_result_text(const std::vector<std::string>& outputs) {
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (i != 0) text += '\n';
         int flags = 0;
-        const char* output = outputs[i].c_str();
+        const std::string safe = fio_text_utf8_escaped(outputs[i]);
+        const char* output = safe.c_str();
         const int room = Tcl_ScanElement(output, &flags);
         std::string element(static_cast<std::size_t>(room) + 1, '\0');
         element.resize(static_cast<std::size_t>(Tcl_ConvertElement(output, element.data(), flags)));
@@ -105,7 +111,7 @@ int dcalc_tool_interface(ClientData, Tcl_Interp* interp, int argc, const char** 
         atcl_tcl_output(interp, tcl_result_text(call.m_outputs).c_str(), true);
         return TCL_OK;
     }
-    Tcl_SetStringObj(Tcl_GetObjResult(interp), call.get_errors().c_str(), -1);
+    Tcl_SetStringObj(Tcl_GetObjResult(interp), fio_text_utf8_escaped(call.get_errors()).c_str(), -1);
     return TCL_ERROR;
 }
 

@@ -174,8 +174,34 @@ std::string FIO_TEXT_FILE::error() const {
     return m_reason;
 }
 
-std::string fio_text_excerpt(std::string_view line, std::size_t max_bytes) {
+namespace {
+void append_hex_escape(std::string& out, unsigned char c) {
     static const char k_hex[] = "0123456789ABCDEF";
+    out += "\\x";
+    out += k_hex[c >> 4];
+    out += k_hex[c & 0xF];
+}
+}  // namespace
+
+std::string fio_text_utf8_escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c >= 0x80 ? utf8_sequence(text, i) : c == 0 ? 0 : 1;
+        if (n == 0) {
+            append_hex_escape(out, c);
+            ++i;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string fio_text_excerpt(std::string_view line, std::size_t max_bytes) {
     std::string out;
     std::size_t i = 0;
     while (i < line.size() && i < max_bytes) {
@@ -190,9 +216,7 @@ std::string fio_text_excerpt(std::string_view line, std::size_t max_bytes) {
             if (n != 0) break;  // a well-formed character cut by the limit: left out whole
         }
         if (c >= 0x80 || c < 0x20 || c == 0x7F) {  // tab too: the echo stays on one line
-            out += "\\x";
-            out += k_hex[c >> 4];
-            out += k_hex[c & 0xF];
+            append_hex_escape(out, c);
         } else {
             out += static_cast<char>(c);
         }

@@ -122,3 +122,8 @@ class FIO_TEXT_FILE {
 // that is not part of well-formed UTF-8 written as \xNN; a cut line ends in
 // "... (<size> bytes)".
 std::string fio_text_excerpt(std::string_view line, std::size_t max_bytes = 200);
+
+// The text with every byte that is not part of well-formed UTF-8, and every
+// NUL byte, written as \xNN; all else (line breaks and tabs too) unchanged.
+// A message that quotes a file's bytes is then safe for Tcl and a terminal.
+std::string fio_text_utf8_escaped(std::string_view text);

@@ -10,7 +10,8 @@
 # is the folder), loads the packages itself (by `package require` where the
 # interpreter has them, a program's script mode, else from the build folder)
 # and works in a temporary folder of its own (`dir`, with the folders ddb and
-# ddb_debug that the data-folder settings name).
+# ddb_debug that the data-folder settings name). `builder` makes the objects
+# of a row over the two-cell fixture.
 # A row is: what, the objects to start from (a script), the call that must
 # fail, the pattern of its error and the texts the error must name. The
 # scripts run at global level, and the pattern is substituted there, so it
@@ -45,6 +46,21 @@ proc dcalc_rows_start {name} {
     set ::failures 0
     set ::passed 0
     dcalc_tclsh_folder $name
+}
+
+# Fresh objects for a row: a manager `m` and a netlist builder `b` of model
+# `two` with the two-cell fixture's settings, up to the step `upto` (none,
+# settings, lib, verilog).
+proc builder {{upto settings}} {
+    set ::m [dcalc_tool -create_timing_manager Jadeon]
+    set ::b [dcalc_tool $::m-create_netlist_builder two two_common top]
+    if {$upto eq "none"} { return }
+    dcalc_tool $::b-set_top_module top
+    dcalc_tool $::b-set_operating_condition tt
+    if {$upto eq "settings"} { return }
+    dcalc_tool $::b-read_lib $::lib
+    if {$upto eq "lib"} { return }
+    dcalc_tool $::b-read_verilog $::verilog
 }
 
 proc failed {what text} {

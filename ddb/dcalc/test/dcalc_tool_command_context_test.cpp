@@ -191,8 +191,11 @@ TEST_F(DcalcToolCommandContext, Targets) {
     EXPECT_NE(printed.find("Error 1: Object &nope does not exist in memory. Valid object ids:\n "), std::string::npos);
     EXPECT_NE(printed.find("&w\n"), std::string::npos);
     EXPECT_NE(printed.find("&0\n"), std::string::npos);
+    // A name no table declares is said with the object it went to.
     EXPECT_NE(printed.find("command: nothing_declares_this had 1 errors\n"
-                           "Error 1: \nError: command (nothing_declares_this) returned NULL\n\n"),
+                           "Error 1: unknown command -nothing_declares_this: object &w (WIDGET) has no command "
+                           "nothing_declares_this and it is no global command; -help lists the commands (names are "
+                           "exact)\nError: command (nothing_declares_this) returned NULL\n\n"),
               std::string::npos);
     EXPECT_EQ(result, widget);
 }
@@ -226,11 +229,12 @@ TEST_F(DcalcToolCommandContext, ContextCommands) {
     EXPECT_EQ(run("-ie_on_error maybe"),
               "command: ie_on_error had 1 errors\nError 1: \nError: command (ie_on_error) returned NULL\n\n\n");
     EXPECT_FALSE(DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error);
-    EXPECT_EQ(run("-ie_on_error -report -script a b"),
-              "command: ie_on_error had 1 errors\nError 1: argument: 0/1 is not optional\n\n"
-              "command: report had 1 errors\nError 1: command: -report requires 1 argument, The tag to used to "
-              "submit the messages. e.g. PARASITICS \n\n\n"
-              "command: script had 1 errors\nError 1: command: -script requires 1 argument\n\n\n");
+    EXPECT_EQ(
+        run("-ie_on_error -report -script a b"),
+        "command: ie_on_error had 1 errors\nError 1: argument: 0/1 is not optional\n\n"
+        "command: report had 1 errors\nError 1: command: -report requires 1 argument, The tag to used to "
+        "submit the messages. e.g. PARASITICS \n\n\n"
+        "command: script had 1 errors\nError 1: script takes 1 argument (<script_file>), given 2; left over: b\n\n");
     run("-ie_on_error TRUE");
     EXPECT_TRUE(DCALC_TOOL_COMMAND_CONTEXT::s_m_ie_on_error);
     try {

@@ -162,6 +162,10 @@ TEST(DcalcToolCommandDb, ArgumentChecks) {
     db.add_command("two", "", defaulted("x", "1"), defaulted("y", ""));
     db.add_command("mixed", "", required("first"), defaulted("second", "dflt"));
     db.add_command("four", "", required("p"), required("q"), required("r"), required("s"));
+    // Commands that read further arguments themselves: two more, or any number.
+    db.add_command("more", "", required("p"), defaulted("q", ""))->m_more = {"r", "s"};
+    db.create_command("none", "");
+    db.create_command("any", "")->m_more = {"file", DCALC_TOOL_ANY_MORE};
 
     struct CASE {
         const char* name;
@@ -177,7 +181,22 @@ TEST(DcalcToolCommandDb, ArgumentChecks) {
         {"pick", {"c"}, false, {"c"}, {"arg value: c not valid. must be one of the following...\n a\nb\n"}, {}},
         {"two", {}, true, {"1", ""}, {}, {"argument: 1 using default value", "argument:  using default value"}},
         {"mixed", {}, false, {"", "dflt"}, {"argument: first is not optional"}, {"argument: dflt using default value"}},
-        {"four", {"1", "2", "3", "4", "5"}, true, {"1", "2", "3", "4", "5"}, {}, {}},
+        // More arguments than a command reads fail, naming what was left over.
+        {"four",
+         {"1", "2", "3", "4", "5", "6"},
+         false,
+         {"1", "2", "3", "4", "5", "6"},
+         {"four takes 4 arguments (<p> <q> <r> <s>), given 6; left over: 5 6"},
+         {}},
+        {"more", {"1", "2", "3", "4"}, true, {"1", "2", "3", "4"}, {}, {}},
+        {"more",
+         {"1", "2", "3", "4", "5"},
+         false,
+         {"1", "2", "3", "4", "5"},
+         {"more takes at most 4 arguments (<p> [<q>] <r> <s>), given 5; left over: 5"},
+         {}},
+        {"none", {"x"}, false, {"x"}, {"none takes no arguments, given 1; left over: x"}, {}},
+        {"any", {"a", "b", "c"}, true, {"a", "b", "c"}, {}, {}},
     };
     for (const CASE& c : cases) {
         DCALC_TOOL_COMMAND_CALL call(c.name);

@@ -263,10 +263,16 @@ TEST_F(DcalcToolNetlist, CornerCommandsRefuseANetlistWithoutCorners) {
 }
 
 TEST_F(DcalcToolNetlist, AnnotationWithAndWithoutArcs) {
-    const RESULT none = run("&n-annotate_timing iter_count 0 arcs.txt extra");
+    // A word after the output file would be dropped: the call fails.
+    const RESULT extra = run("&n-annotate_timing iter_count 0 arcs.txt extra words");
+    EXPECT_FALSE(extra.ok) << extra.printed;
+    ASSERT_EQ(extra.errors.size(), 1u);
+    EXPECT_TRUE(contains(extra.errors[0], "Unknown argument \"extra\" for annotate_timing: it takes one output file"))
+        << extra.errors[0];
+    EXPECT_TRUE(contains(extra.errors[0], "left over: extra words")) << extra.errors[0];
+    const RESULT none = run("&n-annotate_timing iter_count 0 arcs.txt");
     EXPECT_TRUE(none.ok) << none.printed;
-    EXPECT_EQ(none.warnings, (STRINGS{"Unknown argument \"extra\" for annotate_timing",
-                                      "No timing arcs generated. It may be that no timing pins have been registered "
+    EXPECT_EQ(none.warnings, (STRINGS{"No timing arcs generated. It may be that no timing pins have been registered "
                                       "for this block"}));
     const RESULT keyword = run("&n-annotate_timing iter_count");
     EXPECT_EQ(keyword.warnings.at(0), "No argument for iter_count");
@@ -560,7 +566,8 @@ TEST_F(DcalcToolTimingArcs, FindingOneArc) {
         {"&t-dump_detailed_arc d.dot top/u1/a top/u1/z COMBINATIONAL x",
          false,
          {},
-         "Need to provide 4 arguments in this order: output file, src_pin, dst_pin, timing_type"},
+         "dump_detailed_arc takes 4 arguments (<output file> <src_pin> <dst_pin> <timing_type>), given 5; left "
+         "over: x"},
         {"&t-dump_detailed_arc d.dot top/u1/z top/u1/a COMBINATIONAL",
          false,
          {},

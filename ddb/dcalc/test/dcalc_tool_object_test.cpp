@@ -238,7 +238,7 @@ TEST_F(DcalcToolObjectLibertyDb, DumpToFile) {
     EXPECT_EQ(unwritable.call.m_errors, (STRINGS{"Failed to dump to no/such/dir/out.txt"}));
     DCALC_TOOL_COMMAND_CALL two("dump_to_file", "a.txt", "b.txt");
     EXPECT_EQ(obj.process_cmd(two, nullptr), nullptr);
-    EXPECT_TRUE(two.m_errors.empty());
+    EXPECT_EQ(two.m_errors, (STRINGS{"dump_to_file takes 1 argument (<file_name>), given 2; left over: b.txt"}));
 }
 
 // ---------------------------------------------------------------- timing database

@@ -11,20 +11,6 @@
 source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_tool_order_tclsh
 
-# Fresh objects for a row: a manager and a netlist builder with the two-cell
-# fixture's settings, up to the step `upto` (none, settings, lib, verilog).
-proc builder {{upto settings}} {
-    set ::m [dcalc_tool -create_timing_manager Jadeon]
-    set ::b [dcalc_tool $::m-create_netlist_builder two two_common top]
-    if {$upto eq "none"} { return }
-    dcalc_tool $::b-set_top_module top
-    dcalc_tool $::b-set_operating_condition tt
-    if {$upto eq "settings"} { return }
-    dcalc_tool $::b-read_lib $::lib
-    if {$upto eq "lib"} { return }
-    dcalc_tool $::b-read_verilog $::verilog
-}
-
 # The two-cell model built, installed and mapped to a corner by manager $m
 # (once: later rows get the same manager).
 proc installed {} {

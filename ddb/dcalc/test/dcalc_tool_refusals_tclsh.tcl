@@ -15,18 +15,6 @@ dcalc_rows_start dcalc_tool_refusals_tclsh
 set corners [write corners.txt "SYN_J300 C6 1000MV 85 top default A two\n"]
 set empty [write empty.lib ""]
 
-# Fresh objects for a row: a manager and a netlist builder of model `two`
-# with the two-cell fixture's settings, up to the step `upto` (settings,
-# verilog).
-proc builder {{upto settings}} {
-    set ::m [dcalc_tool -create_timing_manager Jadeon]
-    set ::b [dcalc_tool $::m-create_netlist_builder two two_common top]
-    dcalc_tool $::b-set_top_module top
-    dcalc_tool $::b-set_operating_condition tt
-    if {$upto eq "settings"} { return }
-    dcalc_tool $::b-read_lib $::lib
-    dcalc_tool $::b-read_verilog $::verilog
-}
 # The two-cell model built and installed with a timing database of one
 # corner (once), and a new manager `r` that loads the corner given.
 proc reader {args} {

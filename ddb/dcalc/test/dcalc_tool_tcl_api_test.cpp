@@ -85,7 +85,9 @@ TEST_F(DcalcToolTcl, Results) {
          "command: exit had 1 errors\nError 1: \nError: command (exit) returned NULL\n\n"},
         {"dcalc_tool &no%d-name", TCL_ERROR,
          "command: name had 1 errors\nError 1: Object &no%d does not exist in memory. Valid object ids:\n "},
-        {"dcalc_tool &a-b-c", TCL_ERROR, "command:  had 0 errors\n"},
+        {"dcalc_tool &a-b-c", TCL_ERROR,
+         "command:  had 1 errors\nError 1: command word \"&a-b-c\": invalid command call format. needs to be "
+         "&<object_name>-<command> (an object id holds no \"-\"); no object &a exists\n"},
     };
     for (const CASE& c : cases) {
         const TCL_RESULT r = eval(c.script);

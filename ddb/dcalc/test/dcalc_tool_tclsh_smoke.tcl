@@ -15,7 +15,8 @@ check "qualified" [::velmora::dcalc::dcalc_tool -name] TOP
 check "echo" [dcalc_tool -echo {a b} c] "{a b}\nc"
 check "usage" [list [catch {dcalc_tool} m] $m] [list 1 "Error: Usage: dcalc_tool <command> <arguments>"]
 check "unknown" [list [catch {dcalc_tool -nope} m] $m] \
-    [list 1 "command: nope had 1 errors\nError 1: \nError: command (nope) returned NULL\n\n"]
+    [list 1 "command: nope had 1 errors\nError 1: unknown command -nope: object &0 (TOP) has no command nope and\
+ it is no global command; -help lists the commands (names are exact)\nError: command (nope) returned NULL\n\n"]
 
 # A tool script: quotes, comments, object command words, chaining.
 set f [open s.do w]

@@ -50,7 +50,7 @@ class DCALC_TEST_TOOL_OBJECT : public DCALC_TOOL_OBJECT {
     const char* get_object_type() const override { return "WIDGET"; }
     void add_derived_command_options() override {
         m_derived_commands.add_command("make", "a new widget", DCALC_TOOL_COMMAND_ARG("name", nullptr, nullptr));
-        m_derived_commands.create_command("out", "one output per argument");
+        m_derived_commands.create_command("out", "one output per argument")->m_more = {"word", DCALC_TOOL_ANY_MORE};
         m_derived_commands.create_command("fail", "fails");
         m_derived_commands.add_command("need", "a required and a defaulted argument",
                                        DCALC_TOOL_COMMAND_ARG("a", nullptr, nullptr),

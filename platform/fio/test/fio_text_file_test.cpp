@@ -1,6 +1,7 @@
-// FIO_TEXT_FILE and fio_text_excerpt: line splitting across reads, the refusals
-// (not a regular file, a line over the limit, missing, unreadable), control
-// bytes, and the bounded escaped echo.
+// FIO_TEXT_FILE, fio_text_excerpt and fio_text_utf8_escaped: line splitting
+// across reads, the refusals (not a regular file, a line over the limit,
+// missing, unreadable), control bytes, the bounded escaped echo and the
+// escapes of a message's ill-formed bytes.
 #include "platform/fio/test/fio_temp_dir.h"
 #include "platform/fio/fio_text_file.h"
 
@@ -140,6 +141,23 @@ TEST(FioTextExcerpt, EscapesAndBounds) {
         {"ab\xC3\xA9", 3, "ab... (4 bytes)"},  // a character is not split at the limit
     };
     for (const CASE& c : cases) EXPECT_EQ(fio_text_excerpt(c.line, c.max), c.echo) << c.echo;
+}
+
+// Only what is not well-formed UTF-8 (and NUL) is escaped: a message keeps
+// its lines and tabs.
+TEST(FioTextUtf8Escaped, EscapesOnlyIllFormedBytes) {
+    struct CASE {
+        std::string text;
+        std::string escaped;
+    } const cases[] = {
+        {"line 1\n\tline 2\x1b", "line 1\n\tline 2\x1b"},
+        {"caf\xC3\xA9 \xF0\x9F\x98\x80", "caf\xC3\xA9 \xF0\x9F\x98\x80"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"bad \xFF \xC3 \xC0\xAF \xED\xA0\x80 \xF4\x90\x80\x80",
+         "bad \\xFF \\xC3 \\xC0\\xAF \\xED\\xA0\\x80 \\xF4\\x90\\x80\\x80"},
+        {"end \xE2\x82", "end \\xE2\\x82"},  // a sequence cut by the end of the text
+    };
+    for (const CASE& c : cases) EXPECT_EQ(fio_text_utf8_escaped(c.text), c.escaped) << c.escaped;
 }
 
 }  // namespace
