@@ -271,10 +271,16 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     bool build_edges() const;
     // Classifies the timing arc of the table group at the walk's position,
     // adds (or, on a loaded common model, finds) its edges and stores the
-    // group's value under every mode of the arc.
+    // group's value under every mode of the arc. An arc one of whose pins
+    // the cell lacks is left out; `missing_pin` (when given) then says which.
     void initialize_edge(const DCALC_LIBERTY_LEAF_STRING* group, const DCALC_LIBERTY_DFS_ITERATOR& keys,
                          const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler, float time_scaler,
-                         float capacitance_scaler, float current_scaler) const;
+                         float capacitance_scaler, float current_scaler, std::string* missing_pin = nullptr) const;
+    // Whether the table group at the walk's position is one whose arc the
+    // model leaves out whatever its pins: a transition table under the
+    // trait ignore_slew_tables, a table of an unused cell, a statistical
+    // one, or one of a timing type the model has no edge for.
+    bool arc_is_dropped(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
 
     // ------------------------------------------------------------ timing arcs end
 
