@@ -35,11 +35,15 @@ set flows [dict create two [list top tt $verilog $spef] \
                asap7 [list top PVT_0P77V_0C [file join $dir buf.v] ""]]
 
 # The library of `flow` with each line matching `from` (a regular
-# expression over whole lines; `count` of them) replaced by `to`, written as
-# `name`; its path.
-proc scaled {name flow from to {count 1}} {
+# expression over whole lines; `count` of them) replaced by `to`, and then
+# the first match of each further pair of `more` (expression, replacement),
+# written as `name`; its path.
+proc scaled {name flow from to {count 1} {more {}}} {
     if {[regsub -all -line -- $from $::original($flow) $to text] != $count} {
         error "$name: the edit does not match $count line(s) of the $flow library"
+    }
+    foreach {from to} $more {
+        if {![regsub -- $from $text $to text]} { error "$name: the edit does not match the $flow library" }
     }
     return [write $name.lib $text]
 }
@@ -87,6 +91,11 @@ set rows {
      {link two $path 0}
      "*Cannot read $dir/carried.lib at line 0: capacitance 2 scaled by the capacitive_load_unit of the library gives 6e+38 pF,\
  beyond the float range: capacitance of library (two) / cell (INV) / pin (A)\n" {}}
+    {"a scale that carries a table's load beyond the float range"
+     {set path [scaled table two $cap_unit "  capacitive_load_unit (1e37, pf) ;" 1 {{(cell_rise \(t2x2\) \{ index_1 \("0.1, 0.2"\) ; index_2 \()"1, 2"} {\1"1, 100"}}]}
+     {link two $path 0}
+     "*Cannot read $dir/table.lib at line 0: a number of the table scaled by the library's units gives inf, beyond the\
+ float range: values of library (two) / cell (INV) / pin (Y) / timing (A) / cell_rise (t2x2)\n" {}}
     {"a negative slew derate" {set path [scaled derate two {^  slew_derate_from_library : 0.5 ;} \
                                              "  slew_derate_from_library : -0.5 ;"]}
      {link two $path}
