@@ -12,6 +12,7 @@
 # of its own.
 
 # The bypassed flow: -bypassed <build dir> <library>; prints link_design's result.
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 if {[lindex $argv 0] eq "-bypassed"} {
     lassign $argv - build liberty
     if {[info commands dcalc_tool] eq "" && [catch {package require ::velmora::dcalc}]} {
@@ -19,22 +20,15 @@ if {[lindex $argv 0] eq "-bypassed"} {
         load [file join $build ddb dcalc libdelay_calc.so] Dcalc
     }
     dcalc_tool -set_replay_log ""
-    set b [dcalc_tool [dcalc_tool -create_timing_manager Jadeon]-create_netlist_builder two two_common top]
-    dcalc_tool $b-set_top_module top
-    dcalc_tool $b-set_operating_condition tt
-    dcalc_tool $b-read_lib $liberty
-    dcalc_tool $b-read_verilog [file join [file dirname [file normalize [info script]]] dcalc_tool_two_cell.v]
+    set b [dcalc_rows_read top tt $liberty [file join [file dirname [file normalize [info script]]] \
+                                                dcalc_tool_two_cell.v] ""]
     puts "link_design: [catch {dcalc_tool $b-link_design top} message] $message"
     exit 0
 }
-
-source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_library_messages
 dcalc_tool -set_replay_log ""
 
-set f [open $lib]
-set two [read $f]
-close $f
+set two [slurp $lib]
 proc bytes {name data} {
     set f [open $name wb]
     puts -nonewline $f $data

@@ -18,21 +18,7 @@ source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows
 dcalc_rows_start dcalc_library_scales_tclsh
 dcalc_tool -set_replay_log ""
 
-proc slurp {path} {
-    set f [open [expr {[string match *.gz $path] ? "|gzip -dc [list $path]" : $path}]]
-    set text [read $f]
-    close $f
-    return $text
-}
-exec [file join $build bench/bench_vfx] --write_block=. --size=4
-write buf.v "module top (a, y);\n  input a;\n  output y;\n  BUFx2_ASAP7_75t_R u1 (.A(a), .Y(y));\nendmodule\n"
-set original(two) [slurp $lib]
-set original(sky130) [slurp $data/liberty/sky130hd_tt.lib.gz]
-set original(asap7) [slurp $data/liberty/asap7_small_ff.lib.gz]
-# Each flow: top, operating condition, netlist, parasitics (or none).
-set flows [dict create two [list top tt $verilog $spef] \
-               sky130 [list block tt_025C_1v80 [file join $dir block.v] [file join $dir block.spef]] \
-               asap7 [list top PVT_0P77V_0C [file join $dir buf.v] ""]]
+dcalc_rows_library_flows
 
 # The library of `flow` with each line matching `from` (a regular
 # expression over whole lines; `count` of them) replaced by `to`, and then
@@ -53,13 +39,7 @@ proc scaled {name flow from to {count 1} {more {}}} {
 # the same way (the refusal came before the build changed the model).
 proc link {flow path {again 1}} {
     lassign [dict get $::flows $flow] top op netlist parasitics
-    set m [dcalc_tool -create_timing_manager Jadeon]
-    set b [dcalc_tool $m-create_netlist_builder $top ${top}_common $top]
-    dcalc_tool $b-set_top_module $top
-    dcalc_tool $b-set_operating_condition $op
-    dcalc_tool $b-read_lib $path
-    dcalc_tool $b-read_verilog $netlist
-    if {$parasitics ne ""} { dcalc_tool $b-read_parasitics $parasitics }
+    set b [dcalc_rows_read $top $op $path $netlist $parasitics]
     if {![catch {dcalc_tool $b-link_design $top} first]} { return "link_design succeeded" }
     if {$again && [catch {dcalc_tool $b-link_design $top} second] && $second ne $first} {
         error "link_design again: {$second} after {$first}"

@@ -15,6 +15,7 @@
 
 # The flow of one row: -flow <build dir> <top> <operating condition> <files>.
 # It prints what the builder prints and, at the end, link_design's result.
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 if {[lindex $argv 0] eq "-flow"} {
     lassign $argv - build top op liberty netlist parasitics
     if {[info commands dcalc_tool] eq "" && [catch {package require ::velmora::dcalc}]} {
@@ -22,35 +23,14 @@ if {[lindex $argv 0] eq "-flow"} {
         load [file join $build ddb dcalc libdelay_calc.so] Dcalc
     }
     dcalc_tool -set_replay_log ""
-    set m [dcalc_tool -create_timing_manager Jadeon]
-    set b [dcalc_tool $m-create_netlist_builder $top ${top}_common $top]
-    dcalc_tool $b-set_top_module $top
-    dcalc_tool $b-set_operating_condition $op
-    dcalc_tool $b-read_lib $liberty
-    dcalc_tool $b-read_verilog $netlist
-    if {$parasitics ne ""} { dcalc_tool $b-read_parasitics $parasitics }
+    set b [dcalc_rows_read $top $op $liberty $netlist $parasitics]
     puts "link_design: [catch {dcalc_tool $b-link_design $top} message] $message"
     exit 0
 }
-
-source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_skipped_arcs
 dcalc_tool -set_replay_log ""
 
-proc slurp {path} {
-    set f [open [expr {[string match *.gz $path] ? "|gzip -dc [list $path]" : $path}]]
-    set text [read $f]
-    close $f
-    return $text
-}
-exec [file join $build bench/bench_vfx] --write_block=. --size=4
-write buf.v "module top (a, y);\n  input a;\n  output y;\n  BUFx2_ASAP7_75t_R u1 (.A(a), .Y(y));\nendmodule\n"
-set original(two) [slurp $lib]
-set original(sky130) [slurp $data/liberty/sky130hd_tt.lib.gz]
-set original(asap7) [slurp $data/liberty/asap7_small_ff.lib.gz]
-set flows [dict create two [list top tt $verilog $spef] \
-               sky130 [list block tt_025C_1v80 [file join $dir block.v] [file join $dir block.spef]] \
-               asap7 [list top PVT_0P77V_0C [file join $dir buf.v] ""]]
+dcalc_rows_library_flows
 
 # The library of `flow` with its first line that matches `from` (a regular
 # expression over whole lines) after the texts `after` (each found after the
@@ -108,15 +88,8 @@ foreach row $rows {
         failed $what "the flow's tclsh failed: $out"
         continue
     }
-    set count [regexp -all {of its timing groups name no related pin} $out]
-    set ok [expr {[string match "*link_design: 0 *" $out] && $count == ($warning eq "" ? 0 : 1)}]
-    if {$warning ne "" && [string first "Warning (336050): $warning\n" $out] < 0} { set ok 0 }
-    if {!$ok} {
-        failed $what "printed {$out}, expected link_design to succeed with [expr {$warning eq "" ? "no warning" :
-                                                                                   "the warning {$warning} once"}]"
-    } else {
-        incr passed
-    }
+    dcalc_rows_build_warns $what $out {of its timing groups name no related pin} \
+        [expr {$warning eq "" ? "" : "Warning (336050): $warning\n"}]
 }
 
 dcalc_rows_readme_flow
