@@ -160,7 +160,7 @@ class SKIPPED_TIMING_GROUPS {
         m_library = keys.exists("library") ? walk_text(keys, "library") : std::string();
         m_file = keys.file();
     }
-    // The walk enters a timing group.
+    // The walk enters a timing group (or a generated clock).
     void enter_timing_group() { ++m_timing_group; }
     // The timing group entered last leaves its arcs out: its cell, its pin
     // and what is missing.
@@ -229,7 +229,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const {
             register_template(group, type.c_str(), keys, lut_template_info);
             continue;
         }
-        if (type == "timing") skipped.enter_timing_group();
+        if (type == "timing" || type == "generated_clock") skipped.enter_timing_group();
         const bool candidate = type == "output_current_rise" || type == "output_current_fall" ||
                                group->leaf_exists("values") || group->leaf_exists("shifts");
         // The vectors of an output-current table are read through their parent.
@@ -241,7 +241,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const {
             std::string missing;
             initialize_edge(group, keys, lut_template_info, transition_scaler, time_scaler, capacitance_scaler,
                             current_scaler, &missing);
-            if (!missing.empty()) skipped.add(walk_text(keys, "cell"), walk_text(keys, "pin"), missing);
+            // A generated clock's pin is its clock_pin.
+            if (!missing.empty())
+                skipped.add(walk_text(keys, "cell"), walk_text(keys, keys.exists("pin") ? "pin" : "clock_pin"),
+                            missing);
         } else if (keys.exists("receiver_capacitance") && keys.exists("pin") && !keys.exists("timing")) {
             initialize_pin_receiver_cap(group, keys, lut_template_info, transition_scaler, time_scaler,
                                         capacitance_scaler);
