@@ -174,6 +174,11 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     const DCALC_TOOL_LIBERTY_PIN_TABLES& liberty_pin_tables();
     void load_parsed_verilog(std::string& text);
     bool load_temperature_from_liberty();
+    // The factors the library's values are multiplied by, of the library the
+    // walk stands in. A unit the build does not know, or a scale that is not
+    // a positive number of the float range (a negative capacitive_load_unit,
+    // one of 1e300, a negative slew derate, thresholds upside down), is the
+    // read error of the library's file naming the library and the attribute.
     float find_time_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
     float find_capacitance_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
     float find_current_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
@@ -268,6 +273,11 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
 
     // ------------------------------------------------------------ timing arcs
     // (dcalc_bcm_timing_builder_arcs.cpp)
+    // The edges of every timing arc of the Liberty tree and of the netlist
+    // tree's edge definitions. A library whose timing groups lack
+    // related_pin, or name a pin their cell lacks, gets one warning
+    // (MSG_DCALC::W::LIBERTY_TIMING_GROUPS_SKIPPED) counting them and
+    // showing the first; their arcs are not built.
     bool build_edges() const;
     // Classifies the timing arc of the table group at the walk's position,
     // adds (or, on a loaded common model, finds) its edges and stores the
