@@ -28,6 +28,11 @@
 //   BM_rba_read/L            the assembler's functional RBA reader on a
 //       generated file of L lines, into the builder type factory, in a forked
 //       child (its peak from wait4): 0.5M, 2M, 8M lines.
+//   BM_link_design_reg1/R    link_design alone on the asap7 design reg1 of
+//       the shared data (asap7_small_ss.lib, whose cells have current tables,
+//       and reg1_asap7.v), R = 400 builds in one tclsh8.6 child, each on a
+//       fresh builder after its untimed read_lib and read_verilog: the row's
+//       time is the median build, with the fastest and slowest as counters.
 //   BM_timing_flow/N         the delay-calculation flow in a tclsh8.6 child
 //       (read_lib, read_verilog, read_parasitics, link_design, save_model,
 //       install_model, a corner, load_corner, create_netlist,
@@ -40,8 +45,9 @@
 // smallest rows would take minutes in the sanitizer build).
 // --baseline_dir=DIR also runs the update and the module from another build
 // (DIR holds its design_db_tool, libplatform_fam.so, report_db_py.so and
-// report_db.py), and the timing flow with DIR's libdelay_calc.so when DIR
-// holds one, as rows named "(baseline)", in the same run.
+// report_db.py), and the timing flow and link_design with DIR's
+// libdelay_calc.so when DIR holds one, as rows named "(baseline)", in the
+// same run.
 //
 //     bench_user_paths [--size=N] [--baseline_dir=DIR] [--benchmark_filter=...]
 
@@ -470,6 +476,76 @@ void BM_timing_flow_baseline(benchmark::State& state) {
     timing_flow(state, s_baseline_dir + "/libdelay_calc.so", "timing_flow (baseline)");
 }
 
+// ---------------------------------------------------------------- link_design with current tables
+
+// link_design alone, R times in one tclsh8.6 child, on the asap7 design reg1
+// (its library has current tables): each time a fresh builder reads the
+// library and the netlist, untimed, and the build is timed; one line
+// "LINK <microseconds>..." at the end.
+constexpr const char* k_link_script = R"TCL(
+lassign $argv platform_tcl delay_calc lib verilog runs
+load $platform_tcl Atcl
+load $delay_calc Dcalc
+dcalc_tool -set_replay_log ""
+set times {}
+for {set i 0} {$i < $runs} {incr i} {
+    set builder [dcalc_tool -create_timing_manager Jadeon]
+    dcalc_tool $builder-create_netlist_builder top top_common top
+    dcalc_tool -set_top_module top
+    dcalc_tool -set_operating_condition PVT_0P63V_100C
+    dcalc_tool -read_lib $lib
+    dcalc_tool -read_verilog $verilog
+    set t0 [clock microseconds]
+    dcalc_tool -link_design top
+    lappend times [expr {[clock microseconds] - $t0}]
+}
+puts "LINK $times"
+)TCL";
+
+// The row's time is the median build; counters: link_ms (the median),
+// link_min_ms, link_max_ms.
+void link_design_reg1(benchmark::State& state, std::string const& delay_calc, std::string const& label) {
+    auto const runs = std::size_t(state.range(0));
+    std::string const lib = dd_bench_shared_data() + "/liberty/asap7_small_ss.lib.gz";
+    std::string const verilog = dd_bench_shared_data() + "/designs/reg1_asap7.v";
+    if (!fs::exists(lib) || !fs::exists(verilog)) {
+        state.SkipWithError(("no shared data: " + lib + " or " + verilog + " is absent").c_str());
+        return;
+    }
+    fs::path const dir = scratch() / "link_reg1";
+    fs::create_directories(dir);
+    std::ofstream(dir / "link.tcl", std::ios::binary) << k_link_script;
+    for (auto _ : state) {
+        DD_CHILD_RUN const run = dd_run_child({"tclsh8.6", (dir / "link.tcl").string(), DD_PLATFORM_TCL_LIB, delay_calc,
+                                               lib, verilog, std::to_string(runs)},
+                                              interpreter_environment(), dir.string());
+        if (!dd_child_succeeded(state, run)) return;
+        std::vector<double> times;
+        const std::size_t at = run.m_output.rfind("LINK ");
+        if (at != std::string::npos) {
+            std::istringstream words(run.m_output.substr(at + 5));
+            for (double us = 0; words >> us;) times.push_back(us / 1000.0);
+        }
+        if (times.size() != runs) {
+            state.SkipWithError("the child did not report every build");
+            return;
+        }
+        std::sort(times.begin(), times.end());
+        const double median = times[times.size() / 2];
+        state.SetIterationTime(median / 1000.0);
+        state.counters["link_ms"] = median;
+        state.counters["link_min_ms"] = times.front();
+        state.counters["link_max_ms"] = times.back();
+        std::printf("    %s: link_design median %.3f ms, min %.3f ms over %zu builds\n", label.c_str(), median,
+                    times.front(), runs);
+    }
+}
+
+void BM_link_design_reg1(benchmark::State& state) { link_design_reg1(state, DD_DELAY_CALC_LIB, "link_design_reg1"); }
+void BM_link_design_reg1_baseline(benchmark::State& state) {
+    link_design_reg1(state, s_baseline_dir + "/libdelay_calc.so", "link_design_reg1 (baseline)");
+}
+
 // ---------------------------------------------------------------- sizes
 
 void register_rows() {
@@ -508,6 +584,12 @@ void register_rows() {
     add("BM_timing_flow", BM_timing_flow, {{25000}, {100000}, {400000}}, {{n}});
     if (!s_baseline_dir.empty() && fs::exists(s_baseline_dir + "/libdelay_calc.so"))
         add("BM_timing_flow_baseline", BM_timing_flow_baseline, {{25000}, {100000}, {400000}}, {{n}});
+    // The builds in one child: 400, with --size=N as many as N (at least 3).
+    SIZES const builds{{400}};
+    SIZES const builds_tiny{{std::max<std::int64_t>(3, std::min<std::int64_t>(n, 400))}};
+    add("BM_link_design_reg1", BM_link_design_reg1, builds, builds_tiny);
+    if (!s_baseline_dir.empty() && fs::exists(s_baseline_dir + "/libdelay_calc.so"))
+        add("BM_link_design_reg1_baseline", BM_link_design_reg1_baseline, builds, builds_tiny);
 }
 
 }  // namespace

@@ -60,6 +60,7 @@
 #include "fuzz/fuzz_routing.h"
 #include "ktl/ktl_bool_vector.h"
 #include "ktl/ktl_hash_set_lite.h"
+#include "ktl/ktl_zstream.h"
 #include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_project_file.h"
 #include "platform/cfg/cfg.h"
@@ -561,6 +562,26 @@ void write_liberty_seeds() {
                     "{design={top}}\n\n"));
     put("stored_text", "nested_numbers.txt",
         std::string("{cell=c}{n={x=1}{y={z=2,3}}}{w = 4}\n\n{a=b}{c}# trailing\n"));
+    // Compressions the reader names instead of reading: xz, zstd and bzip2
+    // by their magic numbers in a file named *.lib, and gzip inside gzip.
+    const std::string header = "library (z) {\n  time_unit : \"1ns\" ;\n}\n";
+    const std::string xz_magic("\xfd\x37\x7a\x58\x5a\x00\x00\x04", 8);
+    put("liberty", "xz_magic.lib", xz_magic + header);
+    put("liberty", "zstd_magic.lib", "\x28\xb5\x2f\xfd" + header);
+    put("liberty", "bzip2_magic.lib", "BZh91AY&SY" + header);
+    {
+        const fs::path inner = s_out / "gzip_inner.tmp";
+        KTL_ZOFSTREAM out;
+        if (!out.open(inner.string(), true)) throw std::runtime_error("cannot write " + inner.string());
+        out << header;
+        if (!out.close()) throw std::runtime_error("cannot write " + inner.string());
+        const BYTES once = file_bytes(inner);
+        if (!out.open(inner.string(), true)) throw std::runtime_error("cannot write " + inner.string());
+        out << std::string(once.begin(), once.end());
+        if (!out.close()) throw std::runtime_error("cannot write " + inner.string());
+        put("liberty", "gzip_twice.lib", file_bytes(inner));
+        fs::remove(inner);
+    }
 #ifdef DD_SHARED_DATA_DIR
     const fs::path data = DD_SHARED_DATA_DIR;
     for (const char* name : {"liberty/fakeram7_256x32.lib", "liberty/asap7_small_ff.lib.gz"}) {
@@ -946,6 +967,31 @@ void write_liberty_build_seeds() {
                                "  }\n",
                            header));
     put("liberty_build", "no_cells.lib", dcalc_test_library("empty", templates, header));
+    // The header's unit scales at the edges the build refuses (negative,
+    // beyond the float range, infinite, carrying a capacitance beyond it,
+    // a negative derate, thresholds upside down), and timing groups without
+    // related_pin or naming a pin the cell lacks.
+    const std::string two = dcalc_test_library("two", templates + cells, header);
+    const auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = two;
+        const std::size_t at = text.find(from);
+        if (at == std::string::npos) throw std::runtime_error("liberty_build seed: no " + from);
+        return text.replace(at, from.size(), to);
+    };
+    for (const auto& [name, scale] :
+         {std::pair{"negative", "-1, ff"}, std::pair{"huge", "1e300, ff"}, std::pair{"infinite", "1e999, pf"},
+          std::pair{"carried", "3e38, pf"}, std::pair{"tiny", "1e-50, pf"}}) {
+        put("liberty_build", std::string("cap_unit_") + name + ".lib",
+            with("capacitive_load_unit (1, ff)", std::string("capacitive_load_unit (") + scale + ")"));
+    }
+    put("liberty_build", "derate_negative.lib",
+        with("slew_derate_from_library : " + header.derate, "slew_derate_from_library : -0.5"));
+    put("liberty_build", "thresholds_upside_down.lib",
+        with("slew_lower_threshold_pct_rise : " + header.slew_lower +
+                 "; slew_lower_threshold_pct_fall : " + header.slew_lower,
+             "slew_lower_threshold_pct_rise : 90; slew_lower_threshold_pct_fall : 90"));
+    put("liberty_build", "no_related_pin.lib", with("related_pin : \"A\" ;", ""));
+    put("liberty_build", "related_pin_lacking.lib", with("related_pin : \"A\" ;", "related_pin : \"Q\" ;"));
 }
 
 // The whole flow over the two-cell fixture: each of its files, after the

@@ -174,6 +174,11 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     const DCALC_TOOL_LIBERTY_PIN_TABLES& liberty_pin_tables();
     void load_parsed_verilog(std::string& text);
     bool load_temperature_from_liberty();
+    // The factors the library's values are multiplied by, of the library the
+    // walk stands in. A unit the build does not know, or a scale that is not
+    // a positive number of the float range (a negative capacitive_load_unit,
+    // one of 1e300, a negative slew derate, thresholds upside down), is the
+    // read error of the library's file naming the library and the attribute.
     float find_time_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
     float find_capacitance_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
     float find_current_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
@@ -273,13 +278,24 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
 
     // ------------------------------------------------------------ timing arcs
     // (dcalc_bcm_timing_builder_arcs.cpp)
+    // The edges of every timing arc of the Liberty tree and of the netlist
+    // tree's edge definitions. A library whose timing groups lack
+    // related_pin, or name a pin their cell lacks, gets one warning
+    // (MSG_DCALC::W::LIBERTY_TIMING_GROUPS_SKIPPED) counting them and
+    // showing the first; their arcs are not built.
     bool build_edges() const;
     // Classifies the timing arc of the table group at the walk's position,
     // adds (or, on a loaded common model, finds) its edges and stores the
-    // group's value under every mode of the arc.
+    // group's value under every mode of the arc. An arc one of whose pins
+    // the cell lacks is left out; `missing_pin` (when given) then says which.
     void initialize_edge(const DCALC_LIBERTY_LEAF_STRING* group, const DCALC_LIBERTY_DFS_ITERATOR& keys,
                          const DCALC_LUT_TEMPLATE_INFO& lut_template_info, float transition_scaler, float time_scaler,
-                         float capacitance_scaler, float current_scaler) const;
+                         float capacitance_scaler, float current_scaler, std::string* missing_pin = nullptr) const;
+    // Whether the table group at the walk's position is one whose arc the
+    // model leaves out whatever its pins: a transition table under the
+    // trait ignore_slew_tables, a table of an unused cell, a statistical
+    // one, or one of a timing type the model has no edge for.
+    bool arc_is_dropped(const DCALC_LIBERTY_DFS_ITERATOR& keys) const;
 
     // ------------------------------------------------------------ timing arcs end
 

@@ -10,11 +10,13 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/gen/gen_profile_bins.h"
+#include "platform/msg/msg.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
@@ -146,6 +148,53 @@ const ARC_CLASS* find_arc_class(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
     return arc_class;
 }
 
+// The timing groups of one library whose arcs the build leaves out: those
+// without related_pin and those naming a pin their cell lacks, each counted
+// once however many tables it holds. The library gets one warning, which
+// shows the first few.
+class SKIPPED_TIMING_GROUPS {
+  public:
+    // Reports the library before and starts the one the walk stands on.
+    void start_library(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
+        report();
+        m_library = keys.exists("library") ? walk_text(keys, "library") : std::string();
+        m_file = keys.file();
+    }
+    // The walk enters a timing group (or a generated clock).
+    void enter_timing_group() { ++m_timing_group; }
+    // The timing group entered last leaves its arcs out: its cell, its pin
+    // and what is missing.
+    void add(const std::string& cell, const std::string& pin, const std::string& missing) {
+        if (m_counted == m_timing_group) return;
+        m_counted = m_timing_group;
+        ++m_count;
+        if (m_shown.size() < SHOWN) m_shown.push_back("cell " + cell + ", pin " + pin + ": " + missing);
+    }
+    // Warns of the library's skipped timing groups, and starts over.
+    void report() {
+        if (m_count > 0) {
+            std::string text;
+            for (const std::string& shown : m_shown) text += (text.empty() ? "" : "; ") + shown;
+            if (m_count > static_cast<int>(m_shown.size()))
+                text += " and " + std::to_string(m_count - static_cast<int>(m_shown.size())) + " more";
+            const std::string library = "library " + (m_library.empty() ? std::string("without a name") : m_library) +
+                                        (m_file.empty() ? std::string() : " of " + m_file);
+            msg_post(MSG_DCALC::W::LIBERTY_TIMING_GROUPS_SKIPPED(library, m_count, text), nullptr);
+        }
+        m_count = 0;
+        m_shown.clear();
+    }
+
+  private:
+    static constexpr std::size_t SHOWN = 5;
+    std::string m_library;
+    std::string m_file;
+    int m_count = 0;
+    std::vector<std::string> m_shown;
+    std::uint64_t m_timing_group = 0;  // timing groups entered
+    std::uint64_t m_counted = 0;       // the last one counted
+};
+
 }  // namespace
 
 bool is_modelled_arc_table(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
@@ -161,6 +210,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const {
     float time_scaler = 1.0f;
     float capacitance_scaler = 1.0f;
     float current_scaler = 1.0f;
+    SKIPPED_TIMING_GROUPS skipped;
 
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_liberty_db); !keys.at_end(); keys.advance()) {
         const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
@@ -168,6 +218,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const {
         static const std::string s_root_type;
         const std::string& type = key == nullptr ? s_root_type : key->get_string();
         if (type == "library") {
+            skipped.start_library(keys);
             transition_scaler = find_transition_time_scaler(keys);
             time_scaler = find_time_unit_scaler(keys);
             capacitance_scaler = find_capacitance_unit_scaler(keys);
@@ -178,20 +229,31 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const {
             register_template(group, type.c_str(), keys, lut_template_info);
             continue;
         }
+        if (type == "timing" || type == "generated_clock") skipped.enter_timing_group();
         const bool candidate = type == "output_current_rise" || type == "output_current_fall" ||
                                group->leaf_exists("values") || group->leaf_exists("shifts");
         // The vectors of an output-current table are read through their parent.
         if (!candidate || group->leaf_exists("vector")) continue;
 
-        if (keys.exists("cell") && ((keys.exists("timing") && keys.exists("pin") && keys.exists("related_pin")) ||
-                                    (keys.exists("generated_clock") && keys.exists("master_pin")))) {
+        const bool timing = keys.exists("timing") && keys.exists("pin");
+        if (keys.exists("cell") &&
+            ((timing && keys.exists("related_pin")) || (keys.exists("generated_clock") && keys.exists("master_pin")))) {
+            std::string missing;
             initialize_edge(group, keys, lut_template_info, transition_scaler, time_scaler, capacitance_scaler,
-                            current_scaler);
+                            current_scaler, &missing);
+            // A generated clock's pin is its clock_pin.
+            if (!missing.empty())
+                skipped.add(walk_text(keys, "cell"), walk_text(keys, keys.exists("pin") ? "pin" : "clock_pin"),
+                            missing);
         } else if (keys.exists("receiver_capacitance") && keys.exists("pin") && !keys.exists("timing")) {
             initialize_pin_receiver_cap(group, keys, lut_template_info, transition_scaler, time_scaler,
                                         capacitance_scaler);
+        } else if (timing && keys.exists("cell") && !arc_is_dropped(keys)) {
+            // An arc needs the pin it starts from.
+            skipped.add(walk_text(keys, "cell"), walk_text(keys, "pin"), "no related_pin");
         }
     }
+    skipped.report();
 
     for (DCALC_LIBERTY_DFS_ITERATOR keys(m_netlist_db); !keys.at_end(); keys.advance()) {
         const DCALC_LIBERTY_LEAF_STRING* group = keys.current_group();
@@ -203,11 +265,17 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_edges() const {
     return true;
 }
 
+bool DCALC_TIMING_NETLIST_LIB_DB::arc_is_dropped(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
+    if (has_bcm_trait(DCALC_TRAIT_IGNORE_SLEW_TABLES) && get_component_type(keys) == DELAY_COMPONENT_SLEW) return true;
+    if (keys.exists("cell") && m_timing_modules->is_unused_liberty_cell(walk_text(keys, "cell"))) return true;
+    return !is_modelled_arc_table(keys);
+}
+
 void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRING* group,
                                                   const DCALC_LIBERTY_DFS_ITERATOR& keys,
                                                   const DCALC_LUT_TEMPLATE_INFO& lut_template_info,
                                                   float transition_scaler, float time_scaler, float capacitance_scaler,
-                                                  float current_scaler) const {
+                                                  float current_scaler, std::string* missing_pin) const {
     // Arcs the model does not represent leave nothing behind.
     if (has_bcm_trait(DCALC_TRAIT_IGNORE_SLEW_TABLES) && get_component_type(keys) == DELAY_COMPONENT_SLEW) return;
     const std::string cell = keys.exists("cell") ? walk_text(keys, "cell") : std::string();
@@ -241,7 +309,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
     // Each end is a pin of the block itself or, when the definition names an
     // instance, a pin of one of its sub-instances.
     auto resolve_end = [&](const char* instance_attribute, const char* instance_text, const std::string& pin_name,
-                           const char* warning, DCALC_TIMING_EDGE_PIN_ID& end) {
+                           const char* warning, const char* attribute, DCALC_TIMING_EDGE_PIN_ID& end) {
         if (keys.exists(instance_attribute)) {
             const std::string& instance = walk_text(keys, instance_attribute);
             const int instance_id = block->get_str_id(instance);
@@ -256,16 +324,20 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         }
         if (block->find_pin(DCALC_TIMING_PIN_ID(block->get_str_id(pin_name))) == nullptr) {
             if (print_build_time_warnings()) std::printf(warning, pin_name.c_str(), cell.c_str());
+            if (missing_pin != nullptr)
+                *missing_pin = std::string(attribute) + " " + pin_name + " is no pin of the cell";
             return false;
         }
         return true;
     };
     if (!resolve_end("pin_instance", " does not contain a pin instance ", pin,
-                     "[WARNING] Pin %s does not exist on block %s. Edge will be ignored.\n", to)) {
+                     "[WARNING] Pin %s does not exist on block %s. Edge will be ignored.\n",
+                     keys.exists("clock_pin") && !keys.exists("related_pin") ? "clock_pin" : "pin", to)) {
         return;
     }
     if (!resolve_end("related_instance", " does not contain a related instance ", related_pin,
-                     "[WARNING] Related pin %s does not exist on block %s. Edge will be ignored.\n", from)) {
+                     "[WARNING] Related pin %s does not exist on block %s. Edge will be ignored.\n",
+                     keys.exists("related_pin") ? "related_pin" : "master_pin", from)) {
         return;
     }
 

@@ -27,19 +27,29 @@
 
 namespace {
 
-// The context of one vector in its messages: the arc and the vector's
-// transition and load as the library writes them.
-std::string vector_context(const std::string& description, float transition, float load) {
-    return ZOLTRA::fmt_sprintf("%s INDEX1: %g INDEX2: %g", description, static_cast<double>(transition),
-                               static_cast<double>(load));
-}
+// The context of one vector in its messages: the arc and, when the vector
+// has both, its transition and load as the library writes them. A library
+// has a vector per transition, load and arc, nearly all of them sound: the
+// text is made only for a message.
+struct VECTOR_CONTEXT {
+    const std::string& m_description;
+    float m_transition = 0.0f;
+    float m_load = 0.0f;
+    bool m_indexed = true;
+
+    std::string text() const {
+        if (!m_indexed) return m_description;
+        return ZOLTRA::fmt_sprintf("%s INDEX1: %g INDEX2: %g", m_description, static_cast<double>(m_transition),
+                                   static_cast<double>(m_load));
+    }
+};
 
 // The position of `value` in `list` (exact equality).
-std::size_t index_of(const std::vector<float>& list, float value, const std::string& context) {
+std::size_t index_of(const std::vector<float>& list, float value, const VECTOR_CONTEXT& context) {
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i] == value) return i;
     }
-    DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: Index %g not found", context, static_cast<double>(value)));
+    DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: Index %g not found", context.text(), static_cast<double>(value)));
 }
 
 void append_unique(std::vector<float>& list, float value) {
@@ -75,15 +85,15 @@ std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string
     std::vector<float> transition;
     std::vector<float> load;
     const bool indexed = numbers("index_1", transition) && numbers("index_2", load);
-    const std::string context = indexed ? vector_context(description, transition[0], load[0]) : description;
+    const VECTOR_CONTEXT context{description, indexed ? transition[0] : 0.0f, indexed ? load[0] : 0.0f, indexed};
     for (const char* name : {"reference_time", "index_1", "index_2"}) {
-        if (!numbers(name, times)) return context + ": a vector without a number for " + name;
+        if (!numbers(name, times)) return context.text() + ": a vector without a number for " + name;
     }
     if (!numbers("index_3", times) || !numbers("values", currents) || times.size() != currents.size()) {
-        return ZOLTRA::fmt_sprintf("%s: a vector of %zu times (index_3) and %zu values", context, times.size(),
+        return ZOLTRA::fmt_sprintf("%s: a vector of %zu times (index_3) and %zu values", context.text(), times.size(),
                                    currents.size());
     }
-    if (load[0] == 0.0f) return context + ": Expected non-zero capacitance";
+    if (load[0] == 0.0f) return context.text() + ": Expected non-zero capacitance";
     return {};
 }
 
@@ -118,18 +128,18 @@ void integrate_current(const std::vector<float>& times, const std::vector<float>
 // within 10 % of the other; one that does not is the read error of the
 // library's file, naming the vector and the group the walk stands on.
 void check_rails(const DCALC_LIBERTY_DFS_ITERATOR& keys, const KSPC_WAVEFORM& waveform,
-                 DCALC_WAVEFORM_TYPE_ENUM wave_type, float swing, const std::string& context) {
+                 DCALC_WAVEFORM_TYPE_ENUM wave_type, float swing, const VECTOR_CONTEXT& context) {
     const float v0 = waveform.get_points().front().value;
     const float v1 = waveform.get_points().back().value;
     if (wave_type == DCALC_RISE) {
         if (!(v0 < 0.1f * swing && v1 > 0.9f * swing)) {
             keys.value_failed(ZOLTRA::fmt_sprintf(
-                "%s: Integrated current waveform does not reach voltage rails %g %g (0 %g)", context.c_str(),
+                "%s: Integrated current waveform does not reach voltage rails %g %g (0 %g)", context.text(),
                 static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)));
         }
     } else if (!(v0 > 0.9f * swing && v1 < 0.1f * swing)) {
         keys.value_failed(ZOLTRA::fmt_sprintf(
-            "%s: Integrated current waveform does not reach voltage rails %g %g (%g 0)", context.c_str(),
+            "%s: Integrated current waveform does not reach voltage rails %g %g (%g 0)", context.text(),
             static_cast<double>(v0), static_cast<double>(v1), static_cast<double>(swing)));
     }
 }
@@ -182,7 +192,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc,
             integrate_current(times, currents, time_scaler, current_scaler, load * capacitance_scaler, wave_type, swing,
                               waveform);
             check_rails(keys, waveform, wave_type, swing,
-                        vector_context(description, vector->get_leaf("index_1")->get_float_value(0), load));
+                        VECTOR_CONTEXT{description, vector->get_leaf("index_1")->get_float_value(0), load});
         }
     }
 }
@@ -258,11 +268,11 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
     for (const DCALC_LIBERTY_LEAF_STRING* vector : vectors) {
         const float x = vector->get_leaf("index_1")->get_float_value(0);
         const float y = vector->get_leaf("index_2")->get_float_value(0);
-        const std::string context = vector_context(description, x, y);
+        const VECTOR_CONTEXT context{description, x, y};
         const std::size_t j = index_of(loads, y, context);
         const std::size_t k = index_of(transitions, x, context) * n2 + j;
         if (k >= entries.size()) {
-            DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: 2D offset %d out of range (%d)", context, static_cast<int>(k),
+            DCALC_FAIL(ZOLTRA::fmt_sprintf("%s: 2D offset %d out of range (%d)", context.text(), static_cast<int>(k),
                                            static_cast<int>(entries.size())));
         }
         times.clear();
@@ -270,9 +280,9 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         vector->get_leaf("index_3")->get_float_array(times);
         vector->get_leaf("values")->get_float_array(currents);
         // The first pass refused vectors of unequal lists and of no load.
-        if (!entries[k]) DCALC_FAIL(context);
+        if (!entries[k]) DCALC_FAIL(context.text());
         if (!entries[k]->m_waveform.empty())
-            keys.value_failed(context + ": a second vector of this transition and load");
+            keys.value_failed(context.text() + ": a second vector of this transition and load");
         KSPC_NLDM_TABLE::TABLE_ENTRY& entry = *entries[k];
         KSPC_WAVEFORM& waveform = entry.m_waveform;
         entry.m_kind = wave_type == DCALC_RISE ? 32 : 24;

@@ -32,7 +32,13 @@ bool equal_within_tolerance(double a, double b) { return gen_compare_with_specif
 // missing value; an absent, repeated or (for a number) non-numeric value is
 // the read error of the library's file.
 const DCALC_LIBERTY_TOKEN* value_in_scope(const DCALC_LIBERTY_DFS_ITERATOR& keys, const char* name) {
-    if (!keys.exists(name)) keys.value_failed(ZOLTRA::fmt_sprintf("No matching string value was found for %s", name));
+    if (!keys.exists(name)) {
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf("No matching string value was found for %s: the library has no %s, whose value the "
+                                "build needs (bypass_ie_on_timing_checks passes over a failed check, not over a "
+                                "missing attribute)",
+                                name, name));
+    }
     return keys.value(name);
 }
 

@@ -3,6 +3,7 @@
 // and the builder settings (see dcalc_bcm_timing_builder.h).
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +61,16 @@ std::string library_name(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
 }
 
 bool float_is_zero(double value) { return gen_compare_with_specified_relative_error(value, 0.0, 1e-5) == 0; }
+
+// A unit scale the build can multiply by: above zero and finite (also when
+// narrowed to float, so 1e300 is none).
+bool is_positive_finite(float value) { return value > 0.0f && std::isfinite(value); }
+
+std::string trimmed_text(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
 
 }  // namespace
 
@@ -223,10 +234,24 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBE
         keys.value_failed(ZOLTRA::fmt_sprintf(
             "capacitive load unit specifier has more than 2 entries in the library %s", library.c_str()));
     }
-    const float unit = static_cast<float>(gen_parse_number<double>(pieces[0], gen_number_rules_strtod()).m_value);
-    if (float_is_zero(unit)) keys.value_failed("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)", "capacitive_load_unit");
-    if (pieces[1].find("pf") != std::string::npos) return unit;
-    if (pieces[1].find("ff") != std::string::npos) return unit * 0.001f;
+    const double number = gen_parse_number<double>(pieces[0], gen_number_rules_strtod()).m_value;
+    const float unit = static_cast<float>(number);
+    if (!std::isnan(unit) && float_is_zero(unit))
+        keys.value_failed("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)", "capacitive_load_unit");
+    const bool picofarads = pieces[1].find("pf") != std::string::npos;
+    if (picofarads || pieces[1].find("ff") != std::string::npos) {
+        // Every capacitance of the library is multiplied by the scale: a
+        // negative one, or one beyond the float range, would give the nets
+        // negative or infinite loads.
+        const float scaler = picofarads ? unit : unit * 0.001f;
+        if (!(number > 0.0) || !is_positive_finite(scaler)) {
+            keys.value_failed(ZOLTRA::fmt_sprintf("capacitive_load_unit scale %s is not a positive number of the "
+                                                  "float range (%g pF) in the library %s",
+                                                  trimmed_text(pieces[0]), static_cast<double>(scaler), library),
+                              "capacitive_load_unit");
+        }
+        return scaler;
+    }
     set_di_rule_status(false, "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_BE_EITHER_PF_OR_FF", true);
     keys.value_failed(ZOLTRA::fmt_sprintf("capacitive_load_unit is %s instead of pf or ff in the library %s",
                                           pieces[1].c_str(), library.c_str()));
@@ -265,7 +290,22 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBER
         keys.value_failed(
             "gen_compare_floats(double(slew_upper_threshold_pct_rise - slew_lower_threshold_pct_rise), (double)0.0)");
     }
-    return 100.0f / (span / derate);
+    // Every transition time of the library is multiplied by the scale: a
+    // negative derate, thresholds upside down or numbers beyond the float
+    // range would give negative or infinite transitions.
+    const float scaler = 100.0f / (span / derate);
+    if (!is_positive_finite(derate) || !is_positive_finite(span) || !is_positive_finite(scaler)) {
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf(
+                "slew_derate_from_library %s with slew_lower_threshold_pct_rise %s and "
+                "slew_upper_threshold_pct_rise %s gives the transition scale %g, not a positive "
+                "number of the float range, in the library %s (the derate and the difference of "
+                "the thresholds must be positive)",
+                attribute_text(keys, "slew_derate_from_library"), attribute_text(keys, "slew_lower_threshold_pct_rise"),
+                attribute_text(keys, "slew_upper_threshold_pct_rise"), static_cast<double>(scaler), library),
+            "slew_derate_from_library");
+    }
+    return scaler;
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin(const DCALC_BCM_PIN_INFO& pin, bool liberty_pin) const {

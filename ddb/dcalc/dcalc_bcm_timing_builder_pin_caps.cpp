@@ -7,6 +7,7 @@
 // A pin defined more than once (several groups, several libraries) only
 // widens what is stored: minima can fall and maxima rise.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <string>
@@ -103,7 +104,16 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
     // the group path.
     auto value = [&](const char* name, int index = 0) -> double {
         leaf(name);
-        return keys.float_value(name, index) * s;
+        const double scaled = keys.float_value(name, index) * s;
+        // The model keeps floats: a scaled value beyond their range would
+        // be an infinite load.
+        if (!std::isfinite(static_cast<float>(scaled))) {
+            keys.value_failed(ZOLTRA::fmt_sprintf("%s %s scaled by the capacitive_load_unit of the library gives %g "
+                                                  "pF, beyond the float range",
+                                                  name, keys.value(name)->get_string(), scaled),
+                              name);
+        }
+        return scaled;
     };
 
     const std::string cell = text("cell");

@@ -9,7 +9,9 @@
 // row. After the axes are in model order the table is checked for
 // monotonicity, scaled to ns and pF, and reduced to one dimension when its
 // values depend on one axis only.
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -102,6 +104,22 @@ void negate_all(std::vector<float>& numbers) {
     for (float& x : numbers) x = -x;
 }
 
+// The model keeps floats: a table whose numbers the library's unit scales
+// (time_unit, capacitive_load_unit, the slew derate and thresholds) carry
+// beyond their range is the read error of its file.
+void check_scaled(const DCALC_LIBERTY_DFS_ITERATOR& keys, std::initializer_list<const std::vector<float>*> lists) {
+    for (const std::vector<float>* numbers : lists) {
+        for (const float x : *numbers) {
+            if (std::isfinite(x)) continue;
+            keys.value_failed(
+                ZOLTRA::fmt_sprintf("a number of the table scaled by the library's units gives %g, beyond the "
+                                    "float range",
+                                    static_cast<double>(x)),
+                "values");
+        }
+    }
+}
+
 }  // namespace
 
 DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
@@ -160,8 +178,9 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
         // The values must fill the grid of the breakpoints (an axis without
         // breakpoints is refused below).
         if (!index1.empty() && !index2.empty() && index1.size() * index2.size() != values.size()) {
-            keys.value_failed(ZOLTRA::fmt_sprintf("a table of %zu by %zu breakpoints holds %zu values", index1.size(),
-                                                  index2.size(), values.size()),
+            keys.value_failed(ZOLTRA::fmt_sprintf("index1.size() * index2.size() == values.size(): a table of %zu "
+                                                  "by %zu breakpoints holds %zu values",
+                                                  index1.size(), index2.size(), values.size()),
                               "values");
         }
         const std::string& v1 = (*lut)[0].m_variable;
@@ -194,6 +213,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
         } else {
             scale(index2, capacitance_scaler);
         }
+        check_scaled(keys, {&index1, &index2, &values});
 
         std::vector<float> reduced_index, reduced_values;
         bool on_index_1 = true;
@@ -239,9 +259,10 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             values = floats_of(keys, "values");
         }
         if (index1.size() != values.size()) {
-            keys.value_failed(
-                ZOLTRA::fmt_sprintf("a table of %zu breakpoints holds %zu values", index1.size(), values.size()),
-                "values");
+            keys.value_failed(ZOLTRA::fmt_sprintf("index1.size() == values.size(): a table of %zu breakpoints holds "
+                                                  "%zu values",
+                                                  index1.size(), values.size()),
+                              "values");
         }
         check_table_monotonocity(keys, leaf, index1, {}, values);
 
@@ -254,6 +275,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
             scale(index1, capacitance_scaler);
         }
         if (transition_table) scale(values, transition_scaler);
+        check_scaled(keys, {&index1, &values});
         if (negate) negate_all(values);
         table->set_lib_delay(index1, values, on_index_1);
         return table;
@@ -262,6 +284,8 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
     if (keys.exists("values")) {
         float value = keys.float_value("values", 0) * value_scaler;
         if (transition_table) value *= transition_scaler;
+        const std::vector<float> scaled{value};
+        check_scaled(keys, {&scaled});
         if (negate) value = -value;
         *constant = DCALC_TIMING_DELAY_FLOAT(value);
         return constant;

@@ -1,6 +1,8 @@
 // The Liberty file reader: rule tables, the byte scanner and the parse context.
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -37,6 +39,35 @@ const bool s_compare_paths_check = cfg_is_on("dcalc_compare_paths_check", false)
 bool ends_with_bz2(const char* name) {
     const std::string_view text(name);
     return text.size() >= 4 && text.substr(text.size() - 4) == ".bz2";
+}
+
+// The compression whose magic number `bytes` start with, or null: the two
+// that the reader decompresses and two that it does not.
+const char* compression_of(std::string_view bytes) {
+    if (bytes.starts_with("\x1f\x8b")) return "gzip";
+    // A bzip2 stream: its header, then a block's or the end's magic.
+    if (bytes.size() >= 10 && bytes.starts_with("BZh") && bytes[3] >= '1' && bytes[3] <= '9' &&
+        (bytes.substr(4, 6) == "\x31\x41\x59\x26\x53\x59" || bytes.substr(4, 6) == "\x17\x72\x45\x38\x50\x90"))
+        return "bzip2";
+    if (bytes.starts_with(std::string_view("\xfd"
+                                           "7zXZ\0",
+                                           6)))
+        return "xz";
+    if (bytes.starts_with("\x28\xb5\x2f\xfd")) return "zstd";
+    return nullptr;
+}
+
+// What the reader takes, for the refusal of a compression it does not.
+constexpr const char* READ_FORMS = "read_lib reads plain text, gzip, or bzip2 in a file whose name ends in \".bz2\"";
+
+// The refusal of a file compressed in a way the reader does not decompress:
+// `found` is what the file's first bytes are, `bzip2` whether its name makes
+// the reader take it as bzip2.
+std::string compression_refusal(std::string_view found, bool bzip2) {
+    const std::string what = std::string(found) + "-compressed file";
+    if (bzip2) return what + " named *.bz2: " + READ_FORMS + "; rename it";
+    if (found == "bzip2") return what + ": " + READ_FORMS + "; name it *.bz2 or decompress it first";
+    return what + ": " + READ_FORMS + "; decompress it first";
 }
 
 // The longest line, and the longest word, a Liberty file may hold: the
@@ -712,6 +743,15 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
         msg_post(MSG_DCALC::E::READ_FAILED(file_name, 0, cannot_open.c_str()), nullptr);
         return false;
     }
+    // A compression the reader does not decompress is named, not read as
+    // text: xz and zstd, or gzip and bzip2 under the other's reading.
+    char magic[16];
+    const ssize_t magic_size = ::pread(fd, magic, sizeof magic, 0);
+    const char* const outer = compression_of(std::string_view(magic, magic_size > 0 ? std::size_t(magic_size) : 0));
+    if (outer != nullptr && std::string_view(outer) != (bzip2 ? "bzip2" : "gzip")) {
+        ::close(fd);
+        dcalc_read_failed(file_name, 0, compression_refusal(outer, bzip2));
+    }
     LIBERTY_SOURCE source(fd, bzip2);
     if (!source.opened()) dcalc_read_failed(file_name, 0, cannot_open);
 
@@ -728,9 +768,19 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
     // stands in the peak memory of the read.
     constexpr std::size_t BLOCK = 1u << 18;
     const std::unique_ptr<char[]> block(new char[BLOCK]);
-    for (;;) {
+    for (bool first = true;; first = false) {
         const std::size_t n = source.read(block.get(), BLOCK);
         if (n == 0) break;
+        // The reader decompresses one layer: a file compressed twice shows a
+        // second magic number in its first decompressed bytes.
+        if (const char* inner =
+                first && outer != nullptr ? compression_of(std::string_view(block.get(), n)) : nullptr) {
+            dcalc_read_failed(
+                file_name, 0,
+                std::string(outer) + "-compressed file whose contents are " + inner +
+                    "-compressed: read_lib decompresses one layer (gzip, or bzip2 in a file whose name ends "
+                    "in \".bz2\"); decompress the file once first");
+        }
         scanner.scan(block.get(), n);
     }
     scanner.finish(source.failed());

@@ -252,7 +252,10 @@ TEST(DcalcBuilderChecksBypass, FailuresArePrintedInTableOrder) {
     testing::internal::CaptureStdout();
     const std::string error = dcalc_test_library_stop([&] { run_test_library(f); });
     const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(error, "No matching string value was found for delay_model: in library (lib1)");
+    EXPECT_EQ(error,
+              "No matching string value was found for delay_model: the library has no delay_model, whose value the "
+              "build needs (bypass_ie_on_timing_checks passes over a failed check, not over a missing attribute): in "
+              "library (lib1)");
     EXPECT_EQ(out,
               "TIMING CHECK FAILED: time_unit specifier is not 1ns or 1ps, instead is 10ps in the library lib1\n"
               "TIMING CHECK FAILED: top module top default_operating_condition ss in the library lib1 is not equal "

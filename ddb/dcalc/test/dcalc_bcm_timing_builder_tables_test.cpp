@@ -230,7 +230,8 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
         std::string reason;
     };
     for (const READ_CASE& c : {
-             READ_CASE{"three_d", "t_2d", "values", "a table of 2 by 2 breakpoints holds 8 values"},
+             READ_CASE{"three_d", "t_2d", "values",
+                       "index1.size() * index2.size() == values.size(): a table of 2 by 2 breakpoints holds 8 values"},
              READ_CASE{"unknown_2d", "t_none", nullptr, "unknown 2D table: library: lib1, delay table type: t_none"},
              READ_CASE{"unknown_1d", "t_none", nullptr, "unknown 1D table: library: lib1, delay table type t_none"},
              READ_CASE{"unknown_values", "t_none", nullptr, "unknown table: library: lib1, delay table type: t_none"},

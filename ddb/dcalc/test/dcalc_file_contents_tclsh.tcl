@@ -18,12 +18,6 @@ set dcalc [file normalize [file join [lindex $argv 0] ddb/dcalc/libdelay_calc.so
 dcalc_tclsh_start dcalc_file_contents_tclsh {build data}
 dcalc_tool -set_replay_log ""
 
-proc slurp {path} {
-    set f [open [expr {[string match *.gz $path] ? "|gzip -dc [list $path]" : $path}]]
-    set text [read $f]
-    close $f
-    return $text
-}
 proc write {name text} {
     set f [open $name w]
     puts -nonewline $f $text

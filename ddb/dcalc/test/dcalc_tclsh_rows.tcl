@@ -99,6 +99,52 @@ proc dcalc_rows_run {rows} {
     }
 }
 
+# The flows of the tables that edit a library, in the run's folder: the
+# two-cell fixture with its SPEF, the sky130 block the README builds (4
+# instances) and a buffer of asap7_small_ff, whose cells have current
+# tables. `original(two|sky130|asap7)` holds each library's text and
+# `flows` each flow's top module, operating condition, netlist and SPEF
+# ("" for none).
+proc dcalc_rows_library_flows {} {
+    exec [file join $::build bench/bench_vfx] --write_block=$::dir --size=4
+    write buf.v "module top (a, y);\n  input a;\n  output y;\n  BUFx2_ASAP7_75t_R u1 (.A(a), .Y(y));\nendmodule\n"
+    set ::original(two) [slurp $::lib]
+    set ::original(sky130) [slurp $::data/liberty/sky130hd_tt.lib.gz]
+    set ::original(asap7) [slurp $::data/liberty/asap7_small_ff.lib.gz]
+    set ::flows [dict create two [list top tt $::verilog $::spef] \
+                     sky130 [list block tt_025C_1v80 [file join $::dir block.v] [file join $::dir block.spef]] \
+                     asap7 [list top PVT_0P77V_0C [file join $::dir buf.v] ""]]
+}
+
+# A new manager and netlist builder of top module `top` that have read, as
+# a user types it, the library, the netlist and the SPEF ("" for none) of a
+# flow under operating condition `op`; the builder.
+proc dcalc_rows_read {top op liberty netlist parasitics} {
+    set b [dcalc_tool [dcalc_tool -create_timing_manager Jadeon]-create_netlist_builder $top ${top}_common $top]
+    dcalc_tool $b-set_top_module $top
+    dcalc_tool $b-set_operating_condition $op
+    dcalc_tool $b-read_lib $liberty
+    dcalc_tool $b-read_verilog $netlist
+    if {$parasitics ne ""} { dcalc_tool $b-read_parasitics $parasitics }
+    return $b
+}
+
+# Whether the output `out` of a build in a tclsh of its own says that
+# link_design succeeded and holds `warning` once (the count of `marker`, a
+# regular expression, is 1), or no warning at all ("": `marker` not found);
+# `passed` or `failed` counts the row `what`.
+proc dcalc_rows_build_warns {what out marker warning} {
+    set count [regexp -all -- $marker $out]
+    set ok [expr {[string match "*link_design: 0 *" $out] && $count == ($warning eq "" ? 0 : 1)}]
+    if {$warning ne "" && [string first $warning $out] < 0} { set ok 0 }
+    if {!$ok} {
+        failed $what "printed {$out}, expected link_design to succeed with [expr {$warning eq "" ? "no warning" :
+                                                                                   "the warning {$warning} once"}]"
+    } else {
+        incr ::passed
+    }
+}
+
 # The README's worked timing flow in this interpreter (dcalc_tclsh_readme_flow),
 # counted as one row.
 proc dcalc_rows_readme_flow {} {

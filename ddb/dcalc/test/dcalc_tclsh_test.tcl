@@ -43,6 +43,14 @@ proc dcalc_tclsh_folder {name} {
     set ::env(DD_DEBUG_DDB_DATA_DIR) [file join $::dir ddb_debug]
 }
 
+# The text of file `path`, gzip-decompressed when its name ends in .gz.
+proc slurp {path} {
+    set f [open [expr {[string match *.gz $path] ? "|gzip -dc [list $path]" : $path}]]
+    set text [read $f]
+    close $f
+    return $text
+}
+
 proc check {what got expected} {
     if {$got ne $expected} {
         puts stderr "FAILED: $what: got {$got}, expected {$expected}"

@@ -107,19 +107,7 @@ foreach row $builds {
         failed $what "the build's tclsh failed: $out"
         continue
     }
-    set ok [string match "*link_design: 0 *" $out]
-    set count [regexp -all {match nothing in the netlist} $out]
-    if {$warning eq ""} {
-        if {$count != 0} { set ok 0 }
-    } elseif {$count != 1 || [string first $warning $out] < 0} {
-        set ok 0
-    }
-    if {!$ok} {
-        failed $what "printed {$out}, expected link_design to succeed with [expr {$warning eq "" ? "no warning" :
-                                                                                   "the warning {$warning} once"}]"
-    } else {
-        incr passed
-    }
+    dcalc_rows_build_warns $what $out {match nothing in the netlist} $warning
 }
 
 dcalc_rows_readme_flow
