@@ -936,14 +936,37 @@ void write_liberty_build_seeds() {
 }
 
 // The whole flow over the two-cell fixture: each of its files, after the
-// byte that picks it (0 the library, 1 the netlist, 2 the parasitics).
+// byte that picks it (0 the library, 1 the netlist, 2 the parasitics), run
+// by the README's calls; and two with their calls given after "@@calls":
+// the README's, and a user's mistakes (commands out of order, extra and
+// empty arguments, a second builder after a refused link) before the flow
+// that mends them.
 void write_dcalc_flow_seeds() {
     const char* const names[3] = {"dcalc_tool_two_cell.lib", "dcalc_tool_two_cell.v", "dcalc_tool_two_cell.spef"};
+    BYTES files[3];
     for (int i = 0; i < 3; ++i) {
-        BYTES bytes = file_bytes(fs::path(DD_DCALC_FIXTURE_DIR) / names[i]);
-        bytes.insert(bytes.begin(), static_cast<std::uint8_t>(i));
-        put("dcalc_flow", names[i], bytes);
+        files[i] = file_bytes(fs::path(DD_DCALC_FIXTURE_DIR) / names[i]);
+        files[i].insert(files[i].begin(), static_cast<std::uint8_t>(i));
+        put("dcalc_flow", names[i], files[i]);
     }
+    const std::string readme =
+        "-create_timing_manager Jadeon\n&1-create_netlist_builder top top_common top\n-set_top_module top\n"
+        "-set_operating_condition tt\n-read_lib $lib\n-read_verilog $verilog\n-read_parasitics $spef\n"
+        "-link_design top\n&1-get_models\n";
+    const std::string mistakes =
+        "-create_timing_manager Jadeon\n&1-create_netlist_builder top top_common top\n-link_design top\n"
+        "-set_operating_condition tt\n-read_verilog $verilog\n-read_lib $lib $spef\n-set_top_module top extra\n"
+        "-link_design top\n-read_parasitics $spef\n-link_design top\n"
+        "&1-create_netlist_builder top top_common top\n-set_top_module {}\n-set_operating_condition tt\n"
+        "-read_lib $lib\n-read_verilog $verilog $verilog\n-read_parasitics $spef $spef\n-link_design top extra\n"
+        "-link_design top\n&1-get_models\n&1-remove_model top\n&1-get_models\n";
+    const auto with_calls = [](BYTES bytes, const std::string& calls) {
+        const std::string text = "\n@@calls\n" + calls;
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    put("dcalc_flow", "readme_calls.spef", with_calls(files[2], readme));
+    put("dcalc_flow", "mistaken_calls.lib", with_calls(files[0], mistakes));
 }
 
 // A saved timing netlist of the persistence test model, every record kind.
