@@ -6,15 +6,19 @@
 // Tcl result), as the Tcl layer's command wrapper runs it.
 //
 // Input: the first byte picks the file that the bytes after it stand for
-// (its value modulo 3: the library, the netlist, the parasitics); the other
-// two files are the fixture's own. A line "@@calls" ends the file's bytes:
-// every line after it is one call, the words after `dcalc_tool` as a Tcl
-// list ("-read_lib $lib", "&1-link_design top"), where the words $lib,
-// $verilog and $spef stand for the three files. Without that line the calls
-// are those of the README's flow:
+// (its value modulo 4: the library, the netlist, the parasitics, the
+// corners file of the timing database); the other three are the fixture's
+// own (the corners file maps corner SYN_J300 C6 1000MV 85 A to model top).
+// A line "@@calls" ends the file's bytes: every line after it is one call,
+// the words after `dcalc_tool` as a Tcl list ("-read_lib $lib",
+// "&1-link_design top"), where the words $lib, $verilog, $spef and $corners
+// stand for the four files. Without that line the calls are those of the
+// README's flow up to the model's build, and with bit 2 of the first byte
+// set on to the arcs (the model installed, not saved; installing
+// compresses it strongly, which costs some ten times the build):
 //
-//     -create_timing_manager Jadeon
-//     &1-create_netlist_builder top top_common top
+//     -create_timing_manager Jadeon                   &1
+//     &1-create_netlist_builder top top_common top    &2
 //     -set_top_module top
 //     -set_operating_condition tt
 //     -read_lib $lib
@@ -22,26 +26,41 @@
 //     -read_parasitics $spef
 //     -link_design top
 //     &1-get_models
+//   on to the arcs:
+//     &1-install_model top
+//     &1-create_timing_db                             &3
+//     -create_corner $corners
+//     &1-install_timing_db
+//     -create_timing_manager Jadeon                   &4
+//     &4-load_corner SYN_J300 C6 1000MV 85 A
+//     &4-create_netlist top                           &5
+//     &5-register_all_pins
+//     &5-annotate_timing                              &6
+//     &6-get_arcs
 //
 // Each input runs in a command context of its own (the objects it makes are
-// &1, &2, ... and go with it). Every call runs, whatever the calls before it
-// answered, as the lines of a user's script under `catch` do. A call either
-// answers TCL_OK or TCL_ERROR with its message (a refused argument or file,
-// a command given in the wrong order, an exception the wrapper turns into
-// its text); an internal error (which ends the user's process with exit 3),
-// a std::logic_error (a checked access or argument check of the code
-// itself), a TCL_ERROR without a message and a link_design that succeeded
-// but left no model of its top are findings.
+// &1, &2, ... and go with it), and installs into folders of its own. Every
+// call runs, whatever the calls before it answered, as the lines of a
+// user's script under `catch` do. A call either answers TCL_OK or TCL_ERROR
+// with its message (a refused argument or file, a command given in the
+// wrong order, an exception the wrapper turns into its text); an internal
+// error (which ends the user's process with exit 3), a std::logic_error (a
+// checked access or argument check of the code itself), a TCL_ERROR without
+// a message and a link_design that succeeded but left no model of its top
+// are findings.
 //
-// The calls are limited to the commands that set up a builder, read its
-// files and build its model (COMMANDS); a line naming another command, or
-// with a word holding "/" or beginning ">" (an output file), is skipped: the
-// harness reads only its own scratch files and writes nothing.
+// The calls are limited to the commands of that flow and the queries and
+// settings of its objects that write no file (COMMANDS); a line naming
+// another command, or with a word holding "/" or beginning ">" (an output
+// file), is skipped: the harness reads only its own scratch files and
+// writes only into its install folders.
 #include <tcl.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -58,8 +77,10 @@
 
 namespace {
 
-const char* const NAMES[3] = {"dcalc_tool_two_cell.lib", "dcalc_tool_two_cell.v", "dcalc_tool_two_cell.spef"};
-const char* const VARIABLES[3] = {"$lib", "$verilog", "$spef"};
+const char* const NAMES[4] = {"dcalc_tool_two_cell.lib", "dcalc_tool_two_cell.v", "dcalc_tool_two_cell.spef",
+                              "corners.txt"};
+const char* const VARIABLES[4] = {"$lib", "$verilog", "$spef", "$corners"};
+const char* const CORNERS = "SYN_J300 C6 1000MV 85 top default A top\n";
 constexpr std::string_view CALLS_LINE = "\n@@calls\n";
 
 const std::vector<std::vector<std::string>> README_FLOW = {
@@ -73,10 +94,24 @@ const std::vector<std::vector<std::string>> README_FLOW = {
     {"-link_design", "top"},
     {"&1-get_models"},
 };
+const std::vector<std::vector<std::string>> README_FLOW_ARCS = {
+    {"&1-install_model", "top"},
+    {"&1-create_timing_db"},
+    {"-create_corner", "$corners"},
+    {"&1-install_timing_db"},
+    {"-create_timing_manager", "Jadeon"},
+    {"&4-load_corner", "SYN_J300", "C6", "1000MV", "85", "A"},
+    {"&4-create_netlist", "top"},
+    {"&5-register_all_pins"},
+    {"&5-annotate_timing"},
+    {"&6-get_arcs"},
+};
 
-// The commands a call may name: the manager's and the builder's that set up
-// a build, read its files and build it, none of which writes a file.
+// The commands a call may name: the flow's, and the queries and settings of
+// the manager, builder, timing database, netlist, instances, pins and arcs
+// that write no file.
 const char* const COMMANDS[] = {
+    // manager and builder
     "create_timing_manager",
     "create_netlist_builder",
     "set_top_module",
@@ -99,6 +134,64 @@ const char* const COMMANDS[] = {
     "get_models",
     "remove_model",
     "get_family_name",
+    "install_model",
+    "create_timing_db",
+    "get_timing_db",
+    "install_timing_db",
+    "kload_timing_db",
+    "kload_model",
+    "load_corner",
+    "create_netlist",
+    "kcreate_netlist",
+    // timing database
+    "create_corner",
+    "get_built_corners",
+    // netlist
+    "get_pin",
+    "get_instance",
+    "get_top_instance",
+    "get_top_instance_name",
+    "find_connectivity",
+    "register_all_pins",
+    "register_all_logical_ports",
+    "register_pin",
+    "annotate_timing",
+    "set_input_slew",
+    "get_output_slew",
+    "add_cap_to_output_pin",
+    "get_instances",
+    "add_setting",
+    "set_mode",
+    "get_mode_list",
+    "get_edge_delays",
+    "get_edge_unateness",
+    "get_netlist_type",
+    // instances and pins
+    "get_pins",
+    "get_input_pins",
+    "get_output_pins",
+    "get_sub_instance",
+    "get_sub_instances",
+    "get_block_name",
+    "get_registered_pins",
+    "is_input",
+    "is_output",
+    "get_fanin_arcs",
+    "get_fanout_arcs",
+    "get_pin_cap",
+    "set_input_transition_times",
+    "add_output_capacitance",
+    "src",
+    "snk",
+    "is_enabled",
+    "get_delay",
+    "get_transition",
+    // arcs
+    "get_metric",
+    "get_summary",
+    "get_arcs",
+    "get_arc_detail",
+    // every object
     "help",
     "type",
     "id",
@@ -112,9 +205,19 @@ std::string fixture(const char* name) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The folders models and timing databases are installed into (the
+// settings DD_DDB_DATA_DIR and DD_DEBUG_DDB_DATA_DIR name them).
+const std::vector<std::filesystem::path>& installed() {
+    static const std::vector<std::filesystem::path> s_folders{FUZZ::scratch_dir() / "ddb",
+                                                              FUZZ::scratch_dir() / "ddb_debug"};
+    return s_folders;
+}
+
 // The interpreter the binding is set up in, once per process.
 Tcl_Interp* interpreter() {
     static Tcl_Interp* const s_interp = [] {
+        ::setenv("DD_DDB_DATA_DIR", installed()[0].c_str(), 1);
+        ::setenv("DD_DEBUG_DDB_DATA_DIR", installed()[1].c_str(), 1);
         Tcl_Interp* interp = atcl_get_interpreter();
         if (interp == nullptr) interp = atcl_create_interpreter();
         if (interp == nullptr || Tcl_Eval(interp, "load {} Dcalc") != TCL_OK)
@@ -137,7 +240,7 @@ std::string_view command_of(std::string_view word) {
 
 // The words of one call line: a Tcl list of a permitted command, with the
 // files' variables replaced by their paths; empty for a line to skip.
-std::vector<std::string> call_words(const std::string& line, const std::string (&paths)[3]) {
+std::vector<std::string> call_words(const std::string& line, const std::string (&paths)[4]) {
     int count = 0;
     const char** items = nullptr;
     if (Tcl_SplitList(nullptr, line.c_str(), &count, &items) != TCL_OK) return {};
@@ -148,12 +251,12 @@ std::vector<std::string> call_words(const std::string& line, const std::string (
     for (const char* command : COMMANDS) permitted = permitted || command_of(words[0]) == command;
     if (!permitted) return {};
     for (std::string& word : words) {
-        for (int i = 0; i < 3; ++i)
+        bool file = false;
+        for (int i = 0; i < 4; ++i) {
             if (word == VARIABLES[i]) word = paths[i];
-        if (word.empty()) continue;
-        if (word[0] == '>' ||
-            (word.find('/') != std::string::npos && word != paths[0] && word != paths[1] && word != paths[2]))
-            return {};
+            file = file || word == paths[i];
+        }
+        if (!word.empty() && !file && (word[0] == '>' || word.find('/') != std::string::npos)) return {};
     }
     return words;
 }
@@ -199,24 +302,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ::quiet();
     FUZZ::quiet_stdout();
     Tcl_Interp* const interp = interpreter();
-    static const std::string s_files[3] = {fixture(NAMES[0]), fixture(NAMES[1]), fixture(NAMES[2])};
+    static const std::string s_files[4] = {fixture(NAMES[0]), fixture(NAMES[1]), fixture(NAMES[2]), CORNERS};
 
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t calls_at = input.find(CALLS_LINE);
     const std::string_view file = input.substr(0, calls_at);
-    const int mutated = data[0] % 3;
-    std::string paths[3];
-    for (int i = 0; i < 3; ++i) {
+    const int mutated = data[0] % 4;
+    std::string paths[4];
+    for (int i = 0; i < 4; ++i) {
         paths[i] = (FUZZ::scratch_dir() / NAMES[i]).string();
         FUZZ::write_file(paths[i], i == mutated ? file : std::string_view(s_files[i]));
+    }
+    // Nothing an earlier input installed is there to be loaded.
+    for (const std::filesystem::path& folder : installed()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        if (!std::filesystem::create_directories(folder, ignored)) FUZZ::fault("cannot make " + folder.string());
     }
 
     std::vector<std::vector<std::string>> calls;
     if (calls_at == std::string_view::npos) {
-        for (const std::vector<std::string>& words : README_FLOW) {
-            std::string line;
-            for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
-            calls.push_back(call_words(line, paths));
+        for (const auto* flow : {&README_FLOW, (data[0] & 4) != 0 ? &README_FLOW_ARCS : nullptr}) {
+            if (flow == nullptr) continue;
+            for (const std::vector<std::string>& words : *flow) {
+                std::string line;
+                for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
+                calls.push_back(call_words(line, paths));
+            }
         }
     } else {
         std::string_view rest = input.substr(calls_at + CALLS_LINE.size());
