@@ -1,6 +1,6 @@
-// The builder the Liberty-build and whole-flow harnesses drive, set up as
-// dcalc_tool's netlist builder is before read_lib: a common model and its
-// corner, the operating condition "tt" and the top module "top".
+// The builder the Liberty-build harness drives, set up as dcalc_tool's
+// netlist builder is before read_lib: a common model and its corner, the
+// operating condition "tt" and the top module "top".
 #pragma once
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"

@@ -995,14 +995,52 @@ void write_liberty_build_seeds() {
 }
 
 // The whole flow over the two-cell fixture: each of its files, after the
-// byte that picks it (0 the library, 1 the netlist, 2 the parasitics).
+// byte that picks it (0 the library, 1 the netlist, 2 the parasitics, 3 the
+// corners file), run by the README's calls up to the build, the parasitics
+// also on to the arcs (bit 2 of the byte set); and two with their calls
+// given after "@@calls": the README's, and a user's mistakes (commands out of
+// order, extra and empty arguments, a second builder after a refused link,
+// queries of objects that are not there) before the flow that mends them.
 void write_dcalc_flow_seeds() {
     const char* const names[3] = {"dcalc_tool_two_cell.lib", "dcalc_tool_two_cell.v", "dcalc_tool_two_cell.spef"};
-    for (int i = 0; i < 3; ++i) {
-        BYTES bytes = file_bytes(fs::path(DD_DCALC_FIXTURE_DIR) / names[i]);
-        bytes.insert(bytes.begin(), static_cast<std::uint8_t>(i));
-        put("dcalc_flow", names[i], bytes);
+    BYTES files[4];
+    for (int i = 0; i < 3; ++i) files[i] = file_bytes(fs::path(DD_DCALC_FIXTURE_DIR) / names[i]);
+    const std::string corners = "SYN_J300 C6 1000MV 85 top default A top\n";
+    files[3].assign(corners.begin(), corners.end());
+    for (int i = 0; i < 4; ++i) {
+        files[i].insert(files[i].begin(), static_cast<std::uint8_t>(i));
+        put("dcalc_flow", i < 3 ? names[i] : "corners.txt", files[i]);
     }
+    const std::string link =
+        "-create_timing_manager Jadeon\n&1-create_netlist_builder top top_common top\n-set_top_module top\n"
+        "-set_operating_condition tt\n-read_lib $lib\n-read_verilog $verilog\n-read_parasitics $spef\n"
+        "-link_design top\n&1-get_models\n";
+    const std::string install =
+        "&1-install_model top\n&1-create_timing_db\n-create_corner $corners\n&1-install_timing_db\n"
+        "-create_timing_manager Jadeon\n&4-load_corner SYN_J300 C6 1000MV 85 A\n&4-create_netlist top\n"
+        "&5-register_all_pins\n&5-annotate_timing\n&6-get_arcs\n";
+    const std::string mistakes =
+        "-create_timing_manager Jadeon\n&1-create_netlist_builder top top_common top\n-link_design top\n"
+        "-set_operating_condition tt\n-read_verilog $verilog\n-read_lib $lib $spef\n-set_top_module top extra\n"
+        "-link_design top\n-read_parasitics $spef\n-link_design top\n&1-install_model top\n"
+        "&1-create_netlist_builder top top_common top\n-set_top_module {}\n-set_operating_condition tt\n"
+        "-read_lib $lib\n-read_verilog $verilog $verilog\n-read_parasitics $spef $spef\n-link_design top extra\n"
+        "-link_design top\n&1-get_models\n&1-create_netlist top\n&1-install_model top\n&1-create_timing_db\n"
+        "-create_corner\n-create_corner $corners $corners\n-create_corner $corners\n&1-install_timing_db\n"
+        "-create_timing_manager Jadeon\n&5-load_corner SYN_J300 C6 1000MV 85\n"
+        "&5-load_corner SYN_J300 C7 1000MV 85 A\n&5-load_corner SYN_J300 C6 1000MV 85 A\n&5-create_netlist top\n"
+        "&6-annotate_timing\n&6-register_all_pins\n&6-annotate_timing\n&7-get_arcs\n&8-get_arcs\n"
+        "&6-set_input_slew top/in 1 2 3\n&6-get_pin top/in\n&1-remove_model top\n&1-get_models\n";
+    BYTES to_the_arcs = files[2];
+    to_the_arcs[0] |= 4;
+    put("dcalc_flow", "to_the_arcs.spef", to_the_arcs);
+    const auto with_calls = [](BYTES bytes, const std::string& calls) {
+        const std::string text = "\n@@calls\n" + calls;
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    put("dcalc_flow", "readme_calls.spef", with_calls(files[2], link + install));
+    put("dcalc_flow", "mistaken_calls.lib", with_calls(files[0], mistakes));
 }
 
 // A saved timing netlist of the persistence test model, every record kind.

@@ -28,6 +28,14 @@ int mdb_rows_height(QAbstractItemView const* view, int rows) {
     return height + (rows - present) * last;
 }
 
+void mdb_fit_header_texts(QHeaderView* header) {
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section)) continue;
+        int const needed = header->sectionSizeHint(section);
+        if (header->sectionSize(section) < needed) header->resizeSection(section, needed);
+    }
+}
+
 MDB_LAYOUT_FIT::MDB_LAYOUT_FIT(QWidget* dialog, std::vector<QAbstractItemView*> lists, int rows)
     : QObject(dialog), m_dialog(dialog), m_rows(rows), m_floor(dialog->minimumSize()) {
     for (QAbstractItemView* view : lists) {

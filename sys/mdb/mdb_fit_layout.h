@@ -26,6 +26,7 @@
 
 class QAbstractItemView;
 class QEvent;
+class QHeaderView;
 class QWidget;
 
 // The rows a list keeps visible.
@@ -35,6 +36,12 @@ inline constexpr int MDB_LIST_MIN_ROWS = 5;
 // rows it does not have the height of its last row (of one line of text when
 // it has none).
 int mdb_rows_height(QAbstractItemView const* view, int rows);
+
+// Widens each shown section of `header` narrower than its text needs (its
+// sizing to contents: margins, a sort arrow's room, every line of the text),
+// so that a list that scrolls sideways shows every header text whole; wider
+// sections keep their widths.
+void mdb_fit_header_texts(QHeaderView* header);
 
 class MDB_LAYOUT_FIT : public QObject {
     Q_OBJECT

@@ -655,6 +655,9 @@ void MDB_IP_REGEN_DLG::resize_columns() {
     header->resizeSection(3, family_size);
     header->resizeSection(5, descr_size);
     header->resizeSection(6, file_size);
+    // The kept widths are the least: a header text wider than its kept
+    // width widens its column, as the list scrolls sideways.
+    mdb_fit_header_texts(header);
 }
 
 void MDB_IP_REGEN_DLG::change_sort_role(int logical_index) {

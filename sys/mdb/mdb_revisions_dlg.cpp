@@ -379,6 +379,9 @@ void MDB_REVISIONS_DLG::load_revision_list(std::string current) {
     m_view->resizeColumnToContents(REVISION_NAME_COL);
     m_loaded_revision = active;
     m_view->setColumnHidden(MEET_TIMING_COL, true);
+    // The columns not fitted to their cells keep their widths, but none is
+    // narrower than its header's text.
+    mdb_fit_header_texts(m_view->header());
 }
 
 void MDB_REVISIONS_DLG::set_marker(int row, bool on) {

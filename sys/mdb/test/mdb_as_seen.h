@@ -4,10 +4,11 @@
 // least five rows high, no two shown sibling widgets over each other and
 // no shown widget cut by its parent (what a scroll area holds may be
 // scrolled to), no scroll bar over what fits without it, no list marking a
-// cell that shows nothing and every text in a list whole; every list it
-// shows holds rows, and every column it shows has something in some row;
-// then its picture (afcq_expect_picture) at the specified size; and no Qt
-// warning printed since the test started (its construction included).
+// cell that shows nothing and every text in a list and in its header
+// whole; every list it shows holds rows, and every column it shows has
+// something in some row; then its picture (afcq_expect_picture) at the
+// specified size; and no Qt warning printed since the test started (its
+// construction included).
 //
 //     MDB_EXPORT_DB_DLG dialog("/e/top.kdb", nullptr);
 //     mdb_expect_as_seen(dialog, "mdb_export_db_dlg", QSize(638, 158), {ui.buttonBox}, {});
@@ -302,6 +303,39 @@ inline void mdb_expect_list_texts_whole(QWidget& dialog, std::string const& wher
     }
 }
 
+// What a header section needs to show its text whole (its sizing to
+// contents: margins, the room of a sort arrow when the list sorts, and as
+// many lines as the text has).
+struct MDB_HEADER_NEEDS : QHeaderView {
+    static QSize of(QHeaderView const* header, int section) {
+        return (header->*&MDB_HEADER_NEEDS::sectionSizeFromContents)(section);
+    }
+};
+
+// Every header text of a list on the dialog's face is whole: each shown
+// column's section is as wide as its text needs and the header as high.
+// A list scrolls sideways, so a column has room for its header's text.
+inline void mdb_expect_header_texts_whole(QWidget& dialog, std::string const& where) {
+    for (QAbstractItemView const* view : mdb_lists_on_face(dialog)) {
+        QHeaderView const* header = nullptr;
+        if (auto const* const tree = qobject_cast<QTreeView const*>(view)) header = tree->header();
+        if (auto const* const table = qobject_cast<QTableView const*>(view)) header = table->horizontalHeader();
+        if (header == nullptr || !header->isVisibleTo(&dialog)) continue;
+        std::string const which = where + ": list " + mdb_name(view);
+        for (int const column : mdb_shown_columns(view)) {
+            QString const text = view->model()->headerData(column, Qt::Horizontal).toString();
+            if (text.isEmpty() || header->isSectionHidden(column)) continue;
+            QSize const needs = MDB_HEADER_NEEDS::of(header, column);
+            std::string const shown = "header \"" + text.toStdString() + "\" (column " + std::to_string(column) + ")";
+            EXPECT_GE(header->sectionSize(column), needs.width())
+                << which << ": " << shown << " needs " << needs.width() << " px and is cut to its section's "
+                << header->sectionSize(column);
+            EXPECT_GE(header->height(), needs.height()) << which << ": " << shown << " needs " << needs.height()
+                                                        << " px high and is cut to the header's " << header->height();
+        }
+    }
+}
+
 // The geometry check at the dialog's present size.
 inline void mdb_expect_geometry(QWidget& dialog, std::string const& where,
                                 std::vector<QAbstractItemView const*> const& lists) {
@@ -337,6 +371,7 @@ inline void mdb_expect_geometry(QWidget& dialog, std::string const& where,
     mdb_expect_scroll_bars_needed(dialog, where);
     mdb_expect_no_empty_marks(dialog, where);
     mdb_expect_list_texts_whole(dialog, where);
+    mdb_expect_header_texts_whole(dialog, where);
 }
 
 // Shows `dialog`, checks it at `specified` (its size as first shown, grown

@@ -70,6 +70,20 @@ void mdb_build_narrow_list(QDialog& dialog, bool faulty) {
         view->resizeColumnToContents(1);
 }
 
+// A list whose name column is narrower than its header's text when
+// `faulty` (its rows' texts are short).
+void mdb_build_narrow_header(QDialog& dialog, bool faulty) {
+    QTreeView* const view = mdb_build_list(dialog, {"a", "b"});
+    view->model()->setHeaderData(1, Qt::Horizontal, "A header longer than its column");
+    view->header()->setStretchLastSection(false);
+    view->setSortingEnabled(true);
+    view->resizeColumnToContents(0);
+    if (faulty)
+        view->setColumnWidth(1, 60);
+    else
+        view->header()->resizeSections(QHeaderView::ResizeToContents);
+}
+
 // The messages of the failures the geometry check reports on `dialog`.
 std::vector<std::string> mdb_failures_of(QDialog& dialog) {
     ::testing::TestPartResultArray results;
@@ -83,9 +97,11 @@ std::vector<std::string> mdb_failures_of(QDialog& dialog) {
     return messages;
 }
 
-}  // namespace
+using MDB_CHECK_FN = std::function<std::vector<std::string>(QDialog&)>;
 
-TEST(MdbAsSeen, EachFaultAUserSeesFailsTheCheck) {
+// Builds each window with its fault and without, and runs `check` on it:
+// the fault is reported once, with its text, and nothing without it.
+void mdb_expect_each_fault_reported(MDB_CHECK_FN const& check) {
     struct CASE {
         char const* name;
         std::function<void(QDialog&, bool)> build;
@@ -95,6 +111,8 @@ TEST(MdbAsSeen, EachFaultAUserSeesFailsTheCheck) {
              CASE{"scroll bar over what fits", mdb_build_panel, "details (QScrollArea) shows a scroll bar down"},
              CASE{"empty box framed", mdb_build_focused_list, "the current cell (row 0, column 0) is framed"},
              CASE{"text cut short", mdb_build_narrow_list, "\"<<a name longer than its column>>\" (row 0, column 1)"},
+             CASE{"header cut short", mdb_build_narrow_header,
+                  "header \"A header longer than its column\" (column 1) needs"},
          }) {
         for (bool const faulty : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (faulty ? " (with the fault)" : " (without)"));
@@ -104,13 +122,34 @@ TEST(MdbAsSeen, EachFaultAUserSeesFailsTheCheck) {
             dialog->resize(300, 200);
             dialog->show();
             mdb_settle(*dialog);
-            std::vector<std::string> const failures = mdb_failures_of(*dialog);
+            std::vector<std::string> const failures = check(*dialog);
+            std::string all;
+            for (std::string const& failure : failures) all += "\n" + failure;
             if (!faulty) {
-                EXPECT_TRUE(failures.empty()) << failures.front();
+                EXPECT_TRUE(failures.empty()) << all;
                 continue;
             }
-            ASSERT_EQ(failures.size(), 1u) << failures.front();
-            EXPECT_NE(failures.front().find(c.reported), std::string::npos) << failures.front();
+            ASSERT_EQ(failures.size(), 1u) << "reported:" << (failures.empty() ? std::string(" nothing") : all);
+            EXPECT_NE(failures.front().find(c.reported), std::string::npos) << all;
         }
     }
+}
+
+}  // namespace
+
+TEST(MdbAsSeen, EachFaultAUserSeesFailsTheCheck) { mdb_expect_each_fault_reported(mdb_failures_of); }
+
+// A check that stops reporting a fault fails the test above, saying that
+// nothing was reported; the test goes on to its end.
+TEST(MdbAsSeen, ACheckThatReportsNothingFailsCleanly) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter const reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        mdb_expect_each_fault_reported([](QDialog&) { return std::vector<std::string>(); });
+    }
+    ASSERT_EQ(results.size(), 1);
+    EXPECT_TRUE(results.GetTestPartResult(0).fatally_failed());
+    EXPECT_NE(std::string(results.GetTestPartResult(0).message()).find("reported: nothing"), std::string::npos)
+        << results.GetTestPartResult(0).message();
 }
