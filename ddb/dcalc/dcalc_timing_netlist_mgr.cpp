@@ -626,13 +626,17 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_db(const char* path) {
 }
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_timing_db() {
+    return load_timing_db(installed_timing_db_file().c_str());
+}
+
+std::string DCALC_TIMING_NETLIST_MANAGER_IMPL::installed_timing_db_file() const {
     if (m_family == DEV_FAMILY_INVALID) DCALC_FAIL("family_enum != DEV_FAMILY_INVALID");
     const DEV_FAMILY_ENUM family = DCALC_TIMING_DATABASE::get_overridden_family_enum(
         m_family, VERSION_DEFAULT, s_dcalc_override_timing_corner_family);
-    return load_timing_db(installed_timing_db_path(family).c_str());
+    return installed_timing_db_path(family);
 }
 
-bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path, std::string* failure) const {
     DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     const DCALC_MODEL_ARCHIVE_ENCODER encoder;
     PDB_ARCHIVE archive;
@@ -643,6 +647,7 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
     } catch (const VELMORA_EXCEPTION& e) {
         if (!e.get_error().is_a<PDB_ERRC>()) throw;
         msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+        if (failure != nullptr) *failure = e.get_error().text();
         archive.close();
         return false;
     }
@@ -650,10 +655,11 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
     return true;
 }
 
-bool DCALC_TIMING_NETLIST_MANAGER_IMPL::install_timing_db() const {
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::install_timing_db(std::string* failure, std::string* installed) const {
     if (m_timing_db == nullptr) return false;
     const std::string path = installed_timing_db_path(static_cast<DEV_FAMILY_ENUM>(m_timing_db->m_family));
-    return save_timing_db(path.c_str());
+    if (installed != nullptr) *installed = path;
+    return save_timing_db(path.c_str(), failure);
 }
 
 // ---------------------------------------------------------------- facade
