@@ -38,7 +38,7 @@
 //   BM_create_netlist_blocks/N  create_netlist of N small blocks (the
 //       two-cell fixture installed as N models, one corner each) after one
 //       load_corner, in a tclsh8.6 child: 2,000 blocks; with --baseline_dir
-//       alternated with the baseline's libdelay_calc.so, five children each,
+//       alternated with the baseline's libdelay_calc.so, nine children each,
 //       the medians and their ratio in the row.
 //
 // --size=N (CI) runs every path once at a size of its own made from N (the
@@ -537,7 +537,7 @@ double blocks_step_seconds(std::string const& output) {
 
 // BM_create_netlist_blocks/N: create_netlist of N small blocks after one
 // load_corner (the setup untimed, once). With --baseline_dir holding a
-// libdelay_calc.so, five children of each library alternate, and the row
+// libdelay_calc.so, nine children of each library alternate, and the row
 // gives the median of each (new_ms, baseline_ms) and their ratio, so that the
 // machine's load weighs on both alike; the row's time is the new median.
 void BM_create_netlist_blocks(benchmark::State& state) {
@@ -556,7 +556,7 @@ void BM_create_netlist_blocks(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<double> mine, theirs;
         double peak = 0;
-        for (int round = 0; round < (compare ? 5 : 1); ++round) {
+        for (int round = 0; round < (compare ? 9 : 1); ++round) {
             for (bool const old : {false, true}) {
                 if (old && !compare) continue;
                 DD_CHILD_RUN const run = dd_run_child({"tclsh8.6", (dir / "blocks.tcl").string(), DD_PLATFORM_TCL_LIB,

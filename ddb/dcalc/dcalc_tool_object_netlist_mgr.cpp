@@ -79,8 +79,8 @@ std::string installed_file(const DCALC_TIMING_DATABASE& db, const DCALC_TIMING_D
 
 // Runs a read of archives (a timing database, a model); a missing or
 // unreadable archive is said (the persistence service's message naming the
-// file) and the read counts as failed.
-// `failure`, when given, is set to the posted text.
+// file) and the read counts as failed; `failure`, when given, is set to the
+// posted text.
 template <typename READ>
 bool read_archives(READ read, std::string* failure = nullptr) {
     try {
@@ -100,13 +100,14 @@ std::string folder_of(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Why a file cannot be made in `folder`, as the system says it ("" when
-// the folder looks usable): absent, not a folder, not writable.
-std::string folder_problem(const std::string& folder) {
+// Why `folder` cannot be used to find (`access` X_OK) or make (W_OK | X_OK)
+// a file in it, as the system says it ("" when it looks usable): absent,
+// not a folder, not allowed.
+std::string folder_problem(const std::string& folder, int access) {
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
     if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
-    if (::access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    if (::access(folder.c_str(), access) != 0) return std::strerror(errno);
     return {};
 }
 
@@ -431,7 +432,7 @@ bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::ensure_timing_db(bool announce) {
     m_no_timing_db = ": no installed timing database was read: it is looked for as the file " + file +
                      " in the folder " + folder + " (install_timing_db puts it there)";
     struct stat st {};
-    if (const std::string problem = folder_problem(folder); !problem.empty()) {
+    if (const std::string problem = folder_problem(folder, X_OK); !problem.empty()) {
         m_no_timing_db += "; the folder: " + problem;
     } else if (::stat(file.c_str(), &st) != 0) {
         m_no_timing_db += "; the file: " + std::string(std::strerror(errno));
@@ -594,7 +595,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TO
         std::string why;
         if (!installed.empty()) {
             const std::string folder = folder_of(installed);
-            const std::string problem = folder_problem(folder);
+            const std::string problem = folder_problem(folder, W_OK | X_OK);
             why = "Cannot write the timing database " + installed + ".ddb into the folder " + folder + ": " +
                   (problem.empty() ? failure : problem);
         }

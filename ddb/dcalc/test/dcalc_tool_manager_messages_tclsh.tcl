@@ -71,6 +71,11 @@ set rows {
      {dcalc_tool $m-load_netlist netlist.txt}
      "*before you can call load_netlist: no installed timing database was read: it is looked for as the file\
  $installed_db in the folder $dir/ddb *; the file: No such file or directory*" {}}
+    {"load_corner with a file for the data folder" {set m [dcalc_tool -create_timing_manager Jadeon]}
+     {in_data_folder $dir/not_a_folder {dcalc_tool $m-load_corner SYN_J300 C6 1000MV 85 A}}
+     "*before you can call load_corner: no installed timing database was read: it is looked for as the file\
+ $dir/not_a_folder/ddb_jadeon_timing_corner_db.ddb in the folder $dir/not_a_folder *; the folder: Not a directory*"
+     {}}
     {"create_corner before create_timing_db" {set m [dcalc_tool -create_timing_manager Jadeon]}
      {dcalc_tool -create_corner $corners}
      "*had 1 errors\nError 1: create_corner is a command of a timing database, and this object (NETLIST_MANAGER)*"
