@@ -546,10 +546,9 @@ void BM_create_netlist_blocks(benchmark::State& state) {
     fs::create_directories(dir);
     std::ofstream(dir / "setup.tcl", std::ios::binary) << k_blocks_setup_script;
     std::ofstream(dir / "blocks.tcl", std::ios::binary) << k_blocks_script;
-    DD_CHILD_RUN const setup =
-        dd_run_child({"tclsh8.6", (dir / "setup.tcl").string(), DD_PLATFORM_TCL_LIB, DD_DELAY_CALC_LIB,
-                      DD_DCALC_FIXTURE_DIR, std::to_string(blocks)},
-                     interpreter_environment(), dir.string());
+    DD_CHILD_RUN const setup = dd_run_child({"tclsh8.6", (dir / "setup.tcl").string(), DD_PLATFORM_TCL_LIB,
+                                             DD_DELAY_CALC_LIB, DD_DCALC_FIXTURE_DIR, std::to_string(blocks)},
+                                            interpreter_environment(), dir.string());
     if (!dd_child_succeeded(state, setup)) return;
     std::string const baseline = s_baseline_dir + "/libdelay_calc.so";
     bool const compare = !s_baseline_dir.empty() && fs::exists(baseline);
