@@ -29,6 +29,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/ksym/ksym_modify_namespace_scope.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_text.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
@@ -609,6 +610,14 @@ std::vector<DCALC_TIMING_DB_VERSION_ENUM> DCALC_TIMING_NETLIST_MANAGER_IMPL::get
 
 // ---------------------------------------------------------------- timing database
 
+std::string dcalc_post_archive_error(const VELMORA_EXCEPTION& e) {
+    if (!e.get_error().is_a<PDB_ERRC>()) throw;
+    msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+    std::string text = e.get_error().text();
+    text.resize(text.size() - msg_trailer_size(text));
+    return text;
+}
+
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
     if (m_timing_db != nullptr) DCALC_FAIL("Timing DB already exists!");
     // The text is read before the database is taken: a file the reader
@@ -645,9 +654,8 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path, std::st
         pdb_write_ptr_liblzma(archive, "", ".ddb", DATABASE_XFR, m_timing_db, encoder.options());
         m_cache->forget_archive(path);
     } catch (const VELMORA_EXCEPTION& e) {
-        if (!e.get_error().is_a<PDB_ERRC>()) throw;
-        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
-        if (failure != nullptr) *failure = e.get_error().text();
+        const std::string text = dcalc_post_archive_error(e);
+        if (failure != nullptr) *failure = text;
         archive.close();
         return false;
     }

@@ -75,6 +75,7 @@
 #include "platform/ksym/ksym.h"
 #include "platform/thr/thr_fwd.h"
 
+class VELMORA_EXCEPTION;
 class DCALC_TIMING_MODULES;
 class DCALC_PER_CORNER_TIMING_MODULES;
 class DCALC_TIMING_MODULES_CACHE;
@@ -87,6 +88,11 @@ class DCALC_TIMING_NETLIST_IMPL;
 // threads, liblzma's block size, no timeout, CRC32. A preset liblzma rejects
 // is an internal error. The options point into the object, which therefore
 // neither copies nor moves.
+// In a handler of `e`: a persistence error (an archive that is missing, or
+// cannot be read or written) is posted as a message and its text returned
+// as a user reads it; any other error passes on.
+std::string dcalc_post_archive_error(const VELMORA_EXCEPTION& e);
+
 class DCALC_MODEL_ARCHIVE_ENCODER {
   public:
     DCALC_MODEL_ARCHIVE_ENCODER();

@@ -86,9 +86,8 @@ bool read_archives(READ read, std::string* failure = nullptr) {
     try {
         return read();
     } catch (const VELMORA_EXCEPTION& e) {
-        if (!e.get_error().is_a<PDB_ERRC>()) throw;
-        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
-        if (failure != nullptr) *failure = e.get_error().text();
+        const std::string text = dcalc_post_archive_error(e);
+        if (failure != nullptr) *failure = text;
         return false;
     }
 }
