@@ -40,6 +40,11 @@
 //       sky130hd_tt.lib of the shared data: 25,000, 100,000, 400,000
 //       instances; each step's time is a counter of the row. Skipped with a
 //       message without the shared data folder.
+//   BM_create_netlist_blocks/N  create_netlist of N small blocks (the
+//       two-cell fixture installed as N models, one corner each) after one
+//       load_corner, in a tclsh8.6 child: 2,000 blocks; with --baseline_dir
+//       alternated with the baseline's libdelay_calc.so, nine children each,
+//       the medians and their ratio in the row.
 //
 // --size=N (CI) runs every path once at a size of its own made from N (the
 // smallest rows would take minutes in the sanitizer build).
@@ -546,6 +551,117 @@ void BM_link_design_reg1_baseline(benchmark::State& state) {
     link_design_reg1(state, s_baseline_dir + "/libdelay_calc.so", "link_design_reg1 (baseline)");
 }
 
+// ---------------------------------------------------------------- netlists of many blocks
+
+// Installs `n` small models (the two-cell fixture built as m0, m1, ...,
+// each block b<i> of its own) and a timing database of one corner per block.
+constexpr const char* k_blocks_setup_script = R"TCL(
+lassign $argv platform_tcl delay_calc fixtures n
+file mkdir ddb ddb_debug
+set env(DD_DDB_DATA_DIR) [file normalize ddb]
+set env(DD_DEBUG_DDB_DATA_DIR) [file normalize ddb_debug]
+load $platform_tcl Atcl
+load $delay_calc Dcalc
+dcalc_tool -set_replay_log ""
+set f [open corners.txt w]
+for {set i 0} {$i < $n} {incr i} {
+    set m [dcalc_tool -create_timing_manager Jadeon]
+    set b [dcalc_tool $m-create_netlist_builder m$i c$i b$i]
+    dcalc_tool $b-set_top_module top
+    dcalc_tool $b-set_operating_condition tt
+    dcalc_tool $b-read_lib $fixtures/dcalc_tool_two_cell.lib
+    dcalc_tool $b-read_verilog $fixtures/dcalc_tool_two_cell.v
+    dcalc_tool $b-read_parasitics $fixtures/dcalc_tool_two_cell.spef
+    dcalc_tool $b-link_design top
+    dcalc_tool $m-install_model m$i
+    puts $f "SYN_J300 C6 1000MV 85 b$i default A m$i"
+}
+close $f
+set m [dcalc_tool -create_timing_manager Jadeon]
+dcalc_tool $m-create_timing_db
+dcalc_tool -create_corner corners.txt
+dcalc_tool $m-install_timing_db
+)TCL";
+
+// One load_corner of the installed corners, then create_netlist of every
+// block, timed: "STEP create_netlist <seconds>".
+constexpr const char* k_blocks_script = R"TCL(
+lassign $argv platform_tcl delay_calc n
+set env(DD_DDB_DATA_DIR) [file normalize ddb]
+set env(DD_DEBUG_DDB_DATA_DIR) [file normalize ddb_debug]
+load $platform_tcl Atcl
+load $delay_calc Dcalc
+dcalc_tool -set_replay_log ""
+set mgr [dcalc_tool -create_timing_manager Jadeon]
+dcalc_tool $mgr-load_corner SYN_J300 C6 1000MV 85 A
+set t0 [clock microseconds]
+for {set i 0} {$i < $n} {incr i} { dcalc_tool $mgr-create_netlist b$i }
+puts "STEP create_netlist [expr {([clock microseconds] - $t0) / 1e6}]"
+)TCL";
+
+// The seconds of the timed step in a blocks child's output; -1 without it.
+double blocks_step_seconds(std::string const& output) {
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string tag, name;
+        double seconds = 0;
+        if (words >> tag >> name >> seconds && tag == "STEP" && name == "create_netlist") return seconds;
+    }
+    return -1;
+}
+
+// BM_create_netlist_blocks/N: create_netlist of N small blocks after one
+// load_corner (the setup untimed, once). With --baseline_dir holding a
+// libdelay_calc.so, nine children of each library alternate, and the row
+// gives the median of each (new_ms, baseline_ms) and their ratio, so that the
+// machine's load weighs on both alike; the row's time is the new median.
+void BM_create_netlist_blocks(benchmark::State& state) {
+    auto const blocks = std::size_t(state.range(0));
+    fs::path const dir = scratch() / ("blocks_" + std::to_string(blocks));
+    fs::create_directories(dir);
+    std::ofstream(dir / "setup.tcl", std::ios::binary) << k_blocks_setup_script;
+    std::ofstream(dir / "blocks.tcl", std::ios::binary) << k_blocks_script;
+    DD_CHILD_RUN const setup = dd_run_child({"tclsh8.6", (dir / "setup.tcl").string(), DD_PLATFORM_TCL_LIB,
+                                             DD_DELAY_CALC_LIB, DD_DCALC_FIXTURE_DIR, std::to_string(blocks)},
+                                            interpreter_environment(), dir.string());
+    if (!dd_child_succeeded(state, setup)) return;
+    std::string const baseline = s_baseline_dir + "/libdelay_calc.so";
+    bool const compare = !s_baseline_dir.empty() && fs::exists(baseline);
+    for (auto _ : state) {
+        std::vector<double> mine, theirs;
+        double peak = 0;
+        for (int round = 0; round < (compare ? 9 : 1); ++round) {
+            for (bool const old : {false, true}) {
+                if (old && !compare) continue;
+                DD_CHILD_RUN const run = dd_run_child({"tclsh8.6", (dir / "blocks.tcl").string(), DD_PLATFORM_TCL_LIB,
+                                                       old ? baseline : DD_DELAY_CALC_LIB, std::to_string(blocks)},
+                                                      interpreter_environment(), dir.string());
+                if (!dd_child_succeeded(state, run)) return;
+                double const seconds = blocks_step_seconds(run.m_output);
+                if (seconds < 0) {
+                    state.SkipWithError("the blocks child printed no time");
+                    return;
+                }
+                (old ? theirs : mine).push_back(seconds);
+                if (!old) peak = run.m_peak_bytes;
+            }
+        }
+        auto const median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v.empty() ? 0.0 : v[v.size() / 2];
+        };
+        dd_user_path_row(state, "create_netlist_blocks", double(blocks), median(mine), peak);
+        state.counters["new_ms"] = median(mine) * 1e3;
+        if (compare) {
+            state.counters["baseline_ms"] = median(theirs) * 1e3;
+            state.counters["ratio"] = median(mine) / median(theirs);
+            std::printf("    create_netlist of %zu blocks (ms): new %.1f, baseline %.1f, ratio %.3f\n", blocks,
+                        median(mine) * 1e3, median(theirs) * 1e3, median(mine) / median(theirs));
+        }
+    }
+}
+
 // ---------------------------------------------------------------- sizes
 
 void register_rows() {
@@ -582,6 +698,7 @@ void register_rows() {
     }
     add("BM_rba_read", BM_rba_read, {{500000}, {2000000}, {8000000}}, {{n}});
     add("BM_timing_flow", BM_timing_flow, {{25000}, {100000}, {400000}}, {{n}});
+    add("BM_create_netlist_blocks", BM_create_netlist_blocks, {{2000}}, {{std::max<std::int64_t>(1, n / 1000)}});
     if (!s_baseline_dir.empty() && fs::exists(s_baseline_dir + "/libdelay_calc.so"))
         add("BM_timing_flow_baseline", BM_timing_flow_baseline, {{25000}, {100000}, {400000}}, {{n}});
     // The builds in one child: 400, with --size=N as many as N (at least 3).

@@ -13,6 +13,7 @@
 #include "platform/msg/msg_debug.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/thr/thr.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "tsm/tdb/tdb_fsa_sys.h"
 
@@ -265,14 +266,7 @@ void append_netlist_name(std::string_view name, std::string& out) {
     out.append(name.substr(begin));
 }
 
-std::string dcalc_quoted_name(std::string_view name) {
-    constexpr std::size_t QUOTED = 200;
-    if (name.size() <= QUOTED) return std::string(name);
-    // Cut before a UTF-8 continuation byte's sequence, not inside it.
-    std::size_t cut = QUOTED;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
-    return ZOLTRA::fmt_sprintf("%s... (%zu bytes)", std::string(name.substr(0, cut)), name.size());
-}
+std::string dcalc_quoted_name(std::string_view name) { return msg_quoted_name(name); }
 
 // ---------------------------------------------------------------- name tables
 DCALC_PIN_TYPE_ENUM get_pin_type(const char* name) {

@@ -151,9 +151,9 @@ std::size_t find_parasitic_pin_delimiter(std::string_view node, std::size_t from
 // Appends `name` to `out` as the netlist spells it: each escape dropped, the
 // character it escapes kept (u2\[3\] is u2[3]).
 void append_netlist_name(std::string_view name, std::string& out);
-// A name as a message quotes it: whole up to 200 bytes, else its first 200
-// bytes followed by "... (N bytes)", so that a huge name (a generated
-// design's, a damaged file's) leaves the message readable.
+// A name as a message quotes it (msg_quoted_name): whole up to 200 bytes,
+// else its first 200 bytes followed by "... (N bytes)", so that a huge name
+// (a generated design's, a damaged file's) leaves the message readable.
 std::string dcalc_quoted_name(std::string_view name);
 
 // ---------------------------------------------------------------- name tables

@@ -29,6 +29,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/ksym/ksym_modify_namespace_scope.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_text.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/msg/velmora_error.h"
@@ -609,6 +610,14 @@ std::vector<DCALC_TIMING_DB_VERSION_ENUM> DCALC_TIMING_NETLIST_MANAGER_IMPL::get
 
 // ---------------------------------------------------------------- timing database
 
+std::string dcalc_post_archive_error(const VELMORA_EXCEPTION& e) {
+    if (!e.get_error().is_a<PDB_ERRC>()) throw;
+    msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+    std::string text = e.get_error().text();
+    text.resize(text.size() - msg_trailer_size(text));
+    return text;
+}
+
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
     if (m_timing_db != nullptr) DCALC_FAIL("Timing DB already exists!");
     // The text is read before the database is taken: a file the reader
@@ -626,13 +635,17 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_db(const char* path) {
 }
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_timing_db() {
+    return load_timing_db(installed_timing_db_file().c_str());
+}
+
+std::string DCALC_TIMING_NETLIST_MANAGER_IMPL::installed_timing_db_file() const {
     if (m_family == DEV_FAMILY_INVALID) DCALC_FAIL("family_enum != DEV_FAMILY_INVALID");
     const DEV_FAMILY_ENUM family = DCALC_TIMING_DATABASE::get_overridden_family_enum(
         m_family, VERSION_DEFAULT, s_dcalc_override_timing_corner_family);
-    return load_timing_db(installed_timing_db_path(family).c_str());
+    return installed_timing_db_path(family);
 }
 
-bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path, std::string* failure) const {
     DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
     const DCALC_MODEL_ARCHIVE_ENCODER encoder;
     PDB_ARCHIVE archive;
@@ -641,8 +654,8 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
         pdb_write_ptr_liblzma(archive, "", ".ddb", DATABASE_XFR, m_timing_db, encoder.options());
         m_cache->forget_archive(path);
     } catch (const VELMORA_EXCEPTION& e) {
-        if (!e.get_error().is_a<PDB_ERRC>()) throw;
-        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+        const std::string text = dcalc_post_archive_error(e);
+        if (failure != nullptr) *failure = text;
         archive.close();
         return false;
     }
@@ -650,10 +663,11 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::save_timing_db(const char* path) const {
     return true;
 }
 
-bool DCALC_TIMING_NETLIST_MANAGER_IMPL::install_timing_db() const {
+bool DCALC_TIMING_NETLIST_MANAGER_IMPL::install_timing_db(std::string* failure, std::string* installed) const {
     if (m_timing_db == nullptr) return false;
     const std::string path = installed_timing_db_path(static_cast<DEV_FAMILY_ENUM>(m_timing_db->m_family));
-    return save_timing_db(path.c_str());
+    if (installed != nullptr) *installed = path;
+    return save_timing_db(path.c_str(), failure);
 }
 
 // ---------------------------------------------------------------- facade

@@ -75,6 +75,7 @@
 #include "platform/ksym/ksym.h"
 #include "platform/thr/thr_fwd.h"
 
+class VELMORA_EXCEPTION;
 class DCALC_TIMING_MODULES;
 class DCALC_PER_CORNER_TIMING_MODULES;
 class DCALC_TIMING_MODULES_CACHE;
@@ -87,6 +88,11 @@ class DCALC_TIMING_NETLIST_IMPL;
 // threads, liblzma's block size, no timeout, CRC32. A preset liblzma rejects
 // is an internal error. The options point into the object, which therefore
 // neither copies nor moves.
+// In a handler of `e`: a persistence error (an archive that is missing, or
+// cannot be read or written) is posted as a message and its text returned
+// as a user reads it; any other error passes on.
+std::string dcalc_post_archive_error(const VELMORA_EXCEPTION& e);
+
 class DCALC_MODEL_ARCHIVE_ENCODER {
   public:
     DCALC_MODEL_ARCHIVE_ENCODER();
@@ -219,12 +225,16 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     bool load_timing_db(const char* path);
     // The family's installed database (after the corner-family override).
     bool load_installed_timing_db();
+    // The archive (without ".ddb") that load_installed_timing_db reads.
+    std::string installed_timing_db_file() const;
     // Writes the database in use to the archive `path`; false, with the
-    // error posted, when the persistence service fails.
-    bool save_timing_db(const char* path) const;
+    // error posted, when the persistence service fails; then `failure`,
+    // when given, is set to the posted text.
+    bool save_timing_db(const char* path, std::string* failure = nullptr) const;
     // save_timing_db into the data folder of the database's own family;
-    // false with no database.
-    bool install_timing_db() const;
+    // false with no database. `installed`, when given, is set to the
+    // archive written (without ".ddb").
+    bool install_timing_db(std::string* failure = nullptr, std::string* installed = nullptr) const;
 
     const DCALC_TIMING_DATABASE* get_timing_db() const { return m_timing_db; }
     // The database to change: this manager's own, after copying a cached one

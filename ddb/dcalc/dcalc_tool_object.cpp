@@ -2,8 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_table.h"
+#include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "platform/mem/mem_initializer.h"
 
@@ -93,7 +98,21 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT::process_cmd(DCALC_TOOL_COMMAND_CALL& call,
     update_valid_cmd_arguments();
     if (m_base_commands.pre_process_cmd(call)) return process_base_cmd(call, tracker);
     if (m_derived_commands.pre_process_cmd(call)) return process_derived_cmd(call, tracker);
+    // Said once: the utility object, tried next for a name the object does
+    // not declare, adds nothing to a call that failed already.
+    if (call.m_success && !declares_command(call.m_name)) {
+        if (const std::string hint = undeclared_command_hint(call.m_name); !hint.empty())
+            call.add_error("%s", hint.c_str());
+    }
     return nullptr;
+}
+
+std::string DCALC_TOOL_OBJECT::undeclared_command_hint(const std::string& name) const {
+    const std::vector<std::string> names = DCALC_TOOL_OBJECT_TIMING_DB::command_table().get_names();
+    if (std::find(names.begin(), names.end(), name) == names.end()) return {};
+    return name + " is a command of a timing database, and this object (" + get_object_type() +
+           ") is none: create_timing_db (or get_timing_db) of a netlist manager comes before " + name +
+           " and returns the database as the current object";
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT::process_base_cmd(DCALC_TOOL_COMMAND_CALL& call,

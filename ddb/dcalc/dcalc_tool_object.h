@@ -70,6 +70,11 @@ class DCALC_TOOL_OBJECT : public std::enable_shared_from_this<DCALC_TOOL_OBJECT>
 
     // Whether either database declares a command of that exact name.
     bool declares_command(const std::string& name) const;
+    // What process_cmd tells a user who sends this object a command that
+    // it does not declare but another object does: which object has it and
+    // what makes that object ("" when there is nothing more to say). By
+    // default the commands of a timing database.
+    virtual std::string undeclared_command_hint(const std::string& name) const;
 
     const DCALC_TOOL_COMMAND_DB& get_base_commands() const { return m_base_commands; }
     const DCALC_TOOL_COMMAND_DB& get_derived_commands() const { return m_derived_commands; }

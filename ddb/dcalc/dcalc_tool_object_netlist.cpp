@@ -719,11 +719,30 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
         for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(file, arc, 0, show_detailed);
         std::fclose(file);
     }
+    m_annotated_nothing = arcs.empty();
+    m_registered_when_annotated = netlist.m_registered_pins.size();
     if (arcs.empty()) {
         call.add_warning("No timing arcs generated. It may be that no timing pins have been registered for this block");
         return this;
     }
     return new DCALC_TOOL_OBJECT_TIMING_ARCS(arcs, m_netlist);
+}
+
+std::string DCALC_TOOL_OBJECT_NETLIST::undeclared_command_hint(const std::string& name) const {
+    const std::vector<std::string> names = DCALC_TOOL_OBJECT_TIMING_ARCS::command_table().get_names();
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        return DCALC_TOOL_OBJECT::undeclared_command_hint(name);
+    std::string text = name +
+                       " is a command of the timing arcs that annotate_timing returns, and this object is a "
+                       "netlist";
+    if (!m_annotated_nothing) return text + ": annotate_timing of the netlist comes before " + name;
+    text += ": the last annotate_timing of this netlist made no arc, so it returned the netlist itself";
+    if (m_registered_when_annotated == 0) {
+        text +=
+            " (no pin was registered: register_all_pins, or register_pin of each pin, comes before "
+            "annotate_timing)";
+    }
+    return text;
 }
 
 const DCALC_PER_CORNER_TIMING_MODULES* dcalc_tool_first_corner(DCALC_TOOL_COMMAND_CALL& call,

@@ -81,6 +81,9 @@ class DCALC_TOOL_OBJECT_NETLIST : public DCALC_TOOL_OBJECT {
     static const DCALC_TOOL_COMMAND_LIST& command_table();
 
     const DCALC_TOOL_NETLIST_REF& get_netlist() const { return m_netlist; }
+    // A command of timing arcs sent to the netlist: annotate_timing returns
+    // the arcs, and returned the netlist itself when it made none.
+    std::string undeclared_command_hint(const std::string& name) const override;
 
   private:
     void set_valid_cmd_arguments();
@@ -89,6 +92,10 @@ class DCALC_TOOL_OBJECT_NETLIST : public DCALC_TOOL_OBJECT {
     DCALC_TOOL_OBJECT* annotate_timing(DCALC_TOOL_COMMAND_CALL& call, DCALC_TIMING_NETLIST_IMPL& netlist);
 
     DCALC_TOOL_NETLIST_REF m_netlist;
+    // The last annotate_timing made no arc (and so returned this object),
+    // with so many pins registered.
+    bool m_annotated_nothing = false;
+    std::size_t m_registered_when_annotated = 0;
 };
 
 // Sorts arcs by source pin name, then destination pin name (full names,

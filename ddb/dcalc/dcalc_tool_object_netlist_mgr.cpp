@@ -3,8 +3,11 @@
 #include <oneapi/tbb/parallel_for_each.h>
 #include <oneapi/tbb/task_group.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -81,16 +84,35 @@ std::string installed_file(const DCALC_TIMING_DATABASE& db, const DCALC_TIMING_D
 
 // Runs a read of archives (a timing database, a model); a missing or
 // unreadable archive is said (the persistence service's message naming the
-// file) and the read counts as failed.
+// file) and the read counts as failed; `failure`, when given, is set to the
+// posted text.
 template <typename READ>
-bool read_archives(READ read) {
+bool read_archives(READ read, std::string* failure = nullptr) {
     try {
         return read();
     } catch (const VELMORA_EXCEPTION& e) {
-        if (!e.get_error().is_a<PDB_ERRC>()) throw;
-        msg_post<VELMORA_ERRC>(e.get_error(), false, nullptr);
+        const std::string text = dcalc_post_archive_error(e);
+        if (failure != nullptr) *failure = text;
         return false;
     }
+}
+
+// The folder part of a path ("." when it has none).
+std::string folder_of(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why `folder` cannot be used to find (`access` X_OK) or make (W_OK | X_OK)
+// a file in it, as the system says it ("" when it looks usable): absent,
+// not a folder, not allowed.
+std::string folder_problem(const std::string& folder, int access) {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (::access(folder.c_str(), access) != 0) return std::strerror(errno);
+    return {};
 }
 
 // A per-corner model fetched from the model cache for one task, given back
@@ -128,12 +150,41 @@ void for_each_in_parallel(const std::map<std::string, std::string>& work, BODY b
         context);
 }
 
+// The words of load_corner that the device database or the temperature
+// table do not know, as " (C7 names no speed grade, 86 names no temperature
+// of the table)"; "" when it knows them all.
+std::string unknown_corner_words(const std::vector<std::string>& words, const DCALC_TIMING_MODEL& point) {
+    if (words.size() < 5) return {};
+    const bool unknown[] = {
+        point.m_device == 0,
+        point.m_speedgrade == static_cast<std::uint32_t>(DEV_SPEED_INVALID),
+        point.m_voltage == static_cast<std::uint32_t>(DEV_VOLTAGE_INVALID),
+        point.m_temperature == DCALC_INVALID_TEMPERATURE ||
+            std::strcmp(DCALC_TIMING_BLOCK_CORNER_KEY::get_debug_string(point.m_temperature),
+                        DCALC_TIMING_BLOCK_CORNER_KEY::get_debug_string(DCALC_INVALID_TEMPERATURE)) == 0,
+        point.m_grade_revision == 0,
+    };
+    static const char* const s_what[] = {"device", "speed grade", "voltage", "temperature of the table",
+                                         "grade revision"};
+    std::string text;
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (unknown[i]) text += (text.empty() ? " (" : ", ") + words[i] + " names no " + s_what[i];
+    }
+    return text.empty() ? text : text + ")";
+}
+
 // What a netlist asked for and the timing database have: the operating
 // points load_corner chose and the corners the database holds (the first
-// few), so that a corner or block the database lacks shows.
-std::string corners_held(const DCALC_TIMING_DATABASE* db, const std::vector<DCALC_TIMING_MODEL>& points) {
+// few), so that a corner or block the database lacks shows. The point that
+// load_corner's `words` gave is named by those words, as the user typed them.
+std::string corners_held(const DCALC_TIMING_DATABASE* db, const std::vector<DCALC_TIMING_MODEL>& points,
+                         const std::vector<std::string>& words, const DCALC_TIMING_MODEL& words_point) {
     if (db == nullptr) return ": no timing database is loaded";
-    const auto point_text = [](const DCALC_TIMING_MODEL& point) {
+    const auto point_text = [&](const DCALC_TIMING_MODEL& point) {
+        if (words.size() >= 5 && point == words_point) {
+            return words[0] + " " + words[1] + " " + words[2] + " " + words[3] + " " + words[4] +
+                   unknown_corner_words(words, point);
+        }
         std::vector<std::string> texts;
         DCALC_TIMING_BLOCK_CORNER_KEY::of_model(point, KSYM(), VERSION_DEFAULT).get_strings(texts);
         return texts[0] + " " + texts[1] + " " + texts[2] + " " + texts[3] + " " + texts[6];
@@ -383,8 +434,23 @@ bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::ensure_timing_db(bool announce) {
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
     if (manager.get_timing_db() != nullptr) return true;
     if (announce) std::printf("%s\n", NO_TIMING_DB_LOADING);
-    read_archives([&manager] { return manager.load_installed_timing_db(); });
-    return manager.get_timing_db() != nullptr;
+    std::string failure;
+    read_archives([&manager] { return manager.load_installed_timing_db(); }, &failure);
+    if (manager.get_timing_db() != nullptr) return true;
+    // Said by the commands that need the database: where it was looked for.
+    const std::string file = manager.installed_timing_db_file() + ".ddb";
+    const std::string folder = folder_of(file);
+    m_no_timing_db = ": no installed timing database was read: it is looked for as the file " + file +
+                     " in the folder " + folder + " (install_timing_db puts it there)";
+    struct stat st {};
+    if (const std::string problem = folder_problem(folder, X_OK); !problem.empty()) {
+        m_no_timing_db += "; the folder: " + problem;
+    } else if (::stat(file.c_str(), &st) != 0) {
+        m_no_timing_db += "; the file: " + std::string(std::strerror(errno));
+    } else if (!failure.empty()) {
+        m_no_timing_db += "; " + failure;
+    }
+    return false;
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
@@ -535,8 +601,18 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TO
             }
         }
     }
-    if (!manager.install_timing_db()) {
-        call.add_error("\tCould not install timing database. has timing db been created?\n");
+    std::string failure;
+    std::string installed;
+    if (!manager.install_timing_db(&failure, &installed)) {
+        // With a database, the folder or the write failed: where and why.
+        std::string why;
+        if (!installed.empty()) {
+            const std::string folder = folder_of(installed);
+            const std::string problem = folder_problem(folder, W_OK | X_OK);
+            why = "Cannot write the timing database " + installed + ".ddb into the folder " + folder + ": " +
+                  (problem.empty() ? failure : problem);
+        }
+        call.add_error("\tCould not install timing database. has timing db been created?\n%s", why.c_str());
         return nullptr;
     }
     return this;
@@ -641,7 +717,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COM
     GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC PDB LOADING");
     DCALC_TIMING_NETLIST_MANAGER_IMPL& manager = get_manager();
     if (!ensure_timing_db(true)) {
-        call.add_error("Need to load timing_db (ie -kload_timing_db VARERUZIZ) before you can call load_corner");
+        call.add_error("Need to load timing_db (ie -kload_timing_db VARERUZIZ) before you can call load_corner%s",
+                       m_no_timing_db.c_str());
         return nullptr;
     }
     DCALC_TIMING_MODEL model;
@@ -655,6 +732,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COM
     model.m_grade_revision =
         static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(call.get_argument(4)));
     manager.set_timing_model(model);
+    m_corner_words.assign(call.m_arguments.begin(), call.m_arguments.begin() + 5);
+    m_corner_words_model = manager.get_current_timing_model();
     if (call.num_arguments() > 5) {
         manager.load_timing_corner(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(call.get_argument(5)));
     } else {
@@ -672,18 +751,22 @@ bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::can_generate_netlist(KSYM block, DCALC_T
         if (call != nullptr) call->add_error("%s", text.c_str());
         return false;
     };
-    const char* typed = call != nullptr ? call->get_argument(0) : nullptr;
-    const std::string block_name = !block.is_null() ? block.cname() : typed != nullptr ? typed : "";
-    const std::string no_corners = "No BCM timing corners found for " + block_name +
-                                   " (version: " + std::to_string(static_cast<int>(version)) + ")" +
-                                   corners_held(db, manager.get_timing_model_list());
-    if (db == nullptr || block.is_null()) return refuse(no_corners);
+    // The refusal's text is made only when refusing: this check runs for
+    // every netlist made.
+    const auto no_corners = [&] {
+        const char* typed = call != nullptr ? call->get_argument(0) : nullptr;
+        const std::string block_name = !block.is_null() ? block.cname() : typed != nullptr ? typed : "";
+        return refuse("No BCM timing corners found for " + block_name +
+                      " (version: " + std::to_string(static_cast<int>(version)) + ")" +
+                      corners_held(db, manager.get_timing_model_list(), m_corner_words, m_corner_words_model));
+    };
+    if (db == nullptr || block.is_null()) return no_corners();
     // The manager's own fallback for the family override decides itself.
     if (version == VERSION_FAMILY_OVERRIDE) return true;
     const std::vector<DCALC_TIMING_MODEL>& models = manager.get_timing_model_list();
     std::vector<const DCALC_TIMING_DATABASE::CORNER*> corners;
     db->get_corners(models, corners, block, version);
-    if (corners.empty() || corners.size() != models.size()) return refuse(no_corners);
+    if (corners.empty() || corners.size() != models.size()) return no_corners();
     for (const DCALC_TIMING_DATABASE::CORNER* corner : corners) {
         const char* model = corner->second.m_target_model.cname();
         if (!manager.has_model(model)) manager.load_installed_model(model, true);
@@ -736,7 +819,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist(DCALC_TOOL_
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_netlist(DCALC_TOOL_COMMAND_CALL& call) {
     if (!ensure_timing_db(true)) {
-        call.add_error("%s", NEED_TIMING_DB);
+        call.add_error("%s%s", NEED_TIMING_DB, m_no_timing_db.c_str());
         return nullptr;
     }
     set_netlist(get_manager().load_netlist(call.get_argument(0), true).release());
@@ -756,7 +839,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_netlist(DCALC_TOOL_CO
 // ---------------------------------------------------------------- batch jobs
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_all_top_instance_dots(DCALC_TOOL_COMMAND_CALL& call) {
     if (!ensure_timing_db(true)) {
-        call.add_error("%s", NEED_TIMING_DB);
+        call.add_error("%s%s", NEED_TIMING_DB, m_no_timing_db.c_str());
         return this;
     }
     const DCALC_TIMING_DATABASE& db = *get_manager().get_timing_db();
@@ -793,7 +876,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::print_release_tags(DCALC_T
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::dump_all_union_mode_arcs(DCALC_TOOL_COMMAND_CALL& call) {
     if (!ensure_timing_db(true)) {
-        call.add_error("%s", NEED_TIMING_DB);
+        call.add_error("%s%s", NEED_TIMING_DB, m_no_timing_db.c_str());
         return this;
     }
     const DCALC_TIMING_DATABASE& db = *get_manager().get_timing_db();

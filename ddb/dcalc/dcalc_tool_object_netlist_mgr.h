@@ -98,7 +98,9 @@ class DCALC_TOOL_OBJECT_NETLIST_MANAGER : public DCALC_TOOL_OBJECT {
 
   private:
     // Without a timing database: the installed one, announced on standard
-    // output when `announce`; whether there is one then.
+    // output when `announce`; whether there is one then. When there is none,
+    // m_no_timing_db says where the installed one was looked for and why it
+    // was not taken.
     bool ensure_timing_db(bool announce);
     // Whether the manager can generate a netlist of the block in that
     // version for its operating points (a timing database with one corner per
@@ -133,6 +135,11 @@ class DCALC_TOOL_OBJECT_NETLIST_MANAGER : public DCALC_TOOL_OBJECT {
     std::shared_ptr<DCALC_TIMING_NETLIST_IMPL> m_netlist;
     std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> m_builder_model;
     std::shared_ptr<DCALC_TIMING_MODULES> m_common_model;
+    // The words of the last load_corner and the operating point they gave,
+    // so that a later refusal names the corner as the user typed it.
+    std::vector<std::string> m_corner_words;
+    DCALC_TIMING_MODEL m_corner_words_model;
+    std::string m_no_timing_db;
 };
 
 // The union-mode dump of dump_all_union_mode_arcs: for every entry (model

@@ -12,3 +12,12 @@ void msg_read_failed(const std::string& text) {
     msg_post(message, nullptr);
     throw MSG_READ_ERROR_EXCEPTION(text);
 }
+
+std::string msg_quoted_name(std::string_view name) {
+    constexpr std::size_t QUOTED = 200;
+    if (name.size() <= QUOTED) return std::string(name);
+    // Cut before a UTF-8 continuation byte's sequence, not inside it.
+    std::size_t cut = QUOTED;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(name.substr(0, cut)) + "... (" + std::to_string(name.size()) + " bytes)";
+}

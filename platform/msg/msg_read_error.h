@@ -19,6 +19,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 class MSG_READ_ERROR_EXCEPTION : public std::runtime_error {
   public:
@@ -29,3 +30,9 @@ class MSG_READ_ERROR_EXCEPTION : public std::runtime_error {
 // Posts `text` as an error message and throws MSG_READ_ERROR_EXCEPTION with
 // it: the refusal of a reader whose module has no message of its own for it.
 [[noreturn]] void msg_read_failed(const std::string& text);
+
+// A name as a refusal quotes it: whole up to 200 bytes, else its first 200
+// bytes (not cutting a UTF-8 sequence) followed by "... (N bytes)", so that
+// a huge name (a generated design's, a damaged file's, a mistyped argument)
+// leaves the message readable.
+std::string msg_quoted_name(std::string_view name);

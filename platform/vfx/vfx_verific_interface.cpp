@@ -35,6 +35,7 @@
 #include "platform/fio/fio_open.h"
 #include "platform/mem/mem_huge_pages.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 
 namespace {
 
@@ -87,14 +88,9 @@ void vfx_release_spare_room(std::string& text) {
     throw VFX_READ_ERROR(file, line, what);
 }
 
-std::string vfx_quoted(std::string_view name) {
-    std::string quoted;
-    quoted.reserve(name.size() + 2);
-    quoted += '\'';
-    quoted += name;
-    quoted += '\'';
-    return quoted;
-}
+// A huge name (a mistyped top module, a damaged file's) is cut as every
+// refusal of the system cuts it.
+std::string vfx_quoted(std::string_view name) { return '\'' + msg_quoted_name(name) + '\''; }
 
 // ---------------------------------------------------------------- files
 

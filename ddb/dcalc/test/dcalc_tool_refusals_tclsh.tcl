@@ -63,7 +63,8 @@ if {[archives] ne ""} { failed "models of nothing" "archives written: [archives]
 set rows {
     {"a speed grade the timing database lacks" {reader SYN_J300 C5 1000MV 85 A}
      {dcalc_tool $r-create_netlist top}
-     "*No BCM timing corners found for top (version: 8): load_corner chose SYN_J300 * 1000MV 85 A; $held*" {}}
+     "*No BCM timing corners found for top (version: 8): load_corner chose SYN_J300 C5 1000MV 85 A (C5 names no speed grade); $held*"
+     {}}
     {"a temperature the timing database lacks" {reader SYN_J300 C6 1000MV n40 A}
      {dcalc_tool $r-create_netlist top}
      "*No BCM timing corners found for top (version: 8): load_corner chose SYN_J300 C6 1000MV n40 A; $held*" {}}
