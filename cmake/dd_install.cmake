@@ -64,6 +64,12 @@ set(DD_TCL_PACKAGES
 set(DD_BY_NAME_LIBRARIES routing_constraints_io design_database_root
     project_service help_service web_page_service template_service ip_param_editor)
 
+# Headers that only the library's own source units include, left out of the
+# installation: they need what those units define first (a check's source
+# unit) and declare nothing a consumer uses.
+set(DD_PRIVATE_HEADERS
+  db/cdb_atom/cdb_atom_term_sys.h)
+
 # The component gui: the dialogs' plug-in and the shell's services (both link
 # Qt), and the libraries only they load by name.
 set(DD_GUI_LIBRARIES platform_shell project_ui project_service help_service web_page_service template_service
@@ -175,7 +181,8 @@ if(missing)
   list(JOIN missing \", \" names)
   message(FATAL_ERROR \"${CMAKE_BINARY_DIR} lacks \${count} of the files the installation copies (\${names}); \"
                       \"nothing was installed. Build them first: \"
-                      \"cmake --build ${CMAKE_BINARY_DIR} --target dd_installable\")
+                      \"cmake --build ${CMAKE_BINARY_DIR} --target dd_installable \"
+                      \"-j \\\"$(${CMAKE_SOURCE_DIR}/scripts/job-count)\\\"\")
 endif()
 ")
 
@@ -205,22 +212,35 @@ endif()
   install(FILES "${CMAKE_SOURCE_DIR}/data/README.md" DESTINATION "${DD_INSTALL_DOCDIR}/data")
   install(DIRECTORY "${CMAKE_SOURCE_DIR}/data/LICENSES/" DESTINATION "${DD_INSTALL_DOCDIR}/data/LICENSES")
 
-  # The headers (and the X-macro tables they include), rooted as in the tree;
-  # the generated protobuf headers of the assembler's device model. The
-  # dialogs' and the shell's headers, which include Qt's, are the component gui's.
+  # The headers (and the X-macro tables they include), rooted as in the tree,
+  # but for the private ones of DD_PRIVATE_HEADERS; the generated protobuf
+  # headers of the assembler's device model. The dialogs' and the shell's
+  # headers, which include Qt's, are the component gui's, with the headers
+  # uic generates from the dialogs' forms, which the dialogs' headers include
+  # from beside themselves. Each installed header compiles on its own in a
+  # consumer of its component (house.install).
+  set(private_excludes)
+  foreach(header IN LISTS DD_PRIVATE_HEADERS)
+    string(REPLACE "." "\\." header "${header}")
+    list(APPEND private_excludes REGEX "/${header}$" EXCLUDE)
+  endforeach()
   foreach(folder atm comp db ddb dni kgl ktl platform suite tsm)
     if(IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}")
       install(DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}" DESTINATION "${DD_INSTALL_INCLUDEDIR}"
               FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "test" EXCLUDE PATTERN "sample" EXCLUDE
-              REGEX "/platform/shell$" EXCLUDE)
+              REGEX "/platform/shell$" EXCLUDE ${private_excludes})
     endif()
   endforeach()
   if(gui_libraries)
     foreach(folder sys platform/shell)
       get_filename_component(parent "${DD_INSTALL_INCLUDEDIR}/${folder}" DIRECTORY)
       install(DIRECTORY "${CMAKE_SOURCE_DIR}/${folder}" DESTINATION "${parent}" COMPONENT gui
-              FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "test" EXCLUDE)
+              FILES_MATCHING PATTERN "*.h" PATTERN "*.def" PATTERN "test" EXCLUDE ${private_excludes})
     endforeach()
+    # AUTOUIC writes them to <target>_autogen/include of the plug-in's build folder.
+    get_target_property(forms_dir project_ui BINARY_DIR)
+    install(DIRECTORY "${forms_dir}/project_ui_autogen/include/"
+            DESTINATION "${DD_INSTALL_INCLUDEDIR}/sys/mdb" COMPONENT gui FILES_MATCHING PATTERN "ui_*.h")
   endif()
   install(DIRECTORY "${CMAKE_BINARY_DIR}/ddb/asmmdb/" DESTINATION "${DD_INSTALL_INCLUDEDIR}/ddb/asmmdb"
           FILES_MATCHING PATTERN "*.pb.h" PATTERN "CMakeFiles" EXCLUDE PATTERN "test" EXCLUDE)

@@ -246,6 +246,41 @@ pc_consumer() { # <package> <source> core|gui <expected output>
 pc_consumer fpga_design_db dd_consumer.cpp core "atoms: 0"
 pc_consumer fpga_design_db_gui dd_consumer_gui.cpp gui "listed: 1"
 
+# Each header of a list compiled on its own (cmake/test/headers: a unit per
+# header), against the prefix's package, the units in parallel.
+header_consumer="$source/cmake/test/headers"
+compile_headers() { # <header list> core|gui <cmake options...>
+  local list="$1" kind="$2" folder="$work/headers_$2" count
+  shift 2
+  count="$(wc -l <"$list")"
+  # A list far shorter than the tree's would pass without checking much.
+  [ "$count" -ge 50 ] || fail "only $count headers of the component $kind installed"
+  if ! cmake -S "$header_consumer" -B "$folder" -G Ninja -DCMAKE_PREFIX_PATH="$P" -DCMAKE_CXX_COMPILER=g++ \
+         -DDD_HEADER_LIST="$list" "$@" >"$folder.log" 2>&1; then
+    fail "the header consumer of the component $kind: $(cat "$folder.log")"
+    return
+  fi
+  if ! cmake --build "$folder" -j "$("$source/scripts/job-count")" -- -k 0 >>"$folder.log" 2>&1; then
+    # Each header that failed, with the first error its unit reported.
+    local failed
+    failed="$(awk -v root="$P/include/fpga_design_db/" '
+      /^FAILED: / { if (header != "") print header; header = $0; sub(/.*\/units\//, "", header); sub(/\.cpp\.o.*/, "", header); next }
+      header != "" && /error:/ {
+        line = $0
+        while ((at = index(line, root)) > 0) line = substr(line, 1, at - 1) substr(line, at + length(root))
+        print header ": " line
+        header = ""
+      }
+      END { if (header != "") print header }' "$folder.log")"
+    if [ -z "$failed" ]; then
+      fail "the header consumer of the component $kind: $(cat "$folder.log")"
+    else
+      fail "$(wc -l <<<"$failed") of the $count headers of the component $kind do not compile on their own:
+$failed"
+    fi
+  fi
+}
+
 # The core alone (`cmake --install --component core`, all that a build without
 # the dialogs installs): nothing of the component gui, no library or program
 # that links Qt, and a consumer asking for gui is refused, saying why.
@@ -273,6 +308,14 @@ if cmake --install "$build" --component core --prefix "$core" >"$work/core_insta
   elif ! grep -q "the component gui is not installed in" "$work/core_consumer_gui.log"; then
     fail "find_package(... COMPONENTS gui) on the component core: $(cat "$work/core_consumer_gui.log")"
   fi
+  # Every installed header compiles on its own in a consumer of its
+  # component: those the core installs in a consumer of the core (no Qt), the
+  # others, the component gui's, in a consumer of the gui.
+  headers_in() { (cd "$1/include/fpga_design_db" && find . -name '*.h' -printf '%P\n' | LC_ALL=C sort); }
+  headers_in "$core" >"$work/core_headers.txt"
+  headers_in "$P" | LC_ALL=C comm -23 - "$work/core_headers.txt" >"$work/gui_headers.txt"
+  compile_headers "$work/core_headers.txt" core -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON
+  compile_headers "$work/gui_headers.txt" gui -DDD_CONSUMER_GUI=ON
 else
   fail "cmake --install --component core: $(cat "$work/core_install.log")"
 fi

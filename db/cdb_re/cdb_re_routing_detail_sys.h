@@ -1,6 +1,7 @@
 // The inline and template parts of CDB_RE_ROUTING's views: the view filters,
 // the id ranges, the pre-order and leaf iterators in either view, and the
-// split-view class. Included by db/cdb_re/cdb_re_routing_sys.h only.
+// split-view class. db/cdb_re/cdb_re_routing_sys.h includes it after the
+// class; included first, it includes the class itself.
 //
 // The iterators hold a store pointer and node ids only; each step is a few
 // field reads, plus a corresponding-node look-up at register port nodes in
@@ -8,6 +9,8 @@
 #pragma once
 
 #include <iterator>
+
+#include "db/cdb_re/cdb_re_routing_sys.h"
 
 // ---------------------------------------------------------------- filters
 

@@ -25,5 +25,11 @@
 #define U2B2_GENERIC_CHECK_IN(source_unit, condition, text) \
     MSG_CHECK(condition, text, U2B2_GENERIC_MODULE_TAG, source_unit)
 
-// Under the including library's own tag (DD_MODULE_TAG, set per library).
-#define U2B2_GENERIC_FAIL_TAGGED(source_unit, text) MSG_FAIL(text, DD_MODULE_TAG, source_unit)
+// Under the including library's own tag (DD_MODULE_TAG, set per library);
+// "U2B2_GENERIC" in a program that sets none (a consumer of the installed headers).
+#ifdef DD_MODULE_TAG
+#define U2B2_GENERIC_INCLUDER_TAG DD_MODULE_TAG
+#else
+#define U2B2_GENERIC_INCLUDER_TAG U2B2_GENERIC_MODULE_TAG
+#endif
+#define U2B2_GENERIC_FAIL_TAGGED(source_unit, text) MSG_FAIL(text, U2B2_GENERIC_INCLUDER_TAG, source_unit)

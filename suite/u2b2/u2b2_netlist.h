@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 
+#include "db/cdb_atom/cdb_atom_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/msg/msg_internal_error.h"
 

@@ -12,7 +12,7 @@ import sys
 import tempfile
 
 COMMAND = ("QT_QPA_PLATFORM=offscreen build/default/sys/mdb/test/shell_host/mdb_shell_host "
-           "--project=sys/mdb/test/sample/sample.ksf --picture=revisions.png mdb_dyn_get_revisions_dlg")
+           "--project=sys/mdb/test/sample/sample.ksf --picture=build/revisions.png mdb_dyn_get_revisions_dlg")
 
 
 def main():
@@ -41,10 +41,10 @@ def main():
         os.symlink(build, os.path.join(work, "build", "default"))
         os.symlink(os.path.join(source, "sys"), os.path.join(work, "sys"))
         run = subprocess.run(COMMAND, shell=True, cwd=work, capture_output=True, text=True, env=env, timeout=120)
-        picture = os.path.join(work, "revisions.png")
+        picture = os.path.join(work, "build", "revisions.png")
         if run.returncode != 0:
             failures.append(f"the command exits {run.returncode}\n{run.stdout}{run.stderr}")
-        if "picture revisions.png" not in run.stdout.splitlines():
+        if "picture build/revisions.png" not in run.stdout.splitlines():
             failures.append(f"the command does not say it wrote the picture\n{run.stdout}")
         if not os.path.isfile(picture):
             failures.append("no picture written")
