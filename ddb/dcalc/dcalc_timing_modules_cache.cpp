@@ -222,17 +222,25 @@ void DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::replace() {
     m_stamp = FILE_STAMP();
     m_debug_name.clear();
     m_debug_stamp = FILE_STAMP();
-    m_looked = 0;
+    set_looked(0);
+}
+
+template <class T>
+std::optional<DCALC_TIMING_MODULES_CACHE::FILE_STAMP> DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::look(
+    const char* key, std::uint64_t command) const {
+    // Only a hint: current decides under the lock.
+    if (command != 0 && m_looked.m_command.load(std::memory_order_relaxed) == command) return std::nullopt;
+    return FILE_STAMP::of_archive(key);
 }
 
 template <class T>
 bool DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::current(const char* key, std::uint64_t command,
-                                                              FILE_STAMP& stamp) {
-    if (m_object && command != 0 && m_looked == command) return true;
-    stamp = FILE_STAMP::of_archive(key);
-    if (!m_object || !m_stamp.still(stamp)) return false;
+                                                              std::optional<FILE_STAMP>& stamp) {
+    if (m_object && command != 0 && m_looked.m_command.load(std::memory_order_relaxed) == command) return true;
+    if (!stamp) stamp = FILE_STAMP::of_archive(key);
+    if (!m_object || !m_stamp.still(*stamp)) return false;
     if (!m_debug_name.empty() && !m_debug_stamp.still(FILE_STAMP::of_archive(m_debug_name))) return false;
-    m_looked = command;
+    set_looked(command);
     return true;
 }
 
@@ -287,9 +295,9 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
     const char* key = installed ? installed_path.c_str() : name;
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
         find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
-    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     const std::uint64_t command = current_command();
-    FILE_STAMP stamp;
+    std::optional<FILE_STAMP> stamp = entry.look(key, command);
+    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.current(key, command, stamp)) return entry.m_object.get();
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
@@ -299,8 +307,8 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
         if (model) model->initialize_transient_members();
         entry.replace();
         entry.m_object = std::move(model);
-        entry.m_stamp = stamp;
-        entry.m_looked = command;
+        entry.m_stamp = *stamp;
+        entry.set_looked(command);
     }
     return entry.m_object.get();
 }
@@ -310,15 +318,15 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
                                                                        DCALC_TIMING_DB_VERSION_ENUM version) {
     DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
         find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
-    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     const std::uint64_t command = current_command();
-    const auto read = [&](const FILE_STAMP& stamp) {
-        DCALC_PER_CORNER_TIMING_MODULES* model = read_model(entry, name, stamp, installed, family, debug_name, version);
-        entry.m_looked = command;
+    std::optional<FILE_STAMP> stamp = entry.look(name, command);
+    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
+    const auto read = [&](const FILE_STAMP& now) {
+        DCALC_PER_CORNER_TIMING_MODULES* model = read_model(entry, name, now, installed, family, debug_name, version);
+        entry.set_looked(command);
         return model;
     };
-    FILE_STAMP stamp;
-    if (!entry.current(name, command, stamp)) return read(stamp);
+    if (!entry.current(name, command, stamp)) return read(*stamp);
     // A cached model is bound already; its common model is still asked for
     // with the caller's arguments, as a model that was just read was. One
     // bound to a common model whose archive changed since is read again.
@@ -390,7 +398,7 @@ void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name, const DCALC_PER_
     if (entry->m_holders == 0 || --entry->m_holders != 0) return;
     entry->m_object.reset();
     entry->m_stamp = FILE_STAMP();
-    entry->m_looked = 0;
+    entry->set_looked(0);
 }
 
 std::size_t DCALC_TIMING_MODULES_CACHE::models_kept(const char* name) {
@@ -427,9 +435,9 @@ void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) 
 DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* path) {
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
         find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
-    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     const std::uint64_t command = current_command();
-    FILE_STAMP stamp;
+    std::optional<FILE_STAMP> stamp = entry.look(path, command);
+    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.current(path, command, stamp)) return entry.m_object.get();
     std::unique_ptr<DCALC_TIMING_DATABASE> db;
     {
@@ -438,7 +446,7 @@ DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* pat
     }
     entry.replace();
     entry.m_object = std::move(db);
-    entry.m_stamp = stamp;
-    entry.m_looked = command;
+    entry.m_stamp = *stamp;
+    entry.set_looked(command);
     return entry.m_object.get();
 }

@@ -63,16 +63,17 @@
 // The getters, delete_model and forget_archive may be called from any thread
 // at once. A map's mutex is held only while an entry is inserted; entries are
 // found through a lock-free index over each map. An entry's own mutex is held
-// for the whole check-and-read of that entry (the look at its file
-// included), so a second caller of one key waits and gets the same object,
-// and different keys are read in parallel. delete_model finds the caller's
-// model and gives its reference back under the one hold of the entry's
+// for the whole check-and-read of that entry, so a second caller of one key
+// waits and gets the same object, and different keys are read in parallel;
+// the archive's file is looked at (stat) before the lock is taken (the file
+// of a per-corner model's debug record under it). delete_model finds the
+// caller's model and gives its reference back under one hold of the entry's
 // mutex, so a forget_archive or a re-read of a changed file on another
 // thread comes wholly before or wholly after it. A command's scope is the
 // process's: while one is open on any thread, getters on every thread (the
-// command's own tasks among them) look at each file once. Lock
-// order: a per-corner entry, then the common map, then a common entry;
-// reading inside an entry's lock opens the "BCM" namespace through
+// command's own tasks among them) look at each file once. Lock order: a
+// per-corner entry, then the common map, then a common entry; reading inside
+// an entry's lock opens the "BCM" namespace through
 // KSYM_MODIFY_NAMESPACE_SCOPE. Entries never move (KTL_HASH_LITE relinks its
 // nodes when it grows), so an entry stays valid after the map's mutex is
 // released. delete_caches_explicitly and the destructor take no lock: they
@@ -91,6 +92,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -144,12 +146,22 @@ class DCALC_TIMING_MODULES_CACHE {
 
         // Moves the object into m_replaced (the caller holds m_mutex).
         void replace();
+        // The archive `key`'s file as a getter in `command` (0: none) looks
+        // at it before it takes m_mutex, so that callers of one key look in
+        // parallel; none when that command looked at it already.
+        std::optional<FILE_STAMP> look(const char* key, std::uint64_t command) const;
         // Whether m_object still shows its archive `key` to a caller in
-        // `command` (0: none): its files were looked at during that command
-        // already, or they are as they were read (noted then as looked at).
-        // When not, `stamp` is the archive's file as it is now. The caller
-        // holds m_mutex.
-        bool current(const char* key, std::uint64_t command, FILE_STAMP& stamp);
+        // `command`: its files were looked at during that command already,
+        // or they are as they were read (noted then as looked at). When not,
+        // `stamp` holds the archive's file as it is now (`stamp` may hold it
+        // already, from look). The caller holds m_mutex.
+        bool current(const char* key, std::uint64_t command, std::optional<FILE_STAMP>& stamp);
+        // Stores only a change: lookups of one key in parallel keep its line shared.
+        void set_looked(std::uint64_t command) {
+            if (m_looked.m_command.load(std::memory_order_relaxed) != command) {
+                m_looked.m_command.store(command, std::memory_order_relaxed);
+            }
+        }
 
         std::shared_ptr<THR_MUTEX> m_mutex;
         std::unique_ptr<T> m_object;
@@ -162,8 +174,12 @@ class DCALC_TIMING_MODULES_CACHE {
         std::uint32_t m_holders = 0;
         std::vector<REPLACED> m_replaced;
         // The command during which the files of m_object were last looked
-        // at (0: none).
-        std::uint64_t m_looked = 0;
+        // at (0: none): written under m_mutex, read by look without it.
+        struct LOOKED {
+            LOOKED() = default;
+            LOOKED(LOOKED&& other) noexcept : m_command(other.m_command.load(std::memory_order_relaxed)) {}
+            std::atomic<std::uint64_t> m_command{0};
+        } m_looked;
     };
 
     // One command of the tool: while any is open, each archive file is
