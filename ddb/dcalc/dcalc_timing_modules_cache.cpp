@@ -296,6 +296,7 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
         find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
     const std::uint64_t command = current_command();
+    if (DCALC_TIMING_MODULES* looked = entry.looked_object(command)) return looked;
     std::optional<FILE_STAMP> stamp = entry.look(key, command);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.current(key, command, stamp)) return entry.m_object.get();
@@ -436,6 +437,7 @@ DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* pat
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
         find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
     const std::uint64_t command = current_command();
+    if (DCALC_TIMING_DATABASE* looked = entry.looked_object(command)) return looked;
     std::optional<FILE_STAMP> stamp = entry.look(path, command);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
     if (entry.current(path, command, stamp)) return entry.m_object.get();

@@ -156,11 +156,26 @@ class DCALC_TIMING_MODULES_CACHE {
         // `stamp` holds the archive's file as it is now (`stamp` may hold it
         // already, from look). The caller holds m_mutex.
         bool current(const char* key, std::uint64_t command, std::optional<FILE_STAMP>& stamp);
-        // Stores only a change: lookups of one key in parallel keep its line shared.
+        // Notes that the files of m_object were looked at during `command`
+        // (0: none), and publishes m_object for looked_object. The caller
+        // holds m_mutex. Stores only a change: lookups of one key in
+        // parallel keep its line shared.
         void set_looked(std::uint64_t command) {
-            if (m_looked.m_command.load(std::memory_order_relaxed) != command) {
-                m_looked.m_command.store(command, std::memory_order_relaxed);
+            T* const object = m_object.get();
+            if (m_looked.m_object.load(std::memory_order_relaxed) != object) {
+                m_looked.m_object.store(object, std::memory_order_release);
             }
+            if (m_looked.m_command.load(std::memory_order_relaxed) != command) {
+                m_looked.m_command.store(command, std::memory_order_release);
+            }
+        }
+        // The object whose files `command` looked at already, taken without
+        // the lock; null when there is none. Only for common models and
+        // timing databases: one replaced meanwhile stays alive until the
+        // whole cache is emptied.
+        T* looked_object(std::uint64_t command) const {
+            if (command == 0 || m_looked.m_command.load(std::memory_order_acquire) != command) return nullptr;
+            return m_looked.m_object.load(std::memory_order_acquire);
         }
 
         std::shared_ptr<THR_MUTEX> m_mutex;
@@ -174,11 +189,16 @@ class DCALC_TIMING_MODULES_CACHE {
         std::uint32_t m_holders = 0;
         std::vector<REPLACED> m_replaced;
         // The command during which the files of m_object were last looked
-        // at (0: none): written under m_mutex, read by look without it.
+        // at (0: none), and m_object then: written under m_mutex, read by
+        // look and looked_object without it.
         struct LOOKED {
             LOOKED() = default;
-            LOOKED(LOOKED&& other) noexcept : m_command(other.m_command.load(std::memory_order_relaxed)) {}
+            LOOKED(LOOKED&& other)
+            noexcept
+                : m_command(other.m_command.load(std::memory_order_relaxed)),
+                  m_object(other.m_object.load(std::memory_order_relaxed)) {}
             std::atomic<std::uint64_t> m_command{0};
+            std::atomic<T*> m_object{nullptr};
         } m_looked;
     };
 

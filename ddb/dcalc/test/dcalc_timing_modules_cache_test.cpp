@@ -176,7 +176,9 @@ TEST_F(DcalcModulesCache, delete_model_frees_a_corner_only_when_its_last_holder_
 }
 
 // Lookups that take no lock race with holders giving models back: a model
-// still held is never freed, and one given back by all is read again.
+// still held is never freed, and one given back by all is read again. Half
+// the threads look up inside a command, where the common model is found
+// without its lock.
 TEST_F(DcalcModulesCache, concurrent_gets_and_deletes_never_free_a_held_model) {
     write_common(path("common"));
     write_corner(path("slow"), path("common"), 0.85f);
@@ -185,7 +187,9 @@ TEST_F(DcalcModulesCache, concurrent_gets_and_deletes_never_free_a_held_model) {
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, t] {
+            std::optional<DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE> command;
+            if (t % 2 == 0) command.emplace();
             for (int i = 0; i < 500; ++i) {
                 DCALC_PER_CORNER_TIMING_MODULES* model = get(path("slow"));
                 if (model != held || model->m_vcc != 7.0f) ++wrong;
