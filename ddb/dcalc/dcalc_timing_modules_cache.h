@@ -54,9 +54,10 @@
 // object, whether it is still the one cached under the name or one replaced
 // since. The model is freed when its last reference goes (a cached one's
 // next get_model then reads its archive again). delete_model of a model the
-// name does not hold, or holds no reference to, frees nothing. Common models and timing databases are freed only
-// with the whole cache (delete_caches_explicitly with per_corner_only false,
-// or at exit), so they outlive the corners bound to them.
+// name does not hold, or holds no reference to, frees nothing. Common models
+// and timing databases are freed only with the whole cache
+// (delete_caches_explicitly with per_corner_only false, or at exit), so they
+// outlive the corners bound to them.
 //
 // Threads
 // -------
