@@ -19,6 +19,8 @@
 // of many corners at once from a parallel loop.
 //
 //   BM_cache_get_model         get_model of a loaded corner (with its common-model lookup)
+//   BM_cache_get_model_in_command  the same while a command of the tool runs, which looks at
+//                              each archive once
 //   BM_cache_get_common_model  get_common_model of the loaded common model
 //
 // Each runs on 1 thread and on all cores over 64 corners, each thread
@@ -285,7 +287,8 @@ const LOADED_CORNERS& loaded() {
     return s_loaded;
 }
 
-void BM_cache_get_model(benchmark::State& state) {
+// get_model of each loaded corner in turn.
+void look_up_models(benchmark::State& state) {
     const LOADED_CORNERS& corners = loaded();
     DCALC_TIMING_MODULES_CACHE* cache = DCALC_TIMING_MODULES_CACHE::get_instance();
     const std::size_t n = corners.m_corners.size();
@@ -296,6 +299,14 @@ void BM_cache_get_model(benchmark::State& state) {
         if (++i == n) i = 0;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void BM_cache_get_model(benchmark::State& state) { look_up_models(state); }
+
+void BM_cache_get_model_in_command(benchmark::State& state) {
+    loaded();
+    const DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE command;
+    look_up_models(state);
 }
 
 void BM_cache_get_common_model(benchmark::State& state) {
@@ -309,6 +320,7 @@ void BM_cache_get_common_model(benchmark::State& state) {
 }
 
 BENCHMARK(BM_cache_get_model)->Apply(dd_bench_all_cores);
+BENCHMARK(BM_cache_get_model_in_command)->Apply(dd_bench_all_cores);
 BENCHMARK(BM_cache_get_common_model)->Apply(dd_bench_all_cores);
 
 }  // namespace BENCH_DCALC_MODULES_CACHE

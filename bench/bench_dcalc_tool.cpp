@@ -10,6 +10,12 @@
 // read once before the timing starts, so each cycle finds them in the model
 // cache.
 //
+// BM_load_corner_models: load_corner of a new netlist-manager object over a
+// timing database whose one operating point maps 2,000 block types (fewer
+// with a --size below 2,000) to 2,000 installed models of their own, with
+// debug records, sharing one common model; the models are in the model
+// cache already, so the command's cost is its lookups. Needs no shared data.
+//
 // The model is the generated block of bench/bench_dcalc_block.h with --size
 // instances (default 5,000) over sky130hd_tt.lib of the shared data, built
 // once (untimed) and installed under 16 names in a scratch data folder.
@@ -22,6 +28,7 @@
 #include <tbb/global_control.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -203,8 +210,102 @@ void thread_counts(benchmark::internal::Benchmark* b) {
     b->ArgName("threads")->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
+// Sets an environment variable for its scope and restores it after.
+class SCOPED_ENV {
+  public:
+    SCOPED_ENV(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~SCOPED_ENV() {
+        if (m_old.empty()) {
+            unsetenv(m_name);
+        } else {
+            setenv(m_name, m_old.c_str(), 1);
+        }
+    }
+    SCOPED_ENV(const SCOPED_ENV&) = delete;
+    SCOPED_ENV& operator=(const SCOPED_ENV&) = delete;
+
+  private:
+    const char* m_name;
+    std::string m_old;
+};
+
+// The installation folders of BM_load_corner_models, apart from the 16 models'.
+const fs::path& many_models_dir() {
+    static const fs::path s_dir = scratch() / "many";
+    return s_dir;
+}
+
+// Installs the many models, their common model and the timing database
+// mapping a block type of each to it (once); false when the install failed.
+bool install_many_models(std::size_t count) {
+    static const bool s_installed = [count] {
+        const std::string common_key = "bench-many";
+        BENCH_QUIET_STDOUT quiet;
+        DCALC_TIMING_NETLIST_MANAGER_IMPL builder(DEV_FAMILY_JADEON);
+        std::unique_ptr<DCALC_TIMING_MODULES> common(builder.create_common_timing_model(
+            "many_common", common_key.c_str(), KSYM::use(bcm_namespace(), "many"), "bench"));
+        DCALC_TIMING_NETLIST_MANAGER_IMPL corners(DEV_FAMILY_JADEON);
+        corners.create_timing_db(nullptr);
+        DCALC_TIMING_DATABASE* db = corners.get_writable_timing_db();
+        std::vector<std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES>> models;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string name = "many_" + std::to_string(i);
+            models.emplace_back(builder.create_timing_model(name.c_str(), "many_common", common_key.c_str()));
+            models.back()->m_timing_modules = common.get();
+            builder.install_model(name.c_str(), i == 0, true);
+            DCALC_TIMING_BLOCK_CORNER_KEY key;
+            key.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string("SYN_J300"));
+            key.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string("C6"));
+            key.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string("1000MV"));
+            key.m_temperature = 85;
+            key.m_ip_type = KSYM::use(bcm_namespace(), name.c_str());
+            key.m_version = VERSION_DEFAULT;
+            key.m_grade_revision = static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string("A"));
+            DCALC_TIMING_BLOCK_CORNER_VALUE value;
+            value.m_target_model = KSYM::use(bcm_namespace(), name.c_str());
+            db->m_corners.insert_impl(key, value);
+            db->m_all_netlist_types.insert(key.m_ip_type);
+        }
+        return corners.install_timing_db();
+    }();
+    return s_installed;
+}
+
+// One load_corner of a new manager object; false when it failed.
+bool load_many_models() {
+    DCALC_TOOL_OBJECT_NETLIST_MANAGER manager(DEV_FAMILY_JADEON);
+    DCALC_TOOL_COMMAND_CALL load("load_corner", "SYN_J300", "C6", "1000MV");
+    load.add_argument("85");
+    load.add_argument("A");
+    return manager.process_cmd(load, nullptr) != nullptr;
+}
+
+void BM_load_corner_models(benchmark::State& state) {
+    const std::size_t count = std::min<std::size_t>(2000, dd_bench_size(5000));
+    fs::create_directories(many_models_dir() / "ddb");
+    fs::create_directories(many_models_dir() / "ddb_debug");
+    const SCOPED_ENV models("DD_DDB_DATA_DIR", (many_models_dir() / "ddb").string());
+    const SCOPED_ENV debug("DD_DEBUG_DDB_DATA_DIR", (many_models_dir() / "ddb_debug").string());
+    BENCH_QUIET_STDOUT quiet;
+    if (!install_many_models(count) || !load_many_models()) {  // reads the archives into the cache
+        state.SkipWithError("installing or loading the many models failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (!load_many_models()) {
+            state.SkipWithError("load_corner failed");
+            return;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
 BENCHMARK(BM_dump_all_union_mode_arcs)->Apply(thread_counts);
 BENCHMARK(BM_corner_cycles)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_load_corner_models)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

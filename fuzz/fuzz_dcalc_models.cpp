@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (DCALC_PER_CORNER_TIMING_MODULES* model =
                             cache->get_model(base.c_str(), true, FAMILY, nullptr, VERSION_DEFAULT)) {
                         check_corner(*model);
-                        cache->delete_model(base.c_str());
+                        cache->delete_model(base.c_str(), model);
                     }
                     break;
                 case TIMING_DB:
@@ -114,7 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (DCALC_PER_CORNER_TIMING_MODULES* model =
                             cache->get_model(s_installed.corner.c_str(), true, FAMILY, base.c_str(), VERSION_DEFAULT)) {
                         check_corner(*model);
-                        cache->delete_model(s_installed.corner.c_str());
+                        cache->delete_model(s_installed.corner.c_str(), model);
                     }
                     break;
                 default:

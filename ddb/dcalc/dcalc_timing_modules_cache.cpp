@@ -222,6 +222,37 @@ void DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::replace() {
     m_stamp = FILE_STAMP();
     m_debug_name.clear();
     m_debug_stamp = FILE_STAMP();
+    set_looked(0);
+}
+
+template <class T>
+std::optional<DCALC_TIMING_MODULES_CACHE::FILE_STAMP> DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::look(
+    const char* key, std::uint64_t command) const {
+    // Only a hint: current decides under the lock.
+    if (command != 0 && m_looked.m_command.load(std::memory_order_relaxed) == command) return std::nullopt;
+    return FILE_STAMP::of_archive(key);
+}
+
+template <class T>
+bool DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::current(const char* key, std::uint64_t command,
+                                                              std::optional<FILE_STAMP>& stamp) {
+    if (m_object && command != 0 && m_looked.m_command.load(std::memory_order_relaxed) == command) return true;
+    if (!stamp) stamp = FILE_STAMP::of_archive(key);
+    if (!m_object || !m_stamp.still(*stamp)) return false;
+    if (!m_debug_name.empty() && !m_debug_stamp.still(FILE_STAMP::of_archive(m_debug_name))) return false;
+    set_looked(command);
+    return true;
+}
+
+DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE::COMMAND_SCOPE() {
+    DCALC_TIMING_MODULES_CACHE& cache = *get_instance();
+    // The new command first: a getter that sees the scope open sees it.
+    cache.m_command.fetch_add(1, std::memory_order_acq_rel);
+    cache.m_open_commands.fetch_add(1, std::memory_order_acq_rel);
+}
+
+DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE::~COMMAND_SCOPE() {
+    get_instance()->m_open_commands.fetch_sub(1, std::memory_order_acq_rel);
 }
 
 DCALC_TIMING_MODULES_CACHE::DCALC_TIMING_MODULES_CACHE()
@@ -262,11 +293,13 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
         DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, name, installed_path, false, version);
     }
     const char* key = installed ? installed_path.c_str() : name;
-    const FILE_STAMP stamp = FILE_STAMP::of_archive(key);
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
         find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
+    const std::uint64_t command = current_command();
+    if (DCALC_TIMING_MODULES* looked = entry.looked_object(command)) return looked;
+    std::optional<FILE_STAMP> stamp = entry.look(key, command);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    if (entry.m_object && entry.m_stamp.still(stamp)) return entry.m_object.get();
+    if (entry.current(key, command, stamp)) return entry.m_object.get();
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
         std::unique_ptr<DCALC_TIMING_MODULES> model = read_root<DCALC_TIMING_MODULES>(key);
@@ -275,7 +308,8 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
         if (model) model->initialize_transient_members();
         entry.replace();
         entry.m_object = std::move(model);
-        entry.m_stamp = stamp;
+        entry.m_stamp = *stamp;
+        entry.set_looked(command);
     }
     return entry.m_object.get();
 }
@@ -283,14 +317,17 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* n
 DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const char* name, bool installed,
                                                                        DEV_FAMILY_ENUM family, const char* debug_name,
                                                                        DCALC_TIMING_DB_VERSION_ENUM version) {
-    const FILE_STAMP stamp = FILE_STAMP::of_archive(name);
     DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
         find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
+    const std::uint64_t command = current_command();
+    std::optional<FILE_STAMP> stamp = entry.look(name, command);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    const bool fresh =
-        entry.m_object && entry.m_stamp.still(stamp) &&
-        (entry.m_debug_name.empty() || entry.m_debug_stamp.still(FILE_STAMP::of_archive(entry.m_debug_name)));
-    if (!fresh) return read_model(entry, name, stamp, installed, family, debug_name, version);
+    const auto read = [&](const FILE_STAMP& now) {
+        DCALC_PER_CORNER_TIMING_MODULES* model = read_model(entry, name, now, installed, family, debug_name, version);
+        entry.set_looked(command);
+        return model;
+    };
+    if (!entry.current(name, command, stamp)) return read(*stamp);
     // A cached model is bound already; its common model is still asked for
     // with the caller's arguments, as a model that was just read was. One
     // bound to a common model whose archive changed since is read again.
@@ -298,7 +335,7 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
         get_common_model(entry.m_object->m_common_model_name.c_str(), installed, family, version);
     if (common_model == nullptr) DCALC_FAIL("timing_model != NULL && common_model != NULL");
     if (common_model != entry.m_object->m_timing_modules) {
-        return read_model(entry, name, stamp, installed, family, debug_name, version);
+        return read(FILE_STAMP::of_archive(name));
     }
     ++entry.m_holders;
     return entry.m_object.get();
@@ -337,31 +374,39 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
     return entry.m_object.get();
 }
 
-void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name) {
-    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
-        find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
-    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    if (!entry.m_object) return;
-    if (--entry.m_holders != 0) return;
-    entry.m_object.reset();
-    entry.m_stamp = FILE_STAMP();
+void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model) {
+    // A name never asked for holds nothing to give back.
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* entry = m_per_corner_index.find(name);
+    if (entry == nullptr || model == nullptr) return;
+    // The model is found and its reference given back under one hold of the
+    // lock: a forget_archive or a re-read on another thread cannot move it
+    // between the two.
+    DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
+    auto& replaced = entry->m_replaced;
+    const auto it = std::find_if(replaced.begin(), replaced.end(),
+                                 [&](const auto& earlier) { return earlier.m_object.get() == model; });
+    const bool current = it == replaced.end() && entry->m_object.get() == model;
+    if (it == replaced.end() && !current) return;
+    if (m_give_back_pause) m_give_back_pause();
+    if (!current) {
+        if (it->m_holders <= 1) {
+            replaced.erase(it);
+        } else {
+            --it->m_holders;
+        }
+        return;
+    }
+    if (entry->m_holders == 0 || --entry->m_holders != 0) return;
+    entry->m_object.reset();
+    entry->m_stamp = FILE_STAMP();
+    entry->set_looked(0);
 }
 
-void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model) {
-    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>& entry =
-        find_or_insert_entry(m_per_corner_models, m_per_corner_models_mutex.get(), m_per_corner_index, name);
-    {
-        DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-        auto& replaced = entry.m_replaced;
-        const auto it = std::find_if(replaced.begin(), replaced.end(),
-                                     [&](const auto& earlier) { return earlier.m_object.get() == model; });
-        if (it != replaced.end()) {
-            if (--it->m_holders == 0) replaced.erase(it);
-            return;
-        }
-        if (entry.m_object.get() != model) return;
-    }
-    delete_model(name);
+std::size_t DCALC_TIMING_MODULES_CACHE::models_kept(const char* name) {
+    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* entry = m_per_corner_index.find(name);
+    if (entry == nullptr) return 0;
+    DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
+    return (entry->m_object ? 1 : 0) + entry->m_replaced.size();
 }
 
 void DCALC_TIMING_MODULES_CACHE::forget_archive(const std::string& base) {
@@ -389,11 +434,13 @@ void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) 
 }
 
 DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* path) {
-    const FILE_STAMP stamp = FILE_STAMP::of_archive(path);
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
         find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
+    const std::uint64_t command = current_command();
+    if (DCALC_TIMING_DATABASE* looked = entry.looked_object(command)) return looked;
+    std::optional<FILE_STAMP> stamp = entry.look(path, command);
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    if (entry.m_object && entry.m_stamp.still(stamp)) return entry.m_object.get();
+    if (entry.current(path, command, stamp)) return entry.m_object.get();
     std::unique_ptr<DCALC_TIMING_DATABASE> db;
     {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
@@ -401,6 +448,7 @@ DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* pat
     }
     entry.replace();
     entry.m_object = std::move(db);
-    entry.m_stamp = stamp;
+    entry.m_stamp = *stamp;
+    entry.set_looked(command);
     return entry.m_object.get();
 }

@@ -18,7 +18,7 @@
 //     DCALC_PER_CORNER_TIMING_MODULES* corner =
 //         cache->get_model("/models/lab_slow", false, DEV_FAMILY_INVALID, nullptr, VERSION_DEFAULT);
 //     corner->get_timing_modules();   // the common model, read from its own archive
-//     cache->delete_model("/models/lab_slow");   // gives back the reference get_model took
+//     cache->delete_model("/models/lab_slow", corner);   // gives back the reference get_model took
 //
 // Installed common models live in the family's data folder
 // (DEV_FAMILY_MANAGER::get_ddb_fullpath_of) under the lower-cased file name
@@ -31,7 +31,13 @@
 // (device, inode, size, modification and change times to the nanosecond,
 // taken before the read). Every getter compares it with the file as it is
 // now: a file that was replaced or rewritten since is read again, and the
-// new object serves the callers from then on. A model bound to a common
+// new object serves the callers from then on. While a command of the tool
+// runs (a COMMAND_SCOPE is open), each file is looked at once: a getter of an
+// object whose file was looked at since the command began takes the object
+// as it is, so a command that loads many models looks at each archive once
+// however often it asks; the next command looks again, so a flow run twice
+// reads an archive changed in between again, as a fresh process would.
+// Outside a command every getter looks at the file. A model bound to a common
 // model whose archive changed is read again too, so it is bound to what the
 // common archive holds now. forget_archive drops the object of a path at
 // once: the manager calls it for every archive it writes, so a file
@@ -44,22 +50,31 @@
 // Holders of per-corner models
 // ----------------------------
 // Every get_model takes a reference to the model it returns and delete_model
-// gives one back; the model is freed when the last reference goes, and the
-// next get_model reads its archive again. delete_model of a name that holds
-// no model frees nothing. Common models and timing databases are freed only
-// with the whole cache (delete_caches_explicitly with per_corner_only false,
-// or at exit), so they outlive the corners bound to them.
+// gives one back, naming the model it got: the reference goes back to that
+// object, whether it is still the one cached under the name or one replaced
+// since. The model is freed when its last reference goes (a cached one's
+// next get_model then reads its archive again). delete_model of a model the
+// name does not hold, or holds no reference to, frees nothing. Common models
+// and timing databases are freed only with the whole cache
+// (delete_caches_explicitly with per_corner_only false, or at exit), so they
+// outlive the corners bound to them.
 //
 // Threads
 // -------
-// The getters and delete_model may be called from any thread at once. A
-// map's mutex is held only while an entry is inserted; entries are found
-// through a lock-free index over each map. An entry's own mutex is held for
-// the whole check-and-read of that entry, so a second caller of one key
+// The getters, delete_model and forget_archive may be called from any thread
+// at once. A map's mutex is held only while an entry is inserted; entries are
+// found through a lock-free index over each map. An entry's own mutex is held
+// for the whole check-and-read of that entry, so a second caller of one key
 // waits and gets the same object, and different keys are read in parallel;
-// the archive's file is looked at (stat) before the lock is taken. Lock
-// order: a per-corner entry, then the common map, then a common entry;
-// reading inside an entry's lock opens the "BCM" namespace through
+// the archive's file is looked at (stat) before the lock is taken (the file
+// of a per-corner model's debug record under it). delete_model finds the
+// caller's model and gives its reference back under one hold of the entry's
+// mutex, so a forget_archive or a re-read of a changed file on another
+// thread comes wholly before or wholly after it. A command's scope is the
+// process's: while one is open on any thread, getters on every thread (the
+// command's own tasks among them) look at each file once. Lock order: a
+// per-corner entry, then the common map, then a common entry; reading inside
+// an entry's lock opens the "BCM" namespace through
 // KSYM_MODIFY_NAMESPACE_SCOPE. Entries never move (KTL_HASH_LITE relinks its
 // nodes when it grows), so an entry stays valid after the map's mutex is
 // released. delete_caches_explicitly and the destructor take no lock: they
@@ -76,8 +91,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_timing_database.h"
@@ -129,6 +147,37 @@ class DCALC_TIMING_MODULES_CACHE {
 
         // Moves the object into m_replaced (the caller holds m_mutex).
         void replace();
+        // The archive `key`'s file as a getter in `command` (0: none) looks
+        // at it before it takes m_mutex, so that callers of one key look in
+        // parallel; none when that command looked at it already.
+        std::optional<FILE_STAMP> look(const char* key, std::uint64_t command) const;
+        // Whether m_object still shows its archive `key` to a caller in
+        // `command`: its files were looked at during that command already,
+        // or they are as they were read (noted then as looked at). When not,
+        // `stamp` holds the archive's file as it is now (`stamp` may hold it
+        // already, from look). The caller holds m_mutex.
+        bool current(const char* key, std::uint64_t command, std::optional<FILE_STAMP>& stamp);
+        // Notes that the files of m_object were looked at during `command`
+        // (0: none), and publishes m_object for looked_object. The caller
+        // holds m_mutex. Stores only a change: lookups of one key in
+        // parallel keep its line shared.
+        void set_looked(std::uint64_t command) {
+            T* const object = m_object.get();
+            if (m_looked.m_object.load(std::memory_order_relaxed) != object) {
+                m_looked.m_object.store(object, std::memory_order_release);
+            }
+            if (m_looked.m_command.load(std::memory_order_relaxed) != command) {
+                m_looked.m_command.store(command, std::memory_order_release);
+            }
+        }
+        // The object whose files `command` looked at already, taken without
+        // the lock; null when there is none. Only for common models and
+        // timing databases: one replaced meanwhile stays alive until the
+        // whole cache is emptied.
+        T* looked_object(std::uint64_t command) const {
+            if (command == 0 || m_looked.m_command.load(std::memory_order_acquire) != command) return nullptr;
+            return m_looked.m_object.load(std::memory_order_acquire);
+        }
 
         std::shared_ptr<THR_MUTEX> m_mutex;
         std::unique_ptr<T> m_object;
@@ -140,6 +189,29 @@ class DCALC_TIMING_MODULES_CACHE {
         // entries only).
         std::uint32_t m_holders = 0;
         std::vector<REPLACED> m_replaced;
+        // The command during which the files of m_object were last looked
+        // at (0: none), and m_object then: written under m_mutex, read by
+        // look and looked_object without it.
+        struct LOOKED {
+            LOOKED() = default;
+            LOOKED(LOOKED&& other)
+            noexcept
+                : m_command(other.m_command.load(std::memory_order_relaxed)),
+                  m_object(other.m_object.load(std::memory_order_relaxed)) {}
+            std::atomic<std::uint64_t> m_command{0};
+            std::atomic<T*> m_object{nullptr};
+        } m_looked;
+    };
+
+    // One command of the tool: while any is open, each archive file is
+    // looked at once per command (see "Archives that change"). Scopes nest;
+    // each one opened begins a new command.
+    class COMMAND_SCOPE {
+      public:
+        COMMAND_SCOPE();
+        ~COMMAND_SCOPE();
+        COMMAND_SCOPE(const COMMAND_SCOPE&) = delete;
+        COMMAND_SCOPE& operator=(const COMMAND_SCOPE&) = delete;
     };
 
     DCALC_TIMING_MODULES_CACHE();
@@ -161,11 +233,10 @@ class DCALC_TIMING_MODULES_CACHE {
     // when the model itself is read. Takes one reference to the model.
     DCALC_PER_CORNER_TIMING_MODULES* get_model(const char* name, bool installed, DEV_FAMILY_ENUM family,
                                                const char* debug_name, DCALC_TIMING_DB_VERSION_ENUM version);
-    // Gives back one reference to the per-corner model of `name`, freeing it
-    // with the last; the common model stays cached.
-    void delete_model(const char* name);
-    // Gives back one reference to `model`, read from `name` (the model now
-    // cached there, or one read before it whose archive changed since).
+    // Gives back one reference to `model`, which get_model(`name`) returned
+    // (the model now cached there, or one read before it whose archive
+    // changed since), freeing it with the last; its common model stays
+    // cached.
     void delete_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model);
     // Forgets the objects read from the archive `base` + ".ddb" (a model,
     // a common model or a timing database), which is being written: the
@@ -177,6 +248,15 @@ class DCALC_TIMING_MODULES_CACHE {
     // The timing database read from `path` + ".ddb"; null when the read
     // yields none (the next call reads again).
     DCALC_TIMING_DATABASE* get_timing_db(const char* path);
+
+    // For tests: `pause` (when not empty) runs inside delete_model after it
+    // found the caller's model and before it gives the reference back, with
+    // the entry's mutex held. Set while no other thread uses the cache.
+    void set_give_back_pause(std::function<void()> pause) { m_give_back_pause = std::move(pause); }
+    // For tests: how many per-corner models of `name` the cache keeps (the
+    // one cached there and those replaced whose holders have not all given
+    // them back).
+    std::size_t models_kept(const char* name);
 
   private:
     template <class T>
@@ -224,6 +304,10 @@ class DCALC_TIMING_MODULES_CACHE {
                                                 const char* name, const FILE_STAMP& stamp, bool installed,
                                                 DEV_FAMILY_ENUM family, const char* debug_name,
                                                 DCALC_TIMING_DB_VERSION_ENUM version);
+    // The command now running (0: none).
+    std::uint64_t current_command() const {
+        return m_open_commands.load(std::memory_order_acquire) != 0 ? m_command.load(std::memory_order_acquire) : 0;
+    }
     template <class T>
     DCALC_PDB_HANDLE<T>& find_or_insert_entry(MAP<T>& map, THR_MUTEX* map_mutex, ENTRY_INDEX<T>& index,
                                               const char* key);
@@ -237,4 +321,8 @@ class DCALC_TIMING_MODULES_CACHE {
     ENTRY_INDEX<DCALC_TIMING_MODULES> m_common_index;
     ENTRY_INDEX<DCALC_PER_CORNER_TIMING_MODULES> m_per_corner_index;
     ENTRY_INDEX<DCALC_TIMING_DATABASE> m_timing_db_index;
+    // The last command begun, and how many scopes are open.
+    std::atomic<std::uint64_t> m_command{0};
+    std::atomic<std::uint32_t> m_open_commands{0};
+    std::function<void()> m_give_back_pause;
 };

@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
@@ -151,6 +152,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::execute() {
 }
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CALL& call, DCALC_TOOL_OBJECT* obj) {
+    // One look at each model archive for the whole command (the commands a
+    // script it runs gives are commands of their own).
+    const DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE command;
     if (!m_commands.is_flow_control(call)) program_control.log_command(call);
     // A reader that gives up on a file posts why and returns false; the call
     // that then returns null carries that reason before its own line.

@@ -9,6 +9,7 @@
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_table.h"
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "platform/mem/mem_initializer.h"
 
@@ -95,6 +96,8 @@ void DCALC_TOOL_OBJECT::add_base_command_options() { base_command_table().declar
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT::process_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                   DCALC_OBJECT_CONTEXT_TRACKER* tracker) {
+    // One look at each model archive for the whole command.
+    const DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE command;
     update_valid_cmd_arguments();
     if (m_base_commands.pre_process_cmd(call)) return process_base_cmd(call, tracker);
     if (m_derived_commands.pre_process_cmd(call)) return process_derived_cmd(call, tracker);

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -142,35 +145,40 @@ TEST_F(DcalcModulesCache, delete_model_frees_a_corner_only_when_its_last_holder_
     write_common(path("common"));
     write_corner(path("slow"), path("common"), 0.85f);
 
-    // A name never loaded: nothing to free, and its entry reads normally later.
-    m_cache->delete_model(path("slow").c_str());
-    on_other_thread([&] { m_cache->delete_model(path("slow").c_str()); });
+    // A name never loaded, or a model the name does not hold: nothing to
+    // free, and the entry reads normally later.
+    const DCALC_PER_CORNER_TIMING_MODULES stranger;
+    m_cache->delete_model(path("slow").c_str(), &stranger);
+    on_other_thread([&] { m_cache->delete_model(path("slow").c_str(), &stranger); });
 
     DCALC_PER_CORNER_TIMING_MODULES* first = get(path("slow"));
     DCALC_TIMING_MODULES* common = first->m_timing_modules;
     first->m_vcc = 7.0f;  // marks the cached object
     common->set_num_net_ids(77);
     EXPECT_EQ(get(path("slow")), first);  // a second holder
+    m_cache->delete_model(path("slow").c_str(), &stranger);
 
-    m_cache->delete_model(path("slow").c_str());
+    m_cache->delete_model(path("slow").c_str(), first);
     DCALC_PER_CORNER_TIMING_MODULES* still = get(path("slow"));
     EXPECT_EQ(still, first);
     EXPECT_FLOAT_EQ(still->m_vcc, 7.0f) << "the second holder still uses the cached object";
-    m_cache->delete_model(path("slow").c_str());
-    m_cache->delete_model(path("slow").c_str());  // last reference: freed
+    m_cache->delete_model(path("slow").c_str(), first);
+    m_cache->delete_model(path("slow").c_str(), first);  // last reference: freed
 
     DCALC_PER_CORNER_TIMING_MODULES* reread = get(path("slow"));
     EXPECT_FLOAT_EQ(reread->m_vcc, 0.85f) << "the corner is read from its archive again";
     EXPECT_EQ(reread->m_timing_modules, common) << "the common model is not";
     EXPECT_EQ(common->get_num_net_ids(), 77);
     // More deletes than gets free nothing twice.
-    m_cache->delete_model(path("slow").c_str());
-    m_cache->delete_model(path("slow").c_str());
+    m_cache->delete_model(path("slow").c_str(), reread);
+    m_cache->delete_model(path("slow").c_str(), reread);
     EXPECT_FLOAT_EQ(get(path("slow"))->m_vcc, 0.85f);
 }
 
 // Lookups that take no lock race with holders giving models back: a model
-// still held is never freed, and one given back by all is read again.
+// still held is never freed, and one given back by all is read again. Half
+// the threads look up inside a command, where the common model is found
+// without its lock.
 TEST_F(DcalcModulesCache, concurrent_gets_and_deletes_never_free_a_held_model) {
     write_common(path("common"));
     write_corner(path("slow"), path("common"), 0.85f);
@@ -179,18 +187,20 @@ TEST_F(DcalcModulesCache, concurrent_gets_and_deletes_never_free_a_held_model) {
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, t] {
+            std::optional<DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE> command;
+            if (t % 2 == 0) command.emplace();
             for (int i = 0; i < 500; ++i) {
                 DCALC_PER_CORNER_TIMING_MODULES* model = get(path("slow"));
                 if (model != held || model->m_vcc != 7.0f) ++wrong;
-                m_cache->delete_model(path("slow").c_str());
+                m_cache->delete_model(path("slow").c_str(), model);
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
     EXPECT_EQ(wrong.load(), 0);
     EXPECT_FLOAT_EQ(held->m_vcc, 7.0f);
-    m_cache->delete_model(path("slow").c_str());
+    m_cache->delete_model(path("slow").c_str(), held);
     EXPECT_FLOAT_EQ(get(path("slow"))->m_vcc, 0.85f);
 }
 
@@ -332,6 +342,102 @@ TEST_F(DcalcModulesCache, an_archive_rewritten_since_it_was_read_is_read_again) 
     EXPECT_FLOAT_EQ(get(path("slow"))->m_vcc, 0.95f);
 }
 
+// While a command runs, each archive is looked at once: a file changed during
+// the command is seen by the next one (or by a script's command nested in it),
+// and what the command writes itself (forget_archive) is read again at once.
+TEST_F(DcalcModulesCache, a_command_looks_at_each_archive_once_and_the_next_looks_again) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    write_root(path("db"), DATABASE_XFR, db.get());
+    const auto common = [&] {
+        return m_cache->get_common_model(path("common").c_str(), false, DEV_FAMILY_INVALID, VERSION_DEFAULT);
+    };
+    const auto timing_db = [&] { return m_cache->get_timing_db(path("db").c_str()); };
+    std::vector<DCALC_PER_CORNER_TIMING_MODULES*> got;
+    {
+        const DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE command;
+        got.push_back(get(path("slow")));
+        const DCALC_TIMING_MODULES* first_common = common();
+        const DCALC_TIMING_DATABASE* first_db = timing_db();
+        write_corner(path("slow"), path("common"), 0.95f);
+        write_common(path("common"));
+        db->m_family = 99;
+        write_root(path("db"), DATABASE_XFR, db.get());
+        got.push_back(get(path("slow")));
+        EXPECT_EQ(got.back(), got.front()) << "looked at twice in one command";
+        EXPECT_EQ(common(), first_common);
+        EXPECT_EQ(timing_db(), first_db);
+        {
+            const DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE nested;
+            got.push_back(get(path("slow")));
+            EXPECT_FLOAT_EQ(got.back()->m_vcc, 0.95f) << "a nested command looks again";
+            EXPECT_NE(got.back()->m_timing_modules, first_common);
+        }
+        write_corner(path("slow"), path("common"), 0.75f);
+        m_cache->forget_archive(path("slow"));
+        got.push_back(get(path("slow")));
+        EXPECT_FLOAT_EQ(got.back()->m_vcc, 0.75f) << "an archive the command wrote is read again";
+        write_corner(path("slow"), path("common"), 0.65f);
+    }
+    {
+        const DCALC_TIMING_MODULES_CACHE::COMMAND_SCOPE command;
+        got.push_back(get(path("slow")));
+        EXPECT_FLOAT_EQ(got.back()->m_vcc, 0.65f) << "the next command looks again";
+        EXPECT_EQ(timing_db()->m_family, 99u);
+    }
+    for (DCALC_PER_CORNER_TIMING_MODULES* model : got) m_cache->delete_model(path("slow").c_str(), model);
+    EXPECT_EQ(m_cache->models_kept(path("slow").c_str()), 0u);
+}
+
+// A holder gives its model back while another thread forgets the archive and
+// reads it again: the reference goes back to the holder's own model, found
+// and given back under one hold of the entry, never to the model read since,
+// which the other thread holds. The pause holds the give-back between the
+// two steps for up to 200 ms, while the other thread runs.
+TEST_F(DcalcModulesCache, a_give_back_racing_a_re_read_returns_the_callers_own_model) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    DCALC_PER_CORNER_TIMING_MODULES* mine = get(path("slow"));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool paused = false;
+    bool reread = false;
+    DCALC_PER_CORNER_TIMING_MODULES* theirs = nullptr;
+    std::thread other([&] {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return paused; });
+        }
+        m_cache->forget_archive(path("slow"));
+        theirs = get(path("slow"));
+        theirs->m_vcc = 7.0f;
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            reread = true;
+        }
+        changed.notify_all();
+    });
+    m_cache->set_give_back_pause([&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        paused = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::milliseconds(200), [&] { return reread; });
+    });
+    m_cache->delete_model(path("slow").c_str(), mine);
+    m_cache->set_give_back_pause(nullptr);
+    other.join();
+
+    DCALC_PER_CORNER_TIMING_MODULES* again = get(path("slow"));
+    EXPECT_EQ(again, theirs);
+    EXPECT_FLOAT_EQ(again->m_vcc, 7.0f) << "the other thread's model was freed under it";
+    EXPECT_EQ(m_cache->models_kept(path("slow").c_str()), 1u) << "the holder's own model was not given back";
+    m_cache->delete_model(path("slow").c_str(), again);
+    m_cache->delete_model(path("slow").c_str(), theirs);
+    EXPECT_EQ(m_cache->models_kept(path("slow").c_str()), 0u);
+}
+
 // ---------------------------------------------------------------- installed paths
 
 int banners() {
@@ -410,7 +516,7 @@ TEST_F(DcalcModulesCache, installed_paths_lower_case_the_file_part_and_resolve_t
     EXPECT_TRUE(fails_as_missing(
         [&] { m_cache->get_model(path("slow").c_str(), true, DEV_FAMILY_WYVERNEL, nullptr, VERSION_DEFAULT); }));
     corner->m_vcc = 7.0f;
-    m_cache->delete_model(path("slow").c_str());
+    m_cache->delete_model(path("slow").c_str(), corner);
     EXPECT_FLOAT_EQ(m_cache->get_model(path("slow").c_str(), true, DEV_FAMILY_JADEON, nullptr, VERSION_DEFAULT)->m_vcc,
                     0.85f);
 }

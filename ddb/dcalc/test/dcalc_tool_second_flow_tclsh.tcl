@@ -5,22 +5,27 @@
 # blocks. After each flow a fresh tclsh8.6 reads the same installed files;
 # the arcs this interpreter printed must be the ones the fresh process
 # prints, so nothing read by an earlier flow stands in for a file rewritten
-# since.
+# since, also when the installed files are replaced by a plain file copy
+# between two commands.
 #   tclsh8.6 dcalc_tool_second_flow_tclsh.tcl <libplatform_tcl.so> <libdelay_calc.so> <fixture dir>
 # Run with a fourth argument "read <block>", it only reads the installed
 # corner of the block and prints its arcs (the fresh process).
 
 set script [file normalize [info script]]
-if {[lindex $argv 3] eq "read"} {
-    lassign $argv layer dcalc fixtures mode block
-    load $layer Atcl
-    load $dcalc Dcalc
+# A new manager's sorted arcs of the installed corner of `block`.
+proc installed_arcs {block} {
     set reader [dcalc_tool -create_timing_manager Jadeon]
     dcalc_tool $reader-load_corner SYN_J300 C6 1000MV 85 A
     set netlist [dcalc_tool $reader-create_netlist $block]
     dcalc_tool $netlist-register_all_pins
     set arcs [dcalc_tool $netlist-annotate_timing]
-    puts "ARCS [lsort [dcalc_tool $arcs-get_arcs]]"
+    return [lsort [dcalc_tool $arcs-get_arcs]]
+}
+if {[lindex $argv 3] eq "read"} {
+    lassign $argv layer dcalc fixtures mode block
+    load $layer Atcl
+    load $dcalc Dcalc
+    puts "ARCS [installed_arcs $block]"
     exit 0
 }
 
@@ -63,13 +68,7 @@ proc flow {model block lib} {
     dcalc_tool $builder-create_timing_db
     dcalc_tool -create_corner corners.txt
     dcalc_tool $builder-install_timing_db
-
-    set reader [dcalc_tool -create_timing_manager Jadeon]
-    dcalc_tool $reader-load_corner SYN_J300 C6 1000MV 85 A
-    set netlist [dcalc_tool $reader-create_netlist $block]
-    dcalc_tool $netlist-register_all_pins
-    set arcs [dcalc_tool $netlist-annotate_timing]
-    return [lsort [dcalc_tool $arcs-get_arcs]]
+    return [installed_arcs $block]
 }
 
 # The flows in order: model, block, library.
@@ -95,6 +94,22 @@ foreach row $flows {
     check "$what: arcs" [expr {[llength $arcs] > 0}] 1
     dict lappend by_library $lib $arcs
 }
+# The installed files of the last flow (fast) kept aside, the slow model
+# installed and read, then the kept files copied back over it by Tcl: the
+# next command reads them again.
+foreach folder {ddb ddb_debug} {
+    file delete -force kept_$folder
+    file copy $folder kept_$folder
+}
+set slow [flow one la_one slow]
+check "the slow model installed again: its arcs" $slow [lindex [dict get $by_library slow] 0]
+foreach folder {ddb ddb_debug} {
+    foreach kept [glob -directory kept_$folder *] {
+        file copy -force $kept [file join $folder [file tail $kept]]
+    }
+}
+check "files copied over between commands: the arcs" [installed_arcs la_one] [lindex [dict get $by_library fast] 0]
+
 # Each library gives its own arcs, whatever the model and block names.
 foreach lib {slow fast} {
     check "$lib arcs agree" [llength [lsort -unique [dict get $by_library $lib]]] 1
