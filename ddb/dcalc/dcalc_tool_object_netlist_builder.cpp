@@ -133,8 +133,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              // group: its mistake would show only as cells the design lacks.
              // A group outside any library has no library to be checked
              // against, nor a cell for its pins. A refused file is not kept.
-             const std::string refusal = liberty.m_roots.size() == before ? std::string(NO_LIBRARY)
-                                                                          : outside_library(*liberty.m_roots.back());
+             const std::string refusal =
+                 liberty.m_roots.size() == before ? std::string(NO_LIBRARY) : outside_library(*liberty.m_roots.back());
              if (!refusal.empty()) {
                  liberty.truncate_strings(strings, before);
                  dcalc_read_failed(call.get_argument(0), 0, refusal);
