@@ -311,8 +311,9 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // so that a library the build refuses fails it with nothing built.
     void test_libraries() const;
     // The contents of the group at the walk's position that a build step
-    // would refuse and that need nothing built: a pin's constant, its
-    // direction in a cell the build keeps, a template's first variable.
+    // would refuse and that need nothing built: a pin outside any cell, a
+    // pin's constant, its direction in a cell the build keeps, a template's
+    // first variable.
     // `used` holds netlist_cells() once a check has needed it.
     void test_group_contents(const DCALC_LIBERTY_DFS_ITERATOR& keys,
                              std::optional<std::unordered_set<std::string_view>>& used) const;

@@ -297,6 +297,11 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_group_contents(const DCALC_LIBERTY_DFS_IT
     // cell the build keeps, its direction.
     if (type == "pin") {
         if (!keys.exists("direction")) return;
+        // The pin record names the pin's cell: a pin outside any cell has
+        // none (one directly in a library; read_lib refuses a file of groups
+        // outside any library, a direct load_liberty does not).
+        if (!keys.exists("cell"))
+            keys.value_failed("a pin stands outside any cell group: a library's pins go inside its cells");
         const DCALC_BCM_PIN_INFO pin(keys);
         if (is_pin_type(pin.m_direction.c_str())) return;
         if (!m_common_model_loaded && !used) used = netlist_cells();

@@ -69,6 +69,23 @@ std::string missing_for_link(const DCALC_TIMING_NETLIST_LIB_DB& builder) {
     return {};
 }
 
+constexpr const char* NO_LIBRARY = "the file holds no library (no Liberty group was read from it)";
+
+// Why read_lib refuses the file whose root group is `root`, or "": its
+// outermost groups are libraries, each under the keyword `library` or a
+// header of no parentheses (`library {`, whose keyword the reader drops).
+std::string outside_library(const DCALC_LIBERTY_LEAF_STRING& root) {
+    if (root.m_children.empty()) return NO_LIBRARY;
+    for (const DCALC_LIBERTY_KEY_CHILD& child : root.m_children) {
+        const std::string type = child.m_key != nullptr ? child.m_key->get_string() : std::string();
+        if (type == "library" || type == "GS") continue;
+        return "the group " + dcalc_quoted_name(type) +
+               " stands outside any library group: a Liberty file's groups go inside its library group, "
+               "library (<name>) { ... }";
+    }
+    return {};
+}
+
 }  // namespace
 
 DCALC_TOOL_OBJECT_NETLIST_BUILDER::DCALC_TOOL_OBJECT_NETLIST_BUILDER(
@@ -108,14 +125,19 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                  return refuse(call, "Liberty files must be loaded before verilog: read_lib comes before read_verilog");
              }
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ LIB");
-             const std::vector<DCALC_LIBERTY_LEAF_STRING*>& roots = builder.m_liberty_db.m_roots;
-             const std::size_t before = roots.size();
+             DCALC_LIBERTY_DB_MGR& liberty = builder.m_liberty_db;
+             const std::size_t before = liberty.m_roots.size();
+             const std::size_t strings = liberty.m_strings.size();
              if (!builder.load_liberty(call.get_argument(0))) return nullptr;
              // An empty file, or one of another kind (a SPEF file), gives no
              // group: its mistake would show only as cells the design lacks.
-             if (roots.size() == before || roots.back()->m_children.empty()) {
-                 dcalc_read_failed(call.get_argument(0), 0,
-                                   "the file holds no library (no Liberty group was read from it)");
+             // A group outside any library has no library to be checked
+             // against, nor a cell for its pins. A refused file is not kept.
+             const std::string refusal =
+                 liberty.m_roots.size() == before ? std::string(NO_LIBRARY) : outside_library(*liberty.m_roots.back());
+             if (!refusal.empty()) {
+                 liberty.truncate_strings(strings, before);
+                 dcalc_read_failed(call.get_argument(0), 0, refusal);
              }
              return &self;
          }},

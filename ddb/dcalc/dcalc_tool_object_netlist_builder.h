@@ -32,7 +32,8 @@
 // parasitics read before it) and dump_dot_file before link_design. The
 // builder's own checks of these stay internal errors for its C++ callers; a
 // top module the design lacks is the build's refusal (a read error) before
-// the model changes.
+// the model changes. read_lib refuses a file that holds no library, or a
+// group outside any library group, and keeps nothing of it.
 #pragma once
 
 #include <functional>

@@ -1,7 +1,8 @@
 # A user's mistakes in one interpreter: commands of the delay-calculation
-# tool given before the commands they need, wrong arguments and side files
-# that cannot be read each fail their dcalc_tool call (catch sees TCL_ERROR
-# with the reason and what it names), and the same interpreter then runs the
+# tool given before the commands they need, wrong arguments, side files
+# that cannot be read and libraries whose groups stand outside their library
+# or cell each fail their dcalc_tool call (catch sees TCL_ERROR with the
+# reason and what it names), and the same interpreter then runs the
 # README's worked timing flow to its end and prints the README's arcs.
 #   tclsh8.6 dcalc_tool_order_tclsh.tcl <build dir> <data dir>
 # It loads the packages itself: by `package require` where the interpreter
@@ -31,7 +32,12 @@ proc installed {} {
 
 file mkdir folder
 set folder [file join $dir folder]
-set no_library [write no_library.lib "cell (C) { pin (A) { direction : input ; } }\n"]
+set no_library [write no_library.lib "library { cell (C) { pin (A) { direction : input ; } } }\n"]
+set outside [write outside.lib "pin(){direction}"]
+# The two-cell library's header (its units and thresholds, up to its first cell) and one pin.
+set lines [split [slurp $lib] \n]
+set header [join [lrange $lines 0 [lsearch -glob $lines "*cell (*"]-1] \n]
+set pin_outside_cell [write pin_outside_cell.lib "$header\n  pin (A) { direction : input ; }\n}\n"]
 set no_direction [write no_direction.lib "library (L) { cell (C) { pin (A) { } } }\n"]
 set no_bus_type [write no_bus_type.lib \
     "library (L) { cell (C) { bus (D) { bus_type : nope ; direction : input ; pin (\"D\[0\]\") { } } } }\n"]
@@ -65,6 +71,16 @@ set rows {
      "*dump_dot_file needs a built model*" {link_design}}
     {"a library without a library name" {builder settings; dcalc_tool $b-read_lib $no_library}
      {dcalc_tool $b-read_verilog $verilog} "*library name does not exist*" {}}
+    {"read_lib of groups outside any library" {builder settings} {dcalc_tool $b-read_lib $outside}
+     "*Cannot read $outside at line 0: the group pin stands outside any library group*" {library}}
+    {"link_design after read_lib and read_verilog refused the library"
+     {builder settings; catch {dcalc_tool $b-read_lib $outside}; catch {dcalc_tool $b-read_verilog $verilog};
+      dcalc_tool $b-read_parasitics $spef}
+     {dcalc_tool $b-link_design top} "*module 'top' does not exist*" {}}
+    {"link_design over a pin outside any cell that read_verilog refused"
+     {builder settings; dcalc_tool $b-read_lib $pin_outside_cell; catch {dcalc_tool $b-read_verilog $verilog}}
+     {dcalc_tool $b-link_design top}
+     "*Cannot read $pin_outside_cell at line 0: a pin stands outside any cell group*" {{library (two) / pin (A)}}}
     {"a pin without direction" {builder settings; dcalc_tool $b-read_lib $no_direction}
      {dcalc_tool $b-read_verilog $verilog} "*direction specifier is missing in the pin A in the cell C*" {}}
     {"a bus of an unknown bus type" {builder settings; dcalc_tool $b-read_lib $no_bus_type}
@@ -113,6 +129,20 @@ foreach command {add_observable_ports add_bcm_traits load_logical_ports load_che
 }
 
 dcalc_rows_run $rows
+
+# A refused Liberty file leaves nothing in the builder: the library read
+# before it builds the design.
+if {[catch {
+    builder lib
+    catch {dcalc_tool $b-read_lib $outside}
+    dcalc_tool $b-read_verilog $verilog
+    dcalc_tool $b-read_parasitics $spef
+    dcalc_tool $b-link_design top
+} message]} {
+    failed "the flow after a refused read_lib" $message
+} else {
+    incr passed
+}
 
 dcalc_rows_readme_flow
 
