@@ -208,6 +208,9 @@ namespace {
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 
+constexpr const char* NO_HEADER =
+    "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file";
+
 // What the words of a cut line should have been, after the failed condition.
 constexpr const char* NET_WORDS = ": a *D_NET line holds the net and its total capacitance";
 constexpr const char* RES_WORDS = ": a *RES line holds an id, two nodes and a resistance";
@@ -476,6 +479,8 @@ void DCALC_SPEF_PARSER::require_unit(const char* quantity, std::string_view word
     if ((capacitance ? m_capacitance_unit_multiplier : m_resistance_unit_multiplier) != 0.0f) return;
     const double number = to_number(word);
     if (number == 0.0 || std::isnan(number)) return;
+    // Before any *SPEF line no header names units.
+    if (m_first_header) fail(NO_HEADER);
     fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\" has no unit: the file names no " +
          (capacitance ? "*C_UNIT" : "*R_UNIT") + " in its header (such as " +
          (capacitance ? "*C_UNIT 1 FF" : "*R_UNIT 1 KOHM") + ")");
@@ -798,8 +803,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     if (m_global_state == 0) {
         // Only a header group may be open here: without one the file held
         // no "*SPEF" line.
-        if (m_parse_context.m_current_strings.size() <= 1)
-            fail("!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file");
+        if (m_parse_context.m_current_strings.size() <= 1) fail(NO_HEADER);
         close_group(db);
     }
     if (m_parse_context.m_current_strings.size() != 1) fail("Possibly truncated SPEF file?");

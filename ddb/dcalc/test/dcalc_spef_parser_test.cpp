@@ -646,6 +646,8 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
          "[ERROR] Could not resolve keyword '*99' in '*99:3'\n", 8},
         {"*D_NET n 0\n*END\n", "",
          "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file", 2},
+        {"*C_UNIT 1 PF\n*D_NET n 1\n*END\n", "",
+         "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file", 2},
         {"", "", "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file", 0},
         {std::string("*SPEF \"x\"\n*DATE \"a\0b\"\n", 22), "", "NUL byte in the line", 2},
         // Cut files.
