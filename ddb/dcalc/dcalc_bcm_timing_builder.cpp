@@ -158,6 +158,16 @@ bool DCALC_TIMING_NETLIST_BUILDER::reduce_nldm_tables(const char* top_level_modu
 void DCALC_TIMING_NETLIST_BUILDER::check_edge(const DCALC_TIMING_BLOCK_INFO* block,
                                               const DCALC_TIMING_EDGE_PIN_ID& from, const DCALC_TIMING_EDGE_PIN_ID& to,
                                               DCALC_TIMING_TYPE_ENUM timing_type) const {
+    bool self_feeding = false;
+    const std::string refusal = edge_refusal(block, from, to, timing_type, self_feeding);
+    if (!refusal.empty()) DCALC_FAIL(refusal);
+}
+
+std::string DCALC_TIMING_NETLIST_BUILDER::edge_refusal(const DCALC_TIMING_BLOCK_INFO* block,
+                                                       const DCALC_TIMING_EDGE_PIN_ID& from,
+                                                       const DCALC_TIMING_EDGE_PIN_ID& to,
+                                                       DCALC_TIMING_TYPE_ENUM timing_type, bool& self_feeding) const {
+    self_feeding = false;
     const DCALC_PIN_TYPE_ENUM from_type = block->get_pin_info(from)->m_pin_type;
     const DCALC_PIN_TYPE_ENUM to_type = block->get_pin_info(to)->m_pin_type;
     ARC_VERDICT verdict = judge_directions(timing_type, from, from_type, to, to_type);
@@ -172,17 +182,18 @@ void DCALC_TIMING_NETLIST_BUILDER::check_edge(const DCALC_TIMING_BLOCK_INFO* blo
         const char* format = verdict == ARC_VERDICT::HARD
                                  ? "TIMING CHECK FAILED: FOUND AN UNEXPECTED %s EDGE IN %s BETWEEN %s (%s) AND %s (%s)"
                                  : "[WARNING] Found a %s edge in %s between %s (%s) and %s (%s)\n";
-        const std::string text =
+        std::string text =
             ZOLTRA::fmt_sprintf(format, get_timing_type_string(timing_type), module.c_str(), from_text.c_str(),
                                 get_pin_type_str(from_type), to_text.c_str(), get_pin_type_str(to_type));
-        if (verdict == ARC_VERDICT::HARD) DCALC_FAIL(text);
+        if (verdict == ARC_VERDICT::HARD) return text;
         if (print_build_time_warnings()) std::fputs(text.c_str(), stdout);
     }
     if (!is_pulse_arc(timing_type) && from == to && !m_timing_modules->waive_check("test_self_feeding_edge")) {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf("Unexpected self feeding %s edge in %s pin %s",
-                                       get_timing_type_string(timing_type), block->get_module_name().c_str(),
-                                       block->get_pin_str(from).c_str()));
+        self_feeding = true;
+        return ZOLTRA::fmt_sprintf("Unexpected self feeding %s edge in %s pin %s", get_timing_type_string(timing_type),
+                                   block->get_module_name().c_str(), block->get_pin_str(from).c_str());
     }
+    return {};
 }
 
 void DCALC_TIMING_NETLIST_BUILDER::set_di_rule_status(bool passed, const std::string& rule,

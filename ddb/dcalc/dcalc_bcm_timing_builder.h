@@ -90,6 +90,13 @@ class DCALC_TIMING_NETLIST_BUILDER {
     bool reduce_nldm_tables(const char* top_level_module) const;
     void check_edge(const DCALC_TIMING_BLOCK_INFO* block, const DCALC_TIMING_EDGE_PIN_ID& from,
                     const DCALC_TIMING_EDGE_PIN_ID& to, DCALC_TIMING_TYPE_ENUM timing_type) const;
+    // check_edge's judgement for a caller that reports a refused arc itself:
+    // the text of the internal error check_edge would raise, empty when the
+    // arc is taken (a soft finding is printed as check_edge prints it);
+    // `self_feeding` tells an arc refused for running from a pin to itself.
+    std::string edge_refusal(const DCALC_TIMING_BLOCK_INFO* block, const DCALC_TIMING_EDGE_PIN_ID& from,
+                             const DCALC_TIMING_EDGE_PIN_ID& to, DCALC_TIMING_TYPE_ENUM timing_type,
+                             bool& self_feeding) const;
     void set_di_rule_status(bool passed, const std::string& rule, bool report_failure_now) const;
     bool report_annotated_parasitics(bool detailed) const;
     bool report_annotated_parasitics_pt(const char* file_name) const;

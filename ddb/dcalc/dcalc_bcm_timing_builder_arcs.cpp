@@ -361,7 +361,21 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         negate = arc_class->m_negate;
     }
 
-    check_edge(block, from, to, timing_type);
+    // An arc the pin directions refuse, or one from a pin to itself, is the
+    // read error of the library that gives it (check_edge stops a build
+    // that C++ code drives).
+    bool self_feeding = false;
+    if (const std::string refusal = edge_refusal(block, from, to, timing_type, self_feeding); !refusal.empty()) {
+        if (!self_feeding) dcalc_timing_check_failed(keys, refusal);
+        const char* const related = keys.exists("related_pin") ? "related_pin" : "master_pin";
+        keys.value_failed(ZOLTRA::fmt_sprintf("%s: the timing group's %s names the pin the group is in, which only "
+                                              "a check of that pin may (timing_type min_pulse_width or "
+                                              "minimum_period); give the group its timing_type or name the pin the "
+                                              "arc starts from (the check waiver test_self_feeding_edge lets such "
+                                              "an arc through)",
+                                              refusal.c_str(), related),
+                          related);
+    }
 
     const bool sense_applies = timing_type == DCALC_TIMING_TYPE_COMBINATIONAL ||
                                timing_type == DCALC_TIMING_TYPE_NET_RC ||

@@ -234,10 +234,19 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBE
         keys.value_failed(ZOLTRA::fmt_sprintf(
             "capacitive load unit specifier has more than 2 entries in the library %s", library.c_str()));
     }
-    const double number = gen_parse_number<double>(pieces[0], gen_number_rules_strtod()).m_value;
+    const GEN_NUMBER<double> read = gen_parse_number<double>(pieces[0], gen_number_rules_strtod());
+    const double number = read.m_value;
     const float unit = static_cast<float>(number);
-    if (!std::isnan(unit) && float_is_zero(unit))
-        keys.value_failed("!DCALC_FLOAT_COMPARE::is_equal(unit, 0)", "capacitive_load_unit");
+    if (!std::isnan(unit) && float_is_zero(unit)) {
+        // Text without a number reads as 0, as does a number below the float range.
+        keys.value_failed(ZOLTRA::fmt_sprintf("!DCALC_FLOAT_COMPARE::is_equal(unit, 0): capacitive_load_unit scale %s "
+                                              "%s, not a positive number, in the library %s: every capacitance of "
+                                              "the library would be 0; give a positive number and pf or ff, such "
+                                              "as capacitive_load_unit (1, ff)",
+                                              dcalc_quoted_name(trimmed_text(pieces[0])),
+                                              read.m_used == 0 ? "is no number (read as 0)" : "reads as 0", library),
+                          "capacitive_load_unit");
+    }
     const bool picofarads = pieces[1].find("pf") != std::string::npos;
     if (picofarads || pieces[1].find("ff") != std::string::npos) {
         // Every capacitance of the library is multiplied by the scale: a

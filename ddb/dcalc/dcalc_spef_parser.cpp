@@ -208,6 +208,9 @@ namespace {
 
 bool contains(std::string_view text, const char* what) { return text.find(what) != std::string_view::npos; }
 
+constexpr const char* NO_HEADER =
+    "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file";
+
 // What the words of a cut line should have been, after the failed condition.
 constexpr const char* NET_WORDS = ": a *D_NET line holds the net and its total capacitance";
 constexpr const char* RES_WORDS = ": a *RES line holds an id, two nodes and a resistance";
@@ -470,6 +473,19 @@ void DCALC_SPEF_PARSER::fail_value(const char* quantity, std::string_view word, 
     fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\"" + what);
 }
 
+// A multiplier of 0 is a unit the header never named (a unit line that is
+// not a positive number is refused): a value other than 0 cannot be read.
+void DCALC_SPEF_PARSER::require_unit(const char* quantity, std::string_view word, bool capacitance) {
+    if ((capacitance ? m_capacitance_unit_multiplier : m_resistance_unit_multiplier) != 0.0f) return;
+    const double number = to_number(word);
+    if (number == 0.0 || std::isnan(number)) return;
+    // Before any *SPEF line no header names units.
+    if (m_first_header) fail(NO_HEADER);
+    fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\" has no unit: the file names no " +
+         (capacitance ? "*C_UNIT" : "*R_UNIT") + " in its header (such as " +
+         (capacitance ? "*C_UNIT 1 FF" : "*R_UNIT 1 KOHM") + ")");
+}
+
 void DCALC_SPEF_PARSER::add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, const char* value) {
     std::string error;
     const DCALC_LIBERTY_TOKEN* key_token = db.create_token(key, error);
@@ -707,6 +723,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
             handle_line(line, db);
             continue;
         }
+        refuse_net_line_outside_net();
         // States other than the detailed net look at the line's key.
         const bool entry = m_global_state <= 2 && spef_match_entry(line, key, value);
         switch (m_global_state) {
@@ -786,8 +803,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
     if (m_global_state == 0) {
         // Only a header group may be open here: without one the file held
         // no "*SPEF" line.
-        if (m_parse_context.m_current_strings.size() <= 1)
-            fail("!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file");
+        if (m_parse_context.m_current_strings.size() <= 1) fail(NO_HEADER);
         close_group(db);
     }
     if (m_parse_context.m_current_strings.size() != 1) fail("Possibly truncated SPEF file?");
@@ -897,6 +913,24 @@ bool DCALC_SPEF_PARSER::prepare_line(char* text, std::size_t& size) {
     if (end == size && end != 0 && text[end - 1] == '\r') --end;
     size = end;
     return !m_words.empty();
+}
+
+// Outside a detailed net, a line of a net's sections belongs to a net whose
+// *D_NET line is missing, and a reduced or physical net is one this reader
+// does not read: either net would be lost without a word.
+void DCALC_SPEF_PARSER::refuse_net_line_outside_net() {
+    const std::string_view word = m_words[0];
+    if (word.size() < 4 || word[0] != '*') return;
+    if (m_net_keywords != 0 && (word == "*CONN" || word == "*CAP" || word == "*RES" || word == "*END")) {
+        fail(std::string(word) +
+             " outside a net: no *D_NET line opens the net it belongs to (a net's *CONN, *CAP, *RES and *END "
+             "lines follow its *D_NET <net> <total capacitance> line)");
+    }
+    if (word == "*R_NET" || word == "*R_PNET" || word == "*D_PNET") {
+        fail(std::string(word) +
+             ": this reader reads the detailed nets of *D_NET lines only; the net would be lost (write the file "
+             "with detailed nets)");
+    }
 }
 
 void DCALC_SPEF_PARSER::start_net(DCALC_LIBERTY_DB_MGR& db) {
@@ -1314,6 +1348,7 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_param
     if (name.empty()) return;
     const float total =
         static_cast<float>(to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier));
+    if (total == 0.0f) require_unit("total capacitance", declaration_parameters[2], true);
     if (!is_non_negative(total)) fail_value("total capacitance", declaration_parameters[2], total);
     open_group();
     add_leaf(m_texts[TEXT_NET], name);
@@ -1390,6 +1425,9 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_param
         words == 3 ? to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier)
                    : to_number(declaration_parameters[3]) *
                          static_cast<double>(m_coupling_factor * m_capacitance_unit_multiplier));
+    if (value == 0.0f) {
+        require_unit(words == 3 ? "capacitance" : "coupling capacitance", declaration_parameters[words - 1], true);
+    }
     if (!is_non_negative(value))
         fail_value(words == 3 ? "capacitance" : "coupling capacitance", declaration_parameters[words - 1], value);
     prefetch_value(value);
@@ -1416,6 +1454,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
     if (texts[0].empty() || texts[1].empty() || texts[2].empty()) return;
     const float value =
         static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
+    if (value == 0.0f) require_unit("resistance", declaration_parameters[3], false);
     if (!is_non_negative(value)) fail_value("resistance", declaration_parameters[3], value);
     prefetch_value(value);
     open_entry();

@@ -43,8 +43,11 @@
 // capacitance or resistance, a unit line that is not a positive number and
 // its quantity's unit (S, F, OHM, H or HENRY, each its base unit alone or
 // after a prefix letter f p n u m k: "1 F" is a farad, "1 FF" a
-// femtofarad) and a net given twice under one cell are refused with their
-// line.
+// femtofarad), a capacitance or resistance other than 0 in a file whose
+// header names no *C_UNIT or *R_UNIT, a *CONN, *CAP, *RES or *END line
+// outside a net (its *D_NET line missing), a reduced or physical net
+// (*R_NET, *R_PNET, *D_PNET) and a net given twice under one cell are
+// refused with their line.
 //
 //     DCALC_SPEF_PARSER parser("top.spef", 1.0f, op_cond, delay_type);
 //     parser.m_decoupling_factors = &factors;
@@ -212,6 +215,12 @@ class DCALC_SPEF_PARSER {
     // Fails the read on the word of a value that did not give a value of its
     // quantity ("capacitance", ...): not a number, out of range or negative.
     [[noreturn]] void fail_value(const char* quantity, std::string_view word, float value);
+    // Fails the read on the word of a capacitance (or resistance) other than
+    // 0 in a file whose header names no *C_UNIT (*R_UNIT).
+    void require_unit(const char* quantity, std::string_view word, bool capacitance);
+    // Fails the read on a line of a net's sections outside a detailed net,
+    // and on a net of another form than *D_NET.
+    void refuse_net_line_outside_net();
 
     // The type of each byte in `m_valid_characters`, or -1.
     std::int8_t m_character_types[256];

@@ -298,7 +298,9 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
          "capacitive load unit specifier has more than 2 entries in the library L: in library (L)"},
         {"time_unit : 1ns ;", 1.0f, 0, 0, "capacitive_load_unit specifier is missing in the library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (0,pf) ;", 1.0f, 0, 0,
-         "!DCALC_FLOAT_COMPARE::is_equal(unit, 0): capacitive_load_unit of library (L)"},
+         "!DCALC_FLOAT_COMPARE::is_equal(unit, 0): capacitive_load_unit scale 0 reads as 0, not a positive number, "
+         "in the library L: every capacitance of the library would be 0; give a positive number and pf or ff, such "
+         "as capacitive_load_unit (1, ff): capacitive_load_unit of library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; current_unit : \"2mA\" ;", 1.0f, 1.0f, 0,
          "Unrecognized current unit 2mA in library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (1,pf) ; slew_derate_from_library : 1 ;", 1.0f, 1.0f, 0,

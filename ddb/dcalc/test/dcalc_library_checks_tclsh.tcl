@@ -124,7 +124,9 @@ set rows [list \
     temperature {^    temperature : 0;} "" 1 "Temperature attribute does not exist in asap7_small_ff" \
         "$library / operating_conditions (PVT_0P77V_0C)" \
     capacitance_unit {^  capacitive_load_unit \(1,ff\);} "  capacitive_load_unit (0,ff);" 1 \
-        "!DCALC_FLOAT_COMPARE::is_equal(unit, 0)" "capacitive_load_unit of $library" \
+        "!DCALC_FLOAT_COMPARE::is_equal(unit, 0): capacitive_load_unit scale 0 reads as 0, not a positive number,\
+ $in: every capacitance of the library would be 0; give a positive number and pf or ff, such as\
+ capacitive_load_unit (1, ff)" "capacitive_load_unit of $library" \
     current_waveform {^  time_unit : "1ps";} {  time_unit : "1ps";} 2 \
         "PIN: Y RELATED_PIN: B INDEX1: 320 INDEX2: 92.16: Integrated current waveform does not reach voltage rails 0\
  0.685867 (0 0.77)" "$library / cell (AND2x2_ASAP7_75t_R) / pin (Y) / timing (B) / output_current_rise" \

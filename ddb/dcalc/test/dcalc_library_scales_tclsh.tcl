@@ -7,8 +7,10 @@
 # library> at line 0: <reason>". A scale is refused before the build changes
 # the model, so that link_design given again says the same; a capacitance
 # that a sound scale carries beyond the float range is refused inside the
-# build. With every row done in one interpreter, the README's worked timing
-# flow then runs in it to its end and must print the README's arcs.
+# build, as are a timing group that runs from its pin to that pin itself
+# and a check from an output pin (after which the builder's model is
+# withdrawn). With every row done in one interpreter, the README's worked
+# timing flow then runs in it to its end and must print the README's arcs.
 #   tclsh8.6 dcalc_library_scales_tclsh.tcl <build dir> <data dir>
 # It loads the packages itself: by `package require` where the interpreter
 # has them, else from the build folder. The run works in a temporary folder
@@ -51,6 +53,13 @@ set cap_unit {^  capacitive_load_unit \(1, ff\) ;}
 set sky130_cap_unit {^    capacitive_load_unit\(1.0000000000, "pf"\);}
 set asap7_cap_unit {^  capacitive_load_unit \(1,ff\);}
 set not_positive "is not a positive number of the float range"
+set reads_as_0 "not a positive number, in the library two: every capacitance of the library would be 0; give a\
+ positive number and pf or ff, such as capacitive_load_unit (1, ff): capacitive_load_unit of library (two)"
+set self_feeding "the timing group's related_pin names the pin the group is in, which only a check of that pin may\
+ (timing_type min_pulse_width or minimum_period); give the group its timing_type or name the pin the arc starts\
+ from (the check waiver test_self_feeding_edge lets such an arc through): related_pin of library"
+set inv_related_pin {^(      timing \(\) \{ related_pin : )"A"( ; timing_sense : negative_unate ;)$}
+set dfxtp_pulse_width {(cell \("sky130_fd_sc_hd__dfxtp_1"\).*?)timing_type : "min_pulse_width";}
 set transition_scale "not a positive number of the float range, in the library"
 # Rows: what, the edited library (a script that sets `path`), link_design,
 # the pattern of its error (substituted before the script runs: it names the
@@ -87,6 +96,39 @@ set rows {
      {link two $path}
      "*Cannot read $dir/thresholds.lib at line 0: slew_derate_from_library 0.5 with slew_lower_threshold_pct_rise 80\
  and slew_upper_threshold_pct_rise 70 gives the transition scale -5, $transition_scale two*" {}}
+    {"a capacitance scale of 0" {set path [scaled zero two $cap_unit "  capacitive_load_unit (0, ff) ;"]}
+     {link two $path}
+     "*Cannot read $dir/zero.lib at line 0: !DCALC_FLOAT_COMPARE::is_equal(unit, 0): capacitive_load_unit scale 0\
+ reads as 0, $reads_as_0\n" {}}
+    {"a capacitance scale that is no number" {set path [scaled text two $cap_unit "  capacitive_load_unit (x, ff) ;"]}
+     {link two $path}
+     "*Cannot read $dir/text.lib at line 0: !DCALC_FLOAT_COMPARE::is_equal(unit, 0): capacitive_load_unit scale x\
+ is no number (read as 0), $reads_as_0\n" {}}
+    {"a timing group related to its own pin" {set path [scaled self_feeding two $inv_related_pin {\1"Y"\2}]}
+     {link two $path 0}
+     "*Cannot read $dir/self_feeding.lib at line 0: Unexpected self feeding COMBINATIONAL edge in INV pin Y:\
+ $self_feeding (two) / cell (INV) / pin (Y) / timing (Y)\n" {}}
+    {"a setup check from an output pin"
+     {set path [scaled setup_from_output two {^    pin \(A\) \{ direction : input ; capacitance : 2 ; \}$} \
+                    "    pin (A) { direction : input ; capacitance : 2 ;\n      timing () { related_pin : \"Y\" ;\
+ timing_type : setup_rising ;\n        rise_constraint (t2x2) { index_1 (\"0.1, 0.2\") ; index_2 (\"1, 2\") ;\
+ values (\"0.1, 0.2\", \"0.3, 0.4\") ; } } }"]}
+     {link two $path 0}
+     "*Cannot read $dir/setup_from_output.lib at line 0: TIMING CHECK FAILED: FOUND AN UNEXPECTED SETUP_HOLD EDGE IN\
+ INV BETWEEN Y (output) AND A (input): in library (two) / cell (INV) / pin (A) / timing (Y) / rise_constraint (t2x2)\
+ (a failed check: *)\n" {}}
+    {"a timing group related to its own pin: the model is withdrawn"
+     {set b [dcalc_rows_read top tt [file join $dir self_feeding.lib] $verilog $spef]
+      catch {dcalc_tool $b-link_design top}}
+     {dcalc_tool $b-read_parasitics $spef}
+     "*link_design failed on this builder's files after its model was begun: the model is incomplete and withdrawn;*"
+     {}}
+    {"sky130: a flip-flop's pulse-width check without its timing_type"
+     {set path [scaled sky130_pulse_width sky130 $sky130_cap_unit {\0} 1 [list $dfxtp_pulse_width {\1}]]}
+     {link sky130 $path 0}
+     "*Cannot read $dir/sky130_pulse_width.lib at line 0: Unexpected self feeding COMBINATIONAL edge in\
+ sky130_fd_sc_hd__dfxtp_1 pin CLK: $self_feeding (sky130_fd_sc_hd__tt_025C_1v80) / cell (sky130_fd_sc_hd__dfxtp_1) /\
+ pin (CLK) / timing (CLK)\n" {}}
     {"sky130: a negative capacitance scale" {set path [scaled sky130_negative sky130 $sky130_cap_unit \
                                                            {    capacitive_load_unit(-1, "pf");}]}
      {link sky130 $path}

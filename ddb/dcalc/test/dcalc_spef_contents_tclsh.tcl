@@ -1,5 +1,7 @@
-# A SPEF file whose contents the build cannot take fails read_parasitics or
-# link_design in a plain tclsh, and the interpreter goes on: each row edits
+# A SPEF file whose contents the build cannot take (or that holds a net's
+# lines outside a net, or a net of a form the reader does not read) fails
+# read_parasitics or link_design in a plain tclsh, and the interpreter goes
+# on: each row edits
 # the two-cell fixture's SPEF (one line, matched by a regular expression, or
 # nothing), reads it with the fixture's library and netlist (once, or twice),
 # and expects the command named to fail with the reason, naming the edited
@@ -93,6 +95,15 @@ set rows [list \
     empty_file "" "" 1 \
         "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file" \
         {read_parasitics 0} \
+    net_line_deleted_after_ports {^\*D_NET in 0.5} "" 1 \
+        "*CONN outside a net: no *D_NET line opens the net it belongs to (a net's *CONN, *CAP, *RES and *END lines\
+ follow its *D_NET <net> <total capacitance> line)" {read_parasitics 21} \
+    net_line_deleted_after_a_net {^\*D_NET out 0.5} "" 1 \
+        "*CONN outside a net: no *D_NET line opens the net it belongs to (a net's *CONN, *CAP, *RES and *END lines\
+ follow its *D_NET <net> <total capacitance> line)" {read_parasitics 31} \
+    reduced_net {^\*D_NET out 0.5} "*R_NET out 0.5" 1 \
+        "*R_NET: this reader reads the detailed nets of *D_NET lines only; the net would be lost (write the file\
+ with detailed nets)" {read_parasitics 30} \
     cut_resistance {^1 in u1:A 0.1} "1 in u1:A" 1 \
         "declaration_parameters.size() == 4: a *RES line holds an id, two nodes and a resistance and nothing more" \
         {read_parasitics 27} \

@@ -153,8 +153,6 @@ TEST_F(DcalcSpefParser, UnitsScaleValues) {
         {"*C_UNIT 1 PF\n*R_UNIT 1 KOHM\n", "2 0.5 0.25 2.5"},
         {"*C_UNIT 1 FF\n*R_UNIT 1 OHM\n", "0.002 0.0005 0.00025 0.0025"},
         {"*C_UNIT 10 FF\n*R_UNIT 1 MOHM\n", "0.02 0.005 0.0025 2.5e-06"},  // 'm' is milli
-        {"*C_UNIT 1 PF\n", "2 0.5 0.25 0"},                                // no *R_UNIT
-        {"*R_UNIT 1 KOHM\n", "0 0 0 2.5"},                                 // no *C_UNIT
         {"*C_UNIT 1 pf\n*R_UNIT 1 kOhm\n", "2 0.5 0.25 2.5"},              // any letter case
         {"*C_UNIT 1 F\n*R_UNIT 1e3 OHM\n", "2e+12 5e+11 2.5e+11 2.5"},     // the bare unit is the base unit
         {"*C_UNIT 1e-15 F\n*R_UNIT 0.5KOHM\n", "0.002 0.0005 0.00025 1.25"},
@@ -515,7 +513,7 @@ TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
     // read without its sign (one that reads as zero keeps it).
     for (std::string& word : words)
         if (word[0] == '-' && std::strtod(word.c_str(), nullptr) < 0.0) word.erase(0, 1);
-    std::string text = "*SPEF \"x\"\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 1\n*RES\n";
+    std::string text = "*SPEF \"x\"\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 0\n*RES\n";
     for (std::size_t i = 0; i < words.size(); ++i) text += "1 n:" + std::to_string(i) + " n:0 " + words[i] + "\n";
     parse(text + "*END\n");
     const auto& entries = m_mgr.m_roots.back()->m_children.at(0).m_value->m_children.at(0).m_value->m_children;
@@ -549,8 +547,12 @@ TEST_F(DcalcSpefParser, VariationParameters) {
 // opened answers false, any other refusal throws the read error's text. A
 // file read before stays as it was and nothing of the refused one is kept.
 TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
-    const std::string variation = "*SPEF \"x\"\n*PORTS\n*VARIATION_PARAMETERS\n";
-    const std::string net = "*SPEF \"x\"\n*PORTS\n*D_NET n 1\n";
+    const std::string OUTSIDE_A_NET =
+        " outside a net: no *D_NET line opens the net it belongs to (a net's *CONN, *CAP, *RES and *END lines "
+        "follow its *D_NET <net> <total capacitance> line)";
+    const std::string units = "*SPEF \"x\"\n*C_UNIT 1 PF\n*R_UNIT 1 KOHM\n";
+    const std::string variation = units + "*PORTS\n*VARIATION_PARAMETERS\n";
+    const std::string net = units + "*PORTS\n*D_NET n 1\n";
     const std::string cap = "*SPEF \"x\"\n*C_UNIT 1 PF\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 1\n*CAP\n";
     const std::string crt = variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n";
     const FIO_HOSTILE_FILES hostile(m_dir.at("hostile"));
@@ -567,7 +569,24 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
     std::vector<CASE> cases = {
         // The format's refusals.
         {"*SPEF \"x\"\n*DATE \"d\"\nfoo bar\n", "", "Invalid header line: foo bar", 3},
-        {"*SPEF \"x\"\n*NAME_MAP\n*1 a\n*CONN\n", "", "Invalid header line: *CONN", 4},
+        // A net's lines outside a net (its *D_NET line missing), and nets of
+        // the forms the reader does not read.
+        {"*SPEF \"x\"\n*NAME_MAP\n*1 a\n*CONN\n", "", "*CONN" + OUTSIDE_A_NET, 4},
+        {"*SPEF \"x\"\n*PORTS\n*CAP\n1 n:1 1\n*END\n", "", "*CAP" + OUTSIDE_A_NET, 3},
+        {"*SPEF \"x\"\n*PORTS\n*D_NET n 0\n*END\n\n*RES\n", "", "*RES" + OUTSIDE_A_NET, 6},
+        {"*SPEF \"x\"\n*PORTS\n*VARIATION_PARAMETERS\n*END\n", "", "*END" + OUTSIDE_A_NET, 4},
+        {"*SPEF \"x\"\n*PORTS\n*D_NET n 0\n*END\n*D_PNET p 1\n", "",
+         "*D_PNET: this reader reads the detailed nets of *D_NET lines only; the net would be lost (write the file "
+         "with detailed nets)",
+         5},
+        // A value other than 0 in a file without its unit line.
+        {"*SPEF \"x\"\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 2\n", "",
+         "total capacitance \"2\" has no unit: the file names no *C_UNIT in its header (such as *C_UNIT 1 FF)", 4},
+        {"*SPEF \"x\"\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 0\n*CAP\n1 n:1 0\n2 n:1 m:1 0.25\n", "",
+         "coupling capacitance \"0.25\" has no unit: the file names no *C_UNIT in its header (such as *C_UNIT 1 FF)",
+         7},
+        {"*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 2\n*RES\n1 n:1 n:2 0\n2 n:1 n:2 2.5\n", "",
+         "resistance \"2.5\" has no unit: the file names no *R_UNIT in its header (such as *R_UNIT 1 KOHM)", 7},
         {"*SPEF \"x\"\n*DATE \"\"\n", "", "string[0] != 0", 2},
         {"*SPEF \"x\"\n*X_UNIT 1 PF\n", "", "Unknown measurement type: *X_UNIT", 2},
         // A unit that is not its quantity's would scale its values by 1.
@@ -594,43 +613,45 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {"*SPEF \"x\"\n*C_UNIT 1e-50 FF\n", "", "unit value \"1e-50\" of *C_UNIT is out of range", 2},
         {"*SPEF \"x\"\n*C_UNIT 1e30 F\n", "", "unit value \"1e30\" of *C_UNIT is out of range", 2},
         {"*SPEF \"x\"\n*C_UNIT 1e F\n", "", "unit value \"1e\" of *C_UNIT is not a number", 2},
-        {net + "*CAP\n1 n:1\n", "", "Expected 3 or 4 parameters for capacitance entry, got 2", 5},
-        {net + "*CAP\n1 n:1 a b c\n", "", "Expected 3 or 4 parameters for capacitance entry, got 5", 5},
+        {net + "*CAP\n1 n:1\n", "", "Expected 3 or 4 parameters for capacitance entry, got 2", 7},
+        {net + "*CAP\n1 n:1 a b c\n", "", "Expected 3 or 4 parameters for capacitance entry, got 5", 7},
         {net + "*RES\n1 n:1 n:2 1 *SC 1:2\n", "",
-         "declaration_parameters.size() == 4: a *RES line holds an id, two nodes and a resistance and nothing more", 5},
+         "declaration_parameters.size() == 4: a *RES line holds an id, two nodes and a resistance and nothing more", 7},
         {crt + "1 n:1 n:2\n", "",
          "declaration_parameters.size() >= 4: a *RES line holds an id, two nodes and a resistance, then its *SC "
          "coefficients",
-         8},
+         10},
         {crt + "1 n:1 n:2 1 SC 1:2\n", "",
-         "declaration_parameters[4] == \"*SC\": the words after a *RES line's resistance start with *SC", 8},
+         "declaration_parameters[4] == \"*SC\": the words after a *RES line's resistance start with *SC", 10},
         {crt + "1 n:1 n:2 1 *SC 12\n", "",
-         "delimeter_position != std::string::npos: a sensitivity coefficient is written index:value", 8},
-        {crt + "1 n:1 n:2 1 *SC 1:\n", "", "string[0] != 0", 8},
+         "delimeter_position != std::string::npos: a sensitivity coefficient is written index:value", 10},
+        {crt + "1 n:1 n:2 1 *SC 1:\n", "", "string[0] != 0", 10},
         {variation + "0 CRT1 1\n", "",
          "Nominal temperature specified in VARIATION_PARAMETERS (1.000000) does not match DCALC expected value "
          "(0.0), for parameter CRT1",
-         4},
+         6},
         {variation + "1 CRT2 20\n", "",
          "Nominal temperature specified in VARIATION_PARAMETERS (20.000000) does not match DCALC expected value "
          "(25.000000), for parameter CRT2",
-         4},
+         6},
         {net + "*CONN\n*X a:b I\n", "", "Can't determine if connection is internal node (*I) or external pin (*P): *X",
-         5},
+         7},
         {net + "*CONN\n*I a\n", "",
          "declaration_parameters.size() >= 3: a *CONN line holds the kind (*P, *I or *N), the pin or node and its "
          "direction",
-         5},
+         7},
         {"*SPEF \"x\"\n*PORTS\n*D_NET n\n", "",
          "declaration_parameters.size() >= 3: a *D_NET line holds the net and its total capacitance", 3},
-        {"*SPEF \"x\"\n*DELIMITER :\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 1\n*CAP\n1 *99:3 1\n", "",
+        {"*SPEF \"x\"\n*DELIMITER :\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 0\n*CAP\n1 *99:3 1\n", "",
          "[ERROR] Could not resolve keyword '*99' in '*99:3'\n", 8},
-        {"*D_NET n 1\n*END\n", "",
+        {"*D_NET n 0\n*END\n", "",
+         "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file", 2},
+        {"*C_UNIT 1 PF\n*D_NET n 1\n*END\n", "",
          "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file", 2},
         {"", "", "!m_current_strings.empty(): the file holds no *SPEF header line: it is empty or not a SPEF file", 0},
         {std::string("*SPEF \"x\"\n*DATE \"a\0b\"\n", 22), "", "NUL byte in the line", 2},
         // Cut files.
-        {net + "*CAP\n1 n:1 1\n", "", "Possibly truncated SPEF file?", 5},
+        {net + "*CAP\n1 n:1 1\n", "", "Possibly truncated SPEF file?", 7},
         {"*SPEF \"x\"\n*DATE \"d\"\n", "", "Possibly truncated SPEF file?", 2},
         // Damaged numbers and values out of their range, with their quantity.
         {cap + "1 n:1 0.0d73\n", "", "capacitance \"0.0d73\" is not a number", 7},
@@ -648,8 +669,8 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {"*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 0.005e\n", "", "total capacitance \"0.005e\" is not a number", 4},
         {"*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n -1\n", "", "total capacitance \"-1\" is negative", 4},
         {"*SPEF \"x\"\n*C_UNIT 1.0.0 PF\n", "", "unit value \"1.0.0\" of *C_UNIT is not a number", 2},
-        {crt + "1 n:1 n:2 1 *SC 1:0.0d7\n", "", "sensitivity coefficient \"0.0d7\" is not a number", 8},
-        {variation + "2 OTHER 1x\n", "", "variation parameter value \"1x\" is not a number", 4},
+        {crt + "1 n:1 n:2 1 *SC 1:0.0d7\n", "", "sensitivity coefficient \"0.0d7\" is not a number", 10},
+        {variation + "2 OTHER 1x\n", "", "variation parameter value \"1x\" is not a number", 6},
         // An entry's fault is reported at its own line, before that of the
         // line after it, whatever ends the entry's net.
         {cap + "1 1,,2 1\n1 n:1 x\n", "", "float array \"1,,2\" contains characters that are not floats", 7},
@@ -657,7 +678,7 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
          "float array \"1,,2\" contains characters that are not floats", 9},
         {cap + "1 n:1 n:2 1\n1 1,,2 1\n", "", "float array \"1,,2\" contains characters that are not floats", 8},
         // A net given twice under one cell.
-        {"*SPEF \"x\"\n*DESIGN \"top\"\n*PORTS\n*D_NET n 1\n*END\n*D_NET m 1\n*END\n*D_NET n 2\n*END\n", "",
+        {"*SPEF \"x\"\n*DESIGN \"top\"\n*PORTS\n*D_NET n 0\n*END\n*D_NET m 0\n*END\n*D_NET n 0\n*END\n", "",
          "net n is given twice (first at line 4)", 8},
         // Paths that are no file to read to its end.
         {"", long_after_header, "line longer than 1048576 bytes", 3},
@@ -669,7 +690,7 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
                          regular ? "line longer than 1048576 bytes" : "can't open file: %F: " + f.open_refusal,
                          regular ? 1 : 0, regular});
     }
-    const std::string good = m_dir.write("good.spef", "*SPEF \"x\"\n*PORTS\n*D_NET n 1\n*CAP\n1 n:1 1\n*END\n");
+    const std::string good = m_dir.write("good.spef", units + "*PORTS\n*D_NET n 1\n*CAP\n1 n:1 1\n*END\n");
     DCALC_SPEF_PARSER first(good.c_str(), 1.0f, m_op_cond, m_delay_type);
     ASSERT_TRUE(first.parse_file(m_mgr));
     const std::size_t groups = m_mgr.m_strings.size();
@@ -828,8 +849,8 @@ TEST(DcalcLoadSettings, MissingSpefNameMappingWarnsAndConnectionsStayUnnamed) {
     FIO_TEMP_DIR dir;
     const std::string path =
         dir.write("s.spef",
-                  "*SPEF \"x\"\n*DELIMITER :\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 0\n*CONN\n*I *1:A I *D INV\n*CAP\n"
-                  "1 *99:3 1\n*END\n");
+                  "*SPEF \"x\"\n*DELIMITER :\n*C_UNIT 1 PF\n*NAME_MAP\n*1 a\n*PORTS\n*D_NET *1 0\n*CONN\n*I *1:A I *D "
+                  "INV\n*CAP\n1 *99:3 1\n*END\n");
     std::string op_cond = "OC";
     std::string delay_type = "max";
     DCALC_LIBERTY_DB_MGR mgr;
@@ -839,5 +860,5 @@ TEST(DcalcLoadSettings, MissingSpefNameMappingWarnsAndConnectionsStayUnnamed) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "[WARNING] Could not resolve keyword '*99' in '*99:3'\n");
     EXPECT_EQ(render(*mgr.m_roots[0]),
               "({SPEF=x}({net=a}{total_capacitance=0}({direction=input}{driver=INV})({cap_id=1}{node=:3}"
-              "{capacitance=0})))");
+              "{capacitance=1})))");
 }

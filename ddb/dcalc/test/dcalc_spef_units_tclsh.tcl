@@ -4,7 +4,7 @@
 # (the dump_nets of both builds compared: a bare unit word is the base unit,
 # `*C_UNIT 1 F` a farad, and a unit's number may be an integer, a fraction
 # or an exponent), or fails read_parasitics naming the edited file, the line
-# and the reason. With every row done in the same interpreter, the README's
+# and the reason (a value other than 0 also when its unit line is missing). With every row done in the same interpreter, the README's
 # worked timing flow then runs in it to its end and must print the README's
 # arcs.
 #   tclsh8.6 dcalc_spef_units_tclsh.tcl <build dir> <data dir> <fixture dir> <README.md>
@@ -87,6 +87,10 @@ set rows [list \
         {11 "*T_UNIT 1 NS PS holds more than a number and a unit: $refused a time unit: NS or PS"} \
     negative_resistance {"u1:A 0.1" "u1:A -0.1"} {27 "resistance \"-0.1\" is negative"} \
     negative_capacitance {"1 in 0.5" "1 in -0.5"} {25 "capacitance \"-0.5\" is negative"} \
+    no_capacitance_unit {"*C_UNIT 1 FF\n" ""} \
+        {19 "total capacitance \"0.5\" has no unit: the file names no *C_UNIT in its header (such as *C_UNIT 1 FF)"} \
+    no_resistance_unit {"*R_UNIT 1 KOHM\n" ""} \
+        {26 "resistance \"0.1\" has no unit: the file names no *R_UNIT in its header (such as *R_UNIT 1 KOHM)"} \
 ]
 foreach {row map outcome} $rows {
     set spef [edited row_$row.spef $map]
