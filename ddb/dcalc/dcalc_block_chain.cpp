@@ -243,21 +243,9 @@ void dcalc_store_free(void* room, std::size_t bytes) {
 
 void dcalc_store_reference_failed() { DCALC_FAIL("the referenced object lies outside the store's range"); }
 
-void* dcalc_allocate_block(std::size_t bytes) {
-    if (bytes < DCALC_HUGE_BLOCK) return ::operator new(bytes);
-    const std::size_t size = round_up(bytes, DCALC_HUGE_BLOCK);
-    void* block = mem_map_huge_pages(size, true);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
+void* dcalc_allocate_block(std::size_t bytes) { return mem_allocate_large(bytes, DCALC_HUGE_BLOCK); }
 
-void dcalc_free_block(void* block, std::size_t bytes) {
-    if (block == nullptr) return;
-    if (bytes < DCALC_HUGE_BLOCK)
-        ::operator delete(block);
-    else
-        mem_unmap_pages(block, round_up(bytes, DCALC_HUGE_BLOCK));
-}
+void dcalc_free_block(void* block, std::size_t bytes) { mem_free_large(block, bytes, DCALC_HUGE_BLOCK); }
 
 DCALC_BLOCK_CHAIN::DCALC_BLOCK_CHAIN(std::size_t first_block) : m_block_size(first_block) {}
 
