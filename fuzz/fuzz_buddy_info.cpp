@@ -1,7 +1,7 @@
 // The reader of the system's free lists (/proc/buddyinfo text). Any text
-// gives a count and never more than its whole-huge-page blocks can hold: the
-// count for pages of 4 KiB is a sum of multiples of 2 MiB, and no zone line
-// added after the text lowers it.
+// and page size give a count and never more than its whole-huge-page blocks
+// can hold: the count for pages of 4 KiB is a sum of multiples of 2 MiB, and
+// no zone line added after the text lowers it.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     constexpr std::size_t MOST = std::numeric_limits<std::size_t>::max();
     const std::size_t bytes = mem_buddy_info_huge_page_bytes(text, 4096);
     if (bytes != MOST && bytes % (std::size_t(2) << 20) != 0) FUZZ::fault("a count of no whole huge pages");
-    for (const std::size_t page : {std::size_t(16384), std::size_t(65536)})
+    for (const std::size_t page :
+         {std::size_t(16384), std::size_t(65536), std::size_t(128) << 10, std::size_t(4) << 20, std::size_t(1) << 63})
         (void)mem_buddy_info_huge_page_bytes(text, page);
     const std::string more = std::string(text) + "\nNode 9, zone Normal 0 0 0 0 0 0 0 0 0 1\n";
     const std::size_t with_more = mem_buddy_info_huge_page_bytes(more, 4096);

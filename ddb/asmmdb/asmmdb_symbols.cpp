@@ -113,22 +113,9 @@ constexpr std::size_t k_LARGE_ROOM = 2 * k_HUGE_PAGE;
 
 }  // namespace
 
-void* asmmdb_large_allocate(std::size_t bytes) {
-    if (bytes < k_LARGE_ROOM) return ::operator new(bytes);
-    std::size_t const rounded = (bytes + k_HUGE_PAGE - 1) / k_HUGE_PAGE * k_HUGE_PAGE;
-    void* const room = std::aligned_alloc(k_HUGE_PAGE, rounded);
-    if (room == nullptr) throw std::bad_alloc();
-    // Only advice: without huge pages the room is used as it is.
-    mem_advise_huge_pages(room, rounded);
-    return room;
-}
+void* asmmdb_large_allocate(std::size_t bytes) { return mem_allocate_large(bytes, k_LARGE_ROOM); }
 
-void asmmdb_large_free(void* room, std::size_t bytes) noexcept {
-    if (bytes < k_LARGE_ROOM)
-        ::operator delete(room);
-    else
-        std::free(room);
-}
+void asmmdb_large_free(void* room, std::size_t bytes) noexcept { mem_free_large(room, bytes, k_LARGE_ROOM); }
 
 // ---------------------------------------------------------------- segments
 

@@ -177,13 +177,14 @@ class STORE_RANGE {
     // into larger runs, or one made and dropped again and again (reads one
     // after another in a session), then takes one page fault per 2 MiB where
     // it took 512, in the memory it has just given back. A new run keeps
-    // 4 KiB pages: advised, the first read into a fresh store took huge pages
-    // that the system had first to make ready (compact, reclaim from the page
-    // cache, or have its host back on a virtual machine), and the whole read
-    // was 15 to 20 % slower than with 4 KiB faults; so were runs advised while
-    // the free lists held too few huge pages. The free lists are read again
-    // once half of what they held then has been advised, and at most once per
-    // HUGE_ASK_STEP bytes of runs taken again.
+    // 4 KiB pages: a first read into a fresh store takes huge pages that the
+    // system must first make ready (compact, reclaim from the page cache);
+    // advising new runs, always or only while the free lists held enough,
+    // left whole runs of a large first read (a 400,000-instance block linked
+    // in tclsh8.6) no faster, quiet or beside a build, and made its
+    // parasitics read 30 to 40 % slower when always given. The free lists
+    // are read again once half of what they held then has been advised, and
+    // at most once per HUGE_ASK_STEP bytes of runs taken again.
     void advise_again(void* room, std::size_t size) {
         m_huge_taken += size;
         if (size > m_huge_room && m_huge_taken >= m_huge_ask_at) {
@@ -213,7 +214,8 @@ class STORE_RANGE {
     };
     static constexpr std::size_t WARM_BYTES = 8 << 20;
     // What may still be advised for huge pages before the free lists are
-    // read again, and the offset of new runs from which they may be.
+    // read again, and the bytes of runs taken again (`m_huge_taken`) from
+    // which they may be read again.
     static constexpr std::size_t HUGE_RESERVE = std::size_t(256) << 20;
     static constexpr std::size_t HUGE_ASK_STEP = std::size_t(64) << 20;
     std::size_t m_huge_room = 0;
@@ -243,21 +245,9 @@ void dcalc_store_free(void* room, std::size_t bytes) {
 
 void dcalc_store_reference_failed() { DCALC_FAIL("the referenced object lies outside the store's range"); }
 
-void* dcalc_allocate_block(std::size_t bytes) {
-    if (bytes < DCALC_HUGE_BLOCK) return ::operator new(bytes);
-    const std::size_t size = round_up(bytes, DCALC_HUGE_BLOCK);
-    void* block = mem_map_huge_pages(size, true);
-    if (block == nullptr) throw std::bad_alloc();
-    return block;
-}
+void* dcalc_allocate_block(std::size_t bytes) { return mem_allocate_large(bytes, DCALC_HUGE_BLOCK); }
 
-void dcalc_free_block(void* block, std::size_t bytes) {
-    if (block == nullptr) return;
-    if (bytes < DCALC_HUGE_BLOCK)
-        ::operator delete(block);
-    else
-        mem_unmap_pages(block, round_up(bytes, DCALC_HUGE_BLOCK));
-}
+void dcalc_free_block(void* block, std::size_t bytes) { mem_free_large(block, bytes, DCALC_HUGE_BLOCK); }
 
 DCALC_BLOCK_CHAIN::DCALC_BLOCK_CHAIN(std::size_t first_block) : m_block_size(first_block) {}
 

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <new>
 
 #include <tbb/parallel_for.h>
 
@@ -60,6 +61,30 @@ void mem_unmap_pages(void* data, std::size_t bytes) noexcept {
 
 namespace {
 
+// `bytes` rounded up to whole huge pages; 0 past the size's range.
+std::size_t whole_huge_pages(std::size_t bytes) {
+    return bytes > SIZE_MAX - HUGE_PAGE ? 0 : (bytes + HUGE_PAGE - 1) & ~std::size_t(HUGE_PAGE - 1);
+}
+
+}  // namespace
+
+void* mem_allocate_large(std::size_t bytes, std::size_t huge_from) {
+    if (bytes < huge_from) return ::operator new(bytes);
+    void* const room = mem_map_huge_pages(whole_huge_pages(bytes), true);
+    if (room == nullptr) throw std::bad_alloc();
+    return room;
+}
+
+void mem_free_large(void* room, std::size_t bytes, std::size_t huge_from) noexcept {
+    if (room == nullptr) return;
+    if (bytes < huge_from)
+        ::operator delete(room);
+    else
+        mem_unmap_pages(room, whole_huge_pages(bytes));
+}
+
+namespace {
+
 // The next word of `text` (empty at its end), taken off its front.
 std::string_view next_word(std::string_view& text) {
     const std::size_t start = std::min(text.find_first_not_of(" \t"), text.size());
@@ -72,11 +97,13 @@ std::string_view next_word(std::string_view& text) {
 }  // namespace
 
 // Each line: "Node 0, zone   Normal", then the numbers of free blocks of 1,
-// 2, 4, ... pages. What follows a word that is no number is passed over.
+// 2, 4, ... pages. What follows a word that is no number is passed over. Any
+// page size serves: a block counts once it is a huge page or more, and sizes
+// past the range of std::size_t stay at its largest.
 std::size_t mem_buddy_info_huge_page_bytes(std::string_view text, std::size_t page_bytes) noexcept {
-    if (page_bytes == 0 || page_bytes > HUGE_PAGE || !std::has_single_bit(page_bytes)) return 0;
-    const int huge_order = std::countr_zero(HUGE_PAGE / page_bytes);
+    if (page_bytes == 0) return 0;
     constexpr std::size_t MOST = std::numeric_limits<std::size_t>::max();
+    const int room = std::countl_zero(page_bytes);  // doublings page_bytes takes without overflow
     std::size_t total = 0;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find('\n'), text.size());
@@ -91,8 +118,8 @@ std::size_t mem_buddy_info_huge_page_bytes(std::string_view text, std::size_t pa
             std::size_t count = 0;
             const auto [last, error] = std::from_chars(word.data(), word.data() + word.size(), count);
             if (word.empty() || error != std::errc() || last != word.data() + word.size()) break;
-            if (order < huge_order) continue;
-            const std::size_t block = page_bytes << order;
+            const std::size_t block = order <= room ? page_bytes << order : MOST;
+            if (block < HUGE_PAGE || count == 0) continue;
             const std::size_t bytes = count > MOST / block ? MOST : count * block;
             total = bytes > MOST - total ? MOST : total + bytes;
         }

@@ -36,12 +36,22 @@
 //     ...
 //     mem_unmap_pages(block, bytes);
 //
+// mem_allocate_large gives room of `bytes` bytes from the heap below
+// `huge_from` bytes and, from it on, from mem_map_huge_pages on a 2 MiB
+// boundary, rounded up to whole huge pages; std::bad_alloc when none is left.
+// mem_free_large gives it back, given the same size and bound.
+//
+//     void* room = mem_allocate_large(bytes, 4 << 20);
+//     ...
+//     mem_free_large(room, bytes, 4 << 20);
+//
 // mem_free_huge_page_bytes says how much of the system's free memory lies in
 // free blocks of a huge page or more (the free lists of /proc/buddyinfo): what
 // huge-page faults can take at once, without waiting for the kernel to
 // reclaim the page cache or compact memory into huge pages. It is 0 where the
 // system does not say. mem_buddy_info_huge_page_bytes reads it from the text
-// of /proc/buddyinfo, for pages of `page_bytes` bytes.
+// of /proc/buddyinfo, for pages of `page_bytes` bytes (any size: a free block
+// counts once it is a huge page or more).
 //
 // mem_populate_pages makes the pages a block touches ready for writing now,
 // on the calling thread (a call interrupted by a signal is made again); it
@@ -57,5 +67,7 @@ void mem_prefault_pages(const void* data, std::size_t bytes, unsigned threads);
 int mem_populate_pages(const void* data, std::size_t bytes);
 void* mem_map_huge_pages(std::size_t bytes, bool aligned) noexcept;
 void mem_unmap_pages(void* data, std::size_t bytes) noexcept;
+void* mem_allocate_large(std::size_t bytes, std::size_t huge_from);
+void mem_free_large(void* room, std::size_t bytes, std::size_t huge_from) noexcept;
 std::size_t mem_free_huge_page_bytes() noexcept;
 std::size_t mem_buddy_info_huge_page_bytes(std::string_view text, std::size_t page_bytes) noexcept;

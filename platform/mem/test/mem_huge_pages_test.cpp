@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 
 namespace {
@@ -35,15 +36,36 @@ TEST(MemHugePages, MapsZeroedWritablePagesAlignedOnRequest) {
     mem_unmap_pages(nullptr, HUGE_PAGE);  // no block, nothing to give back
 }
 
-// Only blocks of a huge page or more count, from every zone of every node;
-// a line that is no zone's, and what follows a word that is no number, are
-// passed over; counts past the size's range stay at its largest.
+// Below the bound the heap's room, from it on mapped zeroed pages on a huge
+// page boundary; each given back with its size.
+TEST(MemHugePages, LargeRoomFromTheHeapOrHugePages) {
+    constexpr std::size_t BOUND = 2 * HUGE_PAGE;
+    for (const std::size_t bytes : {std::size_t(1), BOUND - 1, BOUND, BOUND + 1, 3 * HUGE_PAGE + 5}) {
+        auto* const room = static_cast<unsigned char*>(mem_allocate_large(bytes, BOUND));
+        ASSERT_NE(room, nullptr) << bytes;
+        if (bytes >= BOUND) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(room) % HUGE_PAGE, 0u) << bytes;
+            EXPECT_EQ(room[bytes - 1], 0) << bytes;
+        }
+        std::memset(room, 0x5A, bytes);
+        EXPECT_EQ(room[bytes - 1], 0x5A);
+        mem_free_large(room, bytes, BOUND);
+    }
+    EXPECT_THROW(mem_allocate_large(std::numeric_limits<std::size_t>::max() - 100, BOUND), std::bad_alloc);
+    mem_free_large(nullptr, BOUND, BOUND);  // no room, nothing to give back
+}
+
+// Only blocks of a huge page or more count, from every zone of every node,
+// for any page size; a line that is no zone's, and what follows a word that
+// is no number, are passed over; counts and block sizes past the size's range
+// stay at its largest.
 TEST(MemHugePages, FreeHugePagesOfTheBuddyLists) {
     constexpr std::size_t MB = std::size_t(1) << 20;
     constexpr std::size_t MOST = std::numeric_limits<std::size_t>::max();
     const std::string two_zones =
         "Node 0, zone      DMA      0      0      0      0      0      0      0      0      1      1      3\n"
         "Node 0, zone   Normal  22160  10676   3911    598    244    121     35     22     10      0     13\n";
+    const std::string ones = "Node 0, zone Normal 1 1 1 1 1 1 1 1 1 1 1\n";
     // A zone whose only free blocks are `count` of 2^order pages.
     auto only = [](int order, const std::string& count) {
         std::string line = "Node 0, zone Normal";
@@ -67,8 +89,21 @@ TEST(MemHugePages, FreeHugePagesOfTheBuddyLists) {
         {only(48, "1"), 4096, 0},
         {"", 4096, 0},
         {two_zones, 0, 0},
-        {two_zones, 3000, 0},
-        {two_zones, 4 * MB, 0},
+        // One free block of each order from 1 to 1024 pages, by page size.
+        {ones, 4096, (2 + 4) * MB},
+        {ones, 16 * 1024, (2 + 4 + 8 + 16) * MB},
+        {ones, 128 * 1024, 254 * MB},
+        {ones, 256 * 1024, 510 * MB},
+        {ones, 2 * MB, 2 * 2047 * MB},
+        {ones, 4 * MB, 4 * 2047 * MB},
+        {ones, 3000, 3000 * 1024},
+        // The largest orders of large pages: blocks of 2^63 bytes and past it.
+        {only(46, "1"), 128 * 1024, std::size_t(1) << 63},
+        {only(46, "2"), 128 * 1024, MOST},
+        {only(47, "1"), 128 * 1024, MOST},
+        {only(47, "0"), 128 * 1024, 0},
+        {only(0, "1"), std::size_t(1) << 63, std::size_t(1) << 63},
+        {only(1, "1"), MOST, MOST},
     };
     for (const CASE& c : cases)
         EXPECT_EQ(mem_buddy_info_huge_page_bytes(c.text, c.page), c.bytes) << c.text << " page " << c.page;
