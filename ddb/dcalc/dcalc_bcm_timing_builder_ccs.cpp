@@ -71,23 +71,25 @@ std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string
         !vector->leaf_exists("vector"))
         return description + ": a group of the current table is no vector of a template";
     // The numbers of an attribute of the vector: false for none (absent, a
-    // text, values that differ).
+    // text, values that differ). Read from the vector's own attributes,
+    // making no lookup entry in each of a library's thousands of vectors.
     auto numbers = [&](const char* name, std::vector<float>& out) {
-        DCALC_LIBERTY_KEY_VALUE only;
         std::string error;
         out.clear();
-        if (!vector->leaf_exists(name) || !vector->get_leaf(name)->find_only_leaf(only, error) ||
-            only.m_value->get_type() == 0)
-            return false;
-        only.m_value->get_float_array(out);
+        const DCALC_LIBERTY_KEY_VALUE* only = vector->find_only_value(name, error);
+        if (only == nullptr || only->m_value->get_type() == 0) return false;
+        only->m_value->get_float_array(out);
         return !out.empty();
     };
     std::vector<float> transition;
     std::vector<float> load;
     const bool indexed = numbers("index_1", transition) && numbers("index_2", load);
     const VECTOR_CONTEXT context{description, indexed ? transition[0] : 0.0f, indexed ? load[0] : 0.0f, indexed};
-    for (const char* name : {"reference_time", "index_1", "index_2"}) {
-        if (!numbers(name, times)) return context.text() + ": a vector without a number for " + name;
+    // The first of reference_time, index_1 and index_2 without a number is
+    // named (an indexed vector has numbers for both indices).
+    if (!numbers("reference_time", times)) return context.text() + ": a vector without a number for reference_time";
+    for (const char* name : {"index_1", "index_2"}) {
+        if (!indexed && !numbers(name, times)) return context.text() + ": a vector without a number for " + name;
     }
     if (!numbers("index_3", times) || !numbers("values", currents) || times.size() != currents.size()) {
         return ZOLTRA::fmt_sprintf("%s: a vector of %zu times (index_3) and %zu values", context.text(), times.size(),
@@ -187,12 +189,13 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc,
             if (const std::string fault = vector_fault(child, description, times, currents); !fault.empty())
                 keys.value_failed(fault);
             const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
-            const float load = vector->get_leaf("index_2")->get_float_value(0);
+            const float load = vector->get_only_value("index_2").m_value->get_float_value(0);
             KSPC_WAVEFORM waveform;
             integrate_current(times, currents, time_scaler, current_scaler, load * capacitance_scaler, wave_type, swing,
                               waveform);
-            check_rails(keys, waveform, wave_type, swing,
-                        VECTOR_CONTEXT{description, vector->get_leaf("index_1")->get_float_value(0), load});
+            check_rails(
+                keys, waveform, wave_type, swing,
+                VECTOR_CONTEXT{description, vector->get_only_value("index_1").m_value->get_float_value(0), load});
         }
     }
 }
@@ -218,7 +221,7 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         if (const std::string fault = vector_fault(child, description, times, currents); !fault.empty())
             keys.value_failed(fault);
         const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
-        const std::string& template_name = vector->get_leaf("vector")->get_only_leaf().m_value->get_string();
+        const std::string& template_name = vector->get_only_value("vector").m_value->get_string();
         const std::vector<DCALC_LUT_TEMPLATE>* indices = nullptr;
         if (library_templates != lut_template_info.end()) {
             const auto found = library_templates->second.find(template_name);
@@ -229,8 +232,8 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
                               " is no output_current_template of input_net_transition, "
                               "total_output_net_capacitance and time");
         }
-        append_unique(transitions, vector->get_leaf("index_1")->get_float_value(0));
-        append_unique(loads, vector->get_leaf("index_2")->get_float_value(0));
+        append_unique(transitions, vector->get_only_value("index_1").m_value->get_float_value(0));
+        append_unique(loads, vector->get_only_value("index_2").m_value->get_float_value(0));
         vectors.push_back(vector);
     }
     const std::size_t n2 = loads.size();
@@ -266,8 +269,8 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
     // Second pass: one waveform per vector.
     std::vector<KSPC_NLDM_TABLE::ENTRY_HANDLE>& entries = kspc_table.get_2d_table();
     for (const DCALC_LIBERTY_LEAF_STRING* vector : vectors) {
-        const float x = vector->get_leaf("index_1")->get_float_value(0);
-        const float y = vector->get_leaf("index_2")->get_float_value(0);
+        const float x = vector->get_only_value("index_1").m_value->get_float_value(0);
+        const float y = vector->get_only_value("index_2").m_value->get_float_value(0);
         const VECTOR_CONTEXT context{description, x, y};
         const std::size_t j = index_of(loads, y, context);
         const std::size_t k = index_of(transitions, x, context) * n2 + j;
@@ -277,8 +280,8 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         }
         times.clear();
         currents.clear();
-        vector->get_leaf("index_3")->get_float_array(times);
-        vector->get_leaf("values")->get_float_array(currents);
+        vector->get_only_value("index_3").m_value->get_float_array(times);
+        vector->get_only_value("values").m_value->get_float_array(currents);
         // The first pass refused vectors of unequal lists and of no load.
         if (!entries[k]) DCALC_FAIL(context.text());
         if (!entries[k]->m_waveform.empty())
@@ -289,7 +292,8 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         integrate_current(times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type, swing,
                           waveform);
         check_rails(keys, waveform, wave_type, swing, context);
-        waveform.shift_time(-static_cast<double>(vector->get_leaf("reference_time")->get_float_value(0) * time_scaler));
+        waveform.shift_time(
+            -static_cast<double>(vector->get_only_value("reference_time").m_value->get_float_value(0) * time_scaler));
         waveform.scale_time(1e-9f);
 
         entry.m_time_50 = static_cast<float>(waveform.interpolate_time(0.5 * swing, 1));

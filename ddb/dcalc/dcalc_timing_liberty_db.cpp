@@ -702,7 +702,7 @@ DCALC_LIBERTY_KEY_VALUE DCALC_LIBERTY_LEAF_STRING::get_only_leaf() const {
     return only;
 }
 
-const DCALC_LIBERTY_KEY_VALUE& DCALC_LIBERTY_LEAF_STRING::get_only_value(const char* name) const {
+const DCALC_LIBERTY_KEY_VALUE* DCALC_LIBERTY_LEAF_STRING::find_only_value(const char* name, std::string& error) const {
     // The attributes of `name` in order, checked as `find_only_leaf` checks
     // the entry gathering them.
     const DCALC_LIBERTY_KEY_VALUE* first = nullptr;
@@ -712,11 +712,17 @@ const DCALC_LIBERTY_KEY_VALUE& DCALC_LIBERTY_LEAF_STRING::get_only_value(const c
             first = &kv;
             continue;
         }
-        std::string error;
-        if (contradicts(*first, kv, error)) DCALC_FAIL(error);
+        if (contradicts(*first, kv, error)) return nullptr;
     }
-    if (first == nullptr) DCALC_FAIL("No matching string value was found");
-    return *first;
+    if (first == nullptr) error = "No matching string value was found";
+    return first;
+}
+
+const DCALC_LIBERTY_KEY_VALUE& DCALC_LIBERTY_LEAF_STRING::get_only_value(const char* name) const {
+    std::string error;
+    const DCALC_LIBERTY_KEY_VALUE* only = find_only_value(name, error);
+    if (only == nullptr) DCALC_FAIL(error);
+    return *only;
 }
 
 float DCALC_LIBERTY_LEAF_STRING::get_float_value(int index) const {

@@ -683,6 +683,9 @@ class DCALC_LIBERTY_LEAF_STRING {
     // `get_leaf(name)->get_only_leaf()` gives it, without making a lookup
     // entry (a walk that reads a few values of each of millions of groups).
     const DCALC_LIBERTY_KEY_VALUE& get_only_value(const char* name) const;
+    // As `get_only_value`, but a failure (no such attribute, differing
+    // numbers) gives null and its text in `error`.
+    const DCALC_LIBERTY_KEY_VALUE* find_only_value(const char* name, std::string& error) const;
     float get_float_value(int index) const;
     bool get_float_array(std::vector<float>& out) const;
     // Appends "{key=value}" for every attribute in order.

@@ -214,14 +214,18 @@ TEST(DcalcBuilderCcs, RefusalsNameTheArcOrTheVector) {
         DCALC_TIMING_DELAY_WAVEFORM_ARRAY table;
         EXPECT_EQ(dcalc_test_library_stop([&] { build(f, table, c.rf, c.templates); }), c.error);
     }
-    // A child that is no vector, a vector without its reference time, and a
-    // table built twice.
+    // A child that is no vector, a vector without its reference time, one
+    // without its load (named without the indices it lacks), and a table
+    // built twice.
     for (const auto& [group, error] :
          {std::pair{std::string("      table (ccs_tmpl) {\n      }\n"),
                     "arc: a group of the current table is no vector of a template"},
           std::pair{std::string("      vector (ccs_tmpl) {\n        index_1 (\"0.1\") ;\n        index_2 (\"0.5\") ;\n"
                                 "        index_3 (\"0, 1\") ;\n        values (\"0.5, 0.5\") ;\n      }\n"),
-                    "arc INDEX1: 0.1 INDEX2: 0.5: a vector without a number for reference_time"}}) {
+                    "arc INDEX1: 0.1 INDEX2: 0.5: a vector without a number for reference_time"},
+          std::pair{std::string("      vector (ccs_tmpl) {\n        reference_time : 0 ;\n        index_1 (\"0.1\") ;\n"
+                                "        index_3 (\"0, 1\") ;\n        values (\"0.5, 0.5\") ;\n      }\n"),
+                    "arc: a vector without a number for index_2"}}) {
         DCALC_BCM_LIBERTY_FIXTURE f;
         f.m_per_corner->m_vcc = 1.0f;
         f.read_liberty("library (lib1) {\n  cell (INV) {\n    output_current_rise () {\n" + group + "    }\n  }\n}\n");
