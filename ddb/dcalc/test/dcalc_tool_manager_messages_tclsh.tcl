@@ -17,15 +17,6 @@ dcalc_rows_start dcalc_tool_manager_messages_tclsh
 set corners [write corners.txt "SYN_J300 C6 1000MV 85 top default A two\n"]
 set installed_db [file join $dir ddb ddb_jadeon_timing_corner_db.ddb]
 
-# A manager and a netlist builder of model `two` with the two-cell
-# fixture's library read.
-proc builder {} {
-    set ::m [dcalc_tool -create_timing_manager Jadeon]
-    set ::b [dcalc_tool $::m-create_netlist_builder two two_common top]
-    dcalc_tool $::b-set_top_module top
-    dcalc_tool $::b-set_operating_condition tt
-    dcalc_tool $::b-read_lib $::lib
-}
 # Manager `m` with a timing database of the fixture's corner, not installed.
 proc timing_db {} {
     set ::m [dcalc_tool -create_timing_manager Jadeon]
@@ -36,8 +27,7 @@ proc timing_db {} {
 # has loaded the corner given.
 proc reader {args} {
     if {![file exists $::installed_db]} {
-        builder
-        dcalc_tool $::b-read_verilog $::verilog
+        builder verilog
         dcalc_tool $::b-read_parasitics $::spef
         dcalc_tool $::b-link_design top
         dcalc_tool $::m-install_model two
@@ -94,7 +84,7 @@ set rows {
      "*get_arcs is a command of the timing arcs that annotate_timing returns*made no arc*"
      {"register_all_pins, or register_pin of each pin, comes before annotate_timing"}}
     {"read_verilog of a huge top-module name"
-     {builder; dcalc_tool $b-set_top_module $long}
+     {builder lib; dcalc_tool $b-set_top_module $long}
      {dcalc_tool $b-read_verilog $verilog}
      "*top module '[string repeat x 200]... (3000 bytes)' is not defined*" {}}
 }

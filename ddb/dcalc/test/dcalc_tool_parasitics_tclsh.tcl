@@ -49,17 +49,6 @@ proc read_file {name} {
 # The two-cell fixture's SPEF with `map` applied (string map), as a file.
 proc spef_with {name map} { return [write $name [string map $map [read_file $::spef]]] }
 
-# A netlist builder with the two-cell fixture's settings and files up to
-# read_verilog.
-proc builder {} {
-    set ::m [dcalc_tool -create_timing_manager Jadeon]
-    set ::b [dcalc_tool $::m-create_netlist_builder two two_common top]
-    dcalc_tool $::b-set_top_module top
-    dcalc_tool $::b-set_operating_condition tt
-    dcalc_tool $::b-read_lib $::lib
-    dcalc_tool $::b-read_verilog $::verilog
-}
-
 set hertz [spef_with hertz.spef {"*T_UNIT 1 NS" "*T_UNIT 1 HZ"}]
 set xfarad [spef_with xfarad.spef {"*C_UNIT 1 FF" "*C_UNIT 1 XF"}]
 set farad_ohm [spef_with farad_ohm.spef {"*R_UNIT 1 KOHM" "*R_UNIT 1 KF"}]
@@ -69,16 +58,16 @@ set seconds_henry [spef_with seconds_henry.spef {"*L_UNIT 1 HENRY" "*L_UNIT 1 PS
 # call that must fail, the pattern of its error, and the texts the error
 # must name.
 set rows {
-    {"read_parasitics after link_design" {builder; dcalc_tool $b-link_design top}
+    {"read_parasitics after link_design" {builder verilog; dcalc_tool $b-link_design top}
      {dcalc_tool $b-read_parasitics $spef}
      "*read_parasitics comes before link_design*$spef*" {create_netlist_builder}}
-    {"a time unit of HZ" {builder} {dcalc_tool $b-read_parasitics $hertz}
+    {"a time unit of HZ" {builder verilog} {dcalc_tool $b-read_parasitics $hertz}
      "*Cannot read $hertz at line 11: unknown unit \"HZ\" of ?T_UNIT (a time unit: NS or PS)*" {}}
-    {"a capacitance unit of XF" {builder} {dcalc_tool $b-read_parasitics $xfarad}
+    {"a capacitance unit of XF" {builder verilog} {dcalc_tool $b-read_parasitics $xfarad}
      "*Cannot read $xfarad at line 12: unknown unit \"XF\" of ?C_UNIT*" {}}
-    {"a resistance unit of KF" {builder} {dcalc_tool $b-read_parasitics $farad_ohm}
+    {"a resistance unit of KF" {builder verilog} {dcalc_tool $b-read_parasitics $farad_ohm}
      "*Cannot read $farad_ohm at line 13: unknown unit \"KF\" of ?R_UNIT*" {}}
-    {"an inductance unit of PS" {builder} {dcalc_tool $b-read_parasitics $seconds_henry}
+    {"an inductance unit of PS" {builder verilog} {dcalc_tool $b-read_parasitics $seconds_henry}
      "*Cannot read $seconds_henry at line 14: unknown unit \"PS\" of ?L_UNIT*" {}}
 }
 dcalc_rows_run $rows
