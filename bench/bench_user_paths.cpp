@@ -390,16 +390,22 @@ void BM_rba_read(benchmark::State& state) {
 
 // ---------------------------------------------------------------- timing flow
 
+// What a script of a timing flow begins with, before its own arguments:
+// the data folders in the child's folder and the packages (the first two
+// arguments of every script), with no replay log.
+constexpr const char* k_flow_preamble = R"TCL(
+file mkdir ddb ddb_debug
+set env(DD_DDB_DATA_DIR) [file normalize ddb]
+set env(DD_DEBUG_DDB_DATA_DIR) [file normalize ddb_debug]
+load [lindex $argv 0] Atcl
+load [lindex $argv 1] Dcalc
+dcalc_tool -set_replay_log ""
+)TCL";
+
 // The README's delay-calculation flow on the generated block, one line
 // "STEP <name> <seconds>" per step.
 constexpr const char* k_flow_script = R"TCL(
 lassign $argv platform_tcl delay_calc lib verilog spef
-file mkdir ddb ddb_debug
-set env(DD_DDB_DATA_DIR) [file normalize ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file normalize ddb_debug]
-load $platform_tcl Atcl
-load $delay_calc Dcalc
-dcalc_tool -set_replay_log ""
 proc step {name script} {
     set t0 [clock microseconds]
     uplevel 1 $script
@@ -448,7 +454,7 @@ void timing_flow(benchmark::State& state, std::string const& delay_calc, std::st
     DD_CHILD_RUN const written =
         dd_run_child({DD_BENCH_VFX, "--size=" + std::to_string(instances), "--write_block=" + dir.string()});
     if (!dd_child_succeeded(state, written)) return;
-    std::ofstream(dir / "flow.tcl", std::ios::binary) << k_flow_script;
+    std::ofstream(dir / "flow.tcl", std::ios::binary) << k_flow_preamble << k_flow_script;
     for (auto _ : state) {
         fs::path const work = dir / "work";
         std::error_code error;
@@ -557,12 +563,6 @@ void BM_link_design_reg1_baseline(benchmark::State& state) {
 // each block b<i> of its own) and a timing database of one corner per block.
 constexpr const char* k_blocks_setup_script = R"TCL(
 lassign $argv platform_tcl delay_calc fixtures n
-file mkdir ddb ddb_debug
-set env(DD_DDB_DATA_DIR) [file normalize ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file normalize ddb_debug]
-load $platform_tcl Atcl
-load $delay_calc Dcalc
-dcalc_tool -set_replay_log ""
 set f [open corners.txt w]
 for {set i 0} {$i < $n} {incr i} {
     set m [dcalc_tool -create_timing_manager Jadeon]
@@ -620,7 +620,7 @@ void BM_create_netlist_blocks(benchmark::State& state) {
     auto const blocks = std::size_t(state.range(0));
     fs::path const dir = scratch() / ("blocks_" + std::to_string(blocks));
     fs::create_directories(dir);
-    std::ofstream(dir / "setup.tcl", std::ios::binary) << k_blocks_setup_script;
+    std::ofstream(dir / "setup.tcl", std::ios::binary) << k_flow_preamble << k_blocks_setup_script;
     std::ofstream(dir / "blocks.tcl", std::ios::binary) << k_blocks_script;
     DD_CHILD_RUN const setup = dd_run_child({"tclsh8.6", (dir / "setup.tcl").string(), DD_PLATFORM_TCL_LIB,
                                              DD_DELAY_CALC_LIB, DD_DCALC_FIXTURE_DIR, std::to_string(blocks)},
