@@ -63,9 +63,10 @@ void append_unique(std::vector<float>& list, float value) {
 // integrate, in a message after `description` (the arc) and the vector's
 // transition and load when it has both; "" when nothing is: the attributes
 // it needs, a times list as long as its currents, a load other than zero.
-// `times` and `currents` are working lists, left holding the vector's.
+// `times` and `currents` are working lists, left holding the vector's;
+// `transition` and `load` are left holding its indices when it has both.
 std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string& description,
-                         std::vector<float>& times, std::vector<float>& currents) {
+                         std::vector<float>& times, std::vector<float>& currents, float& transition, float& load) {
     const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
     if (child.m_key == nullptr || child.m_key->get_string() != "vector" || vector == nullptr ||
         !vector->leaf_exists("vector"))
@@ -81,10 +82,18 @@ std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string
         only->m_value->get_float_array(out);
         return !out.empty();
     };
-    std::vector<float> transition;
-    std::vector<float> load;
-    const bool indexed = numbers("index_1", transition) && numbers("index_2", load);
-    const VECTOR_CONTEXT context{description, indexed ? transition[0] : 0.0f, indexed ? load[0] : 0.0f, indexed};
+    // The times list reads the indices first: no list of its own per vector.
+    transition = load = 0.0f;
+    bool indexed = false;
+    if (numbers("index_1", times)) {
+        const float first = times[0];
+        if (numbers("index_2", times)) {
+            indexed = true;
+            transition = first;
+            load = times[0];
+        }
+    }
+    const VECTOR_CONTEXT context{description, transition, load, indexed};
     // The first of reference_time, index_1 and index_2 without a number is
     // named (an indexed vector has numbers for both indices).
     if (!numbers("reference_time", times)) return context.text() + ": a vector without a number for reference_time";
@@ -95,7 +104,7 @@ std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string
         return ZOLTRA::fmt_sprintf("%s: a vector of %zu times (index_3) and %zu values", context.text(), times.size(),
                                    currents.size());
     }
-    if (load[0] == 0.0f) return context.text() + ": Expected non-zero capacitance";
+    if (load == 0.0f) return context.text() + ": Expected non-zero capacitance";
     return {};
 }
 
@@ -186,16 +195,15 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc,
                                 keys["related_pin"].get_only_leaf().m_value->get_string().c_str());
         for (const DCALC_LIBERTY_KEY_CHILD& child : keys.current_group()->m_children) {
             // A vector the build cannot read fails here with the build's reason.
-            if (const std::string fault = vector_fault(child, description, times, currents); !fault.empty())
+            float transition = 0.0f;
+            float load = 0.0f;
+            if (const std::string fault = vector_fault(child, description, times, currents, transition, load);
+                !fault.empty())
                 keys.value_failed(fault);
-            const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
-            const float load = vector->get_only_value("index_2").m_value->get_float_value(0);
             KSPC_WAVEFORM waveform;
             integrate_current(times, currents, time_scaler, current_scaler, load * capacitance_scaler, wave_type, swing,
                               waveform);
-            check_rails(
-                keys, waveform, wave_type, swing,
-                VECTOR_CONTEXT{description, vector->get_only_value("index_1").m_value->get_float_value(0), load});
+            check_rails(keys, waveform, wave_type, swing, VECTOR_CONTEXT{description, transition, load});
         }
     }
 }
@@ -218,7 +226,10 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
     std::vector<float> times;
     std::vector<float> currents;
     for (const DCALC_LIBERTY_KEY_CHILD& child : group->m_children) {
-        if (const std::string fault = vector_fault(child, description, times, currents); !fault.empty())
+        float transition = 0.0f;
+        float load = 0.0f;
+        if (const std::string fault = vector_fault(child, description, times, currents, transition, load);
+            !fault.empty())
             keys.value_failed(fault);
         const DCALC_LIBERTY_LEAF_STRING* vector = child.m_value;
         const std::string& template_name = vector->get_only_value("vector").m_value->get_string();
@@ -232,8 +243,8 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
                               " is no output_current_template of input_net_transition, "
                               "total_output_net_capacitance and time");
         }
-        append_unique(transitions, vector->get_only_value("index_1").m_value->get_float_value(0));
-        append_unique(loads, vector->get_only_value("index_2").m_value->get_float_value(0));
+        append_unique(transitions, transition);
+        append_unique(loads, load);
         vectors.push_back(vector);
     }
     const std::size_t n2 = loads.size();
