@@ -107,17 +107,16 @@ void negate_all(std::vector<float>& numbers) {
 // The model keeps floats: a table whose numbers the library's unit scales
 // (time_unit, capacitive_load_unit, the slew derate and thresholds) carry
 // beyond their range is the read error of its file.
+void check_scaled(const DCALC_LIBERTY_DFS_ITERATOR& keys, float x) {
+    if (std::isfinite(x)) return;
+    keys.value_failed(ZOLTRA::fmt_sprintf("a number of the table scaled by the library's units gives %g, beyond the "
+                                          "float range",
+                                          static_cast<double>(x)),
+                      "values");
+}
 void check_scaled(const DCALC_LIBERTY_DFS_ITERATOR& keys, std::initializer_list<const std::vector<float>*> lists) {
-    for (const std::vector<float>* numbers : lists) {
-        for (const float x : *numbers) {
-            if (std::isfinite(x)) continue;
-            keys.value_failed(
-                ZOLTRA::fmt_sprintf("a number of the table scaled by the library's units gives %g, beyond the "
-                                    "float range",
-                                    static_cast<double>(x)),
-                "values");
-        }
-    }
+    for (const std::vector<float>* numbers : lists)
+        for (const float x : *numbers) check_scaled(keys, x);
 }
 
 }  // namespace
@@ -284,8 +283,7 @@ DCALC_TIMING_DELAY_TYPE* DCALC_TIMING_NETLIST_LIB_DB::build_nldm_table(
     if (keys.exists("values")) {
         float value = keys.float_value("values", 0) * value_scaler;
         if (transition_table) value *= transition_scaler;
-        const std::vector<float> scaled{value};
-        check_scaled(keys, {&scaled});
+        check_scaled(keys, value);
         if (negate) value = -value;
         *constant = DCALC_TIMING_DELAY_FLOAT(value);
         return constant;
