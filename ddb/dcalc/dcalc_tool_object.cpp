@@ -2,7 +2,6 @@
 
 #include <strings.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,8 +110,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT::process_cmd(DCALC_TOOL_COMMAND_CALL& call,
 }
 
 std::string DCALC_TOOL_OBJECT::undeclared_command_hint(const std::string& name) const {
-    const std::vector<std::string> names = DCALC_TOOL_OBJECT_TIMING_DB::command_table().get_names();
-    if (std::find(names.begin(), names.end(), name) == names.end()) return {};
+    if (!DCALC_TOOL_OBJECT_TIMING_DB::command_table().dispatches(name)) return {};
     return name + " is a command of a timing database, and this object (" + get_object_type() +
            ") is none: create_timing_db (or get_timing_db) of a netlist manager comes before " + name +
            " and returns the database as the current object";
