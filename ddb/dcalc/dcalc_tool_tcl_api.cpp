@@ -1,5 +1,6 @@
 #include "ddb/dcalc/dcalc_tool_tcl_api.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -33,13 +34,18 @@ std::string tcl_result_text(const std::vector<std::string>& outputs) {
     std::string text;
     for (std::size_t i = 0; i < outputs.size(); ++i) {
         if (i != 0) text += '\n';
+        // Most outputs are plain ASCII, escaped as they are: no copy of them.
+        const std::string& given = outputs[i];
+        const bool plain = std::all_of(given.begin(), given.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte != 0 && byte < 0x80;
+        });
+        const std::string escaped = plain ? std::string() : fio_text_utf8_escaped(given);
+        const char* output = plain ? given.c_str() : escaped.c_str();
         int flags = 0;
-        const std::string safe = fio_text_utf8_escaped(outputs[i]);
-        const char* output = safe.c_str();
-        const int room = Tcl_ScanElement(output, &flags);
-        std::string element(static_cast<std::size_t>(room) + 1, '\0');
-        element.resize(static_cast<std::size_t>(Tcl_ConvertElement(output, element.data(), flags)));
-        text += element;
+        const std::size_t at = text.size();
+        text.resize(at + static_cast<std::size_t>(Tcl_ScanElement(output, &flags)) + 1);
+        text.resize(at + static_cast<std::size_t>(Tcl_ConvertElement(output, text.data() + at, flags)));
     }
     return text;
 }
