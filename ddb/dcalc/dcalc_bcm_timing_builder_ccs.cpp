@@ -218,7 +218,13 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
 
     // First pass: the structure of every vector, and the transitions and
     // loads in order of first appearance.
-    std::vector<const DCALC_LIBERTY_LEAF_STRING*> vectors;
+    // Each vector with its transition and load, as the first pass read them.
+    struct INDEXED_VECTOR {
+        const DCALC_LIBERTY_LEAF_STRING* m_vector;
+        float m_transition;
+        float m_load;
+    };
+    std::vector<INDEXED_VECTOR> vectors;
     vectors.reserve(group->m_children.size());
     std::vector<float> transitions;
     std::vector<float> loads;
@@ -245,7 +251,7 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         }
         append_unique(transitions, transition);
         append_unique(loads, load);
-        vectors.push_back(vector);
+        vectors.push_back({vector, transition, load});
     }
     const std::size_t n2 = loads.size();
     if (transitions.size() * n2 != vectors.size()) {
@@ -279,9 +285,7 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
 
     // Second pass: one waveform per vector.
     std::vector<KSPC_NLDM_TABLE::ENTRY_HANDLE>& entries = kspc_table.get_2d_table();
-    for (const DCALC_LIBERTY_LEAF_STRING* vector : vectors) {
-        const float x = vector->get_only_value("index_1").m_value->get_float_value(0);
-        const float y = vector->get_only_value("index_2").m_value->get_float_value(0);
+    for (const auto& [vector, x, y] : vectors) {
         const VECTOR_CONTEXT context{description, x, y};
         const std::size_t j = index_of(loads, y, context);
         const std::size_t k = index_of(transitions, x, context) * n2 + j;
