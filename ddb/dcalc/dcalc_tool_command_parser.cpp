@@ -137,7 +137,13 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_script_file(const char* file_name) {
             dcalc_read_failed(file_name, static_cast<int>(std::min<std::size_t>(file.line_number(), INT_MAX)),
                               "NUL byte in the line");
         }
-        parse_input_line(std::string(line));
+        // Words before the script's first command word belong to no call:
+        // the line fails rather than vanish (a file that is no script, such
+        // as a library, would otherwise run as an empty script).
+        if (parse_input_line(std::string(line)) && m_command_calls.size() == queued && !m_dropping_arguments) {
+            note_failure(m_line, "\"" + fio_text_excerpt(line) +
+                                     "\" follows no command word: a command word starts with - or &<object>-");
+        }
     }
     if (!file.ok()) {
         drop_queued();

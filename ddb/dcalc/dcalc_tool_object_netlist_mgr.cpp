@@ -189,8 +189,11 @@ std::string corners_held(const DCALC_TIMING_DATABASE* db, const std::vector<DCAL
         DCALC_TIMING_BLOCK_CORNER_KEY::of_model(point, KSYM(), VERSION_DEFAULT).get_strings(texts);
         return texts[0] + " " + texts[1] + " " + texts[2] + " " + texts[3] + " " + texts[6];
     };
-    const bool chosen = std::any_of(points.begin(), points.end(),
-                                    [](const DCALC_TIMING_MODEL& point) { return !(point == DCALC_TIMING_MODEL()); });
+    // A point of words none of which the tables know equals the unset one,
+    // and was chosen all the same.
+    const bool chosen = std::any_of(points.begin(), points.end(), [&](const DCALC_TIMING_MODEL& point) {
+        return !(point == DCALC_TIMING_MODEL()) || (words.size() >= 5 && point == words_point);
+    });
     std::string text = chosen ? ": load_corner chose " : ": no corner was chosen (load_corner)";
     for (std::size_t i = 0; chosen && i < points.size(); ++i) text += (i == 0 ? "" : ", ") + point_text(points[i]);
     constexpr std::size_t SHOWN = 8;
@@ -725,10 +728,17 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COM
     model.m_device = static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(call.get_argument(0)));
     model.m_speedgrade = static_cast<std::uint32_t>(dstr_get_dev_speed_enum_by_string(call.get_argument(1)));
     model.m_voltage = static_cast<std::uint32_t>(dstr_get_dev_voltage_enum_by_string(call.get_argument(2)));
+    // The temperature is a whole integer in degrees, a leading 'n' for its
+    // minus as the table names it ("n40"); any other word ("85C", "0x55", "",
+    // a number beyond the range) names no temperature, which create_netlist
+    // then names, rather than a prefix or a wrapped value standing for one.
     std::string temperature = call.get_argument(3);
-    if (const std::size_t n = temperature.find('n'); n != std::string::npos) temperature[n] = '-';
-    model.m_temperature =
-        static_cast<std::int32_t>(gen_parse_number<long>(temperature, gen_number_rules_strtol()).m_value);
+    if (!temperature.empty() && temperature[0] == 'n') temperature[0] = '-';
+    GEN_NUMBER_RULES whole_integer = gen_number_rules_strtol();
+    whole_integer.m_saturate = false;
+    whole_integer.m_whole = true;
+    const GEN_NUMBER<std::int32_t> degrees = gen_parse_number<std::int32_t>(temperature, whole_integer);
+    model.m_temperature = degrees.ok() ? degrees.m_value : DCALC_INVALID_TEMPERATURE;
     model.m_grade_revision =
         static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(call.get_argument(4)));
     manager.set_timing_model(model);

@@ -29,6 +29,17 @@ foreach {what path why} [list \
 }
 check "no corner was made" [dcalc_tool $tdb-get_built_corners] ""
 
+# A file that is no script (a library's text) holds no command word: -script
+# fails naming its first line rather than run it as an empty script.
+set f [open library.lib w]
+puts $f "library (two) \{\n  time_unit : \"1ns\" ;\n\}"
+close $f
+set code [catch {dcalc_tool -script library.lib} m]
+check "a library as a script: fails" $code 1
+check "a library as a script: names its first line" [string match "*script library.lib failed: 3 of its lines\
+    failed, the first at line 1: \"library (two) \{\" follows no command word*" $m] 1
+check "a library as a script: next call" [dcalc_tool &0-type] TOP
+
 # A Tcl file that runs itself stops at the nesting limit; the call that
 # started it fails with the refusal (each nested file reports its error on
 # stderr as it ends).

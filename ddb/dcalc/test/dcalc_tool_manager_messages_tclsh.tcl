@@ -110,7 +110,10 @@ foreach {words note} {
     {SYN_J300 C6 1000MV 86 A} " (86 names no temperature of the table)"
     {SYN_J999 C6 1000MV 85 A} " (SYN_J999 names no device)"
     {SYN_J300 C6 1000MV n40 A} ""
-    {X Y Z W Q} " (X names no device, Y names no speed grade, Z names no voltage, Q names no grade revision)"
+    {X Y Z W Q} " (X names no device, Y names no speed grade, Z names no voltage, W names no temperature of the table, Q names no grade revision)"
+    {SYN_J300 C6 1000MV 85C A} " (85C names no temperature of the table)"
+    {SYN_J300 C6 1000MV 0x55 A} " (0x55 names no temperature of the table)"
+    {SYN_J300 C6 1000MV 4294967381 A} " (4294967381 names no temperature of the table)"
 } {
     lappend rows [list "load_corner $words" "reader $words" {dcalc_tool $r-create_netlist top} \
                       "*No BCM timing corners found for top (version: 8): load_corner chose $words$note; $held*" {}]
