@@ -14,6 +14,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -105,7 +108,9 @@ bool archive_exists(const std::string& base) {
 // entry holds the stream's size, CRC-32 and CRC-64, the settings, and the
 // size and CRC-32 of the file as written. A file is copied only while its
 // bytes are still those; anything else is compressed anew. Entries are keyed
-// by the written file's path (a new write there replaces its entry).
+// by the written file's path (a new write there replaces its entry) and found
+// by their stream's digest, so that a process that writes many archives pays
+// for the ones of the same stream alone.
 class WRITTEN_ARCHIVES {
   public:
     struct SETTINGS {
@@ -139,8 +144,12 @@ class WRITTEN_ARCHIVES {
         std::vector<std::pair<std::string, ENTRY>> candidates;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            for (const auto& [path, entry] : m_entries) {
-                if (entry.digest == digest && entry.settings == settings) candidates.emplace_back(path, entry);
+            const auto same = m_paths_by_digest.find(key_of(digest));
+            if (same != m_paths_by_digest.end()) {
+                for (const std::string& path : same->second) {
+                    const ENTRY& entry = m_entries.at(path);
+                    if (entry.digest == digest && entry.settings == settings) candidates.emplace_back(path, entry);
+                }
             }
         }
         for (const auto& [path, entry] : candidates) {
@@ -157,14 +166,16 @@ class WRITTEN_ARCHIVES {
                 const std::vector<std::uint8_t>& file) {
         const ENTRY entry{digest, settings, file.size(), pdb_file_crc32(0, file.data(), file.size())};
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_entries.insert_or_assign(path, entry);
+        erase(path);
+        m_entries.emplace(path, entry);
+        m_paths_by_digest[key_of(digest)].insert(path);
     }
 
     // The path's file is no longer one recorded here (written otherwise, or
     // the write failed).
     void forget(const std::string& path) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_entries.erase(path);
+        erase(path);
     }
 
   private:
@@ -174,6 +185,21 @@ class WRITTEN_ARCHIVES {
         std::uint64_t file_size;
         std::uint32_t file_crc;
     };
+
+    using DIGEST_KEY = std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>;
+    static DIGEST_KEY key_of(const DIGEST& digest) { return {digest.size, digest.crc64, digest.crc32}; }
+
+    // Drops the entry of `path` from both maps (the caller holds m_mutex).
+    void erase(const std::string& path) {
+        const auto it = m_entries.find(path);
+        if (it == m_entries.end()) return;
+        const auto same = m_paths_by_digest.find(key_of(it->second.digest));
+        if (same != m_paths_by_digest.end()) {
+            same->second.erase(path);
+            if (same->second.empty()) m_paths_by_digest.erase(same);
+        }
+        m_entries.erase(it);
+    }
 
     // The file's bytes when it has exactly `size` of them.
     static bool read_whole(const std::string& path, std::uint64_t size, std::vector<std::uint8_t>& bytes) {
@@ -189,6 +215,8 @@ class WRITTEN_ARCHIVES {
 
     std::mutex m_mutex;
     std::map<std::string, ENTRY> m_entries;
+    // The paths of m_entries by the digest of their stream.
+    std::map<DIGEST_KEY, std::set<std::string>> m_paths_by_digest;
 };
 
 // How one save call writes its archives: plain when the setting
