@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/cfg/cfg.h"
@@ -436,6 +437,50 @@ TEST_F(DcalcModulesCache, a_give_back_racing_a_re_read_returns_the_callers_own_m
     m_cache->delete_model(path("slow").c_str(), again);
     m_cache->delete_model(path("slow").c_str(), theirs);
     EXPECT_EQ(m_cache->models_kept(path("slow").c_str()), 0u);
+}
+
+// A netlist manager holds one reference to each model it loaded, however
+// often it loads it or the archive changes, and gives it back
+// when it goes: no model of the archive is kept after it, the one read
+// before a rewrite included.
+TEST_F(DcalcModulesCache, a_deleted_manager_gives_back_every_model_it_loaded) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    const auto load = [&](DCALC_TIMING_NETLIST_MANAGER_IMPL& manager) {
+        manager.load_model(path("slow").c_str(), false, nullptr, VERSION_DEFAULT);
+    };
+    {
+        // Loaded, the archive rewritten, then the manager deleted.
+        DCALC_TIMING_NETLIST_MANAGER_IMPL manager(DEV_FAMILY_JADEON);
+        load(manager);
+        write_corner(path("slow"), path("common"), 0.95f);
+        m_cache->forget_archive(path("slow"));
+        EXPECT_EQ(m_cache->models_kept(path("slow").c_str()), 1u);
+    }
+    EXPECT_EQ(m_cache->models_kept(path("slow").c_str()), 0u) << "the manager's model outlived it";
+    {
+        // Loaded twice, a second manager beside it, the archive rewritten.
+        auto manager = std::make_unique<DCALC_TIMING_NETLIST_MANAGER_IMPL>(DEV_FAMILY_JADEON);
+        load(*manager);
+        load(*manager);
+        DCALC_PER_CORNER_TIMING_MODULES* model = manager->get_model("lab_slow_85");
+        ASSERT_NE(model, nullptr);
+        EXPECT_FLOAT_EQ(model->m_vcc, 0.95f);
+        {
+            DCALC_TIMING_NETLIST_MANAGER_IMPL other(DEV_FAMILY_JADEON);
+            load(other);
+            EXPECT_EQ(other.get_model("lab_slow_85"), model);
+        }
+        EXPECT_FLOAT_EQ(model->m_vcc, 0.95f) << "the other manager gave back the first one's reference";
+        write_corner(path("slow"), path("common"), 0.75f);
+        m_cache->forget_archive(path("slow"));
+        manager.reset();
+    }
+    EXPECT_EQ(m_cache->models_kept(path("slow").c_str()), 0u) << "a reference of the manager was kept";
+    // The cache reads the archive as it is now.
+    DCALC_PER_CORNER_TIMING_MODULES* now = get(path("slow"));
+    EXPECT_FLOAT_EQ(now->m_vcc, 0.75f);
+    m_cache->delete_model(path("slow").c_str(), now);
 }
 
 // ---------------------------------------------------------------- installed paths

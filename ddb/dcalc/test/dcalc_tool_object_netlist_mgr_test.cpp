@@ -522,7 +522,6 @@ TEST_F(DcalcToolManagerFixture, TyposAndMissingObjectsAreErrorsOnTheCall) {
     // A manager whose timing database names no corner.
     script("-create_timing_manager Jadeon\n-set_id &k\n&k-create_timing_db");
 
-    const std::string not_valid = "arg value: top/nope not valid. must be one of the following...\n";
     struct CASE {
         const char* object;
         STRINGS words;
@@ -548,9 +547,9 @@ TEST_F(DcalcToolManagerFixture, TyposAndMissingObjectsAreErrorsOnTheCall) {
         // The file layer and the store say these themselves.
         {"&m", {"load_model", "nope.ddb"}, ""},
         {"&m", {"load_netlist", "nope.txt"}, ""},
-        {"&n", {"get_pin", "top/nope"}, not_valid},
-        {"&n", {"get_instance", "top/nope"}, not_valid},
-        {"&n", {"register_pin", "top/nope"}, not_valid},
+        {"&n", {"get_pin", "top/nope"}, "Port \"top/nope\" was not found"},
+        {"&n", {"get_instance", "top/nope"}, "Instance top/nope was not found"},
+        {"&n", {"register_pin", "top/nope"}, "Port \"top/nope\" was not found"},
         {"&n", {"set_input_slew", "top/nope", "1", "1", "1", "1"}, "Port \"top/nope\" was not found"},
         {"&n", {"get_output_slew", "top/nope"}, "Port \"top/nope\" was not found"},
         {"&n", {"add_cap_to_output_pin", "top/nope", "0.1"}, "Port \"top/nope\" was not found"},
