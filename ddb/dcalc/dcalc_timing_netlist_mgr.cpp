@@ -348,6 +348,8 @@ DCALC_TIMING_NETLIST_MANAGER_IMPL::DCALC_TIMING_NETLIST_MANAGER_IMPL(DEV_FAMILY_
 
 DCALC_TIMING_NETLIST_MANAGER_IMPL::~DCALC_TIMING_NETLIST_MANAGER_IMPL() {
     for (const auto& [model, name] : m_references) m_cache->delete_model(name.c_str(), model);
+    for (const auto& [common, key] : m_common_references) m_cache->give_back_common_model(key, common);
+    if (m_cached_timing_db != nullptr) m_cache->give_back_timing_db(m_cached_timing_db_path.c_str(), m_cached_timing_db);
 }
 
 std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_device_from_string(const char* name) const {
@@ -469,8 +471,11 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_model(const char* name, b
 }
 
 DCALC_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_common_model(const char* name) {
-    DCALC_TIMING_MODULES* common = m_cache->get_common_model(name, true, m_family, VERSION_DEFAULT);
+    std::string key;
+    DCALC_TIMING_MODULES* common = m_cache->take_common_model(name, true, m_family, VERSION_DEFAULT, key);
     DCALC_SCOPED_LOCK lock(m_mutex.get());
+    if (common != nullptr && !m_common_references.emplace(common, key).second)
+        m_cache->give_back_common_model(key, common);
     m_common_models[name] = common;
     return common;
 }
@@ -667,7 +672,11 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_db(const char* path) {
     if (m_timing_db != nullptr) DCALC_FAIL("Timing DB already exists!");
-    m_timing_db = m_cache->get_timing_db(path);
+    m_timing_db = m_cache->take_timing_db(path);
+    if (m_timing_db != nullptr) {
+        m_cached_timing_db = m_timing_db;
+        m_cached_timing_db_path = path;
+    }
     return m_timing_db != nullptr;
 }
 

@@ -11,10 +11,12 @@
 // (create_timing_model, create_common_timing_model) belong to the caller.
 // The manager holds one reference of the cache to every per-corner model it
 // loaded (a second load of one it holds gives the new reference back at
-// once) and gives them all back when it is destroyed, so a model whose every
-// holder is gone is freed, also one whose archive was written again since.
-// A model it forgets (remove_model) keeps its reference until then, for the
-// netlists made over it before; netlists a manager made go before it.
+// once), to every common model load_installed_common_model gave and to the
+// cached timing database it reads, and gives them all back when it is
+// destroyed, so what no holder keeps is freed, also what was read from an
+// archive written again since. A model it forgets (remove_model) keeps its
+// reference until then, for the netlists made over it before; netlists a
+// manager made go before it.
 //
 // The manager serves a list of operating points (DCALC_TIMING_MODEL) and
 // works with at most one timing database (m_timing_db): its own local one,
@@ -263,9 +265,14 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
 
     KTL_HASH_LITE<std::string, DCALC_TIMING_MODULES*> m_common_models;
     KTL_HASH_LITE<std::string, DCALC_PER_CORNER_TIMING_MODULES*> m_models;
-    // The cache's reference held to each model loaded (one per model), with
-    // the name it was got by; under m_mutex.
+    // The cache's reference held to each model loaded (one per model), and
+    // to each common model load_installed_common_model gave, with the name
+    // each was got by; under m_mutex.
     std::unordered_map<const DCALC_PER_CORNER_TIMING_MODULES*, std::string> m_references;
+    std::unordered_map<const DCALC_TIMING_MODULES*, std::string> m_common_references;
+    // The cached database load_timing_db took a reference to, and its path.
+    const DCALC_TIMING_DATABASE* m_cached_timing_db = nullptr;
+    std::string m_cached_timing_db_path;
     DCALC_TIMING_DATABASE* m_timing_db = nullptr;
     DCALC_TIMING_DATABASE m_local_timing_db;
     // This manager's copy of a cached database it added corners to.
