@@ -159,11 +159,9 @@ bool write_block(benchmark::State& state, fs::path const& dir, std::size_t insta
     return dd_child_succeeded(state, written);
 }
 
-DD_CHILD_RUN run_script(fs::path const& script, std::string const& delay_calc, std::size_t size,
-                        fs::path const& dir) {
-    return dd_run_child(
-        {"tclsh8.6", script.string(), DD_PLATFORM_TCL_LIB, delay_calc, sky130(), std::to_string(size)},
-        dd_interpreter_environment(), dir.string());
+DD_CHILD_RUN run_script(fs::path const& script, std::string const& delay_calc, std::size_t size, fs::path const& dir) {
+    return dd_run_child({"tclsh8.6", script.string(), DD_PLATFORM_TCL_LIB, delay_calc, sky130(), std::to_string(size)},
+                        dd_interpreter_environment(), dir.string());
 }
 
 // ---------------------------------------------------------------- create_netlist of one block
@@ -217,9 +215,8 @@ void BM_create_netlist_block(benchmark::State& state) {
             state.counters[prefix + "growth_time"] = growth_time;
             state.counters[prefix + "growth_memory"] = growth_memory;
             used += std::snprintf(line + used, sizeof line - std::size_t(used),
-                                  " | %s %9.1f ms %8.1f MB growth time %5.2f memory %5.2f",
-                                  old ? "baseline" : "new", now.seconds * 1e3, now.bytes / 1048576.0, growth_time,
-                                  growth_memory);
+                                  " | %s %9.1f ms %8.1f MB growth time %5.2f memory %5.2f", old ? "baseline" : "new",
+                                  now.seconds * 1e3, now.bytes / 1048576.0, growth_time, growth_memory);
         }
         if (compare) state.counters["ratio"] = median(seconds[0]) / median(seconds[1]);
         state.counters["elements"] = double(instances);
@@ -248,7 +245,8 @@ void BM_flow_repeated(benchmark::State& state) {
         char line[512];
         int used = std::snprintf(line, sizeof line, "ROW flow_repeated runs=%zu", runs);
         for (int old = 0; old < (compare ? 2 : 1); ++old) {
-            DD_CHILD_RUN const run = run_script(dir / "repeat.tcl", old ? s_baseline_lib : DD_DELAY_CALC_LIB, runs, dir);
+            DD_CHILD_RUN const run =
+                run_script(dir / "repeat.tcl", old ? s_baseline_lib : DD_DELAY_CALC_LIB, runs, dir);
             if (!dd_child_succeeded(state, run)) return;
             auto const rows = tagged(run.m_output, "RUN");
             if (rows.size() != runs || runs < 2) {

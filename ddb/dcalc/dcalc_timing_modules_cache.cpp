@@ -216,7 +216,8 @@ template <class T>
 DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::DCALC_PDB_HANDLE() : m_mutex(thr_mutex_create(), &thr_mutex_destroy) {}
 
 template <class T>
-typename DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::FREED DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::replace() {
+typename DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::FREED
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::replace() {
     FREED freed;
     if (m_object && m_holders > 0) {
         m_replaced.push_back(REPLACED{std::move(m_object), m_holders, std::move(m_bound_key)});
@@ -234,8 +235,8 @@ typename DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::FREED DCALC_TIMING_MOD
 }
 
 template <class T>
-typename DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::FREED DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::give_back(
-    const T* object, bool free_current) {
+typename DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::FREED
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::give_back(const T* object, bool free_current) {
     FREED freed;
     if (object == nullptr) return freed;
     if (m_object.get() == object) {
@@ -319,8 +320,7 @@ DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>& DCALC_TIMING_MODULES_CACHE::fin
 
 namespace {
 // The key of a common model: its installed path, or the caller's path.
-std::string common_key(const char* name, bool installed, DEV_FAMILY_ENUM family,
-                       DCALC_TIMING_DB_VERSION_ENUM version) {
+std::string common_key(const char* name, bool installed, DEV_FAMILY_ENUM family, DCALC_TIMING_DB_VERSION_ENUM version) {
     if (!installed) return name;
     std::string installed_path;
     DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, name, installed_path, false, version);
@@ -420,10 +420,9 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
         }
     }
     std::string bound_key;
-    DCALC_TIMING_MODULES* common =
-        timing_model
-            ? take_common_model(timing_model->m_common_model_name.c_str(), installed, family, version, bound_key)
-            : nullptr;
+    DCALC_TIMING_MODULES* common = timing_model ? take_common_model(timing_model->m_common_model_name.c_str(),
+                                                                    installed, family, version, bound_key)
+                                                : nullptr;
     if (timing_model == nullptr || common == nullptr) {
         if (common != nullptr) give_back_common_model(bound_key, common);
         DCALC_FAIL("timing_model != NULL && common_model != NULL");
@@ -475,13 +474,9 @@ std::size_t kept(ENTRY* entry) {
 
 std::size_t DCALC_TIMING_MODULES_CACHE::models_kept(const char* name) { return kept(m_per_corner_index.find(name)); }
 
-std::size_t DCALC_TIMING_MODULES_CACHE::common_models_kept(const char* name) {
-    return kept(m_common_index.find(name));
-}
+std::size_t DCALC_TIMING_MODULES_CACHE::common_models_kept(const char* name) { return kept(m_common_index.find(name)); }
 
-std::size_t DCALC_TIMING_MODULES_CACHE::timing_dbs_kept(const char* name) {
-    return kept(m_timing_db_index.find(name));
-}
+std::size_t DCALC_TIMING_MODULES_CACHE::timing_dbs_kept(const char* name) { return kept(m_timing_db_index.find(name)); }
 
 void DCALC_TIMING_MODULES_CACHE::forget_archive(const std::string& base) {
     // Entries never move: one found through the index is locked on its own.

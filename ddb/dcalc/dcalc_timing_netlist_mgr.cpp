@@ -349,7 +349,8 @@ DCALC_TIMING_NETLIST_MANAGER_IMPL::DCALC_TIMING_NETLIST_MANAGER_IMPL(DEV_FAMILY_
 DCALC_TIMING_NETLIST_MANAGER_IMPL::~DCALC_TIMING_NETLIST_MANAGER_IMPL() {
     for (const auto& [model, name] : m_references) m_cache->delete_model(name.c_str(), model);
     for (const auto& [common, key] : m_common_references) m_cache->give_back_common_model(key, common);
-    if (m_cached_timing_db != nullptr) m_cache->give_back_timing_db(m_cached_timing_db_path.c_str(), m_cached_timing_db);
+    if (m_cached_timing_db != nullptr)
+        m_cache->give_back_timing_db(m_cached_timing_db_path.c_str(), m_cached_timing_db);
 }
 
 std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_device_from_string(const char* name) const {

@@ -665,7 +665,7 @@ TEST_F(DcalcToolManagerFixture, ObjectsKeepTheirModelsAfterTheirManagerUntilThey
     const auto installed = [](const char* name) {
         std::string path;
         DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_JADEON, name, path, true,
-                                                                     VERSION_DEFAULT);
+                                                                       VERSION_DEFAULT);
         return path;
     };
     const std::string model = installed("lab");
@@ -679,7 +679,8 @@ TEST_F(DcalcToolManagerFixture, ObjectsKeepTheirModelsAfterTheirManagerUntilThey
     EXPECT_EQ(kept(), (STRINGS{"1", "1", "1"}));
     script("-delete &m\n-delete &lm\n&1-install_model lab\n&1-install_timing_db");
     EXPECT_EQ(kept(), (STRINGS{"1", "1", "1"})) << "what the netlist and the builder read went with its managers";
-    const std::string annotated = script("&n-get_netlist_type\n&n-register_all_pins\n&n-annotate_timing\n-set_id &arcs");
+    const std::string annotated =
+        script("&n-get_netlist_type\n&n-register_all_pins\n&n-annotate_timing\n-set_id &arcs");
     EXPECT_EQ(annotated.rfind("la_lab\n", 0), 0u) << annotated;
     ASSERT_NE(object("&arcs"), nullptr);
     EXPECT_EQ(run(*object("&lb"), {"set_operating_condition", "tt"}).call.m_errors, STRINGS{});
