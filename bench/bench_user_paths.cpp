@@ -110,15 +110,9 @@ const fs::path& scratch() {
     return s_scratch.dir;
 }
 
-// The environment of a python3 or tclsh8.6 child, with `more`: in the
-// sanitizer build the interpreter loads the sanitizer runtime first.
 std::vector<std::pair<std::string, std::string>> interpreter_environment(
     std::vector<std::pair<std::string, std::string>> more = {}) {
-#ifdef DD_BENCH_INTERPRETER_PRELOAD
-    more.emplace_back("LD_PRELOAD", DD_BENCH_INTERPRETER_PRELOAD);
-    more.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
-#endif
-    return more;
+    return dd_interpreter_environment(std::move(more));
 }
 
 // ---------------------------------------------------------------- update_mif

@@ -346,7 +346,12 @@ DCALC_TIMING_NETLIST_MANAGER_IMPL::DCALC_TIMING_NETLIST_MANAGER_IMPL(DEV_FAMILY_
     m_local_timing_db.initialize(family);
 }
 
-DCALC_TIMING_NETLIST_MANAGER_IMPL::~DCALC_TIMING_NETLIST_MANAGER_IMPL() = default;
+DCALC_TIMING_NETLIST_MANAGER_IMPL::~DCALC_TIMING_NETLIST_MANAGER_IMPL() {
+    for (const auto& [model, name] : m_references) m_cache->delete_model(name.c_str(), model);
+    for (const auto& [common, key] : m_common_references) m_cache->give_back_common_model(key, common);
+    if (m_cached_timing_db != nullptr)
+        m_cache->give_back_timing_db(m_cached_timing_db_path.c_str(), m_cached_timing_db);
+}
 
 std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_device_from_string(const char* name) const {
     return static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(name == nullptr ? "" : name));
@@ -394,10 +399,12 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
     DCALC_PER_CORNER_TIMING_MODULES* timing_model = m_cache->get_model(name, installed, m_family, debug_name, version);
     DCALC_TIMING_MODULES* common_timing_model = timing_model->m_timing_modules;
     if (common_timing_model->get_built_model_key() != timing_model->m_common_model_key) {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf(
+        const std::string text = ZOLTRA::fmt_sprintf(
             "Found discrepancy between current model's common key and the key used to build the "
             "common model! Common model key = %s and model's common key = %s",
-            common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str()));
+            common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str());
+        m_cache->delete_model(name, timing_model);
+        DCALC_FAIL(text);
     }
     DCALC_SCOPED_LOCK lock(m_mutex.get());
     // The archive's model, or its common model, under a name that this
@@ -414,12 +421,17 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
     };
     if (auto it = m_models.find(timing_model->m_model_name); it != m_models.end()) {
         if (it->second != timing_model) clash(timing_model->m_model_name, "model");
+        // Filed already, with the reference taken then.
+        m_cache->delete_model(name, timing_model);
         return;
     }
     if (auto common_it = m_common_models.find(timing_model->m_common_model_name);
         common_it != m_common_models.end() && common_it->second != common_timing_model) {
         clash(timing_model->m_common_model_name, "common model");
     }
+    // One reference per model: a model forgotten (remove_model) and loaded
+    // again holds its first one still.
+    if (!m_references.emplace(timing_model, name).second) m_cache->delete_model(name, timing_model);
     m_models.insert_impl(timing_model->m_model_name, timing_model);
     if (auto common_it = m_common_models.find(timing_model->m_common_model_name); common_it != m_common_models.end()) {
         DCALC_CHECK(common_it->second == common_timing_model, "common_it->second == common_timing_model");
@@ -460,8 +472,11 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_model(const char* name, b
 }
 
 DCALC_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_common_model(const char* name) {
-    DCALC_TIMING_MODULES* common = m_cache->get_common_model(name, true, m_family, VERSION_DEFAULT);
+    std::string key;
+    DCALC_TIMING_MODULES* common = m_cache->take_common_model(name, true, m_family, VERSION_DEFAULT, key);
     DCALC_SCOPED_LOCK lock(m_mutex.get());
+    if (common != nullptr && !m_common_references.emplace(common, key).second)
+        m_cache->give_back_common_model(key, common);
     m_common_models[name] = common;
     return common;
 }
@@ -658,7 +673,11 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_db(const char* path) {
     if (m_timing_db != nullptr) DCALC_FAIL("Timing DB already exists!");
-    m_timing_db = m_cache->get_timing_db(path);
+    m_timing_db = m_cache->take_timing_db(path);
+    if (m_timing_db != nullptr) {
+        m_cached_timing_db = m_timing_db;
+        m_cached_timing_db_path = path;
+    }
     return m_timing_db != nullptr;
 }
 

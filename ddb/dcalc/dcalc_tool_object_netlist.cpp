@@ -150,15 +150,10 @@ void DCALC_TOOL_OBJECT_NETLIST::add_derived_command_options() {
 void DCALC_TOOL_OBJECT_NETLIST::set_valid_cmd_arguments() {
     const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
     if (netlist == nullptr) return;
+    // Pins and instances get no list: there are as many as the block has, and
+    // their commands resolve a name through the model's own index and refuse
+    // an unknown one with a message of one line. The block types are few.
     const DCALC_TIMING_MODULES& model = model_of(*netlist);
-    std::vector<std::string> pins;
-    for (int id = 0; id < model.get_num_pin_instances(); ++id)
-        pins.push_back(model.get_pin_inst_str(DCALC_PORT_ID(id)));
-    m_derived_commands.set_valid_args("get_pin", 0, pins);
-    m_derived_commands.set_valid_args("register_pin", 0, pins);
-    std::vector<std::string> instances;
-    model.get_instances(instances);
-    m_derived_commands.set_valid_args("get_instance", 0, instances);
     std::vector<std::string> modules;
     for (const auto& entry : model.get_bcm_timing_modules()) modules.push_back(entry.second->get_module_name());
     m_derived_commands.set_valid_args("get_edge_delays", 0, modules);

@@ -636,9 +636,17 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     const bool load_common = call.num_arguments() >= 5 && std::strcmp(call.get_argument(4), "load_common_model") == 0;
     DCALC_TIMING_MODULES* common = nullptr;
     std::shared_ptr<DCALC_TIMING_MODULES> owned_common;
+    // A loaded common model is held for the building model as well, which
+    // its builder object may keep after the manager is gone.
+    std::string common_key;
     if (load_common) {
         read_archives([&] {
-            common = manager.load_installed_common_model(common_name);
+            common = DCALC_TIMING_MODULES_CACHE::get_instance()->take_common_model(
+                common_name, true, manager.get_family(), VERSION_DEFAULT, common_key);
+            if (common != nullptr && manager.load_installed_common_model(common_name) != common) {
+                DCALC_TIMING_MODULES_CACHE::get_instance()->give_back_common_model(common_key, common);
+                common = nullptr;
+            }
             return true;
         });
         if (common == nullptr) {
@@ -652,7 +660,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
         common = owned_common.get();
     }
     std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> model(
-        manager.create_timing_model(model_name, common_name, common->get_built_model_key()));
+        manager.create_timing_model(model_name, common_name, common->get_built_model_key()),
+        [held = load_common ? common : nullptr, common_key](DCALC_PER_CORNER_TIMING_MODULES* doomed) {
+            delete doomed;
+            if (held != nullptr) DCALC_TIMING_MODULES_CACHE::get_instance()->give_back_common_model(common_key, held);
+        });
     model->m_timing_modules = common;
     m_state->m_built_models.push_back(model);
     const auto build_state = std::make_shared<DCALC_TOOL_BUILD_STATE>();

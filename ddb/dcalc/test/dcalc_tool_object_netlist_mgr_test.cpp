@@ -522,7 +522,6 @@ TEST_F(DcalcToolManagerFixture, TyposAndMissingObjectsAreErrorsOnTheCall) {
     // A manager whose timing database names no corner.
     script("-create_timing_manager Jadeon\n-set_id &k\n&k-create_timing_db");
 
-    const std::string not_valid = "arg value: top/nope not valid. must be one of the following...\n";
     struct CASE {
         const char* object;
         STRINGS words;
@@ -548,9 +547,9 @@ TEST_F(DcalcToolManagerFixture, TyposAndMissingObjectsAreErrorsOnTheCall) {
         // The file layer and the store say these themselves.
         {"&m", {"load_model", "nope.ddb"}, ""},
         {"&m", {"load_netlist", "nope.txt"}, ""},
-        {"&n", {"get_pin", "top/nope"}, not_valid},
-        {"&n", {"get_instance", "top/nope"}, not_valid},
-        {"&n", {"register_pin", "top/nope"}, not_valid},
+        {"&n", {"get_pin", "top/nope"}, "Port \"top/nope\" was not found"},
+        {"&n", {"get_instance", "top/nope"}, "Instance top/nope was not found"},
+        {"&n", {"register_pin", "top/nope"}, "Port \"top/nope\" was not found"},
         {"&n", {"set_input_slew", "top/nope", "1", "1", "1", "1"}, "Port \"top/nope\" was not found"},
         {"&n", {"get_output_slew", "top/nope"}, "Port \"top/nope\" was not found"},
         {"&n", {"add_cap_to_output_pin", "top/nope", "0.1"}, "Port \"top/nope\" was not found"},
@@ -646,6 +645,50 @@ TEST_F(DcalcToolManagerFixture, UnionModeDumpWritesOneArcFilePerInstalledModel) 
     const std::string arcs = read_file("lab.arcs");
     EXPECT_NE(arcs.find("{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{"), std::string::npos) << arcs;
     EXPECT_TRUE(has_timed_line(arcs, "{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{")) << arcs;
+}
+
+// A netlist and a builder over a loaded common model keep what they read
+// after their managers are deleted and the archives are installed again;
+// once they are deleted too, the cache keeps nothing read from those
+// archives.
+TEST_F(DcalcToolManagerFixture, ObjectsKeepTheirModelsAfterTheirManagerUntilTheyGo) {
+    build_two_cell();
+    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A lab\n");
+    script("&1-install_model lab\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script(
+        "-create_timing_manager Jadeon\n-set_id &m\n-load_corner SYN_J300 C6 1000MV 85 A\n&m-create_netlist la_lab\n"
+        "-set_id &n\n-create_timing_manager Jadeon\n-set_id &lm\n"
+        "&lm-create_netlist_builder lab2 lab_common la_lab rel_7 load_common_model\n-set_id &lb");
+    ASSERT_NE(object("&n"), nullptr);
+    ASSERT_NE(object("&lb"), nullptr);
+    DCALC_TIMING_MODULES_CACHE* cache = DCALC_TIMING_MODULES_CACHE::get_instance();
+    const auto installed = [](const char* name) {
+        std::string path;
+        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_JADEON, name, path, true,
+                                                                       VERSION_DEFAULT);
+        return path;
+    };
+    const std::string model = installed("lab");
+    const std::string common = installed("lab_common");
+    const std::string db = manager()->get_manager().installed_timing_db_file();
+    const auto kept = [&] {
+        return STRINGS{std::to_string(cache->models_kept(model.c_str())),
+                       std::to_string(cache->common_models_kept(common.c_str())),
+                       std::to_string(cache->timing_dbs_kept(db.c_str()))};
+    };
+    EXPECT_EQ(kept(), (STRINGS{"1", "1", "1"}));
+    script("-delete &m\n-delete &lm\n&1-install_model lab\n&1-install_timing_db");
+    EXPECT_EQ(kept(), (STRINGS{"1", "1", "1"})) << "what the netlist and the builder read went with its managers";
+    const std::string annotated =
+        script("&n-get_netlist_type\n&n-register_all_pins\n&n-annotate_timing\n-set_id &arcs");
+    EXPECT_EQ(annotated.rfind("la_lab\n", 0), 0u) << annotated;
+    ASSERT_NE(object("&arcs"), nullptr);
+    EXPECT_EQ(run(*object("&lb"), {"set_operating_condition", "tt"}).call.m_errors, STRINGS{});
+    const RUN linked = run(*object("&lb"), {"link_design", "top"});
+    ASSERT_FALSE(linked.call.m_errors.empty());
+    EXPECT_NE(linked.call.m_errors[0].find("missing in corner"), std::string::npos) << linked.call.m_errors[0];
+    script("-delete &arcs\n-delete &n\n-delete &lb");
+    EXPECT_EQ(kept(), (STRINGS{"0", "0", "0"})) << "the cache kept what nobody holds";
 }
 
 // Two managers that load one installed timing database share the cached
