@@ -429,6 +429,33 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
         common_it != m_common_models.end() && common_it->second != common_timing_model) {
         clash(timing_model->m_common_model_name, "common model");
     }
+    // A model read from a file maps its block type to itself at each corner
+    // of the manager. The same model read again (after remove_model) finds
+    // its own entries; a corner that maps the block type to another model
+    // already refuses the read before anything is filed.
+    KSYM netlist_type, target;
+    if (!installed) {
+        {
+            KSYM_MODIFY_NAMESPACE_SCOPE scope(bcm_namespace());
+            netlist_type = KSYM::use(bcm_namespace(), common_timing_model->get_sw_atom_type().c_str());
+            target = KSYM::use(bcm_namespace(), timing_model->m_model_name.c_str());
+        }
+        if (m_timing_db != nullptr) {
+            for (const DCALC_TIMING_MODEL& model : m_timing_model_list) {
+                const auto it = m_timing_db->m_corners.find(
+                    DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, netlist_type, VERSION_DEFAULT));
+                if (it != m_timing_db->m_corners.end() && it->second.m_target_model != target) {
+                    const std::string reason = ZOLTRA::fmt_sprintf(
+                        "model %s is of the block type %s, which this manager's corners map to the model %s "
+                        "already: load it in a new timing manager (create_timing_manager)",
+                        timing_model->m_model_name.c_str(), common_timing_model->get_sw_atom_type().c_str(),
+                        it->second.m_target_model.cname());
+                    m_cache->delete_model(name, timing_model);
+                    dcalc_read_failed(name, 0, reason);
+                }
+            }
+        }
+    }
     // One reference per model: a model forgotten (remove_model) and loaded
     // again holds its first one still.
     if (!m_references.emplace(timing_model, name).second) m_cache->delete_model(name, timing_model);
@@ -442,19 +469,13 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
 
     if (m_timing_db == nullptr) create_timing_db(nullptr);
     DCALC_TIMING_DATABASE& db = writable_timing_db();
-    KSYM netlist_type, target;
-    {
-        KSYM_MODIFY_NAMESPACE_SCOPE scope(bcm_namespace());
-        netlist_type = KSYM::use(bcm_namespace(), common_timing_model->get_sw_atom_type().c_str());
-        target = KSYM::use(bcm_namespace(), timing_model->m_model_name.c_str());
-    }
     for (const DCALC_TIMING_MODEL& model : m_timing_model_list) {
         const DCALC_TIMING_BLOCK_CORNER_KEY key =
             DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, netlist_type, VERSION_DEFAULT);
         DCALC_TIMING_BLOCK_CORNER_VALUE value;
         value.m_modifiers = nullptr;
         value.m_target_model = target;
-        if (!db.m_corners.insert_impl(key, value).second) DCALC_FAIL("it.second");
+        db.m_corners.insert_impl(key, value);  // this model's own entry when it was read before
         db.m_all_netlist_types.insert(netlist_type);
     }
 }
