@@ -403,8 +403,13 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
             "Found discrepancy between current model's common key and the key used to build the "
             "common model! Common model key = %s and model's common key = %s",
             common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str());
+        // Files, not this process, disagree: the common model's archive was
+        // written again by a build of other settings after this model's.
+        const std::string reason =
+            text + ": the common model " + timing_model->m_common_model_name +
+            " was written by another build than this model; build and save the model and its common model again";
         m_cache->delete_model(name, timing_model);
-        DCALC_FAIL(text);
+        dcalc_read_failed(name, 0, reason);
     }
     DCALC_SCOPED_LOCK lock(m_mutex.get());
     // The archive's model, or its common model, under a name that this
