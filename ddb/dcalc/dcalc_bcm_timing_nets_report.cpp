@@ -226,16 +226,16 @@ bool DCALC_TIMING_NET_MANAGER::dump_net_rc(const std::string& file_name, std::in
 
 bool DCALC_TIMING_NET_MANAGER::dump_wire_rc(const std::string& file_name, std::int32_t net_id,
                                             std::string* failure) const {
-    bool written = false;
-    const bool whole = dcalc_write_output_file(file_name, failure, [&](std::FILE* file) {
-        for (const auto& [name, builder] : m_net_builders) {
-            if (builder.get_net_id() != net_id) continue;
-            builder.dump_wire_rc(file);
+    // A net that no builder made has nothing to write: its file is not made.
+    const auto of_net = [net_id](const auto& entry) { return entry.second.get_net_id() == net_id; };
+    if (std::none_of(m_net_builders.begin(), m_net_builders.end(), of_net)) return false;
+    return dcalc_write_output_file(file_name, failure, [&](std::FILE* file) {
+        for (const auto& entry : m_net_builders) {
+            if (!of_net(entry)) continue;
+            entry.second.dump_wire_rc(file);
             std::fprintf(file, "\n\n");
-            written = true;
         }
     });
-    return whole && written;
 }
 
 void DCALC_TIMING_NET::dump_net_pins(const DCALC_TIMING_MODULES* modules) const {

@@ -129,6 +129,8 @@ catch {dcalc_tool $n-annotate_timing $arcs_file more.txt}
 check "the refused call leaves the arcs file" [slurp $arcs_file] $written
 check "the refused call writes no second file" [file exists more.txt] 0
 check "no file in the missing folder" [file exists $missing] 0
+check "dump_wire_rc of a net without wires fails" [catch {dcalc_tool $b-dump_wire_rc 99 none.dot}] 1
+check "dump_wire_rc of a net without wires makes no file" [file exists none.dot] 0
 if {[file exists read_only]} { file attributes read_only -permissions 0755 }
 
 dcalc_rows_readme_flow
