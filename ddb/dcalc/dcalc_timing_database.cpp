@@ -616,7 +616,7 @@ bool DCALC_TIMING_DATABASE::load_from_txt(const char* path) {
     return true;
 }
 
-bool DCALC_TIMING_DATABASE::save_to_txt(const char* path) const {
+bool DCALC_TIMING_DATABASE::save_to_txt(const char* path, std::string* failure) const {
     DCALC_NETLIST_PARSER records;
     for (const CORNER& entry : m_corners) {
         if (entry.second.m_modifiers == nullptr) continue;
@@ -628,8 +628,7 @@ bool DCALC_TIMING_DATABASE::save_to_txt(const char* path) const {
         }
         records.push_line("CORNER", std::move(fields));
     }
-    records.dump_to_file(path == nullptr ? "" : path);
-    return true;
+    return records.dump_to_file(path == nullptr ? "" : path, failure);
 }
 
 void DCALC_TIMING_DATABASE::load_corner_data(const DCALC_NETLIST_PARSER& records, std::vector<const CORNER*>& corners,

@@ -468,8 +468,9 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
 
     // --- record text (dcalc_timing_netlist_text.cpp)
     // Writes the netlist type, corner keys, ports, configuration and debug
-    // records; false when the file cannot be written.
-    bool save_netlist(const char* file_name) const;
+    // records; false when the file cannot be written, with the system's
+    // reason in `failure` when given.
+    bool save_netlist(const char* file_name, std::string* failure = nullptr) const;
     void save_netlist_type(DCALC_NETLIST_PARSER& records) const;
     void save_netlist_ports(DCALC_NETLIST_PARSER& records) const;
     void save_netlist_config(DCALC_NETLIST_PARSER& records) const;
@@ -498,6 +499,10 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     // timing mode), then with `detailed` the DOT text of its detailed graph
     // (dcalc_timing_netlist_arc_dump.cpp).
     void dump_timing_arc(std::FILE* out, const DCALC_TIMING_ARC& arc, int corner, bool detailed) const;
+    // The dumps and reports into a named file (the reports on standard
+    // output without one) fail with the write failure when the file cannot
+    // be written whole (DCALC_OUTPUT_FILE): the call is refused, the
+    // process goes on.
     void dump_inst_dot_file(DCALC_INSTANCE_ID instance, const char* file_name) const;
     void dump_dot_file(const char* file_name) const;
     void dump_pin_fanout_dot_file(DCALC_PORT_ID pin, const char* file_name) const;

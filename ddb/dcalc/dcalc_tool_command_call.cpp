@@ -4,7 +4,7 @@
 #include <cstdarg>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
-#include "platform/fio/osi_file.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 
 namespace {
 // A recorded text: printf-style into 5000 bytes, so at most 4999 characters.
@@ -129,13 +129,12 @@ void DCALC_TOOL_COMMAND_CALL::echo_command() const {
 
 bool DCALC_TOOL_COMMAND_CALL::dump_to_file() {
     if (m_output_file.empty()) return false;
-    std::FILE* file = osi_fopen(m_output_file.c_str(), m_append ? "ab" : "wb");
-    if (file == nullptr) {
-        add_error("Could not open file %s for output", m_output_file.c_str());
-        return false;
+    DCALC_OUTPUT_FILE file;
+    if (file.open(m_output_file, m_append ? "ab" : "wb")) {
+        print(m_outputs, file.get());
+        print(m_errors, file.get());
+        if (file.finish()) return true;
     }
-    print(m_outputs, file);
-    print(m_errors, file);
-    std::fclose(file);
-    return true;
+    add_error("Could not open file %s for output: %s", m_output_file.c_str(), file.failure().c_str());
+    return false;
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -41,10 +42,9 @@ const DCALC_TIMING_MODULES& model_of(const DCALC_TIMING_NETLIST_IMPL& netlist) {
 // output without one.
 void print_names(const std::vector<std::string>& names, const char* file_name) {
     if (file_name != nullptr) {
-        std::FILE* file = std::fopen(file_name, "wb");
-        if (file == nullptr) return;
-        for (const std::string& name : names) std::fprintf(file, "%s\n", name.c_str());
-        std::fclose(file);
+        DCALC_OUTPUT_FILE file(file_name);
+        for (const std::string& name : names) std::fprintf(file.get(), "%s\n", name.c_str());
+        file.close();
         return;
     }
     for (const std::string& name : names) std::printf("\t%s\n", name.c_str());
@@ -278,7 +278,10 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
              "load the current netlist to a txt file",
              {required("netlist_file")},
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
-                 return c.netlist.save_netlist(call.get_argument(0)) ? &self : nullptr;
+                 std::string failure;
+                 if (!c.netlist.save_netlist(call.get_argument(0), &failure))
+                     dcalc_write_failed(call.get_argument(0), failure);
+                 return &self;
              }},
             {"dump_nets",
              "dump all nets/capacitances that exist for this netlist to a file",
@@ -658,7 +661,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
     long passes = 1;
     bool show_detailed = false;
     bool skip_reset = false;
-    std::FILE* file = nullptr;
+    const char* file_name = nullptr;
     for (int i = 0; i < call.num_arguments(); ++i) {
         const char* word = call.get_argument(i);
         const bool last = i + 1 >= call.num_arguments();
@@ -677,8 +680,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
             if (std::strcmp(keyword, "skip_edge_data_reset") == 0) skip_reset = number > 0;
             continue;
         }
-        if (file == nullptr) {
-            file = std::fopen(word, "wb");
+        if (file_name == nullptr) {
+            file_name = word;
             continue;
         }
         // A second output file, or a word after it, would be dropped: the
@@ -689,7 +692,6 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
             "Unknown argument \"%s\" for annotate_timing: it takes one output file and the options iter_count, "
             "show_detailed_timing and skip_edge_data_reset, each followed by its number; left over: %s",
             word, left_over.c_str());
-        std::fclose(file);
         return nullptr;
     }
     const std::string tag = std::string("DCALC ANNOTATE TIMING FOR ") + netlist.get_ip_type().cname();
@@ -708,14 +710,17 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
         }
     }
     if (s_dump_sorted_netlists) sort_timing_arcs(netlist, arcs);
-    if (file == nullptr) {
-        call.add_warning("No timing arcs output file");
-    } else {
-        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(file, arc, 0, show_detailed);
-        std::fclose(file);
-    }
     m_annotated_nothing = arcs.empty();
     m_registered_when_annotated = netlist.m_registered_pins.size();
+    // The file is opened once every word is checked and the arcs are made:
+    // a refused or failed call leaves an earlier file as it was.
+    if (file_name == nullptr) {
+        call.add_warning("No timing arcs output file");
+    } else {
+        DCALC_OUTPUT_FILE file(file_name);
+        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(file.get(), arc, 0, show_detailed);
+        file.close();
+    }
     if (arcs.empty()) {
         call.add_warning("No timing arcs generated. It may be that no timing pins have been registered for this block");
         return this;

@@ -10,6 +10,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
@@ -114,6 +115,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
     using RESULT = DCALC_TOOL_OBJECT*;
     // The object when the operation succeeded, else no object.
     static constexpr auto result = [](SELF& self, bool ok) -> RESULT { return ok ? &self : nullptr; };
+    // The same for a dump into `file`: a file it could not write is the
+    // write failure, naming the file and why.
+    static constexpr auto written = [](SELF& self, bool ok, const char* file, const std::string& failure) -> RESULT {
+        if (!ok && !failure.empty()) dcalc_write_failed(file, failure);
+        return ok ? &self : nullptr;
+    };
     static const BUILDER_TABLE s_table({
         {"read_lib",
          "reads liberty file",
@@ -244,7 +251,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "dump list of observable ports to a file",
          {required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.dump_observable_ports(call.get_argument(0)));
+             std::string failure;
+             const bool ok = builder.dump_observable_ports(call.get_argument(0), &failure);
+             return written(self, ok, call.get_argument(0), failure);
          }},
         {"add_bcm_traits",
          "load list of bcm type traits from a file",
@@ -291,7 +300,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "dump all nets/capacitances that exist for this timing model to a file",
          {required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.dump_nets(call.get_argument(0)));
+             std::string failure;
+             const bool ok = builder.dump_nets(call.get_argument(0), &failure);
+             return written(self, ok, call.get_argument(0), failure);
          }},
         {"report_annotated_parasitics",
          "reports annotated parasitics",
@@ -301,7 +312,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "reports annotated parasitics",
          {required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.report_annotated_parasitics_pt(call.get_argument(0)));
+             std::string failure;
+             const bool ok = builder.report_annotated_parasitics_pt(call.get_argument(0), &failure);
+             return written(self, ok, call.get_argument(0), failure);
          }},
         {"report_detailed_annotated_parasitics",
          "report_detailed_annotated_parasitics",
@@ -311,13 +324,17 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "dump the raw rc network built for the given net to a dot file",
          {required("net_id"), required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.dump_wire_rc(call.get_argument(1), net_number(call.get_argument(0))));
+             std::string failure;
+             const bool ok = builder.dump_wire_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
+             return written(self, ok, call.get_argument(1), failure);
          }},
         {"dump_net_rc",
          "dump the modified rc network built for the given net to a dot file",
          {required("net_id"), required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.dump_net_rc(call.get_argument(1), net_number(call.get_argument(0))));
+             std::string failure;
+             const bool ok = builder.dump_net_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
+             return written(self, ok, call.get_argument(1), failure);
          }},
         {"load_check_waiver_file",
          "read in the waiver file and enable error check waiver for this block",

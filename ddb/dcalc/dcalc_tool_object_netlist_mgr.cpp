@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
@@ -221,10 +222,9 @@ void dcalc_tool_dump_union_mode_arcs(const std::map<std::string, std::string>& w
         netlist.annotate_timing(arcs, false);
         if (s_dump_sorted_netlists) sort_timing_arcs(netlist, arcs);
         const std::string file_name = entry.first + "." + suffix;
-        std::FILE* out = std::fopen(file_name.c_str(), "wb");
-        if (out == nullptr) return;
-        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(out, arc, 0, false);
-        std::fclose(out);
+        DCALC_OUTPUT_FILE out(file_name);
+        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(out.get(), arc, 0, false);
+        out.close();
     });
 }
 
@@ -854,8 +854,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_netlist(DCALC_TOOL_CO
         call.add_error("no netlist to save: create or load one first");
         return nullptr;
     }
-    // The store has said why a file could not be written.
-    return m_netlist->save_netlist(call.get_argument(0)) ? this : nullptr;
+    std::string failure;
+    if (!m_netlist->save_netlist(call.get_argument(0), &failure)) dcalc_write_failed(call.get_argument(0), failure);
+    return this;
 }
 
 // ---------------------------------------------------------------- batch jobs

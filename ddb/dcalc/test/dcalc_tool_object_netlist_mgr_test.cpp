@@ -42,6 +42,7 @@
 #include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/dev/dev_fwd.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -446,11 +447,11 @@ TEST_F(DcalcToolManagerFixture, NetlistsOfTheInstalledModel) {
     const std::string first_id = m_result->get_id();
     EXPECT_EQ(script(first_id + "-get_netlist_type"), "la_lab\n");
 
-    // save_netlist: a file the store cannot write gives no object.
+    // save_netlist: a file the store cannot write is the write failure,
+    // which fails the call (the command context answers it).
     EXPECT_EQ(script("&4-save_netlist n.txt"), "");
     EXPECT_TRUE(fs::exists("n.txt"));
-    const RUN unwritable = run(*mgr, {"save_netlist", "no/such/dir/n.txt"}, tracker);
-    EXPECT_EQ(unwritable.result, nullptr);
+    EXPECT_THROW(run(*mgr, {"save_netlist", "no/such/dir/n.txt"}, tracker), MSG_READ_ERROR_EXCEPTION);
 
     // A loaded netlist replaces the current one; the first netlist object
     // still has its netlist, also after the manager object is deleted.

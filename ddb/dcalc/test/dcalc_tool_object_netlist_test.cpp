@@ -687,7 +687,8 @@ TEST_F(DcalcToolNetlist, DetailedGraphsOfArcs) {
     EXPECT_EQ(read_file("a.dot").substr(0, 11), "digraph G {");
     EXPECT_TRUE(run("&g-dump_detailed_critical_arc c.dot top/u1/a top/u1/z COMBINATIONAL").ok);
     EXPECT_TRUE(contains(read_file("c.dot"), "top/u1/mid"));
-    EXPECT_TRUE(run("&g-dump_detailed_arc /no/such/dir/a.dot top/u1/a top/u1/z COMBINATIONAL").ok);
+    // A file that cannot be written fails the call.
+    EXPECT_FALSE(run("&g-dump_detailed_arc /no/such/dir/a.dot top/u1/a top/u1/z COMBINATIONAL").ok);
 
     // The longest rise-to-rise path: 1e-10 then 2.5e-10 seconds.
     const RESULT detail = run("&g-get_arc_detail top/u1/a top/u1/z COMBINATIONAL false true true");

@@ -235,7 +235,7 @@ TEST_F(DcalcToolObjectLibertyDb, DumpToFile) {
 
     RUN unwritable = run(obj, nullptr, "dump_to_file", "no/such/dir/out.txt");
     EXPECT_EQ(unwritable.result, nullptr);
-    EXPECT_EQ(unwritable.call.m_errors, (STRINGS{"Failed to dump to no/such/dir/out.txt"}));
+    EXPECT_EQ(unwritable.call.m_errors, (STRINGS{"Failed to dump to no/such/dir/out.txt: No such file or directory"}));
     DCALC_TOOL_COMMAND_CALL two("dump_to_file", "a.txt", "b.txt");
     EXPECT_EQ(obj.process_cmd(two, nullptr), nullptr);
     EXPECT_EQ(two.m_errors, (STRINGS{"dump_to_file takes 1 argument (<file_name>), given 2; left over: b.txt"}));
