@@ -95,6 +95,10 @@ void DCALC_TOOL_COMMAND_CALL::add_output(const std::vector<std::string>& lines) 
     m_outputs.insert(m_outputs.end(), lines.begin(), lines.end());
 }
 
+void DCALC_TOOL_COMMAND_CALL::add_returned_null(const std::string& why) {
+    add_error("\nError: command (%s) returned NULL\n%s", m_name.c_str(), why.c_str());
+}
+
 std::string DCALC_TOOL_COMMAND_CALL::get_errors() const {
     std::string text = "command: " + m_name + " had " + std::to_string(m_errors.size()) + " errors\n";
     for (std::size_t k = 0; k < m_errors.size(); ++k) {

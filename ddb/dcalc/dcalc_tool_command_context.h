@@ -42,6 +42,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,8 @@ class DCALC_TOOL_COMMAND_CONTEXT {
     void print_full_help(DCALC_TOOL_OBJECT* obj) const;
     // Why a word is no command word, for the call or the script that gave it.
     std::string command_word_problem(const char* word) const;
-    // Counts a failed line of the run (line 0: not from a file) and keeps
-    // the text of the first by line.
+    // Counts a failed line of the run once (line 0: not from a file, each
+    // counted) and keeps the text of the first by line.
     void note_failure(std::size_t line, const std::string& text);
 
     DCALC_TOOL_COMMAND_DB m_commands;
@@ -116,7 +117,10 @@ class DCALC_TOOL_COMMAND_CONTEXT {
     // each queued call, and the failed lines of the run.
     std::size_t m_line = 0;
     std::vector<std::size_t> m_call_lines;
+    // One more than the index of the exit command that stopped the run, else 0.
+    std::size_t m_exit_call = 0;
     int m_failures = 0;
+    std::set<std::size_t> m_failed_lines;
     std::size_t m_first_failure_line = 0;
     std::string m_first_failure;
 };

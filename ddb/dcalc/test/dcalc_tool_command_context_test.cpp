@@ -53,7 +53,9 @@ TEST(DcalcToolCommandParser, Lines) {
         {"-5 \"-y\"", {"-5:", "-y:"}, ""},
         {"&net1-get_pins &net1", {"&net1-get_pins: &net1"}, ""},
         {"&a--b", {"&a-b:"}, ""},
-        {"-cmd\tx", {"-cmd\tx:"}, ""},
+        {"-cmd\tx", {"-cmd: x"}, ""},
+        {"\t-cmd x\r", {"-cmd: x"}, ""},
+        {"-cmd \"a\tb\"\r", {"-cmd: a\tb"}, ""},
         {"a b -c d", {"-c: d"}, ""},
         {"-x a\\b >out.txt", {"-x: a\\b"}, ""},
         {"   ", {}, ""},
@@ -220,8 +222,11 @@ TEST_F(DcalcToolCommandContext, ExitCommandsStopTheRun) {
         EXPECT_EQ(result, nullptr);
     }
     write_file("s.do", "-out first\n-exit\n-out never\n");
-    EXPECT_EQ(run("-script s.do"),
-              "first\ncommand: script had 1 errors\nError 1: \nError: command (script) returned NULL\n\n\n");
+    EXPECT_EQ(
+        run("-script s.do"),
+        "first\ncommand: script had 1 errors\nError 1: \nError: command (script) returned NULL\nscript s.do ended "
+        "at its exit command -exit on line 2: an exit command ends the script it stands in, and the script's "
+        "lines after it do not run\n\n");
 }
 
 TEST_F(DcalcToolCommandContext, ContextCommands) {
