@@ -4,6 +4,7 @@
 #include <cstdarg>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/fio/osi_file.h"
 
 namespace {
@@ -96,11 +97,12 @@ void DCALC_TOOL_COMMAND_CALL::add_output(const std::vector<std::string>& lines) 
 }
 
 void DCALC_TOOL_COMMAND_CALL::add_returned_null(const std::string& why) {
-    add_error("\nError: command (%s) returned NULL\n%s", m_name.c_str(), why.c_str());
+    add_error("\nError: command (%s) returned NULL\n%s", fio_text_excerpt(m_name).c_str(), why.c_str());
 }
 
 std::string DCALC_TOOL_COMMAND_CALL::get_errors() const {
-    std::string text = "command: " + m_name + " had " + std::to_string(m_errors.size()) + " errors\n";
+    // The name as typed, its control bytes (a CR, an escape) shown.
+    std::string text = "command: " + fio_text_excerpt(m_name) + " had " + std::to_string(m_errors.size()) + " errors\n";
     for (std::size_t k = 0; k < m_errors.size(); ++k) {
         text += "Error " + std::to_string(k + 1) + ": " + m_errors[k] + "\n";
     }

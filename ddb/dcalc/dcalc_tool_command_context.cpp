@@ -169,7 +169,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
         if (call.m_success) {
             std::string reasons = why;
             for (const std::string& text : posted.texts()) reasons += (reasons.empty() ? "" : "\n") + text;
-            call.add_error("%s\nError: command (%s) returned NULL\n", reasons.c_str(), call.m_name.c_str());
+            call.add_error("%s\nError: command (%s) returned NULL\n", reasons.c_str(),
+                           fio_text_excerpt(call.m_name).c_str());
         }
         return nullptr;
     };
