@@ -57,7 +57,8 @@ bool DCALC_TOOL_COMMAND_CALL::verify_arg(int position, const KTL_HASH_SET_LITE<s
     if (arg != nullptr && values.exists(arg)) return true;
     std::string list;
     for (const std::string& value : values) list += value + "\n";
-    add_error("arg value: %s not valid. must be one of the following...\n %s", arg == nullptr ? "" : arg, list.c_str());
+    add_error("arg value: %s not valid. must be one of the following...\n %s",
+              fio_text_excerpt(arg == nullptr ? "" : arg).c_str(), list.c_str());
     return false;
 }
 
@@ -66,7 +67,8 @@ bool DCALC_TOOL_COMMAND_CALL::verify_arg(int position, const std::vector<std::st
     if (arg != nullptr && std::find(values.begin(), values.end(), arg) != values.end()) return true;
     std::string list;
     for (const std::string& value : values) list += value + "\n";
-    add_error("arg value: %s not valid. must be one of the following...\n %s", arg == nullptr ? "" : arg, list.c_str());
+    add_error("arg value: %s not valid. must be one of the following...\n %s",
+              fio_text_excerpt(arg == nullptr ? "" : arg).c_str(), list.c_str());
     return false;
 }
 

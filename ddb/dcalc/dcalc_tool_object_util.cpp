@@ -18,6 +18,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/fio/fio_open.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/mem/mem_initializer.h"
 
 namespace {
@@ -263,7 +264,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_UTIL::command_table() {
                  return nullptr;
              }
              if (!tracker->delete_object(call.get_argument(0))) {
-                 call.add_error("Object %s does not exists", call.get_argument(0));
+                 call.add_error("Object %s does not exists", fio_text_excerpt(call.get_argument(0)).c_str());
                  return nullptr;
              }
              return tracker->current();

@@ -276,6 +276,13 @@ TEST_F(DcalcToolCommandContext, Prompt) {
     saved = std::cin.rdbuf(empty.rdbuf());
     EXPECT_EQ(stdout_of([&] { EXPECT_EQ(context.process_prompt(widget), widget); }), "");
     std::cin.rdbuf(saved);
+    // A line that deletes the prompt's last object and then exits ends the
+    // prompt on the current object, not on the deleted one.
+    std::istringstream deleting("-make q\n-delete &2 -q\n");
+    saved = std::cin.rdbuf(deleting.rdbuf());
+    const std::string after_delete = run("-prompt\n-name");
+    std::cin.rdbuf(saved);
+    EXPECT_EQ(after_delete, "&2\np\n");
 }
 
 TEST_F(DcalcToolCommandContext, Exceptions) {
