@@ -1,9 +1,11 @@
 // DCALC_TOOL_COMMAND_CONTEXT: the interpreter of the delay-calculation tool's
 // command language.
 //
-// Language. A line is a sequence of words separated by blanks (the space
-// character only); double quotes group a word, "#" starts a comment wherever
-// it stands, and there is no escape character. A word beginning "-" is a
+// Language. A line is a sequence of words separated by blanks (spaces, tabs
+// and the other white space of a text file; a line's final CR, as CRLF line
+// ends leave it, belongs to no word); double quotes group a word, "#" starts
+// a comment wherever it stands, and there is no escape character. A UTF-8
+// byte-order mark before a script's first line is no part of it. A word beginning "-" is a
 // command on the object the run has reached ("-get_pins"); a word "&<id>-<cmd>"
 // addresses the object with that id; every other word is an argument of the
 // latest command (">file" and ">>file" name the call's output file).
@@ -32,7 +34,8 @@
 // that cannot be read to its end (missing, a folder, a FIFO, a device, a line
 // longer than 1 MiB) queues nothing and is the read error naming the file
 // and the line (MSG_DCALC READ_FAILED, thrown), which fails the command that
-// ran it. A Tcl file (read by Tcl itself) that is no regular file or cannot
+// ran it. A script's failed commands are counted by line (two failed
+// commands of one line count once). A Tcl file (read by Tcl itself) that is no regular file or cannot
 // be opened is refused the same way before Tcl sees it. Script and Tcl-file runs nest at most 64 deep: the run past that (a
 // script that runs itself) is refused with SCRIPT_NESTED_TOO_DEEP, naming the
 // file and the depth, and the command that started the outermost run fails
