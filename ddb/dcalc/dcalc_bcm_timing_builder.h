@@ -407,6 +407,8 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     bool m_wyvernel_family = false;
     DEV_FAMILY_ENUM m_family;
     bool m_bit_blasted = false;
+    // The libraries (roots of m_liberty_db) whose buses are expanded.
+    std::size_t m_bit_blasted_roots = 0;
     int m_liberty_temperature = 25;
     std::vector<std::string> m_observable_port_lines;
     // What read_verilog keeps of m_liberty_db (dcalc_tool_verilog_reader.h).

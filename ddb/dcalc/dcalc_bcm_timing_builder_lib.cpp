@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -137,10 +138,14 @@ void DCALC_TIMING_NETLIST_LIB_DB::bit_blast_liberty() {
     // Files that hold no bus, list or range are scanned for read_verilog now
     // and not walked by the expansion.
     if (m_liberty_cache == nullptr) m_liberty_cache = std::make_unique<DCALC_TOOL_LIBERTY_CACHE>();
-    const std::vector<bool> unchanged = dcalc_tool_expansion_free_roots(*m_liberty_cache, m_liberty_db);
+    std::vector<bool> unchanged = dcalc_tool_expansion_free_roots(*m_liberty_cache, m_liberty_db);
+    // Libraries expanded by a read_verilog that was refused are expanded
+    // already: only those read since are walked.
+    for (std::size_t i = 0; i < std::min(m_bit_blasted_roots, unchanged.size()); ++i) unchanged[i] = true;
     m_liberty_db.populate_spaced_token_name("pin", unchanged);
     m_liberty_db.populate_spaced_token_name("related_pin", unchanged);
     m_liberty_db.bit_blast_and_expand_buses(unchanged);
+    m_bit_blasted_roots = m_liberty_db.m_roots.size();
     m_bit_blasted = true;
 }
 

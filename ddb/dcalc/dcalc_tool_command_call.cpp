@@ -5,6 +5,8 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_output_file.h"
+#include "platform/fio/fio_text_file.h"
+#include "platform/fio/osi_file.h"
 
 namespace {
 // A recorded text: printf-style into 5000 bytes, so at most 4999 characters.
@@ -56,7 +58,8 @@ bool DCALC_TOOL_COMMAND_CALL::verify_arg(int position, const KTL_HASH_SET_LITE<s
     if (arg != nullptr && values.exists(arg)) return true;
     std::string list;
     for (const std::string& value : values) list += value + "\n";
-    add_error("arg value: %s not valid. must be one of the following...\n %s", arg == nullptr ? "" : arg, list.c_str());
+    add_error("arg value: %s not valid. must be one of the following...\n %s",
+              fio_text_excerpt(arg == nullptr ? "" : arg).c_str(), list.c_str());
     return false;
 }
 
@@ -65,7 +68,8 @@ bool DCALC_TOOL_COMMAND_CALL::verify_arg(int position, const std::vector<std::st
     if (arg != nullptr && std::find(values.begin(), values.end(), arg) != values.end()) return true;
     std::string list;
     for (const std::string& value : values) list += value + "\n";
-    add_error("arg value: %s not valid. must be one of the following...\n %s", arg == nullptr ? "" : arg, list.c_str());
+    add_error("arg value: %s not valid. must be one of the following...\n %s",
+              fio_text_excerpt(arg == nullptr ? "" : arg).c_str(), list.c_str());
     return false;
 }
 
@@ -95,8 +99,13 @@ void DCALC_TOOL_COMMAND_CALL::add_output(const std::vector<std::string>& lines) 
     m_outputs.insert(m_outputs.end(), lines.begin(), lines.end());
 }
 
+void DCALC_TOOL_COMMAND_CALL::add_returned_null(const std::string& why) {
+    add_error("\nError: command (%s) returned NULL\n%s", fio_text_excerpt(m_name).c_str(), why.c_str());
+}
+
 std::string DCALC_TOOL_COMMAND_CALL::get_errors() const {
-    std::string text = "command: " + m_name + " had " + std::to_string(m_errors.size()) + " errors\n";
+    // The name as typed, its control bytes (a CR, an escape) shown.
+    std::string text = "command: " + fio_text_excerpt(m_name) + " had " + std::to_string(m_errors.size()) + " errors\n";
     for (std::size_t k = 0; k < m_errors.size(); ++k) {
         text += "Error " + std::to_string(k + 1) + ": " + m_errors[k] + "\n";
     }

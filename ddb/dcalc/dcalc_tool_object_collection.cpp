@@ -233,8 +233,14 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND
         target.m_corners.insert_impl(key, value);
         target.m_all_netlist_types.insert(key.m_ip_type);
     }
-    // A file without a corner gives no object, without an error.
-    return corners.empty() ? nullptr : this;
+    // A file without a corner gives no object, said in words.
+    if (corners.empty()) {
+        call.add_returned_null("the corner summary file " + file_name +
+                               " names no corner: each of its lines names one in eight words, <device> <speed grade> "
+                               "<voltage> <temperature> <block type> <version> <grade revision> <model>");
+        return nullptr;
+    }
+    return this;
 }
 
 // ---------------------------------------------------------------- Liberty database

@@ -51,6 +51,17 @@ constexpr const char* WITHDRAWN =
     "link_design failed on this builder's files after its model was begun: the model is incomplete and withdrawn; "
     "create a new netlist builder (create_netlist_builder) and ";
 
+// How to build a builder's model anew once the builder has built it or read
+// its netlist: the model's name stays filed with its manager, so a new
+// builder takes it only after remove_model, or takes another name.
+std::string build_again(const std::string& model) {
+    const std::string name = model.empty() ? std::string("<model>") : model;
+    return "remove the model from its netlist manager (remove_model " + name +
+           ") and create a new netlist builder of that name (create_netlist_builder " + name +
+           " ...), or create one of another model name, then give read_lib, read_verilog and read_parasitics before "
+           "link_design";
+}
+
 // Why link_design cannot build over a loaded common model yet, or empty: the
 // corner needs a library cell for each library module of the common model.
 std::string missing_for_link(const DCALC_TIMING_NETLIST_LIB_DB& builder) {
@@ -129,7 +140,11 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              // read_verilog expanded the libraries' buses for its pin table:
              // a library read after it would not be.
              if (builder.m_bit_blasted) {
-                 return refuse(call, "Liberty files must be loaded before verilog: read_lib comes before read_verilog");
+                 return refuse(call,
+                               "Liberty files must be loaded before verilog: read_lib comes before read_verilog; "
+                               "to read " +
+                                   std::string(call.get_argument(0)) + " as well, " +
+                                   build_again(self.get_model_name()));
              }
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ LIB");
              DCALC_LIBERTY_DB_MGR& liberty = builder.m_liberty_db;
@@ -165,9 +180,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                  return refuse(call,
                                "read_parasitics comes before link_design: this builder's model is built already, "
                                "without the parasitics of " +
-                                   std::string(call.get_argument(0)) +
-                                   "; create a new netlist builder (create_netlist_builder) and give read_lib, "
-                                   "read_verilog and read_parasitics before link_design");
+                                   std::string(call.get_argument(0)) + "; " + build_again(self.get_model_name()));
              }
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ PARASITICS");
              return result(self, builder.load_spef(call.get_argument(0)));
@@ -183,8 +196,16 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                                "read_verilog has read this builder's netlist already: give every Verilog file of the "
                                "design to one read_verilog");
              }
+             const bool expanded = builder.m_bit_blasted;
              try {
                  dcalc_tool_read_verilog(builder, call.m_arguments);
+             } catch (const MSG_READ_ERROR_EXCEPTION&) {
+                 // A refused read leaves the builder as it was: the libraries'
+                 // buses stay expanded, but read_lib is taken again (a later
+                 // read_verilog expands the libraries read since).
+                 if (!expanded && DCALC_LIBERTY_DFS_ITERATOR(builder.m_netlist_db).at_end())
+                     builder.m_bit_blasted = false;
+                 throw;
              } catch (const std::bad_alloc&) {
                  // What the read made of the tree cannot be linked: a later
                  // read_verilog is refused as a second one is.
@@ -211,7 +232,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              if (self.m_linked) {
                  return refuse(call,
                                "link_design has built this builder's model already: create a new netlist builder "
-                               "(create_netlist_builder) to build it again");
+                               "(create_netlist_builder) to build it again: " +
+                                   build_again(self.get_model_name()));
              }
              if (const std::string missing = missing_for_link(builder); !missing.empty()) {
                  return refuse(call, missing);

@@ -232,7 +232,9 @@ TEST(DcalcToolNetlistBuilder, CommandsOutOfOrderFailOnTheCall) {
     const auto refused = [&](const STRINGS& words, const std::string& error) {
         const RUN r = run(*b.object, words);
         EXPECT_EQ(r.result, nullptr) << words[0];
-        EXPECT_EQ(r.call.m_errors, STRINGS{error}) << words[0];
+        ASSERT_EQ(r.call.m_errors.size(), 1u) << words[0];
+        // The refusal, then (for some) what to do instead.
+        EXPECT_EQ(r.call.m_errors.front().rfind(error, 0), 0u) << words[0] << ": " << r.call.m_errors.front();
     };
     refused({"link_design", "top"}, "!m_op_cond.empty(): set_operating_condition comes before link_design");
     run(*b.object, {"set_operating_condition", "tt"});
