@@ -249,9 +249,13 @@ pc_consumer fpga_design_db_gui dd_consumer_gui.cpp gui "listed: 1"
 # Each header of a list compiled on its own (cmake/test/headers: a unit per
 # header), against the prefix's package, with -Wall -Wextra as errors (a
 # consumer's usual warnings), the units in parallel: scripts/job-count's
-# jobs (DD_JOBS, which the test's CTest entry sets to the processors it
-# reserves).
+# jobs, but no more than DD_INSTALL_TEST_JOBS (the processors the test's
+# CTest entry reserves).
 header_consumer="$source/cmake/test/headers"
+header_jobs="$("$source/scripts/job-count")"
+if [[ "${DD_INSTALL_TEST_JOBS:-}" =~ ^[1-9][0-9]*$ ]] && [ "$DD_INSTALL_TEST_JOBS" -lt "$header_jobs" ]; then
+  header_jobs="$DD_INSTALL_TEST_JOBS"
+fi
 compile_headers() { # <header list> core|gui <cmake options...>
   local list="$1" kind="$2" folder="$work/headers_$2" count
   shift 2
@@ -263,7 +267,7 @@ compile_headers() { # <header list> core|gui <cmake options...>
     fail "the header consumer of the component $kind: $(cat "$folder.log")"
     return
   fi
-  if ! cmake --build "$folder" -j "$("$source/scripts/job-count")" -- -k 0 >>"$folder.log" 2>&1; then
+  if ! cmake --build "$folder" -j "$header_jobs" -- -k 0 >>"$folder.log" 2>&1; then
     # Each header that failed, with the first error its unit reported.
     local failed
     failed="$(awk -v root="$P/include/fpga_design_db/" '
