@@ -168,3 +168,39 @@ TEST(MdbAsSeen, ACheckThatReportsNothingFailsCleanly) {
     EXPECT_NE(std::string(results.GetTestPartResult(0).message()).find("reported: nothing"), std::string::npos)
         << results.GetTestPartResult(0).message();
 }
+
+// A dialog with the layout fit opens as wide as its list's columns need to
+// show every header in the list's viewport, at most twice the width it was
+// given; once someone else sets its width it keeps that width.
+TEST(MdbLayoutFit, ADialogOpensWideEnoughForItsColumnsUntilResized) {
+    struct CASE {
+        int columns_width;  // what the list's two columns take together
+        bool whole;         // whether the dialog opens wide enough for them
+    };
+    for (CASE const c : {CASE{350, true}, CASE{700, true}, CASE{2000, false}}) {
+        SCOPED_TRACE(std::to_string(c.columns_width) + " px of columns");
+        auto const dialog = std::make_unique<QDialog>();
+        new QVBoxLayout(dialog.get());
+        QTreeView* const view = mdb_build_list(*dialog, {"a", "b"});
+        view->header()->setStretchLastSection(false);
+        view->setColumnWidth(0, c.columns_width / 2);
+        view->setColumnWidth(1, c.columns_width / 2);
+        dialog->resize(400, 300);
+        mdb_fit_layout(dialog.get(), {view});
+        dialog->show();
+        mdb_settle(*dialog);
+        int const opened = dialog->width();
+        EXPECT_EQ(view->header()->length() <= view->viewport()->width(), c.whole) << opened;
+        EXPECT_LE(opened, 800);
+        // Room enough: the width it was given; too little: twice that.
+        if (c.columns_width < 360) {
+            EXPECT_EQ(opened, 400);
+        }
+        if (!c.whole) {
+            EXPECT_EQ(opened, 800);
+        }
+        dialog->resize(300, 300);
+        mdb_settle(*dialog);
+        EXPECT_EQ(dialog->width(), 300);
+    }
+}
