@@ -161,17 +161,42 @@ class PLAIN_STREAM final : public PDB_FILE_STREAM {
     std::vector<std::uint8_t> m_file;
 };
 
-// An xz stream, decompressed on a thread of its own into one block of the
-// declared size; the bytes below m_available are final.
+// Sets up `strm` to decode an archive's xz stream with the archives' memory
+// limit: liblzma's multithreaded decoder on `threads` threads, or, for one
+// thread, its single-threaded decoder, which starts no thread at all.
+lzma_ret start_decoder(lzma_stream& strm, std::uint32_t threads) {
+    if (threads <= 1) return lzma_stream_decoder(&strm, PDB_FILE_DECODER_MEMORY_LIMIT, 0);
+    lzma_mt options{};
+    options.threads = threads;
+    options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
+    options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
+    return lzma_stream_decoder_mt(&strm, &options);
+}
+
+std::atomic<std::size_t> s_inline_decode_limit{PDB_FILE_INLINE_DECODE_LIMIT};
+
+// An xz stream decompressed into one block of the declared size; the bytes
+// below m_available are final. A stream below the inline limit is
+// decompressed at once on the reader's thread by the single-threaded
+// decoder (for an archive of a few KB, starting and joining threads costs
+// many times its decompression); a larger one on a thread of its own while
+// the reader reads what has arrived, by the decoder on the threads of
+// pdb_file_lzma_threads().
 class XZ_STREAM final : public PDB_FILE_STREAM {
   public:
     XZ_STREAM(std::vector<std::uint8_t>&& file, bool transfer_kinds, std::size_t size, std::string name)
-        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size),
-          m_file(std::move(file)),
-          m_name(std::move(name)),
-          m_threads(pdb_file_lzma_threads()) {
+        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size), m_file(std::move(file)), m_name(std::move(name)) {
         m_out.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
         if (!m_out) corrupt(m_name, "there is not enough memory for its " + std::to_string(size) + " bytes");
+        if (size < s_inline_decode_limit.load(std::memory_order_relaxed)) {
+            // Decompressed before a byte is read: a fault is the decoder's,
+            // never what the reader would make of bytes decoded before it.
+            m_threads = 1;
+            produce();
+            if (!m_error.empty()) corrupt(m_name, m_error);
+            return;
+        }
+        m_threads = pdb_file_lzma_threads();
         try {
             m_thread = std::thread(&XZ_STREAM::produce, this);
         } catch (const std::system_error&) {
@@ -236,17 +261,13 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
         m_cv.notify_all();
     }
 
-    // The thread's work; it reports a failure in m_error and never throws.
+    // The decompression; it reports a failure in m_error and never throws.
     // The blocks of a stream written in blocks are decompressed by several
     // threads of liblzma's; a stream of one block is decompressed by one.
     void produce() {
         const std::size_t declared = size();
         lzma_stream strm = LZMA_STREAM_INIT;
-        lzma_mt options{};
-        options.threads = m_threads;
-        options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
-        options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
-        lzma_ret ret = lzma_stream_decoder_mt(&strm, &options);
+        lzma_ret ret = start_decoder(strm, m_threads);
         if (ret != LZMA_OK) return done(decode_failure(ret));
         strm.next_in = m_file.data() + PDB_FILE_HEADER_SIZE;
         strm.avail_in = m_file.size() - PDB_FILE_HEADER_SIZE;
@@ -303,8 +324,9 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
 
     std::vector<std::uint8_t> m_file;
     std::string m_name;
-    // The decoder's threads, taken from the settings on the reader's thread.
-    std::uint32_t m_threads;
+    // The decoder's threads: 1 for a stream decompressed on the reader's
+    // thread, else taken from the settings on the reader's thread.
+    std::uint32_t m_threads = 1;
     std::unique_ptr<std::uint8_t[]> m_out;
     std::atomic<std::size_t> m_available{0};
     // The end the waiting reader waits for (0: none waits).
@@ -429,6 +451,10 @@ std::vector<std::uint8_t> PDB_FILE_XZ_PACKER::finish(bool transfer_kinds) {
     write_header(file.data(), PDB_FILE_XZ, transfer_kinds, s.stream_size, file.data() + PDB_FILE_HEADER_SIZE,
                  file.size() - PDB_FILE_HEADER_SIZE);
     return file;
+}
+
+std::size_t pdb_file_set_inline_decode_limit(std::size_t limit) {
+    return s_inline_decode_limit.exchange(limit, std::memory_order_relaxed);
 }
 
 std::uint32_t pdb_file_lzma_threads() {
@@ -633,11 +659,7 @@ std::vector<std::uint8_t> pdb_lzma_decompress_mt(const std::uint8_t* data, std::
                                                  std::size_t expected_size) {
     std::vector<std::uint8_t> out(expected_size);
     lzma_stream strm = LZMA_STREAM_INIT;
-    lzma_mt options{};
-    options.threads = pdb_file_lzma_threads();
-    options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
-    options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
-    lzma_ret ret = lzma_stream_decoder_mt(&strm, &options);
+    lzma_ret ret = start_decoder(strm, pdb_file_lzma_threads());
     if (ret != LZMA_OK) pdb_throw(pdb_corrupt_archive_errc(), "(buffer)", decode_failure(ret));
     strm.next_in = data;
     strm.avail_in = size;
