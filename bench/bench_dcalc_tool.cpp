@@ -294,12 +294,19 @@ bool load_many_models() {
     return manager.process_cmd(load, nullptr) != nullptr;
 }
 
+// The installation folders of the many models, made and set for its scope.
+struct MANY_MODELS_FOLDERS {
+    MANY_MODELS_FOLDERS() {
+        fs::create_directories(many_models_dir() / "ddb");
+        fs::create_directories(many_models_dir() / "ddb_debug");
+    }
+    const SCOPED_ENV models{"DD_DDB_DATA_DIR", (many_models_dir() / "ddb").string()};
+    const SCOPED_ENV debug{"DD_DEBUG_DDB_DATA_DIR", (many_models_dir() / "ddb_debug").string()};
+};
+
 void BM_load_corner_models(benchmark::State& state) {
     const std::size_t count = std::min<std::size_t>(2000, dd_bench_size(5000));
-    fs::create_directories(many_models_dir() / "ddb");
-    fs::create_directories(many_models_dir() / "ddb_debug");
-    const SCOPED_ENV models("DD_DDB_DATA_DIR", (many_models_dir() / "ddb").string());
-    const SCOPED_ENV debug("DD_DEBUG_DDB_DATA_DIR", (many_models_dir() / "ddb_debug").string());
+    const MANY_MODELS_FOLDERS folders;
     BENCH_QUIET_STDOUT quiet;
     if (!install_many_models(count) || !load_many_models()) {  // reads the archives into the cache
         state.SkipWithError("installing or loading the many models failed");
@@ -329,10 +336,7 @@ double first_load_seconds(std::size_t inline_limit) {
 
 void BM_first_load_corner_models(benchmark::State& state) {
     const std::size_t count = std::min<std::size_t>(2000, dd_bench_size(5000));
-    fs::create_directories(many_models_dir() / "ddb");
-    fs::create_directories(many_models_dir() / "ddb_debug");
-    const SCOPED_ENV models("DD_DDB_DATA_DIR", (many_models_dir() / "ddb").string());
-    const SCOPED_ENV debug("DD_DEBUG_DDB_DATA_DIR", (many_models_dir() / "ddb_debug").string());
+    const MANY_MODELS_FOLDERS folders;
     BENCH_QUIET_STDOUT quiet;
     if (!install_many_models(count)) {
         state.SkipWithError("installing the many models failed");

@@ -54,8 +54,9 @@
 //   BM_install_models/N      N install_model calls in one tclsh8.6 child,
 //       each of the two-cell fixture built as its own model on a manager of
 //       its own (all kept alive): 1,000 and 5,000; the counters give the
-//       first and the last 500 installs' milliseconds and their ratio (1:
-//       each install costs the same however many came before); with
+//       first and the last 500 installs' milliseconds (500 times the median
+//       call of each) and their ratio (1: each install costs the same
+//       however many came before), and all the calls' seconds; with
 //       --baseline_dir the same for the baseline's libraries, alternated.
 //
 // --size=N (CI) runs every path once at a size of its own made from N (the
@@ -638,6 +639,38 @@ bool install_blocks(benchmark::State& state, fs::path const& dir, std::size_t bl
     return dd_child_succeeded(state, setup);
 }
 
+// One row of a step timed in children of this build's libraries and, when
+// `compare`, of the baseline's (`child(old)` runs one), nine of each
+// alternated so that the machine's load weighs on both alike: the medians
+// (new_ms, baseline_ms) and their ratio; the row's time is the new median.
+void alternated_row(benchmark::State& state, bool compare, std::function<DD_CHILD_RUN(bool)> const& child,
+                    std::string const& step, std::string const& path, std::string const& what, std::size_t n) {
+    std::vector<double> mine, theirs;
+    double peak = 0;
+    for (int round = 0; round < (compare ? 9 : 1); ++round) {
+        for (bool const old : {false, true}) {
+            if (old && !compare) continue;
+            DD_CHILD_RUN const run = child(old);
+            if (!dd_child_succeeded(state, run)) return;
+            double const seconds = step_seconds(run.m_output, step);
+            if (seconds < 0) {
+                state.SkipWithError(("the " + step + " child printed no time").c_str());
+                return;
+            }
+            (old ? theirs : mine).push_back(seconds);
+            if (!old) peak = run.m_peak_bytes;
+        }
+    }
+    dd_user_path_row(state, path, double(n), median_of(mine), peak);
+    state.counters["new_ms"] = median_of(mine) * 1e3;
+    if (compare) {
+        state.counters["baseline_ms"] = median_of(theirs) * 1e3;
+        state.counters["ratio"] = median_of(mine) / median_of(theirs);
+        std::printf("    %s (ms): new %.1f, baseline %.1f, ratio %.3f\n", what.c_str(), median_of(mine) * 1e3,
+                    median_of(theirs) * 1e3, median_of(mine) / median_of(theirs));
+    }
+}
+
 // BM_create_netlist_blocks/N: create_netlist of N small blocks after one
 // load_corner (the setup untimed, once). With --baseline_dir holding a
 // libdelay_calc.so, nine children of each library alternate, and the row
@@ -651,33 +684,14 @@ void BM_create_netlist_blocks(benchmark::State& state) {
     if (!install_blocks(state, dir, blocks)) return;
     std::string const baseline = s_baseline_dir + "/libdelay_calc.so";
     bool const compare = !s_baseline_dir.empty() && fs::exists(baseline);
+    auto const child = [&](bool old) {
+        return dd_run_child({"tclsh8.6", (dir / "blocks.tcl").string(), DD_PLATFORM_TCL_LIB,
+                             old ? baseline : DD_DELAY_CALC_LIB, std::to_string(blocks)},
+                            interpreter_environment(), dir.string());
+    };
     for (auto _ : state) {
-        std::vector<double> mine, theirs;
-        double peak = 0;
-        for (int round = 0; round < (compare ? 9 : 1); ++round) {
-            for (bool const old : {false, true}) {
-                if (old && !compare) continue;
-                DD_CHILD_RUN const run = dd_run_child({"tclsh8.6", (dir / "blocks.tcl").string(), DD_PLATFORM_TCL_LIB,
-                                                       old ? baseline : DD_DELAY_CALC_LIB, std::to_string(blocks)},
-                                                      interpreter_environment(), dir.string());
-                if (!dd_child_succeeded(state, run)) return;
-                double const seconds = step_seconds(run.m_output, "create_netlist");
-                if (seconds < 0) {
-                    state.SkipWithError("the blocks child printed no time");
-                    return;
-                }
-                (old ? theirs : mine).push_back(seconds);
-                if (!old) peak = run.m_peak_bytes;
-            }
-        }
-        dd_user_path_row(state, "create_netlist_blocks", double(blocks), median_of(mine), peak);
-        state.counters["new_ms"] = median_of(mine) * 1e3;
-        if (compare) {
-            state.counters["baseline_ms"] = median_of(theirs) * 1e3;
-            state.counters["ratio"] = median_of(mine) / median_of(theirs);
-            std::printf("    create_netlist of %zu blocks (ms): new %.1f, baseline %.1f, ratio %.3f\n", blocks,
-                        median_of(mine) * 1e3, median_of(theirs) * 1e3, median_of(mine) / median_of(theirs));
-        }
+        alternated_row(state, compare, child, "create_netlist", "create_netlist_blocks",
+                       "create_netlist of " + std::to_string(blocks) + " blocks", blocks);
     }
 }
 
@@ -723,44 +737,26 @@ void BM_first_load_corner_blocks(benchmark::State& state) {
     if (!install_blocks(state, dir, blocks)) return;
     bool const compare = compare_with_baseline();
     BASELINE_LIBS const old_libs = compare ? baseline_libs() : BASELINE_LIBS{};
+    auto const child = [&](bool old) {
+        return dd_run_child({"tclsh8.6", (dir / "load.tcl").string(), old ? old_libs.platform_tcl : DD_PLATFORM_TCL_LIB,
+                             old ? old_libs.delay_calc : DD_DELAY_CALC_LIB},
+                            old ? old_libs.environment : interpreter_environment(), dir.string());
+    };
     for (auto _ : state) {
-        std::vector<double> mine, theirs;
-        double peak = 0;
-        for (int round = 0; round < (compare ? 9 : 1); ++round) {
-            for (bool const old : {false, true}) {
-                if (old && !compare) continue;
-                DD_CHILD_RUN const run = dd_run_child(
-                    {"tclsh8.6", (dir / "load.tcl").string(), old ? old_libs.platform_tcl : DD_PLATFORM_TCL_LIB,
-                     old ? old_libs.delay_calc : DD_DELAY_CALC_LIB},
-                    old ? old_libs.environment : interpreter_environment(), dir.string());
-                if (!dd_child_succeeded(state, run)) return;
-                double const seconds = step_seconds(run.m_output, "load_corner");
-                if (seconds < 0) {
-                    state.SkipWithError("the load_corner child printed no time");
-                    return;
-                }
-                (old ? theirs : mine).push_back(seconds);
-                if (!old) peak = run.m_peak_bytes;
-            }
-        }
-        dd_user_path_row(state, "first_load_corner_blocks", double(blocks), median_of(mine), peak);
-        state.counters["new_ms"] = median_of(mine) * 1e3;
-        if (compare) {
-            state.counters["baseline_ms"] = median_of(theirs) * 1e3;
-            state.counters["ratio"] = median_of(mine) / median_of(theirs);
-            std::printf("    first load_corner of %zu models (ms): new %.1f, baseline %.1f, ratio %.3f\n", blocks,
-                        median_of(mine) * 1e3, median_of(theirs) * 1e3, median_of(mine) / median_of(theirs));
-        }
+        alternated_row(state, compare, child, "load_corner", "first_load_corner_blocks",
+                       "first load_corner of " + std::to_string(blocks) + " models", blocks);
     }
 }
 
 // N installs of the two-cell fixture, each model on a manager of its own,
-// every object kept; after each 500 installs "STEP installs_<i> <seconds of
-// those 500 install_model calls>", and "STEP installs <all of them>".
+// every object kept; after each 500 installs "STEP installs_<i> <seconds>",
+// 500 times the median install_model call of those 500 (a burst of load on
+// the machine moves a median little), and "STEP installs <the seconds of all
+// the calls>".
 constexpr const char* k_installs_script = R"TCL(
 lassign $argv platform_tcl delay_calc fixtures n
 set all 0
-set run 0
+set run {}
 for {set i 1} {$i <= $n} {incr i} {
     set m [dcalc_tool -create_timing_manager Jadeon]
     set b [dcalc_tool $m-create_netlist_builder m$i c$i b$i]
@@ -773,11 +769,12 @@ for {set i 1} {$i <= $n} {incr i} {
     set t0 [clock microseconds]
     dcalc_tool $m-install_model m$i
     set took [expr {[clock microseconds] - $t0}]
-    incr run $took
+    lappend run $took
     incr all $took
     if {$i % 500 == 0 || $i == $n} {
-        puts "STEP installs_$i [expr {$run / 1e6}]"
-        set run 0
+        set median [lindex [lsort -integer $run] [expr {[llength $run] / 2}]]
+        puts "STEP installs_$i [expr {$median * 500 / 1e6}]"
+        set run {}
     }
 }
 puts "STEP installs [expr {$all / 1e6}]"
@@ -799,9 +796,6 @@ void BM_install_models(benchmark::State& state) {
     std::ofstream(dir / "installs.tcl", std::ios::binary) << k_flow_preamble << k_installs_script;
     bool const compare = compare_with_baseline();
     BASELINE_LIBS const old_libs = compare ? baseline_libs() : BASELINE_LIBS{};
-    // A last block of fewer than 500 installs is scaled to 500.
-    double const last_count = n % 500 == 0 ? 500.0 : double(n % 500);
-    double const first_count = double(std::min<std::size_t>(500, n));
     for (auto _ : state) {
         struct SIDE {
             std::vector<double> first, last, all;
@@ -824,8 +818,8 @@ void BM_install_models(benchmark::State& state) {
                     return;
                 }
                 SIDE& side = sides[old ? 1 : 0];
-                side.first.push_back(first * 500.0 / first_count);
-                side.last.push_back(last * 500.0 / last_count);
+                side.first.push_back(first);
+                side.last.push_back(last);
                 side.all.push_back(all);
                 if (!old) peak = run.m_peak_bytes;
             }
