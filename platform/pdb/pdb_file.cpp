@@ -175,6 +175,32 @@ lzma_ret start_decoder(lzma_stream& strm, std::uint32_t threads) {
 
 std::atomic<std::size_t> s_inline_decode_limit{PDB_FILE_INLINE_DECODE_LIMIT};
 
+// The single-threaded decoder of a reading thread, kept from one small
+// stream to the next: set up again, liblzma reuses its dictionary and state
+// instead of allocating (and faulting in) them for each archive. One that
+// holds more than KEPT_MEMORY (a stream of a larger dictionary) is ended
+// after its stream.
+class KEPT_DECODER {
+  public:
+    KEPT_DECODER() = default;
+    ~KEPT_DECODER() { lzma_end(&m_strm); }
+    KEPT_DECODER(const KEPT_DECODER&) = delete;
+    KEPT_DECODER& operator=(const KEPT_DECODER&) = delete;
+
+    lzma_stream& stream() { return m_strm; }
+    void done() {
+        if (lzma_memusage(&m_strm) <= KEPT_MEMORY) return;
+        lzma_end(&m_strm);
+        m_strm = LZMA_STREAM_INIT;
+    }
+
+  private:
+    static constexpr std::uint64_t KEPT_MEMORY = std::uint64_t(2) << 20;
+    lzma_stream m_strm = LZMA_STREAM_INIT;
+};
+
+thread_local KEPT_DECODER t_kept_decoder;
+
 // An xz stream decompressed into one block of the declared size; the bytes
 // below m_available are final. A stream below the inline limit is
 // decompressed at once on the reader's thread by the single-threaded
@@ -192,13 +218,13 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
             // Decompressed before a byte is read: a fault is the decoder's,
             // never what the reader would make of bytes decoded before it.
             m_threads = 1;
-            produce();
+            produce(&t_kept_decoder);
             if (!m_error.empty()) corrupt(m_name, m_error);
             return;
         }
         m_threads = pdb_file_lzma_threads();
         try {
-            m_thread = std::thread(&XZ_STREAM::produce, this);
+            m_thread = std::thread(&XZ_STREAM::produce, this, nullptr);
         } catch (const std::system_error&) {
             produce();  // no thread to be had: decompress here, first
         }
@@ -261,14 +287,26 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
         m_cv.notify_all();
     }
 
-    // The decompression; it reports a failure in m_error and never throws.
-    // The blocks of a stream written in blocks are decompressed by several
+    // The decompression, by the `kept` decoder of the reader's thread or by
+    // one of its own; it reports a failure in m_error and never throws. The
+    // blocks of a stream written in blocks are decompressed by several
     // threads of liblzma's; a stream of one block is decompressed by one.
-    void produce() {
+    void produce(KEPT_DECODER* kept = nullptr) {
         const std::size_t declared = size();
-        lzma_stream strm = LZMA_STREAM_INIT;
+        lzma_stream own = LZMA_STREAM_INIT;
+        lzma_stream& strm = kept != nullptr ? kept->stream() : own;
+        const auto finish_decoder = [&] {
+            if (kept != nullptr) {
+                kept->done();
+            } else {
+                lzma_end(&strm);
+            }
+        };
         lzma_ret ret = start_decoder(strm, m_threads);
-        if (ret != LZMA_OK) return done(decode_failure(ret));
+        if (ret != LZMA_OK) {
+            finish_decoder();
+            return done(decode_failure(ret));
+        }
         strm.next_in = m_file.data() + PDB_FILE_HEADER_SIZE;
         strm.avail_in = m_file.size() - PDB_FILE_HEADER_SIZE;
         std::string error;
@@ -318,7 +356,7 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
         if (error.empty() && strm.avail_in != 0) {
             error = std::to_string(strm.avail_in) + " bytes follow its compressed data";
         }
-        lzma_end(&strm);
+        finish_decoder();
         done(std::move(error));
     }
 
