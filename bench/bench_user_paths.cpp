@@ -572,12 +572,11 @@ void BM_link_design_reg1_baseline(benchmark::State& state) {
 
 // ---------------------------------------------------------------- netlists of many blocks
 
-// Installs `n` small models (the two-cell fixture built as m0, m1, ...,
-// each block b<i> of its own) and a timing database of one corner per block.
-constexpr const char* k_blocks_setup_script = R"TCL(
-lassign $argv platform_tcl delay_calc fixtures n
-set f [open corners.txt w]
-for {set i 0} {$i < $n} {incr i} {
+// A proc of the scripts that install the two-cell fixture as model m<i>
+// (common model c<i>, block b<i>) on a manager of its own: it builds the
+// model and returns the manager.
+constexpr const char* k_two_cell_proc = R"TCL(
+proc build_two_cell {fixtures i} {
     set m [dcalc_tool -create_timing_manager Jadeon]
     set b [dcalc_tool $m-create_netlist_builder m$i c$i b$i]
     dcalc_tool $b-set_top_module top
@@ -586,6 +585,17 @@ for {set i 0} {$i < $n} {incr i} {
     dcalc_tool $b-read_verilog $fixtures/dcalc_tool_two_cell.v
     dcalc_tool $b-read_parasitics $fixtures/dcalc_tool_two_cell.spef
     dcalc_tool $b-link_design top
+    return $m
+}
+)TCL";
+
+// Installs `n` small models (the two-cell fixture built as m0, m1, ...,
+// each block b<i> of its own) and a timing database of one corner per block.
+constexpr const char* k_blocks_setup_script = R"TCL(
+lassign $argv platform_tcl delay_calc fixtures n
+set f [open corners.txt w]
+for {set i 0} {$i < $n} {incr i} {
+    set m [build_two_cell $fixtures $i]
     dcalc_tool $m-install_model m$i
     puts $f "SYN_J300 C6 1000MV 85 b$i default A m$i"
 }
@@ -632,7 +642,7 @@ double median_of(std::vector<double> v) {
 // Installs the `blocks` models and their corners in `dir` (the setup of the
 // blocks rows, untimed); false, with the row failed, when the child failed.
 bool install_blocks(benchmark::State& state, fs::path const& dir, std::size_t blocks) {
-    std::ofstream(dir / "setup.tcl", std::ios::binary) << k_flow_preamble << k_blocks_setup_script;
+    std::ofstream(dir / "setup.tcl", std::ios::binary) << k_flow_preamble << k_two_cell_proc << k_blocks_setup_script;
     DD_CHILD_RUN const setup = dd_run_child({"tclsh8.6", (dir / "setup.tcl").string(), DD_PLATFORM_TCL_LIB,
                                              DD_DELAY_CALC_LIB, DD_DCALC_FIXTURE_DIR, std::to_string(blocks)},
                                             interpreter_environment(), dir.string());
@@ -758,14 +768,7 @@ lassign $argv platform_tcl delay_calc fixtures n
 set all 0
 set run {}
 for {set i 1} {$i <= $n} {incr i} {
-    set m [dcalc_tool -create_timing_manager Jadeon]
-    set b [dcalc_tool $m-create_netlist_builder m$i c$i b$i]
-    dcalc_tool $b-set_top_module top
-    dcalc_tool $b-set_operating_condition tt
-    dcalc_tool $b-read_lib $fixtures/dcalc_tool_two_cell.lib
-    dcalc_tool $b-read_verilog $fixtures/dcalc_tool_two_cell.v
-    dcalc_tool $b-read_parasitics $fixtures/dcalc_tool_two_cell.spef
-    dcalc_tool $b-link_design top
+    set m [build_two_cell $fixtures $i]
     set t0 [clock microseconds]
     dcalc_tool $m-install_model m$i
     set took [expr {[clock microseconds] - $t0}]
@@ -793,7 +796,7 @@ void BM_install_models(benchmark::State& state) {
     auto const n = std::size_t(state.range(0));
     fs::path const dir = scratch() / ("installs_" + std::to_string(n));
     fs::create_directories(dir);
-    std::ofstream(dir / "installs.tcl", std::ios::binary) << k_flow_preamble << k_installs_script;
+    std::ofstream(dir / "installs.tcl", std::ios::binary) << k_flow_preamble << k_two_cell_proc << k_installs_script;
     bool const compare = compare_with_baseline();
     BASELINE_LIBS const old_libs = compare ? baseline_libs() : BASELINE_LIBS{};
     for (auto _ : state) {
