@@ -727,12 +727,6 @@ bool compare_with_baseline() { return !s_baseline_dir.empty() && fs::exists(s_ba
 
 // The first load_corner of the installed corners, timed: "STEP load_corner <seconds>".
 constexpr const char* k_first_load_script = R"TCL(
-lassign $argv platform_tcl delay_calc
-set env(DD_DDB_DATA_DIR) [file normalize ddb]
-set env(DD_DEBUG_DDB_DATA_DIR) [file normalize ddb_debug]
-load $platform_tcl Atcl
-load $delay_calc Dcalc
-dcalc_tool -set_replay_log ""
 set mgr [dcalc_tool -create_timing_manager Jadeon]
 set t0 [clock microseconds]
 dcalc_tool $mgr-load_corner SYN_J300 C6 1000MV 85 A
@@ -743,7 +737,7 @@ void BM_first_load_corner_blocks(benchmark::State& state) {
     auto const blocks = std::size_t(state.range(0));
     fs::path const dir = scratch() / ("first_load_" + std::to_string(blocks));
     fs::create_directories(dir);
-    std::ofstream(dir / "load.tcl", std::ios::binary) << k_first_load_script;
+    std::ofstream(dir / "load.tcl", std::ios::binary) << k_flow_preamble << k_first_load_script;
     if (!install_blocks(state, dir, blocks)) return;
     bool const compare = compare_with_baseline();
     BASELINE_LIBS const old_libs = compare ? baseline_libs() : BASELINE_LIBS{};
