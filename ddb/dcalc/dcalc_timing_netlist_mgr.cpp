@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -109,8 +109,10 @@ bool archive_exists(const std::string& base) {
 // size and CRC-32 of the file as written. A file is copied only while its
 // bytes are still those; anything else is compressed anew. Entries are keyed
 // by the written file's path (a new write there replaces its entry) and found
-// by their stream's digest, so that a process that writes many archives pays
-// for the ones of the same stream alone.
+// by their stream's digest and settings; a file found changed since is
+// dropped as it is met. A write thus costs the same however many archives
+// the process wrote before, also when many of them hold the same stream
+// (the common model and debug record of many small models).
 class WRITTEN_ARCHIVES {
   public:
     struct SETTINGS {
@@ -118,12 +120,12 @@ class WRITTEN_ARCHIVES {
         std::uint64_t block_size;
         std::uint32_t dict_size, lc, lp, pb, mode, nice_len, mf, depth;
         bool transfer_kinds;
-        bool operator==(const SETTINGS&) const = default;
+        auto operator<=>(const SETTINGS&) const = default;
     };
     struct DIGEST {
         std::uint64_t size, crc64;
         std::uint32_t crc32;
-        bool operator==(const DIGEST&) const = default;
+        auto operator<=>(const DIGEST&) const = default;
     };
 
     static WRITTEN_ARCHIVES& instance() {
@@ -131,35 +133,49 @@ class WRITTEN_ARCHIVES {
         return s_archives;
     }
 
+    // The two CRCs side by side for a large stream; a small one's on the
+    // caller's thread, where waking the pool's workers (which then spin for
+    // more work) would cost more than the sums.
     static DIGEST digest_of(const std::vector<std::uint8_t>& stream) {
+        constexpr std::size_t SIDE_BY_SIDE_MIN = std::size_t(1) << 20;
         DIGEST digest{stream.size(), 0, 0};
-        tbb::parallel_invoke([&] { digest.crc64 = lzma_crc64(stream.data(), stream.size(), 0); },
-                             [&] { digest.crc32 = pdb_file_crc32(0, stream.data(), stream.size()); });
+        const auto crc64 = [&] { digest.crc64 = lzma_crc64(stream.data(), stream.size(), 0); };
+        const auto crc32 = [&] { digest.crc32 = pdb_file_crc32(0, stream.data(), stream.size()); };
+        if (stream.size() < SIDE_BY_SIDE_MIN) {
+            crc64();
+            crc32();
+        } else {
+            tbb::parallel_invoke(crc64, crc32);
+        }
         return digest;
     }
 
     // The bytes of a file written in this process with this stream and these
-    // settings, still as written; empty when there is none.
+    // settings, still as written; empty when there is none. The first file
+    // of the stream is read; one whose bytes have changed since is dropped
+    // and the next one read.
     std::vector<std::uint8_t> find(const DIGEST& digest, const SETTINGS& settings) {
-        std::vector<std::pair<std::string, ENTRY>> candidates;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            const auto same = m_paths_by_digest.find(key_of(digest));
-            if (same != m_paths_by_digest.end()) {
-                for (const std::string& path : same->second) {
-                    const ENTRY& entry = m_entries.at(path);
-                    if (entry.digest == digest && entry.settings == settings) candidates.emplace_back(path, entry);
-                }
+        const KEY key{digest, settings};
+        for (;;) {
+            std::string path;
+            ENTRY entry;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                const auto same = m_paths_by_key.find(key);
+                if (same == m_paths_by_key.end()) return {};
+                path = *same->second.begin();
+                entry = m_entries.at(path);
             }
-        }
-        for (const auto& [path, entry] : candidates) {
             std::vector<std::uint8_t> bytes;
             if (read_whole(path, entry.file_size, bytes) &&
                 pdb_file_crc32(0, bytes.data(), bytes.size()) == entry.file_crc) {
                 return bytes;
             }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_entries.find(path);
+            // Unless another write recorded the path again meanwhile.
+            if (it != m_entries.end() && it->second == entry) erase(path);
         }
-        return {};
     }
 
     void record(const std::string& path, const DIGEST& digest, const SETTINGS& settings,
@@ -168,7 +184,7 @@ class WRITTEN_ARCHIVES {
         std::lock_guard<std::mutex> lock(m_mutex);
         erase(path);
         m_entries.emplace(path, entry);
-        m_paths_by_digest[key_of(digest)].insert(path);
+        m_paths_by_key[KEY{digest, settings}].insert(path);
     }
 
     // The path's file is no longer one recorded here (written otherwise, or
@@ -184,19 +200,19 @@ class WRITTEN_ARCHIVES {
         SETTINGS settings;
         std::uint64_t file_size;
         std::uint32_t file_crc;
+        bool operator==(const ENTRY&) const = default;
     };
 
-    using DIGEST_KEY = std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>;
-    static DIGEST_KEY key_of(const DIGEST& digest) { return {digest.size, digest.crc64, digest.crc32}; }
+    using KEY = std::pair<DIGEST, SETTINGS>;
 
     // Drops the entry of `path` from both maps (the caller holds m_mutex).
     void erase(const std::string& path) {
         const auto it = m_entries.find(path);
         if (it == m_entries.end()) return;
-        const auto same = m_paths_by_digest.find(key_of(it->second.digest));
-        if (same != m_paths_by_digest.end()) {
+        const auto same = m_paths_by_key.find(KEY{it->second.digest, it->second.settings});
+        if (same != m_paths_by_key.end()) {
             same->second.erase(path);
-            if (same->second.empty()) m_paths_by_digest.erase(same);
+            if (same->second.empty()) m_paths_by_key.erase(same);
         }
         m_entries.erase(it);
     }
@@ -215,8 +231,8 @@ class WRITTEN_ARCHIVES {
 
     std::mutex m_mutex;
     std::map<std::string, ENTRY> m_entries;
-    // The paths of m_entries by the digest of their stream.
-    std::map<DIGEST_KEY, std::set<std::string>> m_paths_by_digest;
+    // The paths of m_entries by the digest of their stream and their settings.
+    std::map<KEY, std::set<std::string>> m_paths_by_key;
 };
 
 // How one save call writes its archives: plain when the setting
