@@ -474,8 +474,7 @@ void DCALC_SPEF_PARSER::fail_value(const char* quantity, std::string_view word, 
     fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\"" + what);
 }
 
-void DCALC_SPEF_PARSER::check_bounds(const char* quantity, std::string_view word, float value, const char* unit) {
-    if (dcalc_within_bounds(value)) return;
+void DCALC_SPEF_PARSER::fail_bounds(const char* quantity, std::string_view word, float value, const char* unit) {
     char scaled[64];
     std::snprintf(scaled, sizeof scaled, "%g", static_cast<double>(value));
     fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\" of net " + m_net_name + " gives " + scaled + " " +

@@ -452,7 +452,6 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
                                            edge_timing_type, transition, second);
             evaluate_arc(arc, pt, mm, transition, *waveforms, second, out, table_wave, c, vcc);
             if (constraint) corner.m_out_transition.get(mm, out) = transition;
-            check_finite_arc("cell", src->m_pin_inst_id, dst->m_pin_inst_id, corner);
         };
 
         for (const DCALC_WAVEFORM_TYPE_ENUM first : {DCALC_RISE, DCALC_FALL}) {
