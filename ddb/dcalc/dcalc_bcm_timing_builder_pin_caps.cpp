@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -148,6 +149,13 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
             keys.value_failed(ZOLTRA::fmt_sprintf("%s %s scaled by the capacitive_load_unit of the library gives %g "
                                                   "pF, beyond the float range",
                                                   name, keys.value(name)->get_string(), scaled),
+                              name);
+        }
+        if (!dcalc_within_bounds(scaled)) {
+            keys.value_failed(ZOLTRA::fmt_sprintf("%s %s scaled by the capacitive_load_unit of the library gives %g "
+                                                  "pF, beyond %g pF (%s)",
+                                                  name, keys.value(name)->get_string(), scaled, DCALC_MAX_MAGNITUDE,
+                                                  DCALC_BOUNDS_TEXT),
                               name);
         }
         return scaled;

@@ -546,6 +546,16 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
                          PIN_MAP<std::vector<DCALC_TIMING_POINT>>* constraint_points,
                          const DCALC_TIMING_POINT* data_in_pt);
 
+    // A value the calculation made of the arc from `src` to `dst` (`kind`
+    // "cell" or "net") that is no finite number fails the command: a read
+    // error naming the arc, the value and the model its inputs came from,
+    // never a result. `check_finite_arc` checks a point's delays and
+    // transitions (the invalid marker is no value).
+    [[noreturn]] void non_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst, const char* what,
+                                     double value) const;
+    void check_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst,
+                          const DCALC_TIMING_POINT::CORNER_INFO& corner) const;
+
     // Writes slot (mm, out) of the point's corner from the arc's data, as
     // the data's propagate_delay does (looked up under (mm, table_wave)),
     // taking a plain table lookup from the pass's memo when it holds it.
