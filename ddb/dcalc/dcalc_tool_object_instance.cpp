@@ -30,15 +30,6 @@ std::string name_of(const DCALC_TIMING_NETLIST_IMPL& netlist, int str_id) {
     return model_of(netlist).get_string_database().get_string(str_id);
 }
 
-// A number read from a whole word; false for anything else.
-bool read_double(const char* text, double& value) {
-    if (text == nullptr || *text == '\0') return false;
-    const std::string_view word(text);
-    const GEN_NUMBER<double> number = gen_parse_number<double>(word, gen_number_rules_strtod());
-    value = number.m_value;
-    return number.m_used != 0 && number.m_used == word.size() && number.m_status != GEN_NUMBER_STATUS::OUT_OF_RANGE;
-}
-
 // Entry by entry; an entry is invalid once either side is.
 void add_capacitance(DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& total,
                      const DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& cap) {
@@ -448,13 +439,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_PIN::command_table() {
              "sets the input transition time into this pin",
              {required("input_transition_time")},
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
-                 double seconds = 0;
-                 if (!read_double(call.get_argument(0), seconds)) {
-                     call.add_error("Invalid transition time %s", call.get_argument(0));
+                 float ns = 0;
+                 if (!dcalc_tool_read_value(call.get_argument(0), 1e9, ns)) {
+                     call.add_error("Invalid transition time %s%s", call.get_argument(0), DCALC_TOOL_VALUE_TEXT);
                      return nullptr;
                  }
                  if (dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
-                 const float ns = static_cast<float>(seconds * 1e9);
                  const DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS> value(ns);
                  const int tinfo = self.get_tinfo_id();
                  c.netlist.force_set_input_transition_times(tinfo != -1 ? DCALC_PORT_ID(tinfo) : self.m_port, value, 0);
@@ -464,13 +454,13 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_PIN::command_table() {
              "add additional net capacitance to the net of this pin",
              {required("extra_cap")},
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
-                 double pf = 0;
-                 if (!read_double(call.get_argument(0), pf)) {
-                     call.add_error("Invalid capacitance %s", call.get_argument(0));
+                 float pf = 0;
+                 if (!dcalc_tool_read_value(call.get_argument(0), 1.0, pf)) {
+                     call.add_error("Invalid capacitance %s%s", call.get_argument(0), DCALC_TOOL_VALUE_TEXT);
                      return nullptr;
                  }
                  if (dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
-                 DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(static_cast<float>(pf));
+                 DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(pf);
                  c.netlist.set_additional_pin_cap(self.m_port, cap, 0);
                  return &self;
              }},
@@ -506,10 +496,12 @@ void DCALC_TOOL_OBJECT_ARC::add_derived_command_options() { command_table().decl
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_ARC::evaluate(DCALC_TOOL_COMMAND_CALL& call,
                                                    const DCALC_TIMING_NETLIST_IMPL& netlist, bool transition) {
-    double index_1 = 0;
-    double index_2 = 0;
-    if (!read_double(call.get_argument(0), index_1) || !read_double(call.get_argument(1), index_2)) {
-        call.add_error("Invalid index values %s %s", call.get_argument(0), call.get_argument(1));
+    float index_1 = 0;
+    float index_2 = 0;
+    if (!dcalc_tool_read_value(call.get_argument(0), 1.0, index_1) ||
+        !dcalc_tool_read_value(call.get_argument(1), 1.0, index_2)) {
+        call.add_error("Invalid index values %s %s%s", call.get_argument(0), call.get_argument(1),
+                       DCALC_TOOL_VALUE_TEXT);
         return nullptr;
     }
     if (netlist.ncorners() == 0) {
@@ -525,8 +517,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_ARC::evaluate(DCALC_TOOL_COMMAND_CALL& call
     const DCALC_DELAY_COMPONENT_ENUM component = transition ? DELAY_COMPONENT_SLEW : DELAY_COMPONENT_DELAY;
     for (const DCALC_TIMING_DELAY_DATA& waveform : data->m_waveforms) {
         for (DCALC_MIN_MAX_ENUM mm : {DCALC_MIN, DCALC_MAX}) {
-            float value = waveform.get_reduced_data(component, mm, static_cast<float>(index_1),
-                                                    static_cast<float>(index_2), ANY_WAVEFORM);
+            float value = waveform.get_reduced_data(component, mm, index_1, index_2, ANY_WAVEFORM);
             if (value != DCALC_TIMING_DATA_INVALID_VALUE) value = static_cast<float>(value * 1e-9);
             call.add_output("%e", static_cast<double>(value));
         }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arc.h"
@@ -53,17 +54,6 @@ void print_names(const std::vector<std::string>& names, const char* file_name) {
 const char* optional_argument(const DCALC_TOOL_COMMAND_CALL& call, int position) {
     const char* text = call.get_argument(position);
     return text != nullptr && *text != '\0' ? text : nullptr;
-}
-
-bool read_float(const char* text, float& value) {
-    if (text == nullptr || *text == '\0') return false;
-    const std::string_view word(text);
-    const GEN_NUMBER<double> number = gen_parse_number<double>(word, gen_number_rules_strtod());
-    if (number.m_used == 0 || number.m_used != word.size() || number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
-        return false;
-    }
-    value = static_cast<float>(number.m_value);
-    return true;
 }
 
 std::string format_delay(float d) {
@@ -392,9 +382,10 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  if (!port.is_valid() || dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
                  float values[4];
                  for (int i = 0; i < 4; ++i) {
-                     if (!read_float(call.get_argument(i + 1), values[i])) {
+                     if (!dcalc_tool_read_value(call.get_argument(i + 1), 1.0, values[i])) {
                          call.add_error(
-                             "Need to provide 4 slews in ns in this order: max rise, min rise, max fall, min fall");
+                             "Need to provide 4 slews in ns in this order: max rise, min rise, max fall, min fall%s",
+                             DCALC_TOOL_VALUE_TEXT);
                          return nullptr;
                      }
                  }
@@ -447,8 +438,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  const DCALC_PORT_ID port = c.pin_of(call, call.get_argument(0));
                  if (!port.is_valid() || dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
                  float pf = 0;
-                 if (!read_float(call.get_argument(1), pf)) {
-                     call.add_error("Invalid capacitance %s", call.get_argument(1));
+                 if (!dcalc_tool_read_value(call.get_argument(1), 1.0, pf)) {
+                     call.add_error("Invalid capacitance %s%s", call.get_argument(1), DCALC_TOOL_VALUE_TEXT);
                      return nullptr;
                  }
                  DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(pf);
@@ -628,13 +619,14 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::edge_query(DCALC_TOOL_COMMAND_CALL
     }
     std::string error;
     if (delays_query) {
-        float seconds = 0;
+        float ns = 0;
         float load = 0;
-        if (!read_float(call.get_argument(4), seconds) || !read_float(call.get_argument(5), load)) {
-            call.add_error("Invalid transition time %s or load %s", call.get_argument(4), call.get_argument(5));
+        if (!dcalc_tool_read_value(call.get_argument(4), 1e9, ns) ||
+            !dcalc_tool_read_value(call.get_argument(5), 1.0, load)) {
+            call.add_error("Invalid transition time %s or load %s%s", call.get_argument(4), call.get_argument(5),
+                           DCALC_TOOL_VALUE_TEXT);
             return nullptr;
         }
-        const float ns = static_cast<float>(seconds * 1e9);
         std::vector<DCALC_DELAY_NS> delays;
         if (!netlist.get_edge_delays(block, call.get_argument(1), call.get_argument(2), call.get_argument(3), ns, load,
                                      type, delays, error)) {
@@ -743,6 +735,19 @@ std::string DCALC_TOOL_OBJECT_NETLIST::undeclared_command_hint(const std::string
             "annotate_timing)";
     }
     return text;
+}
+
+bool dcalc_tool_read_value(const char* text, double to_model, float& value) {
+    if (text == nullptr || *text == '\0') return false;
+    const std::string_view word(text);
+    const GEN_NUMBER<double> number = gen_parse_number<double>(word, gen_number_rules_strtod());
+    if (number.m_used == 0 || number.m_used != word.size() || number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
+        return false;
+    }
+    const double in_model = number.m_value * to_model;
+    if (!dcalc_within_bounds(in_model)) return false;
+    value = static_cast<float>(in_model);
+    return true;
 }
 
 const DCALC_PER_CORNER_TIMING_MODULES* dcalc_tool_first_corner(DCALC_TOOL_COMMAND_CALL& call,

@@ -109,6 +109,15 @@ void sort_timing_arcs(const DCALC_TIMING_NETLIST_IMPL& netlist, std::vector<DCAL
 // and the waveform's dump.
 void print_waveform_vec(const char* label, const std::vector<KSPC_WAVEFORM>& waveforms, float vcc);
 
+// A number a command takes from a word for the calculation: the whole word a
+// number, times `to_model` (the factor to the model's ns or pF) finite and
+// within the bounds of the delay calculation (dcalc_bounds.h). False, with
+// `value` unchanged, for anything else; DCALC_TOOL_VALUE_TEXT says what is
+// taken, after the refusal's own text.
+bool dcalc_tool_read_value(const char* text, double to_model, float& value);
+inline constexpr const char* DCALC_TOOL_VALUE_TEXT =
+    ": a number is needed, within 1e9 of 0 in the calculation's units (capacitances in pF, times in ns)";
+
 // The model of the netlist's first corner; null, with the call's error "The
 // netlist has no timing corner", for a netlist without corners (a netlist
 // loaded from a file that holds only its type has none).

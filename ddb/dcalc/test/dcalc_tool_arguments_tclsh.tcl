@@ -120,6 +120,20 @@ set rows {
     {"get_instance of an instance under no parent" {netlist} {dcalc_tool $n-get_instance top/u9/u1}
      "command: get_instance had 1 errors\nError 1: Instance top/u9/u1 was not found\n" {}}
 }
+# Numbers typed into the calculation's commands lie within its bounds (1e9
+# ns or pF), as those read from files do: each one beyond them, or no
+# number, is refused at the command that takes it.
+set taken ": a number is needed, within 1e9 of 0 in the calculation's units (capacitances in pF, times in ns)\n"
+foreach {what call} {
+    "set_input_slew of 1e29 ns" {dcalc_tool $n-set_input_slew top/in 1e29 0.1 0.2 0.1}
+    "set_input_slew of nan" {dcalc_tool $n-set_input_slew top/in 0.2 0.1 nan 0.1}
+    "add_cap_to_output_pin of 1e29 pF" {dcalc_tool $n-add_cap_to_output_pin top/out 1e29}
+    "add_output_capacitance of -inf" {dcalc_tool [dcalc_tool $n-get_pin top/u2/X]-add_output_capacitance -inf}
+    "set_input_transition_times of 1e20 s" {dcalc_tool [dcalc_tool $n-get_pin top/u1/A]-set_input_transition_times 1e20}
+    "get_edge_delays at a load of 1e29 pF" {dcalc_tool $n-get_edge_delays INV INV_dcalc_all_modes A Y 1e-10 1e29 COMBINATIONAL}
+} {
+    lappend rows [list $what {netlist} $call "command: * had 1 errors\nError 1: *$taken" {}]
+}
 dcalc_rows_run $rows
 
 dcalc_rows_readme_flow
