@@ -102,10 +102,7 @@ void DCALC_TOOL_COMMAND::print_help() const {
     std::printf("\n");
 }
 
-namespace {
-// What a command says of the options another timer gives it, when a call
-// holds one: "" when it holds none.
-const char* another_timers_words(const std::string& command, const std::vector<std::string>& arguments) {
+const char* dcalc_tool_another_timers_words(const std::string& command, const std::vector<std::string>& arguments) {
     if (command != "read_lib") return "";
     for (const std::string& argument : arguments) {
         if (argument == "-min" || argument == "-max")
@@ -115,7 +112,6 @@ const char* another_timers_words(const std::string& command, const std::vector<s
     }
     return "";
 }
-}  // namespace
 
 bool DCALC_TOOL_COMMAND::check_count(DCALC_TOOL_COMMAND_CALL& call) const {
     if (!m_more.empty() && m_more.back() == DCALC_TOOL_ANY_MORE) return true;
@@ -138,7 +134,7 @@ bool DCALC_TOOL_COMMAND::check_count(DCALC_TOOL_COMMAND_CALL& call) const {
                                   : std::string("takes ") + (all_required ? "" : "at most ") + std::to_string(reads) +
                                         (reads == 1 ? " argument (" : " arguments (") + names + ")";
     call.add_error("%s %s, given %zu; left over: %s%s", m_name.c_str(), takes.c_str(), given, left_over.c_str(),
-                   another_timers_words(m_name, call.m_arguments));
+                   dcalc_tool_another_timers_words(m_name, call.m_arguments));
     return false;
 }
 

@@ -124,6 +124,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              if (builder.m_bit_blasted) {
                  return refuse(call, "Liberty files must be loaded before verilog: read_lib comes before read_verilog");
              }
+             // "read_lib -min" names no file: another timer's option.
+             if (const char* words = dcalc_tool_another_timers_words("read_lib", call.m_arguments); *words != '\0')
+                 return refuse(call, std::string("read_lib takes a Liberty file, not ") + call.get_argument(0) + words);
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ LIB");
              DCALC_LIBERTY_DB_MGR& liberty = builder.m_liberty_db;
              const std::size_t before = liberty.m_roots.size();

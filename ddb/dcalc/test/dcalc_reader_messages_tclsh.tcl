@@ -74,6 +74,8 @@ set rows {
      "*Cannot read $over_lines at line 35: values value 1e99 is out of the float range\n" {}}
     {"read_lib -min" {builder settings} {dcalc_tool $b-read_lib -min $lib}
      "*read_lib takes 1 argument*" {{two libraries that define the same cells (an early and a late one) are read by one read_lib each, in either order, and the build takes the maximum delays from the slower and the minimum ones from the faster}}}
+    {"read_lib -max alone" {builder settings} {dcalc_tool $b-read_lib -max}
+     "*read_lib takes a Liberty file, not -max; read_lib reads one library a call and takes no -min or -max: *" {}}
     {"an input port apart from its only sink"
      {set b [dcalc_tool [dcalc_tool -create_timing_manager Jadeon]-create_netlist_builder block block_common block]
       dcalc_tool $b-set_top_module block; dcalc_tool $b-set_operating_condition tt_025C_1v80
