@@ -243,7 +243,7 @@ class DCALC_SPEF_PARSER {
     int m_warned_line = 0;
     std::string m_warned_token;
     // Prints the warning of an index the name map does not hold.
-    void warn_unresolved(std::string_view token, std::string_view keyword);
+    [[gnu::cold]] void warn_unresolved(std::string_view token, std::string_view keyword);
     // The words of the prepared line, and the net-section keywords it
     // holds ("*CONN", "*CAP", "*RES", "*END": bits 1, 2, 4, 8).
     WORDS m_words;

@@ -873,7 +873,9 @@ TEST(DcalcLoadSettings, MissingSpefNameMappingWarnsAndConnectionsStayUnnamed) {
     DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, op_cond, delay_type);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(parser.parse_file(mgr));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[WARNING] Could not resolve keyword '*99' in '*99:3'\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[WARNING] Could not resolve keyword '*99' in '*99:3': " + path +
+                                                          " at line 11: the name map holds no *99, and what the name "
+                                                          "stands for is left out\n");
     EXPECT_EQ(render(*mgr.m_roots[0]),
               "({SPEF=x}({net=a}{total_capacitance=0}({direction=input}{driver=INV})({cap_id=1}{node=:3}"
               "{capacitance=1})))");
