@@ -16,6 +16,13 @@
 // debug records, sharing one common model; the models are in the model
 // cache already, so the command's cost is its lookups. Needs no shared data.
 //
+// BM_first_load_corner_models: the same load_corner into an empty model
+// cache, reading every archive (models, debug records, common model), small
+// archives decompressed on the reader's thread as the reader does and, in
+// the same iteration, each on a thread of its own (every stream past the
+// inline limit, the way small archives were read before); the medians of
+// five loads each and their ratio in the row.
+//
 // The model is the generated block of bench/bench_dcalc_block.h with --size
 // instances (default 5,000) over sky130hd_tt.lib of the shared data, built
 // once (untimed) and installed under 16 names in a scratch data folder.
@@ -29,6 +36,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bench/bench_dcalc_block.h"
 #include "bench/bench_dcalc_build_util.h"
@@ -48,6 +57,7 @@
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_mgr.h"
@@ -55,6 +65,7 @@
 #include "platform/dev/dev_fwd.h"
 #include "platform/ksym/ksym.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/pdb/pdb_file.h"
 #include "platform/vfx/vfx_verific_interface.h"
 
 namespace {
@@ -283,12 +294,19 @@ bool load_many_models() {
     return manager.process_cmd(load, nullptr) != nullptr;
 }
 
+// The installation folders of the many models, made and set for its scope.
+struct MANY_MODELS_FOLDERS {
+    MANY_MODELS_FOLDERS() {
+        fs::create_directories(many_models_dir() / "ddb");
+        fs::create_directories(many_models_dir() / "ddb_debug");
+    }
+    const SCOPED_ENV models{"DD_DDB_DATA_DIR", (many_models_dir() / "ddb").string()};
+    const SCOPED_ENV debug{"DD_DEBUG_DDB_DATA_DIR", (many_models_dir() / "ddb_debug").string()};
+};
+
 void BM_load_corner_models(benchmark::State& state) {
     const std::size_t count = std::min<std::size_t>(2000, dd_bench_size(5000));
-    fs::create_directories(many_models_dir() / "ddb");
-    fs::create_directories(many_models_dir() / "ddb_debug");
-    const SCOPED_ENV models("DD_DDB_DATA_DIR", (many_models_dir() / "ddb").string());
-    const SCOPED_ENV debug("DD_DEBUG_DDB_DATA_DIR", (many_models_dir() / "ddb_debug").string());
+    const MANY_MODELS_FOLDERS folders;
     BENCH_QUIET_STDOUT quiet;
     if (!install_many_models(count) || !load_many_models()) {  // reads the archives into the cache
         state.SkipWithError("installing or loading the many models failed");
@@ -303,9 +321,55 @@ void BM_load_corner_models(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
 }
 
+// One load_corner of the many models into an emptied model cache, with
+// streams below `inline_limit` decompressed on the reader's thread; its
+// seconds, or -1 when it failed.
+double first_load_seconds(std::size_t inline_limit) {
+    DCALC_TIMING_MODULES_CACHE::get_instance()->delete_caches_explicitly(false);
+    const std::size_t before = pdb_file_set_inline_decode_limit(inline_limit);
+    const auto start = std::chrono::steady_clock::now();
+    const bool loaded = load_many_models();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    pdb_file_set_inline_decode_limit(before);
+    return loaded ? seconds : -1;
+}
+
+void BM_first_load_corner_models(benchmark::State& state) {
+    const std::size_t count = std::min<std::size_t>(2000, dd_bench_size(5000));
+    const MANY_MODELS_FOLDERS folders;
+    BENCH_QUIET_STDOUT quiet;
+    if (!install_many_models(count)) {
+        state.SkipWithError("installing the many models failed");
+        return;
+    }
+    for (auto _ : state) {
+        std::vector<double> inline_reads, own_threads;
+        for (int round = 0; round < 5; ++round) {
+            for (const bool threads : {false, true}) {
+                const double seconds = first_load_seconds(threads ? 0 : PDB_FILE_INLINE_DECODE_LIMIT);
+                if (seconds < 0) {
+                    state.SkipWithError("load_corner failed");
+                    return;
+                }
+                (threads ? own_threads : inline_reads).push_back(seconds);
+            }
+        }
+        const auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        state.SetIterationTime(median(inline_reads));
+        state.counters["inline_ms"] = median(inline_reads) * 1e3;
+        state.counters["own_threads_ms"] = median(own_threads) * 1e3;
+        state.counters["speedup"] = median(own_threads) / median(inline_reads);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+
 BENCHMARK(BM_dump_all_union_mode_arcs)->Apply(thread_counts);
 BENCHMARK(BM_corner_cycles)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_load_corner_models)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_first_load_corner_models)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 }  // namespace
 

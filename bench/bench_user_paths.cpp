@@ -45,6 +45,19 @@
 //       load_corner, in a tclsh8.6 child: 2,000 blocks; with --baseline_dir
 //       alternated with the baseline's libdelay_calc.so, nine children each,
 //       the medians and their ratio in the row.
+//   BM_first_load_corner_blocks/N  the first load_corner of the N models of
+//       BM_create_netlist_blocks (the archives read from the files into the
+//       empty model cache), in a tclsh8.6 child: 2,000 models; with
+//       --baseline_dir alternated with the baseline's libraries as there
+//       (and its libplatform_core.so.1 when DIR holds one), nine children
+//       each, the medians and their ratio in the row.
+//   BM_install_models/N      N install_model calls in one tclsh8.6 child,
+//       each of the two-cell fixture built as its own model on a manager of
+//       its own (all kept alive): 1,000 and 5,000; the counters give the
+//       first and the last 500 installs' milliseconds (500 times the median
+//       call of each) and their ratio (1: each install costs the same
+//       however many came before), and all the calls' seconds; with
+//       --baseline_dir the same for the baseline's libraries, alternated.
 //
 // --size=N (CI) runs every path once at a size of its own made from N (the
 // smallest rows would take minutes in the sanitizer build).
@@ -110,15 +123,9 @@ const fs::path& scratch() {
     return s_scratch.dir;
 }
 
-// The environment of a python3 or tclsh8.6 child, with `more`: in the
-// sanitizer build the interpreter loads the sanitizer runtime first.
 std::vector<std::pair<std::string, std::string>> interpreter_environment(
     std::vector<std::pair<std::string, std::string>> more = {}) {
-#ifdef DD_BENCH_INTERPRETER_PRELOAD
-    more.emplace_back("LD_PRELOAD", DD_BENCH_INTERPRETER_PRELOAD);
-    more.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
-#endif
-    return more;
+    return dd_interpreter_environment(std::move(more));
 }
 
 // ---------------------------------------------------------------- update_mif
@@ -559,12 +566,11 @@ void BM_link_design_reg1_baseline(benchmark::State& state) {
 
 // ---------------------------------------------------------------- netlists of many blocks
 
-// Installs `n` small models (the two-cell fixture built as m0, m1, ...,
-// each block b<i> of its own) and a timing database of one corner per block.
-constexpr const char* k_blocks_setup_script = R"TCL(
-lassign $argv platform_tcl delay_calc fixtures n
-set f [open corners.txt w]
-for {set i 0} {$i < $n} {incr i} {
+// A proc of the scripts that install the two-cell fixture as model m<i>
+// (common model c<i>, block b<i>) on a manager of its own: it builds the
+// model and returns the manager.
+constexpr const char* k_two_cell_proc = R"TCL(
+proc build_two_cell {fixtures i} {
     set m [dcalc_tool -create_timing_manager Jadeon]
     set b [dcalc_tool $m-create_netlist_builder m$i c$i b$i]
     dcalc_tool $b-set_top_module top
@@ -573,6 +579,17 @@ for {set i 0} {$i < $n} {incr i} {
     dcalc_tool $b-read_verilog $fixtures/dcalc_tool_two_cell.v
     dcalc_tool $b-read_parasitics $fixtures/dcalc_tool_two_cell.spef
     dcalc_tool $b-link_design top
+    return $m
+}
+)TCL";
+
+// Installs `n` small models (the two-cell fixture built as m0, m1, ...,
+// each block b<i> of its own) and a timing database of one corner per block.
+constexpr const char* k_blocks_setup_script = R"TCL(
+lassign $argv platform_tcl delay_calc fixtures n
+set f [open corners.txt w]
+for {set i 0} {$i < $n} {incr i} {
+    set m [build_two_cell $fixtures $i]
     dcalc_tool $m-install_model m$i
     puts $f "SYN_J300 C6 1000MV 85 b$i default A m$i"
 }
@@ -599,16 +616,63 @@ for {set i 0} {$i < $n} {incr i} { dcalc_tool $mgr-create_netlist b$i }
 puts "STEP create_netlist [expr {([clock microseconds] - $t0) / 1e6}]"
 )TCL";
 
-// The seconds of the timed step in a blocks child's output; -1 without it.
-double blocks_step_seconds(std::string const& output) {
+// The value of "STEP <name> <seconds>" in a child's output; -1 without it.
+double step_seconds(std::string const& output, std::string const& step) {
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string tag, name;
         double seconds = 0;
-        if (words >> tag >> name >> seconds && tag == "STEP" && name == "create_netlist") return seconds;
+        if (words >> tag >> name >> seconds && tag == "STEP" && name == step) return seconds;
     }
     return -1;
+}
+
+double median_of(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// Installs the `blocks` models and their corners in `dir` (the setup of the
+// blocks rows, untimed); false, with the row failed, when the child failed.
+bool install_blocks(benchmark::State& state, fs::path const& dir, std::size_t blocks) {
+    std::ofstream(dir / "setup.tcl", std::ios::binary) << k_flow_preamble << k_two_cell_proc << k_blocks_setup_script;
+    DD_CHILD_RUN const setup = dd_run_child({"tclsh8.6", (dir / "setup.tcl").string(), DD_PLATFORM_TCL_LIB,
+                                             DD_DELAY_CALC_LIB, DD_DCALC_FIXTURE_DIR, std::to_string(blocks)},
+                                            interpreter_environment(), dir.string());
+    return dd_child_succeeded(state, setup);
+}
+
+// One row of a step timed in children of this build's libraries and, when
+// `compare`, of the baseline's (`child(old)` runs one), nine of each
+// alternated so that the machine's load weighs on both alike: the medians
+// (new_ms, baseline_ms) and their ratio; the row's time is the new median.
+void alternated_row(benchmark::State& state, bool compare, std::function<DD_CHILD_RUN(bool)> const& child,
+                    std::string const& step, std::string const& path, std::string const& what, std::size_t n) {
+    std::vector<double> mine, theirs;
+    double peak = 0;
+    for (int round = 0; round < (compare ? 9 : 1); ++round) {
+        for (bool const old : {false, true}) {
+            if (old && !compare) continue;
+            DD_CHILD_RUN const run = child(old);
+            if (!dd_child_succeeded(state, run)) return;
+            double const seconds = step_seconds(run.m_output, step);
+            if (seconds < 0) {
+                state.SkipWithError(("the " + step + " child printed no time").c_str());
+                return;
+            }
+            (old ? theirs : mine).push_back(seconds);
+            if (!old) peak = run.m_peak_bytes;
+        }
+    }
+    dd_user_path_row(state, path, double(n), median_of(mine), peak);
+    state.counters["new_ms"] = median_of(mine) * 1e3;
+    if (compare) {
+        state.counters["baseline_ms"] = median_of(theirs) * 1e3;
+        state.counters["ratio"] = median_of(mine) / median_of(theirs);
+        std::printf("    %s (ms): new %.1f, baseline %.1f, ratio %.3f\n", what.c_str(), median_of(mine) * 1e3,
+                    median_of(theirs) * 1e3, median_of(mine) / median_of(theirs));
+    }
 }
 
 // BM_create_netlist_blocks/N: create_netlist of N small blocks after one
@@ -620,45 +684,151 @@ void BM_create_netlist_blocks(benchmark::State& state) {
     auto const blocks = std::size_t(state.range(0));
     fs::path const dir = scratch() / ("blocks_" + std::to_string(blocks));
     fs::create_directories(dir);
-    std::ofstream(dir / "setup.tcl", std::ios::binary) << k_flow_preamble << k_blocks_setup_script;
     std::ofstream(dir / "blocks.tcl", std::ios::binary) << k_blocks_script;
-    DD_CHILD_RUN const setup = dd_run_child({"tclsh8.6", (dir / "setup.tcl").string(), DD_PLATFORM_TCL_LIB,
-                                             DD_DELAY_CALC_LIB, DD_DCALC_FIXTURE_DIR, std::to_string(blocks)},
-                                            interpreter_environment(), dir.string());
-    if (!dd_child_succeeded(state, setup)) return;
+    if (!install_blocks(state, dir, blocks)) return;
     std::string const baseline = s_baseline_dir + "/libdelay_calc.so";
     bool const compare = !s_baseline_dir.empty() && fs::exists(baseline);
+    auto const child = [&](bool old) {
+        return dd_run_child({"tclsh8.6", (dir / "blocks.tcl").string(), DD_PLATFORM_TCL_LIB,
+                             old ? baseline : DD_DELAY_CALC_LIB, std::to_string(blocks)},
+                            interpreter_environment(), dir.string());
+    };
     for (auto _ : state) {
-        std::vector<double> mine, theirs;
+        alternated_row(state, compare, child, "create_netlist", "create_netlist_blocks",
+                       "create_netlist of " + std::to_string(blocks) + " blocks", blocks);
+    }
+}
+
+// ---------------------------------------------------------------- first load_corner, installs
+
+// The baseline's side of a child comparing libraries: DIR's libplatform_tcl.so
+// when it holds one (else this build's), its libdelay_calc.so, and DIR first
+// on the library path, so that its libplatform_core.so.1, when it holds one,
+// is the process's.
+struct BASELINE_LIBS {
+    std::string platform_tcl, delay_calc;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+BASELINE_LIBS baseline_libs() {
+    BASELINE_LIBS libs;
+    std::string const tcl = s_baseline_dir + "/libplatform_tcl.so";
+    libs.platform_tcl = fs::exists(tcl) ? tcl : std::string(DD_PLATFORM_TCL_LIB);
+    libs.delay_calc = s_baseline_dir + "/libdelay_calc.so";
+    libs.environment = interpreter_environment({{"LD_LIBRARY_PATH", s_baseline_dir}});
+    return libs;
+}
+bool compare_with_baseline() { return !s_baseline_dir.empty() && fs::exists(s_baseline_dir + "/libdelay_calc.so"); }
+
+// The first load_corner of the installed corners, timed: "STEP load_corner <seconds>".
+constexpr const char* k_first_load_script = R"TCL(
+set mgr [dcalc_tool -create_timing_manager Jadeon]
+set t0 [clock microseconds]
+dcalc_tool $mgr-load_corner SYN_J300 C6 1000MV 85 A
+puts "STEP load_corner [expr {([clock microseconds] - $t0) / 1e6}]"
+)TCL";
+
+void BM_first_load_corner_blocks(benchmark::State& state) {
+    auto const blocks = std::size_t(state.range(0));
+    fs::path const dir = scratch() / ("first_load_" + std::to_string(blocks));
+    fs::create_directories(dir);
+    std::ofstream(dir / "load.tcl", std::ios::binary) << k_flow_preamble << k_first_load_script;
+    if (!install_blocks(state, dir, blocks)) return;
+    bool const compare = compare_with_baseline();
+    BASELINE_LIBS const old_libs = compare ? baseline_libs() : BASELINE_LIBS{};
+    auto const child = [&](bool old) {
+        return dd_run_child({"tclsh8.6", (dir / "load.tcl").string(), old ? old_libs.platform_tcl : DD_PLATFORM_TCL_LIB,
+                             old ? old_libs.delay_calc : DD_DELAY_CALC_LIB},
+                            old ? old_libs.environment : interpreter_environment(), dir.string());
+    };
+    for (auto _ : state) {
+        alternated_row(state, compare, child, "load_corner", "first_load_corner_blocks",
+                       "first load_corner of " + std::to_string(blocks) + " models", blocks);
+    }
+}
+
+// N installs of the two-cell fixture, each model on a manager of its own,
+// every object kept; after each 500 installs "STEP installs_<i> <seconds>",
+// 500 times the median install_model call of those 500 (a burst of load on
+// the machine moves a median little), and "STEP installs <the seconds of all
+// the calls>".
+constexpr const char* k_installs_script = R"TCL(
+lassign $argv platform_tcl delay_calc fixtures n
+set all 0
+set run {}
+for {set i 1} {$i <= $n} {incr i} {
+    set m [build_two_cell $fixtures $i]
+    set t0 [clock microseconds]
+    dcalc_tool $m-install_model m$i
+    set took [expr {[clock microseconds] - $t0}]
+    lappend run $took
+    incr all $took
+    if {$i % 500 == 0 || $i == $n} {
+        set median [lindex [lsort -integer $run] [expr {[llength $run] / 2}]]
+        puts "STEP installs_$i [expr {$median * 500 / 1e6}]"
+        set run {}
+    }
+}
+puts "STEP installs [expr {$all / 1e6}]"
+)TCL";
+
+// The seconds of the first and the last 500 installs and of all of them in
+// an installs child's output; false when one is missing.
+bool install_times(std::string const& output, std::size_t n, double& first, double& last, double& all) {
+    first = step_seconds(output, "installs_" + std::to_string(std::min<std::size_t>(500, n)));
+    last = step_seconds(output, "installs_" + std::to_string(n));
+    all = step_seconds(output, "installs");
+    return first >= 0 && last >= 0 && all >= 0;
+}
+
+void BM_install_models(benchmark::State& state) {
+    auto const n = std::size_t(state.range(0));
+    fs::path const dir = scratch() / ("installs_" + std::to_string(n));
+    fs::create_directories(dir);
+    std::ofstream(dir / "installs.tcl", std::ios::binary) << k_flow_preamble << k_two_cell_proc << k_installs_script;
+    bool const compare = compare_with_baseline();
+    BASELINE_LIBS const old_libs = compare ? baseline_libs() : BASELINE_LIBS{};
+    for (auto _ : state) {
+        struct SIDE {
+            std::vector<double> first, last, all;
+        } sides[2];
         double peak = 0;
-        for (int round = 0; round < (compare ? 9 : 1); ++round) {
+        for (int round = 0; round < (compare ? (n <= 1000 ? 3 : 1) : 1); ++round) {
             for (bool const old : {false, true}) {
                 if (old && !compare) continue;
-                DD_CHILD_RUN const run = dd_run_child({"tclsh8.6", (dir / "blocks.tcl").string(), DD_PLATFORM_TCL_LIB,
-                                                       old ? baseline : DD_DELAY_CALC_LIB, std::to_string(blocks)},
-                                                      interpreter_environment(), dir.string());
+                std::error_code error;
+                fs::remove_all(dir / "ddb", error);
+                fs::remove_all(dir / "ddb_debug", error);
+                DD_CHILD_RUN const run = dd_run_child(
+                    {"tclsh8.6", (dir / "installs.tcl").string(), old ? old_libs.platform_tcl : DD_PLATFORM_TCL_LIB,
+                     old ? old_libs.delay_calc : DD_DELAY_CALC_LIB, DD_DCALC_FIXTURE_DIR, std::to_string(n)},
+                    old ? old_libs.environment : interpreter_environment(), dir.string());
                 if (!dd_child_succeeded(state, run)) return;
-                double const seconds = blocks_step_seconds(run.m_output);
-                if (seconds < 0) {
-                    state.SkipWithError("the blocks child printed no time");
+                double first = 0, last = 0, all = 0;
+                if (!install_times(run.m_output, n, first, last, all)) {
+                    state.SkipWithError("the installs child printed no times");
                     return;
                 }
-                (old ? theirs : mine).push_back(seconds);
+                SIDE& side = sides[old ? 1 : 0];
+                side.first.push_back(first);
+                side.last.push_back(last);
+                side.all.push_back(all);
                 if (!old) peak = run.m_peak_bytes;
             }
         }
-        auto const median = [](std::vector<double> v) {
-            std::sort(v.begin(), v.end());
-            return v.empty() ? 0.0 : v[v.size() / 2];
-        };
-        dd_user_path_row(state, "create_netlist_blocks", double(blocks), median(mine), peak);
-        state.counters["new_ms"] = median(mine) * 1e3;
-        if (compare) {
-            state.counters["baseline_ms"] = median(theirs) * 1e3;
-            state.counters["ratio"] = median(mine) / median(theirs);
-            std::printf("    create_netlist of %zu blocks (ms): new %.1f, baseline %.1f, ratio %.3f\n", blocks,
-                        median(mine) * 1e3, median(theirs) * 1e3, median(mine) / median(theirs));
+        dd_user_path_row(state, "install_models", double(n), median_of(sides[0].all), peak);
+        const char* names[2] = {"", "baseline_"};
+        for (int old = 0; old < (compare ? 2 : 1); ++old) {
+            const SIDE& side = sides[old];
+            const std::string name = names[old];
+            state.counters[name + "first500_ms"] = median_of(side.first) * 1e3;
+            state.counters[name + "last500_ms"] = median_of(side.last) * 1e3;
+            state.counters[name + "last_over_first"] = median_of(side.last) / median_of(side.first);
+            state.counters[name + "all_s"] = median_of(side.all);
+            std::printf("    %zu installs%s: all %.3f s, first 500 %.1f ms, last 500 %.1f ms, last/first %.3f\n", n,
+                        old ? " (baseline)" : "", median_of(side.all), median_of(side.first) * 1e3,
+                        median_of(side.last) * 1e3, median_of(side.last) / median_of(side.first));
         }
+        if (compare) state.counters["ratio"] = median_of(sides[0].all) / median_of(sides[1].all);
     }
 }
 
@@ -699,6 +869,8 @@ void register_rows() {
     add("BM_rba_read", BM_rba_read, {{500000}, {2000000}, {8000000}}, {{n}});
     add("BM_timing_flow", BM_timing_flow, {{25000}, {100000}, {400000}}, {{n}});
     add("BM_create_netlist_blocks", BM_create_netlist_blocks, {{2000}}, {{std::max<std::int64_t>(1, n / 1000)}});
+    add("BM_first_load_corner_blocks", BM_first_load_corner_blocks, {{2000}}, {{std::max<std::int64_t>(1, n / 1000)}});
+    add("BM_install_models", BM_install_models, {{1000}, {5000}}, {{std::max<std::int64_t>(1, n / 1000)}});
     if (!s_baseline_dir.empty() && fs::exists(s_baseline_dir + "/libdelay_calc.so"))
         add("BM_timing_flow_baseline", BM_timing_flow_baseline, {{25000}, {100000}, {400000}}, {{n}});
     // The builds in one child: 400, with --size=N as many as N (at least 3).

@@ -151,6 +151,18 @@ inline void dd_user_path_row(benchmark::State& state, std::string const& path, d
     std::fflush(stdout);
 }
 
+// The environment of a python3 or tclsh8.6 child, with `more`: in the
+// sanitizer build (DD_BENCH_INTERPRETER_PRELOAD) the interpreter loads the
+// sanitizer runtime first.
+inline std::vector<std::pair<std::string, std::string>> dd_interpreter_environment(
+    std::vector<std::pair<std::string, std::string>> more = {}) {
+#ifdef DD_BENCH_INTERPRETER_PRELOAD
+    more.emplace_back("LD_PRELOAD", DD_BENCH_INTERPRETER_PRELOAD);
+    more.emplace_back("ASAN_OPTIONS", "detect_leaks=0");
+#endif
+    return more;
+}
+
 // The whole contents of a file ("" when it cannot be read).
 inline std::string dd_read_file(std::string const& path) {
     std::ifstream in(path, std::ios::binary);

@@ -46,8 +46,8 @@
 // wrong order, an exception the wrapper turns into its text); an internal
 // error (which ends the user's process with exit 3), a std::logic_error (a
 // checked access or argument check of the code itself), a TCL_ERROR without
-// a message and a link_design that succeeded but left no model of its top
-// are findings.
+// a message, a link_design that succeeded but left no model of its top and
+// a get_arcs that answers a delay that is no number (nan, inf) are findings.
 //
 // The calls are limited to the commands of that flow and the queries and
 // settings of its objects that write no file (COMMANDS); a line naming
@@ -348,6 +348,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bool linked = false;
         for (const std::vector<std::string>& words : calls) {
             const int code = run_call(interp, words);
+            // No delay that is no number is reported as a result.
+            if (code == TCL_OK && command_of(words[0]) == "get_arcs") {
+                const std::string_view arcs = Tcl_GetStringResult(interp);
+                for (const std::string_view value : {":nan", ":-nan", ":inf", ":-inf"}) {
+                    if (arcs.find(value) != std::string_view::npos)
+                        FUZZ::fault(std::string("get_arcs answers a delay that is no number: ") + std::string(arcs));
+                }
+            }
             if (calls_at != std::string_view::npos) continue;
             // The README's flow: a model that link_design built is the manager's.
             if (words[0] == "-link_design") linked = code == TCL_OK;

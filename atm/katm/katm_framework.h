@@ -49,8 +49,8 @@ class KATM_FRAMEWORK : public KCU_FRAMEWORK {
     bool create_facade() override;
     bool initialize_databases() override;
     bool execute() override;
-    bool write_reports(bool success, const char* report) override { return true; }
-    bool write_databases(bool success) override { return true; }
+    bool write_reports(bool /*success*/, const char* /*report*/) override { return true; }
+    bool write_databases(bool /*success*/) override { return true; }
     // Releases the database lock of a writing run (when a step that took it
     // ended early); true.
     bool release_databases() override;

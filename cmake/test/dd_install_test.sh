@@ -235,7 +235,7 @@ pc_consumer() { # <package> <source> core|gui <expected output>
     return
   fi
   # shellcheck disable=SC2086
-  if g++ "$consumer/$2" -Wl,--no-as-needed $flags -o "$program" 2>"$program.log"; then
+  if g++ -Wall -Wextra -Werror "$consumer/$2" -Wl,--no-as-needed $flags -o "$program" 2>"$program.log"; then
     printed="$("${clean_env[@]}" "$program" 2>&1)" || true
     [ "$printed" = "$4" ] || fail "pkg-config consumer of $1 printed: $printed"
     check_links "$program" "$3" "the pkg-config consumer of $1"
@@ -247,8 +247,15 @@ pc_consumer fpga_design_db dd_consumer.cpp core "atoms: 0"
 pc_consumer fpga_design_db_gui dd_consumer_gui.cpp gui "listed: 1"
 
 # Each header of a list compiled on its own (cmake/test/headers: a unit per
-# header), against the prefix's package, the units in parallel.
+# header), against the prefix's package, with -Wall -Wextra as errors (a
+# consumer's usual warnings), the units in parallel: scripts/job-count's
+# jobs, but no more than DD_INSTALL_TEST_JOBS (the processors the test's
+# CTest entry reserves).
 header_consumer="$source/cmake/test/headers"
+header_jobs="$("$source/scripts/job-count")"
+if [[ "${DD_INSTALL_TEST_JOBS:-}" =~ ^[1-9][0-9]*$ ]] && [ "$DD_INSTALL_TEST_JOBS" -lt "$header_jobs" ]; then
+  header_jobs="$DD_INSTALL_TEST_JOBS"
+fi
 compile_headers() { # <header list> core|gui <cmake options...>
   local list="$1" kind="$2" folder="$work/headers_$2" count
   shift 2
@@ -256,11 +263,11 @@ compile_headers() { # <header list> core|gui <cmake options...>
   # A list far shorter than the tree's would pass without checking much.
   [ "$count" -ge 50 ] || fail "only $count headers of the component $kind installed"
   if ! cmake -S "$header_consumer" -B "$folder" -G Ninja -DCMAKE_PREFIX_PATH="$P" -DCMAKE_CXX_COMPILER=g++ \
-         -DDD_HEADER_LIST="$list" "$@" >"$folder.log" 2>&1; then
+         -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" -DDD_HEADER_LIST="$list" "$@" >"$folder.log" 2>&1; then
     fail "the header consumer of the component $kind: $(cat "$folder.log")"
     return
   fi
-  if ! cmake --build "$folder" -j "$("$source/scripts/job-count")" -- -k 0 >>"$folder.log" 2>&1; then
+  if ! cmake --build "$folder" -j "$header_jobs" -- -k 0 >>"$folder.log" 2>&1; then
     # Each header that failed, with the first error its unit reported.
     local failed
     failed="$(awk -v root="$P/include/fpga_design_db/" '

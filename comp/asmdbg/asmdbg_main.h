@@ -44,8 +44,8 @@ class KASMDBG_FRAMEWORK : public KCU_FRAMEWORK {
     bool initialize_databases() override;
     // The command's banner; true when no error was posted.
     bool execute() override;
-    bool write_reports(bool success, const char* report) override { return true; }
-    bool write_databases(bool success) override { return true; }
+    bool write_reports(bool /*success*/, const char* /*report*/) override { return true; }
+    bool write_databases(bool /*success*/) override { return true; }
     // Unloads and removes the design, then the base's release.
     bool release_databases() override;
 

@@ -130,7 +130,8 @@
 // Shared by all: dcalc_bcm_timing_common.h (the library's switches, debug
 // files, the "BCM" symbol namespace, string helpers), dcalc_msgs.h (module
 // MSG_DCALC, and dcalc_read_failed, the read error of every reader),
-// dcalc_check.h (DCALC_CHECK and DCALC_FAIL, the internal checks of every
+// dcalc_output_file.h (DCALC_OUTPUT_FILE, every file written for the user,
+// and dcalc_write_failed, the failure to write one), dcalc_check.h (DCALC_CHECK and DCALC_FAIL, the internal checks of every
 // unit), dcalc_memory.h (the memory report), dcalc_scoped_lock.h,
 // json_writer_sys.h (the JSON writer), dcalc_fwd.h.
 #pragma once

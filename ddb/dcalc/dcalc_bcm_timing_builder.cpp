@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arcs.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
-#include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
@@ -69,13 +69,6 @@ ARC_VERDICT judge_directions(DCALC_TIMING_TYPE_ENUM type, const DCALC_TIMING_EDG
         ok = is_driving(from_type) && is_receiving(to_type);
     }
     return ok ? ARC_VERDICT::ACCEPTED : ARC_VERDICT::SOFT;
-}
-
-// Opens the file for a report; an unopenable file is said on standard output.
-std::FILE* open_report(const char* file_name) {
-    std::FILE* file = file_name == nullptr ? nullptr : FIO_FILE_SYSTEM::fopen(file_name, "wb");
-    if (file == nullptr) std::printf("Could not open file: %s\n", file_name == nullptr ? "(null)" : file_name);
-    return file;
 }
 
 }  // namespace
@@ -228,12 +221,9 @@ bool DCALC_TIMING_NETLIST_BUILDER::report_annotated_parasitics(bool detailed) co
     return true;
 }
 
-bool DCALC_TIMING_NETLIST_BUILDER::report_annotated_parasitics_pt(const char* file_name) const {
-    std::FILE* file = open_report(file_name);
-    if (file == nullptr) return false;
-    m_timing_model->report_annotated_parasitics_pt(file);
-    std::fclose(file);
-    return true;
+bool DCALC_TIMING_NETLIST_BUILDER::report_annotated_parasitics_pt(const char* file_name, std::string* failure) const {
+    return dcalc_write_output_file(file_name == nullptr ? "" : file_name, failure,
+                                   [this](std::FILE* file) { m_timing_model->report_annotated_parasitics_pt(file); });
 }
 
 void DCALC_TIMING_NETLIST_BUILDER::check_fanout_consistency_of_hipi_blocks() const {
@@ -271,20 +261,19 @@ void DCALC_TIMING_NETLIST_BUILDER::check_fanout_consistency_of_hipi_blocks() con
     }
 }
 
-bool DCALC_TIMING_NETLIST_BUILDER::dump_nets(const char* file_name) const {
-    std::FILE* file = open_report(file_name);
-    if (file == nullptr) return false;
-    m_timing_model->dump_nets(file);
-    std::fclose(file);
-    return true;
+bool DCALC_TIMING_NETLIST_BUILDER::dump_nets(const char* file_name, std::string* failure) const {
+    return dcalc_write_output_file(file_name == nullptr ? "" : file_name, failure,
+                                   [this](std::FILE* file) { m_timing_model->dump_nets(file); });
 }
 
-bool DCALC_TIMING_NETLIST_BUILDER::dump_wire_rc(const char* file_name, std::int32_t net_id) const {
-    return m_timing_model->m_net_manager.dump_wire_rc(file_name, net_id);
+bool DCALC_TIMING_NETLIST_BUILDER::dump_wire_rc(const char* file_name, std::int32_t net_id,
+                                                std::string* failure) const {
+    return m_timing_model->m_net_manager.dump_wire_rc(file_name == nullptr ? "" : file_name, net_id, failure);
 }
 
-bool DCALC_TIMING_NETLIST_BUILDER::dump_net_rc(const char* file_name, std::int32_t net_id) const {
-    return m_timing_model->m_net_manager.dump_net_rc(file_name, net_id, m_timing_modules);
+bool DCALC_TIMING_NETLIST_BUILDER::dump_net_rc(const char* file_name, std::int32_t net_id, std::string* failure) const {
+    return m_timing_model->m_net_manager.dump_net_rc(file_name == nullptr ? "" : file_name, net_id, m_timing_modules,
+                                                     failure);
 }
 
 bool DCALC_TIMING_NETLIST_BUILDER::dump_dot_file(const char* file_name) const {

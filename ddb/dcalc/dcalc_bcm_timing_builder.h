@@ -99,11 +99,15 @@ class DCALC_TIMING_NETLIST_BUILDER {
                              bool& self_feeding) const;
     void set_di_rule_status(bool passed, const std::string& rule, bool report_failure_now) const;
     bool report_annotated_parasitics(bool detailed) const;
-    bool report_annotated_parasitics_pt(const char* file_name) const;
+    // The reports and dumps into a named file: false when it cannot be
+    // written whole, with the system's reason in `failure` when given
+    // (DCALC_OUTPUT_FILE); dump_wire_rc and dump_net_rc are false too for a
+    // net they have nothing of, `failure` left empty.
+    bool report_annotated_parasitics_pt(const char* file_name, std::string* failure = nullptr) const;
     void check_fanout_consistency_of_hipi_blocks() const;
-    bool dump_nets(const char* file_name) const;
-    bool dump_wire_rc(const char* file_name, std::int32_t net_id) const;
-    bool dump_net_rc(const char* file_name, std::int32_t net_id) const;
+    bool dump_nets(const char* file_name, std::string* failure = nullptr) const;
+    bool dump_wire_rc(const char* file_name, std::int32_t net_id, std::string* failure = nullptr) const;
+    bool dump_net_rc(const char* file_name, std::int32_t net_id, std::string* failure = nullptr) const;
     bool dump_dot_file(const char* file_name) const;
 
     const KTL_HASH_LITE<std::string, bool>& get_di_rule_status() const { return m_di_rule_status; }
@@ -207,7 +211,7 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // Keeps every line of an observable-ports file for `build`.
     void add_observable_ports(const char* file_name);
     bool parse_observable_ports();
-    bool dump_observable_ports(const char* file_name) const;
+    bool dump_observable_ports(const char* file_name, std::string* failure = nullptr) const;
     bool load_logical_ports_string(const char* file_name);
     bool load_derate_report(const char* file_name);
     // Appends the fields of `text` between `delimiter`s: an empty field
@@ -406,6 +410,8 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     bool m_wyvernel_family = false;
     DEV_FAMILY_ENUM m_family;
     bool m_bit_blasted = false;
+    // The libraries (roots of m_liberty_db) whose buses are expanded.
+    std::size_t m_bit_blasted_roots = 0;
     int m_liberty_temperature = 25;
     std::vector<std::string> m_observable_port_lines;
     // What read_verilog keeps of m_liberty_db (dcalc_tool_verilog_reader.h).

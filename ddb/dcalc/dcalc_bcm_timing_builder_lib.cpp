@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
@@ -137,10 +139,14 @@ void DCALC_TIMING_NETLIST_LIB_DB::bit_blast_liberty() {
     // Files that hold no bus, list or range are scanned for read_verilog now
     // and not walked by the expansion.
     if (m_liberty_cache == nullptr) m_liberty_cache = std::make_unique<DCALC_TOOL_LIBERTY_CACHE>();
-    const std::vector<bool> unchanged = dcalc_tool_expansion_free_roots(*m_liberty_cache, m_liberty_db);
+    std::vector<bool> unchanged = dcalc_tool_expansion_free_roots(*m_liberty_cache, m_liberty_db);
+    // Libraries expanded by a read_verilog that was refused are expanded
+    // already: only those read since are walked.
+    for (std::size_t i = 0; i < std::min(m_bit_blasted_roots, unchanged.size()); ++i) unchanged[i] = true;
     m_liberty_db.populate_spaced_token_name("pin", unchanged);
     m_liberty_db.populate_spaced_token_name("related_pin", unchanged);
     m_liberty_db.bit_blast_and_expand_buses(unchanged);
+    m_bit_blasted_roots = m_liberty_db.m_roots.size();
     m_bit_blasted = true;
 }
 
@@ -264,6 +270,14 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBE
                                                   trimmed_text(pieces[0]), static_cast<double>(scaler), library),
                               "capacitive_load_unit");
         }
+        const double pf = picofarads ? number : number * 0.001;
+        if (!dcalc_scale_within_bounds(pf)) {
+            keys.value_failed(ZOLTRA::fmt_sprintf("capacitive_load_unit scale %s gives %g pF, outside %g to %g pF (%s) "
+                                                  "in the library %s",
+                                                  trimmed_text(pieces[0]), pf, DCALC_MIN_SCALE, DCALC_MAX_SCALE,
+                                                  DCALC_SCALE_BOUNDS_TEXT, library),
+                              "capacitive_load_unit");
+        }
         return scaler;
     }
     set_di_rule_status(false, "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_BE_EITHER_PF_OR_FF", true);
@@ -317,6 +331,17 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_transition_time_scaler(const DCALC_LIBER
                 "the thresholds must be positive)",
                 attribute_text(keys, "slew_derate_from_library"), attribute_text(keys, "slew_lower_threshold_pct_rise"),
                 attribute_text(keys, "slew_upper_threshold_pct_rise"), static_cast<double>(scaler), library),
+            "slew_derate_from_library");
+    }
+    if (!dcalc_scale_within_bounds(derate) || !dcalc_scale_within_bounds(scaler)) {
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf("slew_derate_from_library %s with slew_lower_threshold_pct_rise %s and "
+                                "slew_upper_threshold_pct_rise %s gives the transition scale %g, outside %g to %g (%s) "
+                                "in the library %s",
+                                attribute_text(keys, "slew_derate_from_library"),
+                                attribute_text(keys, "slew_lower_threshold_pct_rise"),
+                                attribute_text(keys, "slew_upper_threshold_pct_rise"), static_cast<double>(scaler),
+                                DCALC_MIN_SCALE, DCALC_MAX_SCALE, DCALC_SCALE_BOUNDS_TEXT, library),
             "slew_derate_from_library");
     }
     return scaler;

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "platform/fio/fio_text_file.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
@@ -403,14 +404,22 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_
     return true;
 }
 
+namespace {
+// What the parts of a SPEF hierarchy line are, for a line that lacks some.
+constexpr const char* SPEF_HIERARCHY_PARTS =
+    ": <cell>,<design>,<prefix>[,<name>...], the cell name that replaces the SPEF's design name, the text of "
+    "the SPEF's *DESIGN value that asks for it, the regular expression of the instance prefix removed from the "
+    "SPEF's names (empty for none), then names taken as they are";
+}  // namespace
+
 bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_hierarchy(const char* line) {
     std::vector<std::string> line_parts;
     split(line, ',', line_parts);
     for (std::string& part : line_parts) remove_spaces(part);
     // The line is the user's command argument: too few parts fail the command.
     if (line_parts.size() < 3) {
-        msg_read_failed(std::string("line_parts.size() >= 3: the spef hierarchy line \"") + line +
-                        "\" needs three comma-separated parts or more");
+        msg_read_failed(std::string("line_parts.size() >= 3: the spef hierarchy line \"") + fio_text_excerpt(line) +
+                        "\" needs three comma-separated parts or more" + SPEF_HIERARCHY_PARTS);
     }
     std::printf("Mapping spef at %s to %s\n", line_parts[1].c_str(), line_parts[0].c_str());
     // The first piece names the top module only for the message: the

@@ -6,6 +6,11 @@
 //
 // A pin defined more than once (several groups, several libraries) only
 // widens what is stored: minima can fall and maxima rise.
+//
+// A pin without any capacitance attribute takes the library's default for
+// its direction (`default_input_pin_cap`, `default_output_pin_cap`,
+// `default_inout_pin_cap`) as its `capacitance`; without one, or with a
+// default of 0, nothing is stored and the pin presents no capacitance.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -66,6 +72,33 @@ void merge_pin_caps(KTL_HASH_LITE<int, CAPS>& stored, int pin, const CAPS& caps)
     }
 }
 
+// The library default that stands for the capacitance of a pin with no
+// capacitance attribute, by the pin's direction; null for a pin that has one,
+// an internal pin, and a library without that default.
+const char* default_pin_cap(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
+    for (const char* name :
+         {"capacitance", "rise_capacitance", "fall_capacitance", "rise_capacitance_range", "fall_capacitance_range"}) {
+        if (keys.exists(name)) return nullptr;
+    }
+    const std::string direction = keys.value("direction")->get_string();
+    if (!is_pin_type(direction.c_str())) return nullptr;
+    const char* name = nullptr;
+    switch (get_pin_type(direction.c_str())) {
+        case DCALC_PIN_TYPE_INPUT:
+            name = "default_input_pin_cap";
+            break;
+        case DCALC_PIN_TYPE_OUTPUT:
+            name = "default_output_pin_cap";
+            break;
+        case DCALC_PIN_TYPE_INOUT:
+            name = "default_inout_pin_cap";
+            break;
+        default:
+            return nullptr;
+    }
+    return keys.exists(name) ? name : nullptr;
+}
+
 }  // namespace
 
 bool DCALC_TIMING_NETLIST_LIB_DB::build_pin_caps() const {
@@ -78,6 +111,11 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_pin_caps() const {
             handle = (keys.exists("capacitance") || keys.exists("rise_capacitance_range") ||
                       keys.exists("fall_capacitance_range")) &&
                      keys.exists("cell");
+            // A default of 0 stores what an absent pin answers anyway.
+            if (!handle && keys.exists("cell") && keys.exists("direction")) {
+                const char* fallback = default_pin_cap(keys);
+                handle = fallback != nullptr && keys.float_value(fallback, 0) != 0.0f;
+            }
         } else if (type->get_string() == "capacitance_info") {
             handle = keys.exists("cell") && keys.exists("pin");
         }
@@ -111,6 +149,13 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
             keys.value_failed(ZOLTRA::fmt_sprintf("%s %s scaled by the capacitive_load_unit of the library gives %g "
                                                   "pF, beyond the float range",
                                                   name, keys.value(name)->get_string(), scaled),
+                              name);
+        }
+        if (!dcalc_within_bounds(scaled)) {
+            keys.value_failed(ZOLTRA::fmt_sprintf("%s %s scaled by the capacitive_load_unit of the library gives %g "
+                                                  "pF, beyond %g pF (%s)",
+                                                  name, keys.value(name)->get_string(), scaled, DCALC_MAX_MAGNITUDE,
+                                                  DCALC_BOUNDS_TEXT),
                               name);
         }
         return scaled;
@@ -207,6 +252,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_pin_caps(const DCALC_LIBERTY_DFS_IT
         check_capacitance_within(std::min(rise, fall), std::max(rise, fall));
     } else if (keys.exists("capacitance")) {
         caps = CAPS(static_cast<float>(value("capacitance")));
+    } else if (const char* fallback = in_capacitance_info ? nullptr : default_pin_cap(keys)) {
+        caps = CAPS(static_cast<float>(value(fallback)));
     } else if (keys.exists("capacitance_info")) {
         moded = true;
     } else {

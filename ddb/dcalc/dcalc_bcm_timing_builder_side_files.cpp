@@ -165,8 +165,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::parse_observable_ports() {
     return true;
 }
 
-bool DCALC_TIMING_NETLIST_LIB_DB::dump_observable_ports(const char* file_name) const {
-    return m_timing_modules->dump_observable_ports(file_name);
+bool DCALC_TIMING_NETLIST_LIB_DB::dump_observable_ports(const char* file_name, std::string* failure) const {
+    return m_timing_modules->dump_observable_ports(file_name == nullptr ? "" : file_name, failure);
 }
 
 // ---------------------------------------------------------------- logical ports

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_arcs.h"
@@ -107,8 +108,17 @@ void negate_all(std::vector<float>& numbers) {
 // The model keeps floats: a table whose numbers the library's unit scales
 // (time_unit, capacitive_load_unit, the slew derate and thresholds) carry
 // beyond their range is the read error of its file.
+// A number within the float range but beyond the bounds of the calculation
+// is refused the same way (times in ns, loads and receiver capacitances in
+// pF).
 void check_scaled(const DCALC_LIBERTY_DFS_ITERATOR& keys, float x) {
-    if (std::isfinite(x)) return;
+    if (dcalc_within_bounds(x)) return;
+    if (std::isfinite(x)) {
+        keys.value_failed(ZOLTRA::fmt_sprintf("a number of the table scaled by the library's units gives %g, beyond "
+                                              "%g (%s, in ns and pF)",
+                                              static_cast<double>(x), DCALC_MAX_MAGNITUDE, DCALC_BOUNDS_TEXT),
+                          "values");
+    }
     keys.value_failed(ZOLTRA::fmt_sprintf("a number of the table scaled by the library's units gives %g, beyond the "
                                           "float range",
                                           static_cast<double>(x)),

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/fio/fio_file_system.h"
 #include "platform/gen/gen_string.h"
@@ -215,11 +216,9 @@ void trim(std::string& text) {
 
 bool print(const std::vector<std::string>& lines, const char* file_name) {
     if (file_name == nullptr) return print(lines, static_cast<std::FILE*>(nullptr));
-    std::FILE* file = FIO_FILE_SYSTEM::fopen(file_name, "wb");
-    if (file == nullptr) return false;
-    for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());
-    std::fclose(file);
-    return true;
+    return dcalc_write_output_file(file_name, nullptr, [&](std::FILE* file) {
+        for (const std::string& line : lines) std::fprintf(file, "%s\n", line.c_str());
+    });
 }
 
 bool print(const std::vector<std::string>& lines, std::FILE* stream) {

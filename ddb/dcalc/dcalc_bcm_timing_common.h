@@ -125,7 +125,7 @@ bool replace_sub_string(std::string& text, const std::string& from, const std::s
 void trim(std::string& text);
 
 // Writes each line and a line feed to the file (replacing it); false when it
-// cannot be opened. With a null name each line goes to standard output as
+// cannot be written whole (DCALC_OUTPUT_FILE). With a null name each line goes to standard output as
 // "\t<line>\n".
 bool print(const std::vector<std::string>& lines, const char* file_name);
 // Writes each line and a line feed to the stream, or as "\t<line>\n" to

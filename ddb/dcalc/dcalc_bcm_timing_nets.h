@@ -498,11 +498,14 @@ class DCALC_TIMING_NET_MANAGER {
     void template_nets();
 
     // Reports. The text report and the brace listing cover every net; the
-    // graphs one net, in a new file (false when there is nothing to write).
+    // graphs one net, in a new file (false when there is nothing to write,
+    // and when the file cannot be written whole: the system's reason is then
+    // in `failure` when given).
     void dump_nets(std::FILE* file, const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
     void report_annotated_parasitics_pt(std::FILE* file, const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;
-    bool dump_net_rc(const std::string& file_name, std::int32_t net_id, const DCALC_TIMING_MODULES* modules) const;
-    bool dump_wire_rc(const std::string& file_name, std::int32_t net_id) const;
+    bool dump_net_rc(const std::string& file_name, std::int32_t net_id, const DCALC_TIMING_MODULES* modules,
+                     std::string* failure = nullptr) const;
+    bool dump_wire_rc(const std::string& file_name, std::int32_t net_id, std::string* failure = nullptr) const;
     // With the parasitics report on: how many nets and boundary nets the
     // model has and how many of them got parasitics, on standard output.
     DCALC_PARASITICS_COUNTS report_annotated_parasitics(const DCALC_PER_CORNER_TIMING_MODULES* pcm) const;

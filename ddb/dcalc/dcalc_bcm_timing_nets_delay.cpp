@@ -28,6 +28,7 @@
 #include "platform/irice/irice_misc.h"
 #include "platform/kspc/kspc_waveform.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -268,8 +269,14 @@ void DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, 
                 break;
             }
             const double rd = 0.4720890004575315 * slew / value;
+            // Values within the bounds keep rd a number; a library or net
+            // that still gives none (an infinite or undefined transition)
+            // fails the command that asked, naming the numbers.
             if (!(rd >= 0.0)) {
-                MSG_INTERNAL_ERROR::report("Rd >= 0.0", "DCALC", "h/dcalc_effective_capacitance_sys", __LINE__);
+                throw MSG_READ_ERROR_EXCEPTION(ZOLTRA::fmt_sprintf(
+                    "Rd >= 0.0: the driver resistance %g of the effective capacitance is no number (transition %g ns "
+                    "at a load of %g pF; the net's pi model C1 %g pF, C2 %g pF, R %g kOhm)",
+                    rd, static_cast<double>(slew), value, C1, C2, R));
             }
             const double next = rd <= s_short_resistance
                                     ? C2
@@ -400,7 +407,12 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_delay_and_transition(DCALC_DELAY_NS& del
     if (m_src_pin == m_dst_pin || !s_enable_net_rc_annotation || s_use_ctotal_for_rc_annotation) return;
     const float e = m_net_manager->get_elmore_value(m_net_id, m_src_pin, m_dst_pin, mm, rf, m_netlist, m_corner, 0);
     const float spread = e * 1.3862944f;
-    transition = std::sqrt(spread * spread + input_transition * input_transition);
+    // The squares of large values leave the float range, their root need not.
+    const float squares = spread * spread + input_transition * input_transition;
+    transition =
+        std::isfinite(squares)
+            ? std::sqrt(squares)
+            : static_cast<float>(std::hypot(static_cast<double>(spread), static_cast<double>(input_transition)));
     const bool model_transition = m_netlist != nullptr && m_netlist->model_transition_time_effect_on_net_delay();
     if (!model_transition) {
         delay = e * 0.6931472f;

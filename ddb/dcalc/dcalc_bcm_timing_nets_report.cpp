@@ -7,10 +7,10 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ktl/ktl_regexp.h"
-#include "platform/fio/fio_file_system.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -218,27 +218,24 @@ void DCALC_TIMING_NET::dump_net_rc(std::FILE* file, const DCALC_TIMING_MODULES* 
 }
 
 bool DCALC_TIMING_NET_MANAGER::dump_net_rc(const std::string& file_name, std::int32_t net_id,
-                                           const DCALC_TIMING_MODULES* modules) const {
+                                           const DCALC_TIMING_MODULES* modules, std::string* failure) const {
     if (!is_valid_net_id(net_id)) return false;
-    std::FILE* file = FIO_FILE_SYSTEM::fopen(FIO_PATH(file_name), "wb");
-    if (file == nullptr) return false;
-    m_nets[net_id].dump_net_rc(file, modules);
-    std::fclose(file);
-    return true;
+    return dcalc_write_output_file(file_name, failure,
+                                   [&](std::FILE* file) { m_nets[net_id].dump_net_rc(file, modules); });
 }
 
-bool DCALC_TIMING_NET_MANAGER::dump_wire_rc(const std::string& file_name, std::int32_t net_id) const {
-    std::FILE* file = FIO_FILE_SYSTEM::fopen(FIO_PATH(file_name), "wb");
-    if (file == nullptr) return false;
-    bool written = false;
-    for (const auto& [name, builder] : m_net_builders) {
-        if (builder.get_net_id() != net_id) continue;
-        builder.dump_wire_rc(file);
-        std::fprintf(file, "\n\n");
-        written = true;
-    }
-    std::fclose(file);
-    return written;
+bool DCALC_TIMING_NET_MANAGER::dump_wire_rc(const std::string& file_name, std::int32_t net_id,
+                                            std::string* failure) const {
+    // A net that no builder made has nothing to write: its file is not made.
+    const auto of_net = [net_id](const auto& entry) { return entry.second.get_net_id() == net_id; };
+    if (std::none_of(m_net_builders.begin(), m_net_builders.end(), of_net)) return false;
+    return dcalc_write_output_file(file_name, failure, [&](std::FILE* file) {
+        for (const auto& entry : m_net_builders) {
+            if (!of_net(entry)) continue;
+            entry.second.dump_wire_rc(file);
+            std::fprintf(file, "\n\n");
+        }
+    });
 }
 
 void DCALC_TIMING_NET::dump_net_pins(const DCALC_TIMING_MODULES* modules) const {

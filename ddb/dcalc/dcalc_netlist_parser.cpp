@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
-#include <fstream>
 #include <istream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <utility>
 
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_vdebug_impl.h"
@@ -132,16 +133,14 @@ bool DCALC_NETLIST_PARSER::dump_to_stream(std::ostream& out) const {
     return true;
 }
 
-bool DCALC_NETLIST_PARSER::dump_to_file(const std::string& path) const {
-    std::ofstream out(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!out.is_open()) {
-        std::printf(" could not open file %s\n", path.c_str());
-        return false;
-    }
-    dump_to_stream(out);
+bool DCALC_NETLIST_PARSER::dump_to_file(const std::string& path, std::string* failure) const {
     // A write that fails on the way (a full disk) is no success either.
-    out.close();
-    return !out.fail();
+    return dcalc_write_output_file(path, failure, [this](std::FILE* out) {
+        std::ostringstream text;
+        dump_to_stream(text);
+        const std::string bytes = text.str();
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+    });
 }
 
 bool DCALC_NETLIST_PARSER::dump_to_debug() const {

@@ -77,10 +77,10 @@ class DCALC_NETLIST_PARSER {
     std::span<const int> get_lines(std::string_view keyword) const;
 
     bool dump_to_stream(std::ostream& out) const;
-    // Creates (truncates) the file and writes every record; false, after
-    // " could not open file <path>" on standard output, when it cannot be
-    // opened, and false when writing fails.
-    bool dump_to_file(const std::string& path) const;
+    // Creates (truncates) the file and writes every record; false when it
+    // cannot be opened, written or closed, with the system's reason in
+    // `failure` when given (DCALC_OUTPUT_FILE).
+    bool dump_to_file(const std::string& path, std::string* failure = nullptr) const;
     // "DCALC Netlist info:" and every record as "\t<line>", as debug lines of level 2.
     bool dump_to_debug() const;
 

@@ -13,6 +13,8 @@
 // the element index the column, each value a nested scalar object.
 #pragma once
 
+#include <cstddef>
+
 #include "ddb/dcalc/dcalc_timing_data.h"
 #include "platform/pdb/pdb_fwd.h"
 
@@ -40,6 +42,13 @@ struct DCALC_PDB_RESISTANCE_KOHM {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_PDB_RESISTANCE_KOHM> s_thunk;
 };
+
+// A model's stored values lie within the bounds of the calculation (see
+// dcalc_bounds.h; the unset markers aside): a value beyond them, or one that
+// is no number, ends the transfer with the persistence error of the segment
+// (a corrupt archive when reading, a failed write naming the archive when
+// writing), so no such value is written or read into a model.
+void dcalc_pdb_check_bounds(const float* values, std::size_t count);
 
 // One float as a nested object of the unit RECORD.
 template <class RECORD>

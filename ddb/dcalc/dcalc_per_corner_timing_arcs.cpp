@@ -181,15 +181,33 @@ void DCALC_PER_CORNER_TIMING_ARCS::verify_edge_data_completeness(const std::stri
             fail(ZOLTRA::fmt_sprintf("Edge does not have %s tables for both transitions: MODULE: %s EDGE: %s", what,
                                      module_name.c_str(), edge_text(id).c_str()));
     };
+    // Transition tables without a delay table on either transition would
+    // give the arc transitions that no delay carries: refused as the arc
+    // that lacks one of its delay tables is.
+    auto slews_without_delays = [&](const DCALC_TIMING_EDGE_DATA& data, DCALC_TIMING_EDGE_ID id) {
+        const DCALC_TIMING_DELAY_DATA& rise = data.get(DCALC_RISE);
+        const DCALC_TIMING_DELAY_DATA& fall = data.get(DCALC_FALL);
+        if ((has_component(rise, DELAY_COMPONENT_SLEW) || has_component(fall, DELAY_COMPONENT_SLEW)) &&
+            !has_component(rise, DELAY_COMPONENT_DELAY) && !has_component(fall, DELAY_COMPONENT_DELAY)) {
+            fail(
+                ZOLTRA::fmt_sprintf("Edge does not have delay tables for both transitions: MODULE: %s EDGE: %s: it "
+                                    "has transition tables and no delay table",
+                                    module_name.c_str(), edge_text(id).c_str()));
+        }
+    };
     for (DCALC_TIMING_EDGE_ID id = 0; id < edges.get_num_edges(); ++id) {
         if (static_cast<std::size_t>(id) >= lists.size()) continue;
         const DCALC_TIMING_EDGE_INFO& info = edges.get_edge_info(id);
         for (const auto& pair : lists[id]) {
             const DCALC_TIMING_EDGE_DATA& data = slot_data(pair.index);
             if (info.m_timing_type == DCALC_TIMING_TYPE_COMBINATIONAL) {
-                if (info.m_allow_half_unate) continue;
-                if (waivers.check_combinational_delay) both_or_neither(data, DELAY_COMPONENT_DELAY, "delay", id);
-                if (waivers.check_combinational_slew) both_or_neither(data, DELAY_COMPONENT_SLEW, "slew", id);
+                if (!info.m_allow_half_unate) {
+                    if (waivers.check_combinational_delay) both_or_neither(data, DELAY_COMPONENT_DELAY, "delay", id);
+                    if (waivers.check_combinational_slew) both_or_neither(data, DELAY_COMPONENT_SLEW, "slew", id);
+                }
+                if (waivers.check_combinational_delay) slews_without_delays(data, id);
+            } else if (info.m_timing_type == DCALC_TIMING_TYPE_TCO) {
+                if (waivers.check_combinational_delay) slews_without_delays(data, id);
             } else if (info.m_timing_type == DCALC_TIMING_TYPE_SETUP_HOLD ||
                        info.m_timing_type == DCALC_TIMING_TYPE_RECOVERY_REMOVAL) {
                 const bool min_max = info.m_timing_type == DCALC_TIMING_TYPE_SETUP_HOLD

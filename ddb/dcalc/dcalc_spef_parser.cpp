@@ -24,6 +24,7 @@
 #endif
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ktl/ktl_regexp.h"
@@ -471,6 +472,13 @@ void DCALC_SPEF_PARSER::fail_value(const char* quantity, std::string_view word, 
     else if (!is_finite_value(value))
         what = " is out of range";
     fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\"" + what);
+}
+
+void DCALC_SPEF_PARSER::fail_bounds(const char* quantity, std::string_view word, float value, const char* unit) {
+    char scaled[64];
+    std::snprintf(scaled, sizeof scaled, "%g", static_cast<double>(value));
+    fail(std::string(quantity) + " \"" + fio_text_excerpt(word) + "\" of net " + m_net_name + " gives " + scaled + " " +
+         unit + " in the file's units, beyond 1e9 " + unit + " (" + DCALC_BOUNDS_TEXT + ")");
 }
 
 // A multiplier of 0 is a unit the header never named (a unit line that is
@@ -1123,6 +1131,16 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
     // A number so small or large that its unit is no float: every value of
     // the quantity would read as 0 or as infinite.
     if (!(multiplier > 0.0f && multiplier <= FLT_MAX)) fail(quoted + " is out of range");
+    // The units of the calculation's quantities lie within its scales.
+    if (key != "*L_UNIT" && !dcalc_scale_within_bounds(multiplier)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(multiplier));
+        fail(line + " gives " + text +
+             (key == "*T_UNIT"   ? " ns"
+              : key == "*C_UNIT" ? " pF"
+                                 : " kOhm") +
+             ", outside 1e-18 to 1e18 (" + DCALC_SCALE_BOUNDS_TEXT + ")");
+    }
 }
 
 // ---------------------------------------------------------------- names
@@ -1384,6 +1402,8 @@ void DCALC_SPEF_PARSER::handle_detailed_net_entry(const WORDS& declaration_param
         static_cast<float>(to_number(declaration_parameters[2]) * static_cast<double>(m_capacitance_unit_multiplier));
     if (total == 0.0f) require_unit("total capacitance", declaration_parameters[2], true);
     if (!is_non_negative(total)) fail_value("total capacitance", declaration_parameters[2], total);
+    m_net_name.assign(name);
+    check_bounds("total capacitance", declaration_parameters[2], total, "pF");
     open_group();
     add_leaf(m_texts[TEXT_NET], name);
     // The builder keys every entry by cell and net: a net given twice under
@@ -1464,6 +1484,7 @@ void DCALC_SPEF_PARSER::handle_capacitances_entry(const WORDS& declaration_param
     }
     if (!is_non_negative(value))
         fail_value(words == 3 ? "capacitance" : "coupling capacitance", declaration_parameters[words - 1], value);
+    check_bounds(words == 3 ? "capacitance" : "coupling capacitance", declaration_parameters[words - 1], value, "pF");
     prefetch_value(value);
     open_entry();
     add_leaf(m_texts[TEXT_CAP_ID], texts[0], hashes[0]);
@@ -1490,6 +1511,7 @@ void DCALC_SPEF_PARSER::handle_resistances_entry(const WORDS& declaration_parame
         static_cast<float>(to_number(declaration_parameters[3]) * static_cast<double>(m_resistance_unit_multiplier));
     if (value == 0.0f) require_unit("resistance", declaration_parameters[3], false);
     if (!is_non_negative(value)) fail_value("resistance", declaration_parameters[3], value);
+    check_bounds("resistance", declaration_parameters[3], value, "kOhm");
     prefetch_value(value);
     open_entry();
     add_leaf(m_texts[TEXT_RES_ID], texts[0], hashes[0]);

@@ -62,6 +62,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_liberty_fwd.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
@@ -215,6 +216,12 @@ class DCALC_SPEF_PARSER {
     // Fails the read on the word of a value that did not give a value of its
     // quantity ("capacitance", ...): not a number, out of range or negative.
     [[noreturn]] void fail_value(const char* quantity, std::string_view word, float value);
+    // Refuses a value (after the file's units, in `unit`) beyond the bounds
+    // of the calculation, naming the net and the word.
+    void check_bounds(const char* quantity, std::string_view word, float value, const char* unit) {
+        if (!dcalc_within_bounds(value)) fail_bounds(quantity, word, value, unit);
+    }
+    [[noreturn]] void fail_bounds(const char* quantity, std::string_view word, float value, const char* unit);
     // Fails the read on the word of a capacitance (or resistance) other than
     // 0 in a file whose header names no *C_UNIT (*R_UNIT).
     void require_unit(const char* quantity, std::string_view word, bool capacitance);
@@ -305,6 +312,8 @@ class DCALC_SPEF_PARSER {
     std::map<const DCALC_LIBERTY_TOKEN*, KTL::DENSE_HASH<const DCALC_LIBERTY_TOKEN*, int>> m_net_lines;
     // A word copied out of its line for the calls that take a terminated text.
     std::string m_number;
+    // The name of the net being read, for the messages of its values.
+    std::string m_net_name;
 };
 
 // Appends every whitespace-separated word of `text` to `out`, in order.

@@ -17,6 +17,7 @@
 #include <set>
 #include <utility>
 
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_timing_netlist_names.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
@@ -153,8 +154,9 @@ std::vector<std::size_t> value_fields(const std::string& kind) {
 
 // Whether the field is a number as a value is stored: the whole field
 // (blanks and a carriage return around it aside) one finite number that
-// stays finite in single precision once scaled. "1e-", "0.5x", "nan", "inf"
-// and "1e39" are none: strtod alone would read them as something else.
+// stays within the bounds of the calculation once scaled (delays in ns;
+// see dcalc_bounds.h). "1e-", "0.5x", "nan", "inf" and "1e39" are none:
+// strtod alone would read them as something else.
 bool is_value(const std::string& field, double scale) {
     const GEN_NUMBER<double> number = gen_parse_number<double>(field, gen_number_rules_strtod());
     if (number.m_used == 0) return false;
@@ -162,7 +164,7 @@ bool is_value(const std::string& field, double scale) {
     std::size_t end = number.m_used;
     while (end < field.size() && (field[end] == ' ' || field[end] == '\t' || field[end] == '\r')) ++end;
     if (end != field.size()) return false;
-    return std::isfinite(value) && std::fabs(value * scale) <= std::numeric_limits<float>::max();
+    return std::isfinite(value) && dcalc_within_bounds(value * scale);
 }
 
 // A scaling rule while the file loads.
@@ -616,7 +618,7 @@ bool DCALC_TIMING_DATABASE::load_from_txt(const char* path) {
     return true;
 }
 
-bool DCALC_TIMING_DATABASE::save_to_txt(const char* path) const {
+bool DCALC_TIMING_DATABASE::save_to_txt(const char* path, std::string* failure) const {
     DCALC_NETLIST_PARSER records;
     for (const CORNER& entry : m_corners) {
         if (entry.second.m_modifiers == nullptr) continue;
@@ -628,8 +630,7 @@ bool DCALC_TIMING_DATABASE::save_to_txt(const char* path) const {
         }
         records.push_line("CORNER", std::move(fields));
     }
-    records.dump_to_file(path == nullptr ? "" : path);
-    return true;
+    return records.dump_to_file(path == nullptr ? "" : path, failure);
 }
 
 void DCALC_TIMING_DATABASE::load_corner_data(const DCALC_NETLIST_PARSER& records, std::vector<const CORNER*>& corners,

@@ -191,9 +191,9 @@ class DCALC_TIMING_DATABASE : public PDB_OBJECT {
     // file the record store cannot read (line 0: missing, a folder, a FIFO, a
     // device; a line past 1 MiB), and the database is left as it was.
     bool load_from_txt(const char* path);
-    // Writes the corner listing; true (the record store reports a file it
-    // cannot write).
-    bool save_to_txt(const char* path) const;
+    // Writes the corner listing; false when the file cannot be written
+    // whole, with the system's reason in `failure` when given.
+    bool save_to_txt(const char* path, std::string* failure = nullptr) const;
     // Appends the corner of every distinct CORNER record of the netlist file
     // `file`, in record order, found as get_corner finds it. The records come
     // from the user's file, so a record of fewer than seven fields ("Invalid

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_pdb_forms.h"
 #include "ddb/dcalc/json_writer_sys.h"
 #include "ddb/tbld/json_parser_sys.h"
 #include "platform/gen/gen_number.h"
@@ -51,7 +52,9 @@ void xfr_float_array(PDB_SEGMENT& segment, std::vector<float>& values) {
     if (segment.is_reading()) values.resize(size);
     segment.m_element_index = 0;
     segment.set_member("Val", __LINE__);
+    if (segment.is_writing()) dcalc_pdb_check_bounds(values.data(), values.size());
     segment.xfr_bytes(values.data(), std::size_t(size) * sizeof(float));
+    if (segment.is_reading()) dcalc_pdb_check_bounds(values.data(), values.size());
     segment.m_element_index = -1;
     segment.end_group();
 }
@@ -102,7 +105,9 @@ void DCALC_TIMING_DELAY_TYPE::dump(JSON_WRITER&) const { DCALC_FAIL("function no
 void DCALC_TIMING_DELAY_FLOAT::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     xfr_base(segment, *this);
+    if (segment.is_writing()) dcalc_pdb_check_bounds(&m_data, 1);
     PDB_XFR_MEMBER(segment, m_data);
+    if (segment.is_reading()) dcalc_pdb_check_bounds(&m_data, 1);
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_FLOAT::pdb_thunk_info() const { return &s_thunk; }

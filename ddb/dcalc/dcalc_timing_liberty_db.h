@@ -864,8 +864,8 @@ class DCALC_LIBERTY_DB_MGR : public DCALC_LIBERTY_TOKEN_COLLECTION, public DCALC
     // %s\n") when it cannot be opened.
     bool parse_file(const char* file_name);
     // Writes the indented listing of every group; false when the file cannot
-    // be opened for writing.
-    bool dump_to_file(const char* file_name) const;
+    // be written whole, with the system's reason in `failure` when given.
+    bool dump_to_file(const char* file_name, std::string* failure = nullptr) const;
 
     // Bus bit-blasting and spaced token names. The roots marked true in
     // `unchanged_roots` are known to hold nothing either would change (a

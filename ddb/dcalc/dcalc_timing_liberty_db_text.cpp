@@ -32,9 +32,9 @@
 
 #include "ddb/dcalc/dcalc_custom_buffer.h"
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "platform/cfg/cfg.h"
-#include "platform/fio/osi_file.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
@@ -884,22 +884,21 @@ bool DCALC_LIBERTY_DB_MGR::parse_file(const char* file_name) {
 
 // ---------------------------------------------------------------- listing
 
-bool DCALC_LIBERTY_DB_MGR::dump_to_file(const char* file_name) const {
-    std::FILE* out = osi_fopen(file_name, "wb");
-    if (out == nullptr) return false;
-    const DCALC_LIBERTY_TOKEN* gs = find_token("GS");
-    std::string attributes;
-    for (DCALC_LIBERTY_DFS_ITERATOR it(*this); !it.at_end(); it.advance()) {
-        const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
-        if (group == nullptr) continue;
-        for (std::size_t tab = 0; tab < it.depth(); ++tab) std::fputc('\t', out);
-        attributes.clear();
-        group->get_string(attributes);
-        const DCALC_LIBERTY_TOKEN* key = it.depth() == 0 ? gs : it.current_key();
-        if (key != nullptr)
-            std::fprintf(out, "%s: %s\n", key->c_str(), attributes.c_str());
-        else
-            std::fprintf(out, "%s\n", attributes.c_str());
-    }
-    return std::fclose(out) == 0;
+bool DCALC_LIBERTY_DB_MGR::dump_to_file(const char* file_name, std::string* failure) const {
+    return dcalc_write_output_file(file_name == nullptr ? "" : file_name, failure, [this](std::FILE* out) {
+        const DCALC_LIBERTY_TOKEN* gs = find_token("GS");
+        std::string attributes;
+        for (DCALC_LIBERTY_DFS_ITERATOR it(*this); !it.at_end(); it.advance()) {
+            const DCALC_LIBERTY_LEAF_STRING* group = it.current_group();
+            if (group == nullptr) continue;
+            for (std::size_t tab = 0; tab < it.depth(); ++tab) std::fputc('\t', out);
+            attributes.clear();
+            group->get_string(attributes);
+            const DCALC_LIBERTY_TOKEN* key = it.depth() == 0 ? gs : it.current_key();
+            if (key != nullptr)
+                std::fprintf(out, "%s: %s\n", key->c_str(), attributes.c_str());
+            else
+                std::fprintf(out, "%s\n", attributes.c_str());
+        }
+    });
 }

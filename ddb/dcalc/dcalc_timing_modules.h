@@ -450,8 +450,9 @@ class DCALC_TIMING_MODULES {
     void build_fanin_edges(const std::vector<DCALC_TIMING_EDGE_ID>& edges, DCALC_INSTANCE_ID instance, int to);
     bool traverse_net_to_receivers(DCALC_PORT_ID pin, std::vector<bool>& reached,
                                    KTL_HASH_SET_LITE<int>& visited) const;
-    // "%d,%s,%s\n" per observable port; an unopenable file is an internal error.
-    bool dump_observable_ports(const std::string& file_name) const;
+    // "%d,%s,%s\n" per observable port; false when the file cannot be
+    // written whole, with the system's reason in `failure` when given.
+    bool dump_observable_ports(const std::string& file_name, std::string* failure = nullptr) const;
     // Adds the estimated memory of the model's containers to the report and
     // prints the number of modules made from Liberty cells.
     void dump_memory_usage(DCALC_MEMORY& memory) const;

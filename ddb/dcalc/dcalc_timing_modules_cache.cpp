@@ -216,13 +216,46 @@ template <class T>
 DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::DCALC_PDB_HANDLE() : m_mutex(thr_mutex_create(), &thr_mutex_destroy) {}
 
 template <class T>
-void DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::replace() {
-    if (m_object) m_replaced.push_back(REPLACED{std::move(m_object), m_holders});
+typename DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::FREED
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::replace() {
+    FREED freed;
+    if (m_object && m_holders > 0) {
+        m_replaced.push_back(REPLACED{std::move(m_object), m_holders, std::move(m_bound_key)});
+    } else {
+        freed = FREED{std::move(m_object), std::move(m_bound_key)};
+    }
+    m_object.reset();
+    m_bound_key.clear();
     m_holders = 0;
     m_stamp = FILE_STAMP();
     m_debug_name.clear();
     m_debug_stamp = FILE_STAMP();
     set_looked(0);
+    return freed;
+}
+
+template <class T>
+typename DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::FREED
+DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::give_back(const T* object, bool free_current) {
+    FREED freed;
+    if (object == nullptr) return freed;
+    if (m_object.get() == object) {
+        if (m_holders == 0 || --m_holders != 0 || !free_current) return freed;
+        freed = FREED{std::move(m_object), std::move(m_bound_key)};
+        m_object.reset();
+        m_bound_key.clear();
+        m_stamp = FILE_STAMP();
+        set_looked(0);
+        return freed;
+    }
+    const auto it = std::find_if(m_replaced.begin(), m_replaced.end(),
+                                 [&](const REPLACED& earlier) { return earlier.m_object.get() == object; });
+    if (it == m_replaced.end() || it->m_holders == 0) return freed;
+    if (--it->m_holders == 0) {
+        freed = FREED{std::move(it->m_object), std::move(it->m_bound_key)};
+        m_replaced.erase(it);
+    }
+    return freed;
 }
 
 template <class T>
@@ -285,32 +318,62 @@ DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>& DCALC_TIMING_MODULES_CACHE::fin
     return it->second;
 }
 
+namespace {
+// The key of a common model: its installed path, or the caller's path.
+std::string common_key(const char* name, bool installed, DEV_FAMILY_ENUM family, DCALC_TIMING_DB_VERSION_ENUM version) {
+    if (!installed) return name;
+    std::string installed_path;
+    DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, name, installed_path, false, version);
+    return installed_path;
+}
+}  // namespace
+
 DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_common_model(const char* name, bool installed,
                                                                    DEV_FAMILY_ENUM family,
                                                                    DCALC_TIMING_DB_VERSION_ENUM version) {
-    std::string installed_path;
-    if (installed) {
-        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(family, name, installed_path, false, version);
+    return common_model(common_key(name, installed, family, version).c_str(), false);
+}
+
+DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::take_common_model(const char* name, bool installed,
+                                                                    DEV_FAMILY_ENUM family,
+                                                                    DCALC_TIMING_DB_VERSION_ENUM version,
+                                                                    std::string& key) {
+    key = common_key(name, installed, family, version);
+    return common_model(key.c_str(), true);
+}
+
+void DCALC_TIMING_MODULES_CACHE::give_back_common_model(const std::string& key, const DCALC_TIMING_MODULES* model) {
+    DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>* entry = m_common_index.find(key.c_str());
+    if (entry == nullptr) return;
+    std::unique_ptr<DCALC_TIMING_MODULES> freed;
+    {
+        DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
+        freed = entry->give_back(model, false).m_object;
     }
-    const char* key = installed ? installed_path.c_str() : name;
+}
+
+DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::common_model(const char* key, bool take) {
     DCALC_PDB_HANDLE<DCALC_TIMING_MODULES>& entry =
         find_or_insert_entry(m_common_models, m_common_models_mutex.get(), m_common_index, key);
     const std::uint64_t command = current_command();
-    if (DCALC_TIMING_MODULES* looked = entry.looked_object(command)) return looked;
+    if (!take) {
+        if (DCALC_TIMING_MODULES* looked = entry.looked_object(command)) return looked;
+    }
     std::optional<FILE_STAMP> stamp = entry.look(key, command);
+    std::unique_ptr<DCALC_TIMING_MODULES> freed;
     DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    if (entry.current(key, command, stamp)) return entry.m_object.get();
-    {
+    if (!entry.current(key, command, stamp)) {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
         std::unique_ptr<DCALC_TIMING_MODULES> model = read_root<DCALC_TIMING_MODULES>(key);
         // The set-up reads every module's name from the string table.
         if (model && !model->names_every_module()) DCALC_FAIL("every module named in the string table");
         if (model) model->initialize_transient_members();
-        entry.replace();
+        freed = entry.replace().m_object;
         entry.m_object = std::move(model);
         entry.m_stamp = *stamp;
         entry.set_looked(command);
     }
+    if (take && entry.m_object) ++entry.m_holders;
     return entry.m_object.get();
 }
 
@@ -331,10 +394,10 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::get_model(const cha
     // A cached model is bound already; its common model is still asked for
     // with the caller's arguments, as a model that was just read was. One
     // bound to a common model whose archive changed since is read again.
-    DCALC_TIMING_MODULES* common_model =
+    const DCALC_TIMING_MODULES* common =
         get_common_model(entry.m_object->m_common_model_name.c_str(), installed, family, version);
-    if (common_model == nullptr) DCALC_FAIL("timing_model != NULL && common_model != NULL");
-    if (common_model != entry.m_object->m_timing_modules) {
+    if (common == nullptr) DCALC_FAIL("timing_model != NULL && common_model != NULL");
+    if (common != entry.m_object->m_timing_modules) {
         return read(FILE_STAMP::of_archive(name));
     }
     ++entry.m_holders;
@@ -356,15 +419,18 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
             if (timing_model) merge_debug_data(*timing_model, *debug_data);
         }
     }
-    DCALC_TIMING_MODULES* common_model =
-        timing_model ? get_common_model(timing_model->m_common_model_name.c_str(), installed, family, version)
-                     : nullptr;
-    if (timing_model == nullptr || common_model == nullptr) {
+    std::string bound_key;
+    DCALC_TIMING_MODULES* common = timing_model ? take_common_model(timing_model->m_common_model_name.c_str(),
+                                                                    installed, family, version, bound_key)
+                                                : nullptr;
+    if (timing_model == nullptr || common == nullptr) {
+        if (common != nullptr) give_back_common_model(bound_key, common);
         DCALC_FAIL("timing_model != NULL && common_model != NULL");
     }
-    timing_model->m_timing_modules = common_model;
-    entry.replace();
+    timing_model->m_timing_modules = common;
+    free_corner(entry.replace());
     entry.m_object = std::move(timing_model);
+    entry.m_bound_key = std::move(bound_key);
     entry.m_stamp = stamp;
     if (debug_name != nullptr) {
         entry.m_debug_name = debug_name;
@@ -372,6 +438,13 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
     }
     entry.m_holders = 1;
     return entry.m_object.get();
+}
+
+void DCALC_TIMING_MODULES_CACHE::free_corner(DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>::FREED freed) {
+    if (!freed.m_object) return;
+    const DCALC_TIMING_MODULES* common = freed.m_object->m_timing_modules;
+    freed.m_object.reset();
+    give_back_common_model(freed.m_bound_key, common);
 }
 
 void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model) {
@@ -382,48 +455,55 @@ void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name, const DCALC_PER_
     // lock: a forget_archive or a re-read on another thread cannot move it
     // between the two.
     DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
-    auto& replaced = entry->m_replaced;
-    const auto it = std::find_if(replaced.begin(), replaced.end(),
-                                 [&](const auto& earlier) { return earlier.m_object.get() == model; });
-    const bool current = it == replaced.end() && entry->m_object.get() == model;
-    if (it == replaced.end() && !current) return;
+    const bool held = entry->m_object.get() == model ||
+                      std::any_of(entry->m_replaced.begin(), entry->m_replaced.end(),
+                                  [&](const auto& earlier) { return earlier.m_object.get() == model; });
+    if (!held) return;
     if (m_give_back_pause) m_give_back_pause();
-    if (!current) {
-        if (it->m_holders <= 1) {
-            replaced.erase(it);
-        } else {
-            --it->m_holders;
-        }
-        return;
-    }
-    if (entry->m_holders == 0 || --entry->m_holders != 0) return;
-    entry->m_object.reset();
-    entry->m_stamp = FILE_STAMP();
-    entry->set_looked(0);
+    free_corner(entry->give_back(model, true));
 }
 
-std::size_t DCALC_TIMING_MODULES_CACHE::models_kept(const char* name) {
-    DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>* entry = m_per_corner_index.find(name);
+namespace {
+template <class ENTRY>
+std::size_t kept(ENTRY* entry) {
     if (entry == nullptr) return 0;
     DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
     return (entry->m_object ? 1 : 0) + entry->m_replaced.size();
 }
+}  // namespace
+
+std::size_t DCALC_TIMING_MODULES_CACHE::models_kept(const char* name) { return kept(m_per_corner_index.find(name)); }
+
+std::size_t DCALC_TIMING_MODULES_CACHE::common_models_kept(const char* name) { return kept(m_common_index.find(name)); }
+
+std::size_t DCALC_TIMING_MODULES_CACHE::timing_dbs_kept(const char* name) { return kept(m_timing_db_index.find(name)); }
 
 void DCALC_TIMING_MODULES_CACHE::forget_archive(const std::string& base) {
     // Entries never move: one found through the index is locked on its own.
+    if (auto* entry = m_per_corner_index.find(base.c_str())) {
+        DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
+        free_corner(entry->replace());
+    }
     const auto forget = [](auto* entry) {
         if (entry == nullptr) return;
         DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
         entry->replace();
     };
-    forget(m_per_corner_index.find(base.c_str()));
     forget(m_common_index.find(base.c_str()));
     forget(m_timing_db_index.find(base.c_str()));
 }
 
 void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) {
     // Assigning a fresh map deletes every entry (objects, mutex share, key)
-    // and returns the map to its initial size.
+    // and returns the map to its initial size. The common models the
+    // per-corner ones are bound to lose those holders first.
+    if (per_corner_only) {
+        for (auto& [name, entry] : m_per_corner_models) {
+            if (entry.m_object) give_back_common_model(entry.m_bound_key, entry.m_object->m_timing_modules);
+            for (const auto& earlier : entry.m_replaced)
+                give_back_common_model(earlier.m_bound_key, earlier.m_object->m_timing_modules);
+        }
+    }
     m_per_corner_index.clear();
     m_per_corner_models = MAP<DCALC_PER_CORNER_TIMING_MODULES>();
     if (per_corner_only) return;
@@ -433,22 +513,41 @@ void DCALC_TIMING_MODULES_CACHE::delete_caches_explicitly(bool per_corner_only) 
     m_timing_dbs = MAP<DCALC_TIMING_DATABASE>();
 }
 
-DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* path) {
+DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::get_timing_db(const char* path) { return timing_db(path, false); }
+
+DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::take_timing_db(const char* path) { return timing_db(path, true); }
+
+void DCALC_TIMING_MODULES_CACHE::give_back_timing_db(const char* path, const DCALC_TIMING_DATABASE* db) {
+    DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>* entry = m_timing_db_index.find(path);
+    if (entry == nullptr) return;
+    std::unique_ptr<DCALC_TIMING_DATABASE> freed;
+    {
+        DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
+        freed = entry->give_back(db, false).m_object;
+    }
+}
+
+DCALC_TIMING_DATABASE* DCALC_TIMING_MODULES_CACHE::timing_db(const char* path, bool take) {
     DCALC_PDB_HANDLE<DCALC_TIMING_DATABASE>& entry =
         find_or_insert_entry(m_timing_dbs, m_timing_dbs_mutex.get(), m_timing_db_index, path);
     const std::uint64_t command = current_command();
-    if (DCALC_TIMING_DATABASE* looked = entry.looked_object(command)) return looked;
-    std::optional<FILE_STAMP> stamp = entry.look(path, command);
-    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
-    if (entry.current(path, command, stamp)) return entry.m_object.get();
-    std::unique_ptr<DCALC_TIMING_DATABASE> db;
-    {
-        KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
-        db = read_root<DCALC_TIMING_DATABASE>(path);
+    if (!take) {
+        if (DCALC_TIMING_DATABASE* looked = entry.looked_object(command)) return looked;
     }
-    entry.replace();
-    entry.m_object = std::move(db);
-    entry.m_stamp = *stamp;
-    entry.set_looked(command);
+    std::optional<FILE_STAMP> stamp = entry.look(path, command);
+    std::unique_ptr<DCALC_TIMING_DATABASE> freed;
+    DCALC_SCOPED_LOCK lock(entry.m_mutex.get());
+    if (!entry.current(path, command, stamp)) {
+        std::unique_ptr<DCALC_TIMING_DATABASE> db;
+        {
+            KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
+            db = read_root<DCALC_TIMING_DATABASE>(path);
+        }
+        freed = entry.replace().m_object;
+        entry.m_object = std::move(db);
+        entry.m_stamp = *stamp;
+        entry.set_looked(command);
+    }
+    if (take && entry.m_object) ++entry.m_holders;
     return entry.m_object.get();
 }

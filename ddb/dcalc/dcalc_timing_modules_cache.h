@@ -43,21 +43,27 @@
 // once: the manager calls it for every archive it writes, so a file
 // rewritten within one tick of the file system's clock is read again as well.
 // A file that is gone leaves its object as it was read (nothing newer exists).
-// An object replaced so stays alive for those that hold it: common models
-// and timing databases until the whole cache is emptied, per-corner models
-// until their last holder gives them back.
+// An object replaced so stays alive while anybody holds it (below) and is
+// freed with its last holder, so a process that writes an archive again and
+// again keeps only what is still held.
 //
-// Holders of per-corner models
-// ----------------------------
+// Holders
+// -------
 // Every get_model takes a reference to the model it returns and delete_model
 // gives one back, naming the model it got: the reference goes back to that
 // object, whether it is still the one cached under the name or one replaced
 // since. The model is freed when its last reference goes (a cached one's
 // next get_model then reads its archive again). delete_model of a model the
-// name does not hold, or holds no reference to, frees nothing. Common models
-// and timing databases are freed only with the whole cache
-// (delete_caches_explicitly with per_corner_only false, or at exit), so they
-// outlive the corners bound to them.
+// name does not hold, or holds no reference to, frees nothing.
+// A common model is held by every per-corner model bound to it (until that
+// model is freed) and by every take_common_model until give_back_common_model;
+// a timing database by every take_timing_db until give_back_timing_db. The
+// object cached under a name stays cached without holders (the next getter
+// takes it as it is); one replaced since is freed when its last holder goes,
+// at once when it has none. What get_common_model and get_timing_db return
+// without taking a reference stays valid while its archive is not written
+// again, or while somebody holds it. Everything is freed with the whole cache
+// (delete_caches_explicitly with per_corner_only false, or at exit).
 //
 // Threads
 // -------
@@ -139,14 +145,29 @@ class DCALC_TIMING_MODULES_CACHE {
         DCALC_PDB_HANDLE(DCALC_PDB_HANDLE&& other) noexcept = default;
         DCALC_PDB_HANDLE& operator=(DCALC_PDB_HANDLE&&) = delete;
 
-        // An object read earlier and its references (per-corner entries).
+        // An object read earlier, its holders and, for a per-corner model,
+        // the key of the common model it is bound to.
         struct REPLACED {
             std::unique_ptr<T> m_object;
             std::uint32_t m_holders = 0;
+            std::string m_bound_key;
+        };
+        // An object no longer held, for the caller to free (after giving
+        // back the common model a per-corner one is bound to).
+        struct FREED {
+            std::unique_ptr<T> m_object;
+            std::string m_bound_key;
         };
 
-        // Moves the object into m_replaced (the caller holds m_mutex).
-        void replace();
+        // Moves the object into m_replaced, or, without a holder, out to be
+        // freed (the caller holds m_mutex).
+        FREED replace();
+        // Gives back one holder of `object` (m_object or a replaced one);
+        // returns a replaced object whose last holder went, and m_object
+        // when `free_current` and its last holder went (the caller holds
+        // m_mutex). An object the entry does not hold, or holds without a
+        // holder, changes nothing.
+        FREED give_back(const T* object, bool free_current);
         // The archive `key`'s file as a getter in `command` (0: none) looks
         // at it before it takes m_mutex, so that callers of one key look in
         // parallel; none when that command looked at it already.
@@ -171,9 +192,9 @@ class DCALC_TIMING_MODULES_CACHE {
             }
         }
         // The object whose files `command` looked at already, taken without
-        // the lock; null when there is none. Only for common models and
-        // timing databases: one replaced meanwhile stays alive until the
-        // whole cache is emptied.
+        // the lock; null when there is none. Only for getters that take no
+        // reference (common models and timing databases): what they return
+        // stays valid while its archive is not written again.
         T* looked_object(std::uint64_t command) const {
             if (command == 0 || m_looked.m_command.load(std::memory_order_acquire) != command) return nullptr;
             return m_looked.m_object.load(std::memory_order_acquire);
@@ -185,9 +206,11 @@ class DCALC_TIMING_MODULES_CACHE {
         // The debug side data read with a per-corner model, and its file.
         std::string m_debug_name;
         FILE_STAMP m_debug_stamp;
-        // References taken by get_model and not yet given back (per-corner
-        // entries only).
+        // Holders of m_object not yet given back.
         std::uint32_t m_holders = 0;
+        // The key of the common model m_object is bound to (per-corner
+        // entries).
+        std::string m_bound_key;
         std::vector<REPLACED> m_replaced;
         // The command during which the files of m_object were last looked
         // at (0: none), and m_object then: written under m_mutex, read by
@@ -227,6 +250,12 @@ class DCALC_TIMING_MODULES_CACHE {
     // not used. Null when the archive holds no model.
     DCALC_TIMING_MODULES* get_common_model(const char* name, bool installed, DEV_FAMILY_ENUM family,
                                            DCALC_TIMING_DB_VERSION_ENUM version);
+    // get_common_model that also takes a reference to the model it returns
+    // (none with null); `key` is set to the name to give it back by.
+    DCALC_TIMING_MODULES* take_common_model(const char* name, bool installed, DEV_FAMILY_ENUM family,
+                                            DCALC_TIMING_DB_VERSION_ENUM version, std::string& key);
+    // Gives back one reference take_common_model took to `model` under `key`.
+    void give_back_common_model(const std::string& key, const DCALC_TIMING_MODULES* model);
     // The per-corner model read from `name` + ".ddb", bound to its common
     // model (asked for with `installed`, `family` and `version`). `debug_name`
     // (may be null) is the path of the model's debug side data, read only
@@ -248,6 +277,10 @@ class DCALC_TIMING_MODULES_CACHE {
     // The timing database read from `path` + ".ddb"; null when the read
     // yields none (the next call reads again).
     DCALC_TIMING_DATABASE* get_timing_db(const char* path);
+    // get_timing_db that also takes a reference to the database it returns
+    // (none with null), and its give-back.
+    DCALC_TIMING_DATABASE* take_timing_db(const char* path);
+    void give_back_timing_db(const char* path, const DCALC_TIMING_DATABASE* db);
 
     // For tests: `pause` (when not empty) runs inside delete_model after it
     // found the caller's model and before it gives the reference back, with
@@ -255,8 +288,10 @@ class DCALC_TIMING_MODULES_CACHE {
     void set_give_back_pause(std::function<void()> pause) { m_give_back_pause = std::move(pause); }
     // For tests: how many per-corner models of `name` the cache keeps (the
     // one cached there and those replaced whose holders have not all given
-    // them back).
+    // them back); the same for common models and timing databases.
     std::size_t models_kept(const char* name);
+    std::size_t common_models_kept(const char* name);
+    std::size_t timing_dbs_kept(const char* name);
 
   private:
     template <class T>
@@ -304,6 +339,14 @@ class DCALC_TIMING_MODULES_CACHE {
                                                 const char* name, const FILE_STAMP& stamp, bool installed,
                                                 DEV_FAMILY_ENUM family, const char* debug_name,
                                                 DCALC_TIMING_DB_VERSION_ENUM version);
+    // The common model of `key` as get_common_model gives it; with `take`
+    // the reference is taken under the entry's lock, and the object is never
+    // one published for lock-free lookups.
+    DCALC_TIMING_MODULES* common_model(const char* key, bool take);
+    DCALC_TIMING_DATABASE* timing_db(const char* path, bool take);
+    // Frees a per-corner model no longer held and gives back the common
+    // model it is bound to.
+    void free_corner(DCALC_PDB_HANDLE<DCALC_PER_CORNER_TIMING_MODULES>::FREED freed);
     // The command now running (0: none).
     std::uint64_t current_command() const {
         return m_open_commands.load(std::memory_order_acquire) != 0 ? m_command.load(std::memory_order_acquire) : 0;

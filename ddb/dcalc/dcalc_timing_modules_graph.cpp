@@ -8,6 +8,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "platform/cfg/cfg.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -362,14 +363,12 @@ void DCALC_TIMING_MODULES::find_pins_on_constraint_paths() {
     }
 }
 
-bool DCALC_TIMING_MODULES::dump_observable_ports(const std::string& file_name) const {
-    std::FILE* file = std::fopen(file_name.c_str(), "wb");
-    if (file == nullptr) DCALC_FAIL(ZOLTRA::fmt_sprintf(" could not open file %s\n", file_name.c_str()));
-    for (const auto& [port, entry] : m_observable_ports) {
-        std::fprintf(file, "%d,%s,%s\n", port, entry.first.c_str(), get_special_port_type_string(entry.second));
-    }
-    std::fclose(file);
-    return true;
+bool DCALC_TIMING_MODULES::dump_observable_ports(const std::string& file_name, std::string* failure) const {
+    return dcalc_write_output_file(file_name, failure, [this](std::FILE* file) {
+        for (const auto& [port, entry] : m_observable_ports) {
+            std::fprintf(file, "%d,%s,%s\n", port, entry.first.c_str(), get_special_port_type_string(entry.second));
+        }
+    });
 }
 
 void DCALC_TIMING_MODULES::assign_dir_derates(const std::vector<DIR_DERATE>& derates) {

@@ -10,6 +10,7 @@
 // The tables of the last pass stay with the netlist: a later run on it starts
 // from them, which the tool's repeated runs rely on.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -132,6 +133,13 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
 
     for (const DCALC_TIMING_ARC& arc : arcs) {
         for (const DCALC_TIMING_ARC::CORNER_INFO& corner : arc.corners) {
+            // No delay that is no number reaches a result.
+            for (const float delay : corner.delays.m_delays) {
+                if (delay != DCALC_TIMING_DATA_INVALID_VALUE && delay != DTM_ILLEGAL_FLOAT_DELAY &&
+                    !std::isfinite(delay)) {
+                    non_finite_arc("timing", arc.src_pin, arc.dst_pin, "delay", delay);
+                }
+            }
             if ((arc.transitions.get_bits() & 0xF) != transitions_of(corner.delays).get_bits()) {
                 MSG_INTERNAL_ERROR::report("arc.transitions == corner.delays.get_transitions()", "DCALC",
                                            DCALC_SOURCE_UNIT, __LINE__);

@@ -15,6 +15,7 @@
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_edge_iterator.h"
 #include "ddb/dcalc/dcalc_netlist_parser.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
@@ -69,10 +70,10 @@ class PATH_MARKS {
 
 // The dot file of a set of full-graph edges: a header, one line per edge
 // (source and destination pin names quoted, then the edge's attributes), a
-// closing brace. A file that cannot be opened is not written.
+// closing brace. A file that cannot be written whole is the write failure.
 void dump_dot_subgraph(const char* file_name, const DCALC_TIMING_MODULES& model, const KTL_HASH_SET_LITE<int>& edges) {
-    std::FILE* out = std::fopen(file_name == nullptr ? "" : file_name, "wb");
-    if (out == nullptr) return;
+    DCALC_OUTPUT_FILE file(file_name == nullptr ? "" : file_name);
+    std::FILE* out = file.get();
     std::fputs("digraph bcm {\ncenter = true\nsize=\"7.5,10\"\nfontsize=30\n", out);
     const FULL_GRAPH& graph = model.get_full_graph();
     std::vector<std::string> lines;
@@ -90,7 +91,7 @@ void dump_dot_subgraph(const char* file_name, const DCALC_TIMING_MODULES& model,
     std::sort(lines.begin(), lines.end());
     for (const std::string& line : lines) std::fprintf(out, "%s;\n", line.c_str());
     std::fputs("}\n", out);
-    std::fclose(out);
+    file.close();
 }
 
 }  // namespace
@@ -134,8 +135,9 @@ void DCALC_TIMING_NETLIST_IMPL::dump_pin_fanout_dot_file(DCALC_PORT_ID pin, cons
 // ================================================================ connectivity reports
 void DCALC_TIMING_NETLIST_IMPL::print_all_fanouts_and_fanins(DCALC_PORT_ID pin, const char* file_name,
                                                              int max_level) const {
-    std::FILE* out = file_name == nullptr ? stdout : std::fopen(file_name, "wb");
-    if (out == nullptr) DCALC_FAIL("fp != NULL");
+    DCALC_OUTPUT_FILE file;
+    if (file_name != nullptr && !file.open(file_name)) dcalc_write_failed(file_name, file.failure());
+    std::FILE* out = file_name == nullptr ? stdout : file.get();
     const DCALC_TIMING_PIN_HANDLE& handle = *get_pin_instance(pin);
     std::vector<DCALC_PORT_ID> on_path{handle.m_pin_inst_id};
     std::fputs("Source Pins:\n", out);
@@ -144,7 +146,7 @@ void DCALC_TIMING_NETLIST_IMPL::print_all_fanouts_and_fanins(DCALC_PORT_ID pin, 
     print_pin_connectivity(handle, DCALC_TIMING_EDGE_RELATIVE_HANDLE{}, 0, false, on_path, max_level, out);
     std::fputs("\n\n", out);
     if (file_name != nullptr) {
-        std::fclose(out);
+        file.close();
         std::printf("See %s\n", file_name);
     }
 }
@@ -218,12 +220,13 @@ void DCALC_TIMING_NETLIST_IMPL::print_pin_connectivity(const DCALC_TIMING_PIN_HA
 }
 
 void DCALC_TIMING_NETLIST_IMPL::find_connectivity(DCALC_PORT_ID from, DCALC_PORT_ID to, const char* file_name) const {
-    std::FILE* out = file_name == nullptr ? stdout : std::fopen(file_name, "wb");
-    if (out == nullptr) DCALC_FAIL("fp != NULL");
+    DCALC_OUTPUT_FILE file;
+    if (file_name != nullptr && !file.open(file_name)) dcalc_write_failed(file_name, file.failure());
+    std::FILE* out = file_name == nullptr ? stdout : file.get();
     std::vector<DCALC_PORT_ID> pins;
     std::vector<DCALC_TIMING_EDGE_RELATIVE_HANDLE> edges;
     find_pin_connectivity(from, to, pins, edges, out);
-    if (file_name != nullptr) std::fclose(out);
+    if (file_name != nullptr) file.close();
 }
 
 void DCALC_TIMING_NETLIST_IMPL::find_pin_connectivity(DCALC_PORT_ID from, DCALC_PORT_ID to,
@@ -381,14 +384,15 @@ void DCALC_TIMING_NETLIST_IMPL::dump_description(const char* file_name) const {
         }
     }
     m_timing_modules->dump_pin_instances_description(records);
-    records.dump_to_file(file_name == nullptr ? "" : file_name);
+    std::string failure;
+    if (!records.dump_to_file(file_name == nullptr ? "" : file_name, &failure))
+        dcalc_write_failed(file_name == nullptr ? "" : file_name, failure);
 }
 
 // ================================================================ nets
 void DCALC_TIMING_NETLIST_IMPL::dump_nets(const char* file_name) const {
     if (m_corners.empty()) return;
-    std::FILE* out = std::fopen(file_name == nullptr ? "" : file_name, "wb");
-    if (out == nullptr) return;
-    m_corners.front().m_per_corner_modules->dump_nets(out);
-    std::fclose(out);
+    DCALC_OUTPUT_FILE file(file_name == nullptr ? "" : file_name);
+    m_corners.front().m_per_corner_modules->dump_nets(file.get());
+    file.close();
 }

@@ -468,8 +468,9 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
 
     // --- record text (dcalc_timing_netlist_text.cpp)
     // Writes the netlist type, corner keys, ports, configuration and debug
-    // records; false when the file cannot be written.
-    bool save_netlist(const char* file_name) const;
+    // records; false when the file cannot be written, with the system's
+    // reason in `failure` when given.
+    bool save_netlist(const char* file_name, std::string* failure = nullptr) const;
     void save_netlist_type(DCALC_NETLIST_PARSER& records) const;
     void save_netlist_ports(DCALC_NETLIST_PARSER& records) const;
     void save_netlist_config(DCALC_NETLIST_PARSER& records) const;
@@ -498,6 +499,10 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     // timing mode), then with `detailed` the DOT text of its detailed graph
     // (dcalc_timing_netlist_arc_dump.cpp).
     void dump_timing_arc(std::FILE* out, const DCALC_TIMING_ARC& arc, int corner, bool detailed) const;
+    // The dumps and reports into a named file (the reports on standard
+    // output without one) fail with the write failure when the file cannot
+    // be written whole (DCALC_OUTPUT_FILE): the call is refused, the
+    // process goes on.
     void dump_inst_dot_file(DCALC_INSTANCE_ID instance, const char* file_name) const;
     void dump_dot_file(const char* file_name) const;
     void dump_pin_fanout_dot_file(DCALC_PORT_ID pin, const char* file_name) const;
@@ -540,6 +545,16 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
                          PIN_MAP<std::vector<DCALC_TIMING_POINT>>& propagated, DCALC_DETAILED_TIMING_PARMS& parms,
                          PIN_MAP<std::vector<DCALC_TIMING_POINT>>* constraint_points,
                          const DCALC_TIMING_POINT* data_in_pt);
+
+    // A value the calculation made of the arc from `src` to `dst` (`kind`
+    // "cell" or "net") that is no finite number fails the command: a read
+    // error naming the arc, the value and the model its inputs came from,
+    // never a result. `check_finite_arc` checks a point's delays and
+    // transitions (the invalid marker is no value).
+    [[noreturn]] void non_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst, const char* what,
+                                     double value) const;
+    void check_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst,
+                          const DCALC_TIMING_POINT::CORNER_INFO& corner) const;
 
     // Writes slot (mm, out) of the point's corner from the arc's data, as
     // the data's propagate_delay does (looked up under (mm, table_wave)),

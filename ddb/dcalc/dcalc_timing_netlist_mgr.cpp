@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <compare>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
-#include <tuple>
 #include <utility>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -109,8 +109,10 @@ bool archive_exists(const std::string& base) {
 // size and CRC-32 of the file as written. A file is copied only while its
 // bytes are still those; anything else is compressed anew. Entries are keyed
 // by the written file's path (a new write there replaces its entry) and found
-// by their stream's digest, so that a process that writes many archives pays
-// for the ones of the same stream alone.
+// by their stream's digest and settings; a file found changed since is
+// dropped as it is met. A write thus costs the same however many archives
+// the process wrote before, also when many of them hold the same stream
+// (the common model and debug record of many small models).
 class WRITTEN_ARCHIVES {
   public:
     struct SETTINGS {
@@ -118,12 +120,12 @@ class WRITTEN_ARCHIVES {
         std::uint64_t block_size;
         std::uint32_t dict_size, lc, lp, pb, mode, nice_len, mf, depth;
         bool transfer_kinds;
-        bool operator==(const SETTINGS&) const = default;
+        auto operator<=>(const SETTINGS&) const = default;
     };
     struct DIGEST {
         std::uint64_t size, crc64;
         std::uint32_t crc32;
-        bool operator==(const DIGEST&) const = default;
+        auto operator<=>(const DIGEST&) const = default;
     };
 
     static WRITTEN_ARCHIVES& instance() {
@@ -131,35 +133,49 @@ class WRITTEN_ARCHIVES {
         return s_archives;
     }
 
+    // The two CRCs side by side for a large stream; a small one's on the
+    // caller's thread, where waking the pool's workers (which then spin for
+    // more work) would cost more than the sums.
     static DIGEST digest_of(const std::vector<std::uint8_t>& stream) {
+        constexpr std::size_t SIDE_BY_SIDE_MIN = std::size_t(1) << 20;
         DIGEST digest{stream.size(), 0, 0};
-        tbb::parallel_invoke([&] { digest.crc64 = lzma_crc64(stream.data(), stream.size(), 0); },
-                             [&] { digest.crc32 = pdb_file_crc32(0, stream.data(), stream.size()); });
+        const auto crc64 = [&] { digest.crc64 = lzma_crc64(stream.data(), stream.size(), 0); };
+        const auto crc32 = [&] { digest.crc32 = pdb_file_crc32(0, stream.data(), stream.size()); };
+        if (stream.size() < SIDE_BY_SIDE_MIN) {
+            crc64();
+            crc32();
+        } else {
+            tbb::parallel_invoke(crc64, crc32);
+        }
         return digest;
     }
 
     // The bytes of a file written in this process with this stream and these
-    // settings, still as written; empty when there is none.
+    // settings, still as written; empty when there is none. The first file
+    // of the stream is read; one whose bytes have changed since is dropped
+    // and the next one read.
     std::vector<std::uint8_t> find(const DIGEST& digest, const SETTINGS& settings) {
-        std::vector<std::pair<std::string, ENTRY>> candidates;
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            const auto same = m_paths_by_digest.find(key_of(digest));
-            if (same != m_paths_by_digest.end()) {
-                for (const std::string& path : same->second) {
-                    const ENTRY& entry = m_entries.at(path);
-                    if (entry.digest == digest && entry.settings == settings) candidates.emplace_back(path, entry);
-                }
+        const KEY key{digest, settings};
+        for (;;) {
+            std::string path;
+            ENTRY entry;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                const auto same = m_paths_by_key.find(key);
+                if (same == m_paths_by_key.end()) return {};
+                path = *same->second.begin();
+                entry = m_entries.at(path);
             }
-        }
-        for (const auto& [path, entry] : candidates) {
             std::vector<std::uint8_t> bytes;
             if (read_whole(path, entry.file_size, bytes) &&
                 pdb_file_crc32(0, bytes.data(), bytes.size()) == entry.file_crc) {
                 return bytes;
             }
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const auto it = m_entries.find(path);
+            // Unless another write recorded the path again meanwhile.
+            if (it != m_entries.end() && it->second == entry) erase(path);
         }
-        return {};
     }
 
     void record(const std::string& path, const DIGEST& digest, const SETTINGS& settings,
@@ -168,7 +184,7 @@ class WRITTEN_ARCHIVES {
         std::lock_guard<std::mutex> lock(m_mutex);
         erase(path);
         m_entries.emplace(path, entry);
-        m_paths_by_digest[key_of(digest)].insert(path);
+        m_paths_by_key[KEY{digest, settings}].insert(path);
     }
 
     // The path's file is no longer one recorded here (written otherwise, or
@@ -184,19 +200,19 @@ class WRITTEN_ARCHIVES {
         SETTINGS settings;
         std::uint64_t file_size;
         std::uint32_t file_crc;
+        bool operator==(const ENTRY&) const = default;
     };
 
-    using DIGEST_KEY = std::tuple<std::uint64_t, std::uint64_t, std::uint32_t>;
-    static DIGEST_KEY key_of(const DIGEST& digest) { return {digest.size, digest.crc64, digest.crc32}; }
+    using KEY = std::pair<DIGEST, SETTINGS>;
 
     // Drops the entry of `path` from both maps (the caller holds m_mutex).
     void erase(const std::string& path) {
         const auto it = m_entries.find(path);
         if (it == m_entries.end()) return;
-        const auto same = m_paths_by_digest.find(key_of(it->second.digest));
-        if (same != m_paths_by_digest.end()) {
+        const auto same = m_paths_by_key.find(KEY{it->second.digest, it->second.settings});
+        if (same != m_paths_by_key.end()) {
             same->second.erase(path);
-            if (same->second.empty()) m_paths_by_digest.erase(same);
+            if (same->second.empty()) m_paths_by_key.erase(same);
         }
         m_entries.erase(it);
     }
@@ -215,8 +231,8 @@ class WRITTEN_ARCHIVES {
 
     std::mutex m_mutex;
     std::map<std::string, ENTRY> m_entries;
-    // The paths of m_entries by the digest of their stream.
-    std::map<DIGEST_KEY, std::set<std::string>> m_paths_by_digest;
+    // The paths of m_entries by the digest of their stream and their settings.
+    std::map<KEY, std::set<std::string>> m_paths_by_key;
 };
 
 // How one save call writes its archives: plain when the setting
@@ -346,7 +362,12 @@ DCALC_TIMING_NETLIST_MANAGER_IMPL::DCALC_TIMING_NETLIST_MANAGER_IMPL(DEV_FAMILY_
     m_local_timing_db.initialize(family);
 }
 
-DCALC_TIMING_NETLIST_MANAGER_IMPL::~DCALC_TIMING_NETLIST_MANAGER_IMPL() = default;
+DCALC_TIMING_NETLIST_MANAGER_IMPL::~DCALC_TIMING_NETLIST_MANAGER_IMPL() {
+    for (const auto& [model, name] : m_references) m_cache->delete_model(name.c_str(), model);
+    for (const auto& [common, key] : m_common_references) m_cache->give_back_common_model(key, common);
+    if (m_cached_timing_db != nullptr)
+        m_cache->give_back_timing_db(m_cached_timing_db_path.c_str(), m_cached_timing_db);
+}
 
 std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_device_from_string(const char* name) const {
     return static_cast<std::uint32_t>(dstr_get_dev_device_enum_by_string(name == nullptr ? "" : name));
@@ -394,10 +415,17 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
     DCALC_PER_CORNER_TIMING_MODULES* timing_model = m_cache->get_model(name, installed, m_family, debug_name, version);
     DCALC_TIMING_MODULES* common_timing_model = timing_model->m_timing_modules;
     if (common_timing_model->get_built_model_key() != timing_model->m_common_model_key) {
-        DCALC_FAIL(ZOLTRA::fmt_sprintf(
+        const std::string text = ZOLTRA::fmt_sprintf(
             "Found discrepancy between current model's common key and the key used to build the "
             "common model! Common model key = %s and model's common key = %s",
-            common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str()));
+            common_timing_model->get_built_model_key().c_str(), timing_model->m_common_model_key.c_str());
+        // Files, not this process, disagree: the common model's archive was
+        // written again by a build of other settings after this model's.
+        const std::string reason =
+            text + ": the common model " + timing_model->m_common_model_name +
+            " was written by another build than this model; build and save the model and its common model again";
+        m_cache->delete_model(name, timing_model);
+        dcalc_read_failed(name, 0, reason);
     }
     DCALC_SCOPED_LOCK lock(m_mutex.get());
     // The archive's model, or its common model, under a name that this
@@ -414,12 +442,44 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
     };
     if (auto it = m_models.find(timing_model->m_model_name); it != m_models.end()) {
         if (it->second != timing_model) clash(timing_model->m_model_name, "model");
+        // Filed already, with the reference taken then.
+        m_cache->delete_model(name, timing_model);
         return;
     }
     if (auto common_it = m_common_models.find(timing_model->m_common_model_name);
         common_it != m_common_models.end() && common_it->second != common_timing_model) {
         clash(timing_model->m_common_model_name, "common model");
     }
+    // A model read from a file maps its block type to itself at each corner
+    // of the manager. The same model read again (after remove_model) finds
+    // its own entries; a corner that maps the block type to another model
+    // already refuses the read before anything is filed.
+    KSYM netlist_type, target;
+    if (!installed) {
+        {
+            KSYM_MODIFY_NAMESPACE_SCOPE scope(bcm_namespace());
+            netlist_type = KSYM::use(bcm_namespace(), common_timing_model->get_sw_atom_type().c_str());
+            target = KSYM::use(bcm_namespace(), timing_model->m_model_name.c_str());
+        }
+        if (m_timing_db != nullptr) {
+            for (const DCALC_TIMING_MODEL& model : m_timing_model_list) {
+                const auto it = m_timing_db->m_corners.find(
+                    DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, netlist_type, VERSION_DEFAULT));
+                if (it != m_timing_db->m_corners.end() && it->second.m_target_model != target) {
+                    const std::string reason = ZOLTRA::fmt_sprintf(
+                        "model %s is of the block type %s, which this manager's corners map to the model %s "
+                        "already: load it in a new timing manager (create_timing_manager)",
+                        timing_model->m_model_name.c_str(), common_timing_model->get_sw_atom_type().c_str(),
+                        it->second.m_target_model.cname());
+                    m_cache->delete_model(name, timing_model);
+                    dcalc_read_failed(name, 0, reason);
+                }
+            }
+        }
+    }
+    // One reference per model: a model forgotten (remove_model) and loaded
+    // again holds its first one still.
+    if (!m_references.emplace(timing_model, name).second) m_cache->delete_model(name, timing_model);
     m_models.insert_impl(timing_model->m_model_name, timing_model);
     if (auto common_it = m_common_models.find(timing_model->m_common_model_name); common_it != m_common_models.end()) {
         DCALC_CHECK(common_it->second == common_timing_model, "common_it->second == common_timing_model");
@@ -430,19 +490,13 @@ void DCALC_TIMING_NETLIST_MANAGER_IMPL::load_model(const char* name, bool instal
 
     if (m_timing_db == nullptr) create_timing_db(nullptr);
     DCALC_TIMING_DATABASE& db = writable_timing_db();
-    KSYM netlist_type, target;
-    {
-        KSYM_MODIFY_NAMESPACE_SCOPE scope(bcm_namespace());
-        netlist_type = KSYM::use(bcm_namespace(), common_timing_model->get_sw_atom_type().c_str());
-        target = KSYM::use(bcm_namespace(), timing_model->m_model_name.c_str());
-    }
     for (const DCALC_TIMING_MODEL& model : m_timing_model_list) {
         const DCALC_TIMING_BLOCK_CORNER_KEY key =
             DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, netlist_type, VERSION_DEFAULT);
         DCALC_TIMING_BLOCK_CORNER_VALUE value;
         value.m_modifiers = nullptr;
         value.m_target_model = target;
-        if (!db.m_corners.insert_impl(key, value).second) DCALC_FAIL("it.second");
+        db.m_corners.insert_impl(key, value);  // this model's own entry when it was read before
         db.m_all_netlist_types.insert(netlist_type);
     }
 }
@@ -460,8 +514,11 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_model(const char* name, b
 }
 
 DCALC_TIMING_MODULES* DCALC_TIMING_NETLIST_MANAGER_IMPL::load_installed_common_model(const char* name) {
-    DCALC_TIMING_MODULES* common = m_cache->get_common_model(name, true, m_family, VERSION_DEFAULT);
+    std::string key;
+    DCALC_TIMING_MODULES* common = m_cache->take_common_model(name, true, m_family, VERSION_DEFAULT, key);
     DCALC_SCOPED_LOCK lock(m_mutex.get());
+    if (common != nullptr && !m_common_references.emplace(common, key).second)
+        m_cache->give_back_common_model(key, common);
     m_common_models[name] = common;
     return common;
 }
@@ -658,7 +715,11 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
 
 bool DCALC_TIMING_NETLIST_MANAGER_IMPL::load_timing_db(const char* path) {
     if (m_timing_db != nullptr) DCALC_FAIL("Timing DB already exists!");
-    m_timing_db = m_cache->get_timing_db(path);
+    m_timing_db = m_cache->take_timing_db(path);
+    if (m_timing_db != nullptr) {
+        m_cached_timing_db = m_timing_db;
+        m_cached_timing_db_path = path;
+    }
     return m_timing_db != nullptr;
 }
 

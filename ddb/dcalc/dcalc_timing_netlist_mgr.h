@@ -9,6 +9,14 @@
 // all corners of a block share). Models read from archives belong to the
 // process-wide cache (dcalc_timing_modules_cache.h); models made for building
 // (create_timing_model, create_common_timing_model) belong to the caller.
+// The manager holds one reference of the cache to every per-corner model it
+// loaded (a second load of one it holds gives the new reference back at
+// once), to every common model load_installed_common_model gave and to the
+// cached timing database it reads, and gives them all back when it is
+// destroyed, so what no holder keeps is freed, also what was read from an
+// archive written again since. A model it forgets (remove_model) keeps its
+// reference until then, for the netlists made over it before; netlists a
+// manager made go before it.
 //
 // The manager serves a list of operating points (DCALC_TIMING_MODEL) and
 // works with at most one timing database (m_timing_db): its own local one,
@@ -65,6 +73,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_timing_database.h"
@@ -114,8 +123,9 @@ using DCALC_TIMING_CORNER = DCALC_TIMING_DATABASE::CORNER_MAP::value_type;
 class DCALC_TIMING_NETLIST_MANAGER_IMPL {
   public:
     explicit DCALC_TIMING_NETLIST_MANAGER_IMPL(DEV_FAMILY_ENUM family);
-    // Frees the maps (names only), the local database and its copy; models
-    // and cached databases stay with their owners.
+    // Gives back the cache's references to the models it loaded, then frees
+    // the maps (names only), the local database and its copy; cached
+    // databases, and models made for building, stay with their owners.
     ~DCALC_TIMING_NETLIST_MANAGER_IMPL();
     DCALC_TIMING_NETLIST_MANAGER_IMPL(const DCALC_TIMING_NETLIST_MANAGER_IMPL&) = delete;
     DCALC_TIMING_NETLIST_MANAGER_IMPL& operator=(const DCALC_TIMING_NETLIST_MANAGER_IMPL&) = delete;
@@ -141,7 +151,8 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     DCALC_PER_CORNER_TIMING_MODULES* get_model(const char* name) const;
     bool has_model(const char* name) const;
     // Forgets the filed per-corner model `name` (the model stays with its
-    // owner); false when none is filed under that name.
+    // owner, a loaded one held until the manager goes); false when none is
+    // filed under that name.
     bool remove_model(const char* name);
     // Appends the names of the filed per-corner models (map order).
     void get_timing_models(std::vector<std::string>& names) const;
@@ -254,6 +265,14 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
 
     KTL_HASH_LITE<std::string, DCALC_TIMING_MODULES*> m_common_models;
     KTL_HASH_LITE<std::string, DCALC_PER_CORNER_TIMING_MODULES*> m_models;
+    // The cache's reference held to each model loaded (one per model), and
+    // to each common model load_installed_common_model gave, with the name
+    // each was got by; under m_mutex.
+    std::unordered_map<const DCALC_PER_CORNER_TIMING_MODULES*, std::string> m_references;
+    std::unordered_map<const DCALC_TIMING_MODULES*, std::string> m_common_references;
+    // The cached database load_timing_db took a reference to, and its path.
+    const DCALC_TIMING_DATABASE* m_cached_timing_db = nullptr;
+    std::string m_cached_timing_db_path;
     DCALC_TIMING_DATABASE* m_timing_db = nullptr;
     DCALC_TIMING_DATABASE m_local_timing_db;
     // This manager's copy of a cached database it added corners to.

@@ -12,12 +12,14 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_edge_iterator.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
@@ -27,6 +29,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist_memo.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg_read_error.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
@@ -297,6 +300,28 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
     }
 }
 
+// ================================================================ non-finite values
+void DCALC_TIMING_NETLIST_IMPL::non_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst, const char* what,
+                                               double value) const {
+    msg_read_failed(ZOLTRA::fmt_sprintf(
+        "the %s of the %s arc from %s to %s is %g, no finite number: the model of block %s gives the arc values the "
+        "calculation cannot carry (the cell library, parasitics or stored model it was made of hold a number far "
+        "from its unit; %s)",
+        what, kind, get_pin_inst_str(src).c_str(), get_pin_inst_str(dst).c_str(), value, get_ip_type().cname(),
+        DCALC_BOUNDS_TEXT));
+}
+
+void DCALC_TIMING_NETLIST_IMPL::check_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst,
+                                                 const DCALC_TIMING_POINT::CORNER_INFO& corner) const {
+    for (int k = 0; k < 4; ++k) {
+        const float delay = corner.m_delay[k];
+        if (DELAYS::is_valid(delay) && !std::isfinite(delay)) non_finite_arc(kind, src, dst, "delay", delay);
+        const float transition = corner.m_out_transition[k];
+        if (TRANSITION_DATA::is_valid(transition) && !std::isfinite(transition))
+            non_finite_arc(kind, src, dst, "transition", transition);
+    }
+}
+
 // ================================================================ one cell arc
 void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE_HANDLE& edge,
                                                 TAPI_TIMING_EDGE_TRANSITIONS edge_transitions,
@@ -361,7 +386,19 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
 
         CAPACITANCE_DATA load(0.0f);
         if (constraint_points == nullptr) {
-            get_arc_effective_net_cap(dst, input_transition, edge_data, unateness, load, corner.m_ceff_mvs, c);
+            try {
+                get_arc_effective_net_cap(dst, input_transition, edge_data, unateness, load, corner.m_ceff_mvs, c);
+            } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+                // The effective capacitance of the arc's load found no number.
+                msg_read_failed(ZOLTRA::fmt_sprintf(
+                    "the cell arc from %s to %s of block %s: %s", get_pin_inst_str(src->m_pin_inst_id).c_str(),
+                    get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_ip_type().cname(), e.what()));
+            }
+            for (int k = 0; k < 4; ++k) {
+                if (CAPACITANCE_DATA::is_valid(load[k]) && !std::isfinite(load[k])) {
+                    non_finite_arc("cell", src->m_pin_inst_id, dst->m_pin_inst_id, "effective capacitance", load[k]);
+                }
+            }
             if (has_receiver_cap(*edge_data)) {
                 m_corners[ci]
                     .m_pin_caps.insert_impl(dst->m_pin_inst_id, CAPACITANCE_DATA())
@@ -390,14 +427,21 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
                 DCALC_CHECK(clock_edge <= DCALC_FALL, "wave < WAVEFORM_TYPE_END");
                 second = input_transition.get(mm, clock_edge);
                 if (!TRANSITION_DATA::is_valid(second)) second = DEFAULT_CLOCK_TRANSITION_TIMES.get(mm, clock_edge);
-                DCALC_CHECK(TRANSITION_DATA::is_valid(second) && std::isfinite(second),
-                            "clk_transition_time.is_valid()");
+                if (!std::isfinite(second)) {
+                    non_finite_arc("cell", src->m_pin_inst_id, dst->m_pin_inst_id, "clock transition", second);
+                }
+                DCALC_CHECK(TRANSITION_DATA::is_valid(second), "clk_transition_time.is_valid()");
                 if (second < 0.0f) {
                     DCALC_FAIL(ZOLTRA::fmt_sprintf("Negative clock transition time: %g", static_cast<double>(second)));
                 }
             }
-            DCALC_CHECK(TRANSITION_DATA::is_valid(transition) && std::isfinite(transition),
-                        "in_transition_time.is_valid()");
+            // The input transition comes from the arcs before this one: one
+            // that is no number is the fault of the values they were given.
+            if (!TRANSITION_DATA::is_valid(transition) || !std::isfinite(transition)) {
+                non_finite_arc(
+                    "cell", src->m_pin_inst_id, dst->m_pin_inst_id, "input transition",
+                    TRANSITION_DATA::is_valid(transition) ? transition : std::numeric_limits<float>::quiet_NaN());
+            }
             if (data_in_pt == nullptr && second < 0.0f) {
                 DCALC_FAIL(ZOLTRA::fmt_sprintf("%s at the pin=%s (src_pin=%s) is %f (%s)", "capacitance",
                                                get_pin_inst_str(dst->m_pin_inst_id).c_str(),
@@ -472,6 +516,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
             }
             if (detailed) corner.m_detailed_graph.prepend_paths(in_corner.m_detailed_graph);
         }
+        check_finite_arc("cell", src->m_pin_inst_id, dst->m_pin_inst_id, corner);
     }
 
     if (constraint && !period_path) {

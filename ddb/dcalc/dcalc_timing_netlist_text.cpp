@@ -151,10 +151,10 @@ void add_netlist_records(const DCALC_TIMING_NETLIST_IMPL& netlist, DCALC_NETLIST
 }  // namespace
 
 // ================================================================ saving
-bool DCALC_TIMING_NETLIST_IMPL::save_netlist(const char* file_name) const {
+bool DCALC_TIMING_NETLIST_IMPL::save_netlist(const char* file_name, std::string* failure) const {
     DCALC_NETLIST_PARSER records;
     add_netlist_records(*this, records);
-    return records.dump_to_file(file_name == nullptr ? "" : file_name);
+    return records.dump_to_file(file_name == nullptr ? "" : file_name, failure);
 }
 
 void DCALC_TIMING_NETLIST_IMPL::save_netlist_type(DCALC_NETLIST_PARSER& records) const {

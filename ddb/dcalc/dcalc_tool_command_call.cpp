@@ -4,6 +4,8 @@
 #include <cstdarg>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_output_file.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/fio/osi_file.h"
 
 namespace {
@@ -56,7 +58,8 @@ bool DCALC_TOOL_COMMAND_CALL::verify_arg(int position, const KTL_HASH_SET_LITE<s
     if (arg != nullptr && values.exists(arg)) return true;
     std::string list;
     for (const std::string& value : values) list += value + "\n";
-    add_error("arg value: %s not valid. must be one of the following...\n %s", arg == nullptr ? "" : arg, list.c_str());
+    add_error("arg value: %s not valid. must be one of the following...\n %s",
+              fio_text_excerpt(arg == nullptr ? "" : arg).c_str(), list.c_str());
     return false;
 }
 
@@ -65,7 +68,8 @@ bool DCALC_TOOL_COMMAND_CALL::verify_arg(int position, const std::vector<std::st
     if (arg != nullptr && std::find(values.begin(), values.end(), arg) != values.end()) return true;
     std::string list;
     for (const std::string& value : values) list += value + "\n";
-    add_error("arg value: %s not valid. must be one of the following...\n %s", arg == nullptr ? "" : arg, list.c_str());
+    add_error("arg value: %s not valid. must be one of the following...\n %s",
+              fio_text_excerpt(arg == nullptr ? "" : arg).c_str(), list.c_str());
     return false;
 }
 
@@ -95,8 +99,13 @@ void DCALC_TOOL_COMMAND_CALL::add_output(const std::vector<std::string>& lines) 
     m_outputs.insert(m_outputs.end(), lines.begin(), lines.end());
 }
 
+void DCALC_TOOL_COMMAND_CALL::add_returned_null(const std::string& why) {
+    add_error("\nError: command (%s) returned NULL\n%s", fio_text_excerpt(m_name).c_str(), why.c_str());
+}
+
 std::string DCALC_TOOL_COMMAND_CALL::get_errors() const {
-    std::string text = "command: " + m_name + " had " + std::to_string(m_errors.size()) + " errors\n";
+    // The name as typed, its control bytes (a CR, an escape) shown.
+    std::string text = "command: " + fio_text_excerpt(m_name) + " had " + std::to_string(m_errors.size()) + " errors\n";
     for (std::size_t k = 0; k < m_errors.size(); ++k) {
         text += "Error " + std::to_string(k + 1) + ": " + m_errors[k] + "\n";
     }
@@ -129,13 +138,12 @@ void DCALC_TOOL_COMMAND_CALL::echo_command() const {
 
 bool DCALC_TOOL_COMMAND_CALL::dump_to_file() {
     if (m_output_file.empty()) return false;
-    std::FILE* file = osi_fopen(m_output_file.c_str(), m_append ? "ab" : "wb");
-    if (file == nullptr) {
-        add_error("Could not open file %s for output", m_output_file.c_str());
-        return false;
+    DCALC_OUTPUT_FILE file;
+    if (file.open(m_output_file, m_append ? "ab" : "wb")) {
+        print(m_outputs, file.get());
+        print(m_errors, file.get());
+        if (file.finish()) return true;
     }
-    print(m_outputs, file);
-    print(m_errors, file);
-    std::fclose(file);
-    return true;
+    add_error("Could not open file %s for output: %s", m_output_file.c_str(), file.failure().c_str());
+    return false;
 }

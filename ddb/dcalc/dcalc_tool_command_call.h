@@ -48,6 +48,9 @@ class DCALC_TOOL_COMMAND_CALL {
     void add_warning(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void add_output(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void add_output(const std::vector<std::string>& lines);
+    // The error of a command that returned no object, "\nError: command
+    // (<name>) returned NULL\n", followed by why in words.
+    void add_returned_null(const std::string& why);
     int num_output() const { return static_cast<int>(m_outputs.size()); }
 
     // "command: <name> had <n> errors\n" and one "Error <k>: <text>\n" per error.

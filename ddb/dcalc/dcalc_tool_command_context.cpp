@@ -15,6 +15,7 @@
 #include "ddb/dcalc/dcalc_tool_reporting.h"
 #include "ddb/dcalc/dcalc_tool_tcl_api.h"
 #include "platform/fio/fio_open.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_error_text_scope.h"
 #include "platform/msg/msg_internal_error.h"
@@ -124,9 +125,13 @@ bool DCALC_TOOL_COMMAND_CONTEXT::is_exit_cmd(const DCALC_TOOL_COMMAND_CALL& call
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::execute() {
     DCALC_TOOL_OBJECT* current = m_tracker->current();
+    m_exit_call = 0;
     for (std::size_t i = 0; i < m_command_calls.size(); ++i) {
         DCALC_TOOL_COMMAND_CALL& call = m_command_calls[i];
-        if (is_exit_cmd(call)) return nullptr;
+        if (is_exit_cmd(call)) {
+            m_exit_call = i + 1;
+            return nullptr;
+        }
         DCALC_TOOL_OBJECT* result = nullptr;
         try {
             result = process_cmd(call, current);
@@ -164,7 +169,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
         if (call.m_success) {
             std::string reasons = why;
             for (const std::string& text : posted.texts()) reasons += (reasons.empty() ? "" : "\n") + text;
-            call.add_error("%s\nError: command (%s) returned NULL\n", reasons.c_str(), call.m_name.c_str());
+            call.add_error("%s\nError: command (%s) returned NULL\n", reasons.c_str(),
+                           fio_text_excerpt(call.m_name).c_str());
         }
         return nullptr;
     };
@@ -177,8 +183,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
             m_tracker->get_objects(ids);
             std::string list;
             for (const std::string& id : ids) list += id + "\n";
-            call.add_error("Object %s does not exist in memory. Valid object ids:\n %s", call.m_object_id.c_str(),
-                           list.c_str());
+            call.add_error("Object %s does not exist in memory. Valid object ids:\n %s",
+                           fio_text_excerpt(call.m_object_id).c_str(), list.c_str());
             call.dump_to_file();
             return nullptr;
         }
@@ -186,6 +192,14 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
         target = obj != nullptr ? obj : m_tracker->current();
         if (target == nullptr) return returned_null();
     }
+
+    // The call's objects stay while it runs: a command it runs (a script's
+    // -delete) refuses to delete them, and the innermost call, which may
+    // delete its own, finds them alive until it returns.
+    const std::shared_ptr<DCALC_TOOL_OBJECT> kept_target = target->weak_from_this().lock();
+    const std::shared_ptr<DCALC_TOOL_OBJECT> kept_run_object =
+        obj != nullptr ? obj->weak_from_this().lock() : std::shared_ptr<DCALC_TOOL_OBJECT>();
+    const DCALC_OBJECT_CONTEXT_TRACKER::IN_USE in_use(*m_tracker, target, obj, call.m_name);
 
     DCALC_TOOL_OBJECT* result = nullptr;
     try {
@@ -213,10 +227,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
     // A name that no table declares: said with the object it was given to.
     if (result == nullptr && call.m_success && m_commands.get_command(call.m_name.c_str()) == nullptr &&
         !target->declares_command(call.m_name) && !m_util_object.declares_command(call.m_name)) {
-        const std::string word = call.m_object_id + "-" + call.m_name;
+        // The words as typed, their control bytes (a CR, an escape) shown.
+        const std::string word = fio_text_excerpt(call.m_object_id + "-" + call.m_name);
         const std::string help = call.m_object_id.empty() ? "-help" : call.m_object_id + "-help";
         return returned_null("unknown command " + word + ": object " + target->get_id() + " (" +
-                             target->get_object_type() + ") has no command " + call.m_name +
+                             target->get_object_type() + ") has no command " + fio_text_excerpt(call.m_name) +
                              " and it is no global command; " + help + " lists the commands (names are exact)");
     }
     if (result == nullptr) return returned_null();
@@ -255,7 +270,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
              }},
             {"help",
              "Query for help given the current object context. For more comprehensive usage of this "
-             "tool use the -training command to run through some demos",
+             "tool use the -training command to run through some demos (this build has no -training command: "
+             "README.md holds the worked examples, and -help <command> shows one command's arguments)",
              {DCALC_TOOL_COMMAND_ARG("command_name", "(OPTIONAL) specific command that you want more context on", "")},
              [](SELF& self, CALL& call, RESULT& obj) -> RESULT {
                  const char* command = call.get_argument(0);
@@ -357,6 +373,8 @@ void DCALC_TOOL_COMMAND_CONTEXT::print_full_help(DCALC_TOOL_OBJECT* obj) const {
 }
 
 void DCALC_TOOL_COMMAND_CONTEXT::note_failure(std::size_t line, const std::string& text) {
+    // A line counts once however many of its commands failed.
+    if (line != 0 && !m_failed_lines.insert(line).second) return;
     ++m_failures;
     if (m_failures == 1 || (line != 0 && line < m_first_failure_line)) {
         m_first_failure_line = line;
@@ -378,6 +396,17 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_script(DCALC_TOOL_OBJECT*
                         file_name == nullptr ? "" : file_name, script.m_failures, script.m_first_failure_line,
                         script.m_first_failure.c_str());
         return nullptr;
+    }
+    // An exit command ends the script, and the script command with it: said
+    // with the line, so that the failure does not read as an empty one.
+    if (call != nullptr && result == nullptr && script.m_exit_call != 0) {
+        const std::size_t index = script.m_exit_call - 1;
+        const std::size_t line = index < script.m_call_lines.size() ? script.m_call_lines[index] : 0;
+        call->add_returned_null(
+            "script " + std::string(file_name == nullptr ? "" : file_name) + " ended at its exit command " +
+            fio_text_excerpt(script.m_command_calls[index].command_line()) + " on line " + std::to_string(line) +
+            ": an exit command ends the script it stands in, and the script's lines after it "
+            "do not run");
     }
     return result;
 }
@@ -418,8 +447,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_prompt(DCALC_TOOL_OBJECT*
         DCALC_TOOL_COMMAND_CONTEXT temporary(m_tracker);
         temporary.parse_input_line(line);
         DCALC_TOOL_OBJECT* result = temporary.execute();
-        if (result == nullptr) return last;
+        // A line may have deleted the last object: the prompt then ends on
+        // the tracker's current one.
+        if (result == nullptr) return m_tracker->holds(last) ? last : m_tracker->current();
         last = result;
     }
-    return last;
+    return m_tracker->holds(last) ? last : m_tracker->current();
 }

@@ -1,9 +1,11 @@
 // DCALC_TOOL_COMMAND_CONTEXT: the interpreter of the delay-calculation tool's
 // command language.
 //
-// Language. A line is a sequence of words separated by blanks (the space
-// character only); double quotes group a word, "#" starts a comment wherever
-// it stands, and there is no escape character. A word beginning "-" is a
+// Language. A line is a sequence of words separated by blanks (spaces, tabs
+// and the other white space of a text file; a line's final CR, as CRLF line
+// ends leave it, belongs to no word); double quotes group a word, "#" starts
+// a comment wherever it stands, and there is no escape character. A UTF-8
+// byte-order mark before a script's first line is no part of it. A word beginning "-" is a
 // command on the object the run has reached ("-get_pins"); a word "&<id>-<cmd>"
 // addresses the object with that id; every other word is an argument of the
 // latest command (">file" and ">>file" name the call's output file).
@@ -32,7 +34,8 @@
 // that cannot be read to its end (missing, a folder, a FIFO, a device, a line
 // longer than 1 MiB) queues nothing and is the read error naming the file
 // and the line (MSG_DCALC READ_FAILED, thrown), which fails the command that
-// ran it. A Tcl file (read by Tcl itself) that is no regular file or cannot
+// ran it. A script's failed commands are counted by line (two failed
+// commands of one line count once). A Tcl file (read by Tcl itself) that is no regular file or cannot
 // be opened is refused the same way before Tcl sees it. Script and Tcl-file runs nest at most 64 deep: the run past that (a
 // script that runs itself) is refused with SCRIPT_NESTED_TOO_DEEP, naming the
 // file and the depth, and the command that started the outermost run fails
@@ -42,6 +45,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,8 +102,8 @@ class DCALC_TOOL_COMMAND_CONTEXT {
     void print_full_help(DCALC_TOOL_OBJECT* obj) const;
     // Why a word is no command word, for the call or the script that gave it.
     std::string command_word_problem(const char* word) const;
-    // Counts a failed line of the run (line 0: not from a file) and keeps
-    // the text of the first by line.
+    // Counts a failed line of the run once (line 0: not from a file, each
+    // counted) and keeps the text of the first by line.
     void note_failure(std::size_t line, const std::string& text);
 
     DCALC_TOOL_COMMAND_DB m_commands;
@@ -116,7 +120,10 @@ class DCALC_TOOL_COMMAND_CONTEXT {
     // each queued call, and the failed lines of the run.
     std::size_t m_line = 0;
     std::vector<std::size_t> m_call_lines;
+    // One more than the index of the exit command that stopped the run, else 0.
+    std::size_t m_exit_call = 0;
     int m_failures = 0;
+    std::set<std::size_t> m_failed_lines;
     std::size_t m_first_failure_line = 0;
     std::string m_first_failure;
 };

@@ -95,10 +95,31 @@ void DCALC_TOOL_COMMAND::set_argv(int arg_i, const std::vector<std::string>& val
     add_argv(arg_i, values);
 }
 
+namespace {
+// The optional words a command reads after its declared arguments, as the
+// help shows them: " [<name>]" each, " [<name> ...]" for the last of a
+// command that takes any number more.
+std::string more_words(const std::vector<std::string>& more) {
+    std::string words;
+    for (std::size_t i = 0; i < more.size(); ++i) {
+        if (more[i] == DCALC_TOOL_ANY_MORE) continue;
+        const bool any = i + 1 < more.size() && more[i + 1] == DCALC_TOOL_ANY_MORE;
+        words += " [<" + more[i] + ">" + (any ? " ...]" : "]");
+    }
+    if (!more.empty() && more.front() == DCALC_TOOL_ANY_MORE) words += " [...]";
+    return words;
+}
+}  // namespace
+
 void DCALC_TOOL_COMMAND::print_help() const {
     std::printf("\t%s: %s\narguments:\n", m_name.c_str(), m_help.c_str());
     for (const DCALC_TOOL_COMMAND_ARG& arg : m_args)
         std::printf("\t -%s: %s\n", arg.m_name.c_str(), arg.m_help.c_str());
+    for (std::size_t i = 0; i < m_more.size(); ++i) {
+        if (m_more[i] == DCALC_TOOL_ANY_MORE) continue;
+        const bool any = i + 1 < m_more.size() && m_more[i + 1] == DCALC_TOOL_ANY_MORE;
+        std::printf("\t -%s: (OPTIONAL)%s\n", m_more[i].c_str(), any ? " any number of them" : "");
+    }
     std::printf("\n");
 }
 
@@ -241,6 +262,7 @@ void DCALC_TOOL_COMMAND_DB::print_help(const char* command_name) const {
                         ? " <" + arg.m_name + ">"
                         : " [<" + arg.m_name + ">" + (arg.m_default.empty() ? "" : "=" + arg.m_default) + "]";
         }
+        line += more_words(command->m_more);
         std::printf("%s\n", line.c_str());
         if (!command->m_help.empty()) std::printf("\t\t\t%s\n", command->m_help.c_str());
     }

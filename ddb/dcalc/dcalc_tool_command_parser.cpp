@@ -16,6 +16,10 @@
 namespace {
 constexpr const char* UNIT = "ddb/dcalc/dcalc_tool_command_parser";
 
+// Words are split at any blank: spaces, tabs (an indented line), and the
+// other white space of a text file.
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
 // The format message printed for a word that is no command word.
 const char* format_message(const char* word) {
     return word[0] == '&'
@@ -25,11 +29,12 @@ const char* format_message(const char* word) {
 }  // namespace
 
 std::string DCALC_TOOL_COMMAND_CONTEXT::command_word_problem(const char* word) const {
-    std::string text = std::string("command word \"") + word + "\": " + format_message(word);
+    std::string text = std::string("command word \"") + fio_text_excerpt(word) + "\": " + format_message(word);
     if (word[0] != '&') return text;
     const std::string id(word, std::strcspn(word, "-"));
     text += word[id.size()] == '\0' ? " (it names no command)" : " (an object id holds no \"-\")";
-    if (m_tracker != nullptr && m_tracker->get_object(id) == nullptr) text += "; no object " + id + " exists";
+    if (m_tracker != nullptr && m_tracker->get_object(id) == nullptr)
+        text += "; no object " + fio_text_excerpt(id) + " exists";
     return text;
 }
 
@@ -75,7 +80,7 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_string(const char* word) {
         return true;
     }
     if (m_dropping_arguments) {
-        std::printf("argument %s dropped: it follows an invalid command word\n", word);
+        std::printf("argument %s dropped: it follows an invalid command word\n", fio_text_excerpt(word).c_str());
         return true;
     }
     if (!m_command_calls.empty()) add_argument(word, m_command_calls.back());
@@ -83,6 +88,9 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_string(const char* word) {
 }
 
 bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_line(std::string line) {
+    // A line written with CRLF ends (a script saved on another system) ends
+    // in a CR that belongs to no word.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) return false;
     if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     if (line.empty()) return false;
@@ -90,7 +98,7 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_line(std::string line) {
     for (const char c : line) quotes += c == '"' ? 1 : 0;
     if (quotes % 2 != 0) {
         std::printf("miss-matched quotes in command");
-        note_failure(m_line, "miss-matched quotes in command: " + line);
+        note_failure(m_line, "miss-matched quotes in command: " + fio_text_excerpt(line));
         return false;
     }
     std::vector<std::string> words;
@@ -101,7 +109,7 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_line(std::string line) {
             if (!word.empty()) words.push_back(word);
             word.clear();
             quoted = !quoted;
-        } else if (c == ' ' && !quoted) {
+        } else if (is_blank(c) && !quoted) {
             if (!word.empty()) words.push_back(word);
             word.clear();
         } else {
@@ -131,6 +139,9 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_script_file(const char* file_name) {
     } const line_scope{m_line};
     while (file.read_line(line)) {
         m_line = file.line_number();
+        // A UTF-8 byte-order mark (an editor's mark of the encoding) before
+        // the first line is no part of its first word.
+        if (m_line == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
         // A word is handed on as text: a NUL byte would cut it silently.
         if (line.find('\0') != std::string_view::npos) {
             drop_queued();

@@ -10,6 +10,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
@@ -147,7 +148,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_TIMING_DB::command_table() {
          "saves the timing db into txt format",
          {required("filename")},
          [](SELF& self, CALL& call, TRACKER&) -> RESULT {
-             self.m_read()->save_to_txt(call.get_argument(0));
+             std::string failure;
+             if (!self.m_read()->save_to_txt(call.get_argument(0), &failure))
+                 dcalc_write_failed(call.get_argument(0), failure);
              return &self;
          }},
         {"load_from_txt",
@@ -230,8 +233,14 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_DB::create_corner(DCALC_TOOL_COMMAND
         target.m_corners.insert_impl(key, value);
         target.m_all_netlist_types.insert(key.m_ip_type);
     }
-    // A file without a corner gives no object, without an error.
-    return corners.empty() ? nullptr : this;
+    // A file without a corner gives no object, said in words.
+    if (corners.empty()) {
+        call.add_returned_null("the corner summary file " + file_name +
+                               " names no corner: each of its lines names one in eight words, <device> <speed grade> "
+                               "<voltage> <temperature> <block type> <version> <grade revision> <model>");
+        return nullptr;
+    }
+    return this;
 }
 
 // ---------------------------------------------------------------- Liberty database
@@ -247,8 +256,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_LIBERTY_DB::command_table() {
          {required("file_name")},
          [](SELF& self, CALL& call, TRACKER&) -> RESULT {
              if (call.num_arguments() != 1) return nullptr;
-             if (!self.m_db->dump_to_file(call.get_argument(0))) {
-                 call.add_error("Failed to dump to %s", call.get_argument(0));
+             std::string failure;
+             if (!self.m_db->dump_to_file(call.get_argument(0), &failure)) {
+                 call.add_error("Failed to dump to %s: %s", call.get_argument(0), failure.c_str());
                  return nullptr;
              }
              return &self;

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -41,10 +42,9 @@ const DCALC_TIMING_MODULES& model_of(const DCALC_TIMING_NETLIST_IMPL& netlist) {
 // output without one.
 void print_names(const std::vector<std::string>& names, const char* file_name) {
     if (file_name != nullptr) {
-        std::FILE* file = std::fopen(file_name, "wb");
-        if (file == nullptr) return;
-        for (const std::string& name : names) std::fprintf(file, "%s\n", name.c_str());
-        std::fclose(file);
+        DCALC_OUTPUT_FILE file(file_name);
+        for (const std::string& name : names) std::fprintf(file.get(), "%s\n", name.c_str());
+        file.close();
         return;
     }
     for (const std::string& name : names) std::printf("\t%s\n", name.c_str());
@@ -150,15 +150,10 @@ void DCALC_TOOL_OBJECT_NETLIST::add_derived_command_options() {
 void DCALC_TOOL_OBJECT_NETLIST::set_valid_cmd_arguments() {
     const DCALC_TIMING_NETLIST_IMPL* netlist = m_netlist.get();
     if (netlist == nullptr) return;
+    // Pins and instances get no list: there are as many as the block has, and
+    // their commands resolve a name through the model's own index and refuse
+    // an unknown one with a message of one line. The block types are few.
     const DCALC_TIMING_MODULES& model = model_of(*netlist);
-    std::vector<std::string> pins;
-    for (int id = 0; id < model.get_num_pin_instances(); ++id)
-        pins.push_back(model.get_pin_inst_str(DCALC_PORT_ID(id)));
-    m_derived_commands.set_valid_args("get_pin", 0, pins);
-    m_derived_commands.set_valid_args("register_pin", 0, pins);
-    std::vector<std::string> instances;
-    model.get_instances(instances);
-    m_derived_commands.set_valid_args("get_instance", 0, instances);
     std::vector<std::string> modules;
     for (const auto& entry : model.get_bcm_timing_modules()) modules.push_back(entry.second->get_module_name());
     m_derived_commands.set_valid_args("get_edge_delays", 0, modules);
@@ -283,7 +278,10 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
              "load the current netlist to a txt file",
              {required("netlist_file")},
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
-                 return c.netlist.save_netlist(call.get_argument(0)) ? &self : nullptr;
+                 std::string failure;
+                 if (!c.netlist.save_netlist(call.get_argument(0), &failure))
+                     dcalc_write_failed(call.get_argument(0), failure);
+                 return &self;
              }},
             {"dump_nets",
              "dump all nets/capacitances that exist for this netlist to a file",
@@ -663,7 +661,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
     long passes = 1;
     bool show_detailed = false;
     bool skip_reset = false;
-    std::FILE* file = nullptr;
+    const char* file_name = nullptr;
     for (int i = 0; i < call.num_arguments(); ++i) {
         const char* word = call.get_argument(i);
         const bool last = i + 1 >= call.num_arguments();
@@ -682,8 +680,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
             if (std::strcmp(keyword, "skip_edge_data_reset") == 0) skip_reset = number > 0;
             continue;
         }
-        if (file == nullptr) {
-            file = std::fopen(word, "wb");
+        if (file_name == nullptr) {
+            file_name = word;
             continue;
         }
         // A second output file, or a word after it, would be dropped: the
@@ -694,7 +692,6 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
             "Unknown argument \"%s\" for annotate_timing: it takes one output file and the options iter_count, "
             "show_detailed_timing and skip_edge_data_reset, each followed by its number; left over: %s",
             word, left_over.c_str());
-        std::fclose(file);
         return nullptr;
     }
     const std::string tag = std::string("DCALC ANNOTATE TIMING FOR ") + netlist.get_ip_type().cname();
@@ -713,14 +710,17 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
         }
     }
     if (s_dump_sorted_netlists) sort_timing_arcs(netlist, arcs);
-    if (file == nullptr) {
-        call.add_warning("No timing arcs output file");
-    } else {
-        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(file, arc, 0, show_detailed);
-        std::fclose(file);
-    }
     m_annotated_nothing = arcs.empty();
     m_registered_when_annotated = netlist.m_registered_pins.size();
+    // The file is opened once every word is checked and the arcs are made:
+    // a refused or failed call leaves an earlier file as it was.
+    if (file_name == nullptr) {
+        call.add_warning("No timing arcs output file");
+    } else {
+        DCALC_OUTPUT_FILE file(file_name);
+        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(file.get(), arc, 0, show_detailed);
+        file.close();
+    }
     if (arcs.empty()) {
         call.add_warning("No timing arcs generated. It may be that no timing pins have been registered for this block");
         return this;

@@ -21,9 +21,12 @@
 //     auto netlist = std::make_shared<DCALC_TIMING_NETLIST_IMPL>(per_corner, corner);
 //     DCALC_TOOL_OBJECT* object = new DCALC_TOOL_OBJECT_NETLIST(netlist);   // the command's result
 //
-// The valid values of the name arguments (pins of get_pin and register_pin,
-// instances of get_instance, block types of get_edge_delays) are read from
-// the netlist once, when the commands are declared.
+// The block types of get_edge_delays are its valid values, read from the
+// netlist once, when the commands are declared. Pin and instance names have
+// no such list (a block has as many as it has instances): get_pin,
+// register_pin and get_instance look a name up in the model and refuse an
+// unknown one with one line, "Port "<name>" was not found" or "Instance
+// <name> was not found".
 #pragma once
 
 #include <memory>
@@ -65,7 +68,7 @@ class DCALC_TOOL_NETLIST_REF {
 
 class DCALC_TOOL_OBJECT_NETLIST : public DCALC_TOOL_OBJECT {
   public:
-    // The netlist must be fully built: declaring the commands reads its names.
+    // The netlist must be fully built: declaring the commands reads its block types.
     explicit DCALC_TOOL_OBJECT_NETLIST(std::shared_ptr<DCALC_TIMING_NETLIST_IMPL> netlist,
                                        std::optional<std::weak_ptr<const void>> lease = std::nullopt);
     explicit DCALC_TOOL_OBJECT_NETLIST(DCALC_TOOL_NETLIST_REF netlist);

@@ -10,6 +10,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_builder.h"
 #include "ddb/dcalc/dcalc_msgs.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
@@ -49,6 +50,17 @@ DCALC_TOOL_OBJECT* refuse(DCALC_TOOL_COMMAND_CALL& call, const std::string& text
 constexpr const char* WITHDRAWN =
     "link_design failed on this builder's files after its model was begun: the model is incomplete and withdrawn; "
     "create a new netlist builder (create_netlist_builder) and ";
+
+// How to build a builder's model anew once the builder has built it or read
+// its netlist: the model's name stays filed with its manager, so a new
+// builder takes it only after remove_model, or takes another name.
+std::string build_again(const std::string& model) {
+    const std::string name = model.empty() ? std::string("<model>") : model;
+    return "remove the model from its netlist manager (remove_model " + name +
+           ") and create a new netlist builder of that name (create_netlist_builder " + name +
+           " ...), or create one of another model name, then give read_lib, read_verilog and read_parasitics before "
+           "link_design";
+}
 
 // Why link_design cannot build over a loaded common model yet, or empty: the
 // corner needs a library cell for each library module of the common model.
@@ -114,6 +126,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
     using RESULT = DCALC_TOOL_OBJECT*;
     // The object when the operation succeeded, else no object.
     static constexpr auto result = [](SELF& self, bool ok) -> RESULT { return ok ? &self : nullptr; };
+    // The same for a dump into `file`: a file it could not write is the
+    // write failure, naming the file and why.
+    static constexpr auto written = [](SELF& self, bool ok, const char* file, const std::string& failure) -> RESULT {
+        if (!ok && !failure.empty()) dcalc_write_failed(file, failure);
+        return ok ? &self : nullptr;
+    };
     static const BUILDER_TABLE s_table({
         {"read_lib",
          "reads liberty file",
@@ -122,7 +140,11 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              // read_verilog expanded the libraries' buses for its pin table:
              // a library read after it would not be.
              if (builder.m_bit_blasted) {
-                 return refuse(call, "Liberty files must be loaded before verilog: read_lib comes before read_verilog");
+                 return refuse(call,
+                               "Liberty files must be loaded before verilog: read_lib comes before read_verilog; "
+                               "to read " +
+                                   std::string(call.get_argument(0)) + " as well, " +
+                                   build_again(self.get_model_name()));
              }
              // "read_lib -min" names no file: another timer's option.
              if (const char* words = dcalc_tool_another_timers_words("read_lib", call.m_arguments); *words != '\0')
@@ -161,9 +183,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                  return refuse(call,
                                "read_parasitics comes before link_design: this builder's model is built already, "
                                "without the parasitics of " +
-                                   std::string(call.get_argument(0)) +
-                                   "; create a new netlist builder (create_netlist_builder) and give read_lib, "
-                                   "read_verilog and read_parasitics before link_design");
+                                   std::string(call.get_argument(0)) + "; " + build_again(self.get_model_name()));
              }
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ PARASITICS");
              return result(self, builder.load_spef(call.get_argument(0)));
@@ -179,8 +199,16 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                                "read_verilog has read this builder's netlist already: give every Verilog file of the "
                                "design to one read_verilog");
              }
+             const bool expanded = builder.m_bit_blasted;
              try {
                  dcalc_tool_read_verilog(builder, call.m_arguments);
+             } catch (const MSG_READ_ERROR_EXCEPTION&) {
+                 // A refused read leaves the builder as it was: the libraries'
+                 // buses stay expanded, but read_lib is taken again (a later
+                 // read_verilog expands the libraries read since).
+                 if (!expanded && DCALC_LIBERTY_DFS_ITERATOR(builder.m_netlist_db).at_end())
+                     builder.m_bit_blasted = false;
+                 throw;
              } catch (const std::bad_alloc&) {
                  // What the read made of the tree cannot be linked: a later
                  // read_verilog is refused as a second one is.
@@ -207,7 +235,8 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              if (self.m_linked) {
                  return refuse(call,
                                "link_design has built this builder's model already: create a new netlist builder "
-                               "(create_netlist_builder) to build it again");
+                               "(create_netlist_builder) to build it again: " +
+                                   build_again(self.get_model_name()));
              }
              if (const std::string missing = missing_for_link(builder); !missing.empty()) {
                  return refuse(call, missing);
@@ -247,7 +276,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "dump list of observable ports to a file",
          {required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.dump_observable_ports(call.get_argument(0)));
+             std::string failure;
+             const bool ok = builder.dump_observable_ports(call.get_argument(0), &failure);
+             return written(self, ok, call.get_argument(0), failure);
          }},
         {"add_bcm_traits",
          "load list of bcm type traits from a file",
@@ -294,7 +325,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "dump all nets/capacitances that exist for this timing model to a file",
          {required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.dump_nets(call.get_argument(0)));
+             std::string failure;
+             const bool ok = builder.dump_nets(call.get_argument(0), &failure);
+             return written(self, ok, call.get_argument(0), failure);
          }},
         {"report_annotated_parasitics",
          "reports annotated parasitics",
@@ -304,7 +337,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "reports annotated parasitics",
          {required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.report_annotated_parasitics_pt(call.get_argument(0)));
+             std::string failure;
+             const bool ok = builder.report_annotated_parasitics_pt(call.get_argument(0), &failure);
+             return written(self, ok, call.get_argument(0), failure);
          }},
         {"report_detailed_annotated_parasitics",
          "report_detailed_annotated_parasitics",
@@ -314,13 +349,17 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          "dump the raw rc network built for the given net to a dot file",
          {required("net_id"), required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.dump_wire_rc(call.get_argument(1), net_number(call.get_argument(0))));
+             std::string failure;
+             const bool ok = builder.dump_wire_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
+             return written(self, ok, call.get_argument(1), failure);
          }},
         {"dump_net_rc",
          "dump the modified rc network built for the given net to a dot file",
          {required("net_id"), required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
-             return result(self, builder.dump_net_rc(call.get_argument(1), net_number(call.get_argument(0))));
+             std::string failure;
+             const bool ok = builder.dump_net_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
+             return written(self, ok, call.get_argument(1), failure);
          }},
         {"load_check_waiver_file",
          "read in the waiver file and enable error check waiver for this block",

@@ -82,6 +82,10 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     // it had begun the model: the incomplete model is then neither saved nor
     // installed under its name, and a new builder may take the name.
     void set_model_withdrawal(std::function<void()> withdraw) { m_withdraw_model = std::move(withdraw); }
+    // The name the model is filed under with its manager, for the advice of
+    // the commands that refuse to build it again.
+    void set_model_name(std::string name) { m_model_name = std::move(name); }
+    const std::string& get_model_name() const { return m_model_name; }
 
   private:
     // Declared first: the builder, which points into them, goes before them.
@@ -96,4 +100,5 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     // model is incomplete and the builder builds no more.
     bool m_link_failed = false;
     std::function<void()> m_withdraw_model;
+    std::string m_model_name;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
@@ -30,8 +31,10 @@
 #include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
 #include "platform/gen/gen_number.h"
+#include "platform/genv/gen_data_path.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dstr.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -113,6 +116,42 @@ std::string folder_problem(const std::string& folder, int access) {
     if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
     if (::access(folder.c_str(), access) != 0) return std::strerror(errno);
     return {};
+}
+
+// Why `name` cannot name a model, or "": a model name may hold letters,
+// digits and the characters _ . + - only.
+std::string model_name_problem(const std::string& name) {
+    const auto allowed = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '.' ||
+               c == '+' || c == '-';
+    };
+    const auto bad = std::find_if_not(name.begin(), name.end(), allowed);
+    if (!name.empty() && bad == name.end()) return {};
+    const std::string what = name.empty() ? std::string("is empty")
+                                          : "holds the character " + fio_text_excerpt(std::string(1, *bad)) +
+                                                (*bad == ' ' ? " (a blank)" : "");
+    return "model name \"" + fio_text_excerpt(name) + "\" " + what +
+           ": a model name may hold letters, digits and the characters _ . + - only (it is one word of a corner "
+           "summary file and part of the installed model's file name)";
+}
+
+// What a command that writes or reads the installed models adds when their
+// folders are missing, or "": the folders, and the two environment
+// variables that choose them (a build tree and an installed prefix have no
+// folder ddb beside libplatform_core.so, the default).
+std::string installed_folders_advice() {
+    const std::string models = gen_get_ddb_data_fullpath();
+    const std::string debug = gen_get_debug_ddb_data_fullpath();
+    std::string missing;
+    for (const std::string* folder : {&models, &debug}) {
+        if (const std::string problem = folder_problem(*folder, X_OK); !problem.empty())
+            missing += (missing.empty() ? "" : ", ") + *folder + " (" + problem + ")";
+    }
+    if (missing.empty()) return {};
+    return "; the folders of installed models are " + models + " and, for debug models, " + debug +
+           " (DD_DDB_DATA_DIR and DD_DEBUG_DDB_DATA_DIR when set, else ddb and ddb_debug beside "
+           "libplatform_core.so); missing: " +
+           missing + ": set env(DD_DDB_DATA_DIR) and env(DD_DEBUG_DDB_DATA_DIR) to folders that exist, or create these";
 }
 
 // A per-corner model fetched from the model cache for one task, given back
@@ -221,10 +260,9 @@ void dcalc_tool_dump_union_mode_arcs(const std::map<std::string, std::string>& w
         netlist.annotate_timing(arcs, false);
         if (s_dump_sorted_netlists) sort_timing_arcs(netlist, arcs);
         const std::string file_name = entry.first + "." + suffix;
-        std::FILE* out = std::fopen(file_name.c_str(), "wb");
-        if (out == nullptr) return;
-        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(out, arc, 0, false);
-        std::fclose(out);
+        DCALC_OUTPUT_FILE out(file_name);
+        for (const DCALC_TIMING_ARC& arc : arcs) netlist.dump_timing_arc(out.get(), arc, 0, false);
+        out.close();
     });
 }
 
@@ -453,6 +491,7 @@ bool DCALC_TOOL_OBJECT_NETLIST_MANAGER::ensure_timing_db(bool announce) {
     } else if (!failure.empty()) {
         m_no_timing_db += "; " + failure;
     }
+    m_no_timing_db += installed_folders_advice();
     return false;
 }
 
@@ -492,7 +531,15 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_or_install_model(DCAL
     }
     if (install) {
         GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC INSTALL MODEL");
-        manager.install_model(model, with_common, true);
+        try {
+            manager.install_model(model, with_common, true);
+        } catch (const VELMORA_EXCEPTION& e) {
+            // The folder of installed models may not exist: said with the remedy.
+            const std::string advice = installed_folders_advice();
+            if (advice.empty() || !e.get_error().is_a<PDB_ERRC>()) throw;
+            call.add_error("%s%s", e.what(), advice.c_str());
+            return nullptr;
+        }
     } else {
         manager.save_model(model, with_common, true, nullptr, nullptr);
     }
@@ -613,7 +660,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TO
             const std::string folder = folder_of(installed);
             const std::string problem = folder_problem(folder, W_OK | X_OK);
             why = "Cannot write the timing database " + installed + ".ddb into the folder " + folder + ": " +
-                  (problem.empty() ? failure : problem);
+                  (problem.empty() ? failure : problem) + installed_folders_advice();
         }
         call.add_error("\tCould not install timing database. has timing db been created?\n%s", why.c_str());
         return nullptr;
@@ -628,6 +675,14 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     const char* common_name = call.get_argument(1);
     const KSYM target = KSYM::use(bcm_namespace(), call.get_argument(2));
     const char* release_tag = call.num_arguments() > 3 ? call.get_argument(3) : "UNKNOWN";
+    // The names stand as one word in a corner summary file and in the file
+    // names of the installed models: refused now, not first by create_corner.
+    for (const char* name : {model_name, common_name}) {
+        if (const std::string why = model_name_problem(name); !why.empty()) {
+            call.add_error("%s", why.c_str());
+            return nullptr;
+        }
+    }
     // A model name filed already would be the manager's internal error.
     if (manager.has_model(model_name)) {
         call.add_error("model: %s already exists", model_name);
@@ -636,9 +691,17 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     const bool load_common = call.num_arguments() >= 5 && std::strcmp(call.get_argument(4), "load_common_model") == 0;
     DCALC_TIMING_MODULES* common = nullptr;
     std::shared_ptr<DCALC_TIMING_MODULES> owned_common;
+    // A loaded common model is held for the building model as well, which
+    // its builder object may keep after the manager is gone.
+    std::string common_key;
     if (load_common) {
         read_archives([&] {
-            common = manager.load_installed_common_model(common_name);
+            common = DCALC_TIMING_MODULES_CACHE::get_instance()->take_common_model(
+                common_name, true, manager.get_family(), VERSION_DEFAULT, common_key);
+            if (common != nullptr && manager.load_installed_common_model(common_name) != common) {
+                DCALC_TIMING_MODULES_CACHE::get_instance()->give_back_common_model(common_key, common);
+                common = nullptr;
+            }
             return true;
         });
         if (common == nullptr) {
@@ -652,7 +715,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
         common = owned_common.get();
     }
     std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> model(
-        manager.create_timing_model(model_name, common_name, common->get_built_model_key()));
+        manager.create_timing_model(model_name, common_name, common->get_built_model_key()),
+        [held = load_common ? common : nullptr, common_key](DCALC_PER_CORNER_TIMING_MODULES* doomed) {
+            delete doomed;
+            if (held != nullptr) DCALC_TIMING_MODULES_CACHE::get_instance()->give_back_common_model(common_key, held);
+        });
     model->m_timing_modules = common;
     m_state->m_built_models.push_back(model);
     const auto build_state = std::make_shared<DCALC_TOOL_BUILD_STATE>();
@@ -660,6 +727,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     m_builder_model = model;
     auto* builder =
         new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common, build_state);
+    builder->set_model_name(model_name);
     builder->set_model_withdrawal([state = std::weak_ptr(m_state), name = std::string(model_name)] {
         if (const auto alive = state.lock(); alive != nullptr && alive->m_manager != nullptr)
             alive->m_manager->remove_model(name.c_str());
@@ -842,8 +910,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::save_netlist(DCALC_TOOL_CO
         call.add_error("no netlist to save: create or load one first");
         return nullptr;
     }
-    // The store has said why a file could not be written.
-    return m_netlist->save_netlist(call.get_argument(0)) ? this : nullptr;
+    std::string failure;
+    if (!m_netlist->save_netlist(call.get_argument(0), &failure)) dcalc_write_failed(call.get_argument(0), failure);
+    return this;
 }
 
 // ---------------------------------------------------------------- batch jobs

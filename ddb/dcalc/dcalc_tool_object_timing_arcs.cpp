@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_table.h"
@@ -317,8 +318,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::dump_detailed_arc(DCALC_TOOL_C
                                                                     bool critical) {
     const DCALC_TIMING_ARC* arc = find_arc(call, netlist, 4, 1);
     if (arc == nullptr || arc->corners.empty()) return this;
-    std::ofstream out(call.get_argument(0), std::ios::binary | std::ios::trunc);
-    if (!out) return this;
+    std::ostringstream out;
     if (critical) {
         TAPI_DETAILED_TIMING_GRAPH graph = arc->corners[0].detailed_graph;
         graph.isolate_critical_paths();
@@ -326,6 +326,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::dump_detailed_arc(DCALC_TOOL_C
     } else {
         arc->corners[0].detailed_graph.dump(out);
     }
+    dcalc_write_output_file(call.get_argument(0), out.str());
     return this;
 }
 
@@ -363,7 +364,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::get_arc_detail(DCALC_TOOL_COMM
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::verify_detailed_arcs(DCALC_TOOL_COMMAND_CALL& call,
                                                                        const DCALC_TIMING_NETLIST_IMPL& netlist) {
-    std::FILE* file = call.num_arguments() >= 1 ? std::fopen(call.get_argument(0), "wb") : nullptr;
+    DCALC_OUTPUT_FILE output;
+    if (call.num_arguments() >= 1 && !output.open(call.get_argument(0)))
+        dcalc_write_failed(call.get_argument(0), output.failure());
+    std::FILE* file = output.get();
     const float tolerance = 1e-14f;
     bool any_mismatch = false;
     for (const DCALC_TIMING_ARC& arc : m_arcs) {
@@ -395,6 +399,6 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::verify_detailed_arcs(DCALC_TOO
             call.add_output("All detailed timing delays match");
         }
     }
-    if (file != nullptr) std::fclose(file);
+    if (file != nullptr) output.close();
     return this;
 }

@@ -24,7 +24,7 @@ std::shared_ptr<DCALC_TOOL_OBJECT> dcalc_tool_share_object(DCALC_TOOL_OBJECT* ob
     return std::shared_ptr<DCALC_TOOL_OBJECT>(obj);
 }
 
-DCALC_OBJECT_CONTEXT_TRACKER::DCALC_OBJECT_CONTEXT_TRACKER(DCALC_TOOL_OBJECT* root) { add(root); }
+DCALC_OBJECT_CONTEXT_TRACKER::DCALC_OBJECT_CONTEXT_TRACKER(DCALC_TOOL_OBJECT* root) : m_root(root) { add(root); }
 
 DCALC_OBJECT_CONTEXT_TRACKER::~DCALC_OBJECT_CONTEXT_TRACKER() {
     m_stack.clear();
@@ -87,6 +87,41 @@ bool DCALC_OBJECT_CONTEXT_TRACKER::delete_object(const std::string& id) {
     m_objects.erase(id);
     return true;
 }
+
+std::string DCALC_OBJECT_CONTEXT_TRACKER::deletion_refusal(const std::string& id) const {
+    const DCALC_TOOL_OBJECT* const obj = get_object(id);
+    if (obj == nullptr) return {};
+    const std::string named = "Object " + id + " (" + obj->get_object_type() + ") is not deleted: ";
+    if (obj == m_root) {
+        return named +
+               "it is the session's root object, which every command without an object id starts from when nothing "
+               "else is current; delete the objects made since instead (-get_objects lists them)";
+    }
+    // The innermost call is the delete command itself.
+    for (std::size_t i = 0; i + 1 < m_calls_in_use.size(); ++i) {
+        const CALL_IN_USE& call = m_calls_in_use[i];
+        if (call.target == obj || call.run_object == obj) {
+            return named + "the command -" + call.command +
+                   " under way runs on it; delete it once that command has ended";
+        }
+    }
+    return {};
+}
+
+bool DCALC_OBJECT_CONTEXT_TRACKER::holds(const DCALC_TOOL_OBJECT* obj) const {
+    for (const auto& entry : m_objects) {
+        if (entry.second.get() == obj) return true;
+    }
+    return false;
+}
+
+DCALC_OBJECT_CONTEXT_TRACKER::IN_USE::IN_USE(DCALC_OBJECT_CONTEXT_TRACKER& tracker, const DCALC_TOOL_OBJECT* target,
+                                             const DCALC_TOOL_OBJECT* run_object, const std::string& command)
+    : m_tracker(tracker) {
+    m_tracker.m_calls_in_use.push_back({target, run_object, command});
+}
+
+DCALC_OBJECT_CONTEXT_TRACKER::IN_USE::~IN_USE() { m_tracker.m_calls_in_use.pop_back(); }
 
 DCALC_TOOL_OBJECT* DCALC_OBJECT_CONTEXT_TRACKER::get_object(const std::string& id) const {
     const auto it = m_objects.find(id);

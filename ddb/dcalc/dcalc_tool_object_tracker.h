@@ -18,6 +18,13 @@
 // collection still holds it, and an object a collection gave out stays alive
 // while the tracker holds it. A deleted object leaves the stack entirely, so
 // `current` never answers a deleted object; it answers null for an empty stack.
+//
+// The root is never deleted, and neither is an object a command under way
+// runs on (or that the run of such a command stands on): the command context
+// marks each call's objects while the call runs (`IN_USE`), and
+// `deletion_refusal` names why such an object stays. The innermost call
+// (the delete command itself) may delete its own objects: the context keeps
+// them alive until that call has returned.
 #pragma once
 
 #include <memory>
@@ -44,6 +51,26 @@ class DCALC_OBJECT_CONTEXT_TRACKER {
     // and for an old id that is not registered.
     bool rename_object(const std::string& old_id, const std::string& new_id);
     bool delete_object(const std::string& id);
+    // Why `delete_object(id)` would leave a registered object (the root, or
+    // an object of a call under way other than the innermost), or "" when
+    // it may go. An id that is not registered gives "".
+    std::string deletion_refusal(const std::string& id) const;
+    // Whether `obj` is registered (compared by address: `obj` may be gone).
+    bool holds(const DCALC_TOOL_OBJECT* obj) const;
+
+    // Marks the objects of one call (its target and the object its run
+    // stands on, either may be null) as in use while it lives.
+    class IN_USE {
+      public:
+        IN_USE(DCALC_OBJECT_CONTEXT_TRACKER& tracker, const DCALC_TOOL_OBJECT* target,
+               const DCALC_TOOL_OBJECT* run_object, const std::string& command);
+        ~IN_USE();
+        IN_USE(const IN_USE&) = delete;
+        IN_USE& operator=(const IN_USE&) = delete;
+
+      private:
+        DCALC_OBJECT_CONTEXT_TRACKER& m_tracker;
+    };
     DCALC_TOOL_OBJECT* get_object(const std::string& id) const;
     void get_objects(std::vector<DCALC_TOOL_OBJECT*>& objects) const;
     void get_objects(std::vector<std::string>& ids) const;
@@ -57,7 +84,15 @@ class DCALC_OBJECT_CONTEXT_TRACKER {
     const std::vector<DCALC_TOOL_OBJECT*>& get_stack() const { return m_stack; }
 
   private:
+    struct CALL_IN_USE {
+        const DCALC_TOOL_OBJECT* target;
+        const DCALC_TOOL_OBJECT* run_object;
+        std::string command;
+    };
+
     std::vector<DCALC_TOOL_OBJECT*> m_stack;
+    const DCALC_TOOL_OBJECT* m_root = nullptr;
+    std::vector<CALL_IN_USE> m_calls_in_use;
     KTL_HASH_LITE<std::string, std::shared_ptr<DCALC_TOOL_OBJECT>> m_objects;
     std::int32_t m_next_id = 0;
 };

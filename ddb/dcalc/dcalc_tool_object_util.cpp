@@ -1,9 +1,9 @@
 #include "ddb/dcalc/dcalc_tool_object_util.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -17,6 +17,8 @@
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_file_system.h"
+#include "platform/fio/fio_open.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/mem/mem_initializer.h"
 
 namespace {
@@ -28,12 +30,23 @@ DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_AR
 // gives one more, empty output, and so does an empty file.
 DCALC_TOOL_OBJECT* read_file(DCALC_TOOL_OBJECT* self, DCALC_TOOL_COMMAND_CALL& call) {
     const char* file_name = call.get_argument(0);
-    std::ifstream in(file_name, std::ios::binary);
-    if (!in) {
-        call.add_error("can't open file: %s", file_name);
+    // Only a regular file is read, as the design readers read: a FIFO
+    // without a writer would block the read, a device never end it.
+    std::string why;
+    std::FILE* in = fio_fopen_regular(file_name, &why);
+    if (in == nullptr) {
+        call.add_error("can't open file: %s: %s", file_name, why.c_str());
         return nullptr;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text;
+    char chunk[65536];
+    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) != 0;) text.append(chunk, got);
+    const int error = std::ferror(in) != 0 ? errno : 0;
+    std::fclose(in);
+    if (error != 0) {
+        call.add_error("can't read file: %s: %s", file_name, std::strerror(error));
+        return nullptr;
+    }
     std::size_t begin = 0;
     for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', begin)) {
         call.m_outputs.push_back(text.substr(begin, end - begin));
@@ -246,8 +259,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_UTIL::command_table() {
          {required("object_name")},
          [](SELF&, CALL& call, TRACKER& tracker) -> RESULT {
              if (tracker == nullptr) return nullptr;
+             if (const std::string refusal = tracker->deletion_refusal(call.get_argument(0)); !refusal.empty()) {
+                 call.add_error("%s", refusal.c_str());
+                 return nullptr;
+             }
              if (!tracker->delete_object(call.get_argument(0))) {
-                 call.add_error("Object %s does not exists", call.get_argument(0));
+                 call.add_error("Object %s does not exists", fio_text_excerpt(call.get_argument(0)).c_str());
                  return nullptr;
              }
              return tracker->current();

@@ -9,10 +9,12 @@
 // process, rmdir removes a whole tree but never the root, the current
 // directory or one above it, and never follows a symbolic link); system (a
 // shell command line, its raw status as output); parent, top, stack, dump_objects,
-// get_objects, get_object, delete (the tracker's objects and stack);
+// get_objects, get_object, delete (the tracker's objects and stack; delete
+// refuses the root and the objects a command under way runs on, naming why);
 // create_timing_manager (a new netlist-manager object for a device family);
 // create_db, parse_lib (a new Liberty-database object from a text database
-// or a Liberty file); read_file, cat (a file's lines as outputs).
+// or a Liberty file); read_file, cat (a file's lines as outputs; only a
+// regular file is read, so a FIFO or a device is refused at once).
 #pragma once
 
 #include "ddb/dcalc/dcalc_tool_object.h"

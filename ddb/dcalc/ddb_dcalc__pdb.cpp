@@ -24,6 +24,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_bcm_type_traits.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_moded_data_index_map.h"
 #include "ddb/dcalc/dcalc_pdb_forms.h"
 #include "ddb/dcalc/dcalc_string_enum_map.h"
@@ -163,11 +164,23 @@ const PDB_THUNK_INFO& timing_data_entry() {
 
 }  // namespace
 
+void dcalc_pdb_check_bounds(const float* values, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const float value = values[i];
+        if (dcalc_within_bounds(value) || value == DCALC_TIMING_DATA_INVALID_VALUE || value == DTM_ILLEGAL_FLOAT_DELAY)
+            continue;
+        pdb_internal_error("a value of the model is %g, beyond %g (%s)", static_cast<double>(value),
+                           DCALC_MAX_MAGNITUDE, DCALC_BOUNDS_TEXT);
+    }
+}
+
 template <class RECORD>
 void dcalc_pdb_xfr_scalar(PDB_BASE_SEGMENT& segment, float& value) {
     segment.begin_object(RECORD::s_thunk, &value);
     segment.set_member(RECORD::MEMBER, __LINE__);
+    if (segment.is_writing()) dcalc_pdb_check_bounds(&value, 1);
     segment.xfr_float(&value);
+    if (segment.is_reading()) dcalc_pdb_check_bounds(&value, 1);
     segment.end_object();
 }
 
@@ -216,6 +229,8 @@ void operator<<(DCALC_TIMING_DATA<float>& data, PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG
 }
 
 void operator<<(TDB_CAP& cap, PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
+    const float written[] = {cap.max_rise, cap.max_fall, cap.min_rise, cap.min_fall};
+    if (segment.is_writing()) dcalc_pdb_check_bounds(written, 4);
     segment.begin_object(s_TDB_CAP_thunk, &cap);
     segment.set_member("max_rise", __LINE__);
     segment.xfr_float(&cap.max_rise);
@@ -225,6 +240,8 @@ void operator<<(TDB_CAP& cap, PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>& segment) {
     segment.xfr_float(&cap.min_rise);
     segment.set_member("min_fall", __LINE__);
     segment.xfr_float(&cap.min_fall);
+    const float read[] = {cap.max_rise, cap.max_fall, cap.min_rise, cap.min_fall};
+    if (segment.is_reading()) dcalc_pdb_check_bounds(read, 4);
     segment.end_object();
 }
 

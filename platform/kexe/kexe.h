@@ -126,8 +126,8 @@ class KEXE_FRAMEWORK {
     virtual bool initialize_databases() { return true; }
     virtual bool initialize_zizirizi() { return true; }
     virtual bool execute() { return true; }
-    virtual bool write_reports(bool success, const char* report) { return true; }
-    virtual bool write_databases(bool success) { return true; }
+    virtual bool write_reports(bool /*success*/, const char* /*report*/) { return true; }
+    virtual bool write_databases(bool /*success*/) { return true; }
     virtual bool cleanup_zizirizi() { return true; }
     virtual bool release_databases() { return true; }
     virtual bool parallel_publicly_supported() const { return false; }
@@ -266,8 +266,8 @@ bool kcu_check_family_support(std::string const& family_name);
 // Steps of a program's run that the synthetic device needs nothing of:
 // the sub-state trigger and the memory-use report record nothing; the
 // report folder and the device check answer true.
-inline void kcu_trigger_substate_ie(const char* substate) {}
-inline void gen_meminfo_report_dll_usage(const char* name, const char* stage) {}
-inline bool kcu_prep_report_folder(KEXE_FRAMEWORK* framework) { return true; }
-inline bool check_for_legal_device(CMP_FACADE* facade) { return true; }
+inline void kcu_trigger_substate_ie(const char* /*substate*/) {}
+inline void gen_meminfo_report_dll_usage(const char* /*name*/, const char* /*stage*/) {}
+inline bool kcu_prep_report_folder(KEXE_FRAMEWORK* /*framework*/) { return true; }
+inline bool check_for_legal_device(CMP_FACADE* /*facade*/) { return true; }
 inline void gen_disable_windows_cpu_time_hack() {}

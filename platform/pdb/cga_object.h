@@ -102,7 +102,7 @@ class CGA_OBJECT : public PDB_OBJECT {
     virtual const PDB_VIRTUAL_THUNK_INFO* pdb_thunk_info() const = 0;
     virtual const void* pdb_this_ptr() const = 0;
     // The persisted base part: nothing.
-    void operator<<(PDB_BASE_SEGMENT& segment) {}
+    void operator<<(PDB_BASE_SEGMENT& /*segment*/) {}
     static const PDB_ABSTRACT_CLASS_THUNK<CGA_OBJECT> s_thunk;
 
     virtual CGA_OBJTYPE_ENUM cga_object_type() const = 0;

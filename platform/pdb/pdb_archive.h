@@ -27,8 +27,9 @@
 // the stand-in does not need. When the setting `pdb_record_transfer_kinds` is
 // on, written archives record every transfer's kind (platform/pdb/pdb_segment.h).
 // Any build reads every archive (platform/pdb/pdb_file.h gives the layout).
-// Reading a compressed archive decompresses it on a thread of the call while
-// the segment reads the bytes that have arrived.
+// Reading a compressed archive of a large stream decompresses it on a thread
+// of the call while the segment reads the bytes that have arrived; a small
+// one is decompressed on the caller's thread first.
 //
 // Failures are VELMORA_EXCEPTIONs with PDB_ERRC errors (platform/pdb/pdb_errc.h):
 // a missing file or directory is PDB_INVALID_PATH_ERRC; a damaged, truncated

@@ -161,19 +161,70 @@ class PLAIN_STREAM final : public PDB_FILE_STREAM {
     std::vector<std::uint8_t> m_file;
 };
 
-// An xz stream, decompressed on a thread of its own into one block of the
-// declared size; the bytes below m_available are final.
+// Sets up `strm` to decode an archive's xz stream with the archives' memory
+// limit: liblzma's multithreaded decoder on `threads` threads, or, for one
+// thread, its single-threaded decoder, which starts no thread at all.
+lzma_ret start_decoder(lzma_stream& strm, std::uint32_t threads) {
+    if (threads <= 1) return lzma_stream_decoder(&strm, PDB_FILE_DECODER_MEMORY_LIMIT, 0);
+    lzma_mt options{};
+    options.threads = threads;
+    options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
+    options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
+    return lzma_stream_decoder_mt(&strm, &options);
+}
+
+std::atomic<std::size_t> s_inline_decode_limit{PDB_FILE_INLINE_DECODE_LIMIT};
+
+// The single-threaded decoder of a reading thread, kept from one small
+// stream to the next: set up again, liblzma reuses its dictionary and state
+// instead of allocating (and faulting in) them for each archive. One that
+// holds more than KEPT_MEMORY (a stream of a larger dictionary) is ended
+// after its stream.
+class KEPT_DECODER {
+  public:
+    KEPT_DECODER() = default;
+    ~KEPT_DECODER() { lzma_end(&m_strm); }
+    KEPT_DECODER(const KEPT_DECODER&) = delete;
+    KEPT_DECODER& operator=(const KEPT_DECODER&) = delete;
+
+    lzma_stream& stream() { return m_strm; }
+    void done() {
+        if (lzma_memusage(&m_strm) <= KEPT_MEMORY) return;
+        lzma_end(&m_strm);
+        m_strm = LZMA_STREAM_INIT;
+    }
+
+  private:
+    static constexpr std::uint64_t KEPT_MEMORY = std::uint64_t(2) << 20;
+    lzma_stream m_strm = LZMA_STREAM_INIT;
+};
+
+thread_local KEPT_DECODER t_kept_decoder;
+
+// An xz stream decompressed into one block of the declared size; the bytes
+// below m_available are final. A stream below the inline limit is
+// decompressed at once on the reader's thread by the single-threaded
+// decoder (for an archive of a few KB, starting and joining threads costs
+// many times its decompression); a larger one on a thread of its own while
+// the reader reads what has arrived, by the decoder on the threads of
+// pdb_file_lzma_threads().
 class XZ_STREAM final : public PDB_FILE_STREAM {
   public:
     XZ_STREAM(std::vector<std::uint8_t>&& file, bool transfer_kinds, std::size_t size, std::string name)
-        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size),
-          m_file(std::move(file)),
-          m_name(std::move(name)),
-          m_threads(pdb_file_lzma_threads()) {
+        : PDB_FILE_STREAM(transfer_kinds, PDB_FILE_XZ, size), m_file(std::move(file)), m_name(std::move(name)) {
         m_out.reset(new (std::nothrow) std::uint8_t[size == 0 ? 1 : size]);
         if (!m_out) corrupt(m_name, "there is not enough memory for its " + std::to_string(size) + " bytes");
+        if (size < s_inline_decode_limit.load(std::memory_order_relaxed)) {
+            // Decompressed before a byte is read: a fault is the decoder's,
+            // never what the reader would make of bytes decoded before it.
+            m_threads = 1;
+            produce(&t_kept_decoder);
+            if (!m_error.empty()) corrupt(m_name, m_error);
+            return;
+        }
+        m_threads = pdb_file_lzma_threads();
         try {
-            m_thread = std::thread(&XZ_STREAM::produce, this);
+            m_thread = std::thread(&XZ_STREAM::produce, this, nullptr);
         } catch (const std::system_error&) {
             produce();  // no thread to be had: decompress here, first
         }
@@ -236,18 +287,26 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
         m_cv.notify_all();
     }
 
-    // The thread's work; it reports a failure in m_error and never throws.
-    // The blocks of a stream written in blocks are decompressed by several
+    // The decompression, by the `kept` decoder of the reader's thread or by
+    // one of its own; it reports a failure in m_error and never throws. The
+    // blocks of a stream written in blocks are decompressed by several
     // threads of liblzma's; a stream of one block is decompressed by one.
-    void produce() {
+    void produce(KEPT_DECODER* kept = nullptr) {
         const std::size_t declared = size();
-        lzma_stream strm = LZMA_STREAM_INIT;
-        lzma_mt options{};
-        options.threads = m_threads;
-        options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
-        options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
-        lzma_ret ret = lzma_stream_decoder_mt(&strm, &options);
-        if (ret != LZMA_OK) return done(decode_failure(ret));
+        lzma_stream own = LZMA_STREAM_INIT;
+        lzma_stream& strm = kept != nullptr ? kept->stream() : own;
+        const auto finish_decoder = [&] {
+            if (kept != nullptr) {
+                kept->done();
+            } else {
+                lzma_end(&strm);
+            }
+        };
+        lzma_ret ret = start_decoder(strm, m_threads);
+        if (ret != LZMA_OK) {
+            finish_decoder();
+            return done(decode_failure(ret));
+        }
         strm.next_in = m_file.data() + PDB_FILE_HEADER_SIZE;
         strm.avail_in = m_file.size() - PDB_FILE_HEADER_SIZE;
         std::string error;
@@ -297,14 +356,15 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
         if (error.empty() && strm.avail_in != 0) {
             error = std::to_string(strm.avail_in) + " bytes follow its compressed data";
         }
-        lzma_end(&strm);
+        finish_decoder();
         done(std::move(error));
     }
 
     std::vector<std::uint8_t> m_file;
     std::string m_name;
-    // The decoder's threads, taken from the settings on the reader's thread.
-    std::uint32_t m_threads;
+    // The decoder's threads: 1 for a stream decompressed on the reader's
+    // thread, else taken from the settings on the reader's thread.
+    std::uint32_t m_threads = 1;
     std::unique_ptr<std::uint8_t[]> m_out;
     std::atomic<std::size_t> m_available{0};
     // The end the waiting reader waits for (0: none waits).
@@ -429,6 +489,10 @@ std::vector<std::uint8_t> PDB_FILE_XZ_PACKER::finish(bool transfer_kinds) {
     write_header(file.data(), PDB_FILE_XZ, transfer_kinds, s.stream_size, file.data() + PDB_FILE_HEADER_SIZE,
                  file.size() - PDB_FILE_HEADER_SIZE);
     return file;
+}
+
+std::size_t pdb_file_set_inline_decode_limit(std::size_t limit) {
+    return s_inline_decode_limit.exchange(limit, std::memory_order_relaxed);
 }
 
 std::uint32_t pdb_file_lzma_threads() {
@@ -633,11 +697,7 @@ std::vector<std::uint8_t> pdb_lzma_decompress_mt(const std::uint8_t* data, std::
                                                  std::size_t expected_size) {
     std::vector<std::uint8_t> out(expected_size);
     lzma_stream strm = LZMA_STREAM_INIT;
-    lzma_mt options{};
-    options.threads = pdb_file_lzma_threads();
-    options.memlimit_threading = PDB_FILE_DECODER_MEMORY_LIMIT;
-    options.memlimit_stop = PDB_FILE_DECODER_MEMORY_LIMIT;
-    lzma_ret ret = lzma_stream_decoder_mt(&strm, &options);
+    lzma_ret ret = start_decoder(strm, pdb_file_lzma_threads());
     if (ret != LZMA_OK) pdb_throw(pdb_corrupt_archive_errc(), "(buffer)", decode_failure(ret));
     strm.next_in = data;
     strm.avail_in = size;

@@ -16,15 +16,19 @@
 //
 // Opening a file checks it before a single object is made: the header's own
 // CRC, its fields, that exactly the stored size follows and the stored bytes'
-// CRC, so truncation and flipped bits are refused up front. An xz stream is
-// then decompressed on a thread of its own while the segment reads what has
-// arrived (by liblzma's multithreaded decoder, which spreads the blocks of a
-// stream written in blocks over its threads and reads a stream of a single
-// block too; the decompression's own integrity check, a memory limit for the
-// decoder, an output of exactly the declared size, of at most
-// PDB_FILE_MAX_EXPANSION times the stored size); a segment waits for the
-// bytes it needs, and any fault is a PDB_ERRC error "Persistence archive
-// "<name>" is corrupt: <what>".
+// CRC, so truncation and flipped bits are refused up front. An xz stream
+// declaring fewer than PDB_FILE_INLINE_DECODE_LIMIT bytes is then
+// decompressed at once on the caller's thread by liblzma's single-threaded
+// decoder, starting no thread; a larger one on a thread of its own while the
+// segment reads what has arrived (by liblzma's multithreaded decoder, which
+// spreads the blocks of a stream written in blocks over its threads and reads
+// a stream of a single block too, or by the single-threaded decoder when
+// `pdb_lzma_threads` is 1). Either way: the decompression's own integrity
+// check, a memory limit for the decoder, an output of exactly the declared
+// size, of at most PDB_FILE_MAX_EXPANSION times the stored size; a segment
+// waits for the bytes it needs, and any fault is a PDB_ERRC error
+// "Persistence archive "<name>" is corrupt: <what>" (thrown by pdb_file_open
+// itself for a stream decompressed on the caller's thread).
 //
 //     std::unique_ptr<PDB_FILE_STREAM> stream = pdb_file_open(std::move(file_bytes), "model.cdb");
 //     PDB_SEGMENT reader(*stream, stream->transfer_kinds(), nullptr, "model.cdb");
@@ -33,7 +37,8 @@
 // bytes are one standard xz stream (which `xz -d` reads) of blocks of
 // PDB_FILE_XZ_BLOCK_SIZE stream bytes, compressed on as many threads as the
 // hardware has, at most the setting `pdb_lzma_threads` (default
-// PDB_FILE_DEFAULT_LZMA_THREADS); decompression uses as many. The block
+// PDB_FILE_DEFAULT_LZMA_THREADS); decompression uses as many, and a
+// setting of 1 decompresses on one thread. The block
 // boundaries do not depend on the thread count, so neither does the file.
 //
 // pdb_lzma_compress / pdb_lzma_decompress are liblzma alone in one thread
@@ -64,6 +69,9 @@ constexpr std::uint64_t PDB_FILE_MAX_EXPANSION = 16384;
 constexpr std::uint64_t PDB_FILE_XZ_BLOCK_SIZE = std::uint64_t(12) << 20;
 // The threads of the coders when the setting `pdb_lzma_threads` is not set.
 constexpr int PDB_FILE_DEFAULT_LZMA_THREADS = 8;
+// An xz stream of fewer bytes than this is decompressed on the reader's
+// thread: a thread's start and end cost more than decompressing it.
+constexpr std::size_t PDB_FILE_INLINE_DECODE_LIMIT = std::size_t(256) << 10;
 
 enum PDB_FILE_STORAGE : std::uint8_t {
     PDB_FILE_PLAIN = 0,
@@ -91,6 +99,11 @@ class PDB_FILE_STREAM : public PDB_STREAM_SOURCE {
 // The threads of the multithreaded coders: the hardware's, at most the
 // setting `pdb_lzma_threads`, at least 1.
 std::uint32_t pdb_file_lzma_threads();
+// Sets the stream size below which xz streams are decompressed on the
+// reader's thread (PDB_FILE_INLINE_DECODE_LIMIT until set; 0 puts every
+// stream on a thread of its own) and returns the one before: the tests and
+// benchmarks read the same archives both ways.
+std::size_t pdb_file_set_inline_decode_limit(std::size_t limit);
 // The multithreaded encoder's options of the archives for an LZMA preset.
 lzma_mt pdb_file_xz_mt_options(std::uint32_t preset);
 
@@ -168,8 +181,8 @@ std::unique_ptr<PDB_FILE_STREAM> pdb_file_unpack(std::vector<std::uint8_t>&& fil
 std::vector<std::uint8_t> pdb_lzma_compress(const std::uint8_t* data, std::size_t size, std::uint32_t preset);
 std::vector<std::uint8_t> pdb_lzma_decompress(const std::uint8_t* data, std::size_t size, std::size_t expected_size);
 // liblzma alone with the archives' coders: the multithreaded encoder with
-// pdb_file_xz_mt_options(preset), and the multithreaded decoder on
-// pdb_file_lzma_threads() threads with the archives' memory limit; the
+// pdb_file_xz_mt_options(preset), and the decoder on pdb_file_lzma_threads()
+// threads (the single-threaded one for 1) with the archives' memory limit; the
 // like-for-like baseline of an archive's save and load.
 std::vector<std::uint8_t> pdb_lzma_compress_mt(const std::uint8_t* data, std::size_t size, std::uint32_t preset);
 std::vector<std::uint8_t> pdb_lzma_decompress_mt(const std::uint8_t* data, std::size_t size, std::size_t expected_size);

@@ -107,13 +107,13 @@ std::string class_name(const char* type_name) {
 }
 
 // Object address -> object number, for writing: open addressing over the
-// addresses, linear probing, kept at most half full.
+// addresses, linear probing, kept at most half full. Its slots are made by
+// the first insert, so that a segment that reads clears none.
 class ADDRESS_MAP {
   public:
-    ADDRESS_MAP() { rehash(1u << 12); }
-
     // The number of `key`, or 0 after entering it under `id`.
     std::uint32_t find_or_insert(const void* key, std::uint32_t id) {
+        if (m_slots.empty()) rehash(1u << 12);
         const auto k = reinterpret_cast<std::uintptr_t>(key);
         std::size_t i = slot(k);
         while (m_slots[i].key != 0) {

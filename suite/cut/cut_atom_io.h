@@ -29,7 +29,7 @@ class CUT_ATOM_IO {
 
     // The utility for `family`; `segment` (null: the default one) and `flag`
     // are not read by this stand-in. The caller owns it.
-    static CUT_ATOM_IO* create_util(MEM_SEGMENT* segment, DEV_FAMILY_ENUM family, bool flag) {
+    static CUT_ATOM_IO* create_util(MEM_SEGMENT* /*segment*/, DEV_FAMILY_ENUM family, bool /*flag*/) {
         return new CUT_ATOM_IO(family);
     }
 

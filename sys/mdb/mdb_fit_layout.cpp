@@ -71,6 +71,7 @@ void MDB_LAYOUT_FIT::fit_later() {
 }
 
 bool MDB_LAYOUT_FIT::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_dialog && event->type() == QEvent::Show && m_shown_width < 0) m_shown_width = m_dialog->width();
     if (watched == m_dialog &&
         (event->type() == QEvent::Show || event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
         fit();
@@ -138,7 +139,34 @@ void MDB_LAYOUT_FIT::fit() {
             m_grown_to = wanted == m_given ? QSize() : wanted;
         }
     }
+    if (m_widening && m_shown_width >= 0 && m_dialog->isVisible()) widen();
     m_fitting = false;
+}
+
+void MDB_LAYOUT_FIT::widen() {
+    int const width = m_dialog->width();
+    if (width != m_shown_width && width != m_widened_to) {
+        m_widening = false;
+        return;
+    }
+    int lacking = 0;
+    for (QAbstractItemView* view : m_lists) {
+        if (view == nullptr || !view->isVisible()) continue;
+        QHeaderView const* header = nullptr;
+        if (auto const* tree = qobject_cast<QTreeView const*>(view)) header = tree->header();
+        if (auto const* table = qobject_cast<QTableView const*>(view)) header = table->horizontalHeader();
+        if (header == nullptr || header->isHidden()) continue;
+        lacking = std::max(lacking, header->length() - view->viewport()->width());
+    }
+    int const wanted = std::min(width + lacking, 2 * m_shown_width);
+    if (wanted <= width) return;
+    m_widened_to = wanted;
+    // A height this fit grew the dialog to stays its own to give back.
+    if (m_grown_to == m_dialog->size()) {
+        m_grown_to.setWidth(wanted);
+        m_given.setWidth(wanted);
+    }
+    m_dialog->resize(wanted, m_dialog->height());
 }
 
 MDB_LAYOUT_FIT* mdb_fit_layout(QWidget* dialog, std::initializer_list<QAbstractItemView*> lists, int rows) {

@@ -12,6 +12,10 @@
 // width and the dialog grows to its layout's minimum. The size a dialog is
 // given stays its initial size whenever everything fits in it, and the
 // minimum it had when the fit was installed stays the least it may take.
+// Shown, the dialog widens as far as its lists' columns need to show every
+// header whole in the list's viewport (at most to twice the width it was
+// shown at), until someone else changes its width: a list then scrolls
+// sideways to the columns it has no room for.
 //
 //     resize(1000, 350);
 //     mdb_fit_layout(this, {m_tree_view});
@@ -56,15 +60,22 @@ class MDB_LAYOUT_FIT : public QObject {
     // Fits again once the events in hand are done: a list's rows change
     // height as its columns are sized and its rows come and go.
     void fit_later();
+    // Widens the dialog by what its lists' columns lack of room in their
+    // viewports, while its width is the one it was shown at or that this
+    // fit gave it.
+    void widen();
 
     QWidget* m_dialog;
     std::vector<QPointer<QAbstractItemView>> m_lists;
     int m_rows;
     bool m_fitting = false;
     bool m_pending = false;
-    QSize m_floor;     // the minimum the dialog had when the fit was installed
-    QSize m_given;     // the size the dialog was given before this fit grew it
-    QSize m_grown_to;  // the size this fit grew it to, while nobody resized it
+    QSize m_floor;           // the minimum the dialog had when the fit was installed
+    QSize m_given;           // the size the dialog was given before this fit grew it
+    QSize m_grown_to;        // the size this fit grew it to, while nobody resized it
+    int m_shown_width = -1;  // the dialog's width when first shown
+    int m_widened_to = -1;   // the width widen() gave it
+    bool m_widening = true;  // false once someone else changed the width
 };
 
 // Installs the fit on `dialog` (owned by it).

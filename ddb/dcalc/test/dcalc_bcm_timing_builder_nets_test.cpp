@@ -247,9 +247,11 @@ TEST_F(DcalcBuilderNets, HierarchyLineMapsTheSpefDesignUnderTheTopModule) {
     EXPECT_EQ(out, "Mapping spef at spef_a to top\n--- End of spef hierarchy file, created 7 entries ---\n");
     // The line is the command's argument: too short a one fails the command.
     dcalc_printed([&] {
-        EXPECT_EQ(dcalc_test_read_error([&] { m_builder->initialize_spef_hierarchy("top,spef_a"); }),
-                  "line_parts.size() >= 3: the spef hierarchy line \"top,spef_a\" needs three comma-separated parts "
-                  "or more");
+        EXPECT_EQ(dcalc_test_read_error([&] { m_builder->initialize_spef_hierarchy("top,spef_a"); })
+                      .rfind("line_parts.size() >= 3: the spef hierarchy line \"top,spef_a\" needs three "
+                             "comma-separated parts or more: <cell>,<design>,<prefix>[,<name>...], the cell name",
+                             0),
+                  0u);
     });
     EXPECT_EQ(m_model.get_spef_hierarchy().size(), 7u);
 }

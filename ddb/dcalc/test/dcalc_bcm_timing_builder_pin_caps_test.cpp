@@ -63,6 +63,46 @@ void expect_caps(const std::vector<float>& actual, const std::vector<float>& exp
     for (std::size_t i = 0; i < actual.size(); ++i) EXPECT_FLOAT_EQ(actual[i], expected[i]) << i;
 }
 
+// A pin with no capacitance attribute takes the library's default for its
+// direction, in the library's unit; an internal pin, a library without that
+// default and a default of 0 store nothing; a capacitance of the pin's own
+// wins over the default.
+TEST(DcalcBuilderPinCaps, PinsWithoutCapacitanceTakeTheDefaultOfTheirDirection) {
+    if (bypass_run()) GTEST_SKIP() << "runs without the bypass";
+    const std::string all = "default_input_pin_cap : 1 ; default_output_pin_cap : 2 ; default_inout_pin_cap : 3 ;";
+    struct CASE {
+        const char* direction;
+        std::string defaults;
+        std::string pin_body;
+        std::vector<float> stored;
+    };
+    const CASE cases[] = {
+        {"input", all, "", {0.001f, 0.001f, 0.001f, 0.001f}},
+        {"output", all, "", {0.002f, 0.002f, 0.002f, 0.002f}},
+        {"inout", all, "", {0.003f, 0.003f, 0.003f, 0.003f}},
+        {"internal", all, "", {}},
+        {"input", "default_output_pin_cap : 2 ;", "", {}},
+        {"input", "default_input_pin_cap : 0 ;", "", {}},
+        {"input", all, "capacitance : 5 ;", {0.005f, 0.005f, 0.005f, 0.005f}},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(std::string(c.direction) + " " + c.defaults + " " + c.pin_body);
+        DCALC_BCM_LIBERTY_FIXTURE f;
+        f.m_builder->add_module("C", true);
+        f.m_builder->add_pin("C", "P", c.direction, true, false);
+        f.read_liberty("library (lib1) {\n  capacitive_load_unit (1, ff) ;\n  " + c.defaults +
+                       "\n  cell (C) {\n    pin (P) { direction : " + c.direction + " ; " + c.pin_body +
+                       " }\n  }\n}\n");
+        EXPECT_TRUE(f.m_builder->build_pin_caps());
+        const DCALC_PER_CORNER_TIMING_ARCS& arcs =
+            f.m_per_corner->m_per_corner_timing_arcs[f.m_builder->get_module("C")->get_id().get_int_data()];
+        const auto it = arcs.m_pin_capacitances.find(f.m_modules.get_str_id("P"));
+        std::vector<float> stored;
+        if (it != arcs.m_pin_capacitances.end()) stored = {it->second[0], it->second[1], it->second[2], it->second[3]};
+        expect_caps(stored, c.stored);
+    }
+}
+
 TEST(DcalcBuilderPinCaps, StoredCapacitanceAndChecksPerAttributeForm) {
     if (bypass_run()) GTEST_SKIP() << "runs without the bypass";
     struct CASE {

@@ -299,7 +299,8 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
     EXPECT_FALSE(parser.parse_lib_file(mgr, missing.c_str(), false));
     const auto posted = msg_capture_messages();
     ASSERT_EQ(posted.size(), posted_before + 1);
-    EXPECT_EQ(posted.back().user_text, "Cannot read " + missing + " at line 0: can't open file: " + missing);
+    EXPECT_EQ(posted.back().user_text,
+              "Cannot read " + missing + " at line 0: can't open file: " + missing + ": No such file or directory");
     const std::string missing_bz2 = m_dir.at("missing.lib.bz2");
     EXPECT_EQ(
         dcalc_test_read_error([&] { parser.parse_lib_file(mgr, missing_bz2.c_str(), false); }),

@@ -75,16 +75,20 @@ set rows {
     {"an infinite capacitance scale" {set path [scaled infinite two $cap_unit "  capacitive_load_unit (1e999, pf) ;"]}
      {link two $path}
      "*Cannot read $dir/infinite.lib at line 0: capacitive_load_unit scale 1e999 $not_positive (inf pF) in the library two:*" {}}
-    {"a scale that carries a pin's capacitance beyond the float range"
+    {"a scale that would carry a pin's capacitance beyond the float range"
      {set path [scaled carried two $cap_unit "  capacitive_load_unit (3e38, pf) ;"]}
      {link two $path 0}
-     "*Cannot read $dir/carried.lib at line 0: capacitance 2 scaled by the capacitive_load_unit of the library gives 6e+38 pF,\
- beyond the float range: capacitance of library (two) / cell (INV) / pin (A)\n" {}}
-    {"a scale that carries a table's load beyond the float range"
+     "*Cannot read $dir/carried.lib at line 0: capacitive_load_unit scale 3e38 gives 3e+38 pF, outside 1e-18 to 1e+18 pF\
+ (the delay calculation takes scales from 1e-18 to 1e18) in the library two: capacitive_load_unit of library (two)\n" {}}
+    {"a pin's capacitance that a sound scale carries beyond the float range"
+     {set path [scaled carried_cap two $cap_unit "  capacitive_load_unit (1e3, pf) ;" 1 {{capacitance : 2 ;} {capacitance : 1e36 ;}}]}
+     {link two $path 0}
+     "*Cannot read $dir/carried_cap.lib at line 0: capacitance 1e36 scaled by the capacitive_load_unit of the library gives\
+ 1e+39 pF, beyond the float range: capacitance of library (two) / cell (INV) / pin (A)\n" {}}
+    {"a scale that would carry a table's load beyond the float range"
      {set path [scaled table two $cap_unit "  capacitive_load_unit (1e37, pf) ;" 1 {{(cell_rise \(t2x2\) \{ index_1 \("0.1, 0.2"\) ; index_2 \()"1, 2"} {\1"1, 100"}}]}
      {link two $path 0}
-     "*Cannot read $dir/table.lib at line 0: a number of the table scaled by the library's units gives inf, beyond the\
- float range: values of library (two) / cell (INV) / pin (Y) / timing (A) / cell_rise (t2x2)\n" {}}
+     "*Cannot read $dir/table.lib at line 0: capacitive_load_unit scale 1e37 gives 1e+37 pF, outside 1e-18 to 1e+18 pF*" {}}
     {"a negative slew derate" {set path [scaled derate two {^  slew_derate_from_library : 0.5 ;} \
                                              "  slew_derate_from_library : -0.5 ;"]}
      {link two $path}

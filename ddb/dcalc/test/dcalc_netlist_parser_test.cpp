@@ -155,15 +155,15 @@ TEST_F(DcalcNetlistParserFailures, UnopenableFiles) {
     }
     EXPECT_EQ(written(parser), "K,v\n");
 
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(parser.dump_to_file("no_such_folder/out.txt"));
-    std::fflush(stdout);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), " could not open file no_such_folder/out.txt\n");
+    std::string failure;
+    EXPECT_FALSE(parser.dump_to_file("no_such_folder/out.txt", &failure));
+    EXPECT_EQ(failure, "No such file or directory");
     EXPECT_FALSE(std::filesystem::exists("no_such_folder"));
 
     // A write that fails after the file was opened is no success.
     if (std::filesystem::exists("/dev/full")) {
-        EXPECT_FALSE(parser.dump_to_file("/dev/full"));
+        EXPECT_FALSE(parser.dump_to_file("/dev/full", &failure));
+        EXPECT_EQ(failure, "No space left on device");
     }
 }
 

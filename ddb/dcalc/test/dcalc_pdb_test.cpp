@@ -3,8 +3,10 @@
 // checks, and damaged archives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -428,6 +430,48 @@ TEST_F(DcalcPdb, per_corner_arc_data_reads_back_with_its_shared_values) {
         // The set of shared values is not stored: a loaded object starts without it.
         EXPECT_EQ(copy->m_templated_delays.size(), 0u);
         EXPECT_GT(arcs->m_templated_delays.size(), 0u);
+    }
+}
+
+// Arc data holding a value beyond the delay calculation's bounds is neither
+// written nor read: a pin capacitance or a table value of 1e29 ends the
+// write, naming the value; the same value patched into a written stream ends
+// the read. The unset marker is no value and passes.
+TEST_F(DcalcPdb, values_beyond_the_bounds_are_neither_written_nor_read) {
+    const auto text_of = [](const std::function<void()>& transfer) {
+        try {
+            transfer();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no refusal");
+    };
+    const std::string beyond = "a value of the model is 1e+29, beyond 1e+09";
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> capacitance = make_per_corner_arcs(2, 2);
+    capacitance->m_pin_capacitances.find(2)->second = quad(1e29f, 0.002f, DCALC_TIMING_DATA_INVALID_VALUE, 0);
+    EXPECT_NE(text_of([&] { write_stream(ARCS_XFR, capacitance.get(), true); }).find(beyond), std::string::npos);
+
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> table = make_per_corner_arcs(2, 2);
+    DCALC_TIMING_DELAY_LIB_ARRAY steep;
+    steep.set_lib_delay({0.01f, 0.02f}, {0.002f, 0.004f}, {0.1f, 0.2f, 0.3f, 1e29f});
+    DCALC_USE_FOR_COMP_MIN_MAX use;
+    use.comp = DELAY_COMPONENT_DELAY;
+    table->set_templated_delay_data(table->m_edge_data, 2, &steep, DCALC_RISE, use);
+    EXPECT_NE(text_of([&] { write_stream(ARCS_XFR, table.get(), true); }).find(beyond), std::string::npos);
+
+    // A stream of sound values with one pin capacitance of 0.75 pF replaced by 1e29.
+    std::unique_ptr<DCALC_PER_CORNER_TIMING_ARCS> sound = make_per_corner_arcs(2, 2);
+    sound->m_pin_capacitances.find(2)->second = quad(0.75f, 0.002f, DCALC_TIMING_DATA_INVALID_VALUE, 0);
+    for (const bool kinds : {true, false}) {
+        std::vector<std::uint8_t> bytes = write_stream(ARCS_XFR, sound.get(), kinds);
+        const float from = 0.75f, to = 1e29f;
+        std::uint8_t pattern[4];
+        std::memcpy(pattern, &from, 4);
+        auto at = std::search(bytes.begin(), bytes.end(), pattern, pattern + 4);
+        ASSERT_NE(at, bytes.end());
+        std::memcpy(&*at, &to, 4);
+        EXPECT_NE(text_of([&] { read_stream<DCALC_PER_CORNER_TIMING_ARCS>(ARCS_XFR, bytes, kinds); }).find(beyond),
+                  std::string::npos);
     }
 }
 

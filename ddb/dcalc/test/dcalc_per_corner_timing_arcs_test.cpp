@@ -164,6 +164,22 @@ TEST(DcalcPerCornerTimingArcsTest, SingleCornerCompleteness) {
         MSG_EXPECT_INTERNAL_ERROR_IN(arcs.verify_edge_data_completeness("cell", *c.cell, c.arcs, all), "DCALC", text,
                                      UNIT);
     }
+    // Transition tables on both transitions and no delay table at all, also
+    // on an arc that may lack one transition.
+    for (const bool half_unate : {false, true}) {
+        CELL c(half_unate);
+        ARCS arcs;
+        const int slot = c.slot(c.comb);
+        for (const DCALC_WAVEFORM_TYPE_ENUM w : {DCALC_RISE, DCALC_FALL})
+            arcs.set_templated_delay_data(arcs.m_edge_data, slot, &v, w, tag(DELAY_COMPONENT_SLEW));
+        arcs.verify_edge_data_completeness("cell", *c.cell, c.arcs, none);
+        MSG_EXPECT_INTERNAL_ERROR_IN(
+            arcs.verify_edge_data_completeness("cell", *c.cell, c.arcs, all), "DCALC",
+            "Edge does not have delay tables for both transitions: MODULE: cell EDGE: " +
+                c.cell->get_edge_manager().get_edge_str(c.cell->get_string_database(), c.comb) +
+                ": it has transition tables and no delay table",
+            UNIT);
+    }
 }
 
 TEST(DcalcPerCornerTimingArcsTest, MulticornerCompletenessAgainstTheCommonModel) {

@@ -352,9 +352,9 @@ TEST(DcalcNetReports, GraphFiles) {
     EXPECT_NE(graph.find("\"0\" [label=\"top/d\\nC=0.05pF\",shape=box,color=black];\n"), std::string::npos) << graph;
     EXPECT_NE(graph.find("\"0\" -- \"3\" [label=\"R=1KOhms\",color=black];\n"), std::string::npos) << graph;
     EXPECT_TRUE(nets.dump_wire_rc("wire.dot", 0));
+    // A net no builder made has nothing to write: no file is made.
     EXPECT_FALSE(nets.dump_wire_rc("empty.dot", 1));
-    EXPECT_TRUE(std::filesystem::exists("empty.dot"));
-    EXPECT_EQ(FIO_TEMP_DIR::read_file("empty.dot"), "");
+    EXPECT_FALSE(std::filesystem::exists("empty.dot"));
 }
 
 TEST(DcalcNetReports, AnnotationSummaryAndUnattachedNets) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "ktl/ktl_regexp.h"
@@ -154,7 +155,7 @@ TEST_F(DcalcSpefParser, UnitsScaleValues) {
         {"*C_UNIT 1 FF\n*R_UNIT 1 OHM\n", "0.002 0.0005 0.00025 0.0025"},
         {"*C_UNIT 10 FF\n*R_UNIT 1 MOHM\n", "0.02 0.005 0.0025 2.5e-06"},  // 'm' is milli
         {"*C_UNIT 1 pf\n*R_UNIT 1 kOhm\n", "2 0.5 0.25 2.5"},              // any letter case
-        {"*C_UNIT 1 F\n*R_UNIT 1e3 OHM\n", "2e+12 5e+11 2.5e+11 2.5"},     // the bare unit is the base unit
+        {"*C_UNIT 1e-6 F\n*R_UNIT 1e3 OHM\n", "2e+06 500000 250000 2.5"},  // the bare unit is the base unit
         {"*C_UNIT 1e-15 F\n*R_UNIT 0.5KOHM\n", "0.002 0.0005 0.00025 1.25"},
     };
     for (const CASE& c : cases) {
@@ -477,7 +478,8 @@ TEST_F(DcalcSpefParser, LinesAcrossBlocksKeepTheirTextsAndNumbers) {
 // Every form of a value reads as strtod reads the whole word: plain and
 // exponent forms, many digits, exponents at and past the exact range, and
 // forms only strtod takes (the words it does not read whole, and values
-// past the float range, are refused: see the refusals).
+// past the float range or the calculation's bounds, are refused: see the
+// refusals).
 TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
     std::vector<std::string> words = {"0",
                                       "-0",
@@ -485,13 +487,14 @@ TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
                                       ".5",
                                       "-.5",
                                       "+2",
-                                      "1e22",
-                                      "1e23",
+                                      "1e8",
+                                      "0.00000000000001e22",
+                                      "0.000000000000001e23",
                                       "3e-22",
                                       "3e-23",
                                       "2.5E+3",
-                                      "9007199254740993",
-                                      "123456789012345678901",
+                                      "9007199254740993e-9",
+                                      "123456789012345678901e-12",
                                       "0x1p3",
                                       "1.5e-400",
                                       "0.0000000000000000000000001234",
@@ -507,7 +510,7 @@ TEST_F(DcalcSpefParser, ValuesReadAsStrtodReadsThem) {
             for (int d = std::rand() % 20; d >= 0; --d) word += static_cast<char>('0' + std::rand() % 10);
         }
         if (std::rand() % 3 == 0) word += "e" + std::to_string(std::rand() % 61 - 30);
-        if (std::fabs(std::strtod(word.c_str(), nullptr)) <= FLT_MAX) words.push_back(word);
+        if (std::fabs(std::strtod(word.c_str(), nullptr)) <= DCALC_MAX_MAGNITUDE) words.push_back(word);
     }
     // Resistances, which are not negative: a word of a negative value is
     // read without its sign (one that reads as zero keeps it).
@@ -678,6 +681,23 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         {cap + "1 n:1 5e38\n", "", "capacitance \"5e38\" is out of range", 7},
         {cap + "1 n:1 inf\n", "", "capacitance \"inf\" is out of range", 7},
         {cap + "1 n:1 nan\n", "", "capacitance \"nan\" is not a number", 7},
+        // Values and units within the float range but beyond the calculation's bounds.
+        {cap + "1 n:1 2e9\n", "",
+         "capacitance \"2e9\" of net n gives 2e+09 pF in the file's units, beyond 1e9 pF (the delay calculation takes "
+         "values within 1e9 of 0)",
+         7},
+        {cap + "*RES\n1 n:1 n:2 1e29\n", "",
+         "resistance \"1e29\" of net n gives 1e+29 kOhm in the file's units, beyond 1e9 kOhm (the delay calculation "
+         "takes values within 1e9 of 0)",
+         8},
+        {"*SPEF \"x\"\n*C_UNIT 1e29 FF\n", "",
+         "*C_UNIT 1e29 FF gives 1e+26 pF, outside 1e-18 to 1e18 (the delay calculation takes scales from 1e-18 to "
+         "1e18)",
+         2},
+        {"*SPEF \"x\"\n*T_UNIT 1e-30 NS\n", "",
+         "*T_UNIT 1e-30 NS gives 1e-30 ns, outside 1e-18 to 1e18 (the delay calculation takes scales from 1e-18 to "
+         "1e18)",
+         2},
         {cap + "*RES\n1 n:1 n:2 0.005e\n", "", "resistance \"0.005e\" is not a number", 8},
         {cap + "*RES\n1 n:1 n:2 -1e999\n", "", "resistance \"-1e999\" is out of range", 8},
         {cap + "*RES\n1 n:1 n:2 NaN\n", "", "resistance \"NaN\" is not a number", 8},

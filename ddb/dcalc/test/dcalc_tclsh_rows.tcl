@@ -17,7 +17,9 @@
 # scripts run at global level, and the pattern is substituted there, so it
 # names the row's files by their variables. A row passes when its call fails
 # (TCL_ERROR) with a matching error; after each row the interpreter must
-# answer the next call. `failed` counts a failure, `passed` the rows passed;
+# answer the next call, and with `dcalc_rows_run $rows 1` run the README's
+# worked flow to its end. A row whose call must succeed wraps it in
+# `succeeds`, which turns its success into the error "succeeded: <result>". `failed` counts a failure, `passed` the rows passed;
 # dcalc_rows_finish removes the folder, prints "<label>: N passed, M failed"
 # and ends the run, 1 when anything failed.
 
@@ -76,7 +78,15 @@ proc write {name text} {
     return [file join $::dir $name]
 }
 
-proc dcalc_rows_run {rows} {
+# The script run at global level; its success as the error "succeeded:
+# <result>", its failure as the result "failed: <error>" (so that a row
+# expecting "succeeded: *" fails on it).
+proc succeeds {script} {
+    if {[catch {uplevel #0 $script} result]} { return "failed: $result" }
+    error "succeeded: $result"
+}
+
+proc dcalc_rows_run {rows {flow 0}} {
     foreach row $rows {
         lassign $row what setup call pattern names
         set pattern [uplevel #0 [list subst $pattern]]
@@ -96,6 +106,11 @@ proc dcalc_rows_run {rows} {
         }
         # The interpreter answers the next call.
         if {[catch {dcalc_tool -type} type]} { failed "$what: the next call" $type }
+        if {$flow} {
+            set before $::failures
+            dcalc_tclsh_readme_flow [file join $::here .. .. .. README.md]
+            if {$::failures != $before} { failed $what "the README's flow after the row failed" }
+        }
     }
 }
 

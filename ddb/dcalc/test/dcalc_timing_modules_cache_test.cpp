@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "platform/cfg/cfg.h"
@@ -436,6 +437,75 @@ TEST_F(DcalcModulesCache, a_give_back_racing_a_re_read_returns_the_callers_own_m
     m_cache->delete_model(path("slow").c_str(), again);
     m_cache->delete_model(path("slow").c_str(), theirs);
     EXPECT_EQ(m_cache->models_kept(path("slow").c_str()), 0u);
+}
+
+// A netlist manager holds one reference to each model it loaded, however
+// often it loads it or the archives change, to the common model bound to it
+// and to the timing database it reads, and gives them back when it goes: no
+// object of a rewritten archive is kept after it. What nobody holds is freed
+// as soon as its archive is written again; what is cached stays cached.
+TEST_F(DcalcModulesCache, a_deleted_manager_gives_back_every_model_it_loaded) {
+    write_common(path("common"));
+    write_corner(path("slow"), path("common"), 0.85f);
+    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
+    write_root(path("db"), DATABASE_XFR, db.get());
+    const auto load = [&](DCALC_TIMING_NETLIST_MANAGER_IMPL& manager) {
+        manager.load_model(path("slow").c_str(), false, nullptr, VERSION_DEFAULT);
+    };
+    const auto rewrite = [&](const char* name, float vcc) {
+        if (std::string(name) == "slow") write_corner(path("slow"), path("common"), vcc);
+        if (std::string(name) == "common") write_common(path("common"));
+        if (std::string(name) == "db") write_root(path("db"), DATABASE_XFR, db.get());
+        m_cache->forget_archive(path(name));
+    };
+    const auto kept = [&] {
+        return std::vector<std::size_t>{m_cache->models_kept(path("slow").c_str()),
+                                        m_cache->common_models_kept(path("common").c_str()),
+                                        m_cache->timing_dbs_kept(path("db").c_str())};
+    };
+    using KEPT = std::vector<std::size_t>;
+    {
+        // Loaded, every archive rewritten, then the manager deleted.
+        DCALC_TIMING_NETLIST_MANAGER_IMPL manager(DEV_FAMILY_JADEON);
+        ASSERT_TRUE(manager.load_timing_db(path("db").c_str()));
+        load(manager);
+        rewrite("slow", 0.95f);
+        rewrite("common", 0);
+        rewrite("db", 0);
+        EXPECT_EQ(kept(), (KEPT{1, 1, 1})) << "what the manager holds went with its archive";
+    }
+    EXPECT_EQ(kept(), (KEPT{0, 0, 0})) << "the manager's objects outlived it";
+    {
+        // Loaded twice, a second manager beside it, the archives rewritten.
+        auto manager = std::make_unique<DCALC_TIMING_NETLIST_MANAGER_IMPL>(DEV_FAMILY_JADEON);
+        load(*manager);
+        load(*manager);
+        DCALC_PER_CORNER_TIMING_MODULES* model = manager->get_model("lab_slow_85");
+        ASSERT_NE(model, nullptr);
+        EXPECT_FLOAT_EQ(model->m_vcc, 0.95f);
+        const DCALC_TIMING_MODULES* common = model->m_timing_modules;
+        {
+            DCALC_TIMING_NETLIST_MANAGER_IMPL other(DEV_FAMILY_JADEON);
+            load(other);
+            EXPECT_EQ(other.get_model("lab_slow_85"), model);
+        }
+        EXPECT_EQ(kept(), (KEPT{1, 1, 0})) << "cached without holders";
+        rewrite("slow", 0.75f);
+        rewrite("common", 0);
+        EXPECT_FLOAT_EQ(model->m_vcc, 0.95f) << "the other manager gave back the first one's reference";
+        EXPECT_EQ(model->m_timing_modules, common);
+        EXPECT_EQ(kept(), (KEPT{1, 1, 0}));
+        manager.reset();
+    }
+    EXPECT_EQ(kept(), (KEPT{0, 0, 0})) << "a reference of the manager was kept";
+    // The cache reads the archives as they are now; a common model nobody
+    // holds goes when its archive is written again.
+    DCALC_PER_CORNER_TIMING_MODULES* now = get(path("slow"));
+    EXPECT_FLOAT_EQ(now->m_vcc, 0.75f);
+    m_cache->delete_model(path("slow").c_str(), now);
+    EXPECT_EQ(kept(), (KEPT{0, 1, 0}));
+    rewrite("common", 0);
+    EXPECT_EQ(kept(), (KEPT{0, 0, 0}));
 }
 
 // ---------------------------------------------------------------- installed paths

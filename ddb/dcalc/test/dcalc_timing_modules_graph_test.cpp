@@ -133,8 +133,9 @@ TEST(DcalcPostProcess, ObservablePortsFile) {
     EXPECT_TRUE(b.model.dump_observable_ports("ports.txt"));
     EXPECT_EQ(FIO_TEMP_DIR::read_file("ports.txt"),
               std::to_string(b.pin("o1").m_pin_inst_id.get_int_data()) + ",out_one,RETIMER\n");
-    MSG_EXPECT_INTERNAL_ERROR_IN(b.model.dump_observable_ports("no/such/dir/ports.txt"), "DCALC",
-                                 " could not open file no/such/dir/ports.txt\n", UNIT);
+    std::string failure;
+    EXPECT_FALSE(b.model.dump_observable_ports("no/such/dir/ports.txt", &failure));
+    EXPECT_EQ(failure, "No such file or directory");
 }
 
 TEST(DcalcPostProcess, DynamicIrDeratesKeepTheLargestFactor) {

@@ -17,6 +17,7 @@
 #include "ddb/dcalc/test/dcalc_test_util.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -77,8 +78,13 @@ TEST(DcalcNetlistDumps, DotFilesHoldTheEnabledFanout) {
     std::vector<std::string> frame = DOT_HEADER;
     frame.push_back("}");
     EXPECT_EQ(lines_of(FIO_TEMP_DIR::read_file(dir.at("b1.dot"))), frame);
-    // A file that cannot be opened is not written, and nothing fails.
-    slow->dump_dot_file(dir.at("no/such/folder.dot").c_str());
+    // A file that cannot be opened is the write failure naming it and why.
+    try {
+        slow->dump_dot_file(dir.at("no/such/folder.dot").c_str());
+        ADD_FAILURE() << "the dot file was written into a missing folder";
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        EXPECT_EQ(e.what(), "Cannot write " + dir.at("no/such/folder.dot") + ": No such file or directory");
+    }
 }
 
 TEST(DcalcNetlistDumps, FanoutEdgesOfAChainDeeperThanTheCallStack) {
@@ -150,12 +156,21 @@ TEST(DcalcNetlistDumps, ConnectivityReportStopsAtTheMaximumLevelAndAtPinsOnThePa
     EXPECT_EQ(lines[3], "Destination Pins:");
     EXPECT_EQ(lines[4].rfind("LEVEL: 1 - top/e - NET_RC", 0), 0u) << lines[4];
 
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        netlist->print_all_fanouts_and_fanins(f.pin("top/u1/a"), dir.at("no/such/folder.txt").c_str(), 3), "DCALC",
-        "fp != NULL", UNIT);
-    MSG_EXPECT_INTERNAL_ERROR_IN(
-        netlist->find_connectivity(f.pin("top/u1/a"), f.pin("top/out"), dir.at("no/such/folder.txt").c_str()), "DCALC",
-        "fp != NULL", UNIT);
+    // A file that cannot be written is the write failure naming it and why.
+    const std::string unwritable = dir.at("no/such/folder.txt");
+    const std::string failure = "Cannot write " + unwritable + ": No such file or directory";
+    try {
+        netlist->print_all_fanouts_and_fanins(f.pin("top/u1/a"), unwritable.c_str(), 3);
+        ADD_FAILURE() << "print_all_fanouts_and_fanins wrote " << unwritable;
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        EXPECT_EQ(e.what(), failure);
+    }
+    try {
+        netlist->find_connectivity(f.pin("top/u1/a"), f.pin("top/out"), unwritable.c_str());
+        ADD_FAILURE() << "find_connectivity wrote " << unwritable;
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        EXPECT_EQ(e.what(), failure);
+    }
 }
 
 // The wires of PathSearchPassesOverPinsOnThePath seen from d: the report

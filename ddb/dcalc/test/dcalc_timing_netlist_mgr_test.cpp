@@ -4,6 +4,7 @@
 // loading and the facade's count.
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -155,9 +156,16 @@ TEST_F(DcalcTimingNetlistMgr, a_loaded_model_is_filed_once_with_one_corner_per_o
               (std::vector<DCALC_TIMING_DB_VERSION_ENUM>{VERSION_DEFAULT, VERSION_DEFAULT}));
 
     write_model("bad", "another-key");
-    MSG_EXPECT_INTERNAL_ERROR(mgr.load_model(path("bad").c_str(), false, nullptr, VERSION_DEFAULT), "DCALC",
-                              "Found discrepancy between current model's common key and the key used to build the "
-                              "common model! Common model key = key-42 and model's common key = another-key");
+    try {
+        mgr.load_model(path("bad").c_str(), false, nullptr, VERSION_DEFAULT);
+        ADD_FAILURE() << "a model of another common key was taken";
+    } catch (const MSG_READ_ERROR_EXCEPTION& e) {
+        EXPECT_THAT(e.what(), ::testing::HasSubstr(
+                                  "Found discrepancy between current model's common key and the key used to build the "
+                                  "common model! Common model key = key-42 and model's common key = another-key: the "
+                                  "common model"));
+    }
+    EXPECT_EQ(mgr.get_model("bad"), nullptr);
 }
 
 // The cache's database is shared by every manager: corners a manager adds go

@@ -4,8 +4,8 @@
 # fails its dcalc_tool call, saying what it takes and what was left over; an
 # empty top module or operating condition fails at once; an unknown command,
 # an unknown method of an object and a malformed command word say what is
-# wrong; an error that quotes a file's bytes that are not UTF-8 carries them
-# as \xNN escapes. read_verilog still takes several
+# wrong, a pin or instance name the netlist lacks in one line; an error that
+# quotes a file's bytes that are not UTF-8 carries them as \xNN escapes. read_verilog still takes several
 # files. The same interpreter then runs the README's worked timing flow to
 # its end and prints the README's arcs.
 #   tclsh8.6 dcalc_tool_arguments_tclsh.tcl <build dir> <data dir>
@@ -111,6 +111,14 @@ set rows {
      "*command word \"&*\": invalid command call format*it names no command*" {}}
     {"a refusal quoting bytes that are not UTF-8" {builder settings} {dcalc_tool $b-read_lib $bytes}
      "*Cannot read $bytes at line 1: *token_buffer=?xFF?xFE*" {{token_buffer=\xFF\xFE}}}
+    {"get_pin of a pin of no instance" {netlist} {dcalc_tool $n-get_pin top/u9/a}
+     "command: get_pin had 1 errors\nError 1: Port \"top/u9/a\" was not found\n" {}}
+    {"get_pin of a pin its instance lacks" {netlist} {dcalc_tool $n-get_pin top/u1/QQ}
+     "command: get_pin had 1 errors\nError 1: Port \"top/u1/QQ\" was not found\n" {}}
+    {"register_pin of an empty name" {netlist} {dcalc_tool $n-register_pin {}}
+     "command: register_pin had 1 errors\nError 1: Port \"\" was not found\n" {}}
+    {"get_instance of an instance under no parent" {netlist} {dcalc_tool $n-get_instance top/u9/u1}
+     "command: get_instance had 1 errors\nError 1: Instance top/u9/u1 was not found\n" {}}
 }
 dcalc_rows_run $rows
 

@@ -53,7 +53,9 @@ TEST(DcalcToolCommandParser, Lines) {
         {"-5 \"-y\"", {"-5:", "-y:"}, ""},
         {"&net1-get_pins &net1", {"&net1-get_pins: &net1"}, ""},
         {"&a--b", {"&a-b:"}, ""},
-        {"-cmd\tx", {"-cmd\tx:"}, ""},
+        {"-cmd\tx", {"-cmd: x"}, ""},
+        {"\t-cmd x\r", {"-cmd: x"}, ""},
+        {"-cmd \"a\tb\"\r", {"-cmd: a\tb"}, ""},
         {"a b -c d", {"-c: d"}, ""},
         {"-x a\\b >out.txt", {"-x: a\\b"}, ""},
         {"   ", {}, ""},
@@ -220,8 +222,11 @@ TEST_F(DcalcToolCommandContext, ExitCommandsStopTheRun) {
         EXPECT_EQ(result, nullptr);
     }
     write_file("s.do", "-out first\n-exit\n-out never\n");
-    EXPECT_EQ(run("-script s.do"),
-              "first\ncommand: script had 1 errors\nError 1: \nError: command (script) returned NULL\n\n\n");
+    EXPECT_EQ(
+        run("-script s.do"),
+        "first\ncommand: script had 1 errors\nError 1: \nError: command (script) returned NULL\nscript s.do ended "
+        "at its exit command -exit on line 2: an exit command ends the script it stands in, and the script's "
+        "lines after it do not run\n\n");
 }
 
 TEST_F(DcalcToolCommandContext, ContextCommands) {
@@ -271,6 +276,13 @@ TEST_F(DcalcToolCommandContext, Prompt) {
     saved = std::cin.rdbuf(empty.rdbuf());
     EXPECT_EQ(stdout_of([&] { EXPECT_EQ(context.process_prompt(widget), widget); }), "");
     std::cin.rdbuf(saved);
+    // A line that deletes the prompt's last object and then exits ends the
+    // prompt on the current object, not on the deleted one.
+    std::istringstream deleting("-make q\n-delete &2 -q\n");
+    saved = std::cin.rdbuf(deleting.rdbuf());
+    const std::string after_delete = run("-prompt\n-name");
+    std::cin.rdbuf(saved);
+    EXPECT_EQ(after_delete, "&2\np\n");
 }
 
 TEST_F(DcalcToolCommandContext, Exceptions) {

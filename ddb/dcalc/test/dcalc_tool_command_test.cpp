@@ -138,7 +138,8 @@ TEST_F(DcalcToolCommandCallFile, DumpToFile) {
 
     DCALC_TOOL_COMMAND_CALL unwritable("cmd", ">no/such/dir/out.txt");
     EXPECT_FALSE(unwritable.dump_to_file());
-    EXPECT_EQ(unwritable.m_errors, (STRINGS{"Could not open file no/such/dir/out.txt for output"}));
+    EXPECT_EQ(unwritable.m_errors,
+              (STRINGS{"Could not open file no/such/dir/out.txt for output: No such file or directory"}));
 }
 
 // ---------------------------------------------------------------- command databases

@@ -100,6 +100,36 @@ if {[exec id -u] != 0} {
 dcalc_rows_run $rows
 file attributes read_only -permissions 0755
 
+# Models read from files into one manager: a second model of the same block
+# type is refused (the manager's corners map the type to the first), and the
+# first model read again after remove_model is taken.
+foreach name {two three} {
+    set m [dcalc_tool -create_timing_manager Jadeon]
+    set b [dcalc_tool $m-create_netlist_builder $name ${name}_common top]
+    dcalc_tool $b-set_top_module top
+    dcalc_tool $b-set_operating_condition tt
+    dcalc_tool $b-read_lib $lib
+    dcalc_tool $b-read_verilog $verilog
+    dcalc_tool $b-link_design top
+    dcalc_tool $m-save_model $name
+}
+dcalc_rows_run {
+    {"load_model of a second model of one block type"
+     {set r [dcalc_tool -create_timing_manager Jadeon]; dcalc_tool $r-load_model two}
+     {dcalc_tool $r-load_model three}
+     "*Cannot read three*: model three is of the block type top, which this manager's corners map to the model two\
+ already: load it in a new timing manager (create_timing_manager)*" {}}
+}
+if {[catch {
+    dcalc_tool $r-remove_model two
+    dcalc_tool $r-load_model two
+    dcalc_tool $r-get_models
+} models] || $models ne "two"} {
+    failed "load_model after remove_model" $models
+} else {
+    incr passed
+}
+
 # The corner of load_corner's words, each named as typed in create_netlist's
 # refusal, with the words the device database or the temperature table
 # lack: words, then the note after them.

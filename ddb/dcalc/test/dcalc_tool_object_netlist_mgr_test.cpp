@@ -42,6 +42,7 @@
 #include "ddb/dcalc/test/dcalc_real_design_build.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/dev/dev_fwd.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
@@ -231,7 +232,9 @@ TEST(DcalcToolNetlistBuilder, CommandsOutOfOrderFailOnTheCall) {
     const auto refused = [&](const STRINGS& words, const std::string& error) {
         const RUN r = run(*b.object, words);
         EXPECT_EQ(r.result, nullptr) << words[0];
-        EXPECT_EQ(r.call.m_errors, STRINGS{error}) << words[0];
+        ASSERT_EQ(r.call.m_errors.size(), 1u) << words[0];
+        // The refusal, then (for some) what to do instead.
+        EXPECT_EQ(r.call.m_errors.front().rfind(error, 0), 0u) << words[0] << ": " << r.call.m_errors.front();
     };
     refused({"link_design", "top"}, "!m_op_cond.empty(): set_operating_condition comes before link_design");
     run(*b.object, {"set_operating_condition", "tt"});
@@ -446,11 +449,11 @@ TEST_F(DcalcToolManagerFixture, NetlistsOfTheInstalledModel) {
     const std::string first_id = m_result->get_id();
     EXPECT_EQ(script(first_id + "-get_netlist_type"), "la_lab\n");
 
-    // save_netlist: a file the store cannot write gives no object.
+    // save_netlist: a file the store cannot write is the write failure,
+    // which fails the call (the command context answers it).
     EXPECT_EQ(script("&4-save_netlist n.txt"), "");
     EXPECT_TRUE(fs::exists("n.txt"));
-    const RUN unwritable = run(*mgr, {"save_netlist", "no/such/dir/n.txt"}, tracker);
-    EXPECT_EQ(unwritable.result, nullptr);
+    EXPECT_THROW(run(*mgr, {"save_netlist", "no/such/dir/n.txt"}, tracker), MSG_READ_ERROR_EXCEPTION);
 
     // A loaded netlist replaces the current one; the first netlist object
     // still has its netlist, also after the manager object is deleted.
@@ -522,7 +525,6 @@ TEST_F(DcalcToolManagerFixture, TyposAndMissingObjectsAreErrorsOnTheCall) {
     // A manager whose timing database names no corner.
     script("-create_timing_manager Jadeon\n-set_id &k\n&k-create_timing_db");
 
-    const std::string not_valid = "arg value: top/nope not valid. must be one of the following...\n";
     struct CASE {
         const char* object;
         STRINGS words;
@@ -548,9 +550,9 @@ TEST_F(DcalcToolManagerFixture, TyposAndMissingObjectsAreErrorsOnTheCall) {
         // The file layer and the store say these themselves.
         {"&m", {"load_model", "nope.ddb"}, ""},
         {"&m", {"load_netlist", "nope.txt"}, ""},
-        {"&n", {"get_pin", "top/nope"}, not_valid},
-        {"&n", {"get_instance", "top/nope"}, not_valid},
-        {"&n", {"register_pin", "top/nope"}, not_valid},
+        {"&n", {"get_pin", "top/nope"}, "Port \"top/nope\" was not found"},
+        {"&n", {"get_instance", "top/nope"}, "Instance top/nope was not found"},
+        {"&n", {"register_pin", "top/nope"}, "Port \"top/nope\" was not found"},
         {"&n", {"set_input_slew", "top/nope", "1", "1", "1", "1"}, "Port \"top/nope\" was not found"},
         {"&n", {"get_output_slew", "top/nope"}, "Port \"top/nope\" was not found"},
         {"&n", {"add_cap_to_output_pin", "top/nope", "0.1"}, "Port \"top/nope\" was not found"},
@@ -646,6 +648,50 @@ TEST_F(DcalcToolManagerFixture, UnionModeDumpWritesOneArcFilePerInstalledModel) 
     const std::string arcs = read_file("lab.arcs");
     EXPECT_NE(arcs.find("{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{"), std::string::npos) << arcs;
     EXPECT_TRUE(has_timed_line(arcs, "{SRC=top/in}{DEST=top/out}{COMBINATIONAL}{")) << arcs;
+}
+
+// A netlist and a builder over a loaded common model keep what they read
+// after their managers are deleted and the archives are installed again;
+// once they are deleted too, the cache keeps nothing read from those
+// archives.
+TEST_F(DcalcToolManagerFixture, ObjectsKeepTheirModelsAfterTheirManagerUntilTheyGo) {
+    build_two_cell();
+    write_file("corners.txt", "SYN_J300 C6 1000MV 85 la_lab default A lab\n");
+    script("&1-install_model lab\n&1-create_timing_db\n-create_corner corners.txt\n&1-install_timing_db");
+    script(
+        "-create_timing_manager Jadeon\n-set_id &m\n-load_corner SYN_J300 C6 1000MV 85 A\n&m-create_netlist la_lab\n"
+        "-set_id &n\n-create_timing_manager Jadeon\n-set_id &lm\n"
+        "&lm-create_netlist_builder lab2 lab_common la_lab rel_7 load_common_model\n-set_id &lb");
+    ASSERT_NE(object("&n"), nullptr);
+    ASSERT_NE(object("&lb"), nullptr);
+    DCALC_TIMING_MODULES_CACHE* cache = DCALC_TIMING_MODULES_CACHE::get_instance();
+    const auto installed = [](const char* name) {
+        std::string path;
+        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_JADEON, name, path, true,
+                                                                       VERSION_DEFAULT);
+        return path;
+    };
+    const std::string model = installed("lab");
+    const std::string common = installed("lab_common");
+    const std::string db = manager()->get_manager().installed_timing_db_file();
+    const auto kept = [&] {
+        return STRINGS{std::to_string(cache->models_kept(model.c_str())),
+                       std::to_string(cache->common_models_kept(common.c_str())),
+                       std::to_string(cache->timing_dbs_kept(db.c_str()))};
+    };
+    EXPECT_EQ(kept(), (STRINGS{"1", "1", "1"}));
+    script("-delete &m\n-delete &lm\n&1-install_model lab\n&1-install_timing_db");
+    EXPECT_EQ(kept(), (STRINGS{"1", "1", "1"})) << "what the netlist and the builder read went with its managers";
+    const std::string annotated =
+        script("&n-get_netlist_type\n&n-register_all_pins\n&n-annotate_timing\n-set_id &arcs");
+    EXPECT_EQ(annotated.rfind("la_lab\n", 0), 0u) << annotated;
+    ASSERT_NE(object("&arcs"), nullptr);
+    EXPECT_EQ(run(*object("&lb"), {"set_operating_condition", "tt"}).call.m_errors, STRINGS{});
+    const RUN linked = run(*object("&lb"), {"link_design", "top"});
+    ASSERT_FALSE(linked.call.m_errors.empty());
+    EXPECT_NE(linked.call.m_errors[0].find("missing in corner"), std::string::npos) << linked.call.m_errors[0];
+    script("-delete &arcs\n-delete &n\n-delete &lb");
+    EXPECT_EQ(kept(), (STRINGS{"0", "0", "0"})) << "the cache kept what nobody holds";
 }
 
 // Two managers that load one installed timing database share the cached

@@ -120,7 +120,6 @@ TEST_F(DcalcToolNetlist, QueriesListsAndTypos) {
         {"&n-print_release_tag", true, {"Release tag: rel-7"}, ""},
         {"&n-get_mode_list top/u1", true, {"m_slow", "m_fast"}, ""},
         {"&n-get_mode_list top/nope", false, {}, "Could not find attribute instance: top/nope"},
-        // Names outside the lists read from the netlist are refused by the argument checks.
         {"&n-get_pin top/u1/q", false, {}, "top/u1/q"},
         {"&n-get_instance top/u9", false, {}, "top/u9"},
         {"&n-register_pin top/u1/q", false, {}, "top/u1/q"},
@@ -135,6 +134,55 @@ TEST_F(DcalcToolNetlist, QueriesListsAndTypos) {
     };
     expect_cases(*this, cases);
     EXPECT_TRUE(netlist->m_registered_pins.contains(model.pin("top/u1/a")));
+}
+
+// A name the block does not have fails its command with the netlist's one
+// line, as Tcl passes the words (an empty one too); no list of the block's
+// names is declared or printed.
+TEST_F(DcalcToolNetlist, WrongPinAndInstanceNamesFailWithOneLine) {
+    struct NAME_CASE {
+        STRINGS words;
+        std::string error;
+    };
+    const std::vector<NAME_CASE> cases = {
+        // A pin of no instance, an instance without the pin, an instance, an empty name.
+        {{"&n-get_pin", "top/u9/a"}, "Port \"top/u9/a\" was not found"},
+        {{"&n-get_pin", "top/u1/q"}, "Port \"top/u1/q\" was not found"},
+        {{"&n-get_pin", "top/u1"}, "Port \"top/u1\" was not found"},
+        {{"&n-get_pin", ""}, "Port \"\" was not found"},
+        {{"&n-register_pin", "top/u9/a"}, "Port \"top/u9/a\" was not found"},
+        {{"&n-register_pin", "top/u1/q"}, "Port \"top/u1/q\" was not found"},
+        {{"&n-register_pin", ""}, "Port \"\" was not found"},
+        // An instance under a wrong parent, a pin for an instance, an empty name.
+        {{"&n-get_instance", "top/u9"}, "Instance top/u9 was not found"},
+        {{"&n-get_instance", "top/x/u1"}, "Instance top/x/u1 was not found"},
+        {{"&n-get_instance", "top/u1/a"}, "Instance top/u1/a was not found"},
+        {{"&n-get_instance", ""}, "Instance  was not found"},
+    };
+    for (const NAME_CASE& c : cases) {
+        std::vector<const char*> argv = {"dcalc_tool"};
+        for (const std::string& word : c.words) argv.push_back(word.c_str());
+        DCALC_TOOL_COMMAND_CALL call;
+        const std::string printed = stdout_of([&] {
+            DCALC_TOOL_COMMAND_CONTEXT run_context(context.get_tracker());
+            run_context.parse_tcl_command(static_cast<int>(argv.size()), argv.data(), call);
+            run_context.process_cmd(call, nullptr);
+        });
+        const std::string line = c.words[0] + " \"" + c.words[1] + "\"";
+        EXPECT_FALSE(call.m_success) << line;
+        EXPECT_EQ(call.m_errors, STRINGS{c.error}) << line << "\n" << printed;
+        EXPECT_EQ(call.m_outputs, STRINGS{}) << line;
+    }
+    // The commands declare no list of the block's pins or instances.
+    auto* object = dynamic_cast<DCALC_TOOL_OBJECT_NETLIST*>(tracker().get_object("&n"));
+    ASSERT_NE(object, nullptr);
+    for (const char* command : {"get_pin", "register_pin", "get_instance"}) {
+        EXPECT_TRUE(object->get_derived_commands().get_command(command)->get_arg(0).m_valid_values.empty()) << command;
+    }
+    EXPECT_FALSE(object->get_derived_commands().get_command("get_edge_delays")->get_arg(0).m_valid_values.empty());
+    // Right names still resolve.
+    EXPECT_TRUE(run("&n-get_pin top/u1/a").ok);
+    EXPECT_TRUE(run("&n-get_instance top/u1").ok);
 }
 
 TEST_F(DcalcToolNetlist, SlewsLoadsAndNameLists) {
@@ -639,7 +687,8 @@ TEST_F(DcalcToolNetlist, DetailedGraphsOfArcs) {
     EXPECT_EQ(read_file("a.dot").substr(0, 11), "digraph G {");
     EXPECT_TRUE(run("&g-dump_detailed_critical_arc c.dot top/u1/a top/u1/z COMBINATIONAL").ok);
     EXPECT_TRUE(contains(read_file("c.dot"), "top/u1/mid"));
-    EXPECT_TRUE(run("&g-dump_detailed_arc /no/such/dir/a.dot top/u1/a top/u1/z COMBINATIONAL").ok);
+    // A file that cannot be written fails the call.
+    EXPECT_FALSE(run("&g-dump_detailed_arc /no/such/dir/a.dot top/u1/a top/u1/z COMBINATIONAL").ok);
 
     // The longest rise-to-rise path: 1e-10 then 2.5e-10 seconds.
     const RESULT detail = run("&g-get_arc_detail top/u1/a top/u1/z COMBINATIONAL false true true");

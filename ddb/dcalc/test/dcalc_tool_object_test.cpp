@@ -235,7 +235,7 @@ TEST_F(DcalcToolObjectLibertyDb, DumpToFile) {
 
     RUN unwritable = run(obj, nullptr, "dump_to_file", "no/such/dir/out.txt");
     EXPECT_EQ(unwritable.result, nullptr);
-    EXPECT_EQ(unwritable.call.m_errors, (STRINGS{"Failed to dump to no/such/dir/out.txt"}));
+    EXPECT_EQ(unwritable.call.m_errors, (STRINGS{"Failed to dump to no/such/dir/out.txt: No such file or directory"}));
     DCALC_TOOL_COMMAND_CALL two("dump_to_file", "a.txt", "b.txt");
     EXPECT_EQ(obj.process_cmd(two, nullptr), nullptr);
     EXPECT_EQ(two.m_errors, (STRINGS{"dump_to_file takes 1 argument (<file_name>), given 2; left over: b.txt"}));
@@ -268,12 +268,15 @@ TEST_F(DcalcToolObjectTimingDb, CreateCornersAndListThem) {
     EXPECT_EQ(db.m_all_netlist_types.size(), 1u);
     for (const auto& entry : db.m_corners) EXPECT_EQ(entry.second.m_modifiers, nullptr);
 
-    // A file without a corner gives no object and no error (refused files:
+    // A file without a corner gives no object, and says so (refused files:
     // dcalc_tool_bad_files_test.cpp).
     write_file("blank.txt", "\n \n");
     RUN blank = run(obj, nullptr, "create_corner", "blank.txt");
     EXPECT_EQ(blank.result, nullptr);
-    EXPECT_TRUE(blank.call.m_errors.empty());
+    EXPECT_EQ(blank.call.m_errors,
+              STRINGS{"\nError: command (create_corner) returned NULL\nthe corner summary file blank.txt names no "
+                      "corner: each of its lines names one in eight words, <device> <speed grade> <voltage> "
+                      "<temperature> <block type> <version> <grade revision> <model>"});
     EXPECT_EQ(db.m_corners.size(), 2u);
 }
 

@@ -57,7 +57,7 @@ TEST_F(DcalcToolObjectUtil, FilesAndDirectories) {
         {"ls", "*.txt", nullptr, true, {"a.txt", "b.txt"}, {}},
         {"ls", "*.none", nullptr, true, {}, {}},
         {"read_file", "a.txt", nullptr, true, {"l1", "l2", ""}, {}},
-        {"cat", "missing", nullptr, false, {}, {"can't open file: missing"}},
+        {"cat", "missing", nullptr, false, {}, {"can't open file: missing: No such file or directory"}},
         {"mv", "a.txt", "d/moved.txt", true, {}, {}},
         {"mv", "a.txt", "d/again.txt", false, {}, {"could not move a.txt to d/again.txt"}},
         {"ls", "d/*", nullptr, true, {"moved.txt"}, {}},

@@ -2,9 +2,13 @@
 // that choose the storage, path errors, and damaged files.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -25,6 +29,21 @@
 #include "platform/pdb/test/pdb_archive_test_fixture.h"
 
 using namespace PDB_SAMPLES;
+
+namespace {
+// Every thread the test process starts, counted as it is made: the
+// process's own pthread_create comes first in the lookup order, so those of
+// std::thread and of liblzma's coders pass here.
+std::atomic<long> s_threads_started{0};
+}  // namespace
+
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
+                              void* arg) noexcept {
+    using CREATE = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const auto real = reinterpret_cast<CREATE>(::dlsym(RTLD_NEXT, "pthread_create"));
+    s_threads_started.fetch_add(1, std::memory_order_relaxed);
+    return real(thread, attr, start, arg);
+}
 
 namespace PDB_ARCHIVE_TEST {
 
@@ -496,12 +515,95 @@ TEST_F(PdbArchive, resealed_compressed_files_fail_while_read) {
         c.change(file);
         reseal(file);
         set_file_bytes(base() + ".ddb", file);
-        CHAIN* copy = chain.get();
-        const std::string text =
-            pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, copy); });
-        const char* expected = c.message != nullptr ? c.message : "is corrupt";
-        EXPECT_NE(text.find(expected), std::string::npos) << c.what << ": " << text;
-        EXPECT_EQ(copy, nullptr) << c.what;
+        // Decompressed on the reader's thread and on a thread of its own,
+        // the file fails alike (where the decoder is bound to meet the
+        // damage before the reader).
+        std::string texts[2];
+        for (const std::size_t limit : {std::size_t(-1), std::size_t(0)}) {
+            const std::size_t before = pdb_file_set_inline_decode_limit(limit);
+            CHAIN* copy = chain.get();
+            std::string& text = texts[limit == 0 ? 1 : 0];
+            text = pdb_error_of([&] { pdb_read_ptr(archive, "", ".ddb", &pdb_xfr_ptr_func<SEGMENT, CHAIN>, copy); });
+            pdb_file_set_inline_decode_limit(before);
+            const char* expected = c.message != nullptr ? c.message : "is corrupt";
+            EXPECT_NE(text.find(expected), std::string::npos) << c.what << ": " << text;
+            EXPECT_EQ(copy, nullptr) << c.what;
+        }
+        if (c.message != nullptr) {
+            EXPECT_EQ(texts[0], texts[1]) << c.what;
+        }
+    }
+}
+
+// Streams of every size read back equal whether they are decompressed on
+// the reader's thread or on a thread of their own; a stream below the
+// inline limit starts no thread, and with `pdb_lzma_threads` 1 a stream on
+// its own thread starts that one alone.
+TEST(PdbFile, small_streams_are_decompressed_on_the_readers_thread) {
+    const auto stream_of = [](std::size_t size) {
+        std::vector<std::uint8_t> stream(size);
+        std::uint32_t x = 12345;
+        for (std::size_t i = 0; i < size; ++i) {
+            x = x * 1103515245u + 12345u;
+            stream[i] = static_cast<std::uint8_t>(i % 97 < 60 ? i % 7 : x >> 24);  // compressible, not trivially
+        }
+        return stream;
+    };
+    lzma_mt small_blocks = pdb_file_xz_mt_options(0);
+    small_blocks.block_size = 64 << 10;
+    small_blocks.threads = 2;
+    constexpr std::size_t LIMIT = PDB_FILE_INLINE_DECODE_LIMIT;
+    struct CASE {
+        const char* what;
+        std::size_t size;
+        bool blocks;  // in blocks of 64 KiB, else one block
+    };
+    const CASE cases[] = {
+        {"empty", 0, false},
+        {"one block", 3000, false},
+        {"a byte below the limit", LIMIT - 1, false},
+        {"a byte below the limit, in blocks", LIMIT - 1, true},
+        {"at the limit", LIMIT, false},
+        {"above the limit, in blocks", 3 * LIMIT + 17, true},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint8_t> stream = stream_of(c.size);
+        const std::vector<std::uint8_t> file =
+            c.blocks ? pdb_file_pack_xz_mt(stream, true, small_blocks) : pdb_file_pack_xz(stream, true, 0);
+        // The read on the reader's thread, on a thread of its own (with one
+        // decoder thread and with four), and as the limit has it.
+        struct WAY {
+            const char* what;
+            std::size_t limit;
+            const char* threads;
+        };
+        const WAY ways[] = {
+            {"inline", std::size_t(-1), "4"},
+            {"own thread, 1 decoder thread", 0, "1"},
+            {"own thread, 4 decoder threads", 0, "4"},
+            {"the limit's way", LIMIT, "4"},
+        };
+        for (const WAY& way : ways) {
+            SCOPED_TRACE(way.what);
+            cfg_set_value("pdb_lzma_threads", way.threads);
+            const std::size_t before = pdb_file_set_inline_decode_limit(way.limit);
+            const long started = s_threads_started.load();
+            const std::unique_ptr<PDB_FILE_STREAM> read =
+                pdb_file_unpack(std::vector<std::uint8_t>(file), "sized");  // finished: every thread started
+            const long threads = s_threads_started.load() - started;
+            pdb_file_set_inline_decode_limit(before);
+            cfg_clear_value("pdb_lzma_threads");
+            ASSERT_EQ(read->size(), stream.size());
+            EXPECT_TRUE(std::equal(stream.begin(), stream.end(), read->data()));
+            if (c.size < way.limit) {
+                EXPECT_EQ(threads, 0);
+            } else if (std::string(way.threads) == "1") {
+                EXPECT_EQ(threads, 1);
+            } else if (c.blocks) {
+                EXPECT_GT(threads, 1);  // liblzma's own threads are counted too
+            }
+        }
     }
 }
 

@@ -5,7 +5,8 @@
 // no shown widget cut by its parent (what a scroll area holds may be
 // scrolled to), no scroll bar over what fits without it, no list marking a
 // cell that shows nothing and every text in a list and in its header
-// whole; every list it shows holds rows, and every column it shows has
+// whole (at the specified size, every header inside what its list shows in
+// its viewport, not cut by the viewport's edge); every list it shows holds rows, and every column it shows has
 // something in some row; then its picture (afcq_expect_picture) at the
 // specified size; and no Qt warning printed since the test started (its
 // construction included).
@@ -314,8 +315,11 @@ struct MDB_HEADER_NEEDS : QHeaderView {
 
 // Every header text of a list on the dialog's face is whole: each shown
 // column's section is as wide as its text needs and the header as high.
-// A list scrolls sideways, so a column has room for its header's text.
-inline void mdb_expect_header_texts_whole(QWidget& dialog, std::string const& where) {
+// A list scrolls sideways, so a column has room for its header's text; at
+// the dialog's own size (`in_view`) each section lies inside what the list
+// shows in its viewport too: a section cut by the viewport's edge, or
+// beyond it, is a header cut.
+inline void mdb_expect_header_texts_whole(QWidget& dialog, std::string const& where, bool in_view) {
     for (QAbstractItemView const* view : mdb_lists_on_face(dialog)) {
         QHeaderView const* header = nullptr;
         if (auto const* const tree = qobject_cast<QTreeView const*>(view)) header = tree->header();
@@ -332,13 +336,22 @@ inline void mdb_expect_header_texts_whole(QWidget& dialog, std::string const& wh
                 << header->sectionSize(column);
             EXPECT_GE(header->height(), needs.height()) << which << ": " << shown << " needs " << needs.height()
                                                         << " px high and is cut to the header's " << header->height();
+            if (!in_view) continue;
+            int const left = header->sectionViewportPosition(column);
+            int const right = left + header->sectionSize(column);
+            int const seen = view->viewport()->width();
+            EXPECT_TRUE(left >= 0 && right <= seen)
+                << which << ": " << shown << " spans " << left << " to " << right
+                << " px and is cut by the edge of the list's viewport, " << seen << " px wide";
         }
     }
 }
 
 // The geometry check at the dialog's present size.
+// At the dialog's own size (`own_size`) every header shows whole in its
+// list's viewport; narrower, a list may scroll sideways to a header.
 inline void mdb_expect_geometry(QWidget& dialog, std::string const& where,
-                                std::vector<QAbstractItemView const*> const& lists) {
+                                std::vector<QAbstractItemView const*> const& lists, bool own_size) {
     QRect const inside = dialog.rect();
     for (QLabel const* label : dialog.findChildren<QLabel*>()) {
         if (!label->isVisibleTo(&dialog) || mdb_is_scrolled(label, &dialog)) continue;
@@ -371,28 +384,31 @@ inline void mdb_expect_geometry(QWidget& dialog, std::string const& where,
     mdb_expect_scroll_bars_needed(dialog, where);
     mdb_expect_no_empty_marks(dialog, where);
     mdb_expect_list_texts_whole(dialog, where);
-    mdb_expect_header_texts_whole(dialog, where);
+    mdb_expect_header_texts_whole(dialog, where, own_size);
 }
 
 // Shows `dialog`, checks it at `specified` (its size as first shown, grown
-// only as far as its layout's minimum; QSize() for the size it takes when
-// first shown) and at 60 % of that width, and
-// writes its picture at the specified size.
+// only as far as its layout's minimum and across as far as its lists'
+// columns need; QSize() for the size it takes when first shown) and at 60 %
+// of that width, and writes its picture at the size it opened at.
 inline void mdb_expect_as_seen(QWidget& dialog, std::string const& name, QSize specified,
                                std::vector<QWidget const*> const& controls,
                                std::vector<QAbstractItemView const*> const& lists) {
     dialog.show();
     mdb_settle(dialog);
     if (!specified.isValid()) specified = dialog.size();
-    // The specified size, grown only as far as the layout's minimum.
-    EXPECT_EQ(dialog.width(), std::max(specified.width(), dialog.minimumWidth())) << name;
+    // The specified size, grown only as far as the layout's minimum, and
+    // across as far as its lists' columns need (at most twice as wide).
+    EXPECT_GE(dialog.width(), std::max(specified.width(), dialog.minimumWidth())) << name;
+    EXPECT_LE(dialog.width(), std::max(2 * specified.width(), dialog.minimumWidth())) << name;
     EXPECT_EQ(dialog.height(), std::max(specified.height(), dialog.minimumHeight())) << name;
-    mdb_expect_geometry(dialog, name + " at its specified size", lists);
+    QSize const opened = dialog.size();
+    mdb_expect_geometry(dialog, name + " at its specified size", lists, true);
     mdb_expect_lists_filled(dialog, name);
     dialog.resize(specified.width() * 6 / 10, specified.height());
     mdb_settle(dialog);
-    mdb_expect_geometry(dialog, name + " at " + std::to_string(dialog.width()) + " wide", lists);
-    dialog.resize(specified);
+    mdb_expect_geometry(dialog, name + " at " + std::to_string(dialog.width()) + " wide", lists, false);
+    dialog.resize(opened);
     mdb_settle(dialog);
     afcq_expect_picture(dialog, name, controls, AFCQ_TEST_PICTURE_DIR);
     std::vector<std::string> const warnings = mdb_test_qt_warnings();

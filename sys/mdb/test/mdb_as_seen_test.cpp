@@ -64,6 +64,8 @@ void mdb_build_focused_list(QDialog& dialog, bool faulty) {
 void mdb_build_narrow_list(QDialog& dialog, bool faulty) {
     QTreeView* const view = mdb_build_list(dialog, {"<<a name longer than its column>>", "short"});
     view->setTextElideMode(Qt::ElideRight);
+    view->header()->setStretchLastSection(false);
+    view->resizeColumnToContents(0);
     if (faulty)
         view->setColumnWidth(1, 60);
     else
@@ -84,13 +86,24 @@ void mdb_build_narrow_header(QDialog& dialog, bool faulty) {
         view->header()->resizeSections(QHeaderView::ResizeToContents);
 }
 
+// A list whose last header, as wide as its text needs, lies past the right
+// edge of the list's viewport when `faulty` (the first column as wide as
+// the window, as a list of wide columns at the dialog's own size).
+void mdb_build_header_past_edge(QDialog& dialog, bool faulty) {
+    QTreeView* const view = mdb_build_list(dialog, {"a", "b"});
+    view->model()->setHeaderData(1, Qt::Horizontal, "Device Family");
+    view->header()->setStretchLastSection(false);
+    view->header()->resizeSections(QHeaderView::ResizeToContents);
+    if (faulty) view->setColumnWidth(0, 400);
+}
+
 // The messages of the failures the geometry check reports on `dialog`.
 std::vector<std::string> mdb_failures_of(QDialog& dialog) {
     ::testing::TestPartResultArray results;
     {
         ::testing::ScopedFakeTestPartResultReporter const reporter(
             ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
-        mdb_expect_geometry(dialog, "window", {});
+        mdb_expect_geometry(dialog, "window", {}, true);
     }
     std::vector<std::string> messages;
     for (int i = 0; i < results.size(); ++i) messages.push_back(results.GetTestPartResult(i).message());
@@ -113,13 +126,15 @@ void mdb_expect_each_fault_reported(MDB_CHECK_FN const& check) {
              CASE{"text cut short", mdb_build_narrow_list, "\"<<a name longer than its column>>\" (row 0, column 1)"},
              CASE{"header cut short", mdb_build_narrow_header,
                   "header \"A header longer than its column\" (column 1) needs"},
+             CASE{"header past the viewport's edge", mdb_build_header_past_edge,
+                  "header \"Device Family\" (column 1) spans"},
          }) {
         for (bool const faulty : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (faulty ? " (with the fault)" : " (without)"));
             auto const dialog = std::make_unique<QDialog>();
             new QVBoxLayout(dialog.get());
             c.build(*dialog, faulty);
-            dialog->resize(300, 200);
+            dialog->resize(500, 200);
             dialog->show();
             mdb_settle(*dialog);
             std::vector<std::string> const failures = check(*dialog);
@@ -152,4 +167,40 @@ TEST(MdbAsSeen, ACheckThatReportsNothingFailsCleanly) {
     EXPECT_TRUE(results.GetTestPartResult(0).fatally_failed());
     EXPECT_NE(std::string(results.GetTestPartResult(0).message()).find("reported: nothing"), std::string::npos)
         << results.GetTestPartResult(0).message();
+}
+
+// A dialog with the layout fit opens as wide as its list's columns need to
+// show every header in the list's viewport, at most twice the width it was
+// given; once someone else sets its width it keeps that width.
+TEST(MdbLayoutFit, ADialogOpensWideEnoughForItsColumnsUntilResized) {
+    struct CASE {
+        int columns_width;  // what the list's two columns take together
+        bool whole;         // whether the dialog opens wide enough for them
+    };
+    for (CASE const c : {CASE{350, true}, CASE{700, true}, CASE{2000, false}}) {
+        SCOPED_TRACE(std::to_string(c.columns_width) + " px of columns");
+        auto const dialog = std::make_unique<QDialog>();
+        new QVBoxLayout(dialog.get());
+        QTreeView* const view = mdb_build_list(*dialog, {"a", "b"});
+        view->header()->setStretchLastSection(false);
+        view->setColumnWidth(0, c.columns_width / 2);
+        view->setColumnWidth(1, c.columns_width / 2);
+        dialog->resize(400, 300);
+        mdb_fit_layout(dialog.get(), {view});
+        dialog->show();
+        mdb_settle(*dialog);
+        int const opened = dialog->width();
+        EXPECT_EQ(view->header()->length() <= view->viewport()->width(), c.whole) << opened;
+        EXPECT_LE(opened, 800);
+        // Room enough: the width it was given; too little: twice that.
+        if (c.columns_width < 360) {
+            EXPECT_EQ(opened, 400);
+        }
+        if (!c.whole) {
+            EXPECT_EQ(opened, 800);
+        }
+        dialog->resize(300, 300);
+        mdb_settle(*dialog);
+        EXPECT_EQ(dialog->width(), 300);
+    }
 }

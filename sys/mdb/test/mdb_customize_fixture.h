@@ -50,7 +50,7 @@ class MDB_TOOLBAR_FIXTURE {
     }
 
     FIO_TEMP_DIR m_settings;
-    std::unique_ptr<KUI_MAIN_FRAME_WND> frame = std::make_unique<KUI_MAIN_FRAME_WND>("top.qpf");
+    std::unique_ptr<KUI_MAIN_FRAME_WND> frame = std::make_unique<KUI_MAIN_FRAME_WND>("top.ksf");
     std::map<int, QAction*> actions;
     QAction* unknown = nullptr;
 };

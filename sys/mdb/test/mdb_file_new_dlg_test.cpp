@@ -65,7 +65,7 @@ class MdbFileNewDlg : public ::testing::Test {
         setenv("DD_LIBRARY_PATH", MDB_TEST_SERVICE_DIR, 1);
     }
 
-    KUI_MAIN_FRAME_WND m_main{"top.qpf"};
+    KUI_MAIN_FRAME_WND m_main{"top.ksf"};
 };
 
 TEST_F(MdbFileNewDlg, ListsTheOfferedKindsUnderTheirFirstCategory) {

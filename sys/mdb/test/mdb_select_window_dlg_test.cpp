@@ -23,7 +23,7 @@ namespace {
 
 using SELECT_ENTRY = void (*)(QWidget*, QList<QMdiSubWindow*> const&);
 
-// The main frame "top.qpf" with an MDI area of three sub-windows: a frame
+// The main frame "top.ksf" with an MDI area of three sub-windows: a frame
 // that activates itself, a plain widget and a frame that does not.
 class MdbSelectWindowDlg : public ::testing::Test {
   public:
@@ -39,7 +39,7 @@ class MdbSelectWindowDlg : public ::testing::Test {
     }
     void TearDown() override { kui_set_main_frame_wnd(nullptr); }
 
-    KUI_MAIN_FRAME_WND m_main{"top.qpf"};
+    KUI_MAIN_FRAME_WND m_main{"top.ksf"};
     QMdiArea* m_area = new QMdiArea;
 };
 
@@ -49,9 +49,9 @@ TEST_F(MdbSelectWindowDlg, OkActivatesTheWindowOfTheCurrentRow) {
         std::vector<std::string> requests;
     };
     ROW const rows[] = {
-        {0, {"activate_widget top.qpf"}},
+        {0, {"activate_widget top.ksf"}},
         {1, {"activate_widget a.v"}},
-        {2, {"activate_mdi_window top.qpf b.v 1"}},
+        {2, {"activate_mdi_window top.ksf b.v 1"}},
         {-1, {}},
     };
     auto const entry = mdb_test_entry<SELECT_ENTRY>("mdb_dyn_select_window_dlg");
@@ -79,7 +79,7 @@ TEST_F(MdbSelectWindowDlg, ListsFramesOnlyAndEscapeActivatesNothing) {
     mdb_expect_as_seen(dialog, "mdb_select_window_dlg", QSize(), {ui.listView, ui.ok, ui.cancel}, {ui.listView});
     QStringList rows;
     for (int i = 0; i < dialog.get_model()->rowCount(); ++i) rows << dialog.get_model()->item(i)->text();
-    EXPECT_EQ(rows, (QStringList{"top.qpf", "a.v", "b.v"}));
+    EXPECT_EQ(rows, (QStringList{"top.ksf", "a.v", "b.v"}));
     EXPECT_EQ(ui.listView->currentIndex().row(), 0);
     EXPECT_FALSE(dialog.get_model()->item(0)->isEditable());
     mdb_when_modal([](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); });
@@ -92,7 +92,7 @@ TEST_F(MdbSelectWindowDlg, ListsFramesOnlyAndEscapeActivatesNothing) {
     mdb_when_modal(
         [](QDialog* d) { QTest::mouseClick(static_cast<MDB_SELECT_WINDOW_DLG*>(d)->get_ui().ok, Qt::LeftButton); });
     alone.exec();
-    EXPECT_EQ(kui_recorded_requests(), (std::vector<std::string>{"activate_widget top.qpf"}));
+    EXPECT_EQ(kui_recorded_requests(), (std::vector<std::string>{"activate_widget top.ksf"}));
 }
 
 }  // namespace

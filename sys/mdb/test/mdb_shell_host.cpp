@@ -50,8 +50,8 @@
 // Exit 0 after the entry returned, 1 when a picture was not written, 2 on a
 // usage error.
 //
-//   QT_QPA_PLATFORM=offscreen mdb_shell_host --project=sys/mdb/test/sample/sample.ksf
-//       --picture=revisions.png mdb_dyn_get_revisions_dlg       (one line)
+//   QT_QPA_PLATFORM=offscreen build/default/sys/mdb/test/shell_host/mdb_shell_host
+//       --project=sys/mdb/test/sample/sample.ksf --picture=build/revisions.png mdb_dyn_get_revisions_dlg
 #include "platform/acf/acf_manager.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dbmui/dbmui_manager.h"
@@ -229,10 +229,13 @@ messages posted and the requests the shell's services recorded.
   --touch=NAME            make an empty file NAME in the project's copy
   --help                  show this help and the entries, and exit
 
-Run it with QT_QPA_PLATFORM=offscreen to keep every window off the screen:
+Run it with QT_QPA_PLATFORM=offscreen to keep every window off the screen.
+From the source folder, after a build of the default preset, this opens the
+revision list of the sample project offscreen and writes its picture to
+build/revisions.png:
 
-  QT_QPA_PLATFORM=offscreen mdb_shell_host --project=sys/mdb/test/sample/sample.ksf \
-      --picture=revisions.png mdb_dyn_get_revisions_dlg
+  QT_QPA_PLATFORM=offscreen build/default/sys/mdb/test/shell_host/mdb_shell_host \
+      --project=sys/mdb/test/sample/sample.ksf --picture=build/revisions.png mdb_dyn_get_revisions_dlg
 
 The plug-in and its services are found beside the host, else in the lib/
 folder beside an installed bin/ (DD_LIBRARY_PATH, when set, first).

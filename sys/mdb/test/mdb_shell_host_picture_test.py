@@ -1,8 +1,9 @@
-"""The shell host as a user runs it: its help, and the one command that opens
-a dialog offscreen and writes its picture, typed in the source folder after
-a build of the default preset. The command runs as written, through the
-shell, in a folder that looks like the source folder (its build/default is
-this build), without DD_LIBRARY_PATH or another setting of the tests.
+"""The shell host as a user runs it: its help, which shows the README's
+command, and that command, which opens a dialog offscreen and writes its
+picture, typed in the source folder after a build of the default preset.
+The command runs as written, through the shell, in a folder that looks like
+the source folder (its build/default is this build), without DD_LIBRARY_PATH
+or another setting of the tests.
 
     mdb_shell_host_picture_test.py SOURCE_DIR BUILD_DIR HOST
 """
@@ -26,9 +27,15 @@ def main():
 
         run = subprocess.run([host, "--help"], capture_output=True, text=True, env=env, timeout=60)
         for want in ["Usage: mdb_shell_host", "--picture=FILE.png", "--project=DIR/NAME.ksf",
-                     "mdb_dyn_get_revisions_dlg", COMMAND.split(" build/")[0]]:
+                     "mdb_dyn_get_revisions_dlg"]:
             if want not in run.stdout:
                 failures.append(f"--help does not say {want!r}")
+        # The help's example is the README's command, its line continued.
+        if COMMAND not in run.stdout.replace(" \\\n      ", " "):
+            failures.append(f"--help does not show the command {COMMAND!r}\n{run.stdout}")
+        with open(os.path.join(source, "README.md"), encoding="utf-8") as f:
+            if COMMAND not in f.read():
+                failures.append(f"README.md does not show the command {COMMAND!r}")
         if run.returncode != 0:
             failures.append(f"--help exits {run.returncode}")
         run = subprocess.run([host, "--no-such-option"], capture_output=True, text=True, env=env, timeout=60)
