@@ -10,7 +10,8 @@
 // from the flip-flops); flip-flops are clocked by clk; the last W instances
 // drive out[], the others the net n<i>. The SPEF has one *D_NET per driven
 // net with a small RC tree: a node per load, a capacitance per node and a
-// resistance from the driver to each node.
+// resistance from the driver to each node; an output port is joined to its
+// net by a resistance from the net's inner node, as a load is.
 //
 //     const BENCH_DCALC_BLOCK block = bench_dcalc_block_make(100000);
 //     for (const BENCH_DCALC_CELL& cell : bench_dcalc_block_cells()) ...
@@ -191,6 +192,13 @@ inline BENCH_DCALC_BLOCK bench_dcalc_block_make(std::size_t instances, std::uint
         s += '\n';
         for (std::size_t k = 0; k < loads[net].size(); ++k) {
             s += std::to_string(k + 2) + " " + name + ":1 " + pin_text(loads[net][k].first, loads[net][k].second) + " ";
+            append_double(s, 5.0 + static_cast<double>(rng.below(200)) * 0.5);
+            s += '\n';
+        }
+        // An output port hangs on the net's inner node as a load does, so
+        // that the wire reaches the port.
+        if (port_out) {
+            s += std::to_string(loads[net].size() + 2) + " " + name + ":1 " + name + " ";
             append_double(s, 5.0 + static_cast<double>(rng.below(200)) * 0.5);
             s += '\n';
         }

@@ -135,6 +135,9 @@ bool is_modelled_arc_table(const DCALC_LIBERTY_DFS_ITERATOR& keys);
 // says how the setting is set.
 void dcalc_timing_check_failed(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::string& text);
 extern const char DCALC_TIMING_CHECK_BYPASS_NOTE[];
+// The refusal of a capacitive_load_unit of `entries` pieces (not 2) in the
+// library `library`.
+std::string dcalc_capacitive_load_unit_entries(const std::string& library, std::size_t entries);
 // A waiver of the check file that gives `check` more than its one value: the
 // read error of the link (the waivers keep no file or line).
 [[noreturn]] void dcalc_refuse_waiver(const char* check, const std::vector<std::string>& values);

@@ -325,7 +325,8 @@ void DCALC_TIMING_NETLIST_LIB_DB::initialize_edge(const DCALC_LIBERTY_LEAF_STRIN
         if (block->find_pin(DCALC_TIMING_PIN_ID(block->get_str_id(pin_name))) == nullptr) {
             if (print_build_time_warnings()) std::printf(warning, pin_name.c_str(), cell.c_str());
             if (missing_pin != nullptr)
-                *missing_pin = std::string(attribute) + " " + pin_name + " is no pin of the cell";
+                *missing_pin =
+                    dcalc_liberty_note_empty_value(std::string(attribute) + " " + pin_name + " is no pin of the cell");
             return false;
         }
         return true;

@@ -53,7 +53,8 @@ const char DCALC_TIMING_CHECK_BYPASS_NOTE[] =
     " (a failed check: the line bypass_ie_on_timing_checks = on in the settings file that DD_SETTINGS_FILE names "
     "prints it and goes on)";
 
-void dcalc_timing_check_failed(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::string& text) {
+void dcalc_timing_check_failed(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::string& check) {
+    const std::string text = dcalc_liberty_note_empty_value(check);
     if (bypass_ie_on_timing_checks()) {
         std::printf("TIMING CHECK FAILED: %s\n", text.c_str());
         std::fflush(stdout);
@@ -158,10 +159,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* 
         const std::string value = text("capacitive_load_unit");
         std::vector<std::string> pieces;
         tokenize<char>(value, pieces, ',');
-        if (pieces.size() != 2) {
-            fail_check(keys, ZOLTRA::fmt_sprintf(
-                                 "capacitive load unit specifier has more than 2 entries in the library %s", lib()));
-        }
+        if (pieces.size() != 2) fail_check(keys, dcalc_capacitive_load_unit_entries(lib(), pieces.size()));
         // Without a second piece (a bypassed check 13) the unit is the whole
         // text, which then names no unit of its own and fails.
         const std::string unit = pieces.size() >= 2 ? pieces[1] : value;

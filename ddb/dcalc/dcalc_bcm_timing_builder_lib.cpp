@@ -226,6 +226,14 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS
         ZOLTRA::fmt_sprintf("time_unit is %s instead of ps or ns in the library %s", unit.c_str(), library.c_str()));
 }
 
+std::string dcalc_capacitive_load_unit_entries(const std::string& library, std::size_t entries) {
+    return ZOLTRA::fmt_sprintf(
+        "capacitive load unit specifier has more than 2 entries in the library %s: "
+        "capacitive_load_unit holds %s %s, not a number and a unit; give both, such as "
+        "capacitive_load_unit (1, ff)",
+        library, std::to_string(entries), entries == 1 ? "entry" : "entries");
+}
+
 float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
     const std::string library = library_name(keys);
     const bool has_unit = keys.exists("capacitive_load_unit");
@@ -236,10 +244,7 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBE
     }
     std::vector<std::string> pieces;
     tokenize(attribute_text(keys, "capacitive_load_unit"), pieces, ',');
-    if (pieces.size() != 2) {
-        keys.value_failed(ZOLTRA::fmt_sprintf(
-            "capacitive load unit specifier has more than 2 entries in the library %s", library.c_str()));
-    }
+    if (pieces.size() != 2) keys.value_failed(dcalc_capacitive_load_unit_entries(library, pieces.size()));
     const GEN_NUMBER<double> read = gen_parse_number<double>(pieces[0], gen_number_rules_strtod());
     const double number = read.m_value;
     const float unit = static_cast<float>(number);

@@ -231,6 +231,7 @@ int DCALC_TIMING_WIRE_BUILDER::add_edge(int node1, int node2, DCALC_RESISTANCE_K
 }
 
 void DCALC_TIMING_WIRE_BUILDER::add_rc_network(const DCALC_TIMING_WIRE_BUILDER& other) {
+    m_merged = true;
     const int offset = static_cast<int>(m_nodes.size());
     m_nodes.insert(m_nodes.end(), other.m_nodes.begin(), other.m_nodes.end());
     for (const RESISTOR& r : other.m_edges) {
@@ -945,7 +946,18 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
                     visited.insert(DCALC_PORT_ID(pin));
                 }
             }
-            if (attach_pin_to_rc_network(modules, DCALC_PORT_ID(a), targets, visited).empty()) continue;
+            const std::vector<DCALC_PORT_ID> attached =
+                attach_pin_to_rc_network(modules, DCALC_PORT_ID(a), targets, visited);
+            if (attached.empty()) continue;
+            // One net's parasitics that leave two of its pins (ports
+            // included) apart lack the wire between them.
+            if (!m_merged && !is_special_block(modules)) {
+                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
+                    "the resistors of net #%d leave its pins %s and %s apart, which the netlist wires together: "
+                    "the parasitics of a net join every pin they name",
+                    m_net_id, modules->get_pin_inst_str(DCALC_PORT_ID(a)).c_str(),
+                    modules->get_pin_inst_str(attached.front()).c_str()));
+            }
             sets.unite(sa, sb);
             const int joined = sets.find(sb);
             grow_forest(sets, joined);

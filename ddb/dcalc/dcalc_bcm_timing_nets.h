@@ -205,7 +205,11 @@ class DCALC_TIMING_WIRE_BUILDER {
     std::vector<DCALC_PORT_ID> attach_pin_to_rc_network(const DCALC_TIMING_MODULES* modules, DCALC_PORT_ID pin,
                                                         const PIN_SET& target_pins, PIN_SET& visited_pins);
     // Shorts RC pins of different pieces that the graph wires together;
-    // returns the primary set (the main network).
+    // returns the primary set (the main network). Pieces of one parasitic
+    // net (a builder nothing was merged into) are joined only in blocks of
+    // families 15 and 50: elsewhere a pin that the resistors of its own net
+    // leave apart from another refuses the build (DCALC_SPEF_CONTENT_ERROR),
+    // as a 0 kOhm short would drop the wire between them.
     int connect_disjoint_networks(const DCALC_TIMING_MODULES* modules, DCALC_DISJOINT_SETS& sets);
     // Attaches boundary pins that the parasitics never name; returns the
     // number of attachments.
@@ -224,6 +228,9 @@ class DCALC_TIMING_WIRE_BUILDER {
 
     std::int32_t m_net_id = DCALC_TIMING_NET_ILLEGAL_ID;
     DCALC_CAPACITANCE_PF m_total_capacitance = 0.0f;
+    // Another builder of the net was merged in: its pieces come from the
+    // parasitics of another net name (another level of the hierarchy).
+    bool m_merged = false;
     // The name of each node, by node id: a net's builder holds a few names
     // each (a table of its own per net would cost more than its nodes). A
     // net of many nodes also keeps an open-addressing index of node ids by

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string_view>
@@ -126,11 +127,14 @@ constexpr std::uint32_t CHECKED_KEY_SIZES = (1u << 3) | (1u << 6) | (1u << 7) | 
 // infinity, or, for a capacitance, negative. `numeric`: the value is a number
 // token (else only elements that are whole numbers count). Negative delays
 // stay legal.
-std::string number_error(const std::string& name, const DCALC_LIBERTY_TOKEN* value, bool numeric, bool capacitance) {
-    std::string_view rest = value->get_string();
+std::string number_error(const std::string& name, const DCALC_LIBERTY_TOKEN* value, bool numeric, bool capacitance,
+                         std::size_t& at) {
+    const std::string_view whole = value->get_string();
+    std::string_view rest = whole;
     for (;;) {
         const std::size_t comma = rest.find(',');
         const std::string_view element = trimmed(rest.substr(0, comma));
+        at = static_cast<std::size_t>(element.data() - whole.data());
         std::size_t used = 0;
         const float v = stored_number(element, used);
         if (!element.empty() && (numeric || used == element.size())) {
@@ -428,6 +432,31 @@ class LIBERTY_SCANNER {
     // m_pending_ends[i] is the offset just past word i's ','.
     std::string m_pending_text;
     std::vector<std::size_t> m_pending_ends;
+    // The line breaks inside the statement: (offset in m_pending_text, the
+    // line that starts there), so that a refused word of a statement that
+    // runs over lines (a table's rows) is named at its own line.
+    std::vector<std::pair<std::size_t, int>> m_line_marks;
+    void mark_line() {
+        if (!m_pending_text.empty()) m_line_marks.emplace_back(m_pending_text.size(), m_line + 1);
+    }
+    // The line of the byte at `offset` of m_pending_text.
+    int pending_line(std::size_t offset) const {
+        if (m_line_marks.empty()) return m_line + 1;
+        auto it =
+            std::upper_bound(m_line_marks.begin(), m_line_marks.end(), offset,
+                             [](std::size_t o, const std::pair<std::size_t, int>& mark) { return o < mark.first; });
+        return it == m_line_marks.begin() ? m_line_marks.front().second - 1 : std::prev(it)->second;
+    }
+    // The line of `text` when it points into m_pending_text, else the current one.
+    int text_line(const char* text) const {
+        const char* const begin = m_pending_text.data();
+        if (text < begin || text > begin + m_pending_text.size()) return m_line + 1;
+        return pending_line(static_cast<std::size_t>(text - begin));
+    }
+    // The line of the byte at `offset` of the value of the statement being made.
+    int value_line(std::size_t offset) const {
+        return pending_line((m_pending_ends.empty() ? 0 : m_pending_ends[0]) + offset);
+    }
     // The float-array tokens made by this read, by text. A library repeats
     // its tables' indexes and many of their values (sky130hd: 30,646 arrays,
     // 11,439 distinct texts), and the store makes a new token of every
@@ -462,7 +491,7 @@ const DCALC_LIBERTY_TOKEN* LIBERTY_SCANNER::recent_or_made(std::string_view text
     if (recent != nullptr && std::string_view(recent->get_string()) == text) return recent;
     std::string error;
     const DCALC_LIBERTY_TOKEN* made = m_mgr.create_token(text.data(), text.size(), error, arrays);
-    if (made == nullptr) fail(m_line + 1, error);
+    if (made == nullptr) fail(text_line(text.data()), error);
     if (made->get_type() == 0) recent = made;  // numeric tokens are not interned
     return made;
 }
@@ -494,6 +523,7 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
             ++p;
             if (c == '\n') {
                 ++m_line;
+                mark_line();
                 previous = '\n';
             } else if (c == '/' && previous == '*') {
                 in_comment = false;
@@ -527,6 +557,7 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
         ++p;
         if (c == '\n') {
             ++m_line;
+            mark_line();
             previous = 0;
             slash_in_buffer = false;
             continue;
@@ -551,6 +582,10 @@ void LIBERTY_SCANNER::scan(const char* data, std::size_t size) {
                 process_operator(op);
                 // The token buffer is empty now: every operation ends or drops the word.
                 m_pending_text.resize(word_start());
+                // Breaks in a dropped word stand at its start.
+                for (auto it = m_line_marks.rbegin(); it != m_line_marks.rend() && it->first > m_pending_text.size();
+                     ++it)
+                    it->first = m_pending_text.size();
                 break;
         }
         slash_in_buffer = op == PARSE_OP_CHAR_NONE && c == '/';
@@ -593,8 +628,9 @@ void LIBERTY_SCANNER::check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCA
     if (type == 0) {
         // A table written with words ("nan", "inf") for numbers.
         if ((key_size == 6 || key_size == 7) && is_one_of(key, m_table_keys)) {
-            const std::string error = number_error(key->get_string(), value, false, false);
-            if (!error.empty()) fail(m_line + 1, error);
+            std::size_t at = 0;
+            const std::string error = number_error(key->get_string(), value, false, false, at);
+            if (!error.empty()) fail(value_line(at), error);
         }
         if (m_parser.is_pin_name_key(key) && value->get_string().find('[') != std::string::npos) {
             const std::string bus = dcalc_liberty_bus_ranges_error(value->get_string());
@@ -623,8 +659,9 @@ void LIBERTY_SCANNER::check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCA
         negative = below != 0;
     }
     if (finite && !(negative && capacitance)) return;
-    const std::string error = number_error(key->get_string(), value, true, capacitance);
-    if (!error.empty()) fail(m_line + 1, error);
+    std::size_t at = 0;
+    const std::string error = number_error(key->get_string(), value, true, capacitance, at);
+    if (!error.empty()) fail(value_line(at), error);
 }
 
 void LIBERTY_SCANNER::end_word() {
@@ -664,6 +701,7 @@ void LIBERTY_SCANNER::make_attribute() {
     }
     m_pending_text.clear();
     m_pending_ends.clear();
+    m_line_marks.clear();
 }
 
 void LIBERTY_SCANNER::process_operator(PARSE_OP_CHAR_ENUM op) {
@@ -781,7 +819,10 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
                     "-compressed: read_lib decompresses one layer (gzip, or bzip2 in a file whose name ends "
                     "in \".bz2\"); decompress the file once first");
         }
-        scanner.scan(block.get(), n);
+        // A UTF-8 byte-order mark (an editor's mark of the encoding) is no
+        // part of the library.
+        const std::size_t mark = first && n >= 3 && std::memcmp(block.get(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+        scanner.scan(block.get() + mark, n - mark);
     }
     scanner.finish(source.failed());
     return true;

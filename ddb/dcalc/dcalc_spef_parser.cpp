@@ -499,7 +499,19 @@ void DCALC_SPEF_PARSER::add_leaf(DCALC_LIBERTY_DB_MGR& db, const char* key, cons
     const DCALC_LIBERTY_TOKEN* key_token = db.create_token(key, error);
     if (key_token == nullptr) fail(error);
     const DCALC_LIBERTY_TOKEN* value_token = db.create_token(value, error);
-    if (value_token == nullptr) fail(error);
+    if (value_token == nullptr) {
+        // The store holds no empty text: say which value is empty.
+        const std::string_view leaf(key);
+        if (leaf == "cell")
+            error += ": the *DESIGN line names no design (an empty value)";
+        else if (leaf == "delay_type")
+            error += ": the delay type is empty (set_delay_type names none)";
+        else if (leaf.starts_with("sc_"))
+            error += ": the sensitivity coefficient " + std::string(leaf.substr(3)) + " has no value after its ':'";
+        else
+            error += ": the header line *" + std::string(leaf) + " gives an empty value";
+        fail(error);
+    }
     leaves().push_back({key_token, value_token});
 }
 
@@ -715,6 +727,8 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
         if (it != m_decoupling_factors->end()) m_coupling_factor = it->second;
     }
     m_line = 0;
+    m_index_header_line = 0;
+    m_warned_line = 0;
 
     char* text = nullptr;
     std::size_t size = 0;
@@ -1007,6 +1021,9 @@ void DCALC_SPEF_PARSER::handle_header_entry(const std::string& key, std::string&
         handle_unit(key, value);
     } else {
         remove_quotes(value);
+        if (m_index_header_line == 0 && key.size() > 1 &&
+            std::all_of(key.begin() + 1, key.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+            m_index_header_line = m_line;
         std::string leaf_key = key;
         leaf_key.erase(std::remove(leaf_key.begin(), leaf_key.end(), '*'), leaf_key.end());
         add_leaf(db, leaf_key.c_str(), value.c_str());
@@ -1022,10 +1039,12 @@ struct SPEF_UNITS {
     std::string_view m_units[2];
     const char* m_text;  // for the message of a unit not known
 };
-constexpr SPEF_UNITS s_units[] = {{"*T_UNIT", {"S", {}}, "a time unit: NS or PS"},
-                                  {"*C_UNIT", {"F", {}}, "a capacitance unit: PF or FF"},
-                                  {"*R_UNIT", {"OHM", {}}, "a resistance unit: OHM or KOHM"},
-                                  {"*L_UNIT", {"H", "HENRY"}, "an inductance unit: HENRY, MH or UH"}};
+constexpr SPEF_UNITS s_units[] = {{"*T_UNIT", {"S", {}}, "a time unit: NS or PS, or S"},
+                                  {"*C_UNIT", {"F", {}}, "a capacitance unit: PF or FF, or F"},
+                                  {"*R_UNIT", {"OHM", {}}, "a resistance unit: OHM or KOHM, or OHM"},
+                                  {"*L_UNIT", {"H", "HENRY"}, "an inductance unit: HENRY, MH or UH, or H or HENRY"}};
+// What follows each unit text: every unit the line takes.
+constexpr const char* UNITS_TAKEN = " alone or after one of the prefixes F, P, N, U, M, K, in any letter case";
 
 bool same_letters(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -1076,7 +1095,8 @@ float unit_scale(const SPEF_UNITS& units, std::string_view unit) {
 void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& value) {
     const SPEF_UNITS* units = units_of(key);
     if (units == nullptr) fail("Unknown measurement type: " + key);
-    const std::string takes = std::string(": a unit line holds a positive number and ") + units->m_text;
+    const std::string unit_text = std::string(units->m_text) + UNITS_TAKEN;
+    const std::string takes = ": a unit line holds a positive number and " + unit_text;
     std::string_view number_view;
     std::string_view unit;
     std::string_view rest;
@@ -1085,17 +1105,19 @@ void DCALC_SPEF_PARSER::handle_unit(const std::string& key, const std::string& v
     std::string_view shown = value;
     while (!shown.empty() && std::isspace(static_cast<unsigned char>(shown.back()))) shown.remove_suffix(1);
     const std::string line = key + " " + fio_text_excerpt(shown);
-    if (number_view.empty()) fail(line + " gives no number" + takes);
+    const std::string not_found =
+        "Could not find numerical value and a metric unit in: " + fio_text_excerpt(shown) + ": ";
+    if (number_view.empty()) fail(not_found + line + " gives no number" + takes);
     const std::string number_text(number_view);
     const double read = to_number(number_text);
     const std::string quoted = "unit value \"" + fio_text_excerpt(number_text) + "\" of " + key;
     if (std::isnan(read)) fail(quoted + " is not a number");
     if (read < 0.0) fail(quoted + " is negative");
     if (read == 0.0) fail(quoted + " is zero" + takes);
-    if (unit.empty()) fail(line + " names no unit" + takes);
+    if (unit.empty()) fail(not_found + line + " names no unit" + takes);
     if (!rest.empty()) fail(line + " holds more than a number and a unit" + takes);
     const float scale = unit_scale(*units, unit);
-    if (scale == 0.0f) fail("unknown unit \"" + fio_text_excerpt(unit) + "\" of " + key + " (" + units->m_text + ")");
+    if (scale == 0.0f) fail("unknown unit \"" + fio_text_excerpt(unit) + "\" of " + key + " (" + unit_text + ")");
     const float scaled = static_cast<float>(read) * scale;
     float multiplier = scaled;
     if (key == "*T_UNIT")
@@ -1283,17 +1305,14 @@ std::string_view DCALC_SPEF_PARSER::resolve_indices(std::string_view keyword, st
             }
         }
         if (j == size) {
-            if (name.m_text == nullptr)
-                std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", std::string(token).c_str(),
-                            std::string(keyword).c_str());
+            if (name.m_text == nullptr) warn_unresolved(token, keyword);
             break;
         }
         // A byte of the table ends an unmapped token with a report; any
         // other byte ends it silently.
         if (name.m_text == nullptr && m_character_types[static_cast<unsigned char>(data[j])] >= 0) {
             if (s_allow_missing_spef_name_mapping)
-                std::printf("[WARNING] Could not resolve keyword '%s' in '%s'\n", std::string(token).c_str(),
-                            std::string(keyword).c_str());
+                warn_unresolved(token, keyword);
             else if (m_spef_hierarchy == nullptr)
                 fail(format("[ERROR] Could not resolve keyword '%s' in '%s'\n", std::string(token),
                             std::string(keyword)));
@@ -1308,6 +1327,21 @@ std::string_view DCALC_SPEF_PARSER::resolve_indices(std::string_view keyword, st
     }
     hash = h;
     return buffer;
+}
+
+// The warning names the file and the line; a net's name, resolved twice
+// at its line, is warned of once.
+void DCALC_SPEF_PARSER::warn_unresolved(std::string_view token, std::string_view keyword) {
+    if (m_line == m_warned_line && token == m_warned_token) return;
+    m_warned_line = m_line;
+    m_warned_token.assign(token);
+    std::string why = "the name map holds no " + fio_text_excerpt(token) + ", and what the name stands for is left out";
+    if (m_index_header_line != 0) {
+        why += "; the file has no *NAME_MAP line: its name-map entries (the first at line " +
+               std::to_string(m_index_header_line) + ") were read as header lines";
+    }
+    std::printf("[WARNING] Could not resolve keyword '%s' in '%s': %s at line %d: %s\n", std::string(token).c_str(),
+                std::string(keyword).c_str(), m_file_name != nullptr ? m_file_name : "", m_line, why.c_str());
 }
 
 // The first non-blank character of the value (the first two for the bus

@@ -242,6 +242,15 @@ class DCALC_SPEF_PARSER {
     int m_line = 0;
     bool m_net_recorded = false;
     bool m_first_header = true;
+    // The line of the first header entry whose key is an index ("*12 u1"):
+    // a name-map entry read as a header line (its *NAME_MAP line missing).
+    int m_index_header_line = 0;
+    // The line and token of the last unresolved-keyword warning, so that a
+    // word resolved twice on one line is warned of once.
+    int m_warned_line = 0;
+    std::string m_warned_token;
+    // Prints the warning of an index the name map does not hold.
+    [[gnu::cold]] void warn_unresolved(std::string_view token, std::string_view keyword);
     // The words of the prepared line, and the net-section keywords it
     // holds ("*CONN", "*CAP", "*RES", "*END": bits 1, 2, 4, 8).
     WORDS m_words;

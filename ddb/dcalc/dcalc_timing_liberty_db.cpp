@@ -992,8 +992,18 @@ std::string DCALC_LIBERTY_DFS_ITERATOR::group_path(const char* name) const {
     return path.empty() ? std::string("the file's top level") : path;
 }
 
+std::string dcalc_liberty_note_empty_value(std::string text) {
+    const auto word_byte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_'; };
+    for (std::size_t at = text.find("GS"); at != std::string::npos; at = text.find("GS", at + 2)) {
+        if ((at == 0 || !word_byte(text[at - 1])) && (at + 2 == text.size() || !word_byte(text[at + 2]))) {
+            return text + " (GS stands for an empty value: nothing, or \"\", where a value or a name goes)";
+        }
+    }
+    return text;
+}
+
 void DCALC_LIBERTY_DFS_ITERATOR::value_failed(const std::string& reason, const char* name) const {
-    std::string text = reason;
+    std::string text = dcalc_liberty_note_empty_value(reason);
     text += name != nullptr ? std::string(": ") + name + " of " : std::string(": in ");
     text += group_path(name);
     const char* source = file();

@@ -930,6 +930,12 @@ std::string dcalc_liberty_bit_range_error(const DCALC_LIBERTY_BIT_RANGE& range);
 // The error of the first range of `text` that is refused, or "".
 std::string dcalc_liberty_bus_ranges_error(std::string_view text);
 
+// `text` (a refusal that quotes values of a library), with a note that
+// "GS" stands for an empty value when it quotes that word: the reader
+// holds an attribute or group given nothing, or "", as its value or name
+// as "GS".
+std::string dcalc_liberty_note_empty_value(std::string text);
+
 // A depth-first, pre-order position in the tree of a manager.
 class DCALC_LIBERTY_DFS_ITERATOR {
   public:

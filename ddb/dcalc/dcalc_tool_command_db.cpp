@@ -123,6 +123,17 @@ void DCALC_TOOL_COMMAND::print_help() const {
     std::printf("\n");
 }
 
+const char* dcalc_tool_another_timers_words(const std::string& command, const std::vector<std::string>& arguments) {
+    if (command != "read_lib") return "";
+    for (const std::string& argument : arguments) {
+        if (argument == "-min" || argument == "-max")
+            return "; read_lib reads one library a call and takes no -min or -max: two libraries that define the same "
+                   "cells (an early and a late one) are read by one read_lib each, in either order, and the build "
+                   "takes the maximum delays from the slower and the minimum ones from the faster";
+    }
+    return "";
+}
+
 bool DCALC_TOOL_COMMAND::check_count(DCALC_TOOL_COMMAND_CALL& call) const {
     if (!m_more.empty() && m_more.back() == DCALC_TOOL_ANY_MORE) return true;
     const std::size_t reads = m_args.size() + m_more.size();
@@ -143,7 +154,8 @@ bool DCALC_TOOL_COMMAND::check_count(DCALC_TOOL_COMMAND_CALL& call) const {
                                   ? std::string("takes no arguments")
                                   : std::string("takes ") + (all_required ? "" : "at most ") + std::to_string(reads) +
                                         (reads == 1 ? " argument (" : " arguments (") + names + ")";
-    call.add_error("%s %s, given %zu; left over: %s", m_name.c_str(), takes.c_str(), given, left_over.c_str());
+    call.add_error("%s %s, given %zu; left over: %s%s", m_name.c_str(), takes.c_str(), given, left_over.c_str(),
+                   dcalc_tool_another_timers_words(m_name, call.m_arguments));
     return false;
 }
 

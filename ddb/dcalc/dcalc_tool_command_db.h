@@ -58,6 +58,10 @@ class DCALC_TOOL_COMMAND_ARG {
 // number of further arguments.
 inline constexpr const char* DCALC_TOOL_ANY_MORE = "...";
 
+// What command `command` says of the options of another timer among
+// `arguments` (read_lib -min and -max), or "" when they hold none.
+const char* dcalc_tool_another_timers_words(const std::string& command, const std::vector<std::string>& arguments);
+
 class DCALC_TOOL_COMMAND {
   public:
     DCALC_TOOL_COMMAND() = default;

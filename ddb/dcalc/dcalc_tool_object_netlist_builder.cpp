@@ -146,6 +146,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                                    std::string(call.get_argument(0)) + " as well, " +
                                    build_again(self.get_model_name()));
              }
+             // "read_lib -min" names no file: another timer's option.
+             if (const char* words = dcalc_tool_another_timers_words("read_lib", call.m_arguments); *words != '\0')
+                 return refuse(call, std::string("read_lib takes a Liberty file, not ") + call.get_argument(0) + words);
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ LIB");
              DCALC_LIBERTY_DB_MGR& liberty = builder.m_liberty_db;
              const std::size_t before = liberty.m_roots.size();

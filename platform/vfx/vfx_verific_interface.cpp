@@ -217,8 +217,12 @@ bool is_digit(unsigned char c) { return has_class(c, VFX_BYTE_DIGIT); }
 
 class VFX_LEXER {
   public:
+    // A UTF-8 byte-order mark (an editor's mark of the encoding) before the
+    // text is passed over.
     VFX_LEXER(std::string_view text, const std::string& file)
-        : m_p(text.data()), m_end(text.data() + text.size()), m_file(file) {}
+        : m_p(text.data() + (text.starts_with("\xEF\xBB\xBF") ? 3 : 0)),
+          m_end(text.data() + text.size()),
+          m_file(file) {}
 
     // The token is made where it is kept (the held token, or the caller's
     // of `next`), never made aside and copied: a copy read at once after the

@@ -118,7 +118,8 @@ TEST(DcalcBuilderChecks, EachCheckStopsOrPassesAsItsTableSays) {
          "LIB_CAPACITIVE_LOAD_UNIT_SPECIFIER_SHOULD_EXIST_IN_EACH_LIBRARY",
          "failed"},
         {{{"capacitive_load_unit", "(1, pf, x)"}},
-         "capacitive load unit specifier has more than 2 entries in the library lib1",
+         "capacitive load unit specifier has more than 2 entries in the library lib1: capacitive_load_unit holds 3 "
+         "entries, not a number and a unit; give both, such as capacitive_load_unit (1, ff)",
          "",
          ""},
         {{{"capacitive_load_unit", "(1, PF)"}},
@@ -261,7 +262,9 @@ TEST(DcalcBuilderChecksBypass, FailuresArePrintedInTableOrder) {
               "TIMING CHECK FAILED: top module top default_operating_condition ss in the library lib1 is not equal "
               "to the one set for the build tt\n"
               "TIMING CHECK FAILED: voltage_unit specifier is not 1V, instead is 1v in the library lib1\n"
-              "TIMING CHECK FAILED: capacitive load unit specifier has more than 2 entries in the library lib1\n"
+              "TIMING CHECK FAILED: capacitive load unit specifier has more than 2 entries in the library lib1: "
+              "capacitive_load_unit holds 1 entry, not a number and a unit; give both, such as capacitive_load_unit "
+              "(1, ff)\n"
               "TIMING CHECK FAILED: capacitive_load_unit is 1 instead of pf or ff in the library lib1\n"
               "TIMING CHECK FAILED: delay_model specifier is missing in the library lib1\n");
     for (const char* rule :

@@ -320,9 +320,12 @@ TEST_F(DcalcBuilderModules, TableGroupsAreClassifiedByTheirKind) {
     }
     std::string text;
     m_fixture.walk_to("C", "mystery").current_group()->get_string(text);
+    // The group's empty name is GS.
+    const std::string note = "(GS stands for an empty value: nothing, or \"\", where a value or a name goes)";
     const std::string error = dcalc_test_read_error([&] { get_delay_table_type(m_fixture.walk_to("C", "mystery")); });
-    EXPECT_NE(error.find(" at line 0: UNKNOWN TRANSITION TYPE: " + text + ": in library (lib1) / cell (C)"),
-              std::string::npos)
+    EXPECT_NE(
+        error.find(" at line 0: UNKNOWN TRANSITION TYPE: " + text + " " + note + ": in library (lib1) / cell (C)"),
+        std::string::npos)
         << error;
 }
 

@@ -295,7 +295,8 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
         {"time_unit : 1ns ; capacitive_load_unit (1,PF) ;", 1.0f, 0, 0,
          "capacitive_load_unit is PF instead of pf or ff in the library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit : 1 ;", 1.0f, 0, 0,
-         "capacitive load unit specifier has more than 2 entries in the library L: in library (L)"},
+         "capacitive load unit specifier has more than 2 entries in the library L: capacitive_load_unit holds 1 "
+         "entry, not a number and a unit; give both, such as capacitive_load_unit (1, ff): in library (L)"},
         {"time_unit : 1ns ;", 1.0f, 0, 0, "capacitive_load_unit specifier is missing in the library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (0,pf) ;", 1.0f, 0, 0,
          "!DCALC_FLOAT_COMPARE::is_equal(unit, 0): capacitive_load_unit scale 0 reads as 0, not a positive number, "

@@ -75,7 +75,8 @@ set rows [list \
         "voltage_unit specifier is not 1V, instead is 1v $in" $library \
     12 {^  capacitive_load_unit \(1,ff\);} "" 1 "capacitive_load_unit specifier is missing $in" $library \
     13 {^  capacitive_load_unit \(1,ff\);} "  capacitive_load_unit (1,ff,x);" 1 \
-        "capacitive load unit specifier has more than 2 entries $in" $library \
+        "capacitive load unit specifier has more than 2 entries $in: capacitive_load_unit holds 3 entries, not a\
+ number and a unit; give both, such as capacitive_load_unit (1, ff)" $library \
     14 {^  capacitive_load_unit \(1,ff\);} "  capacitive_load_unit (1,FF);" 1 \
         "capacitive_load_unit is FF instead of pf or ff $in" $library \
     15 {^  current_unit : "1mA";} "" 1 "current_unit specifier is missing $in" $library \

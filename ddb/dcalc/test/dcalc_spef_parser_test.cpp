@@ -558,6 +558,8 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
     const std::string net = units + "*PORTS\n*D_NET n 1\n";
     const std::string cap = "*SPEF \"x\"\n*C_UNIT 1 PF\n*R_UNIT 1 KOHM\n*PORTS\n*D_NET n 1\n*CAP\n";
     const std::string crt = variation + "0 CRT1 0\n1 CRT2 25\n*D_NET n 1\n*RES\n";
+    // The units a unit line takes, after its quantity's own.
+    const std::string prefixed = " alone or after one of the prefixes F, P, N, U, M, K, in any letter case";
     const FIO_HOSTILE_FILES hostile(m_dir.at("hostile"));
     const std::string long_after_header =
         hostile.with_line_past_limit("long_after_header", "*SPEF \"x\"\n*DATE \"d\"\n");
@@ -590,26 +592,39 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
          7},
         {"*SPEF \"x\"\n*C_UNIT 1 PF\n*PORTS\n*D_NET n 2\n*RES\n1 n:1 n:2 0\n2 n:1 n:2 2.5\n", "",
          "resistance \"2.5\" has no unit: the file names no *R_UNIT in its header (such as *R_UNIT 1 KOHM)", 7},
-        {"*SPEF \"x\"\n*DATE \"\"\n", "", "string[0] != 0", 2},
+        {"*SPEF \"x\"\n*DATE \"\"\n", "", "string[0] != 0: the header line *DATE gives an empty value", 2},
         {"*SPEF \"x\"\n*X_UNIT 1 PF\n", "", "Unknown measurement type: *X_UNIT", 2},
         // A unit that is not its quantity's would scale its values by 1.
-        {"*SPEF \"x\"\n*T_UNIT 1 HZ\n", "", "unknown unit \"HZ\" of *T_UNIT (a time unit: NS or PS)", 2},
+        {"*SPEF \"x\"\n*T_UNIT 1 HZ\n", "",
+         "unknown unit \"HZ\" of *T_UNIT (a time unit: NS or PS, or S" + prefixed + ")", 2},
         {"*SPEF \"x\"\n*DATE \"d\"\n*C_UNIT 1 XF\n", "",
-         "unknown unit \"XF\" of *C_UNIT (a capacitance unit: PF or FF)", 3},
-        {"*SPEF \"x\"\n*R_UNIT 1 KF\n", "", "unknown unit \"KF\" of *R_UNIT (a resistance unit: OHM or KOHM)", 2},
-        {"*SPEF \"x\"\n*L_UNIT 1 PS\n", "", "unknown unit \"PS\" of *L_UNIT (an inductance unit: HENRY, MH or UH)", 2},
+         "unknown unit \"XF\" of *C_UNIT (a capacitance unit: PF or FF, or F" + prefixed + ")", 3},
+        {"*SPEF \"x\"\n*R_UNIT 1 KF\n", "",
+         "unknown unit \"KF\" of *R_UNIT (a resistance unit: OHM or KOHM, or OHM" + prefixed + ")", 2},
+        {"*SPEF \"x\"\n*L_UNIT 1 PS\n", "",
+         "unknown unit \"PS\" of *L_UNIT (an inductance unit: HENRY, MH or UH, or H or HENRY" + prefixed + ")", 2},
         // A unit line is a positive number and a unit, nothing more.
         {"*SPEF \"x\"\n*T_UNIT 100 \t\n", "",
-         "*T_UNIT 100 names no unit: a unit line holds a positive number and a time unit: NS or PS", 2},
+         "Could not find numerical value and a metric unit in: 100: *T_UNIT 100 names no unit: a unit line holds a "
+         "positive "
+         "number and a time unit: NS or PS, or S" +
+             prefixed,
+         2},
         {"*SPEF \"x\"\n*C_UNIT PF\n", "",
-         "*C_UNIT PF gives no number: a unit line holds a positive number and a capacitance unit: PF or FF", 2},
+         "Could not find numerical value and a metric unit in: PF: *C_UNIT PF gives no number: a unit line holds a "
+         "positive "
+         "number and a capacitance unit: PF or FF, or F" +
+             prefixed,
+         2},
         {"*SPEF \"x\"\n*T_UNIT 1 NS PS\n", "",
          "*T_UNIT 1 NS PS holds more than a number and a unit: a unit line holds a positive number and a time unit: "
-         "NS or PS",
+         "NS or PS, or S" +
+             prefixed,
          2},
         {"*SPEF \"x\"\n*R_UNIT 0 KOHM\n", "",
          "unit value \"0\" of *R_UNIT is zero: a unit line holds a positive number and a resistance unit: OHM or "
-         "KOHM",
+         "KOHM, or OHM" +
+             prefixed,
          2},
         {"*SPEF \"x\"\n*DATE \"d\"\n*R_UNIT -1 KOHM\n", "", "unit value \"-1\" of *R_UNIT is negative", 3},
         {"*SPEF \"x\"\n*C_UNIT -1 FF\n*PORTS\n*D_NET n 1\n*END\n", "", "unit value \"-1\" of *C_UNIT is negative", 2},
@@ -628,7 +643,8 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
          "declaration_parameters[4] == \"*SC\": the words after a *RES line's resistance start with *SC", 10},
         {crt + "1 n:1 n:2 1 *SC 12\n", "",
          "delimeter_position != std::string::npos: a sensitivity coefficient is written index:value", 10},
-        {crt + "1 n:1 n:2 1 *SC 1:\n", "", "string[0] != 0", 10},
+        {crt + "1 n:1 n:2 1 *SC 1:\n", "", "string[0] != 0: the sensitivity coefficient 1 has no value after its ':'",
+         10},
         {variation + "0 CRT1 1\n", "",
          "Nominal temperature specified in VARIATION_PARAMETERS (1.000000) does not match DCALC expected value "
          "(0.0), for parameter CRT1",
@@ -877,7 +893,9 @@ TEST(DcalcLoadSettings, MissingSpefNameMappingWarnsAndConnectionsStayUnnamed) {
     DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, op_cond, delay_type);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(parser.parse_file(mgr));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[WARNING] Could not resolve keyword '*99' in '*99:3'\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "[WARNING] Could not resolve keyword '*99' in '*99:3': " + path +
+                                                          " at line 11: the name map holds no *99, and what the name "
+                                                          "stands for is left out\n");
     EXPECT_EQ(render(*mgr.m_roots[0]),
               "({SPEF=x}({net=a}{total_capacitance=0}({direction=input}{driver=INV})({cap_id=1}{node=:3}"
               "{capacitance=1})))");

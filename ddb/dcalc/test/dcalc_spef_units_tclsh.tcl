@@ -62,6 +62,8 @@ set farads {"*D_NET in 0.5" "*D_NET in 0.5e-15" "*D_NET out 0.5" "*D_NET out 5e-
     "1 in 0.5" "1 in 0.5e-15" "1 out 0.5" "1 out 5e-16" "1 n1:1 1" "1 n1:1 1e-15" "2 u2:A 2" "2 u2:A 2e-15"}
 set ohms {"u1:A 0.1" "u1:A 100" "out 0.1" "out 100" "u1:Y n1:1 0.5" "u1:Y n1:1 500" "n1:1 u2:A 0.25" "n1:1 u2:A 250"}
 set refused "a unit line holds a positive number and"
+set prefixed "alone or after one of the prefixes F, P, N, U, M, K, in any letter case"
+set not_found "Could not find numerical value and a metric unit in:"
 # name, the edit (a string map), and the fixture's nets ("") or the line and
 # reason of the refusal.
 set rows [list \
@@ -74,17 +76,20 @@ set rows [list \
     exponent_of_ohms {"*R_UNIT 1 KOHM" "*R_UNIT 1e+3 OHM"} "" \
     seconds_and_henry {"*T_UNIT 1 NS" "*T_UNIT 1e-9 S" "*L_UNIT 1 HENRY" "*L_UNIT 1 H"} "" \
     resistance_unit_zero {"*R_UNIT 1 KOHM" "*R_UNIT 0 KOHM"} \
-        {13 "unit value \"0\" of *R_UNIT is zero: $refused a resistance unit: OHM or KOHM"} \
+        {13 "unit value \"0\" of *R_UNIT is zero: $refused a resistance unit: OHM or KOHM, or OHM $prefixed"} \
     resistance_unit_negative {"*R_UNIT 1 KOHM" "*R_UNIT -1 KOHM"} {13 "unit value \"-1\" of *R_UNIT is negative"} \
     capacitance_unit_negative {"*C_UNIT 1 FF" "*C_UNIT -1 FF"} {12 "unit value \"-1\" of *C_UNIT is negative"} \
     capacitance_unit_underflow {"*C_UNIT 1 FF" "*C_UNIT 1e-60 FF"} {12 "unit value \"1e-60\" of *C_UNIT is out of range"} \
-    time_unit_without_unit {"*T_UNIT 1 NS" "*T_UNIT 100"} {11 "*T_UNIT 100 names no unit: $refused a time unit: NS or PS"} \
+    time_unit_without_unit {"*T_UNIT 1 NS" "*T_UNIT 100"} {11 "$not_found 100: *T_UNIT 100 names no unit: $refused a time unit: NS or PS, or S $prefixed"} \
     exponent_without_unit {"*C_UNIT 1 FF" "*C_UNIT 1e-15"} \
-        {12 "*C_UNIT 1e-15 names no unit: $refused a capacitance unit: PF or FF"} \
+        {12 "$not_found 1e-15: *C_UNIT 1e-15 names no unit: $refused a capacitance unit: PF or FF, or F\
+ $prefixed"} \
     unit_without_number {"*R_UNIT 1 KOHM" "*R_UNIT KOHM"} \
-        {13 "*R_UNIT KOHM gives no number: $refused a resistance unit: OHM or KOHM"} \
+        {13 "$not_found KOHM: *R_UNIT KOHM gives no number: $refused a resistance unit: OHM or KOHM, or OHM\
+ $prefixed"} \
     two_units {"*T_UNIT 1 NS" "*T_UNIT 1 NS PS"} \
-        {11 "*T_UNIT 1 NS PS holds more than a number and a unit: $refused a time unit: NS or PS"} \
+        {11 "*T_UNIT 1 NS PS holds more than a number and a unit: $refused a time unit: NS or PS, or S\
+ $prefixed"} \
     negative_resistance {"u1:A 0.1" "u1:A -0.1"} {27 "resistance \"-0.1\" is negative"} \
     negative_capacitance {"1 in 0.5" "1 in -0.5"} {25 "capacitance \"-0.5\" is negative"} \
     no_capacitance_unit {"*C_UNIT 1 FF\n" ""} \

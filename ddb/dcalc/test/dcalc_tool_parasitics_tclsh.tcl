@@ -62,7 +62,8 @@ set rows {
      {dcalc_tool $b-read_parasitics $spef}
      "*read_parasitics comes before link_design*$spef*" {create_netlist_builder}}
     {"a time unit of HZ" {builder verilog} {dcalc_tool $b-read_parasitics $hertz}
-     "*Cannot read $hertz at line 11: unknown unit \"HZ\" of ?T_UNIT (a time unit: NS or PS)*" {}}
+     "*Cannot read $hertz at line 11: unknown unit \"HZ\" of ?T_UNIT (a time unit: NS or PS, or S alone or after one of the prefixes F, P, N, U, M, K, in any letter\
+ case)*" {}}
     {"a capacitance unit of XF" {builder verilog} {dcalc_tool $b-read_parasitics $xfarad}
      "*Cannot read $xfarad at line 12: unknown unit \"XF\" of ?C_UNIT*" {}}
     {"a resistance unit of KF" {builder verilog} {dcalc_tool $b-read_parasitics $farad_ohm}

@@ -51,9 +51,15 @@ TEST(DcalcWireJoining, PiecesWiredInTheGraphAreShorted) {
     j.wire("w1", "r1");
     j.wire("w1", "r2");
     j.number();
+    // Each piece the parasitics of a net name of its own (merged builders).
     j.piece("d");
-    j.piece("r1");
-    j.piece("r2");
+    for (const char* pin : {"r1", "r2"}) {
+        DCALC_TIMING_WIRE_BUILDER other;
+        other.set_net_id(j.net_of("d"));
+        const std::string full = std::string("top/") + pin;
+        other.add_resistor(full, j.id(pin), full + ":1", -1, 1.0f, {}, 25);
+        j.builder.add_rc_network(other);
+    }
     j.make_forest();
     const int primary = j.builder.connect_disjoint_networks(&j.model, j.sets);
     // d reaches r1 first and the search stops there; r1 then reaches r2.
@@ -66,6 +72,30 @@ TEST(DcalcWireJoining, PiecesWiredInTheGraphAreShorted) {
     EXPECT_EQ(shorts, (std::vector<std::pair<int, int>>{{0, 2}, {0, 4}}));
     j.builder.find_disjoint_elements(j.sets, primary);
     EXPECT_TRUE(j.builder.get_disjoint_nodes().empty());
+}
+
+TEST(DcalcWireJoining, PiecesOfOneNetWiredInTheGraphAreRefused) {
+    // The resistors of one net leave its pins apart; the netlist wires them.
+    JOINING j;
+    j.wire("d", "w1");
+    j.wire("w1", "r1");
+    j.number();
+    j.piece("d");
+    j.piece("r1");
+    j.make_forest();
+    EXPECT_EQ(dcalc_test_content_error([&] { j.builder.connect_disjoint_networks(&j.model, j.sets); }),
+              "the resistors of net #0 leave its pins top/d and top/r1 apart, which the netlist wires together: the "
+              "parasitics of a net join every pin they name");
+    // In a block of family 15 they are shorted.
+    JOINING k(static_cast<DEV_FAMILY_ENUM>(15));
+    k.wire("d", "w1");
+    k.wire("w1", "r1");
+    k.number();
+    k.piece("d");
+    k.piece("r1");
+    k.make_forest();
+    const int primary = k.builder.connect_disjoint_networks(&k.model, k.sets);
+    EXPECT_EQ(k.set_of("top/r1"), primary);
 }
 
 TEST(DcalcWireJoining, SpecialFamiliesShortEveryReachablePin) {
