@@ -46,20 +46,7 @@ namespace fs = std::filesystem;
 
 std::string s_baseline_lib;
 
-// The process's scratch folder, removed at exit.
-struct SCRATCH {
-    fs::path dir = fs::temp_directory_path() / ("bench_dcalc_tool_paths_" + std::to_string(::getpid()));
-    SCRATCH() { fs::create_directories(dir); }
-    ~SCRATCH() {
-        std::error_code error;
-        fs::remove_all(dir, error);
-    }
-};
-
-const fs::path& scratch() {
-    static const SCRATCH s_scratch;
-    return s_scratch.dir;
-}
+const fs::path& scratch() { return dd_bench_scratch("bench_dcalc_tool_paths"); }
 
 std::string sky130() { return dd_bench_shared_data() + "/liberty/sky130hd_tt.lib.gz"; }
 

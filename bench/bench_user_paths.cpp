@@ -108,20 +108,7 @@ namespace fs = std::filesystem;
 
 std::string s_baseline_dir;
 
-// The process's scratch folder, removed at exit.
-struct SCRATCH {
-    fs::path dir = fs::temp_directory_path() / ("bench_user_paths_" + std::to_string(::getpid()));
-    SCRATCH() { fs::create_directories(dir); }
-    ~SCRATCH() {
-        std::error_code error;
-        fs::remove_all(dir, error);
-    }
-};
-
-const fs::path& scratch() {
-    static const SCRATCH s_scratch;
-    return s_scratch.dir;
-}
+const fs::path& scratch() { return dd_bench_scratch("bench_user_paths"); }
 
 std::vector<std::pair<std::string, std::string>> interpreter_environment(
     std::vector<std::pair<std::string, std::string>> more = {}) {

@@ -33,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -48,6 +49,24 @@ struct DD_CHILD_RUN {
     double m_cpu_seconds = 0;  // its user and system time: on a busy machine, steadier than the wall time
     std::string m_output;      // its standard output and error together
 };
+
+// The process's scratch folder, /tmp/<prefix>_<pid>, made at the first call
+// and removed at exit; one per program, named by its first caller.
+inline const std::filesystem::path& dd_bench_scratch(const char* prefix) {
+    struct SCRATCH {
+        std::filesystem::path dir;
+        explicit SCRATCH(const char* name)
+            : dir(std::filesystem::temp_directory_path() / (std::string(name) + "_" + std::to_string(::getpid()))) {
+            std::filesystem::create_directories(dir);
+        }
+        ~SCRATCH() {
+            std::error_code error;
+            std::filesystem::remove_all(dir, error);
+        }
+    };
+    static const SCRATCH s_scratch(prefix);
+    return s_scratch.dir;
+}
 
 // Waits for the child `pid`, started at `start`, and records in `run` its
 // wall time, peak resident size and processor time (from wait4) and how it
