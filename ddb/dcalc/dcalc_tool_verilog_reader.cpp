@@ -369,8 +369,12 @@ void dcalc_tool_read_verilog(DCALC_TIMING_NETLIST_LIB_DB& builder, const std::ve
                                              waived_missing_modules);
     } catch (const VFX_READ_ERROR& e) {
         // The front end names the file and line; the read fails as every
-        // reader's does (the builder's netlist tree is not touched).
-        dcalc_read_failed(e.file(), static_cast<int>(e.line()), e.reason());
+        // reader's does (the builder's netlist tree is not touched). Before
+        // any read_lib no cell is known, which is the likelier mistake.
+        std::string reason = e.reason();
+        if (tables.m_liberty_cell_pin_hash.empty())
+            reason += "; no cell library has been read: read_lib of the design's libraries comes before read_verilog";
+        dcalc_read_failed(e.file(), static_cast<int>(e.line()), reason);
     }
 
     if (dump_parse_output) {

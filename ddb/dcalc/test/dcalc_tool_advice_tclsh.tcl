@@ -71,6 +71,9 @@ set rows {
     {"read_lib after read_verilog: remove_model and a builder of the name"
      {builder verilog; catch {dcalc_tool $b-read_lib $lib}}
      {succeeds {dcalc_tool $m-remove_model two; build_anew two}} "succeeded: *" {}}
+    {"read_verilog before read_lib" {builder settings} {dcalc_tool $b-read_verilog $verilog}
+     "*is neither a library cell nor defined in the Verilog files; no cell library has been read: read_lib of the\
+ design's libraries comes before read_verilog\n" {}}
     {"read_lib after a read_verilog refused for its cells"
      {builder settings; catch {dcalc_tool $b-read_verilog $verilog}}
      {succeeds {dcalc_tool $b-read_lib $lib; dcalc_tool $b-read_verilog $verilog;
