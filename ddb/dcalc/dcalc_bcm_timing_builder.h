@@ -218,11 +218,13 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // between two delimiters or at the start counts, a final delimiter adds
     // none, an empty text gives none.
     static void split(const std::string& text, char delimiter, std::vector<std::string>& fields);
-    // The lines of a side file with their 1-based numbers; false when nothing
-    // is at the path. A file that cannot be read to its end (not a regular
-    // file, a line past 1 MiB) is the read failure naming it
+    // The lines of a side file with their 1-based numbers. A file that
+    // cannot be read to its end (missing, not a regular file, a line past
+    // 1 MiB) is the read failure naming it and the reason; a missing one is
+    // said as `missing` (followed by the reason) when that is given
     // (dcalc_bcm_timing_builder_side_files.cpp).
-    static bool read_side_file(const char* file_name, std::vector<std::pair<std::string, int>>& lines);
+    static void read_side_file(const char* file_name, std::vector<std::pair<std::string, int>>& lines,
+                               const std::string& missing = {});
     // The file and line of each of m_observable_port_lines, for the report
     // of a malformed line.
     std::vector<std::pair<std::string, int>> m_observable_port_sources;

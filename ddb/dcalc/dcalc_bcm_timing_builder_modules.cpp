@@ -272,12 +272,12 @@ void DCALC_TIMING_NETLIST_LIB_DB::extract_mode_ids(std::vector<std::int32_t>& mo
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::add_bcm_traits(const char* file_name) {
-    // A missing file sets nothing; one that is not a regular file, or that
-    // cannot be read to its end, fails the command (read_side_file), and so
-    // does a line that names no trait, at its line: every line is checked
-    // before the model takes any trait.
+    // A file that is missing, not a regular file, or that cannot be read to
+    // its end fails the command (read_side_file), and so does a line that
+    // names no trait, at its line: every line is checked before the model
+    // takes any trait.
     std::vector<std::pair<std::string, int>> lines;
-    if (!read_side_file(file_name, lines)) return;
+    read_side_file(file_name, lines);
     std::vector<DCALC_TRAIT_ENUM> traits;
     for (const auto& [line, number] : lines) {
         const DCALC_TRAIT_ENUM trait = dcalc_get_trait_by_string(line.c_str());

@@ -348,8 +348,8 @@ class DCALC_SPEF_UNMATCHED_NAMES {
 bool DCALC_TIMING_NETLIST_LIB_DB::initialize_decoupling_factor(const char* file_name) {
     std::printf("--- Reading decoupling factor from: %s ---\n", file_name);
     KTL_HASH_LITE<std::string, float>& factors = m_timing_modules->get_capacitive_decoupling_factors();
-    // A missing file reads as empty; every line is checked before the model
-    // takes any factor, so a refused file leaves the factors as they were.
+    // Every line is checked before the model takes any factor, so a refused
+    // file (a missing one too) leaves the factors as they were.
     std::vector<std::pair<std::string, int>> lines;
     read_side_file(file_name, lines);
     struct ENTRY {
@@ -434,7 +434,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_hierarchy(const char* line) {
 bool DCALC_TIMING_NETLIST_LIB_DB::initialize_spef_droplist(const char* file_name) {
     std::printf("--- Reading nets to drop from spef from: %s ---\n", file_name);
     std::vector<std::pair<std::string, int>> lines;
-    read_side_file(file_name, lines);  // a missing file reads as empty
+    read_side_file(file_name, lines);
     std::vector<std::string> nets;
     for (auto& [line, number] : lines) {
         if (line.find('#') != std::string::npos) continue;

@@ -2,9 +2,9 @@
 // ports and the timing-derate report. Each is read line by line (through
 // FIO_TEXT_FILE: a regular file, lines of at most 1 MiB); the readers of
 // waivers, logical ports and derates skip empty lines and every line holding
-// a "#". A missing file reads as empty (the derate report: false). A file that
-// is there but cannot be read to its end, and a malformed line, are the read
-// failure of the file naming the line and the failed condition
+// a "#". A file that is missing or cannot be read to its end, and a
+// malformed line, are the read failure of the file naming the line and the
+// failed condition or the system's reason
 // (dcalc_read_failed); every line is checked before the model takes any, so a
 // refused file leaves nothing in it.
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg.h"
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
 
 namespace {
@@ -36,13 +37,12 @@ constexpr const char* UNIT = "ddb/dcalc/dcalc_bcm_timing_builder";
 bool is_comment_or_empty(const std::string& line) { return line.empty() || line.find('#') != std::string::npos; }
 
 // Calls `body(line, number)` for every line of the file once the whole file
-// is read; false as read_side_file.
+// is read (read_side_file).
 template <class BODY>
-bool for_each_line(const char* file_name, BODY&& body) {
+void for_each_line(const char* file_name, BODY&& body, const std::string& missing = {}) {
     std::vector<std::pair<std::string, int>> lines;
-    if (!DCALC_TIMING_NETLIST_LIB_DB::read_side_file(file_name, lines)) return false;
+    DCALC_TIMING_NETLIST_LIB_DB::read_side_file(file_name, lines, missing);
     for (const auto& [line, number] : lines) body(line, number);
-    return true;
 }
 
 // The special-port type named exactly by `text`, or false.
@@ -60,19 +60,19 @@ bool special_port_type(const std::string& text, DCALC_SPECIAL_PORT_TYPE_ENUM& ty
 
 }  // namespace
 
-bool DCALC_TIMING_NETLIST_LIB_DB::read_side_file(const char* file_name,
-                                                 std::vector<std::pair<std::string, int>>& lines) {
+void DCALC_TIMING_NETLIST_LIB_DB::read_side_file(const char* file_name, std::vector<std::pair<std::string, int>>& lines,
+                                                 const std::string& missing) {
     // Lines as read (a CR of a CRLF line end stays, as a line read as text
     // keeps it).
     FIO_TEXT_FILE in{FIO_PATH(file_name == nullptr ? "" : file_name)};
     if (!in.is_open()) {
-        if (in.state() == FIO_TEXT_FILE::STATE::MISSING) return false;
+        if (in.state() == FIO_TEXT_FILE::STATE::MISSING && !missing.empty())
+            msg_read_failed(missing + ": " + in.reason());
         dcalc_read_failed(in.path(), 0, in.reason());
     }
     std::string_view line;
     while (in.read_line(line)) lines.emplace_back(std::string(line), static_cast<int>(in.line_number()));
     if (!in.ok()) dcalc_read_failed(in.path(), static_cast<int>(in.line_number()), in.reason());
-    return true;
 }
 
 void DCALC_TIMING_NETLIST_LIB_DB::split(const std::string& text, char delimiter, std::vector<std::string>& fields) {
@@ -192,56 +192,60 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_logical_ports_string(const char* file_nam
 bool DCALC_TIMING_NETLIST_LIB_DB::load_derate_report(const char* file_name) {
     if (m_common_model_loaded) return true;
     std::vector<DCALC_TIMING_MODULES::DIR_DERATE> derates;
-    const bool read = for_each_line(file_name, [&](const std::string& line, int number) {
-        if (is_comment_or_empty(line)) return;
-        // set_timing_derate -aocvm_guardband -data|-clock <derate> -cell_delay [ get_cells <cell> ] -late
-        std::istringstream words(line);
-        std::string tmp;
-        char c = 0;
-        const auto next_word = [&] {
-            tmp.clear();
-            words >> tmp;
-        };
-        const auto expect = [&](bool holds, const char* condition) {
-            if (!holds) line_error(file_name, number, condition);
-        };
-        next_word();
-        expect(tmp == "set_timing_derate", "tmp == \"set_timing_derate\"");
-        next_word();
-        expect(tmp == "-aocvm_guardband", "tmp == \"-aocvm_guardband\"");
-        next_word();
-        expect(tmp == "-data" || tmp == "-clock", "tmp == \"-data\" || tmp == \"-clock\"");
-        DCALC_TIMING_MODULES::DIR_DERATE derate;
-        // The clock flag rides in the record's marker: 1 for a clock derate.
-        derate.m_marker = tmp == "-clock" ? 1 : 0;
-        // A word that is no number fails the stream, so the next check fails.
-        words >> derate.m_derate;
-        next_word();
-        expect(tmp == "-cell_delay", "tmp == \"-cell_delay\"");
-        c = 0;
-        words >> c;
-        expect(c == '[', "c == '['");
-        next_word();
-        expect(tmp == "get_cells", "tmp == \"get_cells\"");
-        next_word();
-        std::string cell = tmp;
-        if (!cell.empty() && cell.back() == ']') {
-            cell.pop_back();
-        } else {
+    for_each_line(
+        file_name,
+        [&](const std::string& line, int number) {
+            if (is_comment_or_empty(line)) return;
+            // set_timing_derate -aocvm_guardband -data|-clock <derate> -cell_delay [ get_cells <cell> ] -late
+            std::istringstream words(line);
+            std::string tmp;
+            char c = 0;
+            const auto next_word = [&] {
+                tmp.clear();
+                words >> tmp;
+            };
+            const auto expect = [&](bool holds, const char* condition) {
+                if (!holds) line_error(file_name, number, condition);
+            };
+            next_word();
+            expect(tmp == "set_timing_derate", "tmp == \"set_timing_derate\"");
+            next_word();
+            expect(tmp == "-aocvm_guardband", "tmp == \"-aocvm_guardband\"");
+            next_word();
+            expect(tmp == "-data" || tmp == "-clock", "tmp == \"-data\" || tmp == \"-clock\"");
+            DCALC_TIMING_MODULES::DIR_DERATE derate;
+            // The clock flag rides in the record's marker: 1 for a clock derate.
+            derate.m_marker = tmp == "-clock" ? 1 : 0;
+            // A word that is no number fails the stream, so the next check fails.
+            words >> derate.m_derate;
+            next_word();
+            expect(tmp == "-cell_delay", "tmp == \"-cell_delay\"");
             c = 0;
             words >> c;
-            expect(c == ']', "c == ']'");
-        }
-        next_word();
-        expect(tmp == "-late", "tmp == \"-late\"");
-        derate.m_instance_path = cell;
-        if (are_debug_functions_enabled()) {
-            msg_vdebug_impl(MSG_D_LEVEL_2, "Got derate: %s (%g %d)\n", cell.c_str(),
-                            static_cast<double>(derate.m_derate), derate.m_marker != 0 ? 1 : 0);
-        }
-        derates.push_back(derate);
-    });
+            expect(c == '[', "c == '['");
+            next_word();
+            expect(tmp == "get_cells", "tmp == \"get_cells\"");
+            next_word();
+            std::string cell = tmp;
+            if (!cell.empty() && cell.back() == ']') {
+                cell.pop_back();
+            } else {
+                c = 0;
+                words >> c;
+                expect(c == ']', "c == ']'");
+            }
+            next_word();
+            expect(tmp == "-late", "tmp == \"-late\"");
+            derate.m_instance_path = cell;
+            if (are_debug_functions_enabled()) {
+                msg_vdebug_impl(MSG_D_LEVEL_2, "Got derate: %s (%g %d)\n", cell.c_str(),
+                                static_cast<double>(derate.m_derate), derate.m_marker != 0 ? 1 : 0);
+            }
+            derates.push_back(derate);
+        },
+        std::string("Derate report file ") + (file_name == nullptr ? "" : file_name) +
+            " cannot be found or read properly");
     std::vector<DCALC_TIMING_MODULES::DIR_DERATE>& list = m_timing_modules->get_dir_derates();
     list.insert(list.end(), derates.begin(), derates.end());
-    return read;
+    return true;
 }

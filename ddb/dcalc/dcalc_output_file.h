@@ -15,6 +15,13 @@
 // read. A file is opened only when the command has checked all its words:
 // a refused call changes no file.
 //
+// A regular file is written beside its place (a hidden file of the same
+// folder) and renamed over it by the close, so that a write that fails on
+// the way, or a command that fails before the close, leaves the earlier file
+// as it was; it keeps its permissions. An append, a file of several names and
+// a FIFO or device are written in place; an append that fails is cut back to
+// the size it had.
+//
 // The non-throwing forms (`open`, `finish`, `failure`, and the
 // dcalc_write_output_file that answers false) serve the callers that say a
 // failure in their own words or answer it with false:
@@ -40,14 +47,15 @@ class DCALC_OUTPUT_FILE {
     DCALC_OUTPUT_FILE(const DCALC_OUTPUT_FILE&) = delete;
     DCALC_OUTPUT_FILE& operator=(const DCALC_OUTPUT_FILE&) = delete;
 
-    // Opens `path`; false with `failure` set when it cannot be.
-    bool open(const std::string& path, const char* mode = "wb");
+    // Opens `path`; false with `failure` set when it cannot be, or, with
+    // `regular_only`, when it is no regular file.
+    bool open(const std::string& path, const char* mode = "wb", bool regular_only = false);
     // The open stream (null before `open` or after the close).
     std::FILE* get() const { return m_file; }
     // Writes `text` as it is.
     void write(std::string_view text);
-    // Flushes and closes the file; false with `failure` set when a write or
-    // the close failed.
+    // Flushes and closes the file (putting it in its place); false with
+    // `failure` set when a write or the close failed.
     bool finish();
     // `finish`, with the write failure when it fails.
     void close();
@@ -55,10 +63,27 @@ class DCALC_OUTPUT_FILE {
     const std::string& failure() const { return m_failure; }
     const std::string& path() const { return m_path; }
 
+    // The file under the stream, and the reason of its first failed write
+    // or close (0 while none failed).
+    struct SINK {
+        int fd = -1;
+        int error = 0;
+    };
+
   private:
+    // Closes an unfinished file unchecked and leaves the named one as it was.
+    void abandon();
+
     std::string m_path;
     std::FILE* m_file = nullptr;
+    SINK m_sink;
     std::string m_failure;
+    // The file written beside the one it replaces (`m_target`, the named
+    // file or the one its symbolic link names), empty when written in place.
+    std::string m_beside;
+    std::string m_target;
+    // The size of a regular file appended to, -1 otherwise.
+    long long m_appended_from = -1;
 };
 
 // Posts "Cannot write <file>: <reason>" and throws MSG_READ_ERROR_EXCEPTION

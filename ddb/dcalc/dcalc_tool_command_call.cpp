@@ -117,10 +117,31 @@ void DCALC_TOOL_COMMAND_CALL::print_output() const {
     for (const std::string& output : m_outputs) std::printf("%s\n", output.c_str());
 }
 
+namespace {
+// An argument as a word of a command line that reads back as this argument
+// (the escapes of the parser, dcalc_tool_command_parser.cpp): as it is when
+// it holds no blank, quote or "#" and reads as no command word; else between
+// double quotes with "#", the quote and the line ends escaped, behind "#." when
+// it is empty or begins as a command word does.
+std::string command_line_word(const std::string& arg) {
+    const bool command_like = !arg.empty() && (arg[0] == '-' || (arg[0] == '&' && arg.find('-') != std::string::npos));
+    if (!arg.empty() && !command_like && arg.find_first_of(" \t\r\v\f\n\"#") == std::string::npos) return arg;
+    std::string word = arg.empty() || command_like ? "\"#." : "\"";
+    for (const char c : arg) {
+        if (c == '#' || c == '"') {
+            word += '#';
+            word += c;
+        } else {
+            word += c == '\n' ? std::string("#n") : c == '\r' ? std::string("#r") : std::string(1, c);
+        }
+    }
+    return word + '"';
+}
+}  // namespace
+
 std::string DCALC_TOOL_COMMAND_CALL::command_line() const {
     std::string line = m_object_id + "-" + m_name;
-    for (const std::string& arg : m_arguments)
-        line += arg.find(' ') != std::string::npos ? " \"" + arg + "\"" : " " + arg;
+    for (const std::string& arg : m_arguments) line += " " + command_line_word(arg);
     return line;
 }
 
@@ -137,13 +158,16 @@ void DCALC_TOOL_COMMAND_CALL::echo_command() const {
 }
 
 bool DCALC_TOOL_COMMAND_CALL::dump_to_file() {
-    if (m_output_file.empty()) return false;
+    // Only a call that succeeded writes its output file: a refused or failed
+    // one leaves the file as it was.
+    if (m_output_file.empty() || !m_success) return false;
     DCALC_OUTPUT_FILE file;
-    if (file.open(m_output_file, m_append ? "ab" : "wb")) {
-        print(m_outputs, file.get());
-        print(m_errors, file.get());
-        if (file.finish()) return true;
+    if (!file.open(m_output_file, m_append ? "ab" : "wb")) {
+        add_error("Could not open file %s for output: %s", m_output_file.c_str(), file.failure().c_str());
+        return false;
     }
-    add_error("Could not open file %s for output: %s", m_output_file.c_str(), file.failure().c_str());
+    print(m_outputs, file.get());
+    if (file.finish()) return true;
+    add_error("Cannot write %s: %s", m_output_file.c_str(), file.failure().c_str());
     return false;
 }

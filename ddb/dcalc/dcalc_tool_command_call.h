@@ -5,7 +5,8 @@
 // it addresses ("&3"; empty for the current object) and an optional output
 // file. Argument checks and the command record errors (which mark the call
 // failed for good), warnings and output lines on it; the command context
-// prints them, writes them to the output file and hands them to Tcl.
+// prints them, writes them to the output file (only for a call that
+// succeeded: a failed call leaves the file as it was) and hands them to Tcl.
 //
 //     DCALC_TOOL_COMMAND_CALL call("get_pins", "a", ">pins.txt");  // one argument, output file pins.txt
 //     call.add_error("argument: %s is not optional", "pin");       // call.m_success is now false
@@ -58,16 +59,18 @@ class DCALC_TOOL_COMMAND_CALL {
     // The warnings ("[WARNING] %s\n") and then the outputs, on standard output.
     void print_output() const;
     // The call as a command line: "#" for a failed call, then "<id>-<name>" and
-    // the arguments. The stream form (the replay log) writes an argument that
-    // holds a blank between double quotes, so that it reads back as one word;
-    // the standard-output form (the history) indents with a tab and writes the
+    // the arguments. The stream form (the replay log) writes each argument
+    // so that the parser reads it back as that one argument (between double
+    // quotes with escapes when it holds a blank, a quote or a "#", is empty
+    // or begins as a command word does); the standard-output form (the history) indents with a tab and writes the
     // arguments as they are.
     void echo_command(std::FILE* stream) const;
     void echo_command() const;
     // The command line of the stream form, without the "#" of a failed call.
     std::string command_line() const;
-    // Writes the outputs and errors to the output file; false without one or
-    // when it cannot be opened (an error on the call).
+    // Writes the outputs to the output file when the call succeeded; false
+    // without one, for a failed call (the file stays as it was) or when it
+    // cannot be opened or written (an error on the call).
     bool dump_to_file();
 
     std::string m_name;

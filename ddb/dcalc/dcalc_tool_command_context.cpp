@@ -164,8 +164,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
     // A reader that gives up on a file posts why and returns false; the call
     // that then returns null carries that reason before its own line.
     const MSG_ERROR_TEXT_SCOPE posted;
+    // A call that fails writes no output file (dump_to_file: only a call that
+    // succeeded does), so a redirection of a refused call leaves its file.
     const auto returned_null = [&call, &posted](const std::string& why = {}) {
-        call.dump_to_file();
         if (call.m_success) {
             std::string reasons = why;
             for (const std::string& text : posted.texts()) reasons += (reasons.empty() ? "" : "\n") + text;
@@ -185,7 +186,6 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
             for (const std::string& id : ids) list += id + "\n";
             call.add_error("Object %s does not exist in memory. Valid object ids:\n %s",
                            fio_text_excerpt(call.m_object_id).c_str(), list.c_str());
-            call.dump_to_file();
             return nullptr;
         }
     } else {
@@ -221,7 +221,6 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
         // (unless ie_on_error asks for the internal error on any failure).
         if (s_m_ie_on_error) ie_on_error();
         call.add_error("%s", e.what());
-        call.dump_to_file();
         return nullptr;
     }
     // A name that no table declares: said with the object it was given to.
@@ -334,7 +333,16 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
              "to \"\" the replay log is effectively turned off",
              {required("log_file")},
              [](SELF&, CALL& call, RESULT& obj) -> RESULT {
-                 s_m_replay_log_file = call.get_argument(0);
+                 // A file the log cannot be written to is refused, and the
+                 // log in use stays.
+                 const std::string file = call.get_argument(0);
+                 std::string failure;
+                 if (!file.empty() && !program_control.can_log_to(file, failure)) {
+                     msg_read_failed(
+                         "Cannot write " + file + ": " + failure + "; the replay log stays " +
+                         (s_m_replay_log_file.empty() ? std::string("off") : "\"" + s_m_replay_log_file + "\""));
+                 }
+                 s_m_replay_log_file = file;
                  return obj;
              }},
             {"report",

@@ -3,8 +3,12 @@
 //
 // Language. A line is a sequence of words separated by blanks (spaces, tabs
 // and the other white space of a text file; a line's final CR, as CRLF line
-// ends leave it, belongs to no word); double quotes group a word, "#" starts
-// a comment wherever it stands, and there is no escape character. A UTF-8
+// ends leave it, belongs to no word); double quotes group a word, and "#"
+// outside them starts a comment. Between double quotes "#" is an escape
+// ("##", "#"", "#n" and "#r" for "#", the quote, a newline and a carriage
+// return; "#." marks an argument, empty or one that begins as a command word
+// does), so that the replay log writes every argument as a word that reads
+// back as it; a backslash is an ordinary character. A UTF-8
 // byte-order mark before a script's first line is no part of it. A word beginning "-" is a
 // command on the object the run has reached ("-get_pins"); a word "&<id>-<cmd>"
 // addresses the object with that id; every other word is an argument of the
@@ -102,6 +106,9 @@ class DCALC_TOOL_COMMAND_CONTEXT {
     void print_full_help(DCALC_TOOL_OBJECT* obj) const;
     // Why a word is no command word, for the call or the script that gave it.
     std::string command_word_problem(const char* word) const;
+    // A word taken as an argument of the last queued call (dropped after a
+    // refused command word).
+    void take_argument(const char* word);
     // Counts a failed line of the run once (line 0: not from a file, each
     // counted) and keeps the text of the first by line.
     void note_failure(std::size_t line, const std::string& text);

@@ -79,45 +79,77 @@ bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_string(const char* word) {
         if (m_dropping_arguments) note_failure(m_line, command_word_problem(word));
         return true;
     }
-    if (m_dropping_arguments) {
-        std::printf("argument %s dropped: it follows an invalid command word\n", fio_text_excerpt(word).c_str());
-        return true;
-    }
-    if (!m_command_calls.empty()) add_argument(word, m_command_calls.back());
+    take_argument(word);
     return true;
 }
 
+void DCALC_TOOL_COMMAND_CONTEXT::take_argument(const char* word) {
+    if (m_dropping_arguments) {
+        std::printf("argument %s dropped: it follows an invalid command word\n", fio_text_excerpt(word).c_str());
+        return;
+    }
+    if (!m_command_calls.empty()) add_argument(word, m_command_calls.back());
+}
+
 bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_line(std::string line) {
-    // A line written with CRLF ends (a script saved on another system) ends
-    // in a CR that belongs to no word.
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty()) return false;
-    if (const auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
-    if (line.empty()) return false;
-    std::size_t quotes = 0;
-    for (const char c : line) quotes += c == '"' ? 1 : 0;
-    if (quotes % 2 != 0) {
+    // Words are split at blanks outside double quotes; a "#" outside them
+    // starts a comment. Between double quotes blanks are kept and "#" is an
+    // escape (it never stood there before: such a line lost its closing
+    // quote to the comment and was refused), so that every argument the
+    // replay log writes reads back as it was (dcalc_tool_command_call.h):
+    // "##" is a "#", "#"" a double quote, "#n" a newline, "#r" a carriage
+    // return (a line end of the file reader too), and "#." nothing,
+    // marking the word as an argument (an empty one, or one that begins as a
+    // command word does). Any other "#" between quotes is a "#".
+    struct WORD {
+        std::string text;
+        bool argument = false;
+    };
+    std::vector<WORD> words;
+    WORD word;
+    bool quoted = false;
+    bool kept = false;  // a quoted word marked by "#." is kept even when empty
+    const auto end_word = [&] {
+        if (!word.text.empty() || kept) words.push_back(word);
+        word = WORD();
+        kept = false;
+    };
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (!quoted && c == '#') {
+            line.erase(i);
+            break;
+        }
+        if (c == '"') {
+            end_word();
+            quoted = !quoted;
+        } else if (quoted && c == '#' && i + 1 < line.size() && std::strchr("#\"nr.", line[i + 1]) != nullptr) {
+            const char escaped = line[++i];
+            if (escaped == '.') {
+                word.argument = word.argument || word.text.empty();
+                kept = true;
+            } else {
+                word.text += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped;
+            }
+        } else if (is_blank(c) && !quoted) {
+            end_word();
+        } else {
+            word.text += c;
+        }
+    }
+    if (quoted) {
         std::printf("miss-matched quotes in command");
         note_failure(m_line, "miss-matched quotes in command: " + fio_text_excerpt(line));
         return false;
     }
-    std::vector<std::string> words;
-    std::string word;
-    bool quoted = false;
-    for (const char c : line) {
-        if (c == '"') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-            quoted = !quoted;
-        } else if (is_blank(c) && !quoted) {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
+    end_word();
+    for (const WORD& w : words) {
+        if (w.argument) {
+            take_argument(w.text.c_str());
         } else {
-            word += c;
+            parse_input_string(w.text.c_str());
         }
     }
-    if (!word.empty()) words.push_back(word);
-    for (const std::string& w : words) parse_input_string(w.c_str());
     return !words.empty();
 }
 

@@ -265,8 +265,13 @@ TEST_F(DcalcBuilderNets, DropListFileReplacesTheList) {
     EXPECT_EQ(m_model.get_spef_droplist(), (std::vector<std::string>{"n1", "n2"}));
     dcalc_printed([&] { EXPECT_TRUE(m_builder->initialize_spef_droplist(second.c_str())); });
     EXPECT_EQ(m_model.get_spef_droplist(), std::vector<std::string>{"n3"});
-    dcalc_printed([&] { EXPECT_FALSE(m_builder->initialize_spef_droplist(m_dir.at("none").c_str())); });
-    EXPECT_TRUE(m_model.get_spef_droplist().empty());
+    // A file that does not exist is refused and leaves the list.
+    const std::string none = m_dir.at("none");
+    dcalc_printed([&] {
+        EXPECT_EQ(dcalc_test_read_error([&] { m_builder->initialize_spef_droplist(none.c_str()); }),
+                  "Cannot read " + none + " at line 0: No such file or directory");
+    });
+    EXPECT_EQ(m_model.get_spef_droplist(), std::vector<std::string>{"n3"});
 }
 
 TEST_F(DcalcBuilderNets, SideInputsReachTheSpefReader) {

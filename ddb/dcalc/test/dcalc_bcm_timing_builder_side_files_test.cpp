@@ -103,11 +103,12 @@ TEST_F(DcalcBuilderSideFiles, WaiversSkipCommentsAndCarryArguments) {
     args.clear();
     builder().get_waiver_args("allow_inconsistent_operating_conditions", args);
     EXPECT_TRUE(args.empty());
-    // A file that cannot be opened reads as empty.
-    EXPECT_EQ(dcalc_printed([&] { read = builder().create_check_waiver(m_dir.at("none").c_str()); }),
-              "Reading error checks to be waived from: " + m_dir.at("none") +
-                  "\n--- Following error checks will be waived ---\n--- End of waive list ---\n");
-    EXPECT_TRUE(read);
+    // A file that does not exist is refused, naming it and the reason.
+    const std::string none = m_dir.at("none");
+    dcalc_printed([&] {
+        EXPECT_EQ(dcalc_test_read_error([&] { builder().create_check_waiver(none.c_str()); }),
+                  "Cannot read " + none + " at line 0: No such file or directory");
+    });
 }
 
 TEST_F(DcalcBuilderSideFiles, RepeatedWaiverIsReadOnceAndTheFileReadOn) {
@@ -151,7 +152,9 @@ TEST_F(DcalcBuilderSideFiles, ObservablePortsOfKnownPinsEnterTheModelAndDump) {
     const std::string second = m_dir.write("p2.txt", "top/b, port b,CARRY_SKIP\n");
     builder().add_observable_ports(first.c_str());
     builder().add_observable_ports(second.c_str());
-    builder().add_observable_ports(m_dir.at("none").c_str());
+    const std::string none = m_dir.at("none");
+    EXPECT_EQ(dcalc_test_read_error([&] { builder().add_observable_ports(none.c_str()); }),
+              "Cannot read " + none + " at line 0: No such file or directory");
     EXPECT_EQ(builder().m_observable_port_lines.size(), 4u);
     ASSERT_TRUE(builder().parse_observable_ports());
     const DCALC_PORT_ID a = m_model.get_pin_inst_id("top/a"), b = m_model.get_pin_inst_id("top/b");
@@ -205,7 +208,9 @@ TEST_F(DcalcBuilderSideFiles, LogicalPortsTakeOneFieldALine) {
             << bad;
         EXPECT_EQ(m_model.get_logical_port_names().size(), 2u) << bad;  // nothing of the refused file
     }
-    EXPECT_TRUE(builder().load_logical_ports_string(m_dir.at("none").c_str()));
+    const std::string none = m_dir.at("none");
+    EXPECT_EQ(dcalc_test_read_error([&] { builder().load_logical_ports_string(none.c_str()); }),
+              "Cannot read " + none + " at line 0: No such file or directory");
 }
 
 TEST_F(DcalcBuilderSideFiles, DerateReportGivesOneRecordALine) {
@@ -224,7 +229,10 @@ TEST_F(DcalcBuilderSideFiles, DerateReportGivesOneRecordALine) {
     EXPECT_EQ(derates[1].m_instance_path, "u2");
     EXPECT_FLOAT_EQ(derates[1].m_derate, 0.9f);
     EXPECT_EQ(derates[1].m_marker, 0);
-    EXPECT_FALSE(builder().load_derate_report(m_dir.at("none").c_str()));
+    const std::string none = m_dir.at("none");
+    EXPECT_EQ(dcalc_test_read_error([&] { builder().load_derate_report(none.c_str()); }),
+              "Derate report file " + none + " cannot be found or read properly: No such file or directory");
+    EXPECT_EQ(m_model.get_dir_derates().size(), 2u);
 }
 
 TEST_F(DcalcBuilderSideFiles, DerateLineWithAWrongWordStopsTheBuild) {

@@ -65,6 +65,13 @@ proc builder {{upto settings}} {
     dcalc_tool $::b-read_verilog $::verilog
 }
 
+# A plain tclsh8.6 for a child run (this interpreter's program when it is
+# one, as a program's script mode is not), "" when there is none.
+proc dcalc_rows_tclsh {} {
+    if {[string match tclsh* [file tail [info nameofexecutable]]]} { return [info nameofexecutable] }
+    return [lindex [auto_execok tclsh8.6] 0]
+}
+
 proc failed {what text} {
     puts stderr "FAILED: $what: $text"
     incr ::failures

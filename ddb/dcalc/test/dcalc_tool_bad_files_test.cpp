@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -314,14 +315,19 @@ TEST_F(DcalcToolBadFiles, AReplayLogThatCannotBeWrittenIsWarnedAboutOnce) {
     EXPECT_EQ(warnings(), one_warning);
     EXPECT_EQ(dcalc_tool_program_control().get_history().size(), history + 3);
 
-    // A log that can be written takes the commands; naming the unwritable
-    // one again warns again, once.
+    // A log that can be written takes the commands; set_replay_log refuses
+    // the unwritable one, and the log in use takes the later commands.
     const std::string writable = m_dir + "/replay.do";
     EXPECT_TRUE(tool({"-set_replay_log", writable}).m_success);
     EXPECT_TRUE(tool({"&0-name"}).m_success);
-    EXPECT_TRUE(tool({"-set_replay_log", unwritable}).m_success);
+    EXPECT_FALSE(tool({"-set_replay_log", unwritable}).m_success);
+    EXPECT_TRUE(tool({"&0-id"}).m_success);
+    EXPECT_EQ(warnings(), one_warning);
+    EXPECT_EQ(read_file(writable), "&0-name\n&0-id\n");
+    // A log that becomes unwritable after it was written warns again, once.
+    std::filesystem::remove(writable);
+    std::filesystem::create_directory(writable);
     EXPECT_TRUE(tool({"&0-id"}).m_success);
     EXPECT_TRUE(tool({"&0-id"}).m_success);
-    EXPECT_EQ(warnings(), (STRINGS{one_warning[0], one_warning[0]}));
-    EXPECT_EQ(read_file(writable), "&0-name\n");
+    EXPECT_EQ(warnings().size(), 2u);
 }

@@ -48,7 +48,12 @@ TEST(DcalcToolCommandParser, Lines) {
         {"-load \"b c\"", {"-load: b c"}, ""},
         {"-load \"b", {}, "miss-matched quotes in command"},
         {"-x 1 #note", {"-x: 1"}, ""},
-        {"-x \"a # b\"", {}, "miss-matched quotes in command"},
+        {"-x \"a # b\"", {"-x: a # b"}, ""},
+        {"-x \"a # b", {}, "miss-matched quotes in command"},
+        {"-x a # \"b", {"-x: a"}, ""},
+        // The escapes between quotes: "#", the quote, the line ends, and the
+        // mark of an argument (empty, or one that reads as a command word).
+        {"-x \"a##b\" \"#\"\" \"#n#r\" \"#.\" \"#.-y\" \"#.&a-b\" \"#x\"", {"-x: a#b|\"|\n\r||-y|&a-b|#x"}, ""},
         {"-x \"\" a\"b\"c", {"-x: a|b|c"}, ""},
         {"-5 \"-y\"", {"-5:", "-y:"}, ""},
         {"&net1-get_pins &net1", {"&net1-get_pins: &net1"}, ""},

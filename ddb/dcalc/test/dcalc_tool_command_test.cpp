@@ -127,9 +127,17 @@ TEST_F(DcalcToolCommandCallFile, DumpToFile) {
     DCALC_TOOL_COMMAND_CALL appending("cmd", ">>out.txt");
     appending.add_warning("not written");
     appending.add_output("o1");
-    appending.add_error("e1");
     EXPECT_TRUE(appending.dump_to_file());
-    EXPECT_EQ(read_file("out.txt"), "old\no1\ne1\n");
+    EXPECT_EQ(read_file("out.txt"), "old\no1\n");
+
+    // A call that failed leaves the file as it was.
+    for (const char* redirection : {">out.txt", ">>out.txt"}) {
+        DCALC_TOOL_COMMAND_CALL failed("cmd", redirection);
+        failed.add_output("o3");
+        failed.add_error("e1");
+        EXPECT_FALSE(failed.dump_to_file()) << redirection;
+        EXPECT_EQ(read_file("out.txt"), "old\no1\n") << redirection;
+    }
 
     DCALC_TOOL_COMMAND_CALL rewriting("cmd", ">out.txt");
     rewriting.add_output("o2");

@@ -10,6 +10,10 @@
 # has them (a program's script mode), else from the build folder. The run
 # works in a temporary folder of its own.
 
+# -as_nobody <build dir> <data dir>: only the flow and the read-only row,
+# in a child run as the user nobody (from a run as root).
+set as_nobody [expr {[lindex $argv 0] eq "-as_nobody"}]
+if {$as_nobody} { set argv [lrange $argv 1 end] }
 source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_tool_written_files_tclsh
 
@@ -109,23 +113,38 @@ if {[file writable /dev/full]} {
 } else {
     puts "skipped: the writes to a full disk (/dev/full cannot be written here)"
 }
-# As root a read-only folder takes files all the same.
-if {[exec id -u] != 0} {
+# As root a read-only folder takes files all the same: the row then runs in
+# a child as the unprivileged user nobody, where one exists.
+set read_only_row [list "dump_pins into a read-only folder" {} {dcalc_tool $n-dump_pins $dir/read_only/x.txt} \
+                       "*Cannot write $dir/read_only/x.txt: Permission denied*" {}]
+if {$as_nobody || [exec id -u] != 0} {
     file mkdir read_only
     file attributes read_only -permissions 0555
-    lappend rows [list "dump_pins into a read-only folder" {} {dcalc_tool $n-dump_pins $dir/read_only/x.txt} \
-                      "*Cannot write $dir/read_only/x.txt: Permission denied*" {}]
+    lappend rows $read_only_row
+} elseif {[auto_execok setpriv] eq "" || [catch {exec id -u nobody}] || [dcalc_rows_tclsh] eq ""} {
+    puts "skipped: dump_pins into a read-only folder (run as root, and no user nobody, setpriv or tclsh8.6)"
+} elseif {[catch {exec -ignorestderr setpriv --reuid=nobody --regid=nogroup --clear-groups \
+                      [dcalc_rows_tclsh] $here/dcalc_tool_written_files_tclsh.tcl -as_nobody $build $data} out]} {
+    failed "dump_pins into a read-only folder, as nobody" $out
+} elseif {![string match "*dcalc_tool written files as nobody: 1 passed, 0 failed*" $out]} {
+    failed "dump_pins into a read-only folder, as nobody" $out
 } else {
-    puts "skipped: dump_pins into a read-only folder (run as root, for whom the folder is writable)"
+    incr passed
 }
-# A call refused for its words opens no file: the earlier arcs stay.
-lappend rows {"annotate_timing with two output files" {dcalc_tool $n-annotate_timing $arcs_file}
+if {$as_nobody} {
+    dcalc_rows_run [list $read_only_row]
+    file attributes read_only -permissions 0755
+    dcalc_rows_finish "dcalc_tool written files as nobody"
+    exit 0
+}
+# A call refused for its words opens no file: the earlier arcs (read before
+# the refused call) stay.
+lappend rows {"annotate_timing with two output files"
+    {dcalc_tool $n-annotate_timing $arcs_file; set written [slurp $arcs_file]}
     {dcalc_tool $n-annotate_timing $arcs_file more.txt} "*Unknown argument \"more.txt\" for annotate_timing*" {}}
 dcalc_rows_run $rows
 
-set written [slurp $arcs_file]
 check "the arcs file is written" [expr {[string length $written] > 0}] 1
-catch {dcalc_tool $n-annotate_timing $arcs_file more.txt}
 check "the refused call leaves the arcs file" [slurp $arcs_file] $written
 check "the refused call writes no second file" [file exists more.txt] 0
 check "no file in the missing folder" [file exists $missing] 0
