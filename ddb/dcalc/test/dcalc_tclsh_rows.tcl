@@ -65,6 +65,21 @@ proc builder {{upto settings}} {
     dcalc_tool $::b-read_verilog $::verilog
 }
 
+# The body of a child run of a test in a fresh interpreter: loads the
+# packages from the build folder `build`, turns the replay log off, runs
+# `script` at global level and writes its code and result as a list into
+# the file `result`; then ends the process.
+proc dcalc_rows_child {build result script} {
+    load [file join $build platform tcl libplatform_tcl.so] Atcl
+    load [file join $build ddb dcalc libdelay_calc.so] Dcalc
+    dcalc_tool -set_replay_log ""
+    set code [catch {uplevel #0 $script} message]
+    set f [open $result w]
+    puts $f [list $code $message]
+    close $f
+    exit 0
+}
+
 # A plain tclsh8.6 for a child run (this interpreter's program when it is
 # one, as a program's script mode is not), "" when there is none.
 proc dcalc_rows_tclsh {} {

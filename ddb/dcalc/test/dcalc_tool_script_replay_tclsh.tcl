@@ -8,6 +8,8 @@
 #   tclsh8.6 dcalc_tool_script_replay_tclsh.tcl <build dir> <data dir>
 # The run works in a temporary folder of its own.
 
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
+
 # A replay in a fresh interpreter: -replay <build dir> <log> <folder>. It
 # writes the code and the result of dcalc_tool -script into result.txt.
 if {[lindex $argv 0] eq "-replay"} {
@@ -15,17 +17,9 @@ if {[lindex $argv 0] eq "-replay"} {
     cd $folder
     set env(DD_DDB_DATA_DIR) [file normalize ddb]
     set env(DD_DEBUG_DDB_DATA_DIR) [file normalize ddb_debug]
-    load [file join $build platform tcl libplatform_tcl.so] Atcl
-    load [file join $build ddb dcalc libdelay_calc.so] Dcalc
-    dcalc_tool -set_replay_log ""
-    set code [catch {dcalc_tool -script $log} message]
-    set f [open result.txt w]
-    puts $f [list $code $message]
-    close $f
-    exit 0
+    dcalc_rows_child $build result.txt {dcalc_tool -script $log}
 }
 
-source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_tool_script_replay_tclsh
 
 dcalc_rows_readme_flow

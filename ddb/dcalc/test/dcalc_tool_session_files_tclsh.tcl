@@ -12,6 +12,8 @@
 # has them (a program's script mode), else from the build folder. The run
 # works in a temporary folder of its own.
 
+source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
+
 # A redirection under a file-size limit, in a child of its own:
 # -limited <build dir> <file> <bytes> <mark>. It writes the code and the
 # result of an echo of `bytes` bytes redirected with the mark (">" or ">>",
@@ -19,17 +21,9 @@
 if {[lindex $argv 0] eq "-limited"} {
     lassign $argv - build file bytes mark
     set redirection [expr {$mark eq "a" ? ">>" : ">"}]$file
-    load [file join $build platform tcl libplatform_tcl.so] Atcl
-    load [file join $build ddb dcalc libdelay_calc.so] Dcalc
-    dcalc_tool -set_replay_log ""
-    set code [catch {dcalc_tool -echo [string repeat x $bytes] $redirection} message]
-    set f [open limited.txt w]
-    puts $f [list $code $message]
-    close $f
-    exit 0
+    dcalc_rows_child $build limited.txt {dcalc_tool -echo [string repeat x $bytes] $redirection}
 }
 
-source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_tool_session_files_tclsh
 
 set missing [file join $dir missing]
