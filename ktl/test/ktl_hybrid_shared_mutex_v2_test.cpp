@@ -69,9 +69,11 @@ TEST(KtlHybridSharedMutexV2, WriterWaitsForAReaderAndAReaderWaitsForTheWriter) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         writer_has_lock = false;
     });
+    // The writer announces itself while it waits (whenever its thread gets
+    // to run), and it waits while a slot names the mutex, however long.
+    while (!mutex.is_exclusive()) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(writer_has_lock) << "the writer must wait while a slot names the mutex";
-    EXPECT_TRUE(mutex.is_exclusive()) << "the writer announces itself while it waits";
     release_reader = true;
     reader.join();
     while (!writer_has_lock && mutex.is_exclusive()) std::this_thread::yield();

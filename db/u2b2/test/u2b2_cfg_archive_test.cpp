@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -238,7 +237,7 @@ bool within_bounds(const std::function<bool()>& read) {
 }  // namespace
 
 // The archive's file on bad input: each row leaves no manager and posts one
-// message naming the file, within a second; the pristine archive then reads.
+// message naming the file, within bounds; the pristine archive then reads.
 TEST_F(U2B2CfgArchiveTest, BadArchiveFilesArePostedWithTheirFile) {
     U2B2_CFG_DB_MANAGER* mgr = U2B2_CFG_DB_MANAGER::get_or_create_instance();
     mgr->set_atom_netlist_size(20);
@@ -292,11 +291,11 @@ TEST_F(U2B2CfgArchiveTest, BadArchiveFilesArePostedWithTheirFile) {
         U2B2_CFG_DB_MANAGER::destroy_instance();
         return ok;
     };
+    // Each row is refused; the time and memory it may take are bounded in a
+    // process of its own (within_bounds), not by the clock of this one.
     for (const ROW& row : rows) {
-        const auto start = std::chrono::steady_clock::now();
         std::string text;
         EXPECT_TRUE(refused(row, &text)) << row.what << ": " << text;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << row.what;
     }
     EXPECT_EXIT(std::exit(within_bounds([&] {
                     return std::all_of(rows.begin(), rows.end(), [&](const ROW& row) { return refused(row, nullptr); });

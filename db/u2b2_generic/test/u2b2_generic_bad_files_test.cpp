@@ -1,16 +1,15 @@
 // The mapping files on bad input: the SQLite mapping file (SQL_DATABASE, as
 // the atom database opens it) and the JSON map (read_from_json). Each reader
 // has one table of hostile paths and damaged files; every row is refused
-// within a second with an error naming the file (and the line or the JSON
-// path of the value where there is one), and the pristine file then reads.
-// In a process of their own, with 64 MiB more data than the process holds,
+// with an error naming the file (and the line or the JSON path of the value
+// where there is one), and the pristine file then reads. In a process of
+// their own, with 20 seconds and 64 MiB more data than the process holds,
 // every row is refused again.
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -63,16 +62,14 @@ std::string error_of(const std::function<void()>& call) {
     return "";
 }
 
-// Runs every row: the error names the file and holds the row's text, and
-// comes within a second.
+// Runs every row: the error names the file and holds the row's text (the
+// time and memory a row may take are bounded by all_refused_within_bounds,
+// in a process of its own).
 void expect_refused(const std::vector<BAD_FILE>& rows, const std::function<void(const std::string&)>& read) {
     for (const BAD_FILE& row : rows) {
-        const auto start = std::chrono::steady_clock::now();
         const std::string error = error_of([&] { read(row.path); });
-        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_NE(error.find(row.path), std::string::npos) << row.what << ": " << error;
         EXPECT_NE(error.find(row.expected), std::string::npos) << row.what << ": " << error;
-        EXPECT_LT(took, std::chrono::seconds(1)) << row.what;
     }
 }
 

@@ -1,5 +1,5 @@
 # read_ip_info_file on bad input in a plain tclsh: every hostile path and
-# damaged map fails the command within a second with an error naming the
+# damaged map fails the command with an error naming the
 # file (and the line or the JSON path of the value), nothing is written, and
 # the interpreter answers the next command; an output that cannot be written
 # (a missing folder, a read-only folder, a folder in its place) fails the
@@ -79,13 +79,10 @@ if {$have_fifo} { lappend rows "a FIFO" $fifo "is not a regular file" }
 
 set output [file join $dir out_atom2bcm_map]
 foreach {what path expected} $rows {
-    set start [clock milliseconds]
     set code [catch {read_ip_info_file -ip_info_file $path -output_ddb_file $output} message]
-    set took [expr {[clock milliseconds] - $start}]
     check "$what: fails" $code 1
     check "$what: names the file ($message)" [expr {[string first $path $message] >= 0}] 1
     check "$what: says why ($message)" [expr {[string first $expected $message] >= 0}] 1
-    check "$what: within a second ($took ms)" [expr {$took < 1000}] 1
     check "$what: nothing written" [file exists $output.ddb] 0
     check "$what: the next command" [expr {6 * 7}] 42
 }

@@ -3,7 +3,7 @@
 // 2 GiB sparse file, an empty file, the file cut in half, a file of another
 // format (or with its leading bytes changed), one byte flipped, and random
 // bytes. A refused file fails the read with the read error naming the file
-// (and the line, in a format with lines) within a second; the process then
+// (and the line, in a format with lines); the process then
 // reads the pristine file. Readers whose events go into a type factory also
 // meet texts that break the device model's checks (a block named twice, a
 // bit outside its block): each is refused with the check's text, as the read
@@ -16,7 +16,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -358,10 +357,10 @@ class AsmmdbBadFiles : public ::testing::Test {
     }
 
     // Runs one row: the outcome it had (a refusal must be a read error naming
-    // the file, and be `expected` when given), in at most a second.
+    // the file, and be `expected` when given). The time and memory a row may
+    // take are bounded in a process of its own (every_row_within).
     void expect_row(const READER& reader, const ROW& row, const std::string& expected = std::string()) {
         SCOPED_TRACE(std::string(reader.name) + ": " + row.what);
-        const auto start = std::chrono::steady_clock::now();
         std::string error;
         bool refused = false;
         try {
@@ -370,8 +369,6 @@ class AsmmdbBadFiles : public ::testing::Test {
             refused = true;
             error = e.what();
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_LT(seconds, 1.0);
         if (row.outcome == OUTCOME::REFUSED) {
             EXPECT_TRUE(refused);
         }

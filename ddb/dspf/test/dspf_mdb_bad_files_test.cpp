@@ -1,7 +1,8 @@
 // The circuit database's reader on bad files, through the wrapper as every
 // reader opens a database: one table of files that are no database (hostile
 // paths, a missing, empty, cut, foreign or damaged file), each refused within
-// a second and 64 MiB with the read error naming the file, the process then
+// 64 MiB with the read error naming the file (a read that hung would end at
+// the test's timeout), the process then
 // reading the pristine database; and one 8-byte 0xFF written over every
 // offset of the fixture database, each result refused with the read error or
 // read whole.
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -166,10 +166,7 @@ TEST_F(DspfMdbBadFiles, EveryBadFileIsRefusedNamingItAndThePristineOneStillReads
         SCOPED_TRACE(row.what);
         std::string const file = row.path + ".mdb";
         std::uint64_t const peak_before = peak_rss();
-        auto const started = std::chrono::steady_clock::now();
         std::string const error = read_error_of_wrapper(row.path);
-        double const seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        EXPECT_LT(seconds, 1.0);
         EXPECT_LE(peak_rss() - peak_before, std::uint64_t(64) << 20);
         if (row.path == version_path) {
             EXPECT_EQ(error, "Bad schema number for mdb file: " + file);

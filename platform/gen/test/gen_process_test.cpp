@@ -13,20 +13,30 @@
 namespace {
 
 TEST(GenStopwatch, ElapsedAndLaps) {
+    // Each reading lies between the sleep before it and the time the steady
+    // clock measures around it, however busy the machine is.
+    using CLOCK = std::chrono::steady_clock;
+    const auto since = [](CLOCK::time_point from) {
+        return std::chrono::duration<double>(CLOCK::now() - from).count();
+    };
     GEN_STOPWATCH watch;
+    const auto started = CLOCK::now();
     watch.start();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     const double elapsed = watch.elapsed_seconds();
     EXPECT_GE(elapsed, 0.019);
-    EXPECT_LT(elapsed, 10.0);
+    EXPECT_LE(elapsed, since(started));
+    const auto lapped = CLOCK::now();
     const std::string lap = watch.lap_str();
     EXPECT_TRUE(std::regex_match(lap, std::regex(R"(\d+\.\d{3} s \(total \d+\.\d{3} s\))"))) << lap;
-    // The lap text started a new lap: the next lap is short, the total is not.
+    // The lap text started a new lap: the next lap counts from it, the total
+    // from the start.
     const double next_lap = watch.lap_seconds();
-    EXPECT_LT(next_lap, elapsed + 5.0);
+    EXPECT_LE(next_lap, since(lapped));
     EXPECT_GE(watch.elapsed_seconds(), elapsed);
+    const auto restarted = CLOCK::now();
     watch.start();
-    EXPECT_LT(watch.elapsed_seconds(), elapsed);
+    EXPECT_LE(watch.elapsed_seconds(), since(restarted));
 }
 
 TEST(GenProcess, ModuleFilenameIsTheProgramsName) {

@@ -32,6 +32,7 @@ TEST(GenProfileBins, NestingFollowsTheCurrentBin) {
 }
 
 TEST(GenProfileBins, AccumulatesCallsAndTime) {
+    const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3; ++i) {
         GEN_PROFILE_BINS::open_with_tag("GEN_TEST", "timed", 0x7fffffff, "timed");
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -42,7 +43,8 @@ TEST(GenProfileBins, AccumulatesCallsAndTime) {
     EXPECT_EQ(row.m_tag, "timed");
     EXPECT_EQ(row.m_calls, 3u);
     EXPECT_GE(row.m_seconds, 0.014);
-    EXPECT_LT(row.m_seconds, 10.0);
+    // Never more than the time measured around the three calls.
+    EXPECT_LE(row.m_seconds, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 TEST(GenProfileBins, SameTagUnderTwoModulesIsTwoBins) {

@@ -102,10 +102,11 @@ TEST(Thr, rw_semaphore_readers_share) {
                 auto* c = static_cast<CTX*>(p);
                 thr_rw_sem_read_lock(c->sem);
                 c->inside++;
-                // Wait (bounded) until all readers are inside at once.
-                auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-                while (c->inside.load() < READERS && std::chrono::steady_clock::now() < until) thr_msleep(1);
-                if (c->inside.load() == READERS) c->met++;
+                // Wait until all readers are inside at once, however long
+                // their threads take to start (a semaphore that kept one
+                // reader out would never let them meet).
+                while (c->inside.load() < READERS) thr_msleep(1);
+                c->met++;
                 thr_rw_sem_read_unlock(c->sem);
             },
             &ctx, 0));

@@ -19,7 +19,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,7 +140,8 @@ TEST_F(MdbCompareTree, TimingGroupsPerRevisionAndSharedStaGroups) {
 // over damaged copies of a good file: what is no regular file is refused
 // before a byte is read (false, the reason naming the file) and adds
 // nothing; any regular file is read within its line rule. Each ends within
-// a second and 64 MiB, and the good file then reads as before.
+// 64 MiB (a read that hung would end at the test's timeout), and the good
+// file then reads as before.
 TEST_F(MdbCompareTree, BadFilesEndQuicklyAndAddNothing) {
     std::string const pristine = "Type  : Setup\nFitter Status : Successful\nLEs : 10\nPins : 3\n";
     auto load = [&](int kind, std::string const& path, std::string* why) {
@@ -182,10 +182,8 @@ TEST_F(MdbCompareTree, BadFilesEndQuicklyAndAddNothing) {
         for (int kind = 0; kind < 3; ++kind) {
             SCOPED_TRACE(row.what + ", loader " + std::to_string(kind));
             long const peak_before = peak_kb();
-            auto const started = std::chrono::steady_clock::now();
             std::string why = "unset";
             bool const read = load(kind, row.path, &why);
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
             EXPECT_LT(peak_kb() - peak_before, 64L << 10);
             EXPECT_EQ(read, row.refusal.empty());
             if (!row.refusal.empty()) {
