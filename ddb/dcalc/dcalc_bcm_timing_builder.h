@@ -141,6 +141,9 @@ std::string dcalc_capacitive_load_unit_entries(const std::string& library, std::
 // A waiver of the check file that gives `check` more than its one value: the
 // read error of the link (the waivers keep no file or line).
 [[noreturn]] void dcalc_refuse_waiver(const char* check, const std::vector<std::string>& values);
+// What a refusal that the check waiver `check` lets through adds after its
+// own text: the waiver's line and how it is given, then what it lets in.
+std::string dcalc_waiver_note(const char* check, const char* lets);
 
 // The settings of the builder, read once when the library is loaded.
 struct DCALC_BUILDER_SETTINGS {
@@ -338,8 +341,9 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     std::unordered_set<std::string_view> netlist_cells() const;
     // The rail check of build_current_table on every vector the edge step
     // will make a waveform of (current groups of the arcs it keeps, in cells
-    // the netlist uses), with `vcc` the supply the module step will set; a
-    // vector short of a rail is the read error of its library's file.
+    // the netlist uses), against the supply of its own library (`vcc`, the
+    // supply the module step will set, is checked to be set); a vector short
+    // of a rail is the read error of its library's file.
     // `used` as test_group_contents's.
     void test_current_tables(float vcc, std::optional<std::unordered_set<std::string_view>>& used) const;
 

@@ -115,11 +115,19 @@ bool is_current_template(const std::vector<DCALC_LUT_TEMPLATE>& indices) {
 }
 
 // The swing of the output the current group at the walk's position drives:
-// its signal levels, by default 0 and the supply.
+// its signal levels, by default 0 and the supply `vcc`.
 float output_swing(const DCALC_LIBERTY_DFS_ITERATOR& keys, float vcc) {
     const float high = keys.exists("output_signal_level_high") ? keys.float_value("output_signal_level_high", 0) : vcc;
     const float low = keys.exists("output_signal_level_low") ? keys.float_value("output_signal_level_low", 0) : 0.0f;
     return high - low;
+}
+
+// The swing of that output in its own library: the levels over the
+// library's nom_voltage (the model's supply `vcc` stands in for a library
+// without one). Each of two libraries of the same cells at different
+// voltages is held to its own rails.
+float own_output_swing(const DCALC_LIBERTY_DFS_ITERATOR& keys, float vcc) {
+    return output_swing(keys, keys.exists("nom_voltage") ? keys.float_value("nom_voltage", 0) : vcc);
 }
 
 // The output voltage of one vector over time (ns): its current integrated
@@ -188,7 +196,7 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc,
         // The build refuses an unset supply, and a vector it cannot read, with
         // its own errors.
         if (!DCALC_TIMING_DATA<float>::is_valid(vcc)) continue;
-        const float swing = output_swing(keys, vcc);
+        const float swing = own_output_swing(keys, vcc);
         const DCALC_WAVEFORM_TYPE_ENUM wave_type = type == "output_current_rise" ? DCALC_RISE : DCALC_FALL;
         const std::string description =
             ZOLTRA::fmt_sprintf("PIN: %s RELATED_PIN: %s", keys["pin"].get_only_leaf().m_value->get_string().c_str(),
@@ -281,7 +289,13 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
 
     const float vcc = m_timing_model->m_vcc;
     if (!DCALC_TIMING_DATA<float>::is_valid(vcc)) keys.value_failed(description + ": no supply voltage (nom_voltage)");
+    // The model measures every waveform against its one supply: a library
+    // of another supply (one of two libraries of the same cells) has its
+    // waveforms scaled to the model's swing once they reached their own
+    // rails, so that their crossings of 20, 50 and 80 % stay where they were.
+    const float own_swing = own_output_swing(keys, vcc);
     const float swing = output_swing(keys, vcc);
+    const bool rescaled = own_swing != swing && own_swing > 0.0f && swing > 0.0f;
 
     // Second pass: one waveform per vector.
     std::vector<KSPC_NLDM_TABLE::ENTRY_HANDLE>& entries = kspc_table.get_2d_table();
@@ -304,9 +318,10 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         KSPC_NLDM_TABLE::TABLE_ENTRY& entry = *entries[k];
         KSPC_WAVEFORM& waveform = entry.m_waveform;
         entry.m_kind = wave_type == DCALC_RISE ? 32 : 24;
-        integrate_current(times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type, swing,
+        integrate_current(times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type, own_swing,
                           waveform);
-        check_rails(keys, waveform, wave_type, swing, context);
+        check_rails(keys, waveform, wave_type, own_swing, context);
+        if (rescaled) waveform *= static_cast<double>(swing) / static_cast<double>(own_swing);
         waveform.shift_time(
             -static_cast<double>(vector->get_only_value("reference_time").m_value->get_float_value(0) * time_scaler));
         waveform.scale_time(1e-9f);

@@ -27,6 +27,13 @@ void fail_check(const DCALC_LIBERTY_DFS_ITERATOR& keys, const std::string& messa
 
 bool equal_within_tolerance(double a, double b) { return gen_compare_with_specified_relative_error(a, b, 1e-5) == 0; }
 
+// What a library lacking attribute `name` can add, after the refusal's own
+// text: Liberty's default of the slew derate, which many libraries leave out.
+std::string missing_attribute_note(const char* name) {
+    if (std::string_view(name) != "slew_derate_from_library") return "";
+    return "; add the line slew_derate_from_library : 1.0 ; to the library's header: 1.0 is Liberty's default";
+}
+
 // The single value of an attribute in scope of the walk. An absent one (a
 // bypassed presence check) stops the build with the tree's text for a
 // missing value; an absent, repeated or (for a number) non-numeric value is
@@ -36,8 +43,8 @@ const DCALC_LIBERTY_TOKEN* value_in_scope(const DCALC_LIBERTY_DFS_ITERATOR& keys
         keys.value_failed(
             ZOLTRA::fmt_sprintf("No matching string value was found for %s: the library has no %s, whose value the "
                                 "build needs (bypass_ie_on_timing_checks passes over a failed check, not over a "
-                                "missing attribute)",
-                                name, name));
+                                "missing attribute)%s",
+                                name, name, missing_attribute_note(name)));
     }
     return keys.value(name);
 }
@@ -75,6 +82,13 @@ void dcalc_refuse_waiver(const char* check, const std::vector<std::string>& valu
                             check, dcalc_quoted_name(given)));
 }
 
+std::string dcalc_waiver_note(const char* check, const char* lets) {
+    return ZOLTRA::fmt_sprintf(
+        "; the line %s:true in a check waiver file given to load_check_waiver_file before "
+        "link_design %s",
+        check, lets);
+}
+
 void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* library,
                                                const DCALC_LIBERTY_DFS_ITERATOR& keys) const {
     // Value texts and numbers of the attributes in scope of the library group.
@@ -85,7 +99,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* 
     auto lib = [&]() -> std::string { return text("library"); };
     auto require = [&](const char* name) {
         const bool found = keys.exists(name);
-        if (!found) fail_check(keys, ZOLTRA::fmt_sprintf("%s specifier is missing in the library %s", name, lib()));
+        if (!found) {
+            fail_check(keys, ZOLTRA::fmt_sprintf("%s specifier is missing in the library %s%s", name, lib(),
+                                                 missing_attribute_note(name)));
+        }
         return found;
     };
     auto require_with_rule = [&](const char* name, const char* rule) {
@@ -128,8 +145,11 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_library(const DCALC_LIBERTY_LEAF_STRING* 
             if (!ok) {
                 fail_check(keys,
                            ZOLTRA::fmt_sprintf("top module %s default_operating_condition %s in the library %s is not "
-                                               "equal to the one set for the build %s",
-                                               m_top_module, value, lib(), m_op_cond));
+                                               "equal to the one set for the build %s%s",
+                                               m_top_module, value, lib(), m_op_cond,
+                                               dcalc_waiver_note("allow_inconsistent_operating_conditions",
+                                                                 "reads libraries of other default operating "
+                                                                 "conditions")));
             }
         }
     }
@@ -330,8 +350,9 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_libraries() const {
         find_time_unit_scaler(keys);
         find_capacitance_unit_scaler(keys);
         find_current_unit_scaler(keys);
-        // The module step takes the supply voltage from it: the last
-        // library's is the one the current tables are built against.
+        // The module step takes the model's supply voltage from it (the
+        // last library's); each library's current tables are built against
+        // its own.
         vcc = static_cast<float>(number_in_scope(keys, "nom_voltage"));
     }
     test_current_tables(vcc, used);

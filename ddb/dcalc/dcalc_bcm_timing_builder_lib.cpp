@@ -201,10 +201,13 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_temperature_from_liberty() {
             continue;
         }
         set_di_rule_status(false, identical_rule, true);
-        keys.value_failed(ZOLTRA::fmt_sprintf(
-                              "Inconsistent temperatures in loaded libraries %s - temperature:%d | %s - temperature:%d",
-                              library.c_str(), temperature, first_library.c_str(), m_liberty_temperature),
-                          "temperature");
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf("Inconsistent temperatures in loaded libraries %s - temperature:%d | %s - "
+                                "temperature:%d%s",
+                                library.c_str(), temperature, first_library.c_str(), m_liberty_temperature,
+                                dcalc_waiver_note("allow_inconsistent_temperatures",
+                                                  "reads libraries of different temperatures together")),
+            "temperature");
     }
     return found;
 }

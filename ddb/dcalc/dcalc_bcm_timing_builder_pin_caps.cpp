@@ -108,9 +108,12 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_pin_caps() const {
         if (type == nullptr) continue;
         bool handle = false;
         if (type->get_string() == "pin") {
-            handle = (keys.exists("capacitance") || keys.exists("rise_capacitance_range") ||
-                      keys.exists("fall_capacitance_range")) &&
-                     keys.exists("cell");
+            // A pin that gives its capacitance per transition only
+            // (rise_capacitance and fall_capacitance) takes those.
+            handle =
+                (keys.exists("capacitance") || keys.exists("rise_capacitance") || keys.exists("fall_capacitance") ||
+                 keys.exists("rise_capacitance_range") || keys.exists("fall_capacitance_range")) &&
+                keys.exists("cell");
             // A default of 0 stores what an absent pin answers anyway.
             if (!handle && keys.exists("cell") && keys.exists("direction")) {
                 const char* fallback = default_pin_cap(keys);

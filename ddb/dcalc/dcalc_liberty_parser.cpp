@@ -113,14 +113,22 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
-// The capacitance attributes of pins, whose values may not be negative, and
-// the attributes that hold a table's numbers.
-constexpr const char* CAPACITANCE_KEYS[] = {"capacitance", "rise_capacitance", "fall_capacitance",
-                                            "rise_capacitance_range", "fall_capacitance_range"};
+// The capacitance attributes of pins and the library's defaults that stand
+// for them, whose values may not be negative, and the attributes that hold a
+// table's numbers.
+constexpr const char* CAPACITANCE_KEYS[] = {"capacitance",
+                                            "rise_capacitance",
+                                            "fall_capacitance",
+                                            "rise_capacitance_range",
+                                            "fall_capacitance_range",
+                                            "default_input_pin_cap",
+                                            "default_output_pin_cap",
+                                            "default_inout_pin_cap"};
 constexpr const char* TABLE_KEYS[] = {"values", "index_1", "index_2", "index_3"};
 // The lengths of those keys and of "pin" and "related_pin", as bits: a key
 // of another length is none of them.
-constexpr std::uint32_t CHECKED_KEY_SIZES = (1u << 3) | (1u << 6) | (1u << 7) | (1u << 11) | (1u << 16) | (1u << 22);
+constexpr std::uint32_t CHECKED_KEY_SIZES =
+    (1u << 3) | (1u << 6) | (1u << 7) | (1u << 11) | (1u << 16) | (1u << 21) | (1u << 22);
 
 // Why the value of attribute `name` is refused, or "": the first element of
 // its text that is a number out of the float range (1e999, 1e39), a NaN or an
@@ -639,7 +647,8 @@ void LIBERTY_SCANNER::check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCA
         return;
     }
     // A shared list was checked when it was made, but not as a capacitance.
-    const bool capacitance = (key_size == 11 || key_size == 16 || key_size == 22) && is_one_of(key, m_capacitance_keys);
+    const bool capacitance =
+        (key_size == 11 || key_size == 16 || key_size == 21 || key_size == 22) && is_one_of(key, m_capacitance_keys);
     if (!fresh && !capacitance) return;
     bool finite = true;
     bool negative = false;

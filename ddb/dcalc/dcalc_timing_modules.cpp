@@ -412,9 +412,17 @@ bool DCALC_TIMING_PIN_HANDLE::is_dangling_pin(const DCALC_TIMING_MODULES* module
     return edges[static_cast<std::size_t>(first_in)].m_source == edges[static_cast<std::size_t>(first_out)].m_target;
 }
 
+// A cell's inout pin loads its net as an input pin does, with or without
+// an arc of its own: the net's wires pass through it both ways, so that it
+// is never left dangling.
 bool DCALC_TIMING_PIN_HANDLE::is_at_net_boundary(const DCALC_TIMING_MODULES* modules) const {
-    return is_signal_driver(modules) || is_signal_receiver(modules) || is_top_level_io_pin(modules) ||
-           is_dangling_pin(modules);
+    if (is_signal_driver(modules) || is_signal_receiver(modules) || is_top_level_io_pin(modules) ||
+        is_dangling_pin(modules)) {
+        return true;
+    }
+    const DCALC_TIMING_PIN_INFO* info = get_info(modules);
+    return info != nullptr && info->m_liberty_pin && info->m_pin_type == DCALC_PIN_TYPE_INOUT &&
+           !is_top_level(*this, modules);
 }
 
 void DCALC_TIMING_PIN_HANDLE::print_pin_flags(std::FILE* file, const DCALC_TIMING_MODULES* modules) const {

@@ -91,7 +91,8 @@ TEST(DcalcBuilderChecks, EachCheckStopsOrPassesAsItsTableSays) {
          ""},
         {{{"default_operating_conditions", "ss"}},
          "top module top default_operating_condition ss in the library lib1 is not equal to the one set for the "
-         "build tt",
+         "build tt; the line allow_inconsistent_operating_conditions:true in a check waiver file given to "
+         "load_check_waiver_file before link_design reads libraries of other default operating conditions",
          "LIB_DEFAULT_OPERATING_CONDITIONS_SHOULD_BE_IDENTICAL",
          "failed"},
         {{{"nom_voltage", ""}}, "nom_voltage specifier is missing in the library lib1", "", ""},
@@ -205,7 +206,8 @@ TEST(DcalcBuilderChecks, OperatingConditionWaiver) {
     const std::string rule = "LIB_DEFAULT_OPERATING_CONDITIONS_SHOULD_BE_IDENTICAL";
     const std::string mismatch =
         "top module top default_operating_condition ss in the library lib1 is not equal to the one set for the "
-        "build tt";
+        "build tt; the line allow_inconsistent_operating_conditions:true in a check waiver file given to "
+        "load_check_waiver_file before link_design reads libraries of other default operating conditions";
     struct CASE {
         std::string waiver;  // "" for none
         std::string library_condition;
@@ -260,7 +262,9 @@ TEST(DcalcBuilderChecksBypass, FailuresArePrintedInTableOrder) {
     EXPECT_EQ(out,
               "TIMING CHECK FAILED: time_unit specifier is not 1ns or 1ps, instead is 10ps in the library lib1\n"
               "TIMING CHECK FAILED: top module top default_operating_condition ss in the library lib1 is not equal "
-              "to the one set for the build tt\n"
+              "to the one set for the build tt; the line allow_inconsistent_operating_conditions:true in a check "
+              "waiver file given to load_check_waiver_file before link_design reads libraries of other default "
+              "operating conditions\n"
               "TIMING CHECK FAILED: voltage_unit specifier is not 1V, instead is 1v in the library lib1\n"
               "TIMING CHECK FAILED: capacitive load unit specifier has more than 2 entries in the library lib1: "
               "capacitive_load_unit holds 1 entry, not a number and a unit; give both, such as capacitive_load_unit "

@@ -149,8 +149,12 @@ TEST(DcalcBuilderPinCaps, StoredCapacitanceAndChecksPerAttributeForm) {
         {"rise_capacitance_range (0.002, 0.002) ;",
          "rise_capacitance_range or fall_capacitance_range specifier is missing in the pin A in the cell INV",
          {}},
-        // No capacitance and no range: the pin is passed over.
-        {"rise_capacitance : 0.002 ; fall_capacitance : 0.003 ;", "", {}},
+        // No capacitance and no range: the pin takes its rise and fall values;
+        // one of them alone is the same missing specifier.
+        {"rise_capacitance : 0.002 ; fall_capacitance : 0.003 ;", "", {0.002f, 0.003f, 0.002f, 0.003f}},
+        {"fall_capacitance : 0.003 ;",
+         "rise_capacitance or fall_capacitance specifier is missing in the pin A in the cell INV",
+         {}},
         // A value that holds no such number is the read error of the file (%F)
         // with the group path of the value.
         {"capacitance : small ;",

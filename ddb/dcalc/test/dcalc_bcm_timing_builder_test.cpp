@@ -378,8 +378,10 @@ TEST(DcalcTimingNetlistLibDb, TemperatureFromLibraries) {
          "",
          true,
          25,
-         "Inconsistent temperatures in loaded libraries b - temperature:100 | a - temperature:25: temperature of "
-         "library (b) / operating_conditions (tt)"},
+         "Inconsistent temperatures in loaded libraries b - temperature:100 | a - temperature:25; the line "
+         "allow_inconsistent_temperatures:true in a check waiver file given to load_check_waiver_file before "
+         "link_design reads libraries of different temperatures together: temperature of library (b) / "
+         "operating_conditions (tt)"},
         {{library("a", "temperature : 25 ;"), library("b", "temperature : 100 ;")},
          "allow_inconsistent_temperatures:true",
          true,

@@ -66,7 +66,8 @@ set rows [list \
     4 {^  default_operating_conditions : .*} "" 1 "default_operating_conditions specifier is missing $in" $library \
     5 {^  default_operating_conditions : .*} "  default_operating_conditions : PVT_0P63V_100C;" 1 \
         "top module top default_operating_condition PVT_0P63V_100C $in is not equal to the one set for the build\
- PVT_0P77V_0C" $library \
+ PVT_0P77V_0C; the line allow_inconsistent_operating_conditions:true in a check waiver file given to\
+ load_check_waiver_file before link_design reads libraries of other default operating conditions" $library \
     6 {^  nom_process : 1;} "" 1 "nom_process specifier is missing $in" $library \
     7 {^  nom_voltage : 0.77;} "" 1 "nom_voltage specifier is missing $in" $library \
     8 {^  nom_temperature : 0;} "" 1 "nom_temperature specifier is missing $in" $library \
@@ -85,7 +86,8 @@ set rows [list \
     17 {^  pulling_resistance_unit : "1kohm";} "" 1 "pulling_resistance_unit specifier is missing $in" $library \
     18 {^  pulling_resistance_unit : "1kohm";} {  pulling_resistance_unit : "1Kohm";} 1 \
         "pulling_resistance_unit specifier is not 1ohm or 1kohm, instead is 1Kohm $in" $library \
-    19 {^  slew_derate_from_library : 1;} "" 1 "slew_derate_from_library specifier is missing $in" $library \
+    19 {^  slew_derate_from_library : 1;} "" 1 "slew_derate_from_library specifier is missing $in; add the line\
+ slew_derate_from_library : 1.0 ; to the library's header: 1.0 is Liberty's default" $library \
     20 {^  slew_lower_threshold_pct_rise : 10;} "" 1 "slew_lower_threshold_pct_rise specifier is missing $in" $library \
     21 {^  slew_lower_threshold_pct_fall : 10;} "" 1 "slew_lower_threshold_pct_fall specifier is missing $in" $library \
     22 {^  slew_upper_threshold_pct_rise : 90;} "" 1 "slew_upper_threshold_pct_rise specifier is missing $in" $library \

@@ -76,7 +76,8 @@ set settings [write bypass.ini "bypass_ie_on_timing_checks = on\n"]
 set no_derate [write no_derate.lib [regsub -line {^  slew_derate_from_library : .*$} $two ""]]
 set expected "link_design: 1 command: link_design had 1 errors\nError 1: Cannot read $no_derate at line 0: No matching\
  string value was found for slew_derate_from_library: the library has no slew_derate_from_library, whose value the\
- build needs (bypass_ie_on_timing_checks passes over a failed check, not over a missing attribute): in library (two)\n"
+ build needs (bypass_ie_on_timing_checks passes over a failed check, not over a missing attribute); add the line\
+ slew_derate_from_library : 1.0 ; to the library's header: 1.0 is Liberty's default: in library (two)\n"
 set env(DD_SETTINGS_FILE) $settings
 set code [catch {exec [info nameofexecutable] [info script] -bypassed $build $no_derate 2>@1} out]
 unset env(DD_SETTINGS_FILE)
