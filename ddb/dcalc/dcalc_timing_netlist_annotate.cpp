@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_edge_iterator.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
@@ -133,10 +134,11 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
 
     for (const DCALC_TIMING_ARC& arc : arcs) {
         for (const DCALC_TIMING_ARC::CORNER_INFO& corner : arc.corners) {
-            // No delay that is no number reaches a result.
+            // No delay that is no number, or beyond the bounds, reaches a
+            // result.
             for (const float delay : corner.delays.m_delays) {
                 if (delay != DCALC_TIMING_DATA_INVALID_VALUE && delay != DTM_ILLEGAL_FLOAT_DELAY &&
-                    !std::isfinite(delay)) {
+                    !dcalc_within_bounds(delay)) {
                     non_finite_arc("timing", arc.src_pin, arc.dst_pin, "delay", delay);
                 }
             }
