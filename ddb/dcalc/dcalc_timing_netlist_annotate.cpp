@@ -33,6 +33,7 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "ddb/dcalc/dcalc_check.h"
 
@@ -142,9 +143,17 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
                     non_finite_arc("timing", arc.src_pin, arc.dst_pin, "delay", delay);
                 }
             }
+            // An arc whose transitions lack their delays: the last arc of
+            // its path gave none (a cell without delay tables, which a check
+            // waiver let into the model), and the command fails.
             if ((arc.transitions.get_bits() & 0xF) != transitions_of(corner.delays).get_bits()) {
-                MSG_INTERNAL_ERROR::report("arc.transitions == corner.delays.get_transitions()", "DCALC",
-                                           DCALC_SOURCE_UNIT, __LINE__);
+                msg_read_failed(ZOLTRA::fmt_sprintf(
+                    "arc.transitions == corner.delays.get_transitions(): the timing arc from %s to %s of block %s "
+                    "has no delay for some of its transitions, since an arc of its path gives none (a cell of the "
+                    "library without delay tables, which a check waiver of load_check_waiver_file let into the "
+                    "model, gives such arcs)",
+                    get_pin_inst_str(arc.src_pin).c_str(), get_pin_inst_str(arc.dst_pin).c_str(),
+                    get_ip_type().cname()));
             }
         }
     }
