@@ -215,8 +215,9 @@ bool DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, 
                 // no result of the solver: the tables of a library or the
                 // parasitics far from their units give such, and the fixed
                 // point below takes over.
-                if (!(d_ceff > 0 && d_rd > 0 && std::isfinite(d_ceff) && std::isfinite(d_rd) &&
-                      std::isfinite(d_delay) && std::isfinite(d_transition))) {
+                if (!(d_ceff > 0 && static_cast<float>(d_rd) > 0.0f && std::isfinite(d_ceff) &&
+                      std::isfinite(static_cast<float>(d_rd)) && std::isfinite(d_delay) &&
+                      std::isfinite(d_transition))) {
                     break;
                 }
                 delay = static_cast<float>(d_delay);
@@ -528,8 +529,15 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
     KSPC_WAVEFORM ramp;
     ramp.set_linear_waveform(1.0, static_cast<double>(mvs.m_driver_transition[k]) * 1e-9, true);
 
+    // The order is a setting of the settings file: one the engine does not
+    // reduce to fails the command that annotates.
     const int order = s_irice_order.get();
-    DCALC_CHECK(order <= IRICE_MAX_ORDER, "s_irice_order <= IRICE_MAX_ORDER");
+    if (order < 1 || order > IRICE_MAX_ORDER) {
+        msg_read_failed(
+            ZOLTRA::fmt_sprintf("s_irice_order <= IRICE_MAX_ORDER: the setting dcalc_irice_order is %d, "
+                                "but the RC engine reduces a net to an order from 1 to %d",
+                                order, IRICE_MAX_ORDER));
+    }
     const IRICE_CONVOLUTION convolution(5e-9, 5e-12, 1000);
     const auto response = [&](const iriceELEMENT* element) {
         double poles[IRICE_MAX_ORDER] = {};

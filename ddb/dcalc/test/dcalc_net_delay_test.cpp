@@ -20,6 +20,7 @@
 #include "ddb/tbld/json_parser_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/irice/irice_misc.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 
@@ -486,10 +487,15 @@ TEST(DcalcNetArc, ResponseBehindTheDriverResistance) {
     MSG_EXPECT_INTERNAL_ERROR_IN(arc.get_net_mvs_response(far_delay, far_transition, mvs, caps, DCALC_MAX, DCALC_RISE),
                                  "DCALC", "Invalid Rd: 0", UNIT);
     mvs.m_driver_resistance.get(DCALC_MAX, DCALC_RISE) = 0.5f;
-    cfg_set_value("dcalc_irice_order", "6");
-    cfg_refresh_all();
-    MSG_EXPECT_INTERNAL_ERROR_IN(arc.get_net_mvs_response(far_delay, far_transition, mvs, caps, DCALC_MAX, DCALC_RISE),
-                                 "DCALC", "s_irice_order <= IRICE_MAX_ORDER", UNIT);
+    // An order the engine does not reduce to, from the settings file, fails
+    // the command.
+    for (const char* order : {"6", "0"}) {
+        cfg_set_value("dcalc_irice_order", order);
+        cfg_refresh_all();
+        EXPECT_THROW(arc.get_net_mvs_response(far_delay, far_transition, mvs, caps, DCALC_MAX, DCALC_RISE),
+                     MSG_READ_ERROR_EXCEPTION)
+            << order;
+    }
     cfg_clear_value("dcalc_irice_order");
     cfg_refresh_all();
 }
