@@ -86,6 +86,18 @@ proc annotated {name liberty parasitics {waivers ""}} {
     return [arcs_of [dcalc_tool -create_timing_manager Jadeon]]
 }
 
+# A netlist of the fixture's model installed by the row `name` (its
+# folder), its pins registered and not annotated.
+proc registered {name} {
+    set ::env(DD_DDB_DATA_DIR) [file join $::dir $name ddb]
+    set ::env(DD_DEBUG_DDB_DATA_DIR) [file join $::dir $name ddb_debug]
+    set reader [dcalc_tool -create_timing_manager Jadeon]
+    dcalc_tool $reader-load_corner SYN_J300 C6 1000MV 85 A
+    set netlist [dcalc_tool $reader-create_netlist top]
+    dcalc_tool $netlist-register_all_pins
+    return $netlist
+}
+
 set inv_rise {values ("0.04, 0.05", "0.05, 0.06")}
 set inv_fall {values ("0.4, 0.5", "0.5, 0.6")}
 # INV's transitions falling with the load: extrapolated to the net's load,
@@ -153,6 +165,11 @@ set rows {
      {set path [edit lib negative {values ("1, 1", "2, 2")} {values ("-50, -50", "-60, -60")}]}
      {succeeds {annotated negative $path $spef}}
      "succeeded: {top/in top/out COMBINATIONAL RF:29080.1,FR:-47379.1,rf:17489.5,fr:-47977.4}" {}}
+    {"the slew of a pin before annotate_timing"
+     {set netlist [registered negative]}
+     {dcalc_tool $netlist-get_output_slew top/out}
+     "*get_output_slew had 1 errors\nError 1: PORT * DOES NOT HAVE ANY TRANSITION TIME PROPAGATED (FAILING INST: *):\
+ annotate_timing of the netlist propagates the transitions*" {}}
 }
 dcalc_rows_run $rows 1
 
