@@ -32,12 +32,8 @@ proc arcs_of {reader} {
 
 if {[llength $argv] == 4} {
     lassign $argv build data mode folder
-    set env(DD_DDB_DATA_DIR) [file join $folder ddb]
-    set env(DD_DEBUG_DDB_DATA_DIR) [file join $folder ddb_debug]
-    cd $folder
-    load [file join $build platform tcl libplatform_tcl.so] Atcl
-    load [file join $build ddb dcalc libdelay_calc.so] Dcalc
-    dcalc_tool -set_replay_log ""
+    source [file join [file dirname $script] dcalc_tclsh_rows.tcl]
+    dcalc_rows_child $build $folder
     puts "arcs: [catch {arcs_of [dcalc_tool -create_timing_manager Jadeon]} result] $result"
     puts ALIVE
     exit 0
@@ -46,20 +42,6 @@ if {[llength $argv] == 4} {
 source [file join [file dirname $script] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_calc_limits_tclsh
 dcalc_tool -set_replay_log ""
-
-set original(lib) [slurp $lib]
-set original(spef) [slurp $spef]
-
-# The fixture's library or SPEF (`kind`) with every `from` of the pairs
-# replaced by its `to`, written as `name`; its path. Each `from` must occur.
-proc edit {kind name args} {
-    set text $::original($kind)
-    foreach {from to} $args {
-        if {[string first $from $text] < 0} { error "$name: no \"$from\" in the $kind" }
-        set text [string map [list $from $to] $text]
-    }
-    return [write $name.$kind $text]
-}
 
 # The fixture's flow with `liberty`, `parasitics` and the check waivers
 # `waivers` ("" for none): built, installed with a timing database of one
@@ -121,48 +103,48 @@ set lumped "Effective capacitance of the pin top/u1/Y driving net 2 of the pins 
 # pattern of its error and the texts it must name.
 set rows {
     {"transitions falling with the load: the lumped load"
-     {set path [edit lib falling {*}$falling]}
+     {set path [dcalc_rows_edited lib falling $falling]}
      {succeeds {annotated falling $path $spef}}
      "succeeded: {top/in top/out COMBINATIONAL RF:11966.1,FR:614.3,rf:3261.1,fr:522.5}" {}}
     {"transitions falling with the load and a SPEF *C_UNIT 1 UF: the lumped load of some nF"
-     {set path [edit lib falling {*}$falling]; set uf [edit spef uf {*C_UNIT 1 FF} {*C_UNIT 1 UF}]}
+     {set path [dcalc_rows_edited lib falling $falling]; set uf [dcalc_rows_edited spef uf [list {*C_UNIT 1 FF} {*C_UNIT 1 UF}]]}
      {succeeds {annotated falling_uf $path $uf}}
      "succeeded: {top/in top/out COMBINATIONAL RF:800834322432.0,FR:602239991808.0,rf:800834322432.0,*}" {}}
     {"transitions falling with the load and a SPEF *C_UNIT 1e4 PF"
-     {set path [edit lib falling {*}$falling]; set pf [edit spef pf {*C_UNIT 1 FF} {*C_UNIT 1e4 PF}]}
+     {set path [dcalc_rows_edited lib falling $falling]; set pf [dcalc_rows_edited spef pf [list {*C_UNIT 1 FF} {*C_UNIT 1e4 PF}]]}
      {succeeds {annotated falling_pf $path $pf}}
      "succeeded: {top/in top/out COMBINATIONAL RF:*}" {}}
     {"a capacitive_load_unit of 1e-18 pF: delays beyond the bounds"
-     {set path [edit lib unit {capacitive_load_unit (1, ff)} {capacitive_load_unit (1e-18,pf)}]}
+     {set path [dcalc_rows_edited lib unit [list {capacitive_load_unit (1, ff)} {capacitive_load_unit (1e-18,pf)}]]}
      {annotated unit $path $spef}
      "*annotate_timing had 1 errors\nError 1: the delay of the cell arc from top/u1/A to top/u1/Y is 3e+14, $beyond*"
      {"it came from the arrival" "and the input transition (0.01, 0.01, 0.1, 0.1) ns at the load (0.003, 0.003,"}}
     {"a default_output_pin_cap of 1e9 fF on outputs without capacitance: a delay beyond the bounds"
-     {set path [edit lib default_cap {  nom_process : 1 ;} "  default_output_pin_cap : 1e9 ;\n  nom_process : 1 ;"]}
+     {set path [dcalc_rows_edited lib default_cap [list {  nom_process : 1 ;} "  default_output_pin_cap : 1e9 ;\n  nom_process : 1 ;"]]}
      {annotated default_cap $path $spef}
      "*annotate_timing had 1 errors\nError 1: the delay of the cell arc from top/u2/A to top/u2/X is 1.1e+09, $beyond*"
      {"it came from the arrival"}}
     {"INV without delay tables, its check waived"
-     {set path [edit lib no_inv_delays {*}$inv_delays]}
+     {set path [dcalc_rows_edited lib no_inv_delays $inv_delays]}
      {annotated no_inv_delays $path $spef "test_transitions\n"}
      "*annotate_timing had 1 errors\nError 1: $no_transfer*" {"(a cell of the library without delay tables"}}
     {"BUF without delay tables, its check waived"
-     {set path [edit lib no_buf_delays {*}$buf_delays]}
+     {set path [dcalc_rows_edited lib no_buf_delays $buf_delays]}
      {annotated no_buf_delays $path $spef "test_transitions\n"}
      "*annotate_timing had 1 errors\nError 1: $no_delays*" {"load_check_waiver_file"}}
     {"a pin capacitance of 9.99e11 fF: a delay beyond the bounds"
-     {set path [edit lib cap {capacitance : 2 ;} {capacitance : 9.99e11 ;}]}
+     {set path [dcalc_rows_edited lib cap [list {capacitance : 2 ;} {capacitance : 9.99e11 ;}]]}
      {annotated cap $path $spef}
      "*annotate_timing had 1 errors\nError 1: the delay of the cell arc from top/u2/A to top/u2/X is 2.50668e+09,\
  $beyond*" {"ns at the load (0.0005, 0.0005, 0.0105, 0.0105) pF"}}
     {"delay breakpoints 1e-9 fF apart: a delay beyond the bounds"
-     {set path [edit lib steep {index_2 ("1, 2") ; values ("0.1, 0.2", "0.3, 0.4")}\
-                                {index_2 ("0, 1e-9") ; values ("0.1, 1", "0.3, 1")}]}
+     {set path [dcalc_rows_edited lib steep [list {index_2 ("1, 2") ; values ("0.1, 0.2", "0.3, 0.4")}\
+                                {index_2 ("0, 1e-9") ; values ("0.1, 1", "0.3, 1")}]]}
      {annotated steep $path $spef}
      "*annotate_timing had 1 errors\nError 1: the delay of the cell arc from top/u1/A to top/u1/Y is *e+09, $beyond*"
      {"it came from the arrival"}}
     {"negative delays of a table's own values stay"
-     {set path [edit lib negative {values ("1, 1", "2, 2")} {values ("-50, -50", "-60, -60")}]}
+     {set path [dcalc_rows_edited lib negative [list {values ("1, 1", "2, 2")} {values ("-50, -50", "-60, -60")}]]}
      {succeeds {annotated negative $path $spef}}
      "succeeded: {top/in top/out COMBINATIONAL RF:29080.1,FR:-47379.1,rf:17489.5,fr:-47977.4}" {}}
     {"the slew of a pin before annotate_timing"
