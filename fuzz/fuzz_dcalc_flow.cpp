@@ -47,7 +47,8 @@
 // error (which ends the user's process with exit 3), a std::logic_error (a
 // checked access or argument check of the code itself), a TCL_ERROR without
 // a message, a link_design that succeeded but left no model of its top and
-// a get_arcs that answers a delay that is no number (nan, inf) are findings.
+// a get_arcs that answers a delay that is no number (nan, inf) or lies beyond
+// the calculation's bounds (1e9 ns: 1e12 of its picoseconds) are findings.
 //
 // The calls are limited to the commands of that flow and the queries and
 // settings of its objects that write no file (COMMANDS); a line naming
@@ -56,6 +57,7 @@
 // writes only into its install folders.
 #include <tcl.h>
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +70,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "ddb/dcalc/dcalc_tool_program_control.h"
 #include "ddb/dcalc/dcalc_tool_tcl_api.h"
@@ -354,6 +357,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 for (const std::string_view value : {":nan", ":-nan", ":inf", ":-inf"}) {
                     if (arcs.find(value) != std::string_view::npos)
                         FUZZ::fault(std::string("get_arcs answers a delay that is no number: ") + std::string(arcs));
+                }
+                // Each delay follows its transition's label (RR, rf, ...) and
+                // a colon, in picoseconds.
+                const std::string text(arcs);
+                const auto edge = [&](std::size_t i) {
+                    return text[i] != '\0' && std::strchr("RFrf", text[i]) != nullptr;
+                };
+                for (std::size_t at = text.find(':'); at != std::string::npos; at = text.find(':', at + 1)) {
+                    if (at < 2 || !edge(at - 1) || !edge(at - 2)) continue;
+                    if (std::fabs(std::strtod(text.c_str() + at + 1, nullptr)) > DCALC_MAX_MAGNITUDE * 1e3)
+                        FUZZ::fault("get_arcs answers a delay beyond the bounds: " + text);
                 }
             }
             if (calls_at != std::string_view::npos) continue;

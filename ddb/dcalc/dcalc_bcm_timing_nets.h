@@ -423,21 +423,26 @@ class DCALC_TIMING_NET {
     // driver cell's tables in `driver_edge_data`. Entries the tables cannot
     // give are taken from the other edge; where the high-accuracy solver
     // yields the driver's resistance, delay and transition they go into
-    // `mvs`, which is created on first need.
+    // `mvs`, which is created on first need. An entry that comes out no
+    // load of the net (below 0, above its pi model's C1 + C2, no number, or
+    // not settled) is that total capacitance, the lumped load; what was
+    // replaced is then said in `lumped_note` (when given), for the caller's
+    // warning.
     void get_effective_net_cap(DCALC_PORT_ID src_pin,
                                const DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>& input_transitions,
                                const DCALC_TIMING_EDGE_DATA* driver_edge_data, CDB_UNATENESS_ENUM unateness,
                                const DCALC_TIMING_DATA<PI_MODEL>* pi_models,
                                DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& result,
                                TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs, bool use_total_capacitance,
-                               const DCALC_TIMING_MODULES* modules) const;
+                               const DCALC_TIMING_MODULES* modules, std::string* lumped_note = nullptr) const;
     // The effective capacitance of one pi model: the engine's solver when
     // `high_accuracy` and the setting allow it, else (or when it fails) the
     // fixed point of the driver resistance Rd = 0.472 * slew / Ceff. The
     // driver resistance, delay and transition are set by the solver only.
     // An invalid input transition gives an invalid result; a negative slew
-    // from the tables gives -1.
-    static void calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, DCALC_CAPACITANCE_PF c2,
+    // from the tables gives -1. False when the fixed point had not settled
+    // after s_max_ceff_iterations steps (`ceff` is then its last value).
+    static bool calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, DCALC_CAPACITANCE_PF c2,
                                                 DCALC_RESISTANCE_KOHM r, DCALC_CAPACITANCE_PF total_capacitance,
                                                 DCALC_TRANSITION_TIME_NS input_transition,
                                                 const DCALC_TIMING_DELAY_DATA* delay_data, DCALC_MIN_MAX_ENUM mm,

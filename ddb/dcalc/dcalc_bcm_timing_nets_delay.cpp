@@ -181,7 +181,7 @@ KSPC_WAVEFORM one_pole_response(const KSPC_WAVEFORM& w, double elmore_ns, double
 }  // namespace
 
 // ---------------------------------------------------------------- effective capacitance
-void DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, DCALC_CAPACITANCE_PF c2,
+bool DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, DCALC_CAPACITANCE_PF c2,
                                                        DCALC_RESISTANCE_KOHM r, DCALC_CAPACITANCE_PF total_capacitance,
                                                        DCALC_TRANSITION_TIME_NS input_transition,
                                                        const DCALC_TIMING_DELAY_DATA* delay_data, DCALC_MIN_MAX_ENUM mm,
@@ -198,7 +198,7 @@ void DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, 
     }
     if (!valid(input_transition)) {
         ceff = DCALC_TIMING_DATA_INVALID_VALUE;
-        return;
+        return true;
     }
     driver_resistance = DCALC_TIMING_DATA_INVALID_VALUE;
     delay = DCALC_TIMING_DATA_INVALID_VALUE;
@@ -211,14 +211,21 @@ void DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, 
                                                                  d_transition, d_ceff, d_rd);
         switch (status) {
             case IRICE_OK:
-                DCALC_CHECK(d_ceff > 0, "ceff_d > 0");
-                DCALC_CHECK(d_rd > 0, "rd_d > 0");
+                // A load or driver resistance that is no positive number is
+                // no result of the solver: the tables of a library or the
+                // parasitics far from their units give such, and the fixed
+                // point below takes over.
+                if (!(d_ceff > 0 && static_cast<float>(d_rd) > 0.0f && std::isfinite(d_ceff) &&
+                      std::isfinite(static_cast<float>(d_rd)) && std::isfinite(d_delay) &&
+                      std::isfinite(d_transition))) {
+                    break;
+                }
                 delay = static_cast<float>(d_delay);
                 transition = static_cast<float>(d_transition);
                 driver_resistance = static_cast<float>(d_rd);
                 if (static_cast<float>(d_ceff) != 0.0f) {
                     ceff = static_cast<float>(d_ceff);
-                    return;
+                    return true;
                 }
                 // A zero load is no result: the fixed point below sets no
                 // driver values either.
@@ -291,8 +298,14 @@ void DCALC_TIMING_NET::calculate_effective_capacitance(DCALC_CAPACITANCE_PF c1, 
             previous_rd = rd;
         }
         if (!stopped) result = value;
+        // The steps ran out before the load settled.
+        if (!stopped && std::fabs(value - previous) > s_ceff_tolerance) {
+            ceff = static_cast<float>(result);
+            return false;
+        }
     }
     ceff = static_cast<float>(result);
+    return true;
 }
 
 void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
@@ -301,7 +314,8 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
                                              CDB_UNATENESS_ENUM unateness, const DCALC_TIMING_DATA<PI_MODEL>* pi_models,
                                              DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF>& result,
                                              TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs,
-                                             bool use_total_capacitance, const DCALC_TIMING_MODULES* modules) const {
+                                             bool use_total_capacitance, const DCALC_TIMING_MODULES* modules,
+                                             std::string* lumped_note) const {
     DCALC_CHECK(m_template != nullptr, "m_template");
     if (!s_enable_net_rc_annotation || m_template->m_pi_model_params.empty()) {
         get_total_pin_cap(result);
@@ -313,6 +327,20 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
     }
     const int timing_node_id = get_timing_node_id(src_pin.get_id_in_str_db());
     const bool high_accuracy = m_net_details && m_net_details->m_supports_high_accuracy_net_annotation;
+    // Each entry's lumped load (its pi model's C1 + C2), which replaces an
+    // effective capacitance that is no load of the net; the first such
+    // replacement is noted for the caller.
+    float lumped[4];
+    const auto take_lumped = [&](int k, const char* why) {
+        if (lumped_note != nullptr && lumped_note->empty()) {
+            static const char* const ENTRY[] = {"min rise", "min fall", "max rise", "max fall"};
+            *lumped_note = ZOLTRA::fmt_sprintf(
+                "the effective capacitance %g pF (%s) %s; the net's total capacitance "
+                "%g pF is taken",
+                static_cast<double>(result[k]), ENTRY[k], why, static_cast<double>(lumped[k]));
+        }
+        result[k] = lumped[k];
+    };
     for (int m = 0; m < 2; ++m) {
         for (int w = 0; w < 2; ++w) {
             const int k = m * 2 + w;
@@ -326,8 +354,9 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
                 "is_treated_as_driver(src_timing_node_id)");
             const PI_MODEL& pi =
                 pi_models != nullptr ? (*pi_models)[k] : m_template->m_pi_model_params[timing_node_id][k];
+            lumped[k] = pi.C1 + pi.C2;
             if (pi.R <= SHORT_RESISTANCE) {
-                result[k] = pi.C1 + pi.C2;
+                result[k] = lumped[k];
                 continue;
             }
             const std::string& pin_to_dump = s_ceff_pin_to_dump.get();
@@ -338,8 +367,20 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
             float delay = DCALC_TIMING_DATA_INVALID_VALUE;
             float transition = DCALC_TIMING_DATA_INVALID_VALUE;
             float total = DCALC_TIMING_DATA_INVALID_VALUE;
-            calculate_effective_capacitance(pi.C1, pi.C2, pi.R, total, itt, delay_data, DCALC_MIN_MAX_ENUM(m),
-                                            result[k], rd, delay, transition, high_accuracy);
+            const bool settled =
+                calculate_effective_capacitance(pi.C1, pi.C2, pi.R, total, itt, delay_data, DCALC_MIN_MAX_ENUM(m),
+                                                result[k], rd, delay, transition, high_accuracy);
+            // The load a driver sees lies between 0 and the whole net's; the
+            // tables of a library or parasitics far from their units can
+            // carry the iteration out of that range (the relative margin
+            // takes the rounding of a solver's result).
+            if (!settled) {
+                take_lumped(k, ZOLTRA::fmt_sprintf("did not settle in %d steps", s_max_ceff_iterations).c_str());
+            } else if (valid(result[k]) && !std::isfinite(result[k])) {
+                take_lumped(k, "is no number");
+            } else if (valid(result[k]) && result[k] > lumped[k] * (1.0f + 1e-5f)) {
+                take_lumped(k, "is above the net's total capacitance");
+            }
             if (valid(rd) && valid(delay) && valid(transition)) {
                 if (!mvs) mvs.reset(new DCALC_TIMING_POINT::CEFF_MVS());
                 mvs->m_driver_resistance[k] = rd;
@@ -362,11 +403,10 @@ void DCALC_TIMING_NET::get_effective_net_cap(DCALC_PORT_ID src_pin,
     for (int k = 0; k < 4; ++k) {
         if (!valid(result[k])) copy_entry(result, mvs.get(), k ^ 1, k);
     }
+    // Both edges' tables gave a negative slew: the lumped load.
     for (int k = 0; k < 4; ++k) {
-        if (valid(result[k]) && result[k] < 0.0f) {
-            DCALC_FAIL(ZOLTRA::fmt_sprintf("src_pin id: %d output negative ceff %s", src_pin.get_id_in_str_db(),
-                                           dcalc_timing_point_delay_text(result).c_str()));
-        }
+        if (valid(result[k]) && result[k] < 0.0f)
+            take_lumped(k, "is below 0 (the driver's tables give a negative transition at both edges)");
     }
 }
 
@@ -489,8 +529,15 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
     KSPC_WAVEFORM ramp;
     ramp.set_linear_waveform(1.0, static_cast<double>(mvs.m_driver_transition[k]) * 1e-9, true);
 
+    // The order is a setting of the settings file: one the engine does not
+    // reduce to fails the command that annotates.
     const int order = s_irice_order.get();
-    DCALC_CHECK(order <= IRICE_MAX_ORDER, "s_irice_order <= IRICE_MAX_ORDER");
+    if (order < 1 || order > IRICE_MAX_ORDER) {
+        msg_read_failed(
+            ZOLTRA::fmt_sprintf("s_irice_order <= IRICE_MAX_ORDER: the setting dcalc_irice_order is %d, "
+                                "but the RC engine reduces a net to an order from 1 to %d",
+                                order, IRICE_MAX_ORDER));
+    }
     const IRICE_CONVOLUTION convolution(5e-9, 5e-12, 1000);
     const auto response = [&](const iriceELEMENT* element) {
         double poles[IRICE_MAX_ORDER] = {};

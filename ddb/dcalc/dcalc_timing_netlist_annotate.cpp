@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_edge_iterator.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
@@ -32,6 +33,7 @@
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_internal_error.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "ddb/dcalc/dcalc_check.h"
 
@@ -133,16 +135,25 @@ bool DCALC_TIMING_NETLIST_IMPL::annotate_timing(std::vector<DCALC_TIMING_ARC>& a
 
     for (const DCALC_TIMING_ARC& arc : arcs) {
         for (const DCALC_TIMING_ARC::CORNER_INFO& corner : arc.corners) {
-            // No delay that is no number reaches a result.
+            // No delay that is no number, or beyond the bounds, reaches a
+            // result.
             for (const float delay : corner.delays.m_delays) {
                 if (delay != DCALC_TIMING_DATA_INVALID_VALUE && delay != DTM_ILLEGAL_FLOAT_DELAY &&
-                    !std::isfinite(delay)) {
+                    !dcalc_within_bounds(delay)) {
                     non_finite_arc("timing", arc.src_pin, arc.dst_pin, "delay", delay);
                 }
             }
+            // An arc whose transitions lack their delays: the last arc of
+            // its path gave none (a cell without delay tables, which a check
+            // waiver let into the model), and the command fails.
             if ((arc.transitions.get_bits() & 0xF) != transitions_of(corner.delays).get_bits()) {
-                MSG_INTERNAL_ERROR::report("arc.transitions == corner.delays.get_transitions()", "DCALC",
-                                           DCALC_SOURCE_UNIT, __LINE__);
+                msg_read_failed(ZOLTRA::fmt_sprintf(
+                    "arc.transitions == corner.delays.get_transitions(): the timing arc from %s to %s of block %s "
+                    "has no delay for some of its transitions, since an arc of its path gives none (a cell of the "
+                    "library without delay tables, which a check waiver of load_check_waiver_file let into the "
+                    "model, gives such arcs)",
+                    get_pin_inst_str(arc.src_pin).c_str(), get_pin_inst_str(arc.dst_pin).c_str(),
+                    get_ip_type().cname()));
             }
         }
     }

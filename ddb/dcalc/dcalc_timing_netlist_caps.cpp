@@ -18,11 +18,14 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_memo.h"
+#include "ddb/dcalc/dcalc_msgs.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
 #include "platform/mem/mem_initializer.h"
+#include "platform/msg/msg.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
+#include "platform/zoltra/zoltra_fmt.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
@@ -288,6 +291,7 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
     const DCALC_TIMING_NET& net = manager.m_nets[static_cast<std::size_t>(net_id)];
 
     // The load of the net itself.
+    std::string lumped_note;
     const auto client_pi = corner.m_output_pi_models.find(net_id);
     if (client_pi != corner.m_output_pi_models.end()) {
         const KSPC_PI_MODEL_PAIR& pair = client_pi->second;
@@ -298,7 +302,7 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
         pi.get(DCALC_MAX, DCALC_RISE) = rise;
         pi.get(DCALC_MIN, DCALC_FALL) = fall;
         pi.get(DCALC_MAX, DCALC_FALL) = fall;
-        net.get_effective_net_cap(pin, itt, arc, unateness, &pi, ceff, mvs, false, m_timing_modules);
+        net.get_effective_net_cap(pin, itt, arc, unateness, &pi, ceff, mvs, false, m_timing_modules, &lumped_note);
     } else if (per_corner->build_runtime_pi_model(net_id)) {
         const auto position = std::find(net.m_endpoint_pins.begin(), net.m_endpoint_pins.end(), pin.get_int_data());
         if (position == net.m_endpoint_pins.end()) DCALC_FAIL("iter != m_endpoint_pins.end()");
@@ -309,7 +313,7 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
             if (d >= entry.m_pi_model_params.size()) DCALC_FAIL("driver < m_pi_model_params.size()");
             CAPACITANCE_DATA one;
             net.get_effective_net_cap(pin, itt, arc, unateness, &entry.m_pi_model_params[d], one, mvs,
-                                      m_capacitance_mode, m_timing_modules);
+                                      m_capacitance_mode, m_timing_modules, &lumped_note);
             ceff += one;
         }
         scale_set_values(ceff, 1.0f / static_cast<float>(entries.size()));
@@ -325,9 +329,10 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
             for (const auto& [p, cap] : caps) ceff += cap;
         } else {
             net.get_effective_net_cap(pin, itt, arc, unateness, nullptr, ceff, mvs, m_capacitance_mode,
-                                      m_timing_modules);
+                                      m_timing_modules, &lumped_note);
         }
     }
+    if (!lumped_note.empty()) warn_lumped_load(pin, net_id, net, lumped_note);
     if (s_moded_caps_debug_info) {
         msg_vdebug_impl(MSG_D_LEVEL_2, "MODED CAP DEBUG: total ceff seen on pin %s: %s",
                         driver->get_instance_str(m_timing_modules).c_str(), ceff.to_string().c_str());
@@ -387,6 +392,24 @@ void DCALC_TIMING_NETLIST_IMPL::get_effective_net_cap(const DCALC_TIMING_PIN_HAN
             if (s_debug_ceff_division) msg_vdebug_impl(MSG_D_LEVEL_2, "\tCeff After: %s", ceff.to_string().c_str());
         }
     }
+}
+
+void DCALC_TIMING_NETLIST_IMPL::warn_lumped_load(DCALC_PORT_ID driver, std::int32_t net_id, const DCALC_TIMING_NET& net,
+                                                 const std::string& note) const {
+    if (!m_lumped_load_drivers.insert(driver).second) return;
+    // The net by its pins (the model keeps no net names), the first few.
+    constexpr std::size_t SHOWN = 4;
+    std::string pins;
+    for (std::size_t i = 0; i < net.m_endpoint_pins.size() && i < SHOWN; ++i) {
+        pins += (i == 0 ? "" : ", ") + get_pin_inst_str(DCALC_PORT_ID(net.m_endpoint_pins[i]));
+    }
+    if (net.m_endpoint_pins.size() > SHOWN) {
+        pins += ZOLTRA::fmt_sprintf(" and %zu more", net.m_endpoint_pins.size() - SHOWN);
+    }
+    msg_post(MSG_DCALC::W::CEFF_LUMPED_LOAD(get_pin_inst_str(driver),
+                                            ZOLTRA::fmt_sprintf("net %d of the pins %s", net_id, pins.c_str()),
+                                            get_ip_type().cname(), note),
+             nullptr);
 }
 
 void DCALC_TIMING_NETLIST_IMPL::get_arc_effective_net_cap(const DCALC_TIMING_PIN_HANDLE* driver,

@@ -337,6 +337,11 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     void get_effective_net_cap(const DCALC_TIMING_PIN_HANDLE* driver, const TRANSITION_DATA& itt,
                                const DCALC_TIMING_EDGE_DATA* arc, CDB_UNATENESS_ENUM unateness, CAPACITANCE_DATA& ceff,
                                TDB_SHARED_PTR<DCALC_TIMING_POINT::CEFF_MVS>& mvs, int icorner) const;
+    // The warning, once per driver, that the effective capacitance of the
+    // net `net_id` driven by `driver` took the net's lumped load (`note`
+    // says which value it replaced).
+    void warn_lumped_load(DCALC_PORT_ID driver, std::int32_t net_id, const DCALC_TIMING_NET& net,
+                          const std::string& note) const;
     // The same for the driver of a cell arc during an annotation pass: `ceff`
     // and `mvs` are set from the pass's memo when the driver, arc, corner and
     // input transitions were seen before, else computed (from a zero `ceff`
@@ -547,14 +552,18 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
                          const DCALC_TIMING_POINT* data_in_pt);
 
     // A value the calculation made of the arc from `src` to `dst` (`kind`
-    // "cell" or "net") that is no finite number fails the command: a read
-    // error naming the arc, the value and the model its inputs came from,
-    // never a result. `check_finite_arc` checks a point's delays and
-    // transitions (the invalid marker is no value).
+    // "cell" or "net") that is no finite number, or lies beyond the bounds
+    // of dcalc_bounds.h, fails the command: a read error naming the arc, the
+    // value, the model its inputs came from and `from` (the values it was
+    // made of, when known), never a result. `check_finite_arc` checks a
+    // point's delays and transitions (the invalid marker is no value); `in`
+    // (the point before the arc) and `load` give what they came from.
     [[noreturn]] void non_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst, const char* what,
-                                     double value) const;
+                                     double value, const std::string& from = std::string()) const;
     void check_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst,
-                          const DCALC_TIMING_POINT::CORNER_INFO& corner) const;
+                          const DCALC_TIMING_POINT::CORNER_INFO& corner,
+                          const DCALC_TIMING_POINT::CORNER_INFO* in = nullptr,
+                          const CAPACITANCE_DATA* load = nullptr) const;
 
     // Writes slot (mm, out) of the point's corner from the arc's data, as
     // the data's propagate_delay does (looked up under (mm, table_wave)),
@@ -608,6 +617,9 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     KTL_HASH_SET_LITE<std::pair<int, int>, CLOCK_DATA_OPS> m_clock_data_pairs;
     // Written by the const path search of a run.
     mutable PIN_MAP<unsigned int> m_parallel_driver_counts;
+    // The drivers whose effective capacitance fell back to the lumped load,
+    // warned about once each.
+    mutable PIN_SET m_lumped_load_drivers;
     std::vector<CORNER_INFO> m_corners;
     PIN_MAP<std::vector<DCALC_TIMING_POINT>> m_timing_points;
     std::unique_ptr<DCALC_TIMING_POINT::POOL> m_timing_point_pool;

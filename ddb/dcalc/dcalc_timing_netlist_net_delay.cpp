@@ -279,7 +279,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
             for (const DCALC_TIMING_MODIFIER* m : m_modifiers[ci].m_wire_scale_modifiers) pt.modify_delays(m, c);
         }
         out.m_delay += in.m_delay;
-        check_finite_arc("net", source, destination, out);
+        check_finite_arc("net", source, destination, out, &in);
         if (ccs_receiver) {
             m_corners[ci]
                 .m_net_transition_times.insert_impl(pin->m_pin_inst_id, TRANSITIONS())

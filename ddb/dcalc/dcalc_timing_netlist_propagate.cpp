@@ -300,25 +300,62 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_timing(int edge_id, POINTS& propagated
     }
 }
 
-// ================================================================ non-finite values
+// ================================================================ values beyond the bounds
+namespace {
+
+// The four values of a quadruple as the refusals give them: "%g" each, or
+// "unset".
+std::string quadruple_text(const DCALC_TIMING_DATA<float>& data) {
+    std::string text = "(";
+    for (int k = 0; k < 4; ++k) {
+        if (k > 0) text += ", ";
+        text += DCALC_TIMING_DATA<float>::is_valid(data[k]) ? ZOLTRA::fmt_sprintf("%g", static_cast<double>(data[k]))
+                                                            : std::string("unset");
+    }
+    return text + ")";
+}
+
+}  // namespace
+
 void DCALC_TIMING_NETLIST_IMPL::non_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst, const char* what,
-                                               double value) const {
+                                               double value, const std::string& from) const {
+    const std::string arc = ZOLTRA::fmt_sprintf("the %s of the %s arc from %s to %s is %g", what, kind,
+                                                get_pin_inst_str(src).c_str(), get_pin_inst_str(dst).c_str(), value);
+    const std::string came = from.empty() ? std::string() : "; it came from " + from;
+    if (std::isfinite(value)) {
+        // A number, but beyond what any circuit has.
+        msg_read_failed(ZOLTRA::fmt_sprintf(
+            "%s, beyond %g: the model of block %s gives the arc values no circuit has (the cell library, parasitics "
+            "or stored model it was made of hold numbers far from their units; %s, in ns and pF)%s",
+            arc.c_str(), DCALC_MAX_MAGNITUDE, get_ip_type().cname(), DCALC_BOUNDS_TEXT, came.c_str()));
+    }
     msg_read_failed(ZOLTRA::fmt_sprintf(
-        "the %s of the %s arc from %s to %s is %g, no finite number: the model of block %s gives the arc values the "
-        "calculation cannot carry (the cell library, parasitics or stored model it was made of hold a number far "
-        "from its unit; %s)",
-        what, kind, get_pin_inst_str(src).c_str(), get_pin_inst_str(dst).c_str(), value, get_ip_type().cname(),
-        DCALC_BOUNDS_TEXT));
+        "%s, no finite number: the model of block %s gives the arc values the calculation cannot carry (the cell "
+        "library, parasitics or stored model it was made of hold a number far from its unit; %s)%s",
+        arc.c_str(), get_ip_type().cname(), DCALC_BOUNDS_TEXT, came.c_str()));
 }
 
 void DCALC_TIMING_NETLIST_IMPL::check_finite_arc(const char* kind, DCALC_PORT_ID src, DCALC_PORT_ID dst,
-                                                 const DCALC_TIMING_POINT::CORNER_INFO& corner) const {
+                                                 const DCALC_TIMING_POINT::CORNER_INFO& corner,
+                                                 const DCALC_TIMING_POINT::CORNER_INFO* in,
+                                                 const CAPACITANCE_DATA* load) const {
+    // What the arc's values came from, said only when one is refused.
+    const auto from = [&]() {
+        std::string text;
+        if (in != nullptr) {
+            text = "the arrival " + quadruple_text(in->m_delay) + " ns and the input transition " +
+                   quadruple_text(in->m_out_transition) + " ns";
+        }
+        if (load != nullptr) text += (text.empty() ? "the load " : " at the load ") + quadruple_text(*load) + " pF";
+        return text;
+    };
     for (int k = 0; k < 4; ++k) {
         const float delay = corner.m_delay[k];
-        if (DELAYS::is_valid(delay) && !std::isfinite(delay)) non_finite_arc(kind, src, dst, "delay", delay);
+        if (DELAYS::is_valid(delay) && !dcalc_within_bounds(delay))
+            non_finite_arc(kind, src, dst, "delay", delay, from());
         const float transition = corner.m_out_transition[k];
-        if (TRANSITION_DATA::is_valid(transition) && !std::isfinite(transition))
-            non_finite_arc(kind, src, dst, "transition", transition);
+        if (TRANSITION_DATA::is_valid(transition) && !dcalc_within_bounds(transition))
+            non_finite_arc(kind, src, dst, "transition", transition, from());
     }
 }
 
@@ -464,10 +501,19 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
                 evaluate(mm, in, out);
                 any = true;
             }
+            // The arcs before this one gave its input no delay: a library
+            // whose checks a waiver let pass (an arc without delay tables)
+            // gives such a model, and the command that annotates fails.
             if (!any) {
-                DCALC_FAIL(ZOLTRA::fmt_sprintf("No valid transfer for pin=%s (src_pin=%s) uid=%s",
-                                               get_pin_inst_str(dst->m_pin_inst_id).c_str(),
-                                               get_pin_inst_str(src->m_pin_inst_id).c_str(), m_uid.c_str()));
+                msg_read_failed(ZOLTRA::fmt_sprintf(
+                    "No valid transfer for pin=%s (src_pin=%s) uid=%s: the cell arc from %s to %s of block %s has no "
+                    "delay at its input for the %s output, since the arcs before it give none (a cell of the library "
+                    "without delay tables, which a check waiver of load_check_waiver_file let into the model, gives "
+                    "such arcs)",
+                    get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_pin_inst_str(src->m_pin_inst_id).c_str(),
+                    m_uid.c_str(), get_pin_inst_str(src->m_pin_inst_id).c_str(),
+                    get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_ip_type().cname(),
+                    out == DCALC_RISE ? "rising" : "falling"));
             }
         }
 
@@ -516,7 +562,8 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
             }
             if (detailed) corner.m_detailed_graph.prepend_paths(in_corner.m_detailed_graph);
         }
-        check_finite_arc("cell", src->m_pin_inst_id, dst->m_pin_inst_id, corner);
+        check_finite_arc("cell", src->m_pin_inst_id, dst->m_pin_inst_id, corner, &in_corner,
+                         constraint_points == nullptr ? &load : nullptr);
     }
 
     if (constraint && !period_path) {

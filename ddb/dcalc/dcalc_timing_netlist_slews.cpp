@@ -13,6 +13,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
+#include "platform/msg/msg_read_error.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
@@ -72,10 +73,14 @@ bool DCALC_TIMING_NETLIST_IMPL::get_slew(const DCALC_PORT_ID& port, TDB_SLEW& ou
     if (!port.is_valid()) DCALC_FAIL("port_id.is_valid()");
     const PIN_MAP<TRANSITION_DATA>& table = m_corners[static_cast<std::size_t>(icorner)].m_input_transition_times;
     const auto it = table.find(port);
+    // A pin that no annotation reached (a query before annotate_timing, or
+    // a pin no path of the netlist leads to) fails the command that asked.
     if (it == table.end()) {
         dump_netlist_to_debug();
-        DCALC_FAIL("PORT " + get_dcalc_port_name(port) + " (PIN_INST_STR: " + get_pin_inst_str(port) +
-                   ") DOES NOT HAVE ANY TRANSITION TIME PROPAGATED (FAILING INST: " + m_uid + ")");
+        msg_read_failed("PORT " + get_dcalc_port_name(port) + " (PIN_INST_STR: " + get_pin_inst_str(port) +
+                        ") DOES NOT HAVE ANY TRANSITION TIME PROPAGATED (FAILING INST: " + m_uid +
+                        "): annotate_timing of the netlist propagates the transitions to the pins its paths reach, "
+                        "and set_input_slew sets an input's");
     }
     out.max_rise = it->second.get(DCALC_MAX, DCALC_RISE);
     out.max_fall = it->second.get(DCALC_MAX, DCALC_FALL);

@@ -20,7 +20,9 @@
 #include "ddb/tbld/json_parser_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/irice/irice_misc.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 namespace {
 
@@ -308,13 +310,6 @@ TEST(DcalcEffectiveCapacitance, DriverPinEntries) {
         const CAP c = f.ceff(ITT(0.1f), &edge);
         EXPECT_EQ(c.get(DCALC_MIN, DCALC_RISE), c.get(DCALC_MIN, DCALC_FALL));
         EXPECT_EQ(c.get(DCALC_MAX, DCALC_RISE), fixed_point(0.2f, 0.1f, 1.0f, 0.1f));
-        // Both edges negative: nothing usable is left.
-        edge.get(DCALC_FALL).m_delays.clear();
-        edge.get(DCALC_FALL).union_data(tag(DELAY_COMPONENT_SLEW), &negative);
-        MSG_EXPECT_INTERNAL_ERROR_IN(f.ceff(ITT(0.1f), &edge), "DCALC",
-                                     "src_pin id: 100 output negative ceff (-1.000000, -1.000000, -1.000000, "
-                                     "-1.000000)",
-                                     UNIT);
     }
     // Invalid input transitions: a min/max without any stays invalid while
     // the other is computed, and fills from it; none at all gives the net
@@ -332,6 +327,57 @@ TEST(DcalcEffectiveCapacitance, DriverPinEntries) {
         const CAP none = f.ceff(ITT());
         for (int k = 0; k < 4; ++k) EXPECT_FLOAT_EQ(none[k], 0.3f);
     }
+}
+
+// An entry that comes out no load of the net takes the net's lumped load,
+// C1 + C2, and the note says which value it replaced; the others are kept.
+TEST(DcalcEffectiveCapacitance, EntriesThatAreNoLoadTakeTheLumpedLoad) {
+    using ITT = DCALC_TIMING_DATA<DCALC_TRANSITION_TIME_NS>;
+    DCALC_TIMING_DELAY_FLOAT negative(-0.1f);
+    DCALC_TIMING_EDGE_DATA both_negative;
+    for (int w = 0; w < 2; ++w)
+        both_negative.get(DCALC_WAVEFORM_TYPE_ENUM(w)).union_data(tag(DELAY_COMPONENT_SLEW), &negative);
+    // A transition falling steeply with the load swings the fixed point
+    // between two loads (about 9.2 and 2.5 pF) that never meet.
+    DCALC_TIMING_DELAY_LIB_ARRAY swinging;
+    swinging.set_lib_delay({0.0f, 1.0f}, {0.0f, 20.0f},
+                           {84.074145f, 84.074145f - 154.31011f, 84.074145f, 84.074145f - 154.31011f});
+    DCALC_TIMING_EDGE_DATA swinging_edge;
+    for (int w = 0; w < 2; ++w)
+        swinging_edge.get(DCALC_WAVEFORM_TYPE_ENUM(w)).union_data(tag(DELAY_COMPONENT_SLEW), &swinging);
+    struct ROW {
+        const char* what;
+        PI_MODEL pi;
+        const DCALC_TIMING_EDGE_DATA* edge;
+        const char* note;
+    } rows[] = {
+        {"both edges' tables give a negative transition", PI_MODEL(0.2f, 0.1f, 1.0f), &both_negative,
+         "the effective capacitance -1 pF (min rise) is below 0"},
+        {"the fixed point does not settle", PI_MODEL(10.827851f, 0.0449764f, 3.3244195f), &swinging_edge,
+         "did not settle in 100000 steps"},
+        {"above the total", PI_MODEL(-0.1f, 0.3f, 1.0f), nullptr, "(min rise) is above the net's total capacitance"},
+    };
+    for (const ROW& row : rows) {
+        SCOPED_TRACE(row.what);
+        NET_MANAGER_FIXTURE f(row.pi, {0.1f});
+        CAP c;
+        std::string note;
+        f.net().get_effective_net_cap(DCALC_PORT_ID(100), ITT(0.1f), row.edge, CDB_POS_UNATE, nullptr, c, f.mvs, false,
+                                      nullptr, &note);
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(c[k], row.pi.C1 + row.pi.C2) << k;
+        EXPECT_NE(note.find(row.note), std::string::npos) << note;
+        EXPECT_NE(note.find(ZOLTRA::fmt_sprintf("the net's total capacitance %g pF is taken",
+                                                static_cast<double>(row.pi.C1 + row.pi.C2))),
+                  std::string::npos)
+            << note;
+    }
+    // The one pi model's iteration says that it did not settle.
+    float ceff = 0.0f, rd = X, delay = X, transition = X;
+    EXPECT_FALSE(DCALC_TIMING_NET::calculate_effective_capacitance(10.827851f, 0.0449764f, 3.3244195f, X, 0.1f,
+                                                                   &swinging_edge.get(DCALC_RISE), DCALC_MAX, ceff, rd,
+                                                                   delay, transition, false));
+    EXPECT_TRUE(DCALC_TIMING_NET::calculate_effective_capacitance(0.2f, 0.1f, 1.0f, X, 0.1f, nullptr, DCALC_MAX, ceff,
+                                                                  rd, delay, transition, false));
 }
 
 // ---------------------------------------------------------------- net arcs
@@ -441,10 +487,15 @@ TEST(DcalcNetArc, ResponseBehindTheDriverResistance) {
     MSG_EXPECT_INTERNAL_ERROR_IN(arc.get_net_mvs_response(far_delay, far_transition, mvs, caps, DCALC_MAX, DCALC_RISE),
                                  "DCALC", "Invalid Rd: 0", UNIT);
     mvs.m_driver_resistance.get(DCALC_MAX, DCALC_RISE) = 0.5f;
-    cfg_set_value("dcalc_irice_order", "6");
-    cfg_refresh_all();
-    MSG_EXPECT_INTERNAL_ERROR_IN(arc.get_net_mvs_response(far_delay, far_transition, mvs, caps, DCALC_MAX, DCALC_RISE),
-                                 "DCALC", "s_irice_order <= IRICE_MAX_ORDER", UNIT);
+    // An order the engine does not reduce to, from the settings file, fails
+    // the command.
+    for (const char* order : {"6", "0"}) {
+        cfg_set_value("dcalc_irice_order", order);
+        cfg_refresh_all();
+        EXPECT_THROW(arc.get_net_mvs_response(far_delay, far_transition, mvs, caps, DCALC_MAX, DCALC_RISE),
+                     MSG_READ_ERROR_EXCEPTION)
+            << order;
+    }
     cfg_clear_value("dcalc_irice_order");
     cfg_refresh_all();
 }

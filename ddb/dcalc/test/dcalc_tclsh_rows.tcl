@@ -50,6 +50,19 @@ proc dcalc_rows_start {name} {
     dcalc_tclsh_folder $name
 }
 
+# The start of a fresh tclsh8.6 that a test runs over a folder it installed
+# into: the installed-model folders of `folder` named, `folder` the current
+# one, the packages loaded from the build folder `build` and the replay log
+# off.
+proc dcalc_rows_child {build folder} {
+    set ::env(DD_DDB_DATA_DIR) [file join $folder ddb]
+    set ::env(DD_DEBUG_DDB_DATA_DIR) [file join $folder ddb_debug]
+    cd $folder
+    load [file join $build platform tcl libplatform_tcl.so] Atcl
+    load [file join $build ddb dcalc libdelay_calc.so] Dcalc
+    dcalc_tool -set_replay_log ""
+}
+
 # Fresh objects for a row: a manager `m` and a netlist builder `b` of model
 # `two` with the two-cell fixture's settings, up to the step `upto` (none,
 # settings, lib, verilog).
@@ -180,6 +193,21 @@ proc dcalc_rows_build_warns {what out marker warning} {
     } else {
         incr ::passed
     }
+}
+
+# The two-cell fixture's library or SPEF (`kind`: lib or spef) with each
+# pair of `map` replaced once, written as `name.<kind>` in the run's folder;
+# its path. Each key must be in the file. The fixture's text is read once,
+# into `original(<kind>)`.
+proc dcalc_rows_edited {kind name map} {
+    if {![info exists ::original($kind)]} { set ::original($kind) [slurp [set ::$kind]] }
+    set text $::original($kind)
+    foreach {from to} $map {
+        set at [string first $from $text]
+        if {$at < 0} { error "$name: no \"$from\" in the $kind" }
+        set text [string replace $text $at [expr {$at + [string length $from] - 1}] $to]
+    }
+    return [write $name.$kind $text]
 }
 
 # The README's worked timing flow in this interpreter (dcalc_tclsh_readme_flow),

@@ -12,6 +12,7 @@
 #include "ddb/dcalc/test/dcalc_netlist_buffers.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_timing_netlist_test_model.h"
+#include "platform/msg/msg_read_error.h"
 #include "platform/msg/test/msg_expect_internal_error.h"
 #include "tsm/tdb/tdb_re_hop_delays.h"
 
@@ -56,9 +57,9 @@ TEST(DcalcNetlistSlews, SetSlewOrdersMinimumAndMaximum) {
         const ITT kept = t.netlist->m_corners[1].m_slews.find(t.id("in"))->second;
         EXPECT_EQ(kept.get(DCALC_MAX, DCALC_FALL), c.stored.max_fall);
         EXPECT_EQ(kept.get(DCALC_MIN, DCALC_RISE), c.stored.min_rise);
-        // The other corner has nothing.
+        // The other corner has nothing: asking for it fails the command.
         EXPECT_TRUE(t.netlist->m_corners[0].m_input_transition_times.empty());
-        EXPECT_THROW(t.netlist->get_slew(t.id("in"), out, 0), MSG_INTERNAL_ERROR_EXCEPTION);
+        EXPECT_THROW(t.netlist->get_slew(t.id("in"), out, 0), MSG_READ_ERROR_EXCEPTION);
     }
 }
 

@@ -22,12 +22,8 @@ set script [file normalize [info script]]
 if {[llength $argv] == 4} {
     lassign $argv build data mode folder
     set fixtures [file dirname $script]
-    set env(DD_DDB_DATA_DIR) [file join $folder ddb]
-    set env(DD_DEBUG_DDB_DATA_DIR) [file join $folder ddb_debug]
-    cd $folder
-    load [file join $build platform tcl libplatform_tcl.so] Atcl
-    load [file join $build ddb dcalc libdelay_calc.so] Dcalc
-    dcalc_tool -set_replay_log ""
+    source [file join $fixtures dcalc_tclsh_rows.tcl]
+    dcalc_rows_child $build $folder
     if {$mode eq "install"} {
         set m [dcalc_tool -create_timing_manager Jadeon]
         dcalc_tool $m-create_netlist_builder top top_common top
@@ -57,20 +53,8 @@ source [file join [file dirname $script] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_value_bounds_tclsh
 dcalc_tool -set_replay_log ""
 
-set original(lib) [slurp $lib]
-set original(spef) [slurp $spef]
-
-# The fixture's library or SPEF (`kind`) with each pair of `map` replaced
-# once, written as `name`; its path. Each key must be in the file.
-proc edited {kind name map} {
-    set text $::original($kind)
-    foreach {from to} $map {
-        set at [string first $from $text]
-        if {$at < 0} { error "$name: no \"$from\" in the $kind" }
-        set text [string replace $text $at [expr {$at + [string length $from] - 1}] $to]
-    }
-    return [write $name.$kind $text]
-}
+# The fixture's library or SPEF with each pair of `map` replaced once.
+interp alias {} edited {} dcalc_rows_edited
 
 # The fixture's flow with library `liberty` and SPEF `parasitics`, as a
 # user types it, up to link_design.
