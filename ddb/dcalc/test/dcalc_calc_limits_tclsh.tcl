@@ -33,7 +33,7 @@ proc arcs_of {reader} {
 if {[llength $argv] == 4} {
     lassign $argv build data mode folder
     source [file join [file dirname $script] dcalc_tclsh_rows.tcl]
-    dcalc_rows_child $build $folder
+    dcalc_rows_installed_child $build $folder
     puts "arcs: [catch {arcs_of [dcalc_tool -create_timing_manager Jadeon]} result] $result"
     puts ALIVE
     exit 0

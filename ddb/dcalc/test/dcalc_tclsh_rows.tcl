@@ -54,10 +54,16 @@ proc dcalc_rows_start {name} {
 # into: the installed-model folders of `folder` named, `folder` the current
 # one, the packages loaded from the build folder `build` and the replay log
 # off.
-proc dcalc_rows_child {build folder} {
+proc dcalc_rows_installed_child {build folder} {
     set ::env(DD_DDB_DATA_DIR) [file join $folder ddb]
     set ::env(DD_DEBUG_DDB_DATA_DIR) [file join $folder ddb_debug]
     cd $folder
+    dcalc_rows_child_packages $build
+}
+
+# A child's packages, loaded from the build folder `build`, with the replay
+# log off.
+proc dcalc_rows_child_packages {build} {
     load [file join $build platform tcl libplatform_tcl.so] Atcl
     load [file join $build ddb dcalc libdelay_calc.so] Dcalc
     dcalc_tool -set_replay_log ""
@@ -83,9 +89,7 @@ proc builder {{upto settings}} {
 # `script` at global level and writes its code and result as a list into
 # the file `result`; then ends the process.
 proc dcalc_rows_child {build result script} {
-    load [file join $build platform tcl libplatform_tcl.so] Atcl
-    load [file join $build ddb dcalc libdelay_calc.so] Dcalc
-    dcalc_tool -set_replay_log ""
+    dcalc_rows_child_packages $build
     set code [catch {uplevel #0 $script} message]
     set f [open $result w]
     puts $f [list $code $message]

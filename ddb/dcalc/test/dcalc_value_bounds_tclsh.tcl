@@ -23,7 +23,7 @@ if {[llength $argv] == 4} {
     lassign $argv build data mode folder
     set fixtures [file dirname $script]
     source [file join $fixtures dcalc_tclsh_rows.tcl]
-    dcalc_rows_child $build $folder
+    dcalc_rows_installed_child $build $folder
     if {$mode eq "install"} {
         set m [dcalc_tool -create_timing_manager Jadeon]
         dcalc_tool $m-create_netlist_builder top top_common top
