@@ -377,10 +377,105 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
     std::thread m_thread;
 };
 
+// Whether a stream of `size` bytes is compressed on the caller's thread: a
+// stream the reader decompresses on its own thread (starting and joining
+// the encoder's threads costs many times compressing a few KB).
+bool compressed_inline(std::size_t size) { return size < s_inline_decode_limit.load(std::memory_order_relaxed); }
+
+// What liblzma's multithreaded encoder with `options` makes of `size` bytes
+// at `data`, made on the caller's thread, after `offset` bytes left for the
+// caller: the stream header; the bytes in blocks of the encoder's block
+// size, each block's header first sized (as the encoder sizes it before it
+// compresses) for a whole block of the largest compressed size, then filled
+// with the block's own sizes and padded to that size; the index and the
+// footer. Returns false with `file` untouched for options it cannot set up
+// (a filter chain other than LZMA2 alone with liblzma's own block size,
+// flags, a failure before compressing): the encoder itself takes those.
+bool encode_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::size_t size, std::size_t offset,
+                      std::vector<std::uint8_t>& file) {
+    if (options.flags != 0) return false;
+    lzma_options_lzma preset_lzma2{};
+    lzma_filter preset_filters[2] = {{LZMA_FILTER_LZMA2, &preset_lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter* filters = options.filters;
+    if (filters == nullptr) {
+        // liblzma's filter chain of a preset: LZMA2 with the preset's options.
+        if (lzma_lzma_preset(&preset_lzma2, options.preset)) return false;
+        filters = preset_filters;
+    }
+    std::uint64_t block_size = options.block_size;
+    if (block_size == 0) {
+        // liblzma's block size for LZMA2: three dictionaries, at least 1 MiB.
+        if (filters[0].id != LZMA_FILTER_LZMA2 || filters[1].id != LZMA_VLI_UNKNOWN) return false;
+        const auto* const lzma2 = static_cast<const lzma_options_lzma*>(filters[0].options);
+        block_size = std::max<std::uint64_t>(std::uint64_t(lzma2->dict_size) * 3, std::uint64_t(1) << 20);
+    }
+    lzma_block block{};
+    block.version = 0;
+    block.check = options.check;
+    block.filters = const_cast<lzma_filter*>(filters);
+    block.compressed_size = lzma_block_buffer_bound(static_cast<std::size_t>(block_size));
+    block.uncompressed_size = block_size;
+    if (block.compressed_size == 0 || lzma_block_header_size(&block) != LZMA_OK) return false;
+    const std::uint32_t header_size = block.header_size;
+
+    lzma_stream_flags flags{};
+    flags.version = 0;
+    flags.check = options.check;
+    std::vector<std::uint8_t> out(offset + LZMA_STREAM_HEADER_SIZE);
+    if (lzma_stream_header_encode(&flags, out.data() + offset) != LZMA_OK) return false;
+    lzma_index* const index = lzma_index_init(nullptr);
+    if (index == nullptr) cannot_compress(LZMA_MEM_ERROR);
+    lzma_stream strm = LZMA_STREAM_INIT;
+    const auto fail = [&](lzma_ret ret) {
+        lzma_end(&strm);
+        lzma_index_end(index, nullptr);
+        cannot_compress(ret);
+    };
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(block_size, size - done));
+        block.compressed_size = LZMA_VLI_UNKNOWN;
+        block.uncompressed_size = LZMA_VLI_UNKNOWN;
+        lzma_ret ret = lzma_block_encoder(&strm, &block);
+        if (ret != LZMA_OK) fail(ret);
+        const std::size_t at = out.size();
+        const std::size_t room = lzma_block_buffer_bound(chunk);
+        out.resize(at + header_size + room);
+        strm.next_in = data + done;
+        strm.avail_in = chunk;
+        strm.next_out = out.data() + at + header_size;
+        strm.avail_out = room;
+        do {
+            ret = lzma_code(&strm, LZMA_FINISH);
+        } while (ret == LZMA_OK && strm.avail_out != 0);
+        if (ret != LZMA_STREAM_END) fail(ret == LZMA_OK ? LZMA_BUF_ERROR : ret);
+        out.resize(out.size() - strm.avail_out);
+        block.header_size = header_size;
+        ret = lzma_block_header_encode(&block, out.data() + at);
+        if (ret == LZMA_OK) ret = lzma_index_append(index, nullptr, lzma_block_unpadded_size(&block), chunk);
+        if (ret != LZMA_OK) fail(ret);
+        done += chunk;
+    }
+    lzma_end(&strm);
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(lzma_index_size(index)) + LZMA_STREAM_HEADER_SIZE);
+    lzma_ret ret = lzma_index_buffer_encode(index, out.data(), &at, out.size());
+    flags.backward_size = lzma_index_size(index);
+    lzma_index_end(index, nullptr);
+    if (ret == LZMA_OK) ret = lzma_stream_footer_encode(&flags, out.data() + at);
+    if (ret != LZMA_OK) cannot_compress(ret);
+    file = std::move(out);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- compressing while writing
 struct PDB_FILE_XZ_PACKER::STATE {
+    lzma_mt options{};
+    // The encoder and its thread start once the stream outgrows what is
+    // compressed on the caller's thread; until then its bytes wait here.
+    bool started = false;
+    std::vector<std::uint8_t> pending;
     lzma_stream strm = LZMA_STREAM_INIT;
     lzma_ret failure = LZMA_OK;  // the first failure of the encoder
     std::uint64_t stream_size = 0;
@@ -435,13 +530,24 @@ struct PDB_FILE_XZ_PACKER::STATE {
 };
 
 PDB_FILE_XZ_PACKER::PDB_FILE_XZ_PACKER(std::uint32_t preset) : m_state(std::make_unique<STATE>()) {
-    const lzma_mt options = pdb_file_xz_mt_options(preset);
-    const lzma_ret ret = lzma_stream_encoder_mt(&m_state->strm, &options);
+    m_state->options = pdb_file_xz_mt_options(preset);
+}
+
+void PDB_FILE_XZ_PACKER::start() {
+    STATE& s = *m_state;
+    s.started = true;
+    const lzma_ret ret = lzma_stream_encoder_mt(&s.strm, &s.options);
     if (ret != LZMA_OK) cannot_compress(ret);
     try {
-        m_state->thread = std::thread(&STATE::consume, m_state.get());
+        s.thread = std::thread(&STATE::consume, &s);
     } catch (const std::system_error&) {
         // No thread to be had: each block is compressed as it comes.
+    }
+    if (!s.pending.empty()) {
+        std::vector<std::uint8_t> first;
+        first.swap(s.pending);
+        s.stream_size -= first.size();
+        take(std::move(first));
     }
 }
 
@@ -459,6 +565,14 @@ PDB_FILE_XZ_PACKER::~PDB_FILE_XZ_PACKER() {
 
 void PDB_FILE_XZ_PACKER::take(std::vector<std::uint8_t>&& block) {
     STATE& s = *m_state;
+    if (!s.started) {
+        if (compressed_inline(s.pending.size() + block.size())) {
+            s.pending.insert(s.pending.end(), block.begin(), block.end());
+            s.stream_size += block.size();
+            return;
+        }
+        start();
+    }
     s.stream_size += block.size();
     if (!s.thread.joinable()) {
         s.encode(block.data(), block.size(), LZMA_RUN);
@@ -473,6 +587,16 @@ void PDB_FILE_XZ_PACKER::take(std::vector<std::uint8_t>&& block) {
 
 std::vector<std::uint8_t> PDB_FILE_XZ_PACKER::finish(bool transfer_kinds) {
     STATE& s = *m_state;
+    if (!s.started) {
+        std::vector<std::uint8_t> file;
+        if (!encode_mt_inline(s.options, s.pending.data(), s.pending.size(), PDB_FILE_HEADER_SIZE, file)) {
+            start();
+            return finish(transfer_kinds);
+        }
+        write_header(file.data(), PDB_FILE_XZ, transfer_kinds, s.stream_size, file.data() + PDB_FILE_HEADER_SIZE,
+                     file.size() - PDB_FILE_HEADER_SIZE);
+        return file;
+    }
     if (s.thread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(s.mutex);
@@ -543,6 +667,13 @@ std::vector<std::uint8_t> pdb_file_pack_xz(const std::vector<std::uint8_t>& stre
 
 std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
                                               const lzma_mt& options) {
+    std::vector<std::uint8_t> file;
+    if (compressed_inline(stream.size()) &&
+        encode_mt_inline(options, stream.data(), stream.size(), PDB_FILE_HEADER_SIZE, file)) {
+        write_header(file.data(), PDB_FILE_XZ, transfer_kinds, stream.size(), file.data() + PDB_FILE_HEADER_SIZE,
+                     file.size() - PDB_FILE_HEADER_SIZE);
+        return file;
+    }
     lzma_stream strm = LZMA_STREAM_INIT;
     const lzma_ret ret = lzma_stream_encoder_mt(&strm, &options);
     if (ret != LZMA_OK) cannot_compress(ret);
