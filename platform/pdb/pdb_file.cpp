@@ -175,31 +175,35 @@ lzma_ret start_decoder(lzma_stream& strm, std::uint32_t threads) {
 
 std::atomic<std::size_t> s_inline_decode_limit{PDB_FILE_INLINE_DECODE_LIMIT};
 
-// The single-threaded decoder of a reading thread, kept from one small
-// stream to the next: set up again, liblzma reuses its dictionary and state
-// instead of allocating (and faulting in) them for each archive. One that
-// holds more than KEPT_MEMORY (a stream of a larger dictionary) is ended
-// after its stream.
-class KEPT_DECODER {
+// A single-threaded coder of a thread, kept from one small stream to the
+// next: set up again, liblzma reuses its dictionary and state instead of
+// allocating (and faulting in) them for each archive. One that holds more
+// than it keeps (a stream of a larger dictionary) is ended after its stream.
+class KEPT_CODER {
   public:
-    KEPT_DECODER() = default;
-    ~KEPT_DECODER() { lzma_end(&m_strm); }
-    KEPT_DECODER(const KEPT_DECODER&) = delete;
-    KEPT_DECODER& operator=(const KEPT_DECODER&) = delete;
+    explicit KEPT_CODER(std::uint64_t kept_memory) : m_kept_memory(kept_memory) {}
+    ~KEPT_CODER() { lzma_end(&m_strm); }
+    KEPT_CODER(const KEPT_CODER&) = delete;
+    KEPT_CODER& operator=(const KEPT_CODER&) = delete;
 
     lzma_stream& stream() { return m_strm; }
-    void done() {
-        if (lzma_memusage(&m_strm) <= KEPT_MEMORY) return;
+    // After a stream, for a coder that holds `memory` bytes.
+    void done(std::uint64_t memory) {
+        if (memory <= m_kept_memory) return;
         lzma_end(&m_strm);
         m_strm = LZMA_STREAM_INIT;
     }
 
   private:
-    static constexpr std::uint64_t KEPT_MEMORY = std::uint64_t(2) << 20;
+    std::uint64_t m_kept_memory;
     lzma_stream m_strm = LZMA_STREAM_INIT;
 };
 
-thread_local KEPT_DECODER t_kept_decoder;
+// The reader's decoder keeps up to 2 MiB (a 256 KiB dictionary's), the
+// writer's encoder up to 16 MiB (the model archives' 256 KiB dictionary
+// with its match finder).
+thread_local KEPT_CODER t_kept_decoder(std::uint64_t(2) << 20);
+thread_local KEPT_CODER t_kept_encoder(std::uint64_t(16) << 20);
 
 // An xz stream decompressed into one block of the declared size; the bytes
 // below m_available are final. A stream below the inline limit is
@@ -291,13 +295,13 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
     // one of its own; it reports a failure in m_error and never throws. The
     // blocks of a stream written in blocks are decompressed by several
     // threads of liblzma's; a stream of one block is decompressed by one.
-    void produce(KEPT_DECODER* kept = nullptr) {
+    void produce(KEPT_CODER* kept = nullptr) {
         const std::size_t declared = size();
         lzma_stream own = LZMA_STREAM_INIT;
         lzma_stream& strm = kept != nullptr ? kept->stream() : own;
         const auto finish_decoder = [&] {
             if (kept != nullptr) {
-                kept->done();
+                kept->done(lzma_memusage(&strm));
             } else {
                 lzma_end(&strm);
             }
@@ -383,12 +387,12 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
 bool compressed_inline(std::size_t size) { return size < s_inline_decode_limit.load(std::memory_order_relaxed); }
 
 // What liblzma's multithreaded encoder with `options` makes of `size` bytes
-// at `data`, made on the caller's thread, after `offset` bytes left for the
-// caller: the stream header; the bytes in blocks of the encoder's block
-// size, each block's header first sized (as the encoder sizes it before it
-// compresses) for a whole block of the largest compressed size, then filled
-// with the block's own sizes and padded to that size; the index and the
-// footer. Returns false with `file` untouched for options it cannot set up
+// at `data`, made on the caller's thread by its kept block encoder, after
+// `offset` bytes left for the caller: the stream header; the bytes in
+// blocks of the encoder's block size, each block's header first sized (as
+// the encoder sizes it before it compresses) for a whole block of the
+// largest compressed size, then filled with the block's own sizes and
+// padded to that size; the index and the footer. Returns false with `file` untouched for options it cannot set up
 // (a filter chain other than LZMA2 alone with liblzma's own block size,
 // flags, a failure before compressing): the encoder itself takes those.
 bool encode_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::size_t size, std::size_t offset,
@@ -425,9 +429,10 @@ bool encode_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::siz
     if (lzma_stream_header_encode(&flags, out.data() + offset) != LZMA_OK) return false;
     lzma_index* const index = lzma_index_init(nullptr);
     if (index == nullptr) cannot_compress(LZMA_MEM_ERROR);
-    lzma_stream strm = LZMA_STREAM_INIT;
+    lzma_stream& strm = t_kept_encoder.stream();
+    const std::uint64_t memory = lzma_raw_encoder_memusage(filters);
     const auto fail = [&](lzma_ret ret) {
-        lzma_end(&strm);
+        t_kept_encoder.done(UINT64_MAX);
         lzma_index_end(index, nullptr);
         cannot_compress(ret);
     };
@@ -455,7 +460,7 @@ bool encode_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::siz
         if (ret != LZMA_OK) fail(ret);
         done += chunk;
     }
-    lzma_end(&strm);
+    t_kept_encoder.done(memory);
     std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(lzma_index_size(index)) + LZMA_STREAM_HEADER_SIZE);
     lzma_ret ret = lzma_index_buffer_encode(index, out.data(), &at, out.size());
