@@ -175,31 +175,35 @@ lzma_ret start_decoder(lzma_stream& strm, std::uint32_t threads) {
 
 std::atomic<std::size_t> s_inline_decode_limit{PDB_FILE_INLINE_DECODE_LIMIT};
 
-// The single-threaded decoder of a reading thread, kept from one small
-// stream to the next: set up again, liblzma reuses its dictionary and state
-// instead of allocating (and faulting in) them for each archive. One that
-// holds more than KEPT_MEMORY (a stream of a larger dictionary) is ended
-// after its stream.
-class KEPT_DECODER {
+// A single-threaded coder of a thread, kept from one small stream to the
+// next: set up again, liblzma reuses its dictionary and state instead of
+// allocating (and faulting in) them for each archive. One that holds more
+// than it keeps (a stream of a larger dictionary) is ended after its stream.
+class KEPT_CODER {
   public:
-    KEPT_DECODER() = default;
-    ~KEPT_DECODER() { lzma_end(&m_strm); }
-    KEPT_DECODER(const KEPT_DECODER&) = delete;
-    KEPT_DECODER& operator=(const KEPT_DECODER&) = delete;
+    explicit KEPT_CODER(std::uint64_t kept_memory) : m_kept_memory(kept_memory) {}
+    ~KEPT_CODER() { lzma_end(&m_strm); }
+    KEPT_CODER(const KEPT_CODER&) = delete;
+    KEPT_CODER& operator=(const KEPT_CODER&) = delete;
 
     lzma_stream& stream() { return m_strm; }
-    void done() {
-        if (lzma_memusage(&m_strm) <= KEPT_MEMORY) return;
+    // After a stream, for a coder that holds `memory` bytes.
+    void done(std::uint64_t memory) {
+        if (memory <= m_kept_memory) return;
         lzma_end(&m_strm);
         m_strm = LZMA_STREAM_INIT;
     }
 
   private:
-    static constexpr std::uint64_t KEPT_MEMORY = std::uint64_t(2) << 20;
+    std::uint64_t m_kept_memory;
     lzma_stream m_strm = LZMA_STREAM_INIT;
 };
 
-thread_local KEPT_DECODER t_kept_decoder;
+// The reader's decoder keeps up to 2 MiB (a 256 KiB dictionary's), the
+// writer's encoder up to 16 MiB (the model archives' 256 KiB dictionary
+// with its match finder).
+thread_local KEPT_CODER t_kept_decoder(std::uint64_t(2) << 20);
+thread_local KEPT_CODER t_kept_encoder(std::uint64_t(16) << 20);
 
 // An xz stream decompressed into one block of the declared size; the bytes
 // below m_available are final. A stream below the inline limit is
@@ -291,13 +295,13 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
     // one of its own; it reports a failure in m_error and never throws. The
     // blocks of a stream written in blocks are decompressed by several
     // threads of liblzma's; a stream of one block is decompressed by one.
-    void produce(KEPT_DECODER* kept = nullptr) {
+    void produce(KEPT_CODER* kept = nullptr) {
         const std::size_t declared = size();
         lzma_stream own = LZMA_STREAM_INIT;
         lzma_stream& strm = kept != nullptr ? kept->stream() : own;
         const auto finish_decoder = [&] {
             if (kept != nullptr) {
-                kept->done();
+                kept->done(lzma_memusage(&strm));
             } else {
                 lzma_end(&strm);
             }
@@ -377,10 +381,106 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
     std::thread m_thread;
 };
 
+// Whether a stream of `size` bytes is compressed on the caller's thread: a
+// stream the reader decompresses on its own thread (starting and joining
+// the encoder's threads costs many times compressing a few KB).
+bool compressed_inline(std::size_t size) { return size < s_inline_decode_limit.load(std::memory_order_relaxed); }
+
+// What liblzma's multithreaded encoder with `options` makes of `size` bytes
+// at `data`, made on the caller's thread by its kept block encoder, after
+// `offset` bytes left for the caller: the stream header; the bytes in
+// blocks of the encoder's block size, each block's header first sized (as
+// the encoder sizes it before it compresses) for a whole block of the
+// largest compressed size, then filled with the block's own sizes and
+// padded to that size; the index and the footer. Returns false with `file` untouched for options it cannot set up
+// (a filter chain other than LZMA2 alone with liblzma's own block size,
+// flags, a failure before compressing): the encoder itself takes those.
+bool encode_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::size_t size, std::size_t offset,
+                      std::vector<std::uint8_t>& file) {
+    if (options.flags != 0) return false;
+    lzma_options_lzma preset_lzma2{};
+    lzma_filter preset_filters[2] = {{LZMA_FILTER_LZMA2, &preset_lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};
+    const lzma_filter* filters = options.filters;
+    if (filters == nullptr) {
+        // liblzma's filter chain of a preset: LZMA2 with the preset's options.
+        if (lzma_lzma_preset(&preset_lzma2, options.preset)) return false;
+        filters = preset_filters;
+    }
+    std::uint64_t block_size = options.block_size;
+    if (block_size == 0) {
+        // liblzma's block size for LZMA2: three dictionaries, at least 1 MiB.
+        if (filters[0].id != LZMA_FILTER_LZMA2 || filters[1].id != LZMA_VLI_UNKNOWN) return false;
+        const auto* const lzma2 = static_cast<const lzma_options_lzma*>(filters[0].options);
+        block_size = std::max<std::uint64_t>(std::uint64_t(lzma2->dict_size) * 3, std::uint64_t(1) << 20);
+    }
+    lzma_block block{};
+    block.version = 0;
+    block.check = options.check;
+    block.filters = const_cast<lzma_filter*>(filters);
+    block.compressed_size = lzma_block_buffer_bound(static_cast<std::size_t>(block_size));
+    block.uncompressed_size = block_size;
+    if (block.compressed_size == 0 || lzma_block_header_size(&block) != LZMA_OK) return false;
+    const std::uint32_t header_size = block.header_size;
+
+    lzma_stream_flags flags{};
+    flags.version = 0;
+    flags.check = options.check;
+    std::vector<std::uint8_t> out(offset + LZMA_STREAM_HEADER_SIZE);
+    if (lzma_stream_header_encode(&flags, out.data() + offset) != LZMA_OK) return false;
+    lzma_index* const index = lzma_index_init(nullptr);
+    if (index == nullptr) cannot_compress(LZMA_MEM_ERROR);
+    lzma_stream& strm = t_kept_encoder.stream();
+    const std::uint64_t memory = lzma_raw_encoder_memusage(filters);
+    const auto fail = [&](lzma_ret ret) {
+        t_kept_encoder.done(UINT64_MAX);
+        lzma_index_end(index, nullptr);
+        cannot_compress(ret);
+    };
+    for (std::size_t done = 0; done < size;) {
+        const std::size_t chunk = static_cast<std::size_t>(std::min<std::uint64_t>(block_size, size - done));
+        block.compressed_size = LZMA_VLI_UNKNOWN;
+        block.uncompressed_size = LZMA_VLI_UNKNOWN;
+        lzma_ret ret = lzma_block_encoder(&strm, &block);
+        if (ret != LZMA_OK) fail(ret);
+        const std::size_t at = out.size();
+        const std::size_t room = lzma_block_buffer_bound(chunk);
+        out.resize(at + header_size + room);
+        strm.next_in = data + done;
+        strm.avail_in = chunk;
+        strm.next_out = out.data() + at + header_size;
+        strm.avail_out = room;
+        do {
+            ret = lzma_code(&strm, LZMA_FINISH);
+        } while (ret == LZMA_OK && strm.avail_out != 0);
+        if (ret != LZMA_STREAM_END) fail(ret == LZMA_OK ? LZMA_BUF_ERROR : ret);
+        out.resize(out.size() - strm.avail_out);
+        block.header_size = header_size;
+        ret = lzma_block_header_encode(&block, out.data() + at);
+        if (ret == LZMA_OK) ret = lzma_index_append(index, nullptr, lzma_block_unpadded_size(&block), chunk);
+        if (ret != LZMA_OK) fail(ret);
+        done += chunk;
+    }
+    t_kept_encoder.done(memory);
+    std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(lzma_index_size(index)) + LZMA_STREAM_HEADER_SIZE);
+    lzma_ret ret = lzma_index_buffer_encode(index, out.data(), &at, out.size());
+    flags.backward_size = lzma_index_size(index);
+    lzma_index_end(index, nullptr);
+    if (ret == LZMA_OK) ret = lzma_stream_footer_encode(&flags, out.data() + at);
+    if (ret != LZMA_OK) cannot_compress(ret);
+    file = std::move(out);
+    return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- compressing while writing
 struct PDB_FILE_XZ_PACKER::STATE {
+    lzma_mt options{};
+    // The encoder and its thread start once the stream outgrows what is
+    // compressed on the caller's thread; until then its bytes wait here.
+    bool started = false;
+    std::vector<std::uint8_t> pending;
     lzma_stream strm = LZMA_STREAM_INIT;
     lzma_ret failure = LZMA_OK;  // the first failure of the encoder
     std::uint64_t stream_size = 0;
@@ -435,13 +535,24 @@ struct PDB_FILE_XZ_PACKER::STATE {
 };
 
 PDB_FILE_XZ_PACKER::PDB_FILE_XZ_PACKER(std::uint32_t preset) : m_state(std::make_unique<STATE>()) {
-    const lzma_mt options = pdb_file_xz_mt_options(preset);
-    const lzma_ret ret = lzma_stream_encoder_mt(&m_state->strm, &options);
+    m_state->options = pdb_file_xz_mt_options(preset);
+}
+
+void PDB_FILE_XZ_PACKER::start() {
+    STATE& s = *m_state;
+    s.started = true;
+    const lzma_ret ret = lzma_stream_encoder_mt(&s.strm, &s.options);
     if (ret != LZMA_OK) cannot_compress(ret);
     try {
-        m_state->thread = std::thread(&STATE::consume, m_state.get());
+        s.thread = std::thread(&STATE::consume, &s);
     } catch (const std::system_error&) {
         // No thread to be had: each block is compressed as it comes.
+    }
+    if (!s.pending.empty()) {
+        std::vector<std::uint8_t> first;
+        first.swap(s.pending);
+        s.stream_size -= first.size();
+        take(std::move(first));
     }
 }
 
@@ -459,6 +570,14 @@ PDB_FILE_XZ_PACKER::~PDB_FILE_XZ_PACKER() {
 
 void PDB_FILE_XZ_PACKER::take(std::vector<std::uint8_t>&& block) {
     STATE& s = *m_state;
+    if (!s.started) {
+        if (compressed_inline(s.pending.size() + block.size())) {
+            s.pending.insert(s.pending.end(), block.begin(), block.end());
+            s.stream_size += block.size();
+            return;
+        }
+        start();
+    }
     s.stream_size += block.size();
     if (!s.thread.joinable()) {
         s.encode(block.data(), block.size(), LZMA_RUN);
@@ -473,6 +592,16 @@ void PDB_FILE_XZ_PACKER::take(std::vector<std::uint8_t>&& block) {
 
 std::vector<std::uint8_t> PDB_FILE_XZ_PACKER::finish(bool transfer_kinds) {
     STATE& s = *m_state;
+    if (!s.started) {
+        std::vector<std::uint8_t> file;
+        if (!encode_mt_inline(s.options, s.pending.data(), s.pending.size(), PDB_FILE_HEADER_SIZE, file)) {
+            start();
+            return finish(transfer_kinds);
+        }
+        write_header(file.data(), PDB_FILE_XZ, transfer_kinds, s.stream_size, file.data() + PDB_FILE_HEADER_SIZE,
+                     file.size() - PDB_FILE_HEADER_SIZE);
+        return file;
+    }
     if (s.thread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(s.mutex);
@@ -543,6 +672,13 @@ std::vector<std::uint8_t> pdb_file_pack_xz(const std::vector<std::uint8_t>& stre
 
 std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
                                               const lzma_mt& options) {
+    std::vector<std::uint8_t> file;
+    if (compressed_inline(stream.size()) &&
+        encode_mt_inline(options, stream.data(), stream.size(), PDB_FILE_HEADER_SIZE, file)) {
+        write_header(file.data(), PDB_FILE_XZ, transfer_kinds, stream.size(), file.data() + PDB_FILE_HEADER_SIZE,
+                     file.size() - PDB_FILE_HEADER_SIZE);
+        return file;
+    }
     lzma_stream strm = LZMA_STREAM_INIT;
     const lzma_ret ret = lzma_stream_encoder_mt(&strm, &options);
     if (ret != LZMA_OK) cannot_compress(ret);

@@ -40,6 +40,9 @@
 // PDB_FILE_DEFAULT_LZMA_THREADS); decompression uses as many, and a
 // setting of 1 decompresses on one thread. The block
 // boundaries do not depend on the thread count, so neither does the file.
+// A stream below PDB_FILE_INLINE_DECODE_LIMIT bytes is compressed on the
+// caller's thread, starting no thread, into the same bytes: its blocks,
+// block headers, index and footer laid out as that encoder lays them out.
 //
 // pdb_lzma_compress / pdb_lzma_decompress are liblzma alone in one thread
 // (one xz block); pdb_lzma_compress_mt / pdb_lzma_decompress_mt are liblzma
@@ -69,8 +72,9 @@ constexpr std::uint64_t PDB_FILE_MAX_EXPANSION = 16384;
 constexpr std::uint64_t PDB_FILE_XZ_BLOCK_SIZE = std::uint64_t(12) << 20;
 // The threads of the coders when the setting `pdb_lzma_threads` is not set.
 constexpr int PDB_FILE_DEFAULT_LZMA_THREADS = 8;
-// An xz stream of fewer bytes than this is decompressed on the reader's
-// thread: a thread's start and end cost more than decompressing it.
+// An xz stream of fewer bytes than this is compressed on the writer's and
+// decompressed on the reader's thread: a thread's start and end cost more
+// than compressing or decompressing it.
 constexpr std::size_t PDB_FILE_INLINE_DECODE_LIMIT = std::size_t(256) << 10;
 
 enum PDB_FILE_STORAGE : std::uint8_t {
@@ -99,10 +103,10 @@ class PDB_FILE_STREAM : public PDB_STREAM_SOURCE {
 // The threads of the multithreaded coders: the hardware's, at most the
 // setting `pdb_lzma_threads`, at least 1.
 std::uint32_t pdb_file_lzma_threads();
-// Sets the stream size below which xz streams are decompressed on the
-// reader's thread (PDB_FILE_INLINE_DECODE_LIMIT until set; 0 puts every
-// stream on a thread of its own) and returns the one before: the tests and
-// benchmarks read the same archives both ways.
+// Sets the stream size below which xz streams are compressed and
+// decompressed on the caller's thread (PDB_FILE_INLINE_DECODE_LIMIT until
+// set; 0 puts every stream on the coders' threads) and returns the one
+// before: the tests and benchmarks write and read the same archives both ways.
 std::size_t pdb_file_set_inline_decode_limit(std::size_t limit);
 // The multithreaded encoder's options of the archives for an LZMA preset.
 lzma_mt pdb_file_xz_mt_options(std::uint32_t preset);
@@ -128,13 +132,15 @@ std::vector<std::uint8_t> pdb_file_pack_plain(const std::vector<std::uint8_t>& s
 std::vector<std::uint8_t> pdb_file_pack_xz(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
                                            std::uint32_t preset);
 // The file of a stream compressed by liblzma's multithreaded encoder with
-// `options` (filters, threads, block size, check).
+// `options` (filters, threads, block size, check); the same bytes made on
+// the caller's thread for a stream below the inline limit.
 std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& stream, bool transfer_kinds,
                                               const lzma_mt& options);
 // Compresses a stream while a segment writes it: each block the segment
 // hands over goes to the multithreaded encoder on a thread of its own (or,
 // when no thread can be had, at once), so that writing and compressing
-// overlap. The file is the same as pdb_file_pack_xz_mt makes of the whole
+// overlap; the blocks of a stream still below the inline limit are kept,
+// and compressed on the caller's thread by finish when it ends there. The file is the same as pdb_file_pack_xz_mt makes of the whole
 // stream with pdb_file_xz_mt_options(preset).
 //
 //     PDB_FILE_XZ_PACKER packer(preset);
@@ -156,6 +162,8 @@ class PDB_FILE_XZ_PACKER final : public PDB_STREAM_SINK {
 
   private:
     struct STATE;
+    // Starts the encoder and its thread, and hands it the bytes kept so far.
+    void start();
     std::unique_ptr<STATE> m_state;
 };
 

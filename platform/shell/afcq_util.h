@@ -1,7 +1,7 @@
 // The shell's small helpers for dialogs: name filters, icons, checked
 // signal connections, the busy cursor and the file chooser.
 //
-//     afcq_create_filter("Archives", {"kar", "qar"});   // "Archives (*.kar *.qar)"
+//     afcq_create_filter("Project files", {"kpf", "kar"}); // "Project files (*.kpf *.kar)"
 //     afcq_get_icon(468);                                 // the same icon for the same number
 //     afcq_safe_connect(button, SIGNAL(clicked()), this, SLOT(on_ok()));
 //     AFCQ_WAIT_CURSOR wait;  ...  wait.end();

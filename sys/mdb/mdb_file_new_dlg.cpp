@@ -8,6 +8,7 @@
 #include "platform/shell/kui_frame.h"
 #include "platform/thr/thr.h"
 #include "sys/mdb/mdb_check.h"
+#include "sys/mdb/mdb_fit_layout.h"
 #include "sys/mdb/mdb_guard.h"
 
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <string>
 
 #define MDB_SOURCE_UNIT "sys/mdb/mdb_file_new_dlg"
@@ -87,7 +89,13 @@ MDB_FILE_NEW_DLG::MDB_FILE_NEW_DLG(QWidget* parent) : AFCQ_DIALOG(parent) {
     m_tree->expandAll();
     m_tree->setCurrentItem(m_project_item);
     m_project_item->setSelected(true);
-    setMinimumWidth(2 * width() / 3);
+    // Made with a parent (as the shell makes it), the dialog is no window of
+    // its own size yet and two thirds of its width are a few pixels: the
+    // tree is kept as wide as its widest item (with its indentation) and the
+    // room of a scroll bar, and the dialog as wide as its layout then needs,
+    // so that it opens, and stays, showing every item whole.
+    m_tree->setMinimumWidth(mdb_names_width(m_tree, 0));
+    setMinimumWidth(std::max(2 * width() / 3, column->totalMinimumSize().width()));
 }
 
 MDB_FILE_NEW_DLG::~MDB_FILE_NEW_DLG() = default;

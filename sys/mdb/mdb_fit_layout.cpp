@@ -28,6 +28,11 @@ int mdb_rows_height(QAbstractItemView const* view, int rows) {
     return height + (rows - present) * last;
 }
 
+int mdb_names_width(QAbstractItemView const* view, int column) {
+    return std::max(0, view->sizeHintForColumn(column)) + 2 * view->frameWidth() +
+           view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+}
+
 void mdb_fit_header_texts(QHeaderView* header) {
     for (int section = 0; section < header->count(); ++section) {
         if (header->isSectionHidden(section)) continue;
@@ -114,8 +119,7 @@ void MDB_LAYOUT_FIT::fit() {
             // A list of names shows its widest name whole, beside the room
             // of a vertical scroll bar.
             if (auto* const names = qobject_cast<QListView*>(view)) {
-                int const wide = std::max(0, names->sizeHintForColumn(names->modelColumn())) + 2 * names->frameWidth() +
-                                 names->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, names);
+                int const wide = mdb_names_width(names, names->modelColumn());
                 if (names->minimumWidth() != wide) names->setMinimumWidth(wide);
             }
         }

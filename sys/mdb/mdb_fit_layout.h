@@ -41,6 +41,10 @@ inline constexpr int MDB_LIST_MIN_ROWS = 5;
 // it has none).
 int mdb_rows_height(QAbstractItemView const* view, int rows);
 
+// The width `view` needs to show the widest name of its `column` whole (in
+// a tree, with its indentation), beside the room of a vertical scroll bar.
+int mdb_names_width(QAbstractItemView const* view, int column);
+
 // Widens each shown section of `header` narrower than its text needs (its
 // sizing to contents: margins, a sort arrow's room, every line of the text),
 // so that a list that scrolls sideways shows every header text whole; wider

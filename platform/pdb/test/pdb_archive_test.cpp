@@ -535,20 +535,22 @@ TEST_F(PdbArchive, resealed_compressed_files_fail_while_read) {
     }
 }
 
+// A stream of `size` bytes that compresses, though not trivially.
+std::vector<std::uint8_t> stream_of(std::size_t size) {
+    std::vector<std::uint8_t> stream(size);
+    std::uint32_t x = 12345;
+    for (std::size_t i = 0; i < size; ++i) {
+        x = x * 1103515245u + 12345u;
+        stream[i] = static_cast<std::uint8_t>(i % 97 < 60 ? i % 7 : x >> 24);
+    }
+    return stream;
+}
+
 // Streams of every size read back equal whether they are decompressed on
 // the reader's thread or on a thread of their own; a stream below the
 // inline limit starts no thread, and with `pdb_lzma_threads` 1 a stream on
 // its own thread starts that one alone.
 TEST(PdbFile, small_streams_are_decompressed_on_the_readers_thread) {
-    const auto stream_of = [](std::size_t size) {
-        std::vector<std::uint8_t> stream(size);
-        std::uint32_t x = 12345;
-        for (std::size_t i = 0; i < size; ++i) {
-            x = x * 1103515245u + 12345u;
-            stream[i] = static_cast<std::uint8_t>(i % 97 < 60 ? i % 7 : x >> 24);  // compressible, not trivially
-        }
-        return stream;
-    };
     lzma_mt small_blocks = pdb_file_xz_mt_options(0);
     small_blocks.block_size = 64 << 10;
     small_blocks.threads = 2;
@@ -603,6 +605,81 @@ TEST(PdbFile, small_streams_are_decompressed_on_the_readers_thread) {
             } else if (c.blocks) {
                 EXPECT_GT(threads, 1);  // liblzma's own threads are counted too
             }
+        }
+    }
+}
+
+// A stream below the inline limit is compressed on the caller's thread,
+// starting no thread, into the very bytes liblzma's multithreaded encoder
+// makes of it on its threads (the encoder's run with the limit at 0): with
+// the archives' options, with the model archives' (a filter chain of LZMA2
+// at preset 4 with a 256 KiB dictionary, liblzma's block size, two threads),
+// in blocks smaller than the stream, and with another check; whole and, by
+// the packer, handed over in pieces.
+TEST(PdbFile, small_streams_are_compressed_on_the_callers_thread_into_the_encoders_bytes) {
+    lzma_options_lzma lzma2{};
+    ASSERT_FALSE(lzma_lzma_preset(&lzma2, 4));
+    lzma2.dict_size = 256 << 10;
+    lzma_filter filters[2] = {{LZMA_FILTER_LZMA2, &lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};
+    lzma_mt models{};
+    models.threads = 2;
+    models.preset = 4;
+    models.filters = filters;
+    models.check = LZMA_CHECK_CRC32;
+    lzma_mt small_blocks = pdb_file_xz_mt_options(6);
+    small_blocks.block_size = 40000;
+    lzma_mt crc64 = pdb_file_xz_mt_options(1);
+    crc64.check = LZMA_CHECK_CRC64;
+    struct OPTIONS {
+        const char* what;
+        lzma_mt options;
+    };
+    const OPTIONS option_sets[] = {{"the archives'", pdb_file_xz_mt_options(0)},
+                                   {"the model archives'", models},
+                                   {"blocks of 40000 bytes", small_blocks},
+                                   {"a CRC-64 check", crc64}};
+    constexpr std::size_t LIMIT = PDB_FILE_INLINE_DECODE_LIMIT;
+    for (const std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(3000), std::size_t(40000),
+                                   std::size_t(100001), LIMIT - 1, LIMIT}) {
+        const std::vector<std::uint8_t> stream = stream_of(size);
+        for (const OPTIONS& set : option_sets) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, " + set.what + " options");
+            const std::size_t before = pdb_file_set_inline_decode_limit(0);
+            const long threaded_start = s_threads_started.load();
+            const std::vector<std::uint8_t> threaded = pdb_file_pack_xz_mt(stream, true, set.options);
+            const long threaded_threads = s_threads_started.load() - threaded_start;
+            pdb_file_set_inline_decode_limit(before);
+            const long started = s_threads_started.load();
+            const std::vector<std::uint8_t> file = pdb_file_pack_xz_mt(stream, true, set.options);
+            const long threads = s_threads_started.load() - started;
+            EXPECT_EQ(file, threaded);
+            if (size < LIMIT) {
+                EXPECT_EQ(threads, 0);
+            }
+            if (size > 0) {
+                EXPECT_GT(threaded_threads, 0);  // the encoder's threads are counted
+            }
+            const std::unique_ptr<PDB_FILE_STREAM> read = pdb_file_unpack(std::vector<std::uint8_t>(file), "small");
+            ASSERT_EQ(read->size(), stream.size());
+            EXPECT_TRUE(std::equal(stream.begin(), stream.end(), read->data()));
+        }
+        // The packer, given the stream in pieces, makes the archives' file.
+        const long started = s_threads_started.load();
+        PDB_FILE_XZ_PACKER packer(3);
+        for (std::size_t at = 0; at < size; at += 7000) {
+            const auto from = stream.begin() + static_cast<std::ptrdiff_t>(at);
+            packer.take(std::vector<std::uint8_t>(
+                from, from + static_cast<std::ptrdiff_t>(std::min<std::size_t>(7000, size - at))));
+        }
+        const std::vector<std::uint8_t> packed = packer.finish(false);
+        const long threads = s_threads_started.load() - started;
+        const std::size_t before = pdb_file_set_inline_decode_limit(0);
+        EXPECT_EQ(packed, pdb_file_pack_xz_mt(stream, false, pdb_file_xz_mt_options(3))) << size << " bytes packed";
+        pdb_file_set_inline_decode_limit(before);
+        if (size < LIMIT) {
+            EXPECT_EQ(threads, 0) << size << " bytes packed";
+        } else {
+            EXPECT_GT(threads, 0) << size << " bytes packed";
         }
     }
 }

@@ -111,7 +111,7 @@ TEST(AfcqUtil, FiltersIconsConnectionsAndTheWaitCursor) {
         const char* label;
         QStringList types;
         const char* filter;
-    } const filters[] = {{"Archives", {"kar", "*.qar", ".zip"}, "Archives (*.kar *.qar *.zip)"},
+    } const filters[] = {{"Project files", {"kpf", "*.kar", ".txt"}, "Project files (*.kpf *.kar *.txt)"},
                          {"All files", {}, "All files (*)"}};
     for (FILTER const& f : filters) EXPECT_EQ(afcq_create_filter(f.label, f.types), f.filter);
 

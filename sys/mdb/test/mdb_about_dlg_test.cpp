@@ -56,7 +56,7 @@ TEST_F(MdbAboutDlg, TwoCallsShowOneDialogAndAClosedOneIsBuiltAfresh) {
     EXPECT_EQ(ui.m_warning->toPlainText(), "Be warned.");
     mdb_expect_as_seen(
         *first, "mdb_about_dlg", QSize(),
-        {ui.m_icon, ui.m_version, ui.m_service_pack, ui.m_copyright, ui.m_warning, ui.ok, ui.m_help_button}, {});
+        {ui.m_icon, ui.m_version, ui.m_service_pack, ui.m_copyright, ui.m_warning, ui.ok, ui.m_help_button}, {}, false);
 
     // The second call raises the open one and leaves its texts alone.
     first->show();

@@ -119,7 +119,7 @@ std::vector<std::string> mdb_message_ids() {
 }
 
 TEST_F(MdbArchive, AdvancedListsTheDefaultSetWithSizesTotalsAndFlags) {
-    MDB_ADVANCED_ARCHIVE_DLG dialog(nullptr, -1, nullptr);
+    MDB_ADVANCED_ARCHIVE_DLG dialog(mdb_shell_parent(), -1, nullptr);
     Ui_MDB_ADVANCED_ARCHIVE_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Advanced Archive Settings");
     mdb_expect_as_seen(dialog, "mdb_advanced_archive_dlg", QSize(),
@@ -349,7 +349,7 @@ TEST_F(MdbArchive, AdvancedOkThatCannotWriteTheWholeListRemovesItAndStaysOpen) {
 }
 
 TEST_F(MdbArchive, ArchiveProposesTheVersionedNameAndFollowsTheField) {
-    MDB_ARCHIVE_DLG dialog(nullptr);
+    MDB_ARCHIVE_DLG dialog(mdb_shell_parent());
     Ui_MDB_ARCHIVE_DLG const& ui = dialog.get_ui();
     QString suffix = QString("_%1_%2").arg(ver_get_version_with_minor().c_str()).arg(ver_get_build_number().c_str());
     suffix.replace('.', '_');

@@ -11,10 +11,11 @@
 // specified size; and no Qt warning printed since the test started (its
 // construction included).
 //
-//     MDB_EXPORT_DB_DLG dialog("/e/top.kdb", nullptr);
+//     MDB_EXPORT_DB_DLG dialog("/e/top.kdb", mdb_shell_parent());
 //     mdb_expect_as_seen(dialog, "mdb_export_db_dlg", QSize(638, 158), {ui.buttonBox}, {});
 #pragma once
 
+#include "platform/shell/kui_app.h"
 #include "platform/shell/test/afcq_picture.h"
 #include "sys/mdb/mdb_fit_layout.h"
 #include "sys/mdb/test/mdb_test_env.h"
@@ -40,6 +41,15 @@
 #include <algorithm>
 #include <string>
 #include <vector>
+
+// The window the shell opens its dialogs over (its main frame, never shown,
+// as the shell host's): a dialog is made with it as the shell makes it, for
+// a dialog made with a parent is no window of its own size until it shows,
+// unlike one made without. One for the test process.
+inline QWidget* mdb_shell_parent() {
+    static KUI_MAIN_FRAME_WND* const s_frame = new KUI_MAIN_FRAME_WND("top");
+    return s_frame;
+}
 
 // Lets the dialog's layout settle after a show or a resize.
 inline void mdb_settle(QWidget& dialog) {
@@ -390,10 +400,17 @@ inline void mdb_expect_geometry(QWidget& dialog, std::string const& where,
 // Shows `dialog`, checks it at `specified` (its size as first shown, grown
 // only as far as its layout's minimum and across as far as its lists'
 // columns need; QSize() for the size it takes when first shown) and at 60 %
-// of that width, and writes its picture at the size it opened at.
+// of that width, and writes its picture at the size it opened at. The
+// dialog is made as the shell makes it: with a parent (mdb_shell_parent(),
+// or the dialog it opens from), or, where the shell gives it none
+// (`shell_gives_parent` false), without one.
 inline void mdb_expect_as_seen(QWidget& dialog, std::string const& name, QSize specified,
                                std::vector<QWidget const*> const& controls,
-                               std::vector<QAbstractItemView const*> const& lists) {
+                               std::vector<QAbstractItemView const*> const& lists, bool shell_gives_parent = true) {
+    EXPECT_EQ(dialog.parentWidget() != nullptr, shell_gives_parent)
+        << name
+        << (shell_gives_parent ? ": made without the parent the shell gives it"
+                               : ": made with a parent the shell does not give it");
     dialog.show();
     mdb_settle(dialog);
     if (!specified.isValid()) specified = dialog.size();

@@ -45,7 +45,7 @@ class MdbClean : public ::testing::Test {
 };
 
 TEST_F(MdbClean, OkFollowsTheWildcardMatchOfTheRevisionNames) {
-    MDB_CLEAN_PROJECT_DLG dialog(nullptr);
+    MDB_CLEAN_PROJECT_DLG dialog(mdb_shell_parent());
     Ui_MDB_CLEAN_PROJECT_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Clean Project");
     mdb_expect_as_seen(dialog, "mdb_clean_project_dlg", QSize(),

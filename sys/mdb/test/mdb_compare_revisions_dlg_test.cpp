@@ -37,7 +37,7 @@ class MdbCompareRevisionsDlg : public ::testing::Test {
         ASSERT_TRUE(acf_write_project_file(m_dir.at("top.kpf"), ACF_PROJECT_FILE{{"r1", "r2"}, "r1"}, error));
         ASSERT_TRUE(acf->open_project(m_dir.string(), "top", "", false, true, true, true, true, true));
         msg_capture_clear();
-        m_dialog = std::make_unique<MDB_COMPARE_REVISIONS_DLG>(nullptr);
+        m_dialog = std::make_unique<MDB_COMPARE_REVISIONS_DLG>(mdb_shell_parent());
     }
     void TearDown() override {
         m_dialog.reset();

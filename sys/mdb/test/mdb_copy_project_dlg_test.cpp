@@ -115,7 +115,7 @@ class MdbCopy : public ::testing::Test {
 };
 
 TEST_F(MdbCopy, DefaultsAndTheOkRule) {
-    MDB_COPY_PROJECT_DLG dialog(nullptr);
+    MDB_COPY_PROJECT_DLG dialog(mdb_shell_parent());
     dialog.on_init_dialog();
     Ui_MDB_COPY_PROJECT_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Copy Project");

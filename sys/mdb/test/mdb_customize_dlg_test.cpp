@@ -222,7 +222,7 @@ TEST(MdbCustomizeDlg, TheNameDialogRefusesBlankAndOtherExistingNames) {
         auto const messages = msg_capture_messages();
         EXPECT_EQ(messages.empty() ? 0 : static_cast<int>(messages.back().id), row.message) << row.typed;
     }
-    MDB_NR_TOOLBAR_DLG dialog("Rename Toolbar", "My Tools", tab.get_model(), nullptr);
+    MDB_NR_TOOLBAR_DLG dialog("Rename Toolbar", "My Tools", tab.get_model(), mdb_shell_parent());
     mdb_expect_as_seen(dialog, "mdb_nr_toolbar_dlg", QSize(),
                        {dialog.get_ui().label, dialog.get_ui().lineEdit, dialog.get_ui().buttonBox}, {});
     EXPECT_EQ(dialog.windowTitle(), "Rename Toolbar");

@@ -46,7 +46,7 @@ class MdbCustomizeToolbarDlg : public ::testing::Test {
 
 TEST_F(MdbCustomizeToolbarDlg, OffersEachCategoryWithoutWhatIsOnTheToolbar) {
     m_bar.actions.append(m_fixture.actions[6]);
-    MDB_CUSTOMIZE_TOOLBAR_DLG dialog(&m_bar, m_fixture.frame.get(), nullptr);
+    MDB_CUSTOMIZE_TOOLBAR_DLG dialog(&m_bar, m_fixture.frame.get(), mdb_shell_parent());
     Ui_customize_toolbar const& ui = dialog.get_ui();
     mdb_expect_as_seen(dialog, "mdb_customize_toolbar_dlg", QSize(),
                        {ui.toolbar, ui.actions, ui.category, ui.action, ui.add, ui.remove, ui.cta, ui.current,

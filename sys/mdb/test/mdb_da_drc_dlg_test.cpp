@@ -116,7 +116,7 @@ TEST_F(MdbDaDrcDlg, ParametersViewPicksTheEditorByTypeWithItsRange) {
 // parameters listed), the bulk update as an edit of that rule's parameter
 // opens it (the same rule's record in the other rule set listed).
 TEST_F(MdbDaDrcDlg, AsSeen) {
-    MDB_DA_DRC_DLG dialog(nullptr, "final", {"velmora"}, "/out", "", "");
+    MDB_DA_DRC_DLG dialog(mdb_shell_parent(), "final", {"velmora"}, "/out", "", "");
     auto const& ui = dialog.get_ui();
     select_rule(dialog, 0);
     mdb_expect_as_seen(dialog, "mdb_da_drc_dlg", QSize(936, 815),
@@ -127,7 +127,7 @@ TEST_F(MdbDaDrcDlg, AsSeen) {
     ASSERT_TRUE(
         DA::DRC_SERVICE::get_bulk_edit_rules_by_parameter(records, DA::DRC_OBJECT_ID("rules:CDC-50001"), "max_fanout"));
     MDB_DA_BULK_UPDATE_PARAMETERS_DLG bulk(DA::DRC_OBJECT_ID("rec:final:1"), drc_path("max_fanout"), 12, records,
-                                           {"velmora"}, nullptr);
+                                           {"velmora"}, mdb_shell_parent());
     auto const& form = bulk.get_ui();
     mdb_expect_as_seen(bulk, "mdb_da_bulk_update_parameters_dlg", QSize(622, 390),
                        {form.m_instruction_label, form.m_filter_cbox, form.m_filter_line_edit,

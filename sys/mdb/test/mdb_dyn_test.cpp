@@ -194,7 +194,8 @@ TEST_F(MdbEntries, EdgeCasesOfTheEntries) {
         if (!project.empty()) {
             std::string const ksf_after = mdb_read(project / "sample.ksf");
             if (c.ksf_rewritten)
-                EXPECT_EQ(ksf_after, "DEVICE=SYN_J300_P1\nFAMILY=Jadeon\n");
+                EXPECT_EQ(ksf_after,
+                          "DEVICE=SYN_J300_P1\nFAMILY=Jadeon\nREVISION_TYPE=PR_Base\nLIBRARY_SEARCH_PATH=top\n");
             else
                 EXPECT_EQ(ksf_after, ksf_before);
         }

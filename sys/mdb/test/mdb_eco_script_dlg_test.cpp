@@ -26,7 +26,7 @@ QPushButton* mdb_eco_ok(MDB_ECO_SCRIPT_DLG const& dialog) {
 }
 
 TEST(MdbEcoScriptDlg, ShowsItsControlsAndEnablesOkByTheText) {
-    MDB_ECO_SCRIPT_DLG dialog(nullptr);
+    MDB_ECO_SCRIPT_DLG dialog(mdb_shell_parent());
     Ui_MDB_ECO_SCRIPT_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Perform ECO Compilation");
     mdb_expect_as_seen(dialog, "mdb_eco_script_dlg", QSize(),

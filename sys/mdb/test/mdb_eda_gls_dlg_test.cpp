@@ -78,7 +78,7 @@ TEST_F(MdbEdaGlsDlg, ListsTheNamedCornersAndRunAnswersTheListedIndex) {
 
 TEST_F(MdbEdaGlsDlg, EscapeAnswersMinusOneAndEachOpeningReadsTheListAfresh) {
     set_corners("{slow_85 a.sdo}");
-    MDB_EDA_GLS_DLG dialog(nullptr);
+    MDB_EDA_GLS_DLG dialog(mdb_shell_parent());
     // As the user sees it, with the list it reads as it opens (its picture
     // ends that opening).
     mdb_when_modal([&](QDialog* d) {

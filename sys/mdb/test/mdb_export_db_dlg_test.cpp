@@ -74,7 +74,7 @@ TEST_F(MdbDatabaseDlg, OffersEachExportableSnapshotStoredOnceWithItsSuffix) {
         EXPECT_EQ(dialog.get_path_field()->text(), "/exports/top_" + row.offered.first() + ".kdb") << row.what;
     }
     store({mdb_path("synthesized"), mdb_path("final")});
-    MDB_EXPORT_DB_DLG dialog("/exports/top.kdb", nullptr);
+    MDB_EXPORT_DB_DLG dialog("/exports/top.kdb", mdb_shell_parent());
     Ui_MDB_EXPORT_DB_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Export Design");
     // At its 638x158 the wrapped explanation is whole, and so it is when the
@@ -123,7 +123,7 @@ TEST_F(MdbDatabaseDlg, TheEntryRefusesWithoutAnExportableSnapshotAndWritesItsOut
 }
 
 TEST_F(MdbDatabaseDlg, ImportStartsWithCancelAsDefaultAndAlwaysSetsItsFlags) {
-    MDB_IMPORT_DB_DLG dialog("/ignored/x.kdb", nullptr);
+    MDB_IMPORT_DB_DLG dialog("/ignored/x.kdb", mdb_shell_parent());
     Ui_MDB_IMPORT_DB_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Import Design");
     mdb_expect_as_seen(dialog, "mdb_import_db_dlg", QSize(),

@@ -352,7 +352,7 @@ TEST_F(MdbFamily, TheDialogExplainsEndOfSupportNotInstalledAndNotAvailable) {
     EXPECT_NE(msg_capture_messages().front().user_text.find(">Device Support List</a>"), std::string::npos);
 
     std::vector<DEV_FAMILY_ENUM> const families = {DEV_FAMILY_JADEON, DEV_FAMILY_MERROWAY, DEV_FAMILY_BRAMBLERIDGE};
-    MDB_SELECT_FAMILY_DLG dlg(families, "Ossary", nullptr);
+    MDB_SELECT_FAMILY_DLG dlg(families, "Ossary", mdb_shell_parent());
     EXPECT_EQ(dlg.model()->rowCount(), 2);  // the excluded family is not listed
     dlg.update_dialog_message_text("Ossary");
     EXPECT_EQ(dlg.ui().label->text().toStdString(),

@@ -94,7 +94,8 @@ TEST_F(MdbFileNewDlg, ListsTheOfferedKindsUnderTheirFirstCategory) {
 }
 
 TEST_F(MdbFileNewDlg, OkFollowsTheSelectionAndACategoryWithKindsDoesNotClose) {
-    MDB_FILE_NEW_DLG dialog(nullptr);
+    // As the shell opens it: with its main frame as the parent.
+    MDB_FILE_NEW_DLG dialog(&m_main);
     mdb_expect_as_seen(dialog, "mdb_file_new_dlg", QSize(),
                        {dialog.tree(), dialog.ok_button(), dialog.cancel_button(), dialog.help_button()},
                        {dialog.tree()});

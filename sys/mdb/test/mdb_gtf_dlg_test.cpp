@@ -71,7 +71,7 @@ class MdbGtfDialog : public ::testing::Test {
 
 TEST_F(MdbGtfDialog, ShowsItsControlsWithTheProjectsScriptName) {
     open();
-    MDB_GENERATE_TCL_FILE_DLG dialog(nullptr);
+    MDB_GENERATE_TCL_FILE_DLG dialog(mdb_shell_parent());
     Ui_MDB_GENERATE_TCL_FILE_DLG const& ui = dialog.ui();
     EXPECT_EQ(dialog.windowTitle(), "Generate Tcl File for Project");
     EXPECT_EQ(dialog.name_field()->text().toStdString(), (m_dir / "top.tcl").string());

@@ -95,7 +95,7 @@ class MdbImportAssignmentDlg : public ::testing::Test {
     }
     // A dialog opened (not modal) on the project, with `regions` handed in when given.
     std::unique_ptr<MDB_IMPORT_ASSIGNMENT_DLG> open(QStringList const& regions = {}) {
-        auto dlg = std::make_unique<MDB_IMPORT_ASSIGNMENT_DLG>(nullptr);
+        auto dlg = std::make_unique<MDB_IMPORT_ASSIGNMENT_DLG>(mdb_shell_parent());
         if (!regions.isEmpty()) dlg->set_region_name(regions);
         dlg->on_init_dialog();
         dlg->show();

@@ -234,7 +234,7 @@ TEST(MdbImportAdvanceDlg, RadioButtonsSetTheKindAndWhatCanBeChosen) {
 TEST(MdbImportAdvanceDlg, AProjectNotElaboratedStartsWithoutPromotion) {
     MDB_IMPORT_OPTIONS const options = mdb_defaults_of(FIO_EXTENSION_TYPE_KSF, false);
     EXPECT_FALSE(options.types.promote);
-    MDB_IMPORT_ASSIGNMENT_ADVANCE_DLG dlg(nullptr);
+    MDB_IMPORT_ASSIGNMENT_ADVANCE_DLG dlg(mdb_shell_parent());
     mdb_advance_copy_from_options(dlg.copy(), options, false, FIO_EXTENSION_TYPE_KSF, false);
     dlg.on_init_dialog();
     EXPECT_FALSE(dlg.ui().promote_annotated_check_box->isEnabled());
@@ -259,7 +259,7 @@ TEST(MdbImportExpAdvanceDlg, OkOnlyWithAName) {
     EXPECT_EQ(dlg.get_name(), "U12");
     dlg.ui().name_text->clear();
     EXPECT_FALSE(ok->isEnabled());
-    MDB_IMPORT_EXP_ADVANCE_DLG named(nullptr);
+    MDB_IMPORT_EXP_ADVANCE_DLG named(mdb_shell_parent());
     named.set_name("J4");
     named.on_init_dialog();
     EXPECT_TRUE(named.ui().button_box->button(QDialogButtonBox::Ok)->isEnabled());
@@ -379,7 +379,7 @@ TEST_F(MdbImportCategoryDlg, FamilyQueryTakesAndReleasesOnlyItsOwnLock) {
 TEST_F(MdbImportCategoryDlg, SettingsRowsFollowTheSelectionAndTheAllRowRules) {
     open_project("Jadeon");
     MDB_CATEGORY_SELECTION selection = mdb_initial_category_selection();
-    MDB_IMPORT_ASSIGNMENT_CATEGORY_DLG dlg(nullptr);
+    MDB_IMPORT_ASSIGNMENT_CATEGORY_DLG dlg(mdb_shell_parent());
     dlg.set_category_selection(&selection);
     dlg.set_device_selected(false);
     dlg.on_init_dialog();

@@ -105,7 +105,7 @@ TEST_F(MdbIpPortDiff, TheActiveRevisionsReportAndALaterTableOfOneName) {
                                                              true, true));
     dealer.load_rdb_port_diff_report(nullptr);
     ASSERT_TRUE(dealer.has_diff_tool_report("u0"));
-    QPointer<MDB_IP_PORT_DIFF_DLG> dlg = dealer.launch_ip_port_diff_dlg("u0", "rtl/u0.v", nullptr);
+    QPointer<MDB_IP_PORT_DIFF_DLG> dlg = dealer.launch_ip_port_diff_dlg("u0", "rtl/u0.v", mdb_shell_parent());
     ASSERT_NE(dlg, nullptr);
     // The later table of that name replaced the earlier one.
     EXPECT_EQ(header_of(*dlg->model()), (std::vector<std::string>{"Port", "Old"}));

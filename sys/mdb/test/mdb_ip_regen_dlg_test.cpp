@@ -136,7 +136,7 @@ class MdbIpRegenDlg : public ::testing::Test {
     // The dialog on no entity, as the second entry point opens it.
     MDB_IP_REGEN_DLG& open(std::vector<IPMAN_IP_INFO> infos, QString entity = QString()) {
         IPMAN_IP_INFO_MANAGER::set_ip_infos_for_test(std::move(infos));
-        mdb_dyn_get_ip_regen_dlg(nullptr, entity);
+        mdb_dyn_get_ip_regen_dlg(mdb_shell_parent(), entity);
         MDB_IP_REGEN_DLG* dlg = mdb_get_current_ip_regen_dlg();
         EXPECT_NE(dlg, nullptr);
         return *dlg;

@@ -90,7 +90,7 @@ TEST_F(MdbIpSimSetupDlg, TheFormAndTheStoredChoice) {
 // On a UTF-8 system a directory with non-ASCII characters, accepted as it
 // came, is handed back byte for byte.
 TEST_F(MdbIpSimSetupDlg, AsSeen) {
-    MDB_IP_SIM_SETUP_DLG dialog(nullptr);
+    MDB_IP_SIM_SETUP_DLG dialog(mdb_shell_parent());
     mdb_expect_as_seen(
         dialog, "mdb_ip_sim_setup_dlg", QSize(390, 144),
         {dialog.ui().label, dialog.browse_widget(), dialog.ui().m_use_relative_paths, dialog.ui().buttonBox}, {});

@@ -117,7 +117,7 @@ class MdbIpUpgradeDlg : public ::testing::Test {
     }
     MDB_IP_UPGRADE_DLG& open(std::vector<IPMAN_IP_INFO> infos) {
         IPMAN_IP_INFO_MANAGER::set_ip_infos_for_test(std::move(infos));
-        mdb_dyn_ip_upgrade_dlg(nullptr);
+        mdb_dyn_ip_upgrade_dlg(mdb_shell_parent());
         MDB_IP_UPGRADE_DLG* dlg = mdb_get_current_ip_upgrade_dlg();
         EXPECT_NE(dlg, nullptr);
         IPMAN_IP_INFO_MANAGER::calls_for_test();

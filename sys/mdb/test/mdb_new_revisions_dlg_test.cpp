@@ -45,7 +45,7 @@ class MdbNewRevisionsDlg : public ::testing::Test {
         std::string error;
         ASSERT_TRUE(acf_write_project_file(m_dir.at("top.kpf"), ACF_PROJECT_FILE{{"top", "alt", "ALT"}, "top"}, error));
         ASSERT_TRUE(acf->open_project(m_dir.string(), "top", "", false, true, true, true, true, true));
-        m_dialog = std::make_unique<MDB_NEW_REVISIONS_DLG>(m_types, "top", nullptr);
+        m_dialog = std::make_unique<MDB_NEW_REVISIONS_DLG>(m_types, "top", mdb_shell_parent());
         msg_capture_clear();
     }
     void TearDown() override {

@@ -100,7 +100,7 @@ TEST_F(MdbTemplate, ProposesTheTemplateAndItsDestination) {
         EXPECT_EQ(dialog.get_template_edit()->text().toStdString(), (proj / "other.par").string());
     }
     std::ofstream(proj / "sample.par") << "p";
-    MDB_OPEN_DESIGN_TEMPLATE_DLG dialog(nullptr, "");
+    MDB_OPEN_DESIGN_TEMPLATE_DLG dialog(mdb_shell_parent(), "");
     Ui_MDB_OPEN_DESIGN_TEMPLATE_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Open Design Template");
     mdb_expect_as_seen(dialog, "mdb_open_design_template_dlg", QSize(),

@@ -75,7 +75,7 @@ class MdbRasDialog : public ::testing::Test {
 };
 
 TEST_F(MdbRasDialog, ShowsItsRowsAndControls) {
-    MDB_RAS_REMOVE_DIALOG dialog(nullptr);
+    MDB_RAS_REMOVE_DIALOG dialog(mdb_shell_parent());
     dialog.on_init_dialog();
     Ui_MDB_REMOVE_ASSIGNMENT_DLG const& ui = dialog.ui();
     std::vector<std::string> texts;

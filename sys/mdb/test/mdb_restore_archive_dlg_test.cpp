@@ -100,7 +100,7 @@ TEST_F(MdbRestore, ProposesTheArchiveAndItsDestination) {
         EXPECT_EQ(dialog.get_dest_text().toStdString(), (proj / "b_restored").string());
     }
     std::ofstream(proj / "sample.kar") << "own";
-    MDB_RESTORE_ARCHIVE_DLG dialog(nullptr, "");
+    MDB_RESTORE_ARCHIVE_DLG dialog(mdb_shell_parent(), "");
     Ui_MDB_RESTORE_ARCHIVE_DLG const& ui = dialog.get_ui();
     EXPECT_EQ(dialog.windowTitle(), "Restore Archived Project");
     mdb_expect_as_seen(dialog, "mdb_restore_archive_dlg", QSize(),

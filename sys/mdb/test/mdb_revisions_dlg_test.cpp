@@ -175,7 +175,7 @@ TEST_F(MdbRevisions, AsSeen) {
     mdb_expect_as_seen(
         *m_dialog, "mdb_revisions_dlg", QSize(860, 400),
         {m_dialog->get_view(), ui.m_current_button, ui.m_delete_button, ui.m_compare_button, ui.buttonBox},
-        {m_dialog->get_view()});
+        {m_dialog->get_view()}, false);
 }
 
 TEST_F(MdbRevisions, ActivationReloadsOnlyAfterTheActiveRevisionChanged) {

@@ -74,7 +74,7 @@ TEST_F(MdbSelectWindowDlg, OkActivatesTheWindowOfTheCurrentRow) {
 }
 
 TEST_F(MdbSelectWindowDlg, ListsFramesOnlyAndEscapeActivatesNothing) {
-    MDB_SELECT_WINDOW_DLG dialog(nullptr, m_area->subWindowList());
+    MDB_SELECT_WINDOW_DLG dialog(mdb_shell_parent(), m_area->subWindowList());
     Ui_select const& ui = dialog.get_ui();
     mdb_expect_as_seen(dialog, "mdb_select_window_dlg", QSize(), {ui.listView, ui.ok, ui.cancel}, {ui.listView});
     QStringList rows;

@@ -35,14 +35,15 @@
 // The entries that hand back a dialog without running it (the Revisions
 // dialog) get it shown as the shell shows it, non-modal, and closed as
 // accepted after --accept-after; the host prints whether it was modal and
-// the rows its list showed ("shown <title> modal <0|1>", "row <name>").
+// the rows its list showed ("shown <title> modal <0|1>", "row <name> | <the
+// other shown columns' texts>").
 // The IP upgrade entry runs over the sample project's IP components (the IP
 // manager's records of the host) and prints the list it shows ("ip_filter
 // <radio texts>", "ip_row <entity> | <component> | <version>" in display
 // order), then closes the dialog.
 // --picture=FILE.png writes a picture of the entry's dialog (the modal one,
-// or the one handed back), made offscreen as the dialog shows, and closes
-// it; the host prints "picture <FILE>", and exits 1 when no dialog showed
+// the one handed back, or the one the entry left open), made offscreen as
+// the dialog shows, and closes it; the host prints "picture <FILE>", and exits 1 when no dialog showed
 // or the file could not be written.
 // The plug-in and the services it loads are found beside the host (the
 // build links them there), else in the lib/ folder beside an installed
@@ -270,6 +271,17 @@ bool mdb_host_save_picture(QWidget* dialog, std::string const& path) {
     bool const saved = dialog->grab().save(QString::fromLocal8Bit(path.c_str()), "PNG");
     if (saved) std::cout << "picture " << path << "\n";
     return saved;
+}
+
+// Writes the picture of the dialog an entry left open (shown, not run
+// modally: the About, IP upgrade and IP regeneration dialogs); false when
+// none shows or it could not be written.
+bool mdb_host_save_open_dialog(std::string const& path) {
+    QApplication::processEvents();
+    for (QWidget* const widget : QApplication::topLevelWidgets())
+        if (auto* const dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible())
+            return mdb_host_save_picture(dialog, path);
+    return false;
 }
 
 bool mdb_host_parse_answers(std::string const& text, std::vector<int>* answers) {
@@ -508,6 +520,7 @@ int main(int argc, char** argv) {
             for (QWidget* const widget : QApplication::topLevelWidgets())
                 if (widget->objectName() == "MDB_ABOUT_DLG" && widget->isVisible()) ++open;
             std::cout << "about dialogs " << open << "\n";
+            if (!picture.empty() && !pictured) pictured = mdb_host_save_open_dialog(picture);
             for (QWidget* const widget : QApplication::topLevelWidgets())
                 if (widget->objectName() == "MDB_ABOUT_DLG") widget->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -544,8 +557,13 @@ int main(int argc, char** argv) {
             QTimer::singleShot(std::max(accept_after, 0), dialog, [dialog] { dialog->accept(); });
             loop.exec();
             if (auto* const view = dialog->findChild<QTreeView*>(); view != nullptr && view->model() != nullptr)
-                for (int row = 0; row < view->model()->rowCount(); ++row)
-                    std::cout << "row " << view->model()->index(row, 0).data().toString().toStdString() << "\n";
+                for (int row = 0; row < view->model()->rowCount(); ++row) {
+                    std::cout << "row " << view->model()->index(row, 0).data().toString().toStdString();
+                    for (int column = 1; column < view->model()->columnCount(); ++column)
+                        if (!view->isColumnHidden(column))
+                            std::cout << " | " << view->model()->index(row, column).data().toString().toStdString();
+                    std::cout << "\n";
+                }
             std::cout << "result " << dialog->result() << "\n";
             delete dialog;
             break;
@@ -556,6 +574,7 @@ int main(int argc, char** argv) {
                       << "\n";
             break;
     }
+    if (!picture.empty() && !pictured) pictured = mdb_host_save_open_dialog(picture);
     if (entry->call == MDB_HOST_CALL::IP_DIALOG) {
         for (QWidget* const widget : QApplication::topLevelWidgets()) {
             auto* const dialog = qobject_cast<QDialog*>(widget);

@@ -11,8 +11,10 @@ import tempfile
 # (entry and host arguments, lines the output must hold, in order)
 ROWS = [
     (["--project=KSF", "--accept-after=50", "mdb_dyn_get_revisions_dlg"],
-     ["call mdb_dyn_get_revisions_dlg", "shown Revisions modal 0", "row sample", "row fast", "row <<new revision>>",
-      "result 1"]),
+     ["call mdb_dyn_get_revisions_dlg", "shown Revisions modal 0",
+      "row sample | PR_Base | top | Jadeon | SYN_J300_P1 |  Final  | The base revision",
+      "row fast | PR_Impl | top | Jadeon | SYN_J300_C1 |  Preliminary  | A faster implementation",
+      "row <<new revision>>", "result 1"]),
     (["--project=KSF", "--answers=7", "mdb_dyn_organize_ksf"],
      ["project sample revision sample of sample fast", "call mdb_dyn_organize_ksf", "message Question 296012: This command will reformat"]),
     (["--answers=6", "mdb_dyn_organize_ksf"],
@@ -31,6 +33,12 @@ ROWS = [
     (["--accept-after=50", "--press=&OK", "mdb_dyn_select_window_dlg"], ["request activate_widget top"]),
     (["--accept-after=50", "--press=Cancel", "mdb_eco_script_dlg"], ["path \"\""]),
     (["mdb_dyn_about_dlg"], ["about dialogs 1"]),
+    # The dialogs an entry leaves open are pictured as they show.
+    (["--picture=SCRATCH/about.png", "mdb_dyn_about_dlg"], ["about dialogs 1", "picture SCRATCH/about.png"]),
+    (["--project=KSF", "--picture=SCRATCH/ip_upgrade.png", "mdb_dyn_ip_upgrade_dlg"],
+     ["call mdb_dyn_ip_upgrade_dlg", "picture SCRATCH/ip_upgrade.png"]),
+    (["--project=KSF", "--picture=SCRATCH/ip_regen.png", "mdb_dyn_ip_regen_dlg"],
+     ["call mdb_dyn_ip_regen_dlg", "picture SCRATCH/ip_regen.png"]),
     (["--accept-after=50", "mdb_dyn_customize_dlg"], ["call mdb_dyn_customize_dlg", "result 0"]),
     (["--project=KSF", "--choose=fast.ksf", "--ok-after=50", "mdb_dyn_import_assignment_dlg"],
      ["call mdb_dyn_import_assignment_dlg", "request file_dialog Select File",
@@ -94,6 +102,7 @@ def main():
                    DD_SHELL_SETTINGS_DIR=os.path.join(scratch, "settings"))
         for args, expected in ROWS:
             args = [a.replace("KSF", ksf).replace("SCRATCH", scratch) for a in args]
+            expected = [e.replace("SCRATCH", scratch) for e in expected]
             run = subprocess.run([host] + args, capture_output=True, text=True, env=env, timeout=60)
             lines = run.stdout.splitlines()
             at = 0
