@@ -4,9 +4,11 @@
 # in seconds); a count, index, depth or net id is a whole number in range;
 # anything else fails its call saying what is taken, and a refused call
 # leaves the file it names as it was. set_input_slew wants its four slews,
-# and an element of a collection picked twice is answered both times. After
-# each row the same interpreter runs the README's worked timing flow to its
-# end.
+# and an element of a collection picked twice is answered both times. A
+# SPEF value at the bound is saved and installed, a net whose derived values
+# lie beyond it fails link_design, and a corner whose model is not installed
+# is refused by install_timing_db and named by load_corner. After each row
+# the same interpreter runs the README's worked timing flow to its end.
 #   tclsh8.6 dcalc_tool_number_words_tclsh.tcl <build dir> <data dir>
 # It loads the packages itself: by `package require` where the interpreter
 # has them (a program's script mode), else from the build folder. The run
@@ -121,6 +123,57 @@ foreach {what word} {"dump_net_rc of net abc" abc "dump_net_rc of net -1" -1 "du
 lappend rows [list "a collection's index 0 twice" {netlist} \
                   {error "picked [dcalc_tool $arcs-index 0] then {[dcalc_tool $arcs-index 0]}"} \
                   "picked &* then {&*}" {}]
+
+# The bounds themselves: a SPEF resistance or capacitance of exactly 1e9
+# (kOhm, pF) that the reader takes is saved and installed; resistors in
+# series whose pi model comes to more fail link_design naming the net; a
+# corner whose model is not installed is refused by install_timing_db and
+# named by load_corner, with the command that installs it.
+set two_cell [slurp $spef]
+set r1e9 [write r1e9.spef [string map {"2 n1:1 u2:A 0.25" "2 n1:1 u2:A 1e9"} $two_cell]]
+set c1e9 [write c1e9.spef [string map {"*C_UNIT 1 FF" "*C_UNIT 1 PF" "*D_NET n1 3" "*D_NET n1 1e9" "2 u2:A 2\n" "2 u2:A 1e9\n"} \
+                               $two_cell]]
+set r2e9 [write r2e9.spef [string map {"1 u1:Y n1:1 0.5" "1 u1:Y n1:1 1e9" "2 n1:1 u2:A 0.25" "2 n1:1 u2:A 1e9"} $two_cell]]
+# A manager `m` whose builder `b` has linked the two-cell fixture as model
+# `name` (a name no other row installs or loads), with a timing database
+# of one corner naming it.
+proc linked_as {name} {
+    set ::m [dcalc_tool -create_timing_manager Jadeon]
+    set ::b [dcalc_tool $::m-create_netlist_builder $name ${name}_common top]
+    dcalc_tool $::b-set_top_module top
+    dcalc_tool $::b-set_operating_condition tt
+    dcalc_tool $::b-read_lib $::lib
+    dcalc_tool $::b-read_verilog $::verilog
+    dcalc_tool $::b-read_parasitics $::spef
+    dcalc_tool $::b-link_design top
+    dcalc_tool $::m-create_timing_db
+    dcalc_tool -create_corner [write corners.txt "SYN_J300 C6 1000MV 85 top default A $name\n"]
+}
+proc read_spef {file} {
+    builder verilog
+    dcalc_tool $::b-read_parasitics $file
+}
+lappend rows {"a SPEF resistance of 1e9 kOhm, saved and installed" {read_spef $r1e9; dcalc_tool $b-link_design top}
+    {dcalc_tool $m-save_model two; dcalc_tool $m-install_model two; error "saved and installed"}
+    "saved and installed" {}}
+lappend rows {"a SPEF capacitance of 1e9 pF, saved and installed" {read_spef $c1e9; dcalc_tool $b-link_design top}
+    {dcalc_tool $m-save_model two; dcalc_tool $m-install_model two; error "saved and installed"}
+    "saved and installed" {}}
+lappend rows {"resistors of 1e9 kOhm in series" {read_spef $r2e9} {dcalc_tool $b-link_design top}
+    "command: link_design had 1 errors\nError 1: Cannot read $r2e9 *: net top/n1 of the parasitics gives a pi-model\
+     resistance of * kOhm, beyond 1e9 kOhm (the delay calculation takes values within 1e9 of 0)\n" {}}
+lappend rows {"install_timing_db of a corner whose model is not installed"
+    {linked_as never} {dcalc_tool $m-install_timing_db}
+    "command: install_timing_db had 1 errors\nError 1: \tCould not install timing database: the corner SYN_J300 C6\
+     1000MV 85 top * A names model never, which is not installed (no file *ddb_jadeon_never_model.ddb): install_model never\
+     installs it, then install_timing_db installs the database\n" {}}
+lappend rows {"load_corner of a corner whose model is not installed"
+    {linked_as gone; dcalc_tool $m-install_model gone; dcalc_tool $m-install_timing_db
+     file delete [file join $env(DD_DDB_DATA_DIR) ddb_jadeon_gone_model.ddb]; set r [dcalc_tool -create_timing_manager Jadeon]}
+    {dcalc_tool $r-load_corner SYN_J300 C6 1000MV 85 A}
+    "command: load_corner had 1 errors\nError 1: *ddb_jadeon_gone_model.ddb*: the corner SYN_J300 C6 1000MV 85 top * A names\
+     model gone, which is not installed (no file *ddb_jadeon_gone_model.ddb): install_model gone installs it (then\
+     install_timing_db)\n" {}}
 dcalc_rows_run $rows 1
 
 dcalc_rows_finish "dcalc_tool number words"
