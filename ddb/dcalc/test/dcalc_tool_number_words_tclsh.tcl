@@ -17,20 +17,13 @@
 source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_tool_number_words_tclsh
 
-# A builder `b` that has linked the two-cell fixture with its SPEF.
-proc linked {} {
-    builder verilog
-    dcalc_tool $::b-read_parasitics $::spef
-    dcalc_tool $::b-link_design top
-}
-
 # The two-cell model built and installed with a timing database of one
 # corner (each time: the README's flow installs a database of its own), then
 # a manager `r` with that corner loaded, its netlist `n`
 # with every pin registered, the fan-out arcs `arcs` of top/u1/A and the
 # first of them, `arc`.
 proc netlist {} {
-    linked
+    builder linked
     dcalc_tool $::m-install_model two
     dcalc_tool $::m-create_timing_db
     dcalc_tool -create_corner [write corners.txt "SYN_J300 C6 1000MV 85 top default A two\n"]
@@ -115,7 +108,7 @@ foreach {what call error} $taken {
 }
 foreach {what word} {"dump_net_rc of net abc" abc "dump_net_rc of net -1" -1 "dump_wire_rc of net 1e3" 1e3} {
     set command [expr {[string match dump_wire* $what] ? "dump_wire_rc" : "dump_net_rc"}]
-    lappend rows [list $what {linked} [list keeps kept.txt "dcalc_tool \$b-$command $word kept.txt"] \
+    lappend rows [list $what {builder linked} [list keeps kept.txt "dcalc_tool \$b-$command $word kept.txt"] \
                       "command: $command had 1 errors\nError 1: Invalid net id $word: a whole number is needed,\
                        from 0 to 2147483647\n" {}]
 }
@@ -138,14 +131,7 @@ set r2e9 [write r2e9.spef [string map {"1 u1:Y n1:1 0.5" "1 u1:Y n1:1 1e9" "2 n1
 # `name` (a name no other row installs or loads), with a timing database
 # of one corner naming it.
 proc linked_as {name} {
-    set ::m [dcalc_tool -create_timing_manager Jadeon]
-    set ::b [dcalc_tool $::m-create_netlist_builder $name ${name}_common top]
-    dcalc_tool $::b-set_top_module top
-    dcalc_tool $::b-set_operating_condition tt
-    dcalc_tool $::b-read_lib $::lib
-    dcalc_tool $::b-read_verilog $::verilog
-    dcalc_tool $::b-read_parasitics $::spef
-    dcalc_tool $::b-link_design top
+    builder linked $name
     dcalc_tool $::m-create_timing_db
     dcalc_tool -create_corner [write corners.txt "SYN_J300 C6 1000MV 85 top default A $name\n"]
 }
