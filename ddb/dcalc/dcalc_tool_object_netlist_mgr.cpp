@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,6 @@
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
-#include "platform/gen/gen_number.h"
 #include "platform/genv/gen_data_path.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dstr.h"
@@ -839,11 +839,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COM
     // then names, rather than a prefix or a wrapped value standing for one.
     std::string temperature = call.get_argument(3);
     if (!temperature.empty() && temperature[0] == 'n') temperature[0] = '-';
-    GEN_NUMBER_RULES whole_integer = gen_number_rules_strtol();
-    whole_integer.m_saturate = false;
-    whole_integer.m_whole = true;
-    const GEN_NUMBER<std::int32_t> degrees = gen_parse_number<std::int32_t>(temperature, whole_integer);
-    model.m_temperature = degrees.ok() ? degrees.m_value : DCALC_INVALID_TEMPERATURE;
+    long degrees = 0;
+    model.m_temperature = dcalc_tool_read_whole(temperature.c_str(), INT32_MIN, INT32_MAX, degrees)
+                              ? static_cast<std::int32_t>(degrees)
+                              : DCALC_INVALID_TEMPERATURE;
     model.m_grade_revision =
         static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(call.get_argument(4)));
     manager.set_timing_model(model);
