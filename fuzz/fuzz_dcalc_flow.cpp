@@ -50,11 +50,19 @@
 // a get_arcs that answers a delay that is no number (nan, inf) or lies beyond
 // the calculation's bounds (1e9 ns: 1e12 of its picoseconds) are findings.
 //
+// A line "@@numbers" instead (the file's bytes before it) runs the README's
+// flow to the arcs, picks a pin, its fan-out arcs and an arc (&pin, &arcs,
+// &arc), and then gives each line after it (up to MAX_NUMBER_WORDS of them)
+// as the word at every number position of the number-taking commands
+// (NUMBER_CALLS: loads, slews, transitions, indices, depths, net ids,
+// annotate_timing's options), each annotation followed by get_arcs.
+//
 // The calls are limited to the commands of that flow and the queries and
 // settings of its objects that write no file (COMMANDS); a line naming
 // another command, or with a word holding "/" or beginning ">" (an output
 // file), is skipped: the harness reads only its own scratch files and
-// writes only into its install folders.
+// writes only into its install folders (and, with "@@numbers", the scratch
+// file the net dumps name).
 #include <tcl.h>
 
 #include <cmath>
@@ -85,6 +93,8 @@ const char* const NAMES[4] = {"dcalc_tool_two_cell.lib", "dcalc_tool_two_cell.v"
 const char* const VARIABLES[4] = {"$lib", "$verilog", "$spef", "$corners"};
 const char* const CORNERS = "SYN_J300 C6 1000MV 85 top default A top\n";
 constexpr std::string_view CALLS_LINE = "\n@@calls\n";
+constexpr std::string_view NUMBERS_LINE = "\n@@numbers\n";
+constexpr std::size_t MAX_NUMBER_WORDS = 8;
 
 const std::vector<std::vector<std::string>> README_FLOW = {
     {"-create_timing_manager", "Jadeon"},
@@ -109,6 +119,53 @@ const std::vector<std::vector<std::string>> README_FLOW_ARCS = {
     {"&5-annotate_timing"},
     {"&6-get_arcs"},
 };
+
+// After the flow to the arcs: the objects the number-taking calls name.
+const std::vector<std::vector<std::string>> PICKS = {
+    {"&5-get_pin", "top/u1/A"}, {"-set_id", "&pin"},  {"&pin-get_fanout_arcs"},
+    {"-set_id", "&arcs"},       {"&arcs-index", "0"}, {"-set_id", "&arc"},
+};
+// The number-taking calls: "%" stands for the fuzzed word, "$net_file" for
+// a file of the scratch folder.
+const std::vector<std::vector<std::string>> NUMBER_CALLS = {
+    {"&5-set_input_slew", "top/in", "%", "%", "%", "%"},
+    {"&5-set_input_slew", "top/in", "%"},
+    {"&5-add_cap_to_output_pin", "top/out", "%"},
+    {"&5-get_edge_delays", "INV", "INV_dcalc_all_modes", "A", "Y", "%", "0.01", "COMBINATIONAL"},
+    {"&5-get_edge_delays", "INV", "INV_dcalc_all_modes", "A", "Y", "1e-10", "%", "COMBINATIONAL"},
+    {"&pin-set_input_transition_times", "%"},
+    {"&pin-add_output_capacitance", "%"},
+    {"&pin-print_all_fanouts_and_fanins", "%"},
+    {"&arcs-index", "%"},
+    {"&arc-get_delay", "%", "0"},
+    {"&arc-get_transition", "0", "%"},
+    {"&2-dump_net_rc", "%", "$net_file"},
+    {"&2-dump_wire_rc", "%", "$net_file"},
+    {"&5-annotate_timing", "show_detailed_timing", "%"},
+    {"-get_arcs"},
+    {"&5-annotate_timing", "skip_edge_data_reset", "%", "iter_count", "2"},
+    {"-get_arcs"},
+    {"&5-annotate_timing", "iter_count", "%"},
+    {"-get_arcs"},
+};
+
+// The calls of NUMBER_CALLS with `word` in every number position. A pass
+// count above 2 is left out: it only makes the annotation slower.
+void add_number_calls(const std::string& word, std::vector<std::vector<std::string>>& calls) {
+    char* end = nullptr;
+    const long count = std::strtol(word.c_str(), &end, 10);
+    const bool many_passes = end != word.c_str() && count > 2;
+    const std::string net_file = (FUZZ::scratch_dir() / "net.dot").string();
+    for (const std::vector<std::string>& call : NUMBER_CALLS) {
+        if (many_passes && call.size() == 3 && call[1] == "iter_count") continue;
+        std::vector<std::string> words = call;
+        for (std::string& w : words) {
+            if (w == "%") w = word;
+            if (w == "$net_file") w = net_file;
+        }
+        calls.push_back(std::move(words));
+    }
+}
 
 // The commands a call may name: the flow's, and the queries and settings of
 // the manager, builder, timing database, netlist, instances, pins and arcs
@@ -309,7 +366,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
     const std::size_t calls_at = input.find(CALLS_LINE);
-    const std::string_view file = input.substr(0, calls_at);
+    const std::size_t numbers_at = calls_at == std::string_view::npos ? input.find(NUMBERS_LINE) : calls_at;
+    const std::string_view file = input.substr(0, numbers_at);
     const int mutated = data[0] % 4;
     std::string paths[4];
     for (int i = 0; i < 4; ++i) {
@@ -324,14 +382,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     std::vector<std::vector<std::string>> calls;
+    const bool numbers = calls_at == std::string_view::npos && numbers_at != std::string_view::npos;
     if (calls_at == std::string_view::npos) {
-        for (const auto* flow : {&README_FLOW, (data[0] & 4) != 0 ? &README_FLOW_ARCS : nullptr}) {
+        const bool arcs = numbers || (data[0] & 4) != 0;
+        for (const auto* flow : {&README_FLOW, arcs ? &README_FLOW_ARCS : nullptr}) {
             if (flow == nullptr) continue;
             for (const std::vector<std::string>& words : *flow) {
                 std::string line;
                 for (const std::string& word : words) line += (line.empty() ? "" : " ") + word;
                 calls.push_back(call_words(line, paths));
             }
+        }
+        // The harness's own calls, run as they are (their files are its scratch files).
+        if (numbers) calls.insert(calls.end(), PICKS.begin(), PICKS.end());
+        std::string_view rest = numbers ? input.substr(numbers_at + NUMBERS_LINE.size()) : std::string_view();
+        for (std::size_t n = 0; numbers && n < MAX_NUMBER_WORDS && (n == 0 || !rest.empty()); ++n) {
+            const std::size_t end = rest.find('\n');
+            add_number_calls(std::string(rest.substr(0, end)), calls);
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
         }
     } else {
         std::string_view rest = input.substr(calls_at + CALLS_LINE.size());

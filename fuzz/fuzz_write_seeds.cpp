@@ -1000,7 +1000,8 @@ void write_liberty_build_seeds() {
 // also on to the arcs (bit 2 of the byte set); and two with their calls
 // given after "@@calls": the README's, and a user's mistakes (commands out of
 // order, extra and empty arguments, a second builder after a refused link,
-// queries of objects that are not there) before the flow that mends them.
+// queries of objects that are not there) before the flow that mends them;
+// and one with number words after "@@numbers".
 void write_dcalc_flow_seeds() {
     const char* const names[3] = {"dcalc_tool_two_cell.lib", "dcalc_tool_two_cell.v", "dcalc_tool_two_cell.spef"};
     BYTES files[4];
@@ -1041,6 +1042,11 @@ void write_dcalc_flow_seeds() {
     };
     put("dcalc_flow", "readme_calls.spef", with_calls(files[2], link + install));
     put("dcalc_flow", "mistaken_calls.lib", with_calls(files[0], mistakes));
+    // The number words at every number position of the commands that take one.
+    BYTES numbers = files[3];
+    const std::string words = "\n@@numbers\n0.1\n-1\n1e9\nabc\n";
+    numbers.insert(numbers.end(), words.begin(), words.end());
+    put("dcalc_flow", "number_words.corners", numbers);
 }
 
 // A saved timing netlist of the persistence test model, every record kind.

@@ -1,4 +1,5 @@
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 
 #include <algorithm>
 #include <cinttypes>
@@ -676,9 +677,16 @@ void DCALC_TIMING_NET::calculate_moments_irice(std::int32_t net_id, std::int32_t
 
             double c1 = 0.0, c2 = 0.0, r = 0.0;
             entry->m_circuit->get_pi_model(c1, c2, r);
-            const auto non_negative = [](double v) { return std::max(static_cast<float>(v), 0.0f); };
+            // In the model's units (pF, kOhm). The float product can carry a
+            // value at the bounds one step past them (0.001f is not 0.001):
+            // such a value is taken as the exact product rounds.
+            const auto in_unit = [](double v, float unit, double exact) {
+                const float product = std::max(static_cast<float>(v), 0.0f) * unit;
+                const float rounded = static_cast<float>(std::max(v, 0.0) * exact);
+                return !dcalc_within_bounds(product) && dcalc_within_bounds(rounded) ? rounded : product;
+            };
             values.m_pi_model_params[src][k] =
-                PI_MODEL(non_negative(c1) * 1e12f, non_negative(c2) * 1e12f, non_negative(r) * 0.001f);
+                PI_MODEL(in_unit(c1, 1e12f, 1e12), in_unit(c2, 1e12f, 1e12), in_unit(r, 0.001f, 0.001));
 
             for (const auto& [r_id, node] : receivers) {
                 const auto element = entry->m_node_to_element.find(node);

@@ -7,6 +7,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_bounds.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_tool_reporting.h"
@@ -38,6 +39,30 @@ bool totals_differ(double declared, double summed) {
     std::frexp(larger, &e);
     const double tolerance = 1e-5 * std::ldexp(1.0, e);
     return declared - summed > tolerance || declared - summed < -tolerance;
+}
+
+// The first of a built net's derived values (its total pin load, the pi
+// models and Elmore delays of its drivers) beyond the bounds of the
+// calculation, as the model's archive would refuse it; "" when none is.
+std::string beyond_bounds(const DCALC_TIMING_NET_TEMPLATE& t) {
+    std::string text;
+    const auto check = [&text](float value, const char* what, const char* unit) {
+        if (!text.empty() || !valid(value) || dcalc_within_bounds(value)) return;
+        text = ZOLTRA::fmt_sprintf("%s of %.9g %s, beyond 1e9 %s (%s)", what, static_cast<double>(value), unit, unit,
+                                   DCALC_BOUNDS_TEXT);
+    };
+    for (int k = 0; k < 4; ++k) check(t.m_total_pin_cap[k], "a total pin capacitance", "pF");
+    for (const DCALC_PI_MODEL_DATA& pi : t.m_pi_model_params) {
+        for (int k = 0; k < 4; ++k) {
+            check(pi[k].C1, "a pi-model capacitance", "pF");
+            check(pi[k].C2, "a pi-model capacitance", "pF");
+            check(pi[k].R, "a pi-model resistance", "kOhm");
+        }
+    }
+    for (const auto& weights : t.m_elmore_values.m_edge_weights) {
+        for (int k = 0; k < 4; ++k) check(weights[k], "an Elmore delay", "ns");
+    }
+    return text;
 }
 
 }  // namespace
@@ -88,6 +113,7 @@ void DCALC_TIMING_NET_MANAGER::generate_nets(const DCALC_TIMING_MODULES* modules
 void DCALC_TIMING_NET_MANAGER::generate_detailed_nets(const DCALC_PER_CORNER_TIMING_MODULES* pcm) {
     const DCALC_TIMING_MODULES* modules = pcm->get_timing_modules();
     std::vector<std::vector<DCALC_TIMING_WIRE_BUILDER*>> builders(m_nets.size());
+    std::vector<const std::string*> names(m_nets.size(), nullptr);
     for (auto& [net_name, builder] : m_net_builders) {
         const std::int32_t id = builder.get_net_id();
         if (!is_valid_net_id(id)) {
@@ -97,6 +123,7 @@ void DCALC_TIMING_NET_MANAGER::generate_detailed_nets(const DCALC_PER_CORNER_TIM
             continue;
         }
         builders[id].push_back(&builder);
+        if (names[id] == nullptr) names[id] = &net_name;
     }
     for (std::size_t i = 0; i < m_nets.size(); ++i) {
         DCALC_TIMING_NET& net = m_nets[i];
@@ -116,6 +143,13 @@ void DCALC_TIMING_NET_MANAGER::generate_detailed_nets(const DCALC_PER_CORNER_TIM
             primary->add_rc_network(*builders[i][b]);
         }
         primary->build_net(pcm, net);
+        // What the build derives from values within the bounds may lie
+        // beyond them (resistors in series, a resistance times a
+        // capacitance): refused here, naming the net, rather than by the
+        // model's archive at save_model or install_model.
+        if (const std::string beyond = beyond_bounds(*net.m_template); !beyond.empty()) {
+            throw DCALC_SPEF_CONTENT_ERROR("net " + *names[i] + " of the parasitics gives " + beyond);
+        }
     }
     template_nets();
 }

@@ -201,6 +201,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
         obj != nullptr ? obj->weak_from_this().lock() : std::shared_ptr<DCALC_TOOL_OBJECT>();
     const DCALC_OBJECT_CONTEXT_TRACKER::IN_USE in_use(*m_tracker, target, obj, call.m_name);
 
+    DCALC_TOOL_OBJECT* const current_before = m_tracker->current();
     DCALC_TOOL_OBJECT* result = nullptr;
     try {
         if (m_commands.pre_process_cmd(call)) result = process_base_cmd(call, target);
@@ -236,7 +237,11 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
     if (result == nullptr) return returned_null();
 
     call.dump_to_file();
-    if (call.m_success && result != target && m_tracker->add(result)) {
+    // A result that was the current object before the call (an element
+    // picked a second time) is answered by its id as well; one that a
+    // command run by this call made current was answered then.
+    if (call.m_success && result != target &&
+        (m_tracker->add(result) || (result == current_before && call.num_output() == 0))) {
         if (call.num_output() != 0) MSG_INTERNAL_ERROR::report("cmd.num_output() == 0", "DCALC", UNIT, __LINE__);
         call.add_output("%s", result->get_id().c_str());
     }

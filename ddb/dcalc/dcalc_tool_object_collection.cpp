@@ -15,9 +15,9 @@
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_table.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ktl/ktl_hash_set_lite.h"
-#include "platform/gen/gen_number.h"
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_text_file.h"
 
@@ -115,10 +115,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_COLLECTION::command_table() {
          "return element at index",
          {required("index")},
          [](SELF& self, CALL& call, TRACKER&) -> RESULT {
-             const int i =
-                 static_cast<int>(gen_parse_number<long>(call.get_argument(0), gen_number_rules_strtol()).m_value);
-             if (i < 0 || i >= self.size()) {
-                 call.add_error("\tobject index: %d is invalid does not exist in collection\n", i);
+             long i = 0;
+             if (!dcalc_tool_read_whole(call.get_argument(0), 0, self.size() - 1L, i)) {
+                 const std::string taken = self.size() == 0 ? std::string(": the collection is empty")
+                                                            : dcalc_tool_whole_text(0, self.size() - 1L);
+                 call.add_error("\tobject index: %s is invalid does not exist in collection%s\n",
+                                fio_text_excerpt(call.get_argument(0)).c_str(), taken.c_str());
                  return nullptr;
              }
              return self.m_elements[static_cast<std::size_t>(i)].get();

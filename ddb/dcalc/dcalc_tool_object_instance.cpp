@@ -1,5 +1,6 @@
 #include "ddb/dcalc/dcalc_tool_object_instance.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -395,9 +396,12 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_PIN::command_table() {
              "prints all fanouts and fanins to this pin",
              {},
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
-                 int depth = 10;
-                 if (const char* text = call.get_argument(0); text != nullptr && *text != '\0') {
-                     depth = static_cast<int>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
+                 // Checked before any file is opened: a refused call leaves the file as it was.
+                 long depth = 10;
+                 if (const char* text = call.get_argument(0);
+                     text != nullptr && *text != '\0' && !dcalc_tool_read_whole(text, 0, INT_MAX, depth)) {
+                     call.add_error("Invalid depth %s%s", text, dcalc_tool_whole_text(0, INT_MAX).c_str());
+                     return nullptr;
                  }
                  const char* file = call.get_argument(1);
                  std::printf("Pin: %s", self.get_name().c_str());
@@ -408,7 +412,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_PIN::command_table() {
                      std::printf("Physical pin: %s\n", c.netlist.get_pin_inst_str(c.handle.m_physical_pin_id).c_str());
                  }
                  std::fflush(stdout);
-                 c.netlist.print_all_fanouts_and_fanins(self.m_port, file, depth);
+                 c.netlist.print_all_fanouts_and_fanins(self.m_port, file, static_cast<int>(depth));
                  return &self;
              },
              {"depth", "output_file"}},
@@ -440,8 +444,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_PIN::command_table() {
              {required("input_transition_time")},
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
                  float ns = 0;
-                 if (!dcalc_tool_read_value(call.get_argument(0), 1e9, ns)) {
-                     call.add_error("Invalid transition time %s%s", call.get_argument(0), DCALC_TOOL_VALUE_TEXT);
+                 if (!dcalc_tool_read_value(call.get_argument(0), DCALC_TOOL_SECONDS, true, ns)) {
+                     call.add_error("Invalid transition time %s: %s is needed", call.get_argument(0),
+                                    dcalc_tool_value_text(DCALC_TOOL_SECONDS, true).c_str());
                      return nullptr;
                  }
                  if (dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
@@ -455,8 +460,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_PIN::command_table() {
              {required("extra_cap")},
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
                  float pf = 0;
-                 if (!dcalc_tool_read_value(call.get_argument(0), 1.0, pf)) {
-                     call.add_error("Invalid capacitance %s%s", call.get_argument(0), DCALC_TOOL_VALUE_TEXT);
+                 if (!dcalc_tool_read_value(call.get_argument(0), DCALC_TOOL_PF, true, pf)) {
+                     call.add_error("Invalid capacitance %s: %s is needed", call.get_argument(0),
+                                    dcalc_tool_value_text(DCALC_TOOL_PF, true).c_str());
                      return nullptr;
                  }
                  if (dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
@@ -498,10 +504,12 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_ARC::evaluate(DCALC_TOOL_COMMAND_CALL& call
                                                    const DCALC_TIMING_NETLIST_IMPL& netlist, bool transition) {
     float index_1 = 0;
     float index_2 = 0;
-    if (!dcalc_tool_read_value(call.get_argument(0), 1.0, index_1) ||
-        !dcalc_tool_read_value(call.get_argument(1), 1.0, index_2)) {
-        call.add_error("Invalid index values %s %s%s", call.get_argument(0), call.get_argument(1),
-                       DCALC_TOOL_VALUE_TEXT);
+    // A transition in ns and a load in pF, as the help names them.
+    if (!dcalc_tool_read_value(call.get_argument(0), DCALC_TOOL_NS, true, index_1) ||
+        !dcalc_tool_read_value(call.get_argument(1), DCALC_TOOL_PF, true, index_2)) {
+        call.add_error("Invalid index values %s %s: index_1 is the transition time, %s, index_2 the load, %s",
+                       call.get_argument(0), call.get_argument(1), dcalc_tool_value_text(DCALC_TOOL_NS, true).c_str(),
+                       dcalc_tool_value_text(DCALC_TOOL_PF, true).c_str());
         return nullptr;
     }
     if (netlist.ncorners() == 0) {

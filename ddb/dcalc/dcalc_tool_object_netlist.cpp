@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -375,17 +376,19 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
              {"output_file"}},
             {"set_input_slew",
              "sets input slew for a particular boundary tinfo pin",
-             {required("tinfo pin name"), required("slew in ns")},
+             {required("tinfo pin name"), DCALC_TOOL_COMMAND_ARG("slew in ns", "max rise slew in ns", nullptr),
+              required("min rise slew in ns"), required("max fall slew in ns"), required("min fall slew in ns")},
              [](SELF& self, CALL& call, CTX& c) -> RESULT {
                  const char* name = call.get_argument(0);
                  const DCALC_PORT_ID port = c.pin_inst_of(call, name);
                  if (!port.is_valid() || dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
                  float values[4];
                  for (int i = 0; i < 4; ++i) {
-                     if (!dcalc_tool_read_value(call.get_argument(i + 1), 1.0, values[i])) {
+                     if (!dcalc_tool_read_value(call.get_argument(i + 1), DCALC_TOOL_NS, true, values[i])) {
                          call.add_error(
-                             "Need to provide 4 slews in ns in this order: max rise, min rise, max fall, min fall%s",
-                             DCALC_TOOL_VALUE_TEXT);
+                             "Need to provide 4 slews in ns in this order: max rise, min rise, max fall, min fall: "
+                             "each %s",
+                             dcalc_tool_value_text(DCALC_TOOL_NS, true).c_str());
                          return nullptr;
                      }
                  }
@@ -406,8 +409,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  }
                  c.netlist.set_slew(port, slew, 0);
                  return &self;
-             },
-             {"min rise slew in ns", "max fall slew in ns", "min fall slew in ns"}},
+             }},
             {"get_output_slew",
              "gets output slew for a particular boundary tinfo pin",
              {required("tinfo pin name")},
@@ -438,8 +440,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  const DCALC_PORT_ID port = c.pin_of(call, call.get_argument(0));
                  if (!port.is_valid() || dcalc_tool_first_corner(call, c.netlist) == nullptr) return nullptr;
                  float pf = 0;
-                 if (!dcalc_tool_read_value(call.get_argument(1), 1.0, pf)) {
-                     call.add_error("Invalid capacitance %s%s", call.get_argument(1), DCALC_TOOL_VALUE_TEXT);
+                 if (!dcalc_tool_read_value(call.get_argument(1), DCALC_TOOL_PF, true, pf)) {
+                     call.add_error("Invalid capacitance %s: %s is needed", call.get_argument(1),
+                                    dcalc_tool_value_text(DCALC_TOOL_PF, true).c_str());
                      return nullptr;
                  }
                  DCALC_TIMING_DATA<DCALC_CAPACITANCE_PF> cap(pf);
@@ -621,10 +624,13 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::edge_query(DCALC_TOOL_COMMAND_CALL
     if (delays_query) {
         float ns = 0;
         float load = 0;
-        if (!dcalc_tool_read_value(call.get_argument(4), 1e9, ns) ||
-            !dcalc_tool_read_value(call.get_argument(5), 1.0, load)) {
-            call.add_error("Invalid transition time %s or load %s%s", call.get_argument(4), call.get_argument(5),
-                           DCALC_TOOL_VALUE_TEXT);
+        // The transition time is typed in seconds, as the help names it.
+        if (!dcalc_tool_read_value(call.get_argument(4), DCALC_TOOL_SECONDS, true, ns) ||
+            !dcalc_tool_read_value(call.get_argument(5), DCALC_TOOL_PF, true, load)) {
+            call.add_error("Invalid transition time %s or load %s: the transition time is %s, the load %s",
+                           call.get_argument(4), call.get_argument(5),
+                           dcalc_tool_value_text(DCALC_TOOL_SECONDS, true).c_str(),
+                           dcalc_tool_value_text(DCALC_TOOL_PF, true).c_str());
             return nullptr;
         }
         std::vector<DCALC_DELAY_NS> delays;
@@ -666,8 +672,18 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::annotate_timing(DCALC_TOOL_COMMAND
                 call.add_warning("No argument for %s", keyword);
                 break;
             }
-            const long number = gen_parse_number<long>(call.get_argument(++i), gen_number_rules_strtol()).m_value;
-            if (std::strcmp(keyword, "iter_count") == 0) passes = number;
+            // A pass count up to DCALC_TOOL_MAX_PASSES (each pass is a whole
+            // annotation); the two switches are on above 0.
+            const bool count = std::strcmp(keyword, "iter_count") == 0;
+            const long low = count ? 0 : INT_MIN;
+            const long high = count ? DCALC_TOOL_MAX_PASSES : INT_MAX;
+            long number = 0;
+            if (!dcalc_tool_read_whole(call.get_argument(++i), low, high, number)) {
+                call.add_error("Invalid number \"%s\" for %s%s", call.get_argument(i), keyword,
+                               dcalc_tool_whole_text(low, high).c_str());
+                return nullptr;
+            }
+            if (count) passes = number;
             if (std::strcmp(keyword, "show_detailed_timing") == 0) show_detailed = number > 0;
             if (std::strcmp(keyword, "skip_edge_data_reset") == 0) skip_reset = number > 0;
             continue;
@@ -737,17 +753,48 @@ std::string DCALC_TOOL_OBJECT_NETLIST::undeclared_command_hint(const std::string
     return text;
 }
 
-bool dcalc_tool_read_value(const char* text, double to_model, float& value) {
+bool dcalc_tool_read_value(const char* text, const DCALC_TOOL_QUANTITY& quantity, bool non_negative, float& value) {
     if (text == nullptr || *text == '\0') return false;
     const std::string_view word(text);
     const GEN_NUMBER<double> number = gen_parse_number<double>(word, gen_number_rules_strtod());
     if (number.m_used == 0 || number.m_used != word.size() || number.m_status == GEN_NUMBER_STATUS::OUT_OF_RANGE) {
         return false;
     }
-    const double in_model = number.m_value * to_model;
-    if (!dcalc_within_bounds(in_model)) return false;
+    const double in_model = number.m_value * quantity.m_to_model;
+    if (!dcalc_within_bounds(in_model) || (non_negative && in_model < 0)) return false;
     value = static_cast<float>(in_model);
     return true;
+}
+
+std::string dcalc_tool_value_text(const DCALC_TOOL_QUANTITY& quantity, bool non_negative) {
+    // The bound in the word's unit, as the bounds are written ("1e9", "1").
+    char most[32];
+    std::snprintf(most, sizeof most, "%g", DCALC_MAX_MAGNITUDE / quantity.m_to_model);
+    std::string bound(most);
+    if (const std::size_t e = bound.find("e+"); e != std::string::npos) {
+        bound.erase(e + 1, bound.find_first_not_of("+0", e + 1) - (e + 1));
+    }
+    std::string text = std::string("a number in ") + quantity.m_unit + (non_negative ? " from 0 to " : " within ") +
+                       bound + " " + quantity.m_unit + (non_negative ? "" : " of 0");
+    if (quantity.m_to_model != 1.0) {
+        text += std::string(" (1e9 ") + quantity.m_model_unit + ", the most the calculation takes)";
+    }
+    return text;
+}
+
+bool dcalc_tool_read_whole(const char* text, long low, long high, long& value) {
+    if (text == nullptr) return false;
+    GEN_NUMBER_RULES whole = gen_number_rules_strtol();
+    whole.m_saturate = false;
+    whole.m_whole = true;
+    const GEN_NUMBER<long> number = gen_parse_number<long>(text, whole);
+    if (!number.ok() || number.m_value < low || number.m_value > high) return false;
+    value = number.m_value;
+    return true;
+}
+
+std::string dcalc_tool_whole_text(long low, long high) {
+    return ": a whole number is needed, from " + std::to_string(low) + " to " + std::to_string(high);
 }
 
 const DCALC_PER_CORNER_TIMING_MODULES* dcalc_tool_first_corner(DCALC_TOOL_COMMAND_CALL& call,

@@ -109,14 +109,36 @@ void sort_timing_arcs(const DCALC_TIMING_NETLIST_IMPL& netlist, std::vector<DCAL
 // and the waveform's dump.
 void print_waveform_vec(const char* label, const std::vector<KSPC_WAVEFORM>& waveforms, float vcc);
 
-// A number a command takes from a word for the calculation: the whole word a
-// number, times `to_model` (the factor to the model's ns or pF) finite and
-// within the bounds of the delay calculation (dcalc_bounds.h). False, with
-// `value` unchanged, for anything else; DCALC_TOOL_VALUE_TEXT says what is
-// taken, after the refusal's own text.
-bool dcalc_tool_read_value(const char* text, double to_model, float& value);
-inline constexpr const char* DCALC_TOOL_VALUE_TEXT =
-    ": a number is needed, within 1e9 of 0 in the calculation's units (capacitances in pF, times in ns)";
+// The numbers typed into the tool's commands, read by one reader: the whole
+// word a number (no prefix, no trailing bytes, "nan" and "inf" are none),
+// within the range the command takes. A refusal keeps the command's own text
+// first and adds what is taken (the texts below).
+//
+// A value for the calculation: the word in `m_unit`, times `m_to_model` in
+// the model's unit (ns or pF), finite and within the bounds of the delay
+// calculation (dcalc_bounds.h), and not below 0 with `non_negative` (a load,
+// a slew, a transition). False, with `value` unchanged, for anything else.
+struct DCALC_TOOL_QUANTITY {
+    const char* m_unit;
+    double m_to_model;
+    const char* m_model_unit;
+};
+inline constexpr DCALC_TOOL_QUANTITY DCALC_TOOL_PF{"pF", 1.0, "pF"};
+inline constexpr DCALC_TOOL_QUANTITY DCALC_TOOL_NS{"ns", 1.0, "ns"};
+inline constexpr DCALC_TOOL_QUANTITY DCALC_TOOL_SECONDS{"s", 1e9, "ns"};
+bool dcalc_tool_read_value(const char* text, const DCALC_TOOL_QUANTITY& quantity, bool non_negative, float& value);
+// What the value reader takes, for a refusal to say: "a number in s from 0
+// to 1 s (1e9 ns, the most the calculation takes)".
+std::string dcalc_tool_value_text(const DCALC_TOOL_QUANTITY& quantity, bool non_negative);
+
+// A count, an index or an id: a whole number in base 10 from `low` to
+// `high`. False, with `value` unchanged, for anything else.
+bool dcalc_tool_read_whole(const char* text, long low, long high, long& value);
+// ": a whole number is needed, from <low> to <high>".
+std::string dcalc_tool_whole_text(long low, long high);
+
+// The most passes annotate_timing's iter_count asks for.
+inline constexpr long DCALC_TOOL_MAX_PASSES = 1000;
 
 // The model of the netlist's first corner; null, with the call's error "The
 // netlist has no timing corner", for a netlist without corners (a netlist

@@ -17,8 +17,9 @@
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_tool_command_call.h"
 #include "ddb/dcalc/dcalc_tool_command_table.h"
+#include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
-#include "platform/gen/gen_number.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_profile_bins.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_read_error.h"
@@ -32,9 +33,18 @@ MEM_INITIALIZER s_mem_initializer("DCALC");
 
 DCALC_TOOL_COMMAND_ARG required(const char* name) { return DCALC_TOOL_COMMAND_ARG(name, nullptr, nullptr); }
 
-// A net number as strtol reads it in base 10: text without digits is net 0.
-std::int32_t net_number(const char* text) {
-    return static_cast<std::int32_t>(gen_parse_number<long>(text, gen_number_rules_strtol()).m_value);
+// The net number of a dump command's first word; false, with the call's
+// error, for a word that is no net number (checked before the file is
+// opened, so a refused call leaves it as it was).
+bool net_number(DCALC_TOOL_COMMAND_CALL& call, std::int32_t& net) {
+    long number = 0;
+    if (!dcalc_tool_read_whole(call.get_argument(0), 0, INT32_MAX, number)) {
+        call.add_error("Invalid net id %s%s", fio_text_excerpt(call.get_argument(0)).c_str(),
+                       dcalc_tool_whole_text(0, INT32_MAX).c_str());
+        return false;
+    }
+    net = static_cast<std::int32_t>(number);
+    return true;
 }
 
 // A command given out of order, or for a design that lacks what it names,
@@ -348,17 +358,21 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
         {"dump_wire_rc",
          "dump the raw rc network built for the given net to a dot file",
          {required("net_id"), required("file_name")},
-         [](SELF& self, CALL& call, BUILDER& builder) {
+         [](SELF& self, CALL& call, BUILDER& builder) -> DCALC_TOOL_OBJECT* {
+             std::int32_t net = 0;
+             if (!net_number(call, net)) return nullptr;
              std::string failure;
-             const bool ok = builder.dump_wire_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
+             const bool ok = builder.dump_wire_rc(call.get_argument(1), net, &failure);
              return written(self, ok, call.get_argument(1), failure);
          }},
         {"dump_net_rc",
          "dump the modified rc network built for the given net to a dot file",
          {required("net_id"), required("file_name")},
-         [](SELF& self, CALL& call, BUILDER& builder) {
+         [](SELF& self, CALL& call, BUILDER& builder) -> DCALC_TOOL_OBJECT* {
+             std::int32_t net = 0;
+             if (!net_number(call, net)) return nullptr;
              std::string failure;
-             const bool ok = builder.dump_net_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
+             const bool ok = builder.dump_net_rc(call.get_argument(1), net, &failure);
              return written(self, ok, call.get_argument(1), failure);
          }},
         {"load_check_waiver_file",

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,7 +31,6 @@
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist.h"
 #include "ddb/dcalc/dcalc_tool_object_netlist_builder.h"
-#include "platform/gen/gen_number.h"
 #include "platform/genv/gen_data_path.h"
 #include "platform/cfg/cfg.h"
 #include "platform/dev/dstr.h"
@@ -98,6 +98,29 @@ bool read_archives(READ read, std::string* failure = nullptr) {
         if (failure != nullptr) *failure = text;
         return false;
     }
+}
+
+// The installed archive of a corner's model when no such file is there ("" when it is).
+std::string missing_model_archive(DEV_FAMILY_ENUM family, const DCALC_TIMING_DATABASE::CORNER& corner) {
+    if (family == DEV_FAMILY_INVALID) return {};
+    std::string path;
+    DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(
+        family, corner.second.m_target_model.cname(), path, false,
+        static_cast<DCALC_TIMING_DB_VERSION_ENUM>(corner.first.m_version));
+    path += ".ddb";
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::string() : path;
+}
+
+// Why a corner cannot be used: its model is not installed, and what installs it.
+std::string model_not_installed(const DCALC_TIMING_DATABASE::CORNER& corner, const std::string& archive) {
+    std::vector<std::string> words;
+    corner.first.get_strings(words);
+    std::string named;
+    for (const std::string& word : words) named += (named.empty() ? "" : " ") + word;
+    const char* model = corner.second.m_target_model.cname();
+    return std::string("the corner ") + named + " names model " + model + ", which is not installed (no file " +
+           archive + "): install_model " + model + " installs it";
 }
 
 // The folder part of a path ("." when it has none).
@@ -651,6 +674,20 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::timing_db_command(DCALC_TO
             }
         }
     }
+    // Nor is a corner naming a model of this manager that is not installed
+    // (its install_model failed or never ran): load_corner could not load
+    // it. A folder that is not there is said by the install below.
+    if (const DCALC_TIMING_DATABASE* db = manager.get_timing_db()) {
+        for (const auto& corner : db->m_corners) {
+            if (!manager.has_model(corner.second.m_target_model.cname())) continue;
+            const std::string archive = missing_model_archive(manager.get_family(), corner);
+            if (!archive.empty() && folder_problem(folder_of(archive), X_OK).empty()) {
+                call.add_error("\tCould not install timing database: %s, then install_timing_db installs the database",
+                               model_not_installed(corner, archive).c_str());
+                return nullptr;
+            }
+        }
+    }
     std::string failure;
     std::string installed;
     if (!manager.install_timing_db(&failure, &installed)) {
@@ -802,20 +839,33 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::load_corner(DCALC_TOOL_COM
     // then names, rather than a prefix or a wrapped value standing for one.
     std::string temperature = call.get_argument(3);
     if (!temperature.empty() && temperature[0] == 'n') temperature[0] = '-';
-    GEN_NUMBER_RULES whole_integer = gen_number_rules_strtol();
-    whole_integer.m_saturate = false;
-    whole_integer.m_whole = true;
-    const GEN_NUMBER<std::int32_t> degrees = gen_parse_number<std::int32_t>(temperature, whole_integer);
-    model.m_temperature = degrees.ok() ? degrees.m_value : DCALC_INVALID_TEMPERATURE;
+    long degrees = 0;
+    model.m_temperature = dcalc_tool_read_whole(temperature.c_str(), INT32_MIN, INT32_MAX, degrees)
+                              ? static_cast<std::int32_t>(degrees)
+                              : DCALC_INVALID_TEMPERATURE;
     model.m_grade_revision =
         static_cast<std::uint32_t>(dstr_get_dev_grade_revision_enum_by_string(call.get_argument(4)));
     manager.set_timing_model(model);
     m_corner_words.assign(call.m_arguments.begin(), call.m_arguments.begin() + 5);
     m_corner_words_model = manager.get_current_timing_model();
-    if (call.num_arguments() > 5) {
-        manager.load_timing_corner(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(call.get_argument(5)));
-    } else {
-        manager.load_timing_corner(true);
+    try {
+        if (call.num_arguments() > 5) {
+            manager.load_timing_corner(DCALC_TIMING_BLOCK_CORNER_KEY::to_dcalc_version_enum(call.get_argument(5)));
+        } else {
+            manager.load_timing_corner(true);
+        }
+    } catch (const VELMORA_EXCEPTION& e) {
+        // A chosen corner whose model archive is not there: which model, and what installs it.
+        if (!e.get_error().is_a<PDB_ERRC>()) throw;
+        for (const auto& corner : manager.get_timing_db()->m_corners) {
+            if (!(corner.first.get_model() == manager.get_current_timing_model())) continue;
+            if (const std::string archive = missing_model_archive(manager.get_family(), corner); !archive.empty()) {
+                call.add_error("%s: %s (then install_timing_db)", e.what(),
+                               model_not_installed(corner, archive).c_str());
+                return nullptr;
+            }
+        }
+        throw;
     }
     return this;
 }

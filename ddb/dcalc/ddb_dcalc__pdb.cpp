@@ -169,8 +169,13 @@ void dcalc_pdb_check_bounds(const float* values, std::size_t count) {
         const float value = values[i];
         if (dcalc_within_bounds(value) || value == DCALC_TIMING_DATA_INVALID_VALUE || value == DTM_ILLEGAL_FLOAT_DELAY)
             continue;
-        pdb_internal_error("a value of the model is %g, beyond %g (%s)", static_cast<double>(value),
-                           DCALC_MAX_MAGNITUDE, DCALC_BOUNDS_TEXT);
+        // A value just past the bound is shown with the digits that tell it
+        // from the bound.
+        char shown[32];
+        std::snprintf(shown, sizeof shown, "%g", static_cast<double>(value));
+        if (std::fabs(value) < 1.5 * DCALC_MAX_MAGNITUDE)
+            std::snprintf(shown, sizeof shown, "%.9g", static_cast<double>(value));
+        pdb_internal_error("a value of the model is %s, beyond %g (%s)", shown, DCALC_MAX_MAGNITUDE, DCALC_BOUNDS_TEXT);
     }
 }
 

@@ -1,7 +1,10 @@
 // Graphviz DOT text of detailed timing graphs and the check of a graph's
 // end-to-end delays against expected ones.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iomanip>
+#include <limits>
 #include <mutex>
 #include <ostream>
 #include <sstream>
@@ -227,9 +230,15 @@ bool TAPI_DETAILED_TIMING_GRAPH::verify_delays(std::ostream& os, const TAPI_TIMI
                                                float tolerance, bool force) const {
     if (!force && !s_debug_detailed_timing_arcs) return true;
     if (!m_graph) return true;
+    // Within the tolerance, or a few float steps of the larger value apart:
+    // the graph sums its arcs in another order than the calculation did, and
+    // at large delays one rounding step alone is beyond any fixed tolerance.
+    const auto same = [tolerance](float x, float y) {
+        if (x >= y - tolerance && y + tolerance >= x) return true;
+        return std::fabs(x - y) <= 8.0f * std::numeric_limits<float>::epsilon() * std::max(std::fabs(x), std::fabs(y));
+    };
     bool agree = true;
-    for (std::size_t k = 0; k < DELAYS::NUM_DELAYS; ++k)
-        agree = agree && l[k] >= p[k] - tolerance && p[k] + tolerance >= l[k];
+    for (std::size_t k = 0; k < DELAYS::NUM_DELAYS; ++k) agree = agree && same(l[k], p[k]);
     if (agree) return true;
 
     // Reports of graphs checked in parallel must not interleave; the guard

@@ -70,11 +70,12 @@ proc dcalc_rows_child_packages {build} {
 }
 
 # Fresh objects for a row: a manager `m` and a netlist builder `b` of model
-# `two` with the two-cell fixture's settings, up to the step `upto` (none,
-# settings, lib, verilog).
-proc builder {{upto settings}} {
+# `model` (two by default) with the two-cell fixture's settings, up to the
+# step `upto` (none, settings, lib, verilog, linked: the SPEF read and
+# link_design done).
+proc builder {{upto settings} {model two}} {
     set ::m [dcalc_tool -create_timing_manager Jadeon]
-    set ::b [dcalc_tool $::m-create_netlist_builder two two_common top]
+    set ::b [dcalc_tool $::m-create_netlist_builder $model ${model}_common top]
     if {$upto eq "none"} { return }
     dcalc_tool $::b-set_top_module top
     dcalc_tool $::b-set_operating_condition tt
@@ -82,6 +83,9 @@ proc builder {{upto settings}} {
     dcalc_tool $::b-read_lib $::lib
     if {$upto eq "lib"} { return }
     dcalc_tool $::b-read_verilog $::verilog
+    if {$upto eq "verilog"} { return }
+    dcalc_tool $::b-read_parasitics $::spef
+    dcalc_tool $::b-link_design top
 }
 
 # The body of a child run of a test in a fresh interpreter: loads the

@@ -70,7 +70,7 @@ set rows {
     {"load_corner past its version" {netlist} {dcalc_tool $r-load_corner SYN_J300 C6 1000MV 85 A 8 extra}
      "*load_corner takes at most 6 arguments (*<version>), given 7; left over: extra*" {}}
     {"set_input_slew with five slews" {netlist} {dcalc_tool $n-set_input_slew top/in 0.2 0.1 0.4 0.3 0.5}
-     "*set_input_slew takes at most 5 arguments (<tinfo pin name> <slew in ns> *), given 6; left over: 0.5*" {}}
+     "*set_input_slew takes 5 arguments (<tinfo pin name> <slew in ns> *), given 6; left over: 0.5*" {}}
     {"dump_pins to two files" {netlist} {dcalc_tool $n-dump_pins pins.txt other.txt}
      "*dump_pins takes at most 1 argument (<output_file>), given 2; left over: other.txt*" {}}
     {"annotate_timing to two files" {netlist; dcalc_tool $n-register_all_pins}
@@ -123,16 +123,22 @@ set rows {
 # Numbers typed into the calculation's commands lie within its bounds (1e9
 # ns or pF), as those read from files do: each one beyond them, or no
 # number, is refused at the command that takes it.
-set taken ": a number is needed, within 1e9 of 0 in the calculation's units (capacitances in pF, times in ns)\n"
-foreach {what call} {
-    "set_input_slew of 1e29 ns" {dcalc_tool $n-set_input_slew top/in 1e29 0.1 0.2 0.1}
-    "set_input_slew of nan" {dcalc_tool $n-set_input_slew top/in 0.2 0.1 nan 0.1}
-    "add_cap_to_output_pin of 1e29 pF" {dcalc_tool $n-add_cap_to_output_pin top/out 1e29}
+# Each refusal says what the word is taken as: its unit and the range.
+set pf "a number in pF from 0 to 1e9 pF"
+set ns "a number in ns from 0 to 1e9 ns"
+set s "a number in s from 0 to 1 s (1e9 ns, the most the calculation takes)"
+foreach {what call taken} {
+    "set_input_slew of 1e29 ns" {dcalc_tool $n-set_input_slew top/in 1e29 0.1 0.2 0.1} "each $ns"
+    "set_input_slew of nan" {dcalc_tool $n-set_input_slew top/in 0.2 0.1 nan 0.1} "each $ns"
+    "add_cap_to_output_pin of 1e29 pF" {dcalc_tool $n-add_cap_to_output_pin top/out 1e29} "$pf is needed"
     "add_output_capacitance of -inf" {dcalc_tool [dcalc_tool $n-get_pin top/u2/X]-add_output_capacitance -inf}
+    "$pf is needed"
     "set_input_transition_times of 1e20 s" {dcalc_tool [dcalc_tool $n-get_pin top/u1/A]-set_input_transition_times 1e20}
+    "$s is needed"
     "get_edge_delays at a load of 1e29 pF" {dcalc_tool $n-get_edge_delays INV INV_dcalc_all_modes A Y 1e-10 1e29 COMBINATIONAL}
+    "the transition time is $s, the load $pf"
 } {
-    lappend rows [list $what {netlist} $call "command: * had 1 errors\nError 1: *$taken" {}]
+    lappend rows [list $what {netlist} $call "command: * had 1 errors\nError 1: *: [subst $taken]\n" {}]
 }
 dcalc_rows_run $rows
 

@@ -287,11 +287,11 @@ TEST_F(DcalcToolManagerFixture, ScriptBuildsSavesAndInstallsTheModel) {
     EXPECT_EQ(script("&1-get_models"), "lab\n");
     EXPECT_EQ(script("&1-get_family_name"), "Jadeon\n");
 
-    // The nets of the SPEF: raw RC dumps by net number, text without digits
-    // being net 0.
+    // The nets of the SPEF: raw RC dumps by net number; a word that is no
+    // net number is refused and writes nothing.
     script("&2-dump_wire_rc 0 zero.dot\n&2-dump_wire_rc x7 x7.dot\n&2-dump_wire_rc 2 two.dot");
     ASSERT_TRUE(fs::exists("zero.dot"));
-    EXPECT_EQ(read_file("x7.dot"), read_file("zero.dot"));
+    EXPECT_FALSE(fs::exists("x7.dot"));
     EXPECT_NE(read_file("two.dot"), read_file("zero.dot"));
 
     // save_model writes the model and its common model under their names;

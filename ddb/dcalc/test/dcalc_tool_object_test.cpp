@@ -177,11 +177,13 @@ TEST(DcalcToolObjectCollection, Commands) {
     EXPECT_EQ(run(*collection, &tracker, "get_element", "pin").result, third);
     EXPECT_EQ(run(*collection, &tracker, "index", "0").result, first);
     EXPECT_EQ(run(*collection, &tracker, "index", "2").result, third);
-    for (const char* bad : {"-1", "3"}) {
+    // Only a whole number within the collection picks an element.
+    for (const char* bad : {"-1", "3", "nan", "inf", "0x10", "1.0", ""}) {
         RUN r = run(*collection, &tracker, "index", bad);
         EXPECT_EQ(r.result, nullptr);
-        EXPECT_EQ(r.call.m_errors,
-                  (STRINGS{std::string("\tobject index: ") + bad + " is invalid does not exist in collection\n"}));
+        EXPECT_EQ(r.call.m_errors, (STRINGS{std::string("\tobject index: ") + bad +
+                                            " is invalid does not exist in collection: a whole number is needed, "
+                                            "from 0 to 2\n"}));
     }
     RUN missing = run(*collection, &tracker, "get_element", "PIN");
     EXPECT_EQ(missing.call.m_errors, (STRINGS{"\tobject PIN does not exist in collection\n"}));

@@ -3,6 +3,7 @@
 // merging and renumbering.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
@@ -132,6 +133,16 @@ TEST(TdbDetailedTimingVerify, ToleranceAndMismatchReport) {
     }
     EXPECT_EQ(out.str(), "");
     EXPECT_TRUE(TAPI_DETAILED_TIMING_GRAPH().verify_delays(out, delays({{RR, 1.0f}}), "x", "y", 0.0f, true));
+    // A large delay one float step from the graph's (the sums rounded in
+    // another order) agrees; a difference of 1e-5 of it does not.
+    BUILDER large;
+    const int from = large.node("a"), to = large.node("b");
+    large.arc(from, to, {{RR, 5019.0795f}});
+    EXPECT_TRUE(large.g.verify_delays(out, delays({{RR, std::nextafter(5019.0795f, 1e9f)}}), "x", "y", 1e-14f, false));
+    EXPECT_EQ(out.str(), "");
+    TDB_EXPECT_INTERNAL_ERROR(
+        large.g.verify_delays(out, delays({{RR, 5019.0795f * (1 + 1e-5f)}}), "x", "y", 1e-14f, false),
+        "Detailed timing delay mismatch");
 
     // The debug switch is on by default: a mismatch is written, then ends in
     // an internal error; the report lock is free again afterwards.
