@@ -358,6 +358,7 @@ void DCALC_MODEL_VALIDATOR::instances() {
 void DCALC_MODEL_VALIDATOR::pin_instances() {
     const auto& pins = m_model->m_pin_instances;
     const int nets = m_model->m_num_net_ids;
+    const bool graph_built = !m_model->m_full_graph.get_first_fanout().empty();
     require(nets >= 0 && static_cast<std::size_t>(nets) <= pins.size(),
             "the model counts " + num(nets) + " nets for " + num(static_cast<long long>(pins.size())) + " pins");
     for (std::size_t p = 0; p < pins.size(); ++p) {
@@ -365,8 +366,9 @@ void DCALC_MODEL_VALIDATOR::pin_instances() {
         require(handle.m_net_id >= -1 && handle.m_net_id < nets, "pin instance " + num(static_cast<long long>(p)) +
                                                                      " is on net " + num(handle.m_net_id) + " of " +
                                                                      num(nets));
+        // The graph is built with the physical pins: then every pin has one.
         const int physical = handle.m_physical_pin_id.get_int_data();
-        require(physical >= -1 && physical < static_cast<int>(pins.size()),
+        require(physical >= (graph_built ? 0 : -1) && physical < static_cast<int>(pins.size()),
                 "pin instance " + num(static_cast<long long>(p)) + " stands for pin instance " + num(physical));
     }
     for (const auto& entry : m_model->m_observable_ports) {
@@ -389,7 +391,15 @@ void DCALC_MODEL_VALIDATOR::full_graph() {
         const DCALC_TIMING_EDGE_RELATIVE_HANDLE& handle = g.get_edges()[e].m_data;
         const int instance = handle.m_instance.get_int_data();
         const std::string what = "the full graph's edge " + num(static_cast<long long>(e));
-        if (instance == -1 && handle.m_edge_id == -1) continue;
+        if (instance == -1 && handle.m_edge_id == -1) {
+            // A wire joins two pins of one net.
+            const auto& edge = g.get_edges()[e];
+            const int net = pins[static_cast<std::size_t>(edge.m_source)].m_net_id;
+            require(net >= 0 && pins[static_cast<std::size_t>(edge.m_target)].m_net_id == net,
+                    what + " is a wire between pin instances of nets " + num(net) + " and " +
+                        num(pins[static_cast<std::size_t>(edge.m_target)].m_net_id));
+            continue;
+        }
         require(m_model->instance_exists(handle.m_instance), what + " is of instance " + num(instance));
         require(m_model->m_instances[static_cast<std::size_t>(instance)].m_block->m_edge_manager.has_edge_info(
                     handle.m_edge_id),
@@ -442,6 +452,14 @@ void DCALC_MODEL_VALIDATOR::per_corner_arcs(const DCALC_PER_CORNER_TIMING_ARCS& 
     const std::string what = "the arc data of " + module_text(module);
     edge_data(arcs.m_edge_data, what);
     edge_data(arcs.m_pin_ccs_data, what + ": its receiver data");
+    // Every slot of the module's edge data has its entry in the corner.
+    const std::uint32_t slots = module.m_timing_arcs.m_edge_data_map.m_index_size;
+    const std::vector<std::int32_t>& positions = arcs.m_edge_data.m_index_vec;
+    require(positions.size() >= slots, what + " has entries of " + num(static_cast<long long>(positions.size())) +
+                                           " of the module's " + num(slots) + " edge-data slots");
+    for (std::uint32_t slot = 0; slot < slots; ++slot) {
+        require(positions[slot] >= 0, what + " has no entry of edge-data slot " + num(slot));
+    }
     // Pins are named by their string ids; a mode id of these maps is only
     // compared, never an index.
     const std::size_t names = static_cast<std::size_t>(m_model->m_string_database.size());
