@@ -16,6 +16,7 @@
 #include "ddb/dcalc/dcalc_timing_delay_type.h"
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "kgl/kgl_null_data.h"
 #include "platform/pdb/pdb_errc.h"
 
 // The checks reach the stored members of the model's classes, which name
@@ -83,7 +84,9 @@ void DCALC_MODEL_VALIDATOR::graph(const GRAPH& g, const std::string& what) {
     const auto& prev = g.get_prev_fanout();
     const std::size_t nodes = first.size();
     const std::size_t edges = g.get_edges().size();
-    require(g.get_nodes().empty() || g.get_nodes().size() == nodes, what + " holds payloads of another node count");
+    // A graph of node payloads holds one per node (one of null payloads none).
+    constexpr bool payloads = !std::is_same_v<typename GRAPH::NODE_DATA, KGL::NULL_DATA>;
+    require(g.get_nodes().size() == (payloads ? nodes : 0), what + " holds payloads of another node count");
     require(last.empty() || last.size() == nodes, what + " holds link lists of another node count");
     require(next.size() == edges && (prev.empty() || prev.size() == edges),
             what + " holds link lists of another edge count");
@@ -182,7 +185,7 @@ void DCALC_MODEL_VALIDATOR::edge_manager(const DCALC_TIMING_BLOCK_INFO& module) 
     graph(g, what);
     const std::size_t nodes = g.get_first_fanout().size();
     const std::size_t count = g.get_edges().size();
-    for (std::size_t n = 0; n < nodes && n < g.get_nodes().size(); ++n) {
+    for (std::size_t n = 0; n < nodes; ++n) {
         if (!g.is_valid_node_id(static_cast<int>(n))) continue;
         const DCALC_TIMING_EDGE_PIN_ID& pin = g.get_nodes()[n];
         const DCALC_TIMING_BLOCK_INFO* owner = &module;
