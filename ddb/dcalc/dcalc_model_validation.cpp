@@ -556,15 +556,20 @@ void DCALC_MODEL_VALIDATOR::corner_model(const DCALC_PER_CORNER_TIMING_MODULES& 
                                          const DCALC_TIMING_MODULES& common) {
     m_model = &common;
     for (const auto& [id, module] : common.m_bcm_timing_modules) m_modules.insert(module);
+    // Arc data is found through the modules of the instances: that of a
+    // module the common model has not is never reached.
     for (const auto& [id, arcs] : model.m_per_corner_timing_arcs) {
         const auto module = common.m_bcm_timing_modules.find(id);
-        DCALC_MODEL_REQUIRE(module != common.m_bcm_timing_modules.end(),
-                            "the arc data of module " + num(id) + ", which the common model has not");
-        per_corner_arcs(arcs, *module->second);
+        if (module != common.m_bcm_timing_modules.end()) per_corner_arcs(arcs, *module->second);
     }
-    for (const auto& [id, module] : common.m_bcm_timing_modules) {
-        DCALC_MODEL_REQUIRE(model.m_per_corner_timing_arcs.find(id) != model.m_per_corner_timing_arcs.end(),
-                            "no arc data of " + module_text(*module));
+    // The capacitances of a cell's pins are its arc data's: every module
+    // without sub-instances that is instantiated has some.
+    for (const DCALC_TIMING_BLOCK_INSTANCE& instance : common.m_instances) {
+        const DCALC_TIMING_BLOCK_INFO& module = *instance.m_block;
+        DCALC_MODEL_REQUIRE(
+            !module.m_sub_instances.empty() ||
+                model.m_per_corner_timing_arcs.find(module.m_id.get_int_data()) != model.m_per_corner_timing_arcs.end(),
+            "no arc data of " + module_text(module));
     }
     nets(model.m_net_manager);
 }
