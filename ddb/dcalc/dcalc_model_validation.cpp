@@ -218,14 +218,12 @@ void DCALC_MODEL_VALIDATOR::edge_manager(const DCALC_TIMING_BLOCK_INFO& module) 
                             what + ": edge " + num(static_cast<long long>(e)) + " is of no known kind");
     }
     for (const auto& entry : edges.m_edge_id_lookup) {
-        DCALC_MODEL_REQUIRE(
-            entry.second >= 0 && static_cast<std::size_t>(entry.second) < count,
-            what + ": its lookup names edge " + num(entry.second) + " of " + num(static_cast<long long>(count)));
+        DCALC_MODEL_REQUIRE(g.is_edge_live(entry.second), what + ": its lookup names edge " + num(entry.second) +
+                                                              " of " + num(static_cast<long long>(count)));
     }
     for (const auto& entry : edges.m_node_id_lookup) {
-        DCALC_MODEL_REQUIRE(
-            entry.second >= 0 && static_cast<std::size_t>(entry.second) < nodes,
-            what + ": its lookup names node " + num(entry.second) + " of " + num(static_cast<long long>(nodes)));
+        DCALC_MODEL_REQUIRE(g.is_valid_node_id(entry.second), what + ": its lookup names node " + num(entry.second) +
+                                                                  " of " + num(static_cast<long long>(nodes)));
     }
 }
 
@@ -416,6 +414,11 @@ void DCALC_MODEL_VALIDATOR::full_graph() {
     DCALC_MODEL_REQUIRE(g.get_first_fanout().size() == pins.size() || g.get_first_fanout().empty(),
                         "the full graph has " + num(static_cast<long long>(g.get_first_fanout().size())) +
                             " nodes for " + num(static_cast<long long>(pins.size())) + " pin instances");
+    // Every pin instance is a node: a walk starts at any of them.
+    for (std::size_t n = 0; n < g.get_first_fanout().size(); ++n) {
+        DCALC_MODEL_REQUIRE(g.is_valid_node_id(static_cast<int>(n)),
+                            "the full graph's node " + num(static_cast<long long>(n)) + " is a free slot");
+    }
     for (std::size_t e = 0; e < g.get_edges().size(); ++e) {
         if (!g.is_edge_live(static_cast<int>(e))) continue;
         const DCALC_TIMING_EDGE_RELATIVE_HANDLE& handle = g.get_edges()[e].m_data;
@@ -432,7 +435,7 @@ void DCALC_MODEL_VALIDATOR::full_graph() {
         }
         DCALC_MODEL_REQUIRE(m_model->instance_exists(handle.m_instance), what() + " is of instance " + num(instance));
         DCALC_MODEL_REQUIRE(
-            m_model->m_instances[static_cast<std::size_t>(instance)].m_block->m_edge_manager.has_edge_info(
+            m_model->m_instances[static_cast<std::size_t>(instance)].m_block->m_edge_manager.m_edge_graph.is_edge_live(
                 handle.m_edge_id),
             what() + " is edge " + num(handle.m_edge_id) + ", which the module of its instance has not");
     }
