@@ -565,13 +565,12 @@ void DCALC_MODEL_VALIDATOR::corner_model(const DCALC_PER_CORNER_TIMING_MODULES& 
         const auto module = common.m_bcm_timing_modules.find(id);
         if (module != common.m_bcm_timing_modules.end()) per_corner_arcs(arcs, *module->second);
     }
-    // The capacitances of a cell's pins are its arc data's: every module
-    // without sub-instances that is instantiated has some.
+    // The capacitances of an instance's pins are its module's arc data's:
+    // every instantiated module has some.
     for (const DCALC_TIMING_BLOCK_INSTANCE& instance : common.m_instances) {
         const DCALC_TIMING_BLOCK_INFO& module = *instance.m_block;
         DCALC_MODEL_REQUIRE(
-            !module.m_sub_instances.empty() ||
-                model.m_per_corner_timing_arcs.find(module.m_id.get_int_data()) != model.m_per_corner_timing_arcs.end(),
+            model.m_per_corner_timing_arcs.find(module.m_id.get_int_data()) != model.m_per_corner_timing_arcs.end(),
             "no arc data of " + module_text(module));
     }
     nets(model.m_net_manager);
