@@ -3,24 +3,33 @@
 // rest of the input is (its value modulo 4):
 //   0  a common block model, asked for by path;
 //   1  a per-corner model, bound to the installed common model it names
-//      (the harness installs the fixture's common model "lab");
+//      (the harness installs the fixture's common model "lab" and the
+//      two-cell fixture's block "top", built from its library, netlist and
+//      parasitics, whose corner names "top_common"), then timed as
+//      create_netlist, register_all_pins and annotate_timing time it;
 //   2  a timing database;
 //   3  the debug side data of the installed fixture corner.
 // A read gives the object (walked, then the cache is emptied) or refuses
 // the bytes: a persistence error, or one of the checks the cache makes of
-// what it read. The repairing mutator of fuzz_pdb_file_mutator.h keeps the file's
+// what it read. A corner that is read must then be timed without a fault
+// (a refusal of the calculation's own is a result: it fails its command). The repairing mutator of fuzz_pdb_file_mutator.h keeps the file's
 // sizes and CRCs agreeing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_memory.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_database.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
+#include "ddb/dcalc/dcalc_timing_arc.h"
 #include "ddb/dcalc/dcalc_timing_modules_cache.h"
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_tool_command_context.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "fuzz/fuzz_harness.h"
 #include "fuzz/fuzz_liberty_text.h"
@@ -57,6 +66,21 @@ struct INSTALLED {
         std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> model = dcalc_pdb_test::make_corner_model(*common);
         corner = (FUZZ::scratch_dir() / "installed_corner").string();
         dcalc_pdb_test::write_root(corner, dcalc_pdb_test::CORNER_XFR, model.get());
+        // The two-cell block, built and installed as dcalc_tool does it.
+        const std::string debug_folder = (FUZZ::scratch_dir() / "ddb_debug").string();
+        std::filesystem::create_directories(debug_folder);
+        setenv("DD_DEBUG_DDB_DATA_DIR", debug_folder.c_str(), 1);
+        DCALC_TOOL_COMMAND_CONTEXT::s_m_replay_log_file.clear();
+        const std::string fixtures = DD_DCALC_FIXTURE_DIR;
+        std::istringstream lines(
+            "-create_timing_manager Jadeon\n-create_netlist_builder top top_common top\n"
+            "-set_top_module top\n-set_operating_condition tt\n-read_lib " +
+            fixtures + "/dcalc_tool_two_cell.lib\n-read_verilog " + fixtures +
+            "/dcalc_tool_two_cell.v\n-read_parasitics " + fixtures +
+            "/dcalc_tool_two_cell.spef\n-link_design top\n&1-install_model top\n");
+        DCALC_TOOL_COMMAND_CONTEXT context;
+        for (std::string line; std::getline(lines, line);) context.parse_input_line(line);
+        context.execute();
     }
 };
 
@@ -71,6 +95,16 @@ void check_common(DCALC_TIMING_MODULES& model) {
 void check_corner(const DCALC_PER_CORNER_TIMING_MODULES& model) {
     if (model.get_timing_modules() == nullptr) FUZZ::fault("a corner handed out without its common model");
     model.dump_memory_usage(true);
+}
+
+// The corner timed as a netlist of the manager times it: every pin
+// registered, then annotated.
+void time_corner(const DCALC_PER_CORNER_TIMING_MODULES& model) {
+    DCALC_TIMING_NETLIST_IMPL netlist{DCALC_TIMING_MODULES_INTERFACE(model.get_timing_modules())};
+    netlist.append_corner(&model, nullptr);
+    netlist.register_all_pins();
+    std::vector<DCALC_TIMING_ARC> arcs;
+    netlist.annotate_timing(arcs, false);
 }
 
 }  // namespace
@@ -101,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (DCALC_PER_CORNER_TIMING_MODULES* model =
                             cache->get_model(base.c_str(), true, FAMILY, nullptr, VERSION_DEFAULT)) {
                         check_corner(*model);
+                        time_corner(*model);
                         cache->delete_model(base.c_str(), model);
                     }
                     break;

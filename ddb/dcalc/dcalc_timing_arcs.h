@@ -209,6 +209,9 @@ class DCALC_TIMING_ARCS {
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_ARCS> s_thunk;
 
+    // The check of a model read from an archive reads every table.
+    friend class DCALC_MODEL_VALIDATOR;
+
   private:
     std::vector<BASIC_ATTRIBUTE_INFO> m_basic_attributes;
     std::vector<KSYM> m_bitvec_attributes;

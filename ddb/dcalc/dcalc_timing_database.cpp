@@ -539,9 +539,10 @@ const CORNER* DCALC_TIMING_DATABASE::get_any_corner(KSYM ip_type) const {
                                        key.m_grade_revision};
         const DCALC_TIMING_DB_VERSION_ENUM version = get_default_version(model, ip_type);
         if (key.m_version == static_cast<std::uint8_t>(version)) return &entry;
+        // A corner of a version no lookup asks for (a stored key's) has no
+        // default-version corner beside it: it is the corner of its type.
         const CORNER* corner = get_corner(DCALC_TIMING_BLOCK_CORNER_KEY::of_model(model, ip_type, version));
-        DCALC_CHECK(corner, "corner");
-        return corner;
+        return corner != nullptr ? corner : &entry;
     }
     return nullptr;
 }

@@ -247,6 +247,9 @@ class DCALC_TIMING_DELAY_LIB_ARRAY final : public DCALC_TIMING_DELAY_TYPE {
     std::uint32_t get_data_offset() const { return m_data_offset; }
     const std::vector<float>& get_flat_data() const { return m_flat_data; }
     bool is_traced() const { return m_trace_evaluation; }
+    // Whether get evaluates the table: each axis it uses has two breakpoints
+    // or more and the vector holds exactly its breakpoints and values.
+    bool is_evaluable() const { return m_evaluation != EVALUATION::REFUSED; }
 
   private:
     // What get does beyond the plain evaluation, fixed when the content or the

@@ -810,12 +810,3 @@ DCALC_TIMING_EDGE_ID DCALC_TIMING_EDGE_MANAGER::find_edge(const DCALC_TIMING_EDG
     const auto it = m_edge_id_lookup.find(key);
     return it == m_edge_id_lookup.end() ? -1 : it->second;
 }
-
-bool DCALC_TIMING_MODULES::names_every_module() const {
-    for (const auto& entry : m_bcm_timing_modules) {
-        if (entry.second == nullptr) continue;
-        const DCALC_TIMING_BLOCK_ID id = entry.second->get_id();
-        if (id.is_valid() && !m_string_database.has_id(id.get_id_in_str_db())) return false;
-    }
-    return true;
-}

@@ -152,8 +152,9 @@ class DCALC_TIMING_EDGE_MANAGER {
     // "%s -> %s (%s %s)": source, destination, unateness, timing type.
     std::string get_edge_str(const DCALC_TIMING_STRING_DATABASE& strings, DCALC_TIMING_EDGE_ID id) const;
 
-    // The memory report reads the lookup tables.
+    // The memory report reads the lookup tables, the check of a read model every table.
     friend class DCALC_TIMING_MODULES;
+    friend class DCALC_MODEL_VALIDATOR;
 
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_EDGE_MANAGER> s_thunk;
@@ -233,8 +234,9 @@ class DCALC_TIMING_BLOCK_INFO {
     // (null for none) is a second field of the MODULE record.
     void dump_description(DCALC_NETLIST_PARSER& parser, const char* marker) const;
 
-    // The memory report reads the containers.
+    // The memory report reads the containers, the check of a read model every table.
     friend class DCALC_TIMING_MODULES;
+    friend class DCALC_MODEL_VALIDATOR;
 
     void operator<<(PDB_SEGMENT_TEMPLATE<PDB_DDB_SEG_BASE>& segment);
     static const PDB_CLASS_THUNK<DCALC_TIMING_BLOCK_INFO> s_thunk;
@@ -341,9 +343,6 @@ class DCALC_TIMING_MODULES {
     DCALC_TIMING_BLOCK_INFO* get_module_info(const char* name) const;
     bool has_module(std::string_view name) const;
     int get_str_id(std::string_view text) const { return m_string_database.get_id(text); }
-    // Whether every module's name is a text of the string table (a model read
-    // from a damaged archive may name one that is not).
-    bool names_every_module() const;
     DCALC_TIMING_STRING_DATABASE& get_string_database() { return m_string_database; }
     const DCALC_TIMING_STRING_DATABASE& get_string_database() const { return m_string_database; }
     const DCALC_TIMING_STRING_DATABASE& get_instance_name_db() const { return m_instance_name_db; }
@@ -470,6 +469,9 @@ class DCALC_TIMING_MODULES {
 
     // The port is in the table of observable ports, whatever its type.
     bool is_observable_port(DCALC_PORT_ID port) const { return m_observable_ports.contains(port.get_int_data()); }
+
+    // The check of a model read from an archive reads every table.
+    friend class DCALC_MODEL_VALIDATOR;
 
   private:
     // The pin instance of a split of `name` at `split`, or -1; `decided` is

@@ -16,6 +16,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/dcalc_model_validation.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_scoped_lock.h"
@@ -365,8 +366,9 @@ DCALC_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::common_model(const char* key, 
     if (!entry.current(key, command, stamp)) {
         KSYM_MODIFY_NAMESPACE_SCOPE scope(s_bcm_namespace);
         std::unique_ptr<DCALC_TIMING_MODULES> model = read_root<DCALC_TIMING_MODULES>(key);
-        // The set-up reads every module's name from the string table.
-        if (model && !model->names_every_module()) DCALC_FAIL("every module named in the string table");
+        // What the calculation indexes is checked before the model is filed
+        // (the set-up reads every module's name from the string table).
+        if (model) dcalc_validate_common_model(*model, std::string(key) + ".ddb");
         if (model) model->initialize_transient_members();
         freed = entry.replace().m_object;
         entry.m_object = std::move(model);
@@ -426,6 +428,12 @@ DCALC_PER_CORNER_TIMING_MODULES* DCALC_TIMING_MODULES_CACHE::read_model(
     if (timing_model == nullptr || common == nullptr) {
         if (common != nullptr) give_back_common_model(bound_key, common);
         DCALC_FAIL("timing_model != NULL && common_model != NULL");
+    }
+    try {
+        dcalc_validate_corner_model(*timing_model, *common, std::string(name) + ".ddb");
+    } catch (...) {
+        give_back_common_model(bound_key, common);
+        throw;
     }
     timing_model->m_timing_modules = common;
     free_corner(entry.replace());

@@ -128,8 +128,8 @@ inline DCALC_TIMING_NET_DETAILS* make_net_details(int nodes, bool moded) {
     auto* d = new DCALC_TIMING_NET_DETAILS;
     for (int i = 0; i < nodes; ++i) d->m_nodes.push_back({0.001f * float(i + 1)});
     for (int i = 0; i + 1 < nodes; ++i) d->m_edges.push_back({{i, i + 1}, 0.05f * float(i + 1)});
-    d->m_pins.push_back(100, 0);
-    d->m_pins.push_back(101, nodes - 1);
+    d->m_pins.push_back(7, 0);
+    d->m_pins.push_back(8, nodes - 1);
     d->m_supports_high_accuracy_net_annotation = !moded;
     d->m_is_moded_net = moded;
     return d;
@@ -143,6 +143,8 @@ inline std::unique_ptr<DCALC_DEBUG_DDB> make_debug_record() {
     auto* unset = new DCALC_TIMING_NET_DETAILS;
     unset->m_nodes.resize(2);
     unset->m_edges.resize(1);
+    unset->m_edges[0].m_nodes[0] = 0;  // the resistor's nodes are the network's; its value is unset
+    unset->m_edges[0].m_nodes[1] = 1;
     unset->m_is_moded_net = true;
     record->m_nets_debug.push_back(unset);
     return record;
@@ -213,10 +215,11 @@ inline std::unique_ptr<DCALC_TIMING_NET_MANAGER> make_net_manager() {
         tmpl->m_elmore_values.m_edge_weights = {quad(1, 2, 3, 4), quad(5, 6, 7, 8)};
         manager->m_net_templates.push_back(std::move(tmpl));
     }
-    const int pins[] = {6, 4, 2};
+    const int pins[] = {6, 4, 3};
     for (int n = 0; n < 3; ++n) {
         DCALC_TIMING_NET net;
-        for (int p = 0; p < pins[n]; ++p) net.m_endpoint_pins.push_back(100 * n + p);
+        // Pin instances of make_common_model (ten of them).
+        for (int p = 0; p < pins[n]; ++p) net.m_endpoint_pins.push_back((3 * n + p) % 10);
         net.m_template = manager->m_net_templates[n == 2 ? 1 : 0].get();
         if (n != 1) net.m_net_details.reset(make_net_details(3 + n, n == 2));
         manager->m_nets.push_back(std::move(net));

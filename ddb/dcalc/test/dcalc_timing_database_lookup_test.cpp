@@ -125,6 +125,11 @@ TEST(DcalcTimingDatabaseLookup, ExactThenWildcardAndVersions) {
     EXPECT_STREQ(target_of(db.get_any_corner(sym("lab"))), "any_default");
     EXPECT_STREQ(target_of(db.get_any_corner(sym("dsp"))), "j300_hs");
     EXPECT_EQ(db.get_any_corner(sym("io")), nullptr);
+
+    // A stored corner of a version no lookup asks for is the corner of its
+    // type (a damaged archive may hold one).
+    add(db, key(w100, "io", static_cast<DCALC_TIMING_DB_VERSION_ENUM>(200)), "io_other");
+    EXPECT_STREQ(target_of(db.get_any_corner(sym("io"))), "io_other");
 }
 
 TEST(DcalcTimingDatabaseLookup, CollapseByDeviceAndGrade) {

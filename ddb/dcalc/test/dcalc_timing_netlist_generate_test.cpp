@@ -80,6 +80,8 @@ class DcalcNetlistGenerate : public DCALC_MODEL_DATA_FIXTURE {
         std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> made = make_corner_model(*common);
         std::swap(model->m_net_manager.m_nets, made->m_net_manager.m_nets);
         std::swap(model->m_net_manager.m_net_templates, made->m_net_manager.m_net_templates);
+        // Arc data of every module, as every built corner has.
+        model->m_per_corner_timing_arcs.swap(made->m_per_corner_timing_arcs);
         model->m_vcc = made->m_vcc;
         model->m_timing_modules = common.get();
         m_builder.install_model(name.c_str(), true, true);

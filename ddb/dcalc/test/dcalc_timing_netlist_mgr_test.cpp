@@ -96,6 +96,8 @@ class DcalcTimingNetlistMgr : public DCALC_MODEL_DATA_FIXTURE {
         std::unique_ptr<DCALC_PER_CORNER_TIMING_MODULES> made = make_corner_model(*m_common);
         std::swap(model->m_net_manager.m_nets, made->m_net_manager.m_nets);
         std::swap(model->m_net_manager.m_net_templates, made->m_net_manager.m_net_templates);
+        // Arc data of every module, as every built corner has.
+        model->m_per_corner_timing_arcs.swap(made->m_per_corner_timing_arcs);
         model->m_vcc = made->m_vcc;
         model->m_timing_modules = m_common.get();
         model->m_net_manager.m_nets[0].m_net_details->m_supports_high_accuracy_net_annotation = false;
