@@ -695,7 +695,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
         if (bzip2) fail(std::string("Failed to open ") + m_file_name);
         // False, as the caller expects, with the reason said to the user.
         reason = std::string("can't open file: ") + m_file_name + ": " + reason;
-        msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, 0, reason.c_str()), nullptr);
+        msg_post(dcalc_read_failed_message(m_file_name, 0, reason), nullptr);
         return false;
     }
     m_db = &db;

@@ -12,6 +12,7 @@
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -44,6 +45,19 @@ std::int32_t net_number(const char* text) {
 DCALC_TOOL_OBJECT* refuse(DCALC_TOOL_COMMAND_CALL& call, const std::string& text) {
     call.add_error("%s", text.c_str());
     return nullptr;
+}
+
+// Why dump_net_rc or dump_wire_rc (`wire`: the networks of the parasitics
+// read, which the build makes) wrote nothing for the net id of the call's
+// first argument: the model has no such net, or none of its parasitics.
+std::string no_net(const char* command, const DCALC_TOOL_COMMAND_CALL& call, const DCALC_TIMING_NETLIST_LIB_DB& builder,
+                   bool wire) {
+    const std::size_t nets = builder.m_timing_model->m_net_manager.m_nets.size();
+    std::string text = std::string(command) + ": " + call.get_argument(0) + " names no net ";
+    text += wire ? "whose parasitics the build read" : "of the model";
+    text += nets == 0 ? std::string(" (the model has no nets: link_design builds them)")
+                      : " (the model's nets are numbered 0 to " + std::to_string(nets - 1) + ")";
+    return text + "; " + call.get_argument(1) + " is not written";
 }
 
 // What a builder says once link_design failed after it had begun the model
@@ -345,7 +359,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          {required("net_id"), required("file_name")},
          [](SELF& self, CALL& call, BUILDER& builder) {
              std::string failure;
-             const bool ok = builder.dump_wire_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
+             const std::int32_t net = net_number(call.get_argument(0));
+             const bool ok = builder.dump_wire_rc(call.get_argument(1), net, &failure);
+             if (!ok && failure.empty()) return refuse(call, no_net("dump_wire_rc", call, builder, true));
              return written(self, ok, call.get_argument(1), failure);
          }},
         {"dump_net_rc",
@@ -354,6 +370,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          [](SELF& self, CALL& call, BUILDER& builder) {
              std::string failure;
              const bool ok = builder.dump_net_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
+             if (!ok && failure.empty()) return refuse(call, no_net("dump_net_rc", call, builder, false));
              return written(self, ok, call.get_argument(1), failure);
          }},
         {"load_check_waiver_file",

@@ -395,7 +395,11 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
              {DCALC_TOOL_COMMAND_ARG("txt_file", "txt file that defines all logical corners", "")},
              timing_db},
             {"load_timing_db", "load timing database file from pdb format", {required("pdb_file")}, timing_db},
-            {"save_timing_db", "saves the current timing database to pdb format", {required("pdb_file")}, timing_db},
+            {"save_timing_db",
+             "saves the current timing database to pdb format, in the file <pdb_file>.ddb (the name given and "
+             ".ddb)",
+             {required("pdb_file")},
+             timing_db},
             {"kload_timing_db", "load timing database file from pdb format", {}, timing_db},
             {"install_timing_db", "saves the current timing database to pdb format", {}, timing_db},
             {"get_timing_db",

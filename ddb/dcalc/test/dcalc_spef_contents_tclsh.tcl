@@ -112,7 +112,7 @@ foreach {row from to reads reason at} $rows {
     set spef [edited row_$row.spef $from $to]
     if {$row eq "empty_file"} { close [open $spef w] }
     lassign $at command line
-    set expected [list $command "command: $command had 1 errors\nError 1: Cannot read $spef at line $line: $reason\n"]
+    set expected [list $command "command: $command had 1 errors\nError 1: [read_failed_text $spef $line]: $reason\n"]
     check "row $row" [link $spef $reads] $expected
     check "row $row: the session goes on" [dcalc_tool -type] NETLIST_BUILDER
 }

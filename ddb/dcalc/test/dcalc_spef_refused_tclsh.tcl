@@ -124,7 +124,7 @@ set rows [list \
 foreach {row file reason} $rows {
     builder
     check "row $row" [calls [list [list read_parasitics $file] {link_design top}]] \
-        [list link_design "command: link_design had 1 errors\nError 1: Cannot read $file at line 0: $reason\n"]
+        [list link_design "command: link_design had 1 errors\nError 1: Cannot read $file: $reason\n"]
     check "row $row: read_parasitics then" [calls [list [list read_parasitics $spef]]] \
         [list read_parasitics "command: read_parasitics had 1 errors\nError 1: read_parasitics of $spef comes too\
  late: $withdrawn; create a new netlist builder (create_netlist_builder) and give read_lib, read_verilog and\

@@ -58,6 +58,12 @@ proc check {what got expected} {
     }
 }
 
+# The start of a reader's refusal of `file` at `line` (0: a fault of no
+# line, said without one), before ": <reason>".
+proc read_failed_text {file line} {
+    return [expr {$line == 0 ? "Cannot read $file" : "Cannot read $file at line $line"}]
+}
+
 # The README's worked timing flow ("dcalc example" block of `readme`) in this
 # interpreter, in a folder of its own under `dir`, given the globals `build`
 # and `data`: it must run to its end and print the README's arcs. `edits`, a

@@ -48,7 +48,7 @@ set rows {
     {"a tool script with a byte-order mark" {} {succeeds {dcalc_tool -script $marked; slurp marked.txt}}
      "succeeded: marked\n" {}}
     {"read_lib of a symbolic link to itself" {builder settings} {dcalc_tool $b-read_lib $loop}
-     "*Cannot read $loop at line 0: can't open file: $loop: Too many levels of symbolic links*" {}}
+     "*Cannot read $loop: can't open file: $loop: Too many levels of symbolic links*" {}}
     {"a spef hierarchy line of two parts" {builder settings} {dcalc_tool $b-load_spef_hierarchy top,blk}
      "*line_parts.size() >= 3: the spef hierarchy line \"top,blk\" needs three comma-separated parts or more:\
       <cell>,<design>,<prefix>*" {}}
