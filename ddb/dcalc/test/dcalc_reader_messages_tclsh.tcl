@@ -52,6 +52,8 @@ if {[regsub -line {^2 in\[9\]:1 u1:D .*$} [slurp [file join $dir block.spef]] ""
     error "block.spef: no resistor from in\[9\]:1 to u1:D"
 }
 set cut [write cut.spef $cut_text]
+# The line of the net's *D_NET, which its refusal names.
+set cut_line [expr {[lsearch -glob [split $cut_text \n] {\*D_NET in\[9\] *}] + 1}]
 set sky130 [file join $data liberty sky130hd_tt.lib.gz]
 
 set rows {
@@ -81,8 +83,8 @@ set rows {
       dcalc_tool $b-set_top_module block; dcalc_tool $b-set_operating_condition tt_025C_1v80
       dcalc_tool $b-read_lib $sky130; dcalc_tool $b-read_verilog [file join $dir block.v]
       dcalc_tool $b-read_parasitics $cut}
-     {dcalc_tool $b-link_design block} "*Cannot read $cut: *"
-     {{the resistors of net #64 leave its pins block/u1/D and block/in[9] apart, which the netlist wires together}}}
+     {dcalc_tool $b-link_design block} "*Cannot read $cut at line $cut_line: *"
+     {{the resistors of net in[9] leave its pins block/u1/D and block/in[9] apart, which the netlist wires together}}}
 }
 dcalc_rows_run $rows
 
