@@ -87,9 +87,7 @@ struct DCALC_SPEF_NET_LINES {
     using LINES = std::map<const DCALC_LIBERTY_TOKEN*, KTL::DENSE_HASH<const DCALC_LIBERTY_TOKEN*, int>>;
     // The net's line, 0 when none was recorded.
     static int find(const LINES& lines, const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net);
-    int line(const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) const {
-        return find(m_lines, cell, net);
-    }
+    int line(const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) const { return find(m_lines, cell, net); }
     LINES m_lines;
 };
 
