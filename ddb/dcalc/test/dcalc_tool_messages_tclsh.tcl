@@ -117,6 +117,9 @@ set rows {
      "succeeded: *\t\t-tcl_file <tcl_file> ?<tcl_argument> ...?\n*\t\t-create_netlist <timing_model_name>\
       ?<version>?\n*\t\t-load_corner <device> <speedgrade> <voltage> <temperature> <grade_revision> ?<version>?\n*"
      {}}
+    {"-help says the file save_timing_db writes" {} {succeeds manager_help}
+     "succeeded: *\t\t-save_timing_db <pdb_file>\n\t\t\tsaves the current timing database to pdb format, in the file\
+      <pdb_file>.ddb (the name given and .ddb)\n*" {}}
     {"-help names the commands that exist" {} {succeeds manager_help}
      "succeeded: *-training command to run through some demos (this build has no -training command: README.md\
       holds the worked examples*" {}}
