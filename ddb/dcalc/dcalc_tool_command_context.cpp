@@ -311,7 +311,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
              "exit prompt",
              {},
              [](SELF&, CALL& call, RESULT&) -> RESULT {
-                 call.add_error(
+                 call.add_returned_null(
                      "exit ends the tool script or the prompt it is given in (dcalc_tool -script, dcalc_tool "
                      "-prompt), and the lines after it do not run; given from Tcl there is none to end: Tcl's own "
                      "exit ends the interpreter");
@@ -334,10 +334,11 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
                  // The file's own error, which Tcl leaves as the result.
                  Tcl_Interp* interp = DCALC_TIMING_TCL_API::get_singleton().get_interp();
                  if (*file == '\0' || interp == nullptr) {
-                     call.add_error("tcl_file needs the name of a Tcl file to run");
+                     call.add_returned_null("tcl_file needs the name of a Tcl file to run");
                  } else {
-                     call.add_error("the Tcl file %s failed at its line %d: %s", file, Tcl_GetErrorLine(interp),
-                                    Tcl_GetStringResult(interp));
+                     call.add_returned_null("the Tcl file " + std::string(file) + " failed at its line " +
+                                            std::to_string(Tcl_GetErrorLine(interp)) + ": " +
+                                            Tcl_GetStringResult(interp));
                  }
                  return nullptr;
              },

@@ -361,7 +361,10 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              std::string failure;
              const std::int32_t net = net_number(call.get_argument(0));
              const bool ok = builder.dump_wire_rc(call.get_argument(1), net, &failure);
-             if (!ok && failure.empty()) return refuse(call, no_net("dump_wire_rc", call, builder, true));
+             if (!ok && failure.empty()) {
+                 call.add_returned_null(no_net("dump_wire_rc", call, builder, true));
+                 return static_cast<DCALC_TOOL_OBJECT*>(nullptr);
+             }
              return written(self, ok, call.get_argument(1), failure);
          }},
         {"dump_net_rc",
@@ -370,7 +373,10 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          [](SELF& self, CALL& call, BUILDER& builder) {
              std::string failure;
              const bool ok = builder.dump_net_rc(call.get_argument(1), net_number(call.get_argument(0)), &failure);
-             if (!ok && failure.empty()) return refuse(call, no_net("dump_net_rc", call, builder, false));
+             if (!ok && failure.empty()) {
+                 call.add_returned_null(no_net("dump_net_rc", call, builder, false));
+                 return static_cast<DCALC_TOOL_OBJECT*>(nullptr);
+             }
              return written(self, ok, call.get_argument(1), failure);
          }},
         {"load_check_waiver_file",

@@ -124,7 +124,7 @@ DCALC_TOOL_OBJECT* new_liberty_db(DCALC_TOOL_COMMAND_CALL& call, bool liberty) {
             ::close(fd);
             why = "its text is no stored database text";
         }
-        if (call.m_success) call.add_error("Could not open file: %s: %s", file, why.c_str());
+        if (call.m_success) call.add_returned_null("Could not open file: " + std::string(file) + ": " + why);
         return nullptr;
     }
     return new DCALC_TOOL_OBJECT_LIBERTY_DB(db.release());
@@ -264,7 +264,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_UTIL::command_table() {
          [](SELF&, CALL& call, TRACKER& tracker) -> RESULT {
              if (tracker == nullptr) return nullptr;
              DCALC_TOOL_OBJECT* object = tracker->get_object(call.get_argument(0));
-             if (object == nullptr) call.add_error("%s", tracker->unknown_object(call.get_argument(0)).c_str());
+             if (object == nullptr) call.add_returned_null(tracker->unknown_object(call.get_argument(0)));
              return object;
          }},
         {"delete",

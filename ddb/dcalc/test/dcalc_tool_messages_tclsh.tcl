@@ -71,23 +71,26 @@ dcalc_rows_run $netlist_rows
 # the pattern of its error, and the texts the error must name.
 set rows {
     {"create_db of a missing file" {} {dcalc_tool -create_db [file join $dir missing.txt]}
-     "*Error 1: Could not open file: $dir/missing.txt: No such file or directory\n" {}}
+     "*Error 1: \nError: command (create_db) returned NULL\nCould not open file: $dir/missing.txt: No such file or\
+      directory\n" {}}
     {"get_object of no object" {} {dcalc_tool -get_object &77}
-     "*Error 1: Object &77 does not exist in memory. Valid object ids:\n *" {}}
+     "*Error 1: \nError: command (get_object) returned NULL\nObject &77 does not exist in memory. Valid object\
+      ids:\n *" {}}
     {"exit given from Tcl" {} {dcalc_tool -exit}
-     "*Error 1: exit ends the tool script or the prompt it is given in (dcalc_tool -script, dcalc_tool -prompt),\
+     "*Error 1: \nError: command (exit) returned NULL\nexit ends the tool script or the prompt it is given in (dcalc_tool -script, dcalc_tool -prompt),\
       and the lines after it do not run; given from Tcl there is none to end: Tcl's own exit ends the interpreter\n"
      {}}
     {"a Tcl file whose command fails" {} {dcalc_tool -tcl_file $bad_tcl}
-     "*Error 1: the Tcl file $bad_tcl failed at its line 2: command: get_object had 1 errors\nError 1: Object &99\
-      does not exist in memory*" {}}
+     "*Error 1: \nError: command (tcl_file) returned NULL\nthe Tcl file $bad_tcl failed at its line 2: command:\
+      get_object had 1 errors\nError 1: \nError: command (get_object) returned NULL\nObject &99 does not exist in\
+      memory*" {}}
     {"-delete of a deleted object" {} {dcalc_tool -delete $gone} "*Error 1: Object $gone does not exist\n" {}}
     {"-help of no command" {} {dcalc_tool -help nosuch}
      "*Error 1: -help nosuch: there is no command nosuch, neither a flow-control or global command nor one of object\
       * (*); -help alone lists these commands, and <object id>-help those of another object (names are exact)\n" {}}
     {"dump_net_rc of no net" {builder verilog; dcalc_tool $b-link_design top}
      {dcalc_tool $b-dump_net_rc 999 [file join $dir rc.dot]}
-     "*Error 1: dump_net_rc: 999 names no net of the model (the model's nets are numbered 0 to 2); $dir/rc.dot is\
+     "*Error 1: \nError: command (dump_net_rc) returned NULL\ndump_net_rc: 999 names no net of the model (the model's nets are numbered 0 to 2); $dir/rc.dot is\
       not written\n" {}}
     {"an exit command in a script" {} {dcalc_tool -script $exits}
      "*Error 1: \nError: command (script) returned NULL\nscript $exits ended at its exit command -exit on line 2:\
