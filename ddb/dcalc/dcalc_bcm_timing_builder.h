@@ -32,6 +32,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,6 +57,7 @@ class DCALC_TIMING_DELAY_LIB_ARRAY;
 class DCALC_TIMING_DELAY_WAVEFORM_ARRAY;
 class DCALC_SPEF_ENTRY_SCOPE;
 class DCALC_SPEF_UNMATCHED_NAMES;
+struct DCALC_SPEF_NET_LINES;
 
 // One index of a table template: the variable's name and the breakpoints
 // the template lists for it (as written, unscaled).
@@ -278,7 +280,10 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
     // One entry: the group the walk stands on, read in its scope; on the
     // first instance of the SPEF's cell, names of the entry that match
     // nothing are added to `unmatched` (when given).
-    bool add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope, DCALC_SPEF_UNMATCHED_NAMES* unmatched = nullptr) const;
+    // `spef_file` and `spef_line`: the index of the entry's file among the
+    // files read and the line of its *D_NET, given to the nets it builds.
+    bool add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope, DCALC_SPEF_UNMATCHED_NAMES* unmatched = nullptr,
+                        int spef_file = -1, int spef_line = 0) const;
     // Refuses, before the build changes the model, a SPEF tree whose
     // *DESIGN names no module of the design (naming the file, its *DESIGN
     // line and load_spef_hierarchy, which maps a design to the top module).
@@ -410,6 +415,9 @@ class DCALC_TIMING_NETLIST_LIB_DB : public DCALC_TIMING_NETLIST_BUILDER {
         int m_line;
     };
     std::vector<SPEF_DESIGN> m_spef_designs;
+    // The *D_NET lines of each SPEF file read, by the tree's root of its
+    // file: a net the build refuses is named at its line.
+    std::map<const DCALC_LIBERTY_LEAF_STRING*, std::shared_ptr<const DCALC_SPEF_NET_LINES>> m_spef_net_lines;
     std::string m_top_module;
     std::string m_op_cond;
     std::string m_delay_type = "max";

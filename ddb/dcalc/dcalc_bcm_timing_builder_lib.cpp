@@ -230,11 +230,13 @@ float DCALC_TIMING_NETLIST_LIB_DB::find_time_unit_scaler(const DCALC_LIBERTY_DFS
 }
 
 std::string dcalc_capacitive_load_unit_entries(const std::string& library, std::size_t entries) {
+    // A value of fewer entries is said to have fewer: "more than 2" would
+    // send the reader looking for entries that are not there.
     return ZOLTRA::fmt_sprintf(
-        "capacitive load unit specifier has more than 2 entries in the library %s: "
+        "capacitive load unit specifier has %s than 2 entries in the library %s: "
         "capacitive_load_unit holds %s %s, not a number and a unit; give both, such as "
         "capacitive_load_unit (1, ff)",
-        library, std::to_string(entries), entries == 1 ? "entry" : "entries");
+        entries < 2 ? "fewer" : "more", library, std::to_string(entries), entries == 1 ? "entry" : "entries");
 }
 
 float DCALC_TIMING_NETLIST_LIB_DB::find_capacitance_unit_scaler(const DCALC_LIBERTY_DFS_ITERATOR& keys) const {

@@ -506,6 +506,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::load_spef(const char* file_name) {
             if (design == cell) line = at;
         m_spef_designs.push_back({root, cell, line});
     }
+    m_spef_net_lines[root] = parser.take_net_lines();
     return true;
 }
 
@@ -553,8 +554,16 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
                 set_di_rule_status(true, DUPLICATE_ENTRY_RULE, false);
             }
             if (group->m_children.empty() || net_group) {
+                // The net's *D_NET line, for a refusal of the net the build
+                // makes of it.
+                int line = 0;
+                if (net_group && file > 0 && file <= m_spef_db.m_roots.size()) {
+                    const auto lines = m_spef_net_lines.find(m_spef_db.m_roots[file - 1]);
+                    if (lines != m_spef_net_lines.end() && lines->second != nullptr)
+                        line = lines->second->line(scope.only("cell").m_value, scope.only("net").m_value);
+                }
                 try {
-                    if (!add_net_detail(scope, &unmatched)) result = false;
+                    if (!add_net_detail(scope, &unmatched, static_cast<int>(file) - 1, line)) result = false;
                 } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
                     dcalc_read_failed(scope.file(), 0, error.what());
                 }
@@ -562,18 +571,25 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
         }
         report_file();
     }
-    // The files read, for a refusal of the nets they made.
+    // The files read, for a refusal of the nets they made: the file of the
+    // refused net at its *D_NET line where the net knows them, else all.
     std::string files;
+    std::vector<std::string> root_files;
     for (const DCALC_LIBERTY_LEAF_STRING* root : m_spef_db.m_roots) {
         const std::string file = m_spef_db.root_file(root);
+        root_files.push_back(file);
         if (!file.empty() && files.find(file) == std::string::npos) files += (files.empty() ? "" : ", ") + file;
     }
     // The nets' builders hold what the tree gave them.
     release_reader_store(m_spef_db);
     m_spef_designs.clear();
+    m_spef_net_lines.clear();
     try {
         m_timing_model->generate_detailed_nets();
     } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
+        const int index = error.spef_file();
+        if (index >= 0 && static_cast<std::size_t>(index) < root_files.size() && !root_files[index].empty())
+            dcalc_read_failed(root_files[index], error.spef_line(), error.what());
         if (files.empty()) throw;
         dcalc_read_failed(files, 0, error.what());
     }
@@ -581,7 +597,8 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
 }
 
 bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& scope,
-                                                 DCALC_SPEF_UNMATCHED_NAMES* unmatched) const {
+                                                 DCALC_SPEF_UNMATCHED_NAMES* unmatched, int spef_file,
+                                                 int spef_line) const {
     const DCALC_LIBERTY_LEAF_STRING* group = scope.group();
     if (!(scope.exists("cell") && scope.exists("net") && scope.exists("delay_type"))) {
         DCALC_FAIL(ZOLTRA::fmt_sprintf("cell, net and delay_type specifier is missing: %s", group_text(group).c_str()));
@@ -615,6 +632,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& s
             // The declared total of this instance's copy of the net.
             m_timing_model->add_net_total_capacitance(
                 full_net, group->get_only_value("total_capacitance").m_value->get_float_value(0));
+            m_timing_model->m_net_manager.m_net_builders[full_net].set_spef_origin(net, spef_file, spef_line);
             if (first_instance) unmatched->add_net(full_net, net);
         } else if (has_node && has_related_node) {
             const std::string& node = scope.text("node");

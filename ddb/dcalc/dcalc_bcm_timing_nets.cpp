@@ -960,11 +960,13 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
             // One net's parasitics that leave two of its pins (ports
             // included) apart lack the wire between them.
             if (!m_merged && !is_special_block(modules)) {
-                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
-                    "the resistors of net #%d leave its pins %s and %s apart, which the netlist wires together: "
-                    "the parasitics of a net join every pin they name",
-                    m_net_id, modules->get_pin_inst_str(DCALC_PORT_ID(a)).c_str(),
-                    modules->get_pin_inst_str(attached.front()).c_str()));
+                throw DCALC_SPEF_CONTENT_ERROR(
+                    ZOLTRA::fmt_sprintf(
+                        "the resistors of net %s leave its pins %s and %s apart, which the netlist wires together: "
+                        "the parasitics of a net join every pin they name",
+                        net_text().c_str(), modules->get_pin_inst_str(DCALC_PORT_ID(a)).c_str(),
+                        modules->get_pin_inst_str(attached.front()).c_str()),
+                    m_spef_file, m_spef_line);
             }
             sets.unite(sa, sb);
             const int joined = sets.find(sb);
@@ -979,15 +981,22 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
             // The parasitics joined the net's pins into networks that no wire
             // of the netlist joins either.
             if (node_set_id != primary_node_set_id) {
-                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
-                    "node_set_id == primary_node_set_id: the resistors of net #%d leave its pins %s and %s in "
-                    "networks that no wire joins",
-                    m_net_id, modules->get_pin_inst_str(DCALC_PORT_ID(m_pin_inst_id_to_node_id.begin()->first)).c_str(),
-                    modules->get_pin_inst_str(DCALC_PORT_ID(pin)).c_str()));
+                throw DCALC_SPEF_CONTENT_ERROR(
+                    ZOLTRA::fmt_sprintf(
+                        "node_set_id == primary_node_set_id: the resistors of net %s leave its pins %s and %s in "
+                        "networks that no wire joins",
+                        net_text().c_str(),
+                        modules->get_pin_inst_str(DCALC_PORT_ID(m_pin_inst_id_to_node_id.begin()->first)).c_str(),
+                        modules->get_pin_inst_str(DCALC_PORT_ID(pin)).c_str()),
+                    m_spef_file, m_spef_line);
             }
         }
     }
     return primary_node_set_id;
+}
+
+std::string DCALC_TIMING_WIRE_BUILDER::net_text() const {
+    return m_spef_name.empty() ? "#" + std::to_string(m_net_id) : m_spef_name;
 }
 
 int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES* modules,
@@ -1007,9 +1016,10 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
         // The parasitics leave out a pin that no wire joins to their network.
         if (attached.empty()) {
             throw DCALC_SPEF_CONTENT_ERROR(
-                ZOLTRA::fmt_sprintf("Net #%d: Unable to attach net boundary pin %s that was not specified in "
+                ZOLTRA::fmt_sprintf("Net %s: Unable to attach net boundary pin %s that was not specified in "
                                     "SPEF to the RC network",
-                                    m_net_id, modules->get_pin_inst_str(pin_inst_id).c_str()));
+                                    net_text().c_str(), modules->get_pin_inst_str(pin_inst_id).c_str()),
+                m_spef_file, m_spef_line);
         }
         for (const DCALC_PORT_ID attached_pin : attached) {
             DCALC_CHECK(attached_pin != pin_inst_id, "attached_pin != pin_inst_id");
@@ -1017,10 +1027,11 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
             // The pin joins a fragment of the parasitics' network that their
             // resistors leave apart from the rest.
             if (attached_node_set != primary_node_set_id) {
-                throw DCALC_SPEF_CONTENT_ERROR(ZOLTRA::fmt_sprintf(
-                    "attached_node_set == primary_node_set_id: pin %s of net #%d reaches a fragment of the network "
-                    "that the resistors leave apart from the rest",
-                    modules->get_pin_inst_str(pin_inst_id).c_str(), m_net_id));
+                throw DCALC_SPEF_CONTENT_ERROR(
+                    ZOLTRA::fmt_sprintf("attached_node_set == primary_node_set_id: pin %s of net %s reaches a fragment "
+                                        "of the network that the resistors leave apart from the rest",
+                                        modules->get_pin_inst_str(pin_inst_id).c_str(), net_text().c_str()),
+                    m_spef_file, m_spef_line);
             }
             grow_forest(sets, primary_node_set_id);
             primary_node_set_id = sets.find(primary_node_set_id);

@@ -62,9 +62,19 @@
 // parasitics file, thrown without a message posted. The builder's net step
 // posts it as the read error of the file (DCALC_TIMING_NETLIST_LIB_DB::
 // add_net_details); another caller catches it as MSG_READ_ERROR_EXCEPTION.
+// A refusal of one net may name the file it came from (the index of the
+// file among the files read) and the line of its *D_NET.
 class DCALC_SPEF_CONTENT_ERROR : public MSG_READ_ERROR_EXCEPTION {
   public:
     using MSG_READ_ERROR_EXCEPTION::MSG_READ_ERROR_EXCEPTION;
+    DCALC_SPEF_CONTENT_ERROR(const std::string& text, int spef_file, int spef_line)
+        : MSG_READ_ERROR_EXCEPTION(text), m_spef_file(spef_file), m_spef_line(spef_line) {}
+    int spef_file() const { return m_spef_file; }
+    int spef_line() const { return m_spef_line; }
+
+  private:
+    int m_spef_file = -1;
+    int m_spef_line = 0;
 };
 
 class DCALC_TIMING_DELAY_DATA;
@@ -168,6 +178,15 @@ class DCALC_TIMING_WIRE_BUILDER {
 
     std::int32_t get_net_id() const { return m_net_id; }
     void set_net_id(std::int32_t net_id) { m_net_id = net_id; }
+    // The net's name in the SPEF file its parasitics came from, the file's
+    // index among the files read and the line of its *D_NET (the first
+    // given), for the messages that refuse the net.
+    void set_spef_origin(const std::string& name, int file, int line) {
+        if (!m_spef_name.empty()) return;
+        m_spef_name = name;
+        m_spef_file = file;
+        m_spef_line = line;
+    }
 
     const std::vector<DCALC_CAPACITANCE_PF>& get_nodes() const { return m_nodes; }
     const std::vector<RESISTOR>& get_edges() const { return m_edges; }
@@ -226,7 +245,14 @@ class DCALC_TIMING_WIRE_BUILDER {
     // Builds the index of the names given (by node id, or in m_name_order).
     void build_name_index();
 
+    // The net as its refusals name it: by its SPEF name where it has one,
+    // else "#<id>".
+    std::string net_text() const;
+
     std::int32_t m_net_id = DCALC_TIMING_NET_ILLEGAL_ID;
+    std::string m_spef_name;
+    int m_spef_file = -1;
+    int m_spef_line = 0;
     DCALC_CAPACITANCE_PF m_total_capacitance = 0.0f;
     // Another builder of the net was merged in: its pieces come from the
     // parasitics of another net name (another level of the hierarchy).

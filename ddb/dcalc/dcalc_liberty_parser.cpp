@@ -787,7 +787,7 @@ bool DCALC_LIBERTY_PARSER::parse_lib_file(DCALC_LIBERTY_DB_MGR& mgr, const char*
         // the read error that fails the command.
         if (status == FIO_OPEN_STATUS::NOT_REGULAR || bzip2)
             dcalc_read_failed(file_name, 0, cannot_open + ": " + reason);
-        msg_post(MSG_DCALC::E::READ_FAILED(file_name, 0, (cannot_open + ": " + reason).c_str()), nullptr);
+        msg_post(dcalc_read_failed_message(file_name, 0, cannot_open + ": " + reason), nullptr);
         return false;
     }
     // A compression the reader does not decompress is named, not read as

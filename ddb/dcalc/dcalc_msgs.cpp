@@ -32,8 +32,13 @@ MSG_TABLE_DEFINE_DEBUG_MSG("DCALC")
 
 }  // namespace MSG_DCALC
 
+MSG_POST* dcalc_read_failed_message(const std::string& file, int line, const std::string& reason) {
+    if (line <= 0) return MSG_DCALC::E::READ_FAILED_FILE(file, reason);
+    return MSG_DCALC::E::READ_FAILED(file, line, reason.c_str());
+}
+
 void dcalc_read_failed(const std::string& file, int line, const std::string& reason) {
-    MSG_POST* message = MSG_DCALC::E::READ_FAILED(file, line, reason.c_str());
+    MSG_POST* message = dcalc_read_failed_message(file, line, reason);
     const std::string text = message->get_user_text();
     msg_post(message, nullptr);
     throw MSG_READ_ERROR_EXCEPTION(text);

@@ -32,8 +32,13 @@ MSG_TABLE_DECLARE_DEBUG_MSG
 
 }  // namespace MSG_DCALC
 
-// Posts "Cannot read <file> at line <line>: <reason>" and throws
-// MSG_READ_ERROR_EXCEPTION with that text (without the message trailer).
+// The read error of `file`: READ_FAILED, "Cannot read <file> at line <line>:
+// <reason>", or for a line of 0 (none) READ_FAILED_FILE, "Cannot read <file>:
+// <reason>". The caller owns the message until it posts it.
+MSG_POST* dcalc_read_failed_message(const std::string& file, int line, const std::string& reason);
+
+// Posts dcalc_read_failed_message and throws MSG_READ_ERROR_EXCEPTION with
+// its text (without the message trailer).
 [[noreturn]] void dcalc_read_failed(const std::string& file, int line, const std::string& reason);
 
 // The read error of a file that could not be opened (fio_open_regular's

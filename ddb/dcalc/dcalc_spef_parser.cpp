@@ -442,11 +442,22 @@ void DCALC_SPEF_PARSER::set_character_type(unsigned char c, VALID_CHARACTER_TYPE
     m_character_types[c] = static_cast<std::int8_t>(type);
 }
 
-int DCALC_SPEF_PARSER::net_line(const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) const {
-    const auto nets = m_net_lines.find(cell);
-    if (nets == m_net_lines.end()) return 0;
+int DCALC_SPEF_NET_LINES::find(const LINES& lines, const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) {
+    const auto nets = lines.find(cell);
+    if (nets == lines.end()) return 0;
     const auto it = nets->second.find(net);
     return it == nets->second.end() ? 0 : it->second;
+}
+
+int DCALC_SPEF_PARSER::net_line(const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) const {
+    return DCALC_SPEF_NET_LINES::find(m_net_lines, cell, net);
+}
+
+std::shared_ptr<DCALC_SPEF_NET_LINES> DCALC_SPEF_PARSER::take_net_lines() {
+    auto lines = std::make_shared<DCALC_SPEF_NET_LINES>();
+    lines->m_lines = std::move(m_net_lines);
+    m_net_lines.clear();
+    return lines;
 }
 
 float DCALC_SPEF_PARSER::test_get_variation_parameter(const std::string& name) const {
@@ -695,7 +706,7 @@ bool DCALC_SPEF_PARSER::parse_file(DCALC_LIBERTY_DB_MGR& db) {
         if (bzip2) fail(std::string("Failed to open ") + m_file_name);
         // False, as the caller expects, with the reason said to the user.
         reason = std::string("can't open file: ") + m_file_name + ": " + reason;
-        msg_post(MSG_DCALC::E::READ_FAILED(m_file_name, 0, reason.c_str()), nullptr);
+        msg_post(dcalc_read_failed_message(m_file_name, 0, reason), nullptr);
         return false;
     }
     m_db = &db;

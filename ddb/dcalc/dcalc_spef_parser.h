@@ -80,6 +80,17 @@ enum VALID_CHARACTER_TYPE : std::int32_t {
     BUS_DELIMITER_CHAR = 4,  // the *BUS_DELIMITER characters
 };
 
+// The line of every *D_NET a read recorded, by the tokens of its design's
+// cell and its name: kept by the builder after the read, for the messages
+// of the nets it builds.
+struct DCALC_SPEF_NET_LINES {
+    using LINES = std::map<const DCALC_LIBERTY_TOKEN*, KTL::DENSE_HASH<const DCALC_LIBERTY_TOKEN*, int>>;
+    // The net's line, 0 when none was recorded.
+    static int find(const LINES& lines, const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net);
+    int line(const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) const { return find(m_lines, cell, net); }
+    LINES m_lines;
+};
+
 class DCALC_SPEF_PARSER {
   public:
     DCALC_SPEF_PARSER(const char* file_name, float default_decoupling_factor, std::string& operating_condition,
@@ -99,6 +110,8 @@ class DCALC_SPEF_PARSER {
     // given (0 when the read recorded no such net), and the cell token and
     // line of every *DESIGN read, in file order.
     int net_line(const DCALC_LIBERTY_TOKEN* cell, const DCALC_LIBERTY_TOKEN* net) const;
+    // The lines of the nets read, moved out of the parser.
+    std::shared_ptr<DCALC_SPEF_NET_LINES> take_net_lines();
     std::vector<std::pair<const DCALC_LIBERTY_TOKEN*, int>> m_design_lines;
 
     const char* m_file_name;
@@ -309,7 +322,7 @@ class DCALC_SPEF_PARSER {
     // The token of the current header's cell (null before its *DESIGN), and
     // the line of every recorded net by the tokens of its cell and its name.
     const DCALC_LIBERTY_TOKEN* m_cell = nullptr;
-    std::map<const DCALC_LIBERTY_TOKEN*, KTL::DENSE_HASH<const DCALC_LIBERTY_TOKEN*, int>> m_net_lines;
+    DCALC_SPEF_NET_LINES::LINES m_net_lines;
     // A word copied out of its line for the calls that take a terminated text.
     std::string m_number;
     // The name of the net being read, for the messages of its values.

@@ -322,9 +322,12 @@ class TEXT_LOAD {
                 continue;
             }
             const DCALC_TIMING_BLOCK_CORNER_KEY key = key_of_fields(f, KSYM::use(bcm_namespace(), f[4]));
-            // Wildcards exist only after the collapse, and a corner is
-            // entered once: neither may overwrite what the table holds.
-            if (key.m_device == 0 || key.m_grade_revision == 0) {
+            // A corner is entered once and names a device and a grade
+            // revision, or "*" for both: the wildcard corner of every device
+            // and grade revision that save_to_txt writes for a collapsed
+            // database.
+            const bool wildcard = f[0] == "*" && f[6] == "*";
+            if (!wildcard && (key.m_device == 0 || key.m_grade_revision == 0)) {
                 report(lines[r], "Error: Corner %s names no device or grade revision\n", joined(f, 7, ','));
                 continue;
             }
@@ -621,13 +624,16 @@ bool DCALC_TIMING_DATABASE::load_from_txt(const char* path) {
 
 bool DCALC_TIMING_DATABASE::save_to_txt(const char* path, std::string* failure) const {
     DCALC_NETLIST_PARSER records;
+    // Every corner: one without modifiers (as create_corner makes them) has
+    // nothing after its target model.
     for (const CORNER& entry : m_corners) {
-        if (entry.second.m_modifiers == nullptr) continue;
         RECORD fields;
         entry.first.get_strings(fields);
         fields.emplace_back(entry.second.m_target_model.cname());
-        for (const DCALC_TIMING_MODIFIER* modifier : entry.second.m_modifiers->m_all_modifiers) {
-            fields.push_back(modifier->m_name);
+        if (entry.second.m_modifiers != nullptr) {
+            for (const DCALC_TIMING_MODIFIER* modifier : entry.second.m_modifiers->m_all_modifiers) {
+                fields.push_back(modifier->m_name);
+            }
         }
         records.push_line("CORNER", std::move(fields));
     }

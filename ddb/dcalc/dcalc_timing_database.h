@@ -37,9 +37,12 @@
 // kept in nanoseconds. A SCALING rule gives its modifiers to every corner whose scaling key
 // (get_scaling_key) contains a match of its expression. After loading, the
 // corners that differ only in device and grade revision and agree on target
-// model and collection are collapsed into one wildcard corner. save_to_txt
-// writes a listing of the corners (CORNER records with their modifier names),
-// not a file to load again: wildcard corners are written with "*".
+// model and collection are collapsed into one wildcard corner, which a CORNER
+// record gives with "*" for both device and grade revision. save_to_txt
+// writes every corner as a CORNER record, its modifier names after the
+// target model (none for a corner without modifiers): load_from_txt reads
+// the corners and their target models back, not the modifiers, whose
+// MODIFIER records are not written.
 //
 // The debug record (DCALC_DEBUG_DDB) keeps the parasitic detail networks of
 // a model that a debugging run asked to keep; it owns them.

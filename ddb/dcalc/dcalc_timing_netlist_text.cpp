@@ -403,7 +403,7 @@ bool DCALC_TIMING_NETLIST_IMPL::read_netlist_file(const std::string& file, DCALC
         const FIO_TEXT_FILE in{FIO_PATH(file)};
         if (!in.is_open()) {
             if (in.state() != FIO_TEXT_FILE::STATE::MISSING) dcalc_read_failed(file, 0, in.reason());
-            msg_post(MSG_DCALC::E::READ_FAILED(file, 0, "can't open file: " + file), nullptr);
+            msg_post(dcalc_read_failed_message(file, 0, "can't open file: " + file), nullptr);
             return false;
         }
     }

@@ -180,12 +180,7 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_COMMAND_CONTEXT::process_cmd(DCALC_TOOL_COMMAND_CA
     if (!call.m_object_id.empty()) {
         target = m_tracker->get_object(call.m_object_id);
         if (target == nullptr) {
-            std::vector<std::string> ids;
-            m_tracker->get_objects(ids);
-            std::string list;
-            for (const std::string& id : ids) list += id + "\n";
-            call.add_error("Object %s does not exist in memory. Valid object ids:\n %s",
-                           fio_text_excerpt(call.m_object_id).c_str(), list.c_str());
+            call.add_error("%s", m_tracker->unknown_object(call.m_object_id).c_str());
             return nullptr;
         }
     } else {
@@ -282,9 +277,27 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
                  if (command == nullptr || command[0] == '\0') {
                      self.print_full_help(obj);
                  } else {
-                     self.m_commands.print_help(command);
-                     obj->get_base_commands().print_help(command);
-                     obj->get_derived_commands().print_help(command);
+                     const DCALC_TOOL_COMMAND_DB* tables[] = {&self.m_commands, &obj->get_base_commands(),
+                                                              &obj->get_derived_commands(),
+                                                              &self.m_util_object.get_derived_commands()};
+                     bool found = false;
+                     for (const DCALC_TOOL_COMMAND_DB* table : tables) {
+                         if (table->get_command(command) == nullptr) continue;
+                         // A global command is the utility object's: its
+                         // help is shown when the object has none of the name.
+                         if (table == tables[3] && found) continue;
+                         table->print_help(command);
+                         found = true;
+                     }
+                     if (!found) {
+                         call.add_error(
+                             "-help %s: there is no command %s, neither a flow-control or global command "
+                             "nor one of object %s (%s); -help alone lists these commands, and "
+                             "<object id>-help those of another object (names are exact)",
+                             fio_text_excerpt(command).c_str(), fio_text_excerpt(command).c_str(),
+                             obj->get_id().c_str(), obj->get_object_type());
+                         return nullptr;
+                     }
                  }
                  return obj;
              }},
@@ -295,10 +308,19 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
                  program_control.print_history();
                  return obj;
              }},
-            // No handler: a run stops at an exit command before it is dispatched
-            // (is_exit_cmd); one dispatched all the same is refused as unknown
-            // names are.
-            {"exit", "exit prompt", {}, nullptr},
+            // A run stops at an exit command before it is dispatched
+            // (is_exit_cmd); one dispatched all the same (given from Tcl) is
+            // refused, saying what it ends.
+            {"exit",
+             "exit prompt",
+             {},
+             [](SELF&, CALL& call, RESULT&) -> RESULT {
+                 call.add_returned_null(
+                     "exit ends the tool script or the prompt it is given in (dcalc_tool -script, dcalc_tool "
+                     "-prompt), and the lines after it do not run; given from Tcl there is none to end: Tcl's own "
+                     "exit ends the interpreter");
+                 return nullptr;
+             }},
             {"die",
              "force an IE",
              {},
@@ -311,7 +333,18 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_COMMAND_CONTEXT::command_table() {
              [](SELF& self, CALL& call, RESULT& obj) -> RESULT {
                  std::string arguments;
                  for (std::size_t i = 1; i < call.m_arguments.size(); ++i) arguments += call.m_arguments[i] + " ";
-                 return self.process_tcl_file(call.get_argument(0), arguments.c_str()) ? obj : nullptr;
+                 const char* file = call.get_argument(0);
+                 if (self.process_tcl_file(file, arguments.c_str())) return obj;
+                 // The file's own error, which Tcl leaves as the result.
+                 Tcl_Interp* interp = DCALC_TIMING_TCL_API::get_singleton().get_interp();
+                 if (*file == '\0' || interp == nullptr) {
+                     call.add_returned_null("tcl_file needs the name of a Tcl file to run");
+                 } else {
+                     call.add_returned_null("the Tcl file " + std::string(file) + " failed at its line " +
+                                            std::to_string(Tcl_GetErrorLine(interp)) + ": " +
+                                            Tcl_GetStringResult(interp));
+                 }
+                 return nullptr;
              },
              {"tcl_argument", DCALC_TOOL_ANY_MORE}},
             {"ie_on_error",

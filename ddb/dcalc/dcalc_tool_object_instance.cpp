@@ -526,8 +526,13 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_ARC::evaluate(DCALC_TOOL_COMMAND_CALL& call
     for (const DCALC_TIMING_DELAY_DATA& waveform : data->m_waveforms) {
         for (DCALC_MIN_MAX_ENUM mm : {DCALC_MIN, DCALC_MAX}) {
             float value = waveform.get_reduced_data(component, mm, index_1, index_2, ANY_WAVEFORM);
-            if (value != DCALC_TIMING_DATA_INVALID_VALUE) value = static_cast<float>(value * 1e-9);
-            call.add_output("%e", static_cast<double>(value));
+            // A transition the arc does not have (every one of a wire arc,
+            // whose delays come from its net) has no value.
+            if (value == DCALC_TIMING_DATA_INVALID_VALUE) {
+                call.add_output("none");
+                continue;
+            }
+            call.add_output("%e", static_cast<double>(static_cast<float>(value * 1e-9)));
         }
     }
     return this;
@@ -589,12 +594,14 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_ARC::command_table() {
              nullptr},
             {"get_delay",
              "evaluates the timing arc min/max/rise/fall for the given index values. Results are given in the "
-             "order min_rise, max_rise, min_fall, max_fall. index_1/index2 default to 0 if not specified",
+             "order min_rise, max_rise, min_fall, max_fall. index_1/index2 default to 0 if not specified (none for "
+             "a transition the arc does not have)",
              {index_1, index_2},
              [](SELF& self, CALL& call, CTX& c) { return self.evaluate(call, c.netlist, false); }},
             {"get_transition",
              "evaluates the timing arc min/max/rise/fall for the given index values. Results aregiven in the "
-             "order min_rise, max_rise, min_fall, max_fall. index_1/index2 default to 0 if not specified",
+             "order min_rise, max_rise, min_fall, max_fall. index_1/index2 default to 0 if not specified (none for "
+             "a transition the arc does not have)",
              {index_1, index_2},
              [](SELF& self, CALL& call, CTX& c) { return self.evaluate(call, c.netlist, true); }},
         },

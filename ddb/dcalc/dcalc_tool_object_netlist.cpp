@@ -59,10 +59,8 @@ const char* optional_argument(const DCALC_TOOL_COMMAND_CALL& call, int position)
 
 std::string format_delay(float d) {
     char text[64];
-    if (d == DCALC_TIMING_DATA_INVALID_VALUE) {
-        std::snprintf(text, sizeof(text), "%.3e", static_cast<double>(d));
-        return text;
-    }
+    // A transition the edge does not have has no delay.
+    if (d == DCALC_TIMING_DATA_INVALID_VALUE) return "none";
     const float v = static_cast<float>(d * 1e-9);
     const float a = std::fabs(v);
     std::snprintf(text, sizeof(text), a >= 0.001f && a <= 10000.0f ? "%.4f" : "%.3e", static_cast<double>(v));
@@ -507,7 +505,9 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST::command_table() {
                  return &self;
              }},
             {"get_edge_delays",
-             s_edge_help,
+             "returns the liberty delay for a particular edge in the netlist (timing_type is required for 20nm "
+             "families): eight lines, the minimum delays rr, rf, fr, ff and then the maximum RR, RF, FR, FF, each "
+             "none for a transition the edge does not have",
              {required("block_name"), required("mode_name"), required("src_pin"), required("dest_pin"),
               required("transition_time (s)"), required("cap (pF)")},
              [](SELF& self, CALL& call, CTX& c) { return self.edge_query(call, c.netlist); },
@@ -615,9 +615,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST::edge_query(DCALC_TOOL_COMMAND_CALL
     DCALC_TIMING_TYPE_ENUM type = static_cast<DCALC_TIMING_TYPE_ENUM>(-1);
     const int type_position = delays_query ? 6 : 4;
     if (const char* type_text = call.get_argument(type_position); type_text == nullptr) {
-        call.add_error("PLEASE PROVIDE TIMING TYPE AS LAST ARGUMENT");
+        call.add_error("PLEASE PROVIDE TIMING TYPE AS LAST ARGUMENT: one of %s", dcalc_tool_timing_types().c_str());
     } else if (!dcalc_tool_parse_timing_type(type_text, type)) {
-        call.add_error("Unknown timing type %s", type_text);
+        call.add_error("Unknown timing type %s: the timing types are %s", type_text, dcalc_tool_timing_types().c_str());
         return nullptr;
     }
     std::string error;

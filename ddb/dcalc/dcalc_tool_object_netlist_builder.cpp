@@ -12,6 +12,7 @@
 #include "ddb/dcalc/dcalc_msgs.h"
 #include "ddb/dcalc/dcalc_output_file.h"
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
+#include "ddb/dcalc/dcalc_bcm_timing_nets.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
 #include "ddb/dcalc/dcalc_per_corner_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
@@ -21,6 +22,7 @@
 #include "ddb/dcalc/dcalc_tool_verilog_reader.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_profile_bins.h"
+#include "platform/gen/gen_string.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_read_error.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -55,22 +57,24 @@ DCALC_TOOL_OBJECT* refuse(DCALC_TOOL_COMMAND_CALL& call, const std::string& text
     return nullptr;
 }
 
+// Why dump_net_rc or dump_wire_rc (`wire`: the networks of the parasitics
+// read, which the build makes) wrote nothing for the net id of the call's
+// first argument: the model has no such net, or none of its parasitics.
+std::string no_net(const char* command, const DCALC_TOOL_COMMAND_CALL& call, const DCALC_TIMING_NETLIST_LIB_DB& builder,
+                   bool wire) {
+    const std::size_t nets = builder.m_timing_model->m_net_manager.m_nets.size();
+    std::string text = std::string(command) + ": " + call.get_argument(0) + " names no net ";
+    text += wire ? "whose parasitics the build read" : "of the model";
+    text += nets == 0 ? std::string(" (the model has no nets: link_design builds them)")
+                      : " (the model's nets are numbered 0 to " + std::to_string(nets - 1) + ")";
+    return text + "; " + call.get_argument(1) + " is not written";
+}
+
 // What a builder says once link_design failed after it had begun the model
 // (the model's manager then no longer holds it), before what to do.
 constexpr const char* WITHDRAWN =
     "link_design failed on this builder's files after its model was begun: the model is incomplete and withdrawn; "
     "create a new netlist builder (create_netlist_builder) and ";
-
-// How to build a builder's model anew once the builder has built it or read
-// its netlist: the model's name stays filed with its manager, so a new
-// builder takes it only after remove_model, or takes another name.
-std::string build_again(const std::string& model) {
-    const std::string name = model.empty() ? std::string("<model>") : model;
-    return "remove the model from its netlist manager (remove_model " + name +
-           ") and create a new netlist builder of that name (create_netlist_builder " + name +
-           " ...), or create one of another model name, then give read_lib, read_verilog and read_parasitics before "
-           "link_design";
-}
 
 // Why link_design cannot build over a loaded common model yet, or empty: the
 // corner needs a library cell for each library module of the common model.
@@ -154,7 +158,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                                "Liberty files must be loaded before verilog: read_lib comes before read_verilog; "
                                "to read " +
                                    std::string(call.get_argument(0)) + " as well, " +
-                                   build_again(self.get_model_name()));
+                                   self.build_again({"read_lib", call.get_argument(0)}, "read_verilog"));
              }
              // "read_lib -min" names no file: another timer's option.
              if (const char* words = dcalc_tool_another_timers_words("read_lib", call.m_arguments); *words != '\0')
@@ -187,13 +191,15 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                  return refuse(call, "read_parasitics of " + std::string(call.get_argument(0)) +
                                          " comes too late: " + WITHDRAWN +
                                          "give read_lib, read_verilog and read_parasitics of the mended files "
-                                         "before link_design");
+                                         "before link_design; with the files mended, type:\n" +
+                                         self.rebuild_steps(false));
              }
              if (self.m_linked) {
                  return refuse(call,
                                "read_parasitics comes before link_design: this builder's model is built already, "
                                "without the parasitics of " +
-                                   std::string(call.get_argument(0)) + "; " + build_again(self.get_model_name()));
+                                   std::string(call.get_argument(0)) + "; " +
+                                   self.build_again({"read_parasitics", call.get_argument(0)}));
              }
              GEN_PROFILE_BIN_SCOPE bin("DCALC", "DCALC READ PARASITICS");
              return result(self, builder.load_spef(call.get_argument(0)));
@@ -240,13 +246,15 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                  return refuse(call, "!m_op_cond.empty(): set_operating_condition comes before link_design");
              }
              if (self.m_link_failed) {
-                 return refuse(call, std::string(WITHDRAWN) + "read the mended files into it");
+                 return refuse(call, std::string(WITHDRAWN) +
+                                         "read the mended files into it; with the files mended, type:\n" +
+                                         self.rebuild_steps(false));
              }
              if (self.m_linked) {
                  return refuse(call,
                                "link_design has built this builder's model already: create a new netlist builder "
                                "(create_netlist_builder) to build it again: " +
-                                   build_again(self.get_model_name()));
+                                   self.build_again());
              }
              if (const std::string missing = missing_for_link(builder); !missing.empty()) {
                  return refuse(call, missing);
@@ -260,6 +268,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
                                  "link_design");
              }
              std::printf("building: %s\n", top.c_str());
+             self.m_linked_top = top;
              // A build refused before it changed the model (a library check,
              // a top the design lacks) can be given again.
              const std::size_t modules = builder.m_timing_modules->get_bcm_timing_modules().size();
@@ -363,6 +372,10 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              if (!net_number(call, net)) return nullptr;
              std::string failure;
              const bool ok = builder.dump_wire_rc(call.get_argument(1), net, &failure);
+             if (!ok && failure.empty()) {
+                 call.add_returned_null(no_net("dump_wire_rc", call, builder, true));
+                 return static_cast<DCALC_TOOL_OBJECT*>(nullptr);
+             }
              return written(self, ok, call.get_argument(1), failure);
          }},
         {"dump_net_rc",
@@ -373,6 +386,10 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
              if (!net_number(call, net)) return nullptr;
              std::string failure;
              const bool ok = builder.dump_net_rc(call.get_argument(1), net, &failure);
+             if (!ok && failure.empty()) {
+                 call.add_returned_null(no_net("dump_net_rc", call, builder, false));
+                 return static_cast<DCALC_TOOL_OBJECT*>(nullptr);
+             }
              return written(self, ok, call.get_argument(1), failure);
          }},
         {"load_check_waiver_file",
@@ -448,6 +465,51 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
     return s_table;
 }
 
+std::string DCALC_TOOL_OBJECT_NETLIST_BUILDER::rebuild_steps(bool remove, const std::vector<std::string>& added,
+                                                             const char* before) const {
+    const std::string manager = m_manager_id.empty() ? std::string("<manager>") : m_manager_id;
+    const std::string model = m_model_name.empty() ? std::string("<model>") : m_model_name;
+    const auto line = [](const std::string& object, const std::vector<std::string>& words) {
+        std::string text = "    dcalc_tool " + object + "-" + words.front();
+        for (std::size_t k = 1; k < words.size(); ++k) text += " " + gen_tcl_word(words[k]);
+        return text + "\n";
+    };
+    std::string text;
+    if (remove) text += line(manager, {"remove_model", model});
+    std::vector<std::string> creation{"create_netlist_builder", model};
+    creation.insert(creation.end(), m_creation.begin(), m_creation.end());
+    text += line(manager, creation);
+    bool placed = added.empty();
+    for (const std::vector<std::string>& step : m_steps) {
+        if (!placed && before != nullptr && step.front() == before) {
+            text += line("", added);
+            placed = true;
+        }
+        text += line("", step);
+    }
+    if (!placed) text += line("", added);
+    const std::string top = !m_linked_top.empty()              ? m_linked_top
+                            : !m_builder->m_top_module.empty() ? m_builder->m_top_module
+                                                               : std::string("<top module>");
+    text += line("", {"link_design", top});
+    text.pop_back();
+    return text;
+}
+
+std::string DCALC_TOOL_OBJECT_NETLIST_BUILDER::build_again(const std::vector<std::string>& added,
+                                                           const char* before) const {
+    // The model's name stays filed with its manager: a new builder takes it
+    // only after remove_model, or takes another name.
+    const std::string name = m_model_name.empty() ? std::string("<model>") : m_model_name;
+    return "remove the model from its netlist manager (remove_model " + name +
+           ") and create a new netlist builder of that name (create_netlist_builder " + name +
+           " ...), or create one of another model name, then give read_lib, read_verilog and read_parasitics before "
+           "link_design; typed, the commands that build model " +
+           name + " anew are:\n" + rebuild_steps(true, added, before) + "\n(to keep model " + name +
+           ", leave out remove_model and give create_netlist_builder a model name and a common model name of their "
+           "own)";
+}
+
 void DCALC_TOOL_OBJECT_NETLIST_BUILDER::add_derived_command_options() {
     command_table().declare(m_derived_commands);
     update_valid_derived_cmd_arguments();
@@ -459,8 +521,20 @@ void DCALC_TOOL_OBJECT_NETLIST_BUILDER::update_valid_derived_cmd_arguments() {
 
 DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_BUILDER::process_derived_cmd(DCALC_TOOL_COMMAND_CALL& call,
                                                                           DCALC_OBJECT_CONTEXT_TRACKER*) {
-    if (const auto handler = static_cast<const BUILDER_TABLE&>(command_table()).find(call.m_name))
-        return handler(*this, call, *m_builder);
+    if (const auto handler = static_cast<const BUILDER_TABLE&>(command_table()).find(call.m_name)) {
+        DCALC_TOOL_OBJECT* result = handler(*this, call, *m_builder);
+        // What a new builder of the model is given again: the commands that
+        // set up the build, not link_design nor those that only write or
+        // report.
+        const std::string& name = call.m_name;
+        if (result != nullptr && call.m_success && name != "link_design" && !name.starts_with("dump_") &&
+            !name.starts_with("report_")) {
+            std::vector<std::string> step{name};
+            step.insert(step.end(), call.m_arguments.begin(), call.m_arguments.end());
+            m_steps.push_back(std::move(step));
+        }
+        return result;
+    }
     call.add_error("command: %s not implemented\n", call.m_name.c_str());
     return nullptr;
 }

@@ -39,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ddb/dcalc/dcalc_tool_object.h"
 #include "platform/dev/dev_fwd.h"
@@ -86,6 +87,14 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     // the commands that refuse to build it again.
     void set_model_name(std::string name) { m_model_name = std::move(name); }
     const std::string& get_model_name() const { return m_model_name; }
+    // The id of the netlist-manager object that made the builder and the
+    // arguments of its create_netlist_builder: the advice of a refusal to
+    // build again gives the commands that build the model anew, typed as a
+    // user types them.
+    void set_creation(std::string manager_id, std::vector<std::string> arguments) {
+        m_manager_id = std::move(manager_id);
+        m_creation = std::move(arguments);
+    }
 
   private:
     // Declared first: the builder, which points into them, goes before them.
@@ -101,4 +110,21 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     bool m_link_failed = false;
     std::function<void()> m_withdraw_model;
     std::string m_model_name;
+    std::string m_manager_id;
+    std::vector<std::string> m_creation;
+    // The commands that set up the build, as given and in order (each with
+    // its arguments), and the top module of link_design: what a new builder
+    // is given to build the same model.
+    std::vector<std::vector<std::string>> m_steps;
+    std::string m_linked_top;
+
+    // The commands that build the model anew, one per line (the last without its newline): remove_model
+    // when `remove` (the model is still filed with its manager), the
+    // builder's creation, its steps with `added` inserted before the first
+    // step named `before` (at the end when none is), and link_design.
+    std::string rebuild_steps(bool remove, const std::vector<std::string>& added = {},
+                              const char* before = nullptr) const;
+    // How to build the model anew once the builder has built it or read its
+    // netlist, with those commands.
+    std::string build_again(const std::vector<std::string>& added = {}, const char* before = nullptr) const;
 };

@@ -36,6 +36,7 @@
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_profile_bins.h"
+#include "platform/gen/gen_string.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/velmora_error.h"
@@ -417,7 +418,11 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_MANAGER::command_table(
              {DCALC_TOOL_COMMAND_ARG("txt_file", "txt file that defines all logical corners", "")},
              timing_db},
             {"load_timing_db", "load timing database file from pdb format", {required("pdb_file")}, timing_db},
-            {"save_timing_db", "saves the current timing database to pdb format", {required("pdb_file")}, timing_db},
+            {"save_timing_db",
+             "saves the current timing database to pdb format, in the file <pdb_file>.ddb (the name given and "
+             ".ddb)",
+             {required("pdb_file")},
+             timing_db},
             {"kload_timing_db", "load timing database file from pdb format", {}, timing_db},
             {"install_timing_db", "saves the current timing database to pdb format", {}, timing_db},
             {"get_timing_db",
@@ -722,7 +727,10 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     }
     // A model name filed already would be the manager's internal error.
     if (manager.has_model(model_name)) {
-        call.add_error("model: %s already exists", model_name);
+        call.add_error(
+            "model: %s already exists: a new builder of the name comes after remove_model of the model, "
+            "typed:\n    dcalc_tool %s-remove_model %s\n(or give the builder another model name)",
+            model_name, get_id().c_str(), gen_tcl_word(model_name).c_str());
         return nullptr;
     }
     const bool load_common = call.num_arguments() >= 5 && std::strcmp(call.get_argument(4), "load_common_model") == 0;
@@ -765,6 +773,12 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     auto* builder =
         new DCALC_TOOL_OBJECT_NETLIST_BUILDER(model, owned_common, manager.get_family(), load_common, build_state);
     builder->set_model_name(model_name);
+    // The creation's words after the model name as a user types them: the
+    // release tag and the common model's mode only when not their defaults.
+    std::vector<std::string> creation{common_name, call.get_argument(2)};
+    if (load_common || std::strcmp(release_tag, "UNKNOWN") != 0) creation.emplace_back(release_tag);
+    if (load_common) creation.emplace_back(call.get_argument(4));
+    builder->set_creation(get_id(), std::move(creation));
     builder->set_model_withdrawal([state = std::weak_ptr(m_state), name = std::string(model_name)] {
         if (const auto alive = state.lock(); alive != nullptr && alive->m_manager != nullptr)
             alive->m_manager->remove_model(name.c_str());

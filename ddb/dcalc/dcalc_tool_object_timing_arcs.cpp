@@ -64,10 +64,19 @@ TAPI_TIMING_EDGE_DELAYS compose(const TAPI_TIMING_EDGE_DELAYS& acc, const TAPI_T
 
 }  // namespace
 
+namespace {
+constexpr const char* s_accepted[] = {"COMBINATIONAL", "NET_RC",           "TCO",
+                                      "SETUP_HOLD",    "RECOVERY_REMOVAL", "CLEAR",
+                                      "PRESET",        "MINIMUM_PERIOD",   "MIN_PULSE_WIDTH"};
+}  // namespace
+
+std::string dcalc_tool_timing_types() {
+    std::string text;
+    for (const char* name : s_accepted) text += (text.empty() ? "" : ", ") + std::string(name);
+    return text;
+}
+
 bool dcalc_tool_parse_timing_type(const char* text, DCALC_TIMING_TYPE_ENUM& type) {
-    static const char* const s_accepted[] = {"COMBINATIONAL", "NET_RC",           "TCO",
-                                             "SETUP_HOLD",    "RECOVERY_REMOVAL", "CLEAR",
-                                             "PRESET",        "MINIMUM_PERIOD",   "MIN_PULSE_WIDTH"};
     if (text == nullptr) return false;
     for (const char* name : s_accepted) {
         if (std::strcmp(name, text) == 0) {
@@ -300,7 +309,7 @@ const DCALC_TIMING_ARC* DCALC_TOOL_OBJECT_TIMING_ARCS::find_arc(DCALC_TOOL_COMMA
     const char* type_text = call.get_argument(first + 2);
     DCALC_TIMING_ARC key;
     if (!dcalc_tool_parse_timing_type(type_text, key.timing_type)) {
-        call.add_error("Unknown timing type %s", type_text);
+        call.add_error("Unknown timing type %s: the timing types are %s", type_text, dcalc_tool_timing_types().c_str());
         return nullptr;
     }
     key.src_pin = netlist.get_dcalc_port_id(src);
@@ -317,7 +326,17 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_TIMING_ARCS::dump_detailed_arc(DCALC_TOOL_C
                                                                     const DCALC_TIMING_NETLIST_IMPL& netlist,
                                                                     bool critical) {
     const DCALC_TIMING_ARC* arc = find_arc(call, netlist, 4, 1);
-    if (arc == nullptr || arc->corners.empty()) return this;
+    if (arc == nullptr) return this;
+    // Only an annotation with detail keeps the arcs' graphs: without one
+    // the file would be written empty.
+    if (arc->corners.empty() || !arc->corners[0].detailed_graph.m_graph) {
+        call.add_error(
+            "%s: the arc %s->%s, %s has no detailed timing graph: annotate_timing keeps one only when "
+            "given show_detailed_timing 1 (annotate_timing show_detailed_timing 1); %s is not written",
+            call.m_name.c_str(), call.get_argument(1), call.get_argument(2), call.get_argument(3),
+            call.get_argument(0));
+        return nullptr;
+    }
     std::ostringstream out;
     if (critical) {
         TAPI_DETAILED_TIMING_GRAPH graph = arc->corners[0].detailed_graph;

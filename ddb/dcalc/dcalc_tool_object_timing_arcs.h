@@ -94,3 +94,5 @@ class DCALC_TOOL_OBJECT_TIMING_ARCS : public DCALC_TOOL_OBJECT {
 // The timing type of a name the timing-type parser accepts; false for any
 // other text (the parser itself treats such text as an internal error).
 bool dcalc_tool_parse_timing_type(const char* text, DCALC_TIMING_TYPE_ENUM& type);
+// The names dcalc_tool_parse_timing_type takes, separated by ", ".
+std::string dcalc_tool_timing_types();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "ddb/dcalc/dcalc_tool_object.h"
+#include "platform/fio/fio_text_file.h"
 #include "platform/msg/msg_internal_error.h"
 
 namespace {
@@ -134,6 +135,14 @@ void DCALC_OBJECT_CONTEXT_TRACKER::get_objects(std::vector<DCALC_TOOL_OBJECT*>& 
 
 void DCALC_OBJECT_CONTEXT_TRACKER::get_objects(std::vector<std::string>& ids) const {
     for (const auto& entry : m_objects) ids.push_back(entry.first);
+}
+
+std::string DCALC_OBJECT_CONTEXT_TRACKER::unknown_object(const std::string& id) const {
+    std::vector<std::string> ids;
+    get_objects(ids);
+    std::string text = "Object " + fio_text_excerpt(id) + " does not exist in memory. Valid object ids:\n ";
+    for (const std::string& valid : ids) text += valid + "\n";
+    return text;
 }
 
 DCALC_TOOL_OBJECT* DCALC_OBJECT_CONTEXT_TRACKER::current() const { return m_stack.empty() ? nullptr : m_stack.back(); }

@@ -74,6 +74,9 @@ class DCALC_OBJECT_CONTEXT_TRACKER {
     DCALC_TOOL_OBJECT* get_object(const std::string& id) const;
     void get_objects(std::vector<DCALC_TOOL_OBJECT*>& objects) const;
     void get_objects(std::vector<std::string>& ids) const;
+    // What a call naming the unregistered `id` says: "Object <id> does not
+    // exist in memory. Valid object ids:\n " and the ids, one per line.
+    std::string unknown_object(const std::string& id) const;
 
     // The top of the stack; null when the stack is empty.
     DCALC_TOOL_OBJECT* current() const;

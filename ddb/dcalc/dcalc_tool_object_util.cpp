@@ -1,5 +1,7 @@
 #include "ddb/dcalc/dcalc_tool_object_util.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +117,16 @@ DCALC_TOOL_OBJECT* new_liberty_db(DCALC_TOOL_COMMAND_CALL& call, bool liberty) {
     auto db = std::make_unique<DCALC_LIBERTY_DB_MGR>();
     const char* file = call.get_argument(0);
     const bool parsed = liberty ? DCALC_LIBERTY_PARSER().parse_lib_file(*db, file, false) : db->parse_file(file);
-    if (!parsed) return nullptr;
+    if (!parsed) {
+        // A file the reader could not open is said with the system's reason.
+        std::string why;
+        if (const int fd = fio_open_regular(file, &why); fd >= 0) {
+            ::close(fd);
+            why = "its text is no stored database text";
+        }
+        if (call.m_success) call.add_returned_null("Could not open file: " + std::string(file) + ": " + why);
+        return nullptr;
+    }
     return new DCALC_TOOL_OBJECT_LIBERTY_DB(db.release());
 }
 }  // namespace
@@ -251,7 +262,10 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_UTIL::command_table() {
          "get a particular object from the command context and set it as the current context",
          {required("object_id")},
          [](SELF&, CALL& call, TRACKER& tracker) -> RESULT {
-             return tracker != nullptr ? tracker->get_object(call.get_argument(0)) : nullptr;
+             if (tracker == nullptr) return nullptr;
+             DCALC_TOOL_OBJECT* object = tracker->get_object(call.get_argument(0));
+             if (object == nullptr) call.add_returned_null(tracker->unknown_object(call.get_argument(0)));
+             return object;
          }},
         {"delete",
          "Delete a dcalc_netlist object (note you deleting the object currently in context could have unwanted "
@@ -264,7 +278,7 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_UTIL::command_table() {
                  return nullptr;
              }
              if (!tracker->delete_object(call.get_argument(0))) {
-                 call.add_error("Object %s does not exists", fio_text_excerpt(call.get_argument(0)).c_str());
+                 call.add_error("Object %s does not exist", fio_text_excerpt(call.get_argument(0)).c_str());
                  return nullptr;
              }
              return tracker->current();

@@ -4,6 +4,7 @@
 #include "platform/acf/acf_manager.h"
 #include "platform/acf/acf_variable_names.h"
 #include "platform/gen/gen_number.h"
+#include "platform/gen/gen_string.h"
 
 #include <algorithm>
 #include <cstring>
@@ -107,21 +108,6 @@ std::string acf_quote(std::string const& text) {
         out.push_back(c);
     }
     out.push_back('"');
-    return out;
-}
-
-// One Tcl word: bare when plain, braced when that is safe, else escaped.
-std::string acf_tcl_word(std::string const& text) {
-    if (!text.empty() &&
-        text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.:/|+-*") ==
-            std::string::npos)
-        return text;
-    if (text.find_first_of("{}\\") == std::string::npos) return "{" + text + "}";
-    std::string out;
-    for (char const c : text) {
-        if (std::strchr(" \t\"{}[]$;\\", c) != nullptr) out.push_back('\\');
-        out.push_back(c);
-    }
     return out;
 }
 
@@ -234,11 +220,11 @@ void ACF_ASSIGNMENT::get_variable_tcl_set_command(std::string& command, const ch
     std::vector<std::string> const& without = acf_variables_without_tcl_command();
     if (std::find(without.begin(), without.end(), m_name) != without.end()) return;
     if (prefix != nullptr) command = prefix;
-    command += "set_assignment -name " + acf_tcl_word(m_name);
+    command += "set_assignment -name " + gen_tcl_word(m_name);
     for (auto const& [option, text] : {std::pair{"-entity", &m_entity}, std::pair{"-section_id", &m_section},
                                        std::pair{"-from", &m_from}, std::pair{"-to", &m_to}})
-        if (!text->empty()) command += std::string(" ") + option + " " + acf_tcl_word(*text);
-    command += " " + (m_value.empty() ? std::string("{}") : acf_tcl_word(m_value));
+        if (!text->empty()) command += std::string(" ") + option + " " + gen_tcl_word(*text);
+    command += " " + (m_value.empty() ? std::string("{}") : gen_tcl_word(m_value));
 }
 
 bool ACF_ASSIGNMENT::remove() {

@@ -2,6 +2,7 @@
 #include "platform/gen/gen_string.h"
 
 #include <climits>
+#include <cstring>
 
 namespace {
 
@@ -93,4 +94,18 @@ bool gen_local_strtoQWORD(const char* text, int base, std::uint64_t& value) noex
     }
     value = result;
     return true;
+}
+
+std::string gen_tcl_word(const std::string& text) {
+    if (!text.empty() &&
+        text.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.:/|+-*") ==
+            std::string::npos)
+        return text;
+    if (text.find_first_of("{}\\") == std::string::npos) return "{" + text + "}";
+    std::string out;
+    for (const char c : text) {
+        if (std::strchr(" \t\"{}[]$;\\", c) != nullptr) out.push_back('\\');
+        out.push_back(c);
+    }
+    return out;
 }

@@ -32,6 +32,11 @@ int gen_strcmp(const char* a, const char* b) noexcept;
 // Comparison with the ASCII letters folded to lower case.
 int gen_stricmp(const char* a, const char* b) noexcept;
 
+// `text` as one word of a Tcl command: bare when it holds only letters,
+// digits and `_.:/|+-*`, braced when that keeps it whole, else with a
+// backslash before each byte Tcl would read otherwise.
+std::string gen_tcl_word(const std::string& text);
+
 // True for a null or "" text.
 bool gen_is_empty_string(const char* text) noexcept;
 

@@ -463,7 +463,7 @@ TEST(DcalcLibertyBuildRealFiles, Reg1Asap7FastCornerStopsAtItsTruncatedCurrentWa
     ASSERT_TRUE(b.loaded);
     const std::string error = dcalc_test_read_error([&] { b.build("top"); });
     EXPECT_EQ(error, "Cannot read " + data +
-                         "/liberty/asap7_small_ff.lib.gz at line 0: PIN: Y RELATED_PIN: B INDEX1: 320 INDEX2: 92.16: "
+                         "/liberty/asap7_small_ff.lib.gz: PIN: Y RELATED_PIN: B INDEX1: 320 INDEX2: 92.16: "
                          "Integrated current waveform does not reach voltage rails 0 0.685867 (0 0.77): in library "
                          "(asap7_small_ff) / cell (AND2x2_ASAP7_75t_R) / pin (Y) / timing (B) / output_current_rise");
     EXPECT_TRUE(b.modules.get_bcm_timing_modules().empty());

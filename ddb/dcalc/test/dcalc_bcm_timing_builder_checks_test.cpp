@@ -266,7 +266,7 @@ TEST(DcalcBuilderChecksBypass, FailuresArePrintedInTableOrder) {
               "waiver file given to load_check_waiver_file before link_design reads libraries of other default "
               "operating conditions\n"
               "TIMING CHECK FAILED: voltage_unit specifier is not 1V, instead is 1v in the library lib1\n"
-              "TIMING CHECK FAILED: capacitive load unit specifier has more than 2 entries in the library lib1: "
+              "TIMING CHECK FAILED: capacitive load unit specifier has fewer than 2 entries in the library lib1: "
               "capacitive_load_unit holds 1 entry, not a number and a unit; give both, such as capacitive_load_unit "
               "(1, ff)\n"
               "TIMING CHECK FAILED: capacitive_load_unit is 1 instead of pf or ff in the library lib1\n"
@@ -331,7 +331,7 @@ TEST(DcalcBuilderChecks, RefusedBuildLeavesTheModelAsItWas) {
     const std::string error = dcalc_test_read_error([&] { f.m_builder->build("top"); });
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(error.substr(0, 12), "Cannot read ");
-    EXPECT_NE(error.find("lib1.lib at line 0: time_unit specifier is missing in the library lib2: in library (lib2)"),
+    EXPECT_NE(error.find("lib1.lib: time_unit specifier is missing in the library lib2: in library (lib2)"),
               std::string::npos)
         << error;
     EXPECT_TRUE(f.m_modules.get_bcm_timing_modules().empty());

@@ -185,7 +185,7 @@ TEST_F(DcalcBuilderModules, ModeNamesMayNotRepeatUnderOneOperatingCondition) {
     m_fixture.read_liberty(dcalc_test_library("lib2", "cell (D) { bcm_attribute_info (m1) { } }"));
     ASSERT_TRUE(m_builder.build_modules());
     const std::string error = dcalc_test_read_error([&] { m_builder.build_attribute_info(); });
-    EXPECT_NE(error.find(" at line 0: library lib2 with operating conditions tt already has mode_name m1, Can't allow "
+    EXPECT_NE(error.find(": library lib2 with operating conditions tt already has mode_name m1, Can't allow "
                          "duplicate mode name definitions: in library (lib2) / cell (D) / bcm_attribute_info (m1)"),
               std::string::npos)
         << error;
@@ -214,7 +214,7 @@ TEST_F(DcalcBuilderModules, SubBlockSettingsAreRecordedInTheParent) {
             EXPECT_TRUE(builder.get_di_rule_status().find(rule)->second);
         } else {
             const std::string error = dcalc_test_read_error([&] { builder.build_attribute_info(); });
-            EXPECT_NE(error.find(std::string(" at line 0: Expect attributes in the form attribute_setting : "
+            EXPECT_NE(error.find(std::string(": Expect attributes in the form attribute_setting : "
                                              "<attr_name>/<value> -> found: ") +
                                  c.error + ": in library (lib1) / cell (S) / bcm_attribute_info (m1)"),
                       std::string::npos)
@@ -325,9 +325,8 @@ TEST_F(DcalcBuilderModules, TableGroupsAreClassifiedByTheirKind) {
     // The group's empty name is GS.
     const std::string note = "(GS stands for an empty value: nothing, or \"\", where a value or a name goes)";
     const std::string error = dcalc_test_read_error([&] { get_delay_table_type(m_fixture.walk_to("C", "mystery")); });
-    EXPECT_NE(
-        error.find(" at line 0: UNKNOWN TRANSITION TYPE: " + text + " " + note + ": in library (lib1) / cell (C)"),
-        std::string::npos)
+    EXPECT_NE(error.find(": UNKNOWN TRANSITION TYPE: " + text + " " + note + ": in library (lib1) / cell (C)"),
+              std::string::npos)
         << error;
 }
 

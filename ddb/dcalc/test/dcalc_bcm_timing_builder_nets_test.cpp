@@ -218,7 +218,7 @@ TEST_F(DcalcBuilderNets, MalformedDecouplingLinesNameTheirLine) {
         std::string error;
         dcalc_printed(
             [&] { error = dcalc_test_read_error([&] { m_builder->initialize_decoupling_factor(path.c_str()); }); });
-        EXPECT_EQ(error, "Cannot read " + path + " at line " + c.error) << c.text;
+        EXPECT_EQ(error, dcalc_test_read_failed(path, c.error)) << c.text;
         EXPECT_TRUE(m_model.get_capacitive_decoupling_factors().empty()) << c.text;
         EXPECT_FLOAT_EQ(m_model.get_default_capacitive_decoupling_factor(), 1.0f) << c.text;
     }
@@ -387,7 +387,7 @@ TEST_F(DcalcBuilderNets, DuplicateEntriesStopTheBuildWhateverTheirValues) {
     load("blk", "*D_NET n_in 0.3\n*CAP\n1 in 0.1\n1 in 0.2\n*END\n");
     EXPECT_EQ(dcalc_test_read_error([&] { m_builder->add_net_details(); }),
               "Cannot read " + (m_dir.path() / "blk.spef").string() +
-                  " at line 0: Found duplicate entry in SPEF file: {cell=blk}{net=n_in}{delay_type=max}{cap_id=1}"
+                  ": Found duplicate entry in SPEF file: {cell=blk}{net=n_in}{delay_type=max}{cap_id=1}"
                   "{node=in}: an entry of the net is given twice");
     const auto& rules = m_builder->get_di_rule_status();
     const auto rule = rules.find("LIB_MULTIPLE_ENTRIES_FOR_THE_SAME_SPEF_NET_ARE_NOT_ALLOWED");
@@ -422,7 +422,7 @@ TEST_F(DcalcBuilderNets, EntriesOfOtherDelayTypesAreIgnored) {
     load("lonely", "*D_NET n 0.3\n*CAP\n1 n:1 0.1\n*END\n");
     EXPECT_EQ(dcalc_test_read_error([&] { m_builder->add_net_details(); }),
               "Cannot read " + (m_dir.path() / "lonely.spef").string() +
-                  " at line 0: instances != NULL: the *DESIGN lonely of this file names a module with no instance in "
+                  ": instances != NULL: the *DESIGN lonely of this file names a module with no instance in "
                   "the design built");
 }
 

@@ -158,11 +158,11 @@ TEST(DcalcBuilderPinCaps, StoredCapacitanceAndChecksPerAttributeForm) {
         // A value that holds no such number is the read error of the file (%F)
         // with the group path of the value.
         {"capacitance : small ;",
-         "Cannot read %F at line 0: Error trying to convert string small to a float: capacitance of library (lib1) / "
+         "Cannot read %F: Error trying to convert string small to a float: capacitance of library (lib1) / "
          "cell (INV) / pin (A)",
          {}},
         {"rise_capacitance_range (0.001) ; fall_capacitance_range (0.002, 0.003) ;",
-         "Cannot read %F at line 0: Error trying to convert string 0.001 to a float: rise_capacitance_range of "
+         "Cannot read %F: Error trying to convert string 0.001 to a float: rise_capacitance_range of "
          "library (lib1) / cell (INV) / pin (A)",
          {}},
     };
@@ -173,7 +173,7 @@ TEST(DcalcBuilderPinCaps, StoredCapacitanceAndChecksPerAttributeForm) {
         // A failed check is the read error of the file too, at the pin.
         std::string error = c.error;
         if (!error.empty() && error.rfind("Cannot read ", 0) != 0)
-            error = "Cannot read %F at line 0: " + error + ": in library (lib1) / cell (INV) / pin (A)" +
+            error = "Cannot read %F: " + error + ": in library (lib1) / cell (INV) / pin (A)" +
                     DCALC_TIMING_CHECK_BYPASS_NOTE;
         if (const std::size_t at = error.find("%F"); at != std::string::npos)
             error.replace(at, 2, f.m_dir.at("lib0.lib"));
@@ -305,8 +305,7 @@ TEST(DcalcBuilderPinCaps, ModedCapacitancesPerMode) {
         f.read_liberty(moded_pin(c.modes, c.body));
         // The read error of the file, at the pin's group or its value.
         const std::string error = f.build();
-        EXPECT_EQ(error.rfind("Cannot read " + f.m_dir.at("lib0.lib") + " at line 0: " + c.error + ": ", 0), 0u)
-            << error;
+        EXPECT_EQ(error.rfind("Cannot read " + f.m_dir.at("lib0.lib") + ": " + c.error + ": ", 0), 0u) << error;
     }
 }
 

@@ -307,7 +307,7 @@ TEST_F(DcalcBuilderSideFiles, HostileFilesAreRefusedByEveryReader) {
             if (file.what == "a line past 1 MiB after good lines") error = "3: line longer than 1048576 bytes";
             std::string got;
             dcalc_printed([&] { got = dcalc_test_read_error([&] { reader.read(file.path.c_str()); }); });
-            EXPECT_EQ(got, "Cannot read " + file.path + " at line " + error);
+            EXPECT_EQ(got, dcalc_test_read_failed(file.path, error));
         }
     }
     EXPECT_TRUE(waivers().empty());

@@ -243,7 +243,7 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
              READ_CASE{"text_values", "t_2d", "values", "Error trying to convert string 1, x to a float array"},
          }) {
         const std::string error =
-            "Cannot read " + file + " at line 0: " + c.reason +
+            "Cannot read " + file + ": " + c.reason +
             (c.attribute != nullptr ? std::string(": ") + c.attribute + " of " : std::string(": in ")) +
             "library (lib1) / cell (" + c.cell + ") / pin (Y) / timing / cell_rise (" + c.table + ")";
         const char* const cell = c.cell;
@@ -299,7 +299,7 @@ TEST_F(DcalcBuilderTables, RefusedTables) {
                                                       &constant, DCALC_TIMING_TYPE_NET_RC, false, false, false);
               }),
               "Cannot read " + file +
-                  " at line 0: Expecting lookup table in Liberty data: in library (lib1) / cell "
+                  ": Expecting lookup table in Liberty data: in library (lib1) / cell "
                   "(empty) / pin (Y) / timing / cell_rise (t_2d)");
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "[ERROR] Expecting lookup table in Liberty data: " + text_of("empty") + "\n");

@@ -295,7 +295,7 @@ TEST(DcalcTimingNetlistLibDb, UnitScalers) {
         {"time_unit : 1ns ; capacitive_load_unit (1,PF) ;", 1.0f, 0, 0,
          "capacitive_load_unit is PF instead of pf or ff in the library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit : 1 ;", 1.0f, 0, 0,
-         "capacitive load unit specifier has more than 2 entries in the library L: capacitive_load_unit holds 1 "
+         "capacitive load unit specifier has fewer than 2 entries in the library L: capacitive_load_unit holds 1 "
          "entry, not a number and a unit; give both, such as capacitive_load_unit (1, ff): in library (L)"},
         {"time_unit : 1ns ;", 1.0f, 0, 0, "capacitive_load_unit specifier is missing in the library L: in library (L)"},
         {"time_unit : 1ns ; capacitive_load_unit (0,pf) ;", 1.0f, 0, 0,

@@ -3,7 +3,8 @@
 # file of a flow (the two-cell fixture, the sky130 block the README builds,
 # the asap7 buffer, whose library has current tables), runs the whole flow as
 # a user types it and expects the row's command to fail with "Cannot read
-# <the edited file> at line <line>: <reason>" (a glob). A builder whose build
+# <the edited file> at line <line>: <reason>" (a glob; without "at line" for
+# a library, whose store keeps no lines). A builder whose build
 # failed after it had begun the model refuses a second link_design. With
 # every row done in one interpreter, the README's worked timing flow then
 # runs in it to its end and must print the README's arcs.
@@ -147,11 +148,12 @@ set rows [list \
 
 set refused "command: link_design had 1 errors\nError 1: link_design failed on this builder's files after its model\
  was begun: the model is incomplete and withdrawn; create a new netlist builder (create_netlist_builder) and read the\
- mended files into it\n"
+ mended files into it; with the files mended, type:\n    dcalc_tool &*-create_netlist_builder *\n    dcalc_tool\
+ -link_design *\n"
 foreach {row file after from to command stage line reason} $rows {
     set path [edited $row $file $after $from $to]
     lassign [flow $file $path] code result failed
-    set expected "command: [string range $command 1 end] had 1 errors\nError 1: Cannot read $path at line $line: $reason\n"
+    set expected "command: [string range $command 1 end] had 1 errors\nError 1: [read_failed_text $path $line]: $reason\n"
     if {$code != 1 || $failed ne $command || ![string match $expected $result]} {
         puts stderr "FAILED: row $row: got {$code $failed $result}, expected {1 $command $expected}"
         incr failures
@@ -159,7 +161,12 @@ foreach {row file after from to command stage line reason} $rows {
     check "row $row: the session goes on" [dcalc_tool -type] NETLIST_BUILDER
     if {$stage eq "-"} continue
     set again [list [catch {dcalc_tool $builder-link_design [lindex [dict get $flows $file] 0]} second] $second]
-    check "row $row: link_design again" $again [list 1 [expr {$stage eq "early" ? $result : $refused}]]
+    if {$stage eq "early"} {
+        check "row $row: link_design again" $again [list 1 $result]
+    } elseif {[lindex $again 0] != 1 || ![string match $refused [lindex $again 1]]} {
+        puts stderr "FAILED: row $row: link_design again: got {$again}, expected {1 $refused}"
+        incr failures
+    }
     if {$stage eq "build"} {
         set top [lindex [dict get $flows $file] 0]
         check "row $row: no model to save" [list [catch {dcalc_tool $manager-save_model $top} saved] $saved] \

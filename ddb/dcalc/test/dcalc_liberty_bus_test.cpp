@@ -115,8 +115,7 @@ TEST_F(DcalcLibertyBus, RefusalsNameTheFileAndTheGroup) {
         const std::string path = m_dir.write("r.lib", "cell (C) {\n" + c.body + "\n}\n");
         ASSERT_TRUE(parser.parse_lib_file(mgr, path.c_str(), false));
         const std::size_t groups = mgr.m_strings.size();
-        EXPECT_EQ(dcalc_test_read_error([&] { blast(mgr); }), "Cannot read " + path + " at line 0: " + c.error)
-            << c.body;
+        EXPECT_EQ(dcalc_test_read_error([&] { blast(mgr); }), "Cannot read " + path + ": " + c.error) << c.body;
         EXPECT_EQ(mgr.m_strings.size(), groups) << c.body;
     }
 }

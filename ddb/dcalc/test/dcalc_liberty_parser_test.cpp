@@ -250,9 +250,9 @@ TEST_F(DcalcLibertyParser, RefusalsNameTheFileAndTheLine) {
         ASSERT_GE(posted.size(), 1u) << shown;
         EXPECT_EQ(posted[0].user_text, error) << shown;
         if (c.line >= 0) {
-            EXPECT_EQ(error, "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + reason) << shown;
+            EXPECT_EQ(error, dcalc_test_read_failed(path, c.line, reason)) << shown;
         } else {
-            EXPECT_EQ(error.rfind("Cannot read " + path + " at line ", 0), 0u) << error;
+            EXPECT_EQ(error.rfind("Cannot read " + path, 0), 0u) << error;
             EXPECT_TRUE(error.ends_with(": " + reason)) << error;
         }
         // What the failed read made is gone; the earlier file is untouched.
@@ -300,20 +300,19 @@ TEST_F(DcalcLibertyParser, CompressedAndMissingFiles) {
     const auto posted = msg_capture_messages();
     ASSERT_EQ(posted.size(), posted_before + 1);
     EXPECT_EQ(posted.back().user_text,
-              "Cannot read " + missing + " at line 0: can't open file: " + missing + ": No such file or directory");
+              "Cannot read " + missing + ": can't open file: " + missing + ": No such file or directory");
     const std::string missing_bz2 = m_dir.at("missing.lib.bz2");
-    EXPECT_EQ(
-        dcalc_test_read_error([&] { parser.parse_lib_file(mgr, missing_bz2.c_str(), false); }),
-        "Cannot read " + missing_bz2 + " at line 0: can't open file: " + missing_bz2 + ": No such file or directory");
+    EXPECT_EQ(dcalc_test_read_error([&] { parser.parse_lib_file(mgr, missing_bz2.c_str(), false); }),
+              "Cannot read " + missing_bz2 + ": can't open file: " + missing_bz2 + ": No such file or directory");
     EXPECT_EQ(mgr.m_roots.size(), 2u);
 
     // A truncated compressed file is refused, never read as a shorter file.
     for (const char* name : {"c.lib.gz", "c.lib.bz2"}) {
         const std::string bytes = FIO_TEMP_DIR::read_file(m_dir.at(name));
         const std::string cut = m_dir.write(std::string("cut_") + name, bytes.substr(0, bytes.size() - 6));
-        // The line is where the decompressor stopped.
+        // The line is where the decompressor stopped (none before the first).
         const std::string error = dcalc_test_read_error([&] { parser.parse_lib_file(mgr, cut.c_str(), false); });
-        EXPECT_EQ(error.rfind("Cannot read " + cut + " at line ", 0), 0u) << error;
+        EXPECT_EQ(error.rfind("Cannot read " + cut, 0), 0u) << error;
         EXPECT_TRUE(error.ends_with(": damaged or truncated compressed file: " + cut)) << error;
         EXPECT_EQ(mgr.m_roots.size(), 2u);
     }

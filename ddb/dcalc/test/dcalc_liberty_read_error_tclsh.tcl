@@ -42,7 +42,7 @@ proc builder {name} {
 # Refused by the reader: the call fails, the session goes on.
 builder read
 check "folder" [run -read_lib $folder] [failed read_lib \
-    "Cannot read $folder at line 0: can't open file: $folder: it is a directory, not a regular file"]
+    "Cannot read $folder: can't open file: $folder: it is a directory, not a regular file"]
 check "after the folder" [run -type] {0 NETLIST_BUILDER}
 check "number" [run -read_lib $bad_number] [failed read_lib \
     "Cannot read $bad_number at line 29: capacitance value 1e999 is out of the float range"]
@@ -55,7 +55,7 @@ check "read" [lindex [run -read_lib $bad_template] 0] 0
 check "verilog" [lindex [run -read_verilog $fixtures/dcalc_tool_two_cell.v] 0] 0
 check "parasitics" [lindex [run -read_parasitics $fixtures/dcalc_tool_two_cell.spef] 0] 0
 check "link" [run -link_design top] [failed link_design \
-    "Cannot read $bad_template at line 0: unknown 2D table: library: two, delay table type: t_none: in\
+    "Cannot read $bad_template: unknown 2D table: library: two, delay table type: t_none: in\
  library (two) / cell (INV) / pin (Y) / timing (A) / cell_rise (t_none)"]
 check "after the link" [run -type] {0 NETLIST_BUILDER}
 

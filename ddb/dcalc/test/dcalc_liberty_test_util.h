@@ -34,9 +34,7 @@ std::string dcalc_test_library_stop(CALL&& call) {
     std::string read = "<no read error>";
     const std::string internal = dcalc_test_internal_error([&] { read = dcalc_test_read_error(call); });
     if (internal != "<no internal error>" || read == "<no read error>") return internal;
-    const std::size_t at = read.find(" at line ");
-    const std::size_t colon = at == std::string::npos ? at : read.find(": ", at);
-    return colon == std::string::npos ? read : read.substr(colon + 2);
+    return dcalc_test_read_reason(read);
 }
 
 // A group as text: its attributes, then its children as ‹key:(...)›.

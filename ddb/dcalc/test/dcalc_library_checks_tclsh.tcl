@@ -141,7 +141,7 @@ foreach {row from to verilog reason named} $rows {
     set where [expr {[string match "* of *" $named] ? ": $named" : ": in $named"}]
     # A numbered check says how bypass_ie_on_timing_checks passes it over.
     set note [expr {[string is integer $row] ? $::bypass_note : ""}]
-    set expected "command: link_design had 1 errors\nError 1: Cannot read $lib at line 0: $reason$where$note\n"
+    set expected "command: link_design had 1 errors\nError 1: Cannot read $lib: $reason$where$note\n"
     if {$code != 1 || ![string match [string map {\[ \\\[ \] \\\]} $expected] $result]} {
         puts stderr "FAILED: row $row: got {$code $result}, expected {1 $expected}"
         incr failures

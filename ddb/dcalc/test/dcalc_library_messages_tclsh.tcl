@@ -54,19 +54,19 @@ set one_layer "read_lib decompresses one layer (gzip, or bzip2 in a file whose n
  the file once first"
 set rows {
     {"an xz file" {builder} {dcalc_tool $b-read_lib $xz}
-     "*Cannot read $xz at line 0: xz-compressed file: $reads; decompress it first\n" {}}
+     "*Cannot read $xz: xz-compressed file: $reads; decompress it first\n" {}}
     {"a zstd file" {builder} {dcalc_tool $b-read_lib $zstd}
-     "*Cannot read $zstd at line 0: zstd-compressed file: $reads; decompress it first\n" {}}
+     "*Cannot read $zstd: zstd-compressed file: $reads; decompress it first\n" {}}
     {"a file compressed twice" {builder} {dcalc_tool $b-read_lib $twice}
-     "*Cannot read $twice at line 0: gzip-compressed file whose contents are gzip-compressed: $one_layer\n" {}}
+     "*Cannot read $twice: gzip-compressed file whose contents are gzip-compressed: $one_layer\n" {}}
     {"bzip2 inside gzip" {builder} {dcalc_tool $b-read_lib $bzip2_in_gzip}
-     "*Cannot read $bzip2_in_gzip at line 0: gzip-compressed file whose contents are bzip2-compressed: $one_layer\n" {}}
+     "*Cannot read $bzip2_in_gzip: gzip-compressed file whose contents are bzip2-compressed: $one_layer\n" {}}
     {"gzip named *.bz2" {builder} {dcalc_tool $b-read_lib $gzip_named_bz2}
-     "*Cannot read $gzip_named_bz2 at line 0: gzip-compressed file named *.bz2: $reads; rename it\n" {}}
+     "*Cannot read $gzip_named_bz2: gzip-compressed file named *.bz2: $reads; rename it\n" {}}
     {"a one-dimensional table of more values than breakpoints"
      {builder; dcalc_tool $b-read_lib $one_dimensional; dcalc_tool $b-read_verilog $verilog}
      {dcalc_tool $b-link_design top}
-     "*Cannot read $one_dimensional at line 0: index1.size() == values.size(): a table of 2 breakpoints holds 3 values:\
+     "*Cannot read $one_dimensional: index1.size() == values.size(): a table of 2 breakpoints holds 3 values:\
  values of library (two) / cell (INV) / pin (Y) / timing (A) / cell_rise (f_itrans)\n" {}}
 }
 dcalc_rows_run $rows
@@ -74,7 +74,7 @@ dcalc_rows_run $rows
 # With the checks bypassed, a library without slew_derate_from_library.
 set settings [write bypass.ini "bypass_ie_on_timing_checks = on\n"]
 set no_derate [write no_derate.lib [regsub -line {^  slew_derate_from_library : .*$} $two ""]]
-set expected "link_design: 1 command: link_design had 1 errors\nError 1: Cannot read $no_derate at line 0: No matching\
+set expected "link_design: 1 command: link_design had 1 errors\nError 1: Cannot read $no_derate: No matching\
  string value was found for slew_derate_from_library: the library has no slew_derate_from_library, whose value the\
  build needs (bypass_ie_on_timing_checks passes over a failed check, not over a missing attribute); add the line\
  slew_derate_from_library : 1.0 ; to the library's header: 1.0 is Liberty's default: in library (two)\n"

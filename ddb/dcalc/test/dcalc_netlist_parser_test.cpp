@@ -143,8 +143,7 @@ TEST_F(DcalcNetlistParserFailures, UnopenableFiles) {
     // A file refused at the open or half-way is the read error and adds nothing.
     FIO_TEMP_DIR::write_file("half.txt", "K,read\nK," + std::string(std::size_t(2) << 20, 'x') + "\n");
     for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
-             {"missing.txt",
-              "Cannot read missing.txt at line 0: can't open file: missing.txt: No such file or directory"},
+             {"missing.txt", "Cannot read missing.txt: can't open file: missing.txt: No such file or directory"},
              {"half.txt", "Cannot read half.txt at line 2: line longer than 1048576 bytes"}}) {
         try {
             parser.parse_file(file);

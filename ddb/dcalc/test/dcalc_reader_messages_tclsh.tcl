@@ -52,19 +52,21 @@ if {[regsub -line {^2 in\[9\]:1 u1:D .*$} [slurp [file join $dir block.spef]] ""
     error "block.spef: no resistor from in\[9\]:1 to u1:D"
 }
 set cut [write cut.spef $cut_text]
+# The line of the net's *D_NET, which its refusal names.
+set cut_line [expr {[lsearch -glob [split $cut_text \n] {\*D_NET in\[9\] *}] + 1}]
 set sky130 [file join $data liberty sky130hd_tt.lib.gz]
 
 set rows {
     {"an empty *VERSION" {builder lib; dcalc_tool $b-read_verilog $verilog} {dcalc_tool $b-read_parasitics $version}
      "*Cannot read $version at line 6: *" {{string[0] != 0: the header line *VERSION gives an empty value}}}
     {"an empty capacitance, quoted" {builder settings; dcalc_tool $b-read_lib $empty_cap; dcalc_tool $b-read_verilog $verilog}
-     {dcalc_tool $b-link_design top} "*Cannot read $empty_cap at line 0: *"
+     {dcalc_tool $b-link_design top} "*Cannot read $empty_cap: *"
      {{Error trying to convert string GS to a float (GS stands for an empty value: nothing, or "", where a value or a name goes): capacitance of}}}
     {"capacitive_load_unit (1)" {builder settings; dcalc_tool $b-read_lib $one_entry; dcalc_tool $b-read_verilog $verilog}
-     {dcalc_tool $b-link_design top} "*Cannot read $one_entry at line 0: *"
-     {{has more than 2 entries in the library two: capacitive_load_unit holds 1 entry, not a number and a unit; give both, such as capacitive_load_unit (1, ff)}}}
+     {dcalc_tool $b-link_design top} "*Cannot read $one_entry: *"
+     {{has fewer than 2 entries in the library two: capacitive_load_unit holds 1 entry, not a number and a unit; give both, such as capacitive_load_unit (1, ff)}}}
     {"capacitive_load_unit (ff)" {builder settings; dcalc_tool $b-read_lib $unit_only; dcalc_tool $b-read_verilog $verilog}
-     {dcalc_tool $b-link_design top} "*Cannot read $unit_only at line 0: *" {{capacitive_load_unit holds 1 entry}}}
+     {dcalc_tool $b-link_design top} "*Cannot read $unit_only: *" {{capacitive_load_unit holds 1 entry}}}
     {"a time unit of another quantity" {builder verilog} {dcalc_tool $b-read_parasitics $hertz}
      "*Cannot read $hertz at line 11: *" {{unknown unit "HZ" of *T_UNIT (a time unit: NS or PS, or S alone or after one of the prefixes F, P, N, U, M, K, in any letter case)}}}
     {"a unit line without its number" {builder verilog} {dcalc_tool $b-read_parasitics $no_number}
@@ -81,8 +83,8 @@ set rows {
       dcalc_tool $b-set_top_module block; dcalc_tool $b-set_operating_condition tt_025C_1v80
       dcalc_tool $b-read_lib $sky130; dcalc_tool $b-read_verilog [file join $dir block.v]
       dcalc_tool $b-read_parasitics $cut}
-     {dcalc_tool $b-link_design block} "*Cannot read $cut at line 0: *"
-     {{the resistors of net #64 leave its pins block/u1/D and block/in[9] apart, which the netlist wires together}}}
+     {dcalc_tool $b-link_design block} "*Cannot read $cut at line $cut_line: *"
+     {{the resistors of net in[9] leave its pins block/u1/D and block/in[9] apart, which the netlist wires together}}}
 }
 dcalc_rows_run $rows
 

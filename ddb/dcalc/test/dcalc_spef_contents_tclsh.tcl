@@ -79,8 +79,8 @@ set rows [list \
         "Attempted to add resistor between nodes top/in and top/u1/A (which belong to net #0) to net top/in (#2)" \
         {link_design 0} \
     pins_left_apart {^2 u2:A 2} "2 u1:A 2" 1 \
-        "node_set_id == primary_node_set_id: the resistors of net #0 leave its pins top/u1/A and top/u1/Y in\
- networks that no wire joins" {link_design 0} \
+        "node_set_id == primary_node_set_id: the resistors of net n1 leave its pins top/u1/A and top/u1/Y in\
+ networks that no wire joins" {link_design 40} \
     node_of_two_delimiters {^1 out 0.5} "1 u2:X:1 0.5" 1 \
         "Don't know how to handle node name u2:X:1: a node is a net or an instance, ':' and a pin or node" \
         {link_design 0} \
@@ -112,7 +112,7 @@ foreach {row from to reads reason at} $rows {
     set spef [edited row_$row.spef $from $to]
     if {$row eq "empty_file"} { close [open $spef w] }
     lassign $at command line
-    set expected [list $command "command: $command had 1 errors\nError 1: Cannot read $spef at line $line: $reason\n"]
+    set expected [list $command "command: $command had 1 errors\nError 1: [read_failed_text $spef $line]: $reason\n"]
     check "row $row" [link $spef $reads] $expected
     check "row $row: the session goes on" [dcalc_tool -type] NETLIST_BUILDER
 }

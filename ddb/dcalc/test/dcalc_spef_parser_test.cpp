@@ -37,13 +37,11 @@ std::string render(const DCALC_LIBERTY_LEAF_STRING& group) {
     return out;
 }
 
-// The reason of that read error, after "Cannot read <file> at line <n>: ".
+// The reason of that read error, after "Cannot read <file> at line <n>: "
+// (or "Cannot read <file>: " for a fault of no line).
 template <typename CALL>
 std::string spef_read_reason(CALL&& call) {
-    const std::string text = dcalc_test_read_error(call);
-    const std::size_t at = text.find(" at line ");
-    const std::size_t colon = at == std::string::npos ? at : text.find(": ", at);
-    return colon == std::string::npos ? text : text.substr(colon + 2);
+    return dcalc_test_read_reason(dcalc_test_read_error(call));
 }
 
 std::string crlf(const std::string& text) {
@@ -415,11 +413,11 @@ TEST_F(DcalcSpefParser, SeveralFilesJoinedAndCompressedForms) {
     const auto posted = msg_capture_messages();
     ASSERT_EQ(posted.size(), posted_before + 1);
     EXPECT_EQ(posted.back().user_text,
-              "Cannot read " + missing + " at line 0: can't open file: " + missing + ": No such file or directory");
+              "Cannot read " + missing + ": can't open file: " + missing + ": No such file or directory");
     const std::string missing_bz2 = m_dir.at("missing.spef.bz2");
     DCALC_SPEF_PARSER bz2_parser(missing_bz2.c_str(), 1.0f, m_op_cond, m_delay_type);
     EXPECT_EQ(dcalc_test_read_error([&] { bz2_parser.parse_file(m_mgr); }),
-              "Cannot read " + missing_bz2 + " at line 0: Failed to open " + missing_bz2);
+              "Cannot read " + missing_bz2 + ": Failed to open " + missing_bz2);
 }
 
 // Files far larger than the reader's blocks, with a line longer than a block:
@@ -735,7 +733,7 @@ TEST_F(DcalcSpefParser, RefusalsNameTheFileTheReasonAndTheLine) {
         const std::string what = c.path.empty() ? c.text.substr(0, 200) : c.path;
         std::string reason = c.reason;
         if (const std::size_t at = reason.find("%F"); at != std::string::npos) reason.replace(at, 2, path);
-        const std::string expected = "Cannot read " + path + " at line " + std::to_string(c.line) + ": " + reason;
+        const std::string expected = dcalc_test_read_failed(path, c.line, reason);
         msg_capture_clear();
         DCALC_SPEF_PARSER parser(path.c_str(), 1.0f, m_op_cond, m_delay_type);
         setup(parser);

@@ -56,6 +56,17 @@ proc calls {calls} {
     return ""
 }
 
+# The commands a refusal types to build the fixture's model with a new
+# builder of manager `m` that reads `parasitics`, one per line.
+proc typed {parasitics} {
+    set lines [list "dcalc_tool $::m-create_netlist_builder top top_common top" "dcalc_tool -set_top_module top" \
+                   "dcalc_tool -set_operating_condition tt" \
+                   "dcalc_tool -read_lib [file join $::fixtures dcalc_tool_two_cell.lib]" \
+                   "dcalc_tool -read_verilog [file join $::fixtures dcalc_tool_two_cell.v]" \
+                   "dcalc_tool -read_parasitics $parasitics" "dcalc_tool -link_design top"]
+    return "    [join $lines "\n    "]"
+}
+
 # The text of the builder's dump_nets.
 proc nets {} {
     dcalc_tool $::b-dump_nets nets.txt
@@ -113,11 +124,11 @@ set rows [list \
 foreach {row file reason} $rows {
     builder
     check "row $row" [calls [list [list read_parasitics $file] {link_design top}]] \
-        [list link_design "command: link_design had 1 errors\nError 1: Cannot read $file at line 0: $reason\n"]
+        [list link_design "command: link_design had 1 errors\nError 1: Cannot read $file: $reason\n"]
     check "row $row: read_parasitics then" [calls [list [list read_parasitics $spef]]] \
         [list read_parasitics "command: read_parasitics had 1 errors\nError 1: read_parasitics of $spef comes too\
  late: $withdrawn; create a new netlist builder (create_netlist_builder) and give read_lib, read_verilog and\
- read_parasitics of the mended files before link_design\n"]
+ read_parasitics of the mended files before link_design; with the files mended, type:\n[typed $file]\n"]
     # The manager holds no model of the name: a new builder takes it, builds
     # and saves.
     file delete -force top.ddb

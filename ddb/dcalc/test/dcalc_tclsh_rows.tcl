@@ -11,7 +11,7 @@
 # interpreter has them, a program's script mode, else from the build folder)
 # and works in a temporary folder of its own (`dir`, with the folders ddb and
 # ddb_debug that the data-folder settings name). `builder` makes the objects
-# of a row over the two-cell fixture.
+# of a row over the two-cell fixture, `netlist` an annotated netlist of it.
 # A row is: what, the objects to start from (a script), the call that must
 # fail, the pattern of its error and the texts the error must name. The
 # scripts run at global level, and the pattern is substituted there, so it
@@ -106,6 +106,24 @@ proc dcalc_rows_child {build result script} {
 proc dcalc_rows_tclsh {} {
     if {[string match tclsh* [file tail [info nameofexecutable]]]} { return [info nameofexecutable] }
     return [lindex [auto_execok tclsh8.6] 0]
+}
+
+# The two-cell model built and installed with a timing database of one
+# corner (once), then a manager `r` with that corner loaded and its netlist `n`.
+proc netlist {} {
+    if {![info exists ::installed]} {
+        builder verilog
+        dcalc_tool $::b-read_parasitics $::spef
+        dcalc_tool $::b-link_design top
+        dcalc_tool $::m-install_model two
+        dcalc_tool $::m-create_timing_db
+        dcalc_tool -create_corner [write corners.txt "SYN_J300 C6 1000MV 85 top default A two\n"]
+        dcalc_tool $::m-install_timing_db
+        set ::installed 1
+    }
+    set ::r [dcalc_tool -create_timing_manager Jadeon]
+    dcalc_tool $::r-load_corner SYN_J300 C6 1000MV 85 A
+    set ::n [dcalc_tool $::r-create_netlist top]
 }
 
 proc failed {what text} {

@@ -58,13 +58,26 @@ proc check {what got expected} {
     }
 }
 
+# The start of a reader's refusal of `file` at `line` (0: a fault of no
+# line, said without one), before ": <reason>".
+proc read_failed_text {file line} {
+    return [expr {$line == 0 ? "Cannot read $file" : "Cannot read $file at line $line"}]
+}
+
 # The README's worked timing flow ("dcalc example" block of `readme`) in this
 # interpreter, in a folder of its own under `dir`, given the globals `build`
-# and `data`: it must run to its end and print the README's arcs.
-proc dcalc_tclsh_readme_flow {readme} {
+# and `data`: it must run to its end and print the README's arcs. `edits`, a
+# string map list, changes the flow's text first (a step taken out of order).
+proc dcalc_tclsh_readme_flow {readme {edits {}}} {
     set f [open $readme]
     set text [read $f]
     close $f
+    if {$edits ne ""} {
+        set example [dcalc_tclsh_readme_block $text "dcalc example"]
+        set edited [string map $edits $example]
+        if {$edited eq $example} { error "the edits {$edits} change nothing of the README's flow" }
+        set text [string map [list $example $edited] $text]
+    }
     set ::dcalc_tclsh_printed {}
     rename ::puts ::dcalc_real_puts
     proc ::puts {args} {

@@ -223,8 +223,7 @@ TEST_F(DcalcTimingDatabaseText, ARefusedFileChangesNothing) {
                "CORNER,SYN_W100,C6,1000MV,0,dsp,1,A,dsp\n"
                "MATCHER,EDGE,m\n");
     for (const auto& [file, text] : std::vector<std::pair<const char*, std::string>>{
-             {"missing.txt",
-              "Cannot read missing.txt at line 0: can't open file: missing.txt: No such file or directory"},
+             {"missing.txt", "Cannot read missing.txt: can't open file: missing.txt: No such file or directory"},
              {"bad.txt", "Cannot read bad.txt at line 1: Modifier nowhere is not defined"}}) {
         EXPECT_EQ(refusal(db, file), text);
         const auto messages = msg_capture_messages();

@@ -9,6 +9,7 @@
 #include "ddb/dcalc/dcalc_custom_buffer.h"
 #include "ddb/dcalc/dcalc_liberty_parser.h"
 #include "ddb/dcalc/dcalc_timing_liberty_db.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_liberty_test_util.h"
 #include "platform/cfg/cfg.h"
 #include "platform/fio/test/fio_hostile_files.h"
@@ -230,7 +231,7 @@ TEST_F(DcalcStoredText, HostileCutAndDamagedFilesAreRefused) {
         SCOPED_TRACE(c.what);
         DCALC_LIBERTY_DB_MGR mgr;
         load(mgr, "{_KEY_=old}{k=v}\n{top=x}");
-        EXPECT_EQ(read_error([&] { mgr.parse_file(c.path.c_str()); }), "Cannot read " + c.path + " at line " + c.error);
+        EXPECT_EQ(read_error([&] { mgr.parse_file(c.path.c_str()); }), dcalc_test_read_failed(c.path, c.error));
         EXPECT_EQ(mgr.m_strings.size(), 2u);
         EXPECT_EQ(mgr.m_roots.size(), 1u);
     }

@@ -379,7 +379,7 @@ TEST_F(DcalcNetlistGenerate, netlist_files_that_cannot_be_used) {
     EXPECT_EQ(mgr.load_netlist(missing.c_str(), false), nullptr);
     const auto posted = msg_capture_messages();
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].user_text, "Cannot read " + missing + " at line 0: can't open file: " + missing);
+    EXPECT_EQ(posted[0].user_text, "Cannot read " + missing + ": can't open file: " + missing);
     EXPECT_EQ(mgr.get_timing_model_list(), std::vector<DCALC_TIMING_MODEL>{m});
     std::vector<std::string> names;
     mgr.get_timing_models(names);
@@ -401,7 +401,7 @@ TEST_F(DcalcNetlistGenerate, netlist_files_that_cannot_be_used) {
         SCOPED_TRACE(c.text);
         const std::string file = write_file("bad.txt", c.text);
         EXPECT_EQ(dcalc_test_read_error([&] { mgr.load_netlist(file.c_str(), false); }),
-                  "Cannot read " + file + " at line " + c.error);
+                  dcalc_test_read_failed(file, c.error));
         EXPECT_EQ(mgr.get_timing_model_list(), std::vector<DCALC_TIMING_MODEL>{m});
     }
     const std::string corner = write_file("bad.txt", "CORNER,3,3,850,85,lab\n");

@@ -243,7 +243,7 @@ TEST(DcalcNetlistText, HostileAndDamagedFilesAreRefusedWhole) {
         auto target = f.make_netlist();
         const auto registered = target->m_registered_pins.size();
         EXPECT_EQ(dcalc_test_read_error([&] { target->load_netlist(c.path.c_str()); }),
-                  "Cannot read " + c.path + " at line " + c.error);
+                  dcalc_test_read_failed(c.path, c.error));
         EXPECT_EQ(target->m_registered_pins.size(), registered);
         EXPECT_FALSE(target->m_clock_pins.exists(f.pin("top/u1/b")));
     }
@@ -258,7 +258,7 @@ TEST(DcalcNetlistText, FilesThatCannotBeOpenedFail) {
     EXPECT_FALSE(netlist->load_netlist(missing.c_str()));
     const auto messages = msg_capture_messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].user_text, "Cannot read " + missing + " at line 0: can't open file: " + missing);
+    EXPECT_EQ(messages[0].user_text, "Cannot read " + missing + ": can't open file: " + missing);
 
     testing::internal::CaptureStdout();
     EXPECT_FALSE(netlist->save_netlist(dir.at("no/such/folder.txt").c_str()));

@@ -5,7 +5,10 @@
 # leaves the builder taking read_lib; without the example's two environment
 # lines the commands that install or look for installed models name the
 # folders and DD_DDB_DATA_DIR and DD_DEBUG_DDB_DATA_DIR. After each row the
-# same interpreter runs the README's worked timing flow to its end.
+# same interpreter runs the README's worked timing flow to its end. A refusal
+# that types the commands to give instead is followed as printed: over the
+# two-cell design, and in the README's flow given a step out of order, which
+# must then print the README's arcs.
 #   tclsh8.6 dcalc_tool_advice_tclsh.tcl <build dir> <data dir>
 # It loads the packages itself: by `package require` where the interpreter
 # has them (a program's script mode), else from the build folder. The run
@@ -31,6 +34,16 @@ proc build_anew {name} {
     dcalc_tool $b-read_verilog $::verilog
     dcalc_tool $b-read_parasitics $::spef
     dcalc_tool $b-link_design top
+}
+
+# Runs `call`, which must fail, then each command its refusal types (the
+# lines "    dcalc_tool ..."), as printed; the number of commands.
+proc follow_steps {call} {
+    if {![catch {uplevel #0 $call} message]} { error "the call succeeded: $message" }
+    set steps [regexp -all -inline -line {^    dcalc_tool .*$} $message]
+    if {$steps eq ""} { error "the refusal types no commands to give: $message" }
+    foreach step $steps { uplevel #0 $step }
+    return [llength $steps]
 }
 
 # The script with the two data-folder variables unset (the folders they
@@ -66,6 +79,16 @@ set rows {
     {"a second link_design: remove_model and a builder of the name"
      {linked; catch {dcalc_tool $b-link_design top}}
      {succeeds {dcalc_tool $m-remove_model two; build_anew two}} "succeeded: *" {}}
+    {"read_parasitics after link_design: its commands typed as printed"
+     {builder verilog; dcalc_tool $b-link_design top}
+     {succeeds {follow_steps {dcalc_tool $b-read_parasitics $spef}}} "succeeded: 8" {}}
+    {"a second link_design: its commands typed as printed" {linked}
+     {succeeds {follow_steps {dcalc_tool $b-link_design top}}} "succeeded: 8" {}}
+    {"read_lib after read_verilog: its commands typed as printed" {builder verilog}
+     {succeeds {follow_steps {dcalc_tool $b-read_lib $lib}}} "succeeded: 8" {}}
+    {"create_netlist_builder of a model filed already: its command typed as printed" {linked}
+     {succeeds {follow_steps {dcalc_tool $m-create_netlist_builder two two_common top}; build_anew two}}
+     "succeeded: *" {}}
     {"read_lib after read_verilog" {builder verilog} {dcalc_tool $b-read_lib $lib}
      "*read_lib comes before read_verilog; to read $lib as well, $advice*" {}}
     {"read_lib after read_verilog: remove_model and a builder of the name"
@@ -87,5 +110,23 @@ set rows {
      "*no installed timing database was read*$folders" {}}
 }
 dcalc_rows_run $rows 1
+
+# The README's flow with read_parasitics after link_design, and with a second
+# link_design, each refusal's commands typed as printed: the flow goes on to
+# the README's arcs.
+foreach {what edits} {
+    "read_parasitics after link_design"
+    {"dcalc_tool -read_parasitics block.spef\ndcalc_tool -link_design block\n"
+     "dcalc_tool -link_design block\nfollow_steps {dcalc_tool -read_parasitics block.spef}\n"}
+    "a second link_design"
+    {"dcalc_tool -link_design block\n" "dcalc_tool -link_design block\nfollow_steps {dcalc_tool -link_design block}\n"}
+} {
+    set before $failures
+    if {[catch {dcalc_tclsh_readme_flow [file join $here .. .. .. README.md] $edits} message]} {
+        failed "the README's flow, $what" $message
+    } elseif {$failures == $before} {
+        incr passed
+    }
+}
 
 dcalc_rows_finish "dcalc_tool advice"

@@ -16,24 +16,6 @@
 source [file join [file dirname [file normalize [info script]]] dcalc_tclsh_rows.tcl]
 dcalc_rows_start dcalc_tool_arguments_tclsh
 
-# The two-cell model built and installed with a timing database of one
-# corner (once), then a manager `r` with that corner loaded and its netlist `n`.
-proc netlist {} {
-    if {![info exists ::installed]} {
-        builder verilog
-        dcalc_tool $::b-read_parasitics $::spef
-        dcalc_tool $::b-link_design top
-        dcalc_tool $::m-install_model two
-        dcalc_tool $::m-create_timing_db
-        dcalc_tool -create_corner [write corners.txt "SYN_J300 C6 1000MV 85 top default A two\n"]
-        dcalc_tool $::m-install_timing_db
-        set ::installed 1
-    }
-    set ::r [dcalc_tool -create_timing_manager Jadeon]
-    dcalc_tool $::r-load_corner SYN_J300 C6 1000MV 85 A
-    set ::n [dcalc_tool $::r-create_netlist top]
-}
-
 file copy $spef second.spef
 set spef2 [file join $dir second.spef]
 # A Liberty file whose refusal quotes two bytes that are not UTF-8.

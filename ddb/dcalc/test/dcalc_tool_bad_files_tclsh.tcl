@@ -22,7 +22,7 @@ foreach {what path why} [list \
     foreach command [list -script -tcl_file $tdb-load_from_txt $tdb-create_corner] {
         set code [catch {dcalc_tool $command $path} m]
         check "$what, $command: fails" $code 1
-        set error "Cannot read $path at line 0: can't open file: $path: $why"
+        set error "Cannot read $path: can't open file: $path: $why"
         check "$what, $command: names the file" [expr {[string first $error $m] >= 0}] 1
         check "$what, $command: next call" [dcalc_tool &0-type] TOP
     }

@@ -27,6 +27,7 @@
 #include "ddb/dcalc/dcalc_tool_object_collection.h"
 #include "ddb/dcalc/dcalc_tool_object_tracker.h"
 #include "ddb/dcalc/dcalc_tool_program_control.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_tool_test_util.h"
 #include "platform/fio/test/fio_bounded_process.h"
 #include "platform/fio/test/fio_hostile_files.h"
@@ -46,10 +47,10 @@ struct BAD_FILE {
 };
 
 std::string cannot_open(const std::string& path, const std::string& why) {
-    return "Cannot read " + path + " at line 0: can't open file: " + path + ": " + why;
+    return "Cannot read " + path + ": can't open file: " + path + ": " + why;
 }
 std::string refused_at(const std::string& path, int line, const std::string& reason) {
-    return "Cannot read " + path + " at line " + std::to_string(line) + ": " + reason;
+    return dcalc_test_read_failed(path, line, reason);
 }
 const std::string LONG_LINE = "line longer than 1048576 bytes";
 
@@ -170,7 +171,7 @@ TEST_F(DcalcToolBadFiles, ToolScripts) {
         EXPECT_EQ(printed.find("ran"), std::string::npos) << row.what;
         // Tcl reads a Tcl file itself; what cannot be opened as a regular
         // file is refused before it does.
-        if (row.error.find(" at line 0: ") != std::string::npos)
+        if (row.error.find(": can't open file: ") != std::string::npos)
             expect_refused({"-tcl_file", row.path}, row, [&] { return objects(); });
     }
     // A good script still runs.

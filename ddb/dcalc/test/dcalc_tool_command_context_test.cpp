@@ -136,7 +136,7 @@ TEST_F(DcalcToolCommandParserFile, ScriptFiles) {
     // A NUL byte would cut a word silently ("out\0.txt" read as "out").
     write_file("nul.do", std::string("-queued_before\n-dump_to_file out\0.txt\n", 38));
     for (const auto& [file, text] : std::vector<std::pair<std::string, std::string>>{
-             {"missing.do", "Cannot read missing.do at line 0: can't open file: missing.do: No such file or directory"},
+             {"missing.do", "Cannot read missing.do: can't open file: missing.do: No such file or directory"},
              {"cut.do", "Cannot read cut.do at line 2: line longer than 1048576 bytes"},
              {"nul.do", "Cannot read nul.do at line 2: NUL byte in the line"}}) {
         try {

@@ -282,7 +282,7 @@ TEST(DcalcToolCommandTable, EveryDeclaredCommandDispatchesAndHelpListsItsArgumen
         std::function<std::unique_ptr<DCALC_TOOL_OBJECT>()> make;
     };
     const CASE cases[] = {
-        {"context", DCALC_TOOL_COMMAND_CONTEXT::command_table(), {"exit"}, nullptr},
+        {"context", DCALC_TOOL_COMMAND_CONTEXT::command_table(), {}, nullptr},
         {"base", DCALC_TOOL_OBJECT::base_command_table(), {}, nullptr},
         {"UTIL",
          DCALC_TOOL_OBJECT_UTIL::command_table(),

@@ -265,14 +265,16 @@ TEST_F(DcalcToolNetlist, EdgeDelaysAndUnateness) {
     const RESULT untyped = run("&n-get_edge_delays cell m_fast a z 0 0");
     EXPECT_FALSE(untyped.ok);
     ASSERT_EQ(untyped.errors.size(), 1u);
-    EXPECT_EQ(untyped.errors[0], "PLEASE PROVIDE TIMING TYPE AS LAST ARGUMENT");
+    EXPECT_EQ(untyped.errors[0],
+              "PLEASE PROVIDE TIMING TYPE AS LAST ARGUMENT: one of COMBINATIONAL, NET_RC, TCO, SETUP_HOLD, "
+              "RECOVERY_REMOVAL, CLEAR, PRESET, MINIMUM_PERIOD, MIN_PULSE_WIDTH");
     EXPECT_EQ(untyped.outputs.size(), 8u);
 
     const RESULT typed = run("&n-get_edge_delays cell m_fast a z 0 0 COMBINATIONAL");
     ASSERT_TRUE(typed.ok) << typed.printed;
-    // Seconds, "%.3e" below 1e-3; the invalid marker as it is.
-    EXPECT_EQ(typed.outputs, (STRINGS{"-3.000e-12", "-3.000e+38", "-3.000e+38", "2.470e-10", "-3.000e-12", "-3.000e+38",
-                                      "-3.000e+38", "2.470e-10"}));
+    // Seconds, "%.3e" below 1e-3; none for a transition the edge lacks.
+    EXPECT_EQ(typed.outputs,
+              (STRINGS{"-3.000e-12", "none", "none", "2.470e-10", "-3.000e-12", "none", "none", "2.470e-10"}));
 
     const std::vector<CASE> cases = {
         {"&n-get_edge_delays cell m_warp a z 0 0 COMBINATIONAL", false, {}, "m_warp"},
@@ -458,6 +460,8 @@ TEST_F(DcalcToolNetlist, ArcCommands) {
     const std::string fanin = make(a + "-get_fanin_arcs");
     const std::string wire = make(fanin + "-index 0");
     EXPECT_EQ(run(wire + "-is_enabled").outputs, (STRINGS{"1"}));
+    // A wire edge has no table delays: none for each of its transitions.
+    EXPECT_EQ(run(wire + "-get_delay").outputs, STRINGS(4, "none"));
 
     EXPECT_TRUE(run("&n-add_setting top/u1/speed/fast").ok);
     const RESULT delay = run(arc + "-get_delay");
@@ -611,7 +615,13 @@ TEST_F(DcalcToolTimingArcs, ArcListAndComparison) {
 
 TEST_F(DcalcToolTimingArcs, FindingOneArc) {
     const std::vector<CASE> cases = {
-        {"&t-dump_detailed_arc d.dot top/u1/a top/u1/z COMBINATIONAL", true, {}, ""},
+        // An arc annotated without detail has no graph to write.
+        {"&t-dump_detailed_arc d.dot top/u1/a top/u1/z COMBINATIONAL",
+         false,
+         {},
+         "dump_detailed_arc: the arc top/u1/a->top/u1/z, COMBINATIONAL has no detailed timing graph: annotate_timing "
+         "keeps one only when given show_detailed_timing 1 (annotate_timing show_detailed_timing 1); d.dot is not "
+         "written"},
         {"&t-dump_detailed_arc d.dot top/u1/a top/u1/z COMBINATIONAL x",
          false,
          {},
@@ -635,6 +645,7 @@ TEST_F(DcalcToolTimingArcs, FindingOneArc) {
         {"&t-get_summary", false, {}, "command (get_summary) returned NULL"},
     };
     expect_cases(*this, cases);
+    EXPECT_FALSE(std::filesystem::exists("d.dot"));
     EXPECT_TRUE(run("&t-verify_detailed_arcs report.txt").ok);
     EXPECT_EQ(read_file("report.txt"), "All detailed timing delays match\n");
 }

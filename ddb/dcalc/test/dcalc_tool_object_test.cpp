@@ -289,3 +289,37 @@ TEST_F(DcalcToolObjectTimingDb, LoadAndSave) {
     EXPECT_EQ(run(obj, nullptr, "save_to_txt", "saved.txt").result, &obj);
     EXPECT_EQ(read_file("saved.txt"), "CORNER,*,C1,1100MV,85,lab,1,*,lab_fast\n");
 }
+
+// The corners of create_corner have no modifiers: save_to_txt writes each of
+// them in its eight fields, and load_from_txt of that file (a wildcard
+// corner's "*" included) gives every corner back with its target model.
+TEST_F(DcalcToolObjectTimingDb, SavedCornersWithoutModifiersLoadBack) {
+    write_file("summary.txt",
+               "SYN_W100 C1 1100MV 85 lab 1 A lab_fast\n"
+               "SYN_J300 C6 1000MV n40 lab VERSION_HS B lab_slow\n");
+    ASSERT_EQ(run(obj, nullptr, "create_corner", "summary.txt").result, &obj);
+    EXPECT_EQ(run(obj, nullptr, "save_to_txt", "saved.txt").result, &obj);
+    const std::string saved = read_file("saved.txt");
+    EXPECT_TRUE(
+        saved ==
+            "CORNER,SYN_J300,C6,1000MV,n40,lab,VERSION_HS,B,lab_slow\nCORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_"
+            "fast\n" ||
+        saved ==
+            "CORNER,SYN_W100,C1,1100MV,85,lab,1,A,lab_fast\nCORNER,SYN_J300,C6,1000MV,n40,lab,VERSION_HS,B,lab_slow\n")
+        << saved;
+    for (const char* file : {"saved.txt", "again.txt"}) {
+        DCALC_TIMING_DATABASE loaded;
+        loaded.initialize(DEV_FAMILY_JADEON);
+        ASSERT_TRUE(loaded.load_from_txt(file)) << file;
+        ASSERT_EQ(loaded.m_corners.size(), db.m_corners.size()) << file;
+        for (const auto& [key, value] : db.m_corners) {
+            const DCALC_TIMING_DATABASE::CORNER* corner = loaded.get_corner(key);
+            ASSERT_NE(corner, nullptr) << file << ": " << key.get_scaling_key();
+            EXPECT_EQ(corner->second.m_target_model, value.m_target_model) << file;
+        }
+        // The loaded database, collapsed to wildcard corners, is saved and
+        // read back in turn.
+        DCALC_TOOL_OBJECT_TIMING_DB saver(&loaded);
+        EXPECT_EQ(run(saver, nullptr, "save_to_txt", "again.txt").result, &saver);
+    }
+}

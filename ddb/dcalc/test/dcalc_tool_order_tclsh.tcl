@@ -72,7 +72,7 @@ set rows {
     {"a library without a library name" {builder settings; dcalc_tool $b-read_lib $no_library}
      {dcalc_tool $b-read_verilog $verilog} "*library name does not exist*" {}}
     {"read_lib of groups outside any library" {builder settings} {dcalc_tool $b-read_lib $outside}
-     "*Cannot read $outside at line 0: the group pin stands outside any library group*" {library}}
+     "*Cannot read $outside: the group pin stands outside any library group*" {library}}
     {"link_design after read_lib and read_verilog refused the library"
      {builder settings; catch {dcalc_tool $b-read_lib $outside}; catch {dcalc_tool $b-read_verilog $verilog};
       dcalc_tool $b-read_parasitics $spef}
@@ -80,20 +80,20 @@ set rows {
     {"link_design over a pin outside any cell that read_verilog refused"
      {builder settings; dcalc_tool $b-read_lib $pin_outside_cell; catch {dcalc_tool $b-read_verilog $verilog}}
      {dcalc_tool $b-link_design top}
-     "*Cannot read $pin_outside_cell at line 0: a pin stands outside any cell group*" {{library (two) / pin (A)}}}
+     "*Cannot read $pin_outside_cell: a pin stands outside any cell group*" {{library (two) / pin (A)}}}
     {"a pin without direction" {builder settings; dcalc_tool $b-read_lib $no_direction}
      {dcalc_tool $b-read_verilog $verilog} "*direction specifier is missing in the pin A in the cell C*" {}}
     {"a bus of an unknown bus type" {builder settings; dcalc_tool $b-read_lib $no_bus_type}
      {dcalc_tool $b-read_verilog $verilog}
      "*couldn't find a bus_type of nope in library L*" {{Pin D[0] in bus D in cell C}}}
     {"a missing Liberty file" {builder settings} {dcalc_tool $b-read_lib nope.lib}
-     "*Cannot read nope.lib at line 0: can't open file: nope.lib*returned NULL*" {}}
+     "*Cannot read nope.lib: can't open file: nope.lib*returned NULL*" {}}
     {"a missing SPEF file" {builder verilog} {dcalc_tool $b-read_parasitics nope.spef}
-     "*Cannot read nope.spef at line 0:*returned NULL*" {}}
+     "*Cannot read nope.spef:*returned NULL*" {}}
     {"a missing derate report" {builder settings} {dcalc_tool $b-load_derate_report nope.tcl}
      "*Derate report file nope.tcl cannot be found or read properly*" {}}
     {"a derate report folder" {builder settings} {dcalc_tool $b-load_derate_report $folder}
-     "*Cannot read $folder at line 0:*directory*" {}}
+     "*Cannot read $folder:*directory*" {}}
     {"a derate report's wrong word" {builder settings} {dcalc_tool $b-load_derate_report $derate_word}
      "*Cannot read $derate_word at line 1: tmp == \"-late\"*" {}}
     {"a cut derate report" {builder settings} {dcalc_tool $b-load_derate_report $derate_cut}
@@ -110,7 +110,7 @@ set rows {
      "*nope.ddb*returned NULL*" {}}
     {"load_corner in the manager that built the model" {installed}
      {dcalc_tool $m-load_corner SYN_J300 C6 1000MV 85 A}
-     "*ddb_jadeon_two_model at line 0: model two is already loaded in this manager*" {create_timing_manager}}
+     "*ddb_jadeon_two_model: model two is already loaded in this manager*" {create_timing_manager}}
     {"link_design over a loaded common model without its libraries"
      {installed; set m3 [dcalc_tool -create_timing_manager Jadeon];
       set b3 [dcalc_tool $m3-create_netlist_builder two2 two_common top UNKNOWN load_common_model];
@@ -125,7 +125,7 @@ set rows {
 foreach command {add_observable_ports add_bcm_traits load_logical_ports load_check_waiver_file
                  load_decoupling_factor_file load_spef_droplist} {
     lappend rows [list "$command of a folder" {builder settings} "dcalc_tool \$b-$command \$folder" \
-                      "*Cannot read $folder at line 0:*directory*" {}]
+                      "*Cannot read $folder:*directory*" {}]
 }
 
 dcalc_rows_run $rows

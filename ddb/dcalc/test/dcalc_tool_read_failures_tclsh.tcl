@@ -12,7 +12,7 @@ file mkdir folder
 set folder [file join $dir folder]
 proc refused {what script} {
     set code [catch {uplevel #0 $script} result]
-    set expected "Cannot read $::folder at line 0: "
+    set expected "Cannot read $::folder: "
     if {$code != 1 || [string first $expected $result] < 0 ||
         [string first "it is a directory, not a regular file" $result] < 0} {
         puts stderr "FAILED: $what: code $code: $result"

@@ -45,7 +45,7 @@ class DcalcToolReadFailures : public dcalc_tool_test::DCALC_TOOL_TCL_FIXTURE {
         const TCL_RESULT refused = eval(call);
         EXPECT_EQ(refused.code, TCL_ERROR) << call;
         const std::string folder = (std::filesystem::current_path() / "folder").string();
-        const std::size_t at = refused.text.find("Cannot read " + folder + " at line 0: ");
+        const std::size_t at = refused.text.find("Cannot read " + folder + ": ");
         EXPECT_NE(at, std::string::npos) << refused.text;
         EXPECT_NE(refused.text.find("it is a directory, not a regular file", at), std::string::npos) << refused.text;
         const TCL_RESULT next = eval("dcalc_tool -type");

@@ -51,9 +51,9 @@ set rows {
      {builder verilog; dcalc_tool $m-create_timing_db; dcalc_tool -create_corner $corners}
      {dcalc_tool $m-install_timing_db} "*model two holds nothing*" {link_design install_timing_db}}
     {"read_lib of an empty file" {builder settings} {dcalc_tool $b-read_lib $empty}
-     "*Cannot read $empty at line 0: the file holds no library*" {}}
+     "*Cannot read $empty: the file holds no library*" {}}
     {"read_lib of a SPEF file" {builder settings} {dcalc_tool $b-read_lib $spef}
-     "*Cannot read $spef at line 0: the file holds no library*" {}}
+     "*Cannot read $spef: the file holds no library*" {}}
 }
 dcalc_rows_run $rows
 # The refused models left no archive.

@@ -82,7 +82,10 @@ TEST_F(DcalcToolTcl, Results) {
         {"dcalc_tool -out", TCL_OK, ""},
         {"dcalc_tool -fail", TCL_ERROR, "command: fail had 1 errors\nError 1: failed on purpose\n"},
         {"dcalc_tool -exit", TCL_ERROR,
-         "command: exit had 1 errors\nError 1: \nError: command (exit) returned NULL\n\n"},
+         "command: exit had 1 errors\nError 1: \nError: command (exit) returned NULL\nexit ends the tool script or "
+         "the prompt it is given in (dcalc_tool "
+         "-script, dcalc_tool -prompt), and the lines after it do not run; given from Tcl there is none to end: "
+         "Tcl's own exit ends the interpreter\n"},
         {"dcalc_tool &no%d-name", TCL_ERROR,
          "command: name had 1 errors\nError 1: Object &no%d does not exist in memory. Valid object ids:\n "},
         {"dcalc_tool &a-b-c", TCL_ERROR,

@@ -146,7 +146,7 @@ TEST_F(DcalcToolVerilogReader, WalkErrorsNameWhatIsMissing) {
         DCALC_TOOL_LIBERTY_PIN_TABLES tables;
         // The library file is named (the store keeps no lines).
         EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_walk_liberty(db, tables); }),
-                  "Cannot read " + path + " at line 0: " + c.error)
+                  "Cannot read " + path + ": " + c.error)
             << c.liberty;
     }
 }
@@ -338,7 +338,7 @@ TEST_F(DcalcToolVerilogReader, ARefusedFileFailsTheReadAndKeepsNothing) {
     EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"bad.v"}, false); }),
               "Cannot read bad.v at line 3: behavioural code ('always') is not read by the structural netlist reader");
     EXPECT_EQ(dcalc_test_read_error([&] { dcalc_tool_read_verilog(*m_builder, {"folder.v"}, false); }),
-              "Cannot read folder.v at line 0: cannot open the Verilog file: it is a directory, not a regular file");
+              "Cannot read folder.v: cannot open the Verilog file: it is a directory, not a regular file");
     EXPECT_TRUE(m_builder->m_netlist_db.m_strings.empty());
     FIO_TEMP_DIR::write_file("chip.v",
                              "module chip (a, y);\n input a;\n output y;\n INV u1 (.A(a), .Y(y));\nendmodule\n");

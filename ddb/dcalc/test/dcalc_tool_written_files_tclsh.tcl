@@ -84,8 +84,10 @@ set writers {
     {"the instance's dump_dot_file" {dcalc_tool [dcalc_tool $n-get_top_instance]-dump_dot_file $path}}
     {"print_all_fanouts_and_fanins" {dcalc_tool [dcalc_tool $n-get_pin top/in]-print_all_fanouts_and_fanins 3 $path}}
     {"dump_fanout_to_dot" {dcalc_tool [dcalc_tool $n-get_pin top/in]-dump_fanout_to_dot $path}}
-    {"dump_detailed_arc" {dcalc_tool $a-dump_detailed_arc $path top/in top/out COMBINATIONAL}}
-    {"dump_detailed_critical_arc" {dcalc_tool $a-dump_detailed_critical_arc $path top/in top/out COMBINATIONAL}}
+    {"dump_detailed_arc" {dcalc_tool [dcalc_tool $n-annotate_timing show_detailed_timing 1]-dump_detailed_arc $path\
+                              top/in top/out COMBINATIONAL}}
+    {"dump_detailed_critical_arc" {dcalc_tool [dcalc_tool $n-annotate_timing show_detailed_timing 1]-dump_detailed_critical_arc\
+                                       $path top/in top/out COMBINATIONAL}}
     {"dump_wire_rc" {dcalc_tool $b-dump_wire_rc 0 $path}}
 }
 set rows {}

@@ -106,41 +106,41 @@ set buf_fall {        cell_fall (t2x2) { index_1 ("0.1, 0.2") ; index_2 ("1, 2")
 set rows {
     {"a pin capacitance of 1e24 fF" {set path [edited lib cap_1e24 [list $inv_a "capacitance : 1e24 ;"]]}
      {link $path $spef}
-     "*Cannot read $dir/cap_1e24.lib at line 0: capacitance 1e24 scaled by the capacitive_load_unit of the library\
+     "*Cannot read $dir/cap_1e24.lib: capacitance 1e24 scaled by the capacitive_load_unit of the library\
  gives 1e+21 pF, beyond 1e+09 pF $bounds: capacitance of library (two) / cell (INV) / pin (A)\n" {}}
     {"a pin capacitance of 30 digits"
      {set path [edited lib cap_digits [list $inv_a "capacitance : 123456789012345678901234567890 ;"]]}
      {link $path $spef}
-     "*Cannot read $dir/cap_digits.lib at line 0: capacitance 123456789012345678901234567890 scaled by the\
+     "*Cannot read $dir/cap_digits.lib: capacitance 123456789012345678901234567890 scaled by the\
  capacitive_load_unit of the library gives 1.23457e+26 pF, beyond 1e+09 pF*" {"cell (INV) / pin (A)"}}
     {"a pin capacitance of 1e20 fF (an astronomic delay)"
      {set path [edited lib cap_1e20 [list $inv_a "capacitance : 1e20 ;"]]}
      {link $path $spef}
-     "*Cannot read $dir/cap_1e20.lib at line 0: capacitance 1e20 scaled by the capacitive_load_unit of the library\
+     "*Cannot read $dir/cap_1e20.lib: capacitance 1e20 scaled by the capacitive_load_unit of the library\
  gives 1e+17 pF, beyond 1e+09 pF*" {"cell (INV) / pin (A)"}}
     {"a capacitance unit of 1e30 fF" {set path [edited lib unit_1e30 [list $cap_unit "capacitive_load_unit (1e30, ff)"]]}
      {link $path $spef}
-     "*Cannot read $dir/unit_1e30.lib at line 0: capacitive_load_unit scale 1e30 gives 1e+27 pF, outside 1e-18 to\
+     "*Cannot read $dir/unit_1e30.lib: capacitive_load_unit scale 1e30 gives 1e+27 pF, outside 1e-18 to\
  1e+18 pF $scales in the library two: capacitive_load_unit of library (two)\n" {}}
     {"a capacitance unit of 1e-30 fF"
      {set path [edited lib unit_1e-30 [list $cap_unit "capacitive_load_unit (1e-30, ff)"]]}
      {link $path $spef}
-     "*Cannot read $dir/unit_1e-30.lib at line 0: capacitive_load_unit scale 1e-30 gives 1e-33 pF, outside 1e-18 to\
+     "*Cannot read $dir/unit_1e-30.lib: capacitive_load_unit scale 1e-30 gives 1e-33 pF, outside 1e-18 to\
  1e+18 pF $scales in the library two: capacitive_load_unit of library (two)\n" {}}
     {"a slew derate of 1e29"
      {set path [edited lib derate [list "slew_derate_from_library : 0.5" "slew_derate_from_library : 1e29"]]}
      {link $path $spef}
-     "*Cannot read $dir/derate.lib at line 0: slew_derate_from_library 1e29 with slew_lower_threshold_pct_rise 30\
+     "*Cannot read $dir/derate.lib: slew_derate_from_library 1e29 with slew_lower_threshold_pct_rise 30\
  and slew_upper_threshold_pct_rise 70 gives the transition scale 2.5e+29, outside 1e-18 to 1e+18 $scales in the\
  library two: slew_derate_from_library of library (two)\n" {}}
     {"a transition of 1e29 ns"
      {set path [edited lib transition [list {values ("0.04, 0.05", "0.05, 0.06")} {values ("1e29, 0.05", "0.05, 0.06")}]]}
      {link $path $spef}
-     "*Cannot read $dir/transition.lib at line 0: a number of the table scaled by the library's units gives 1.25e+29,\
+     "*Cannot read $dir/transition.lib: a number of the table scaled by the library's units gives 1.25e+29,\
  beyond 1e+09*: values of library (two) / cell (INV) / pin (Y) / timing (A) / rise_transition (t2x2)\n" {}}
     {"transition tables without delay tables" {set path [edited lib no_delays [list $buf_rise "" $buf_fall ""]]}
      {link $path $spef}
-     "*Cannot read $dir/no_delays.lib at line 0: Edge does not have delay tables for both transitions: MODULE: BUF\
+     "*Cannot read $dir/no_delays.lib: Edge does not have delay tables for both transitions: MODULE: BUF\
  EDGE: A -> X (POS COMBINATIONAL): it has transition tables and no delay table*" {}}
     {"a delay table of values within the bounds whose slope is no float: the delay is no number"
      {set path [edited lib steep [list {index_2 ("1, 2") ; values ("0.1, 0.2", "0.3, 0.4")}\
