@@ -271,7 +271,7 @@ TEST_F(DcalcBuilderModules, TraitFileSetsEveryNamedTrait) {
     EXPECT_TRUE(m_model.get_bcm_traits().has_trait(DCALC_TRAIT_LAB));
     const std::string missing = m_fixture.m_dir.at("missing");
     EXPECT_EQ(dcalc_test_read_error([&] { m_builder.add_bcm_traits(missing.c_str()); }),
-              "Cannot read " + missing + " at line 0: No such file or directory");
+              "Cannot read " + missing + ": No such file or directory");
 
     // A line naming no trait fails the read at its line, before the model
     // takes any trait of the file.

@@ -269,7 +269,7 @@ TEST_F(DcalcBuilderNets, DropListFileReplacesTheList) {
     const std::string none = m_dir.at("none");
     dcalc_printed([&] {
         EXPECT_EQ(dcalc_test_read_error([&] { m_builder->initialize_spef_droplist(none.c_str()); }),
-                  "Cannot read " + none + " at line 0: No such file or directory");
+                  "Cannot read " + none + ": No such file or directory");
     });
     EXPECT_EQ(m_model.get_spef_droplist(), std::vector<std::string>{"n3"});
 }

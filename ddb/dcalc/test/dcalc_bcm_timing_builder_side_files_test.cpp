@@ -107,7 +107,7 @@ TEST_F(DcalcBuilderSideFiles, WaiversSkipCommentsAndCarryArguments) {
     const std::string none = m_dir.at("none");
     dcalc_printed([&] {
         EXPECT_EQ(dcalc_test_read_error([&] { builder().create_check_waiver(none.c_str()); }),
-                  "Cannot read " + none + " at line 0: No such file or directory");
+                  "Cannot read " + none + ": No such file or directory");
     });
 }
 
@@ -154,7 +154,7 @@ TEST_F(DcalcBuilderSideFiles, ObservablePortsOfKnownPinsEnterTheModelAndDump) {
     builder().add_observable_ports(second.c_str());
     const std::string none = m_dir.at("none");
     EXPECT_EQ(dcalc_test_read_error([&] { builder().add_observable_ports(none.c_str()); }),
-              "Cannot read " + none + " at line 0: No such file or directory");
+              "Cannot read " + none + ": No such file or directory");
     EXPECT_EQ(builder().m_observable_port_lines.size(), 4u);
     ASSERT_TRUE(builder().parse_observable_ports());
     const DCALC_PORT_ID a = m_model.get_pin_inst_id("top/a"), b = m_model.get_pin_inst_id("top/b");
@@ -210,7 +210,7 @@ TEST_F(DcalcBuilderSideFiles, LogicalPortsTakeOneFieldALine) {
     }
     const std::string none = m_dir.at("none");
     EXPECT_EQ(dcalc_test_read_error([&] { builder().load_logical_ports_string(none.c_str()); }),
-              "Cannot read " + none + " at line 0: No such file or directory");
+              "Cannot read " + none + ": No such file or directory");
 }
 
 TEST_F(DcalcBuilderSideFiles, DerateReportGivesOneRecordALine) {

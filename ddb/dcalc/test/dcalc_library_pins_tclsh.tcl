@@ -203,20 +203,20 @@ set rows {
      {succeeds {lsearch -inline [arcs [list $one_flop] $gated ""] "top/clk top/d SETUP_HOLD *"}}
      "succeeded: top/clk top/d SETUP_HOLD RR:-75.0,RF:-170.0,rr:-495.0,rf:-725.0" {}}
     {"the asap7 pair without waivers names the temperature waiver" {} {link_pair ""}
-     "*Cannot read $asap7_ff at line 0: Inconsistent temperatures in loaded libraries asap7_small_ff -\
+     "*Cannot read $asap7_ff: Inconsistent temperatures in loaded libraries asap7_small_ff -\
  temperature:0 | asap7_small_ss - temperature:100; the line allow_inconsistent_temperatures:true in a check waiver\
  file given to load_check_waiver_file before link_design reads libraries of different temperatures together:\
  temperature of library (asap7_small_ff) / operating_conditions (PVT_0P77V_0C)\n" {}}
     {"the asap7 pair with the temperature waiver names the operating conditions' waiver" {}
      {link_pair $temperatures}
-     "*Cannot read $asap7_ff at line 0: top module top default_operating_condition PVT_0P77V_0C in the library\
+     "*Cannot read $asap7_ff: top module top default_operating_condition PVT_0P77V_0C in the library\
  asap7_small_ff is not equal to the one set for the build PVT_0P63V_100C; the line\
  allow_inconsistent_operating_conditions:true in a check waiver file given to load_check_waiver_file before\
  link_design reads libraries of other default operating conditions: in library (asap7_small_ff) (a failed check:*" {}}
     {"the asap7 pair with both waivers, in either order" {} {succeeds pair} "succeeded: the same" {}}
     {"a library without slew_derate_from_library says what to add" {}
      {arcs [list $no_derate] $verilog ""}
-     "*Cannot read $no_derate at line 0: slew_derate_from_library specifier is missing in the library two;\
+     "*Cannot read $no_derate: slew_derate_from_library specifier is missing in the library two;\
  $add_derate: in library (two) (a failed check:*" {}}
     {"a negative default_output_pin_cap" {} {arcs [list $negative_output] $verilog $spef}
      "*Cannot read $negative_output at line 9: default_output_pin_cap value -1 is a negative capacitance\n" {}}
@@ -225,7 +225,7 @@ set rows {
     {"a negative default_inout_pin_cap" {} {arcs [list $negative_inout] $verilog $spef}
      "*Cannot read $negative_inout at line 9: default_inout_pin_cap value -0.5 is a negative capacitance\n" {}}
     {"a default_input_pin_cap beyond the bounds after the unit" {} {arcs [list $huge_input] $verilog $spef}
-     "*Cannot read $huge_input at line 0: default_input_pin_cap 1e30 scaled by the capacitive_load_unit of the\
+     "*Cannot read $huge_input: default_input_pin_cap 1e30 scaled by the capacitive_load_unit of the\
  library gives 1e+27 pF, beyond 1e+09 pF ($bounds): default_input_pin_cap of library (two)\n" {}}
 }
 dcalc_rows_run $rows 1

@@ -146,7 +146,7 @@ lappend rows {"a SPEF capacitance of 1e9 pF, saved and installed" {read_spef $c1
     {dcalc_tool $m-save_model two; dcalc_tool $m-install_model two; error "saved and installed"}
     "saved and installed" {}}
 lappend rows {"resistors of 1e9 kOhm in series" {read_spef $r2e9} {dcalc_tool $b-link_design top}
-    "command: link_design had 1 errors\nError 1: Cannot read $r2e9 *: net top/n1 of the parasitics gives a pi-model\
+    "command: link_design had 1 errors\nError 1: Cannot read $r2e9*: net top/n1 of the parasitics gives a pi-model\
      resistance of * kOhm, beyond 1e9 kOhm (the delay calculation takes values within 1e9 of 0)\n" {}}
 lappend rows {"install_timing_db of a corner whose model is not installed"
     {linked_as never} {dcalc_tool $m-install_timing_db}

@@ -155,7 +155,7 @@ foreach command {load_check_waiver_file add_observable_ports add_bcm_traits load
                  load_logical_ports load_spef_droplist} {
     lappend rows [list "$command of a missing file" {builder settings} \
                       "dcalc_tool \$b-$command \$missing/side.txt" \
-                      "*Cannot read $missing/side.txt at line 0: No such file or directory*" {}]
+                      "*Cannot read $missing/side.txt: No such file or directory*" {}]
 }
 lappend rows {"load_derate_report of a missing file" {builder settings}
     {dcalc_tool $b-load_derate_report $missing/side.txt}
