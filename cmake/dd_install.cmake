@@ -218,7 +218,10 @@ endif()
   # headers, which include Qt's, are the component gui's, with the headers
   # uic generates from the dialogs' forms, which the dialogs' headers include
   # from beside themselves. Each installed header compiles on its own in a
-  # consumer of its component (house.install).
+  # consumer of its component, and after <QObject> in a Qt program: none uses
+  # Qt's keywords (signals, slots, emit, foreach) as names, and the dialogs'
+  # headers say Q_SIGNALS, Q_SLOTS and Q_EMIT, for consumers that build with
+  # QT_NO_KEYWORDS (house.install).
   set(private_excludes)
   foreach(header IN LISTS DD_PRIVATE_HEADERS)
     string(REPLACE "." "\\." header "${header}")

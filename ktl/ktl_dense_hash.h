@@ -327,18 +327,18 @@ class DENSE_HASH {
     }
 
     void allocate_arrays(std::uint32_t capacity) {
-        value_type* slots = std::allocator<value_type>().allocate(capacity);
+        value_type* slot_list = std::allocator<value_type>().allocate(capacity);
         try {
             m_states = new std::uint8_t[STATUS::bytes(capacity)]();
         } catch (...) {
-            std::allocator<value_type>().deallocate(slots, capacity);
+            std::allocator<value_type>().deallocate(slot_list, capacity);
             throw;
         }
-        m_slots = slots;
+        m_slots = slot_list;
     }
 
-    static void free_arrays(value_type* slots, std::uint8_t* states, std::uint32_t capacity) noexcept {
-        std::allocator<value_type>().deallocate(slots, capacity);
+    static void free_arrays(value_type* slot_list, std::uint8_t* states, std::uint32_t capacity) noexcept {
+        std::allocator<value_type>().deallocate(slot_list, capacity);
         delete[] states;
     }
 

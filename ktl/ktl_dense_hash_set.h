@@ -256,20 +256,20 @@ class DENSE_HASH_SET {
     // Sets m_slots and m_states to fresh arrays (the state array zeroed);
     // m_capacity is left to the caller.
     void allocate_arrays(std::uint32_t capacity) {
-        K* slots = std::allocator<K>().allocate(capacity);
+        K* slot_list = std::allocator<K>().allocate(capacity);
         std::uint8_t* states;
         try {
             states = new std::uint8_t[state_bytes(capacity)]();
         } catch (...) {
-            std::allocator<K>().deallocate(slots, capacity);
+            std::allocator<K>().deallocate(slot_list, capacity);
             throw;
         }
-        m_slots = slots;
+        m_slots = slot_list;
         m_states = states;
     }
 
-    static void free_arrays(K* slots, std::uint8_t* states, std::uint32_t capacity) noexcept {
-        std::allocator<K>().deallocate(slots, capacity);
+    static void free_arrays(K* slot_list, std::uint8_t* states, std::uint32_t capacity) noexcept {
+        std::allocator<K>().deallocate(slot_list, capacity);
         delete[] states;
     }
 

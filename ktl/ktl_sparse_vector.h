@@ -95,8 +95,8 @@ class KTL_SPARSE_VECTOR : public PDB_OBJECT {
 
     // Sets the logical size; new slots are empty (existing pages stay).
     void resize(std::uint32_t size) {
-        const std::size_t slots = (static_cast<std::size_t>(size) + PAGE_MASK) >> BITS;
-        if (m_pages.size() < slots) m_pages.resize(slots, nullptr);
+        const std::size_t slot_count = (static_cast<std::size_t>(size) + PAGE_MASK) >> BITS;
+        if (m_pages.size() < slot_count) m_pages.resize(slot_count, nullptr);
         m_size = size;
     }
 

@@ -43,19 +43,19 @@ void KTL_SPARSE_VECTOR<T, BITS>::operator<<(SEG& segment) {
     std::uint32_t size = m_size;
     segment.xfr_int32(&size);
     segment.set_member("m_pages", __LINE__);
-    const std::uint32_t slots = pdb_stl_detail::begin_collection(segment, m_pages.size(), 1);
+    const std::uint32_t slot_count = pdb_stl_detail::begin_collection(segment, m_pages.size(), 1);
     if (segment.is_reading()) {
-        if ((static_cast<std::uint64_t>(slots) << BITS) < size) {
-            pdb_internal_error("a sparse vector of %u elements has %u page slots", size, slots);
+        if ((static_cast<std::uint64_t>(slot_count) << BITS) < size) {
+            pdb_internal_error("a sparse vector of %u elements has %u page slot_count", size, slot_count);
         }
         clear();
-        m_pages.resize(slots, nullptr);
+        m_pages.resize(slot_count, nullptr);
         m_size = size;
     }
     const int outer = segment.m_element_index2;
     segment.m_element_index2 = segment.m_element_index;
     segment.set_member("Val", __LINE__);
-    for (std::uint32_t i = 0; i < slots; ++i) {
+    for (std::uint32_t i = 0; i < slot_count; ++i) {
         segment.m_element_index = static_cast<int>(i);
         segment.set_member("val", __LINE__);
         segment.xfr_owned_ptr(m_pages[i], PAGE::s_thunk);

@@ -256,15 +256,15 @@ header_jobs="$("$source/scripts/job-count")"
 if [[ "${DD_INSTALL_TEST_JOBS:-}" =~ ^[1-9][0-9]*$ ]] && [ "$DD_INSTALL_TEST_JOBS" -lt "$header_jobs" ]; then
   header_jobs="$DD_INSTALL_TEST_JOBS"
 fi
-compile_headers() { # <header list> core|gui <cmake options...>
-  local list="$1" kind="$2" folder="$work/headers_$2" count
-  shift 2
+compile_headers() { # <header list> <pass name> <what the list holds> <cmake options...>
+  local list="$1" kind="$3" folder="$work/headers_$2" count
+  shift 3
   count="$(wc -l <"$list")"
   # A list far shorter than the tree's would pass without checking much.
-  [ "$count" -ge 50 ] || fail "only $count headers of the component $kind installed"
+  [ "$count" -ge 50 ] || fail "only $count headers of $kind installed"
   if ! cmake -S "$header_consumer" -B "$folder" -G Ninja -DCMAKE_PREFIX_PATH="$P" -DCMAKE_CXX_COMPILER=g++ \
          -DCMAKE_CXX_FLAGS="-Wall -Wextra -Werror" -DDD_HEADER_LIST="$list" "$@" >"$folder.log" 2>&1; then
-    fail "the header consumer of the component $kind: $(cat "$folder.log")"
+    fail "the header consumer of $kind: $(cat "$folder.log")"
     return
   fi
   if ! cmake --build "$folder" -j "$header_jobs" -- -k 0 >>"$folder.log" 2>&1; then
@@ -280,9 +280,9 @@ compile_headers() { # <header list> core|gui <cmake options...>
       }
       END { if (header != "") print header }' "$folder.log")"
     if [ -z "$failed" ]; then
-      fail "the header consumer of the component $kind: $(cat "$folder.log")"
+      fail "the header consumer of $kind: $(cat "$folder.log")"
     else
-      fail "$(wc -l <<<"$failed") of the $count headers of the component $kind do not compile on their own:
+      fail "$(wc -l <<<"$failed") of the $count headers of $kind do not compile on their own:
 $failed"
     fi
   fi
@@ -317,12 +317,18 @@ if cmake --install "$build" --component core --prefix "$core" >"$work/core_insta
   fi
   # Every installed header compiles on its own in a consumer of its
   # component: those the core installs in a consumer of the core (no Qt), the
-  # others, the component gui's, in a consumer of the gui.
+  # others, the component gui's, in a consumer of the gui that builds with
+  # QT_NO_KEYWORDS (the dialogs' headers say Q_SIGNALS, Q_SLOTS, Q_EMIT).
+  # Every header also compiles after <QObject>, Qt's keyword macros defined,
+  # as in a Qt program: none uses signals, slots, emit or foreach as a name.
   headers_in() { (cd "$1/include/fpga_design_db" && find . -name '*.h' -printf '%P\n' | LC_ALL=C sort); }
   headers_in "$core" >"$work/core_headers.txt"
   headers_in "$P" | LC_ALL=C comm -23 - "$work/core_headers.txt" >"$work/gui_headers.txt"
-  compile_headers "$work/core_headers.txt" core -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON
-  compile_headers "$work/gui_headers.txt" gui -DDD_CONSUMER_GUI=ON
+  headers_in "$P" >"$work/all_headers.txt"
+  compile_headers "$work/core_headers.txt" core "the component core" -DCMAKE_DISABLE_FIND_PACKAGE_Qt5=ON
+  compile_headers "$work/gui_headers.txt" gui "the component gui" -DDD_CONSUMER_GUI=ON -DDD_QT_NO_KEYWORDS=ON
+  compile_headers "$work/all_headers.txt" qobject "both components after <QObject>" -DDD_CONSUMER_GUI=ON \
+    -DDD_AFTER_QOBJECT=ON
 else
   fail "cmake --install --component core: $(cat "$work/core_install.log")"
 fi

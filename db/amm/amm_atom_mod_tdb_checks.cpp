@@ -237,7 +237,7 @@ void AMM_ATOM_MOD_TDB_CHECKS::process_cdb_constraints() {
     const CDB_CONSTRAINTS::DEPOT& depot = store->get_depot();
     for (const std::int32_t id : store->get_constraint_ids()) {
         if (!depot.has_record(id)) continue;
-        for (const auto& slot : depot.get_record(id).slots) {
+        for (const auto& slot : depot.get_record(id).slot_list) {
             for (const CDB_CONSTRAINT_TARGET& target : slot.targets) {
                 switch (target.which()) {
                     case CDB_CONSTRAINT_TARGET_ATOM_NODE:

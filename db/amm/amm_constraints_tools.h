@@ -84,7 +84,7 @@ class AMM_CONSTRAINTS_TOOLS : public CDB_CONSTRAINTS_TOOLS_T<CDB_CONSTRAINTS> {
     void exchange(const std::vector<PAIR>& pairs, const TARGET& from, const TARGET& to) {
         auto& depot = m_constraints.get_depot();
         for (const auto& [id, slot] : pairs) {
-            const auto& targets = depot.get_record(id).slots.at(static_cast<std::size_t>(slot)).targets;
+            const auto& targets = depot.get_record(id).slot_list.at(static_cast<std::size_t>(slot)).targets;
             if (targets.count(to) != 0) continue;
             depot.remove_target(id, slot, from);
             CDB_CONSTRAINT(&depot, id).add_target(slot, to);

@@ -55,9 +55,10 @@ class CDB_CONSTRAINTS_TOOLS_T {
     template <typename CLONE>
     bool duplicate_target_for_all_constraints(const TARGET& source, const CLONE* clone) {
         const bool had_pairs = m_store.get_depot().has_target(source);
-        std::vector<typename STORE::HANDLE_AND_SLOT> slots;
-        for (const auto& handle_and_slot : m_store.constraints_with_target(source)) slots.push_back(handle_and_slot);
-        for (const auto& [handle, slot] : slots) {
+        std::vector<typename STORE::HANDLE_AND_SLOT> slot_list;
+        for (const auto& handle_and_slot : m_store.constraints_with_target(source))
+            slot_list.push_back(handle_and_slot);
+        for (const auto& [handle, slot] : slot_list) {
             m_store.get_depot().add_target(handle.get_id(), slot, TARGET(clone));
         }
         return had_pairs;

@@ -62,8 +62,8 @@ bool sanity_check_enabled() {
 }
 
 template <typename EVENT, typename... ARGS>
-void emit(ARGS&&... args) {
-    CDB_ATOM_NETLIST::get_notifier().emit<EVENT>(std::forward<ARGS>(args)...);
+void publish(ARGS&&... args) {
+    CDB_ATOM_NETLIST::get_notifier().publish<EVENT>(std::forward<ARGS>(args)...);
 }
 
 }  // namespace
@@ -84,11 +84,11 @@ CDB_ATOM_NETLIST::CDB_ATOM_NETLIST()
       m_uses_latch_info(false),
       m_in_verification_mode(false),
       m_eco_skip_vpr(false) {
-    emit<CDB_ATOM_NETLIST_OBS::NETLIST_CREATED>(*this);
+    publish<CDB_ATOM_NETLIST_OBS::NETLIST_CREATED>(*this);
 }
 
 CDB_ATOM_NETLIST::~CDB_ATOM_NETLIST() {
-    emit<CDB_ATOM_NETLIST_OBS::NETLIST_DELETED>(*this);
+    publish<CDB_ATOM_NETLIST_OBS::NETLIST_DELETED>(*this);
     sanity_check(0);
     // A netlist under a blackbox is detached first.
     if (m_parent_blackbox != nullptr) m_parent_blackbox->set_child_netlist(nullptr);
@@ -236,7 +236,7 @@ void CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* node, bool skip_name_check) {
     // Every check runs before anything changes, so a refused atom leaves the
     // netlist as it was.
     check_add_preconditions(node, skip_name_check, nullptr);
-    emit<CDB_ATOM_NETLIST_OBS::PRE_NODE_ADDED>(*this, *node);
+    publish<CDB_ATOM_NETLIST_OBS::PRE_NODE_ADDED>(*this, *node);
     m_node_list.push_back(node);
     if (!node->is_virtual()) ++m_num_non_virtual_atoms;
     ++m_num_atoms;
@@ -250,7 +250,7 @@ void CDB_ATOM_NETLIST::add_node(CDB_ATOM_NODE* node, bool skip_name_check) {
     }
     if (node->is_box()) m_blackboxes.push_back(node);
     note_atom_set_changed();
-    emit<CDB_ATOM_NETLIST_OBS::POST_NODE_ADDED>(*this, *node);
+    publish<CDB_ATOM_NETLIST_OBS::POST_NODE_ADDED>(*this, *node);
 }
 
 void CDB_ATOM_NETLIST::release_owned_atom(NODE_LIST_ITERATOR pos) {
@@ -382,7 +382,7 @@ bool CDB_ATOM_NETLIST::remove_node_by_iterator(NODE_LIST_ITERATOR pos) {
     CDB_ATOM_CHECK(pos != m_node_list.end(), "pos != m_node_list.end()");
     CDB_ATOM_NODE* const node = *pos;
     check_gnd_delete(node);
-    emit<CDB_ATOM_NETLIST_OBS::PRE_NODE_REMOVED>(*this, *node);
+    publish<CDB_ATOM_NETLIST_OBS::PRE_NODE_REMOVED>(*this, *node);
     if (node->get_parent_netlist() == this) release_owned_atom(pos);
     if (node->is_box()) {
         const auto found = std::find(m_blackboxes.begin(), m_blackboxes.end(), node);
@@ -394,7 +394,7 @@ bool CDB_ATOM_NETLIST::remove_node_by_iterator(NODE_LIST_ITERATOR pos) {
     m_node_list.erase(pos);
     m_names_cached = false;
     note_atom_set_changed();
-    emit<CDB_ATOM_NETLIST_OBS::POST_NODE_REMOVED>(*this, *node);
+    publish<CDB_ATOM_NETLIST_OBS::POST_NODE_REMOVED>(*this, *node);
     return true;
 }
 
@@ -466,7 +466,7 @@ void CDB_ATOM_NETLIST::remove_flagged_nodes() {
             continue;
         }
         check_gnd_delete(node);
-        emit<CDB_ATOM_NETLIST_OBS::PRE_NODE_REMOVED>(*this, *node);
+        publish<CDB_ATOM_NETLIST_OBS::PRE_NODE_REMOVED>(*this, *node);
         CDB_ATOM_CONSTRAINT_TOOLS(*CDB_CONSTRAINTS_MGR::get()).assert_node_and_ports_not_in_any_constraint(node);
         if (m_own_all_nodes && node->get_parent_netlist() == this) release_owned_atom(pos);
         node->clear_flags(CDB_ATOM_NODE::REMOVAL_MARK);
@@ -474,7 +474,7 @@ void CDB_ATOM_NETLIST::remove_flagged_nodes() {
         if (!node->is_virtual()) --m_num_non_virtual_atoms;
         pos = m_node_list.erase(pos);
         note_atom_set_changed();
-        emit<CDB_ATOM_NETLIST_OBS::POST_NODE_REMOVED>(*this, *node);
+        publish<CDB_ATOM_NETLIST_OBS::POST_NODE_REMOVED>(*this, *node);
     }
     m_names_cached = false;
 }
@@ -482,7 +482,7 @@ void CDB_ATOM_NETLIST::remove_flagged_nodes() {
 void CDB_ATOM_NETLIST::assimilate(CDB_ATOM_NETLIST* other) {
     check_modifiable_or_die();
     CDB_ATOM_CHECK(other != nullptr, "other != nullptr");
-    emit<CDB_ATOM_NETLIST_OBS::PRE_NETLIST_REPLACED>(*this);
+    publish<CDB_ATOM_NETLIST_OBS::PRE_NETLIST_REPLACED>(*this);
     const bool was_owning = m_own_all_nodes;
     if (was_owning) {
         CDB_ATOM_CHECK(m_node_list.empty(), "m_node_list.empty()");
@@ -497,7 +497,7 @@ void CDB_ATOM_NETLIST::assimilate(CDB_ATOM_NETLIST* other) {
     }
     if (was_owning) set_own_all_nodes(true);
     m_names_cached = false;
-    emit<CDB_ATOM_NETLIST_OBS::POST_NETLIST_REPLACED>(*this);
+    publish<CDB_ATOM_NETLIST_OBS::POST_NETLIST_REPLACED>(*this);
 }
 
 void CDB_ATOM_NETLIST::set_own_all_nodes(bool own) {

@@ -68,8 +68,8 @@ inline CDB_ATOM_VALID_ITERM_ITER::CDB_ATOM_VALID_ITERM_ITER(const CDB_ATOM_NODE&
     if (begin) skip_null();
 }
 inline void CDB_ATOM_VALID_ITERM_ITER::skip_null() {
-    const auto& slots = m_node->m_fanin;
-    while (m_index < slots.size() && slots[m_index] == nullptr) ++m_index;
+    const auto& slot_list = m_node->m_fanin;
+    while (m_index < slot_list.size() && slot_list[m_index] == nullptr) ++m_index;
 }
 inline CDB_ATOM_ITERM* CDB_ATOM_VALID_ITERM_ITER::operator*() const { return m_node->m_fanin[m_index]; }
 inline CDB_ATOM_VALID_ITERM_ITER& CDB_ATOM_VALID_ITERM_ITER::operator++() {
@@ -83,8 +83,8 @@ inline CDB_ATOM_VALID_OTERM_ITER::CDB_ATOM_VALID_OTERM_ITER(const CDB_ATOM_NODE&
     if (begin) skip_null();
 }
 inline void CDB_ATOM_VALID_OTERM_ITER::skip_null() {
-    const auto& slots = m_node->m_fanout;
-    while (m_index < slots.size() && slots[m_index] == nullptr) ++m_index;
+    const auto& slot_list = m_node->m_fanout;
+    while (m_index < slot_list.size() && slot_list[m_index] == nullptr) ++m_index;
 }
 inline CDB_ATOM_OTERM* CDB_ATOM_VALID_OTERM_ITER::operator*() const { return m_node->m_fanout[m_index]; }
 inline CDB_ATOM_VALID_OTERM_ITER& CDB_ATOM_VALID_OTERM_ITER::operator++() {

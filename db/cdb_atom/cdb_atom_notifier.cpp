@@ -8,7 +8,7 @@ CDB_ATOM_EVENT_GATE& cdb_atom_event_gate() { return CDB_ATOM_NODE::get_notifier(
 
 template <typename EVENT, typename... ARGS>
 void CDB_ATOM_EMIT<EVENT, void(ARGS...)>::call(ARGS... args) {
-    CDB_ATOM_NODE::get_notifier().emit<EVENT>(args...);
+    CDB_ATOM_NODE::get_notifier().publish<EVENT>(args...);
 }
 
 template struct CDB_ATOM_EMIT<CDB_ATOM_OBS::NODE_CREATED>;

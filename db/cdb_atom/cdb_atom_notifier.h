@@ -191,7 +191,7 @@ class DCL_OBSERVABLE_INTERFACE<CDB_ATOM_NETLIST_OBS> : public DCL_OBSERVABLE_BAS
     virtual ~DCL_OBSERVABLE_INTERFACE() = default;
 
     template <typename EVENT, typename... ARGS>
-    void emit(ARGS&&... args) {
+    void publish(ARGS&&... args) {
         get_signal<EVENT>()(std::forward<ARGS>(args)...);
     }
 };
@@ -215,7 +215,7 @@ class DCL_OBSERVABLE_INTERFACE<CDB_ATOM_OBS> : public CDB_ATOM_EVENT_GATE {
     }
 
     template <typename EVENT, typename... ARGS>
-    void emit(ARGS&&... args) {
+    void publish(ARGS&&... args) {
         if (m_suppressed[EVENT::index] == 0) m_signals.get_signal<EVENT>()(std::forward<ARGS>(args)...);
     }
 

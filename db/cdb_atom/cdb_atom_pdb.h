@@ -81,9 +81,9 @@ void xfr_sequence(SEG& segment, C& container, RESIZE&& resize, ELEMENT&& element
 // Terminal slots: object references through T::s_thunk.
 template <class SEG, class T>
 requires std::is_base_of_v<PDB_BASE_SEGMENT, SEG>
-void operator<<(KTL_SMALL_VECTOR<T*>& slots, SEG& segment) {
+void operator<<(KTL_SMALL_VECTOR<T*>& slot_list, SEG& segment) {
     cdb_atom_pdb_detail::xfr_sequence(
-        segment, slots, [&slots](std::uint32_t size) { slots.resize(size, nullptr); },
+        segment, slot_list, [&slot_list](std::uint32_t size) { slot_list.resize(size, nullptr); },
         [&segment](T*& slot) { segment.xfr_ptr(slot, T::s_thunk); });
 }
 

@@ -15,6 +15,7 @@
 // and the destructor need the store to themselves.
 #pragma once
 
+#include "platform/thr/thr_tbb_profiling.h"
 #include <tbb/concurrent_hash_map.h>
 
 #include <cstddef>

@@ -7,6 +7,7 @@
 // clear_translation (called by load_translation and the destructor).
 #pragma once
 
+#include "platform/thr/thr_tbb_profiling.h"
 #include <tbb/concurrent_unordered_set.h>
 #include <tbb/enumerable_thread_specific.h>
 

@@ -8,6 +8,7 @@
 //     error.rethrow();
 #pragma once
 
+#include "platform/thr/thr_tbb_profiling.h"
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_group.h>

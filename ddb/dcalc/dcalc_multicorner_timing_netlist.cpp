@@ -51,6 +51,8 @@ DCALC_MULTICORNER_TIMING_NETLIST::DCALC_MULTICORNER_TIMING_NETLIST(const DCALC_T
         const DCALC_TIMING_NETLIST_IMPL::CORNER_INFO& corner = source.m_corners[static_cast<std::size_t>(i)];
         m_corner_netlists[static_cast<std::size_t>(i)] =
             std::make_unique<DCALC_TIMING_NETLIST_IMPL>(corner.m_per_corner_modules, corner.m_corner);
+        // What keeps the source's models alive keeps them for every corner.
+        m_corner_netlists[static_cast<std::size_t>(i)]->keep_alive(source.kept_alive());
         if (i == 0) continue;
         // Pin ids are translated by name, so the counts may differ; a corner
         // without pins beside one with pins cannot be the same block.

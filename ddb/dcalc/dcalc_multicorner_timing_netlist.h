@@ -49,9 +49,11 @@ struct DCALC_TIMING_ARC_OPS {
 class DCALC_MULTICORNER_TIMING_NETLIST : public DCALC_TIMING_NETLIST {
   public:
     // One single-corner netlist per corner of `source`, which the caller
-    // may delete afterwards. Internal error "Multicorner check failed -
-    // mismatched pin instance count ..." when a corner's common model has
-    // pin instances and corner 0's has none, or the other way round.
+    // may delete afterwards: each shares what keeps the source's models
+    // alive (DCALC_TIMING_NETLIST_IMPL::kept_alive). Internal error
+    // "Multicorner check failed - mismatched pin instance count ..." when a
+    // corner's common model has pin instances and corner 0's has none, or
+    // the other way round.
     explicit DCALC_MULTICORNER_TIMING_NETLIST(const DCALC_TIMING_NETLIST_IMPL& source);
     ~DCALC_MULTICORNER_TIMING_NETLIST() override;
     DCALC_MULTICORNER_TIMING_NETLIST(const DCALC_MULTICORNER_TIMING_NETLIST&) = delete;

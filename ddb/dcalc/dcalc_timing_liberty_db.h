@@ -218,7 +218,7 @@ class DCALC_LIBERTY_TOKEN_TABLE {
     bool full_after_insert() const { return 4 * (m_size + 1) > 3 * m_slots.size(); }
     void grow();
     // Moves every slot into a table of `slots` (a power of two) slots.
-    void rehash(std::size_t slots);
+    void rehash(std::size_t slot_count);
 
     DCALC_BLOCK_ARRAY<SLOT> m_slots;
     std::size_t m_size = 0;

@@ -260,6 +260,21 @@ DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::give_back(const T* object, bool
 }
 
 template <class T>
+bool DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::hold(const T* object) {
+    if (object == nullptr) return false;
+    if (m_object.get() == object) {
+        if (m_holders == 0) return false;
+        ++m_holders;
+        return true;
+    }
+    const auto it = std::find_if(m_replaced.begin(), m_replaced.end(),
+                                 [&](const REPLACED& earlier) { return earlier.m_object.get() == object; });
+    if (it == m_replaced.end() || it->m_holders == 0) return false;
+    ++it->m_holders;
+    return true;
+}
+
+template <class T>
 std::optional<DCALC_TIMING_MODULES_CACHE::FILE_STAMP> DCALC_TIMING_MODULES_CACHE::DCALC_PDB_HANDLE<T>::look(
     const char* key, std::uint64_t command) const {
     // Only a hint: current decides under the lock.
@@ -469,6 +484,27 @@ void DCALC_TIMING_MODULES_CACHE::delete_model(const char* name, const DCALC_PER_
     if (!held) return;
     if (m_give_back_pause) m_give_back_pause();
     free_corner(entry->give_back(model, true));
+}
+
+namespace {
+template <class ENTRY, class T>
+bool hold_in(ENTRY* entry, const T* object) {
+    if (entry == nullptr) return false;
+    DCALC_SCOPED_LOCK lock(entry->m_mutex.get());
+    return entry->hold(object);
+}
+}  // namespace
+
+bool DCALC_TIMING_MODULES_CACHE::hold_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model) {
+    return hold_in(m_per_corner_index.find(name), model);
+}
+
+bool DCALC_TIMING_MODULES_CACHE::hold_common_model(const std::string& key, const DCALC_TIMING_MODULES* model) {
+    return hold_in(m_common_index.find(key.c_str()), model);
+}
+
+bool DCALC_TIMING_MODULES_CACHE::hold_timing_db(const char* path, const DCALC_TIMING_DATABASE* db) {
+    return hold_in(m_timing_db_index.find(path), db);
 }
 
 namespace {

@@ -61,8 +61,12 @@
 // object cached under a name stays cached without holders (the next getter
 // takes it as it is); one replaced since is freed when its last holder goes,
 // at once when it has none. What get_common_model and get_timing_db return
-// without taking a reference stays valid while its archive is not written
-// again, or while somebody holds it. Everything is freed with the whole cache
+// takes no reference: it is valid only until its archive is written again
+// (forget_archive) or a getter finds the file changed, unless somebody holds
+// it then; a caller that keeps it longer takes it (take_common_model,
+// take_timing_db) and gives it back. hold_model and its kin add a reference
+// to an object somebody holds already (what a netlist keeps of the models a
+// manager loaded). Everything is freed with the whole cache
 // (delete_caches_explicitly with per_corner_only false, or at exit).
 //
 // Threads
@@ -168,6 +172,10 @@ class DCALC_TIMING_MODULES_CACHE {
         // m_mutex). An object the entry does not hold, or holds without a
         // holder, changes nothing.
         FREED give_back(const T* object, bool free_current);
+        // One more holder of `object` (m_object or a replaced one) when it
+        // has one already; false, changing nothing, otherwise (the caller
+        // holds m_mutex).
+        bool hold(const T* object);
         // The archive `key`'s file as a getter in `command` (0: none) looks
         // at it before it takes m_mutex, so that callers of one key look in
         // parallel; none when that command looked at it already.
@@ -247,7 +255,9 @@ class DCALC_TIMING_MODULES_CACHE {
     // The common model. With `installed`, `name` is a model name found in the
     // data folder of `family` after the family resolution; otherwise `name`
     // is the archive's path without extension and `family` and `version` are
-    // not used. Null when the archive holds no model.
+    // not used. Null when the archive holds no model. No reference is taken:
+    // the model may be freed once its archive is written again (see
+    // "Holders").
     DCALC_TIMING_MODULES* get_common_model(const char* name, bool installed, DEV_FAMILY_ENUM family,
                                            DCALC_TIMING_DB_VERSION_ENUM version);
     // get_common_model that also takes a reference to the model it returns
@@ -267,6 +277,16 @@ class DCALC_TIMING_MODULES_CACHE {
     // changed since), freeing it with the last; its common model stays
     // cached.
     void delete_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model);
+    // One more reference to `model`, which get_model(`name`) returned and
+    // somebody holds still (the model cached there, or one read before it),
+    // given back by delete_model; the common model it is bound to stays
+    // held with it. False, taking none, when the cache holds no such model.
+    bool hold_model(const char* name, const DCALC_PER_CORNER_TIMING_MODULES* model);
+    // The same for a common model held under `key` (the key
+    // take_common_model gave) and a timing database held under `path`;
+    // given back by give_back_common_model and give_back_timing_db.
+    bool hold_common_model(const std::string& key, const DCALC_TIMING_MODULES* model);
+    bool hold_timing_db(const char* path, const DCALC_TIMING_DATABASE* db);
     // Forgets the objects read from the archive `base` + ".ddb" (a model,
     // a common model or a timing database), which is being written: the
     // next getter reads the file again. Those who hold them keep them.
@@ -275,7 +295,8 @@ class DCALC_TIMING_MODULES_CACHE {
     // common model and timing database. Takes no lock.
     void delete_caches_explicitly(bool per_corner_only);
     // The timing database read from `path` + ".ddb"; null when the read
-    // yields none (the next call reads again).
+    // yields none (the next call reads again). No reference is taken, as
+    // with get_common_model.
     DCALC_TIMING_DATABASE* get_timing_db(const char* path);
     // get_timing_db that also takes a reference to the database it returns
     // (none with null), and its give-back.

@@ -29,7 +29,10 @@
 //
 // Ownership: the netlist owns its members and deletes the modifiers its
 // collections hold. The common model, the per-corner models and the corner
-// pairs belong to the model cache or the netlist manager and outlive it.
+// pairs belong to the model cache, the netlist manager or the caller; a
+// netlist the manager made holds them (m_kept_alive, see
+// dcalc_timing_netlist_mgr.h), any other netlist's caller keeps them while
+// it lives.
 //
 // One thread at a time: const queries fill memos (mutable members), and
 // nothing here locks except the configuration dump of verify_configuration.
@@ -190,6 +193,11 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
 
     // Adds a corner at the end (and its empty dynamic-scaling collection).
     void append_corner(const DCALC_PER_CORNER_TIMING_MODULES* per_corner, const CORNER_PAIR* corner);
+    // What keeps the models and corners the netlist reads alive while it
+    // lives (set by the netlist manager that made it; shared by the corner
+    // netlists of a multicorner netlist made from it).
+    void keep_alive(std::shared_ptr<const void> holder) { m_kept_alive = std::move(holder); }
+    const std::shared_ptr<const void>& kept_alive() const { return m_kept_alive; }
 
     int ncorners() const override { return static_cast<int>(m_corners.size()); }
     void set_uid(const char* uid) override;
@@ -611,6 +619,8 @@ class DCALC_TIMING_NETLIST_IMPL : public DCALC_TIMING_NETLIST {
     bool does_pin_have_assign_edge(DCALC_PORT_ID pin) const;
 
     // ============================================================ members
+    // First, so that it goes last: the models outlive every other member.
+    std::shared_ptr<const void> m_kept_alive;
     std::string m_uid;
     PIN_MAP<DCALC_PORT_DIRECTION> m_registered_pins;
     PIN_SET m_clock_pins;

@@ -142,7 +142,7 @@ class DCALC_PROPAGATION_MEMO {
         }
         void clear() {
             if (!m_slots) return;
-            for (std::size_t i = 0; i < N; ++i) m_slots[i] = SLOT();
+            for (std::size_t i = 0; i < N; ++i) m_slots[i] = SLOT{};
         }
 
       private:

@@ -359,7 +359,7 @@ DCALC_TIMING_NETLIST_MANAGER_IMPL::DCALC_TIMING_NETLIST_MANAGER_IMPL(DEV_FAMILY_
       m_mutex(thr_mutex_create(), &thr_mutex_destroy),
       m_family(family),
       m_timing_model_list(1) {
-    m_local_timing_db.initialize(family);
+    m_local_timing_db->initialize(family);
 }
 
 DCALC_TIMING_NETLIST_MANAGER_IMPL::~DCALC_TIMING_NETLIST_MANAGER_IMPL() {
@@ -391,7 +391,7 @@ std::uint32_t DCALC_TIMING_NETLIST_MANAGER_IMPL::get_grade_revision_from_string(
 // ---------------------------------------------------------------- models
 
 DCALC_TIMING_DATABASE& DCALC_TIMING_NETLIST_MANAGER_IMPL::writable_timing_db() {
-    if (m_timing_db == &m_local_timing_db || m_timing_db == m_timing_db_copy.get()) return *m_timing_db;
+    if (m_timing_db == m_local_timing_db.get() || m_timing_db == m_timing_db_copy.get()) return *m_timing_db;
     // A cached database: copied through its persistence transfer, so the
     // copy owns its own matchers, modifiers and collections.
     PDB_SEGMENT writer(false, "dcalc");
@@ -708,8 +708,8 @@ bool DCALC_TIMING_NETLIST_MANAGER_IMPL::create_timing_db(const char* path) {
     // The text is read before the database is taken: a file the reader
     // refuses (its read error, thrown) leaves the manager without one and
     // the local database empty, so the call can be given again.
-    if (path != nullptr && *path != '\0' && !m_local_timing_db.load_from_txt(path)) return false;
-    m_timing_db = &m_local_timing_db;
+    if (path != nullptr && *path != '\0' && !m_local_timing_db->load_from_txt(path)) return false;
+    m_timing_db = m_local_timing_db.get();
     return true;
 }
 

@@ -15,8 +15,8 @@
 // cached timing database it reads, and gives them all back when it is
 // destroyed, so what no holder keeps is freed, also what was read from an
 // archive written again since. A model it forgets (remove_model) keeps its
-// reference until then, for the netlists made over it before; netlists a
-// manager made go before it.
+// reference until then. Netlists hold references of their own (below), so
+// a manager and its netlists may go in any order.
 //
 // The manager serves a list of operating points (DCALC_TIMING_MODEL) and
 // works with at most one timing database (m_timing_db): its own local one,
@@ -50,10 +50,16 @@
 // operating point (the corners' models loaded first, by load_timing_corner
 // or load_corners, or else from the installed archives as it is built), or
 // from a netlist text that names its corners or only its type
-// (dcalc_timing_netlist_mgr_netlists.cpp). The caller owns it; the models
-// and corners it refers to stay with the cache and the database. The
-// facade hands out a multicorner netlist when the corners' common models
-// differ.
+// (dcalc_timing_netlist_mgr_netlists.cpp). The caller owns it, and it holds
+// what it reads until it is deleted, also after the manager is: a reference
+// of the cache to each loaded per-corner model of its corners (which holds
+// that model's common model) and to its own common model when loaded, one
+// to the cached timing database the manager reads, and a share of the
+// manager's own databases, which its corners point into. Models made for
+// building (create_timing_model, create_common_timing_model) stay their
+// caller's, who keeps them while a netlist over them lives. The facade
+// hands out a multicorner netlist when the corners' common models differ;
+// its corner netlists share what the netlist held.
 //
 //     DCALC_TIMING_NETLIST_MANAGER facade(DEV_FAMILY_JADEON, models, models[0]);
 //     facade.load_timing_db();
@@ -262,6 +268,8 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     DCALC_TIMING_DATABASE& writable_timing_db();
     // Applies the setting dcalc_override_timing_model_device to the models.
     void apply_device_override();
+    // What `netlist`, made here, holds of what it reads (see "Netlists").
+    std::shared_ptr<const void> netlist_holder(const DCALC_TIMING_NETLIST_IMPL& netlist) const;
 
     KTL_HASH_LITE<std::string, DCALC_TIMING_MODULES*> m_common_models;
     KTL_HASH_LITE<std::string, DCALC_PER_CORNER_TIMING_MODULES*> m_models;
@@ -274,9 +282,10 @@ class DCALC_TIMING_NETLIST_MANAGER_IMPL {
     const DCALC_TIMING_DATABASE* m_cached_timing_db = nullptr;
     std::string m_cached_timing_db_path;
     DCALC_TIMING_DATABASE* m_timing_db = nullptr;
-    DCALC_TIMING_DATABASE m_local_timing_db;
+    // Shared with the netlists made over them (netlist_holder).
+    std::shared_ptr<DCALC_TIMING_DATABASE> m_local_timing_db = std::make_shared<DCALC_TIMING_DATABASE>();
     // This manager's copy of a cached database it added corners to.
-    std::unique_ptr<DCALC_TIMING_DATABASE> m_timing_db_copy;
+    std::shared_ptr<DCALC_TIMING_DATABASE> m_timing_db_copy;
     DCALC_TIMING_MODULES_CACHE* m_cache;
     std::unique_ptr<THR_MUTEX, void (*)(THR_MUTEX*)> m_mutex;
     DEV_FAMILY_ENUM m_family;
@@ -322,7 +331,8 @@ class DCALC_TIMING_NETLIST_MANAGER {
     DCALC_TIMING_NETLIST_MANAGER_IMPL* get_impl() const { return m_manager_impl.get(); }
 
     // Frees every cached per-corner model and, unless `keep_common`, every
-    // common model; an internal error while any manager lives.
+    // common model, also those a live netlist holds: for when no netlist
+    // lives either. An internal error while any manager lives.
     static void unload_cell_models(bool keep_common);
     static int get_manager_count() { return s_manager_count.load(); }
 

@@ -3,10 +3,11 @@
 //
 // A corner is a pointer into the timing database's corner table; the
 // netlists made here refer to those entries and to the models of the cache,
-// and belong to the caller.
+// belong to the caller and hold what they refer to (netlist_holder).
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
@@ -17,6 +18,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
+#include "ddb/dcalc/dcalc_timing_modules_cache.h"
 #include "ddb/dcalc/dcalc_scoped_lock.h"
 #include "platform/zoltra/zoltra_fmt.h"
 #include "platform/msg/msg.h"
@@ -71,6 +73,80 @@ DCALC_TIMING_MODULES_INTERFACE DCALC_TIMING_NETLIST_MANAGER_IMPL::get_timing_mod
 
 // ---------------------------------------------------------------- netlists
 
+namespace {
+
+// The cache's references a netlist holds to what it reads, and its share of
+// the databases of the manager that made it; given back when the netlist
+// (the last of a multicorner netlist's corner netlists) goes.
+struct NETLIST_HOLDER {
+    NETLIST_HOLDER() = default;
+    NETLIST_HOLDER(const NETLIST_HOLDER&) = delete;
+    NETLIST_HOLDER& operator=(const NETLIST_HOLDER&) = delete;
+    ~NETLIST_HOLDER() {
+        for (const auto& [name, model] : m_models) m_cache->delete_model(name.c_str(), model);
+        for (const auto& [key, common] : m_common_models) m_cache->give_back_common_model(key, common);
+        if (m_timing_db != nullptr) m_cache->give_back_timing_db(m_timing_db_path.c_str(), m_timing_db);
+    }
+
+    DCALC_TIMING_MODULES_CACHE* m_cache = DCALC_TIMING_MODULES_CACHE::get_instance();
+    std::vector<std::pair<std::string, const DCALC_PER_CORNER_TIMING_MODULES*>> m_models;
+    std::vector<std::pair<std::string, const DCALC_TIMING_MODULES*>> m_common_models;
+    const DCALC_TIMING_DATABASE* m_timing_db = nullptr;
+    std::string m_timing_db_path;
+    std::shared_ptr<const DCALC_TIMING_DATABASE> m_local_timing_db;
+    std::shared_ptr<const DCALC_TIMING_DATABASE> m_timing_db_copy;
+};
+
+}  // namespace
+
+std::shared_ptr<const void> DCALC_TIMING_NETLIST_MANAGER_IMPL::netlist_holder(
+    const DCALC_TIMING_NETLIST_IMPL& netlist) const {
+    auto holder = std::make_shared<NETLIST_HOLDER>();
+    // The corners point into whichever database the manager used when they
+    // were chosen: every one it has is kept.
+    holder->m_local_timing_db = m_local_timing_db;
+    holder->m_timing_db_copy = m_timing_db_copy;
+    DCALC_SCOPED_LOCK lock(m_mutex.get());
+    holder->m_models.reserve(netlist.m_corners.size() + 1);
+    // A model this manager loaded; one built here (no reference of the
+    // cache) stays its owner's.
+    const auto hold_model = [&](const DCALC_PER_CORNER_TIMING_MODULES* model) {
+        const auto it = m_references.find(model);
+        if (it == m_references.end()) return false;
+        const bool held = m_cache->hold_model(it->second.c_str(), model);
+        DCALC_CHECK(held, "the cache holds each model the manager loaded");
+        holder->m_models.emplace_back(it->second, model);
+        return true;
+    };
+    // Each loaded model holds its common model; the netlist's own common
+    // model is held by the first way that finds it.
+    const DCALC_TIMING_MODULES* common = netlist.m_timing_modules;
+    bool common_held = false;
+    for (const DCALC_TIMING_NETLIST_IMPL::CORNER_INFO& corner : netlist.m_corners) {
+        if (hold_model(corner.m_per_corner_modules) && corner.m_per_corner_modules->m_timing_modules == common)
+            common_held = true;
+    }
+    if (!common_held) {
+        if (const auto it = m_common_references.find(common); it != m_common_references.end()) {
+            holder->m_common_models.reserve(1);
+            const bool held = m_cache->hold_common_model(it->second, common);
+            DCALC_CHECK(held, "the cache holds each common model the manager loaded");
+            holder->m_common_models.emplace_back(it->second, common);
+        } else {
+            for (const auto& [model, name] : m_references) {
+                if (model->m_timing_modules == common && hold_model(model)) break;
+            }
+        }
+    }
+    if (m_cached_timing_db != nullptr) {
+        const bool held = m_cache->hold_timing_db(m_cached_timing_db_path.c_str(), m_cached_timing_db);
+        DCALC_CHECK(held, "the cache holds the database the manager loaded");
+        holder->m_timing_db = m_cached_timing_db;
+        holder->m_timing_db_path = m_cached_timing_db_path;
+    }
+    return holder;
+}
+
 std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::generate_netlist(
     KSYM netlist_type, DCALC_TIMING_DB_VERSION_ENUM version, bool debug) {
     DCALC_CHECK(m_timing_db != nullptr, "m_timing_db != NULL");
@@ -111,6 +187,7 @@ std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> DCALC_TIMING_NETLIST_MANAGER_IMPL::ge
         if (model == nullptr) DCALC_FAIL(std::string("MODEL DOES NOT EXIST: ") + name);
         netlist->append_corner(model, corner);
     }
+    netlist->keep_alive(netlist_holder(*netlist));
     return netlist;
 }
 

@@ -737,16 +737,20 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     DCALC_TIMING_MODULES* common = nullptr;
     std::shared_ptr<DCALC_TIMING_MODULES> owned_common;
     // A loaded common model is held for the building model as well, which
-    // its builder object may keep after the manager is gone.
-    std::string common_key;
+    // its builder object may keep after the manager is gone: the reference
+    // goes back with the model, or here when the command fails before the
+    // model is made.
+    std::shared_ptr<const DCALC_TIMING_MODULES> held_common;
     if (load_common) {
         read_archives([&] {
-            common = DCALC_TIMING_MODULES_CACHE::get_instance()->take_common_model(
-                common_name, true, manager.get_family(), VERSION_DEFAULT, common_key);
-            if (common != nullptr && manager.load_installed_common_model(common_name) != common) {
-                DCALC_TIMING_MODULES_CACHE::get_instance()->give_back_common_model(common_key, common);
-                common = nullptr;
-            }
+            std::string key;
+            DCALC_TIMING_MODULES* taken = DCALC_TIMING_MODULES_CACHE::get_instance()->take_common_model(
+                common_name, true, manager.get_family(), VERSION_DEFAULT, key);
+            if (taken == nullptr) return true;
+            held_common.reset(taken, [key](const DCALC_TIMING_MODULES* model) {
+                DCALC_TIMING_MODULES_CACHE::get_instance()->give_back_common_model(key, model);
+            });
+            if (manager.load_installed_common_model(common_name) == taken) common = taken;
             return true;
         });
         if (common == nullptr) {
@@ -761,9 +765,9 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     }
     std::shared_ptr<DCALC_PER_CORNER_TIMING_MODULES> model(
         manager.create_timing_model(model_name, common_name, common->get_built_model_key()),
-        [held = load_common ? common : nullptr, common_key](DCALC_PER_CORNER_TIMING_MODULES* doomed) {
+        [held = held_common](DCALC_PER_CORNER_TIMING_MODULES* doomed) mutable {
             delete doomed;
-            if (held != nullptr) DCALC_TIMING_MODULES_CACHE::get_instance()->give_back_common_model(common_key, held);
+            held.reset();
         });
     model->m_timing_modules = common;
     m_state->m_built_models.push_back(model);

@@ -163,7 +163,7 @@ class STRING_POOL {
         }
         std::uint32_t capacity = 1;
         while (capacity < need) capacity <<= 1;
-        std::unique_ptr<ID[]> slots(new ID[capacity]);
+        std::unique_ptr<ID[]> slot_list(new ID[capacity]);
         std::unique_ptr<std::uint8_t[]> states(new std::uint8_t[state_bytes(capacity)]());
         const std::uint32_t mask = capacity - 1;
         for (std::uint32_t old = 0; old < m_capacity; ++old) {
@@ -172,9 +172,9 @@ class STRING_POOL {
             std::uint32_t slot = (entry(id).hash * HASH_MULTIPLIER) & mask;
             for (std::uint32_t i = 1; occupied(states.get(), slot); ++i) slot = (slot + i) & mask;
             set_occupied(states.get(), slot);
-            slots[slot] = id;
+            slot_list[slot] = id;
         }
-        m_slots = std::move(slots);
+        m_slots = std::move(slot_list);
         m_states = std::move(states);
         m_capacity = capacity;
         m_deleted = 0;

@@ -143,7 +143,7 @@ struct CDB_CONSTRAINT_RECORD {
     boost::optional<std::string> text;
     boost::optional<std::int32_t> number;
     std::map<VALUE_NAME, boost::optional<VALUE>> values;
-    std::vector<SLOT> slots;
+    std::vector<SLOT> slot_list;
 };
 
 template <typename TARGET, typename TYPE, typename VALUE_NAME, typename VALUE, typename SLOT_NAME, typename SOBJ>
@@ -172,14 +172,14 @@ class CDB_CONSTRAINTS_DEPOT {
                                        CDB_CONSTRAINTS_DETAIL::SOURCE_UNIT, __LINE__);
         }
         RECORD& record = m_constraints.at(id);
-        record.slots.at(static_cast<std::size_t>(slot)).targets.insert(target);
+        record.slot_list.at(static_cast<std::size_t>(slot)).targets.insert(target);
         m_target_to_constraints[target].insert(PAIR(id, slot));
     }
 
     // Takes `target` out of slot `slot` of constraint `id`, where it must be.
     void remove_target(std::int32_t id, std::int32_t slot, const TARGET& target) {
         RECORD& record = m_constraints.at(id);
-        auto& targets = record.slots.at(static_cast<std::size_t>(slot)).targets;
+        auto& targets = record.slot_list.at(static_cast<std::size_t>(slot)).targets;
         const auto itr = targets.find(target);
         if (itr == targets.end()) fail("itr!=targets.end()", __LINE__);
         targets.erase(itr);
@@ -236,12 +236,12 @@ class CDB_CONSTRAINT_T {
     // Sets (or, with an empty optional, unsets) the value `name`.
     void set_value(const VALUE_NAME& name, boost::optional<VALUE> value) { record().values[name] = std::move(value); }
 
-    std::size_t get_slot_count() const { return get_record().slots.size(); }
+    std::size_t get_slot_count() const { return get_record().slot_list.size(); }
     const SLOT_NAME& get_slot_name(std::int32_t slot) const {
-        return get_record().slots.at(static_cast<std::size_t>(slot)).name;
+        return get_record().slot_list.at(static_cast<std::size_t>(slot)).name;
     }
     const auto& get_targets(std::int32_t slot) const {
-        return get_record().slots.at(static_cast<std::size_t>(slot)).targets;
+        return get_record().slot_list.at(static_cast<std::size_t>(slot)).targets;
     }
     void add_target(std::int32_t slot, const TARGET& target) { m_depot->add_target(m_id, slot, target); }
 
@@ -280,7 +280,7 @@ class CDB_CONSTRAINTS_T {
         while (m_depot.has_record(m_next_id)) ++m_next_id;
         const std::int32_t id = m_next_id++;
         auto& record = m_depot.create_record(id, type);
-        for (const SLOT_NAME& name : slot_names) record.slots.push_back({name, {}});
+        for (const SLOT_NAME& name : slot_names) record.slot_list.push_back({name, {}});
         m_ids.push_back(id);
         return CONSTRAINT(&m_depot, id);
     }
@@ -308,7 +308,7 @@ class CDB_CONSTRAINTS_T {
                 print_value(os, value);
                 os << " } ";
             }
-            for (const auto& slot : record.slots) {
+            for (const auto& slot : record.slot_list) {
                 os << " [" << slot.name << "] { ";
                 for (const TARGET& target : slot.targets) print_target(os, target);
                 os << " }";

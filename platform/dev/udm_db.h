@@ -202,7 +202,7 @@ class GRAPH {
 
     // A graph of nx by ny tiles alike, each with `slots` (1 .. 4096 tiles
     // each way, at least one slot; other shapes are an internal error).
-    GRAPH(std::uint16_t nx, std::uint16_t ny, std::vector<SLOT> slots);
+    GRAPH(std::uint16_t nx, std::uint16_t ny, std::vector<SLOT> slot_list);
 
     std::uint16_t get_nx() const { return m_nx; }
     std::uint16_t get_ny() const { return m_ny; }
@@ -282,9 +282,9 @@ static_assert(sizeof(NODE) == 8, "a node is one 64-bit word");
 // without dividing.
 class NODE_ITER_BY_TYPE {
   public:
-    NODE_ITER_BY_TYPE(GRAPH const& graph, std::vector<std::uint32_t> const& slots, std::uint64_t position)
-        : m_graph(&graph), m_slots(&slots), m_position(position) {
-        std::uint64_t const k = slots.size();
+    NODE_ITER_BY_TYPE(GRAPH const& graph, std::vector<std::uint32_t> const& slot_list, std::uint64_t position)
+        : m_graph(&graph), m_slots(&slot_list), m_position(position) {
+        std::uint64_t const k = slot_list.size();
         if (k == 0) return;
         std::uint64_t const tile = position / k;
         m_j = static_cast<std::uint32_t>(position % k);
@@ -331,9 +331,9 @@ class NODE_ITER_BY_TYPE {
 // splitting constructor (any second argument type, tbb::split).
 class NODE_ITER_BY_TYPE_RANGE {
   public:
-    NODE_ITER_BY_TYPE_RANGE(GRAPH const& graph, std::vector<std::uint32_t> const& slots, std::uint64_t begin,
+    NODE_ITER_BY_TYPE_RANGE(GRAPH const& graph, std::vector<std::uint32_t> const& slot_list, std::uint64_t begin,
                             std::uint64_t end)
-        : m_graph(&graph), m_slots(&slots), m_begin(begin), m_end(end) {}
+        : m_graph(&graph), m_slots(&slot_list), m_begin(begin), m_end(end) {}
     template <class SPLIT>
     NODE_ITER_BY_TYPE_RANGE(NODE_ITER_BY_TYPE_RANGE& other, SPLIT)
         : m_graph(other.m_graph),
@@ -356,8 +356,8 @@ class NODE_ITER_BY_TYPE_RANGE {
 };
 
 inline NODE_ITER_BY_TYPE_RANGE GRAPH::iter_nodes(std::uint32_t key) const {
-    std::vector<std::uint32_t> const& slots = get_key_slots(key);
-    return NODE_ITER_BY_TYPE_RANGE(*this, slots, 0, std::uint64_t{m_nx} * m_ny * slots.size());
+    std::vector<std::uint32_t> const& slot_list = get_key_slots(key);
+    return NODE_ITER_BY_TYPE_RANGE(*this, slot_list, 0, std::uint64_t{m_nx} * m_ny * slot_list.size());
 }
 
 template <class T>

@@ -24,13 +24,13 @@ class AFCQ_TREE_FILTER_PROXY_MODEL : public QSortFilterProxyModel {
     // AFCQ_TREE_FILTER_MODEL; empty otherwise.
     QList<int> get_filter_column_list() const;
 
-  public slots:
+  public Q_SLOTS:
     // The text filter: the text is matched literally, ASCII case ignored,
     // then the rows are filtered again and filter_done is emitted; an empty
     // text removes the filter and emits filter_cancel.
     void regexp_filter(const QString& text);
 
-  signals:
+  Q_SIGNALS:
     void filter_done();
     void filter_cancel();
 };

@@ -66,12 +66,12 @@ class AFCQ_LINE_EDIT_BROWSE_BUTTON : public QWidget {
 
     QLineEdit* dir_line_edit = nullptr;
 
-  signals:
+  Q_SIGNALS:
     void browse_clicked_signal();
     // The line edit's text changed, by typing or by a choice.
     void text_changed(QString const& text);
 
-  private slots:
+  private Q_SLOTS:
     void on_browse_clicked();
     void on_text_edited(QString const& text);
 
@@ -99,10 +99,10 @@ class AFCQ_CHECKBOX_WITH_HELP : public QWidget {
     void setChecked(bool checked) { m_box->setChecked(checked); }
     QString const& get_help_topic() const { return m_topic; }
 
-  signals:
+  Q_SIGNALS:
     void toggled(bool checked);
 
-  private slots:
+  private Q_SLOTS:
     void on_help_clicked();
 
   private:

@@ -33,7 +33,7 @@ class MDB_ABOUT_DLG : public AFCQ_DIALOG {
 
     Ui_MDB_ABOUT_DLG const& get_ui() const { return m_ui; }
 
-  public slots:
+  public Q_SLOTS:
     void legal_link_clicked(QUrl const& url);
 
   private:

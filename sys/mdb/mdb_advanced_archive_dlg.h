@@ -123,7 +123,7 @@ class MDB_ADVANCED_ARCHIVE_DLG : public AFCQ_DIALOG {
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-  public slots:
+  public Q_SLOTS:
     void file_set_change();
     void sub_file_list_change();
     void sub_file_list_check_change();

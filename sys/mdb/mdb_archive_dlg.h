@@ -60,7 +60,7 @@ class MDB_ARCHIVE_DLG : public AFCQ_DIALOG {
     // The last command line built by Archive (empty before).
     std::string const& get_command_line() const { return m_command_line; }
 
-  public slots:
+  public Q_SLOTS:
     void archive_name_changed();
     void archive_button_clicked();
     void advanced_button_clicked();

@@ -46,7 +46,7 @@ class MDB_CLEAN_PROJECT_DLG : public AFCQ_DIALOG {
     Ui_MDB_CLEAN_PROJECT_DLG const& get_ui() const { return m_ui; }
     QStringList const& get_revisions() const { return m_revision_list; }
 
-  public slots:
+  public Q_SLOTS:
     void on_m_clean_all_clicked();
     void on_m_clean_revision_clicked();
     void update_ok_button(QString const& text);

@@ -62,7 +62,7 @@ class MDB_COMPARE_REVISIONS_DLG : public AFCQ_DIALOG {
     MDB_COMPARE_REV_TREE_MODEL* get_results() const { return m_results; }
     MDB_COMPARE_REV_TREE_MODEL* get_assignments() const { return m_assignments; }
 
-  public slots:
+  public Q_SLOTS:
     void accept() override;
     void reject() override;
     void export_clicked();

@@ -57,7 +57,7 @@ class MDB_COPY_PROJECT_DLG : public AFCQ_DIALOG {
     Ui_MDB_COPY_PROJECT_DLG const& get_ui() const { return m_ui; }
     AFCQ_LINE_EDIT_BROWSE_BUTTON* get_dest_dir() const { return m_dest_dir; }
 
-  public slots:
+  public Q_SLOTS:
     void on_change_prj_name_entry();
     void on_change_dest_entry(QString const& text);
     void on_ok();

@@ -74,7 +74,7 @@ class MDB_TOOLBAR_TAB : public QWidget {
     void new_button_create(QString const& name);
     void rename_toolbar(QString const& new_name, QString const& old_name);
 
-  public slots:
+  public Q_SLOTS:
     void list_current_changed(QModelIndex const& current);
     void customize_button();
     void new_button();
@@ -111,7 +111,7 @@ class MDB_NR_TOOLBAR_DLG : public AFCQ_DIALOG {
     QString const& get_name() const { return m_name; }
     Ui_nr_toolbar const& get_ui() const { return m_ui; }
 
-  public slots:
+  public Q_SLOTS:
     void accept() override;
 
   private:
@@ -131,7 +131,7 @@ class MDB_CUSTOMIZE_DLG : public AFCQ_DIALOG {
     Ui_customize const& get_ui() const { return m_ui; }
     MDB_TOOLBAR_TAB* get_tab(int index) const { return index == 0 ? m_first : index == 1 ? m_second : nullptr; }
 
-  public slots:
+  public Q_SLOTS:
     void accept() override;
 
   private:

@@ -43,7 +43,7 @@ class MDB_CUSTOMIZE_TOOLBAR_DLG : public AFCQ_DIALOG {
     // for a separator.
     void fill_list(QList<QAction*> const& actions, QStandardItemModel* model) const;
 
-  public slots:
+  public Q_SLOTS:
     void accept() override;
     void current_changed(QModelIndex const& index);
     void remove_button();

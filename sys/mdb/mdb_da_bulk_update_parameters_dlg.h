@@ -66,7 +66,7 @@ class MDB_DA_BULK_UPDATE_PARAMETERS_DLG : public AFCQ_DIALOG {
   protected:
     void closeEvent(QCloseEvent* event) override;
 
-  protected slots:
+  protected Q_SLOTS:
     void filter_change(int current_index);
     void accept() override;
     void reject() override;

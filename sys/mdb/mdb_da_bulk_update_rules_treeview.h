@@ -74,7 +74,7 @@ class MDB_DA_BULK_UPDATE_RULES_TREEVIEW : public AFCQ_TREE_VIEW {
     MDB_DA_BULK_UPDATE_RULES_TREEVIEW_MODEL* get_model() { return &m_model; }
     MDB_DA_BULK_UPDATE_MULTIPLE_FILTERS* get_proxy() const { return m_proxy; }
 
-  public slots:
+  public Q_SLOTS:
     void select_deselect_all_rules(bool select);
     void is_clicked(QModelIndex const& index);
     void setup_filter(QString const& filter_text, int column);

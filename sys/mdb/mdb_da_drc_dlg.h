@@ -102,10 +102,10 @@ class MDB_DA_DRC_DLG : public AFCQ_DIALOG {
     QLineEdit* get_rule_line_edit() const { return m_rule_line_edit; }
     int get_filter_column() const { return m_filter_column; }
 
-  public slots:
+  public Q_SLOTS:
     void reject() override;
 
-  protected slots:
+  protected Q_SLOTS:
     void on_report_panel_name_changed(QString const& text);
     void on_output_file_name_changed(QString const& text);
     void on_report_panel_enable(int state);

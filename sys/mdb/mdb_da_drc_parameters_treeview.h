@@ -68,10 +68,10 @@ class MDB_DA_DRC_PARAMETERS_TREEVIEW : public AFCQ_TREE_VIEW {
 
     QStringList m_apps;
 
-  signals:
+  Q_SIGNALS:
     void parameters_changed();
 
-  public slots:
+  public Q_SLOTS:
     void update_parameter_treeview(QItemSelection const& selected, QItemSelection const& deselected);
     void db_spin_box_value_changed(double new_value);
     void db_spin_box_editing_finished();

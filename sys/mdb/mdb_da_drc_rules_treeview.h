@@ -162,10 +162,10 @@ class MDB_DA_DRC_RULES_TREEVIEW : public AFCQ_TREE_VIEW {
 
     QStringList m_apps;
 
-  signals:
+  Q_SIGNALS:
     void rules_changed();
 
-  public slots:
+  public Q_SLOTS:
     void populate_rules(QString const& snapshot, bool use_default = false);
     void treeview_is_clicked(QModelIndex const& index);
     void select_deselect_all_rules(bool select);
@@ -175,7 +175,7 @@ class MDB_DA_DRC_RULES_TREEVIEW : public AFCQ_TREE_VIEW {
     void scroll_to(QString const& rule_name);
     void emit_rule_changed();
 
-  private slots:
+  private Q_SLOTS:
     void row_cells_changed(QModelIndex const& top_left, QModelIndex const& bottom_right);
     void rows_changed();
 
@@ -203,7 +203,7 @@ class MDB_DA_DRC_RULES_TREEVIEW_ITEM_DELEGATE : public QItemDelegate {
     void updateEditorGeometry(QWidget* editor, QStyleOptionViewItem const& option,
                               QModelIndex const& index) const override;
 
-  private slots:
+  private Q_SLOTS:
     void open_help_document();
     void fill_combobox_list(QModelIndex const& index, QComboBox* combo_box, int column_index) const;
 

@@ -34,7 +34,7 @@ class MDB_ECO_SCRIPT_DLG : public AFCQ_DIALOG {
     FIO_PATH const& get_script_path() const { return *m_script_path; }
     Ui_MDB_ECO_SCRIPT_DLG const& get_ui() const { return m_ui; }
 
-  public slots:
+  public Q_SLOTS:
     void on_ok();
     void on_cancel();
     void on_browse();

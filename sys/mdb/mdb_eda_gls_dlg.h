@@ -35,7 +35,7 @@ class MDB_EDA_GLS_DLG : public AFCQ_DIALOG {
     QComboBox* corners() const { return m_corners; }
     QPushButton* run_button() const { return m_run; }
 
-  public slots:
+  public Q_SLOTS:
     void on_run();
 
   private:

@@ -64,7 +64,7 @@ class MDB_EXPORT_DB_DLG : public AFCQ_DIALOG {
     Ui_MDB_EXPORT_DB_DLG const& get_ui() const { return m_ui; }
     AFCQ_LINE_EDIT_BROWSE_BUTTON* get_path_field() const { return m_path_field; }
 
-  public slots:
+  public Q_SLOTS:
     void on_snapshot_changed(QString const& snapshot);
     void on_exportDirEdit_textChanged(QString const& text);
 
@@ -85,7 +85,7 @@ class MDB_IMPORT_DB_DLG : public AFCQ_DIALOG {
     Ui_MDB_IMPORT_DB_DLG const& get_ui() const { return m_ui; }
     AFCQ_LINE_EDIT_BROWSE_BUTTON* get_path_field() const { return m_path_field; }
 
-  public slots:
+  public Q_SLOTS:
     void on_importDirEdit_textChanged(QString const& text);
 
   private:

@@ -45,7 +45,7 @@ class MDB_FILE_NEW_DLG : public AFCQ_DIALOG {
     // `count`; internal errors "no count parameter", "no parent parameter".
     static void add_item(std::uint16_t type, int* count, QTreeWidgetItem* parent, bool editor);
 
-  public slots:
+  public Q_SLOTS:
     void OK_clicked();
     void item_selection_changed();
     void item_double_clicked(QTreeWidgetItem* item);

@@ -44,7 +44,7 @@ class MDB_GENERATE_TCL_FILE_DLG : public AFCQ_DIALOG {
     bool get_open_generated_file() const { return m_open_generated_file; }
     bool get_include_defaults() const { return m_include_defaults; }
 
-  public slots:
+  public Q_SLOTS:
     void on_ok();
     void on_click_open_checkbox();
     void on_click_include_default_checkbox();

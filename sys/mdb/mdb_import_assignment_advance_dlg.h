@@ -75,7 +75,7 @@ class MDB_IMPORT_ASSIGNMENT_ADVANCE_DLG : public AFCQ_DIALOG {
     MDB_IMPORT_ADVANCE_COPY& copy() { return m_copy; }
     Ui_MDB_IMPORT_ASSIGNMENT_ADVANCE_DLG& ui() { return *m_ui; }
 
-  public slots:
+  public Q_SLOTS:
     void on_ok();
     void on_click_import_option();
     void on_radio_button();

@@ -82,7 +82,7 @@ class MDB_IMPORT_ASSIGNMENT_CATEGORY_DLG : public AFCQ_DIALOG {
     QStandardItemModel* model() const { return m_model; }
     Ui_MDB_IMPORT_ASSIGNMENT_CATEGORY_DLG& ui() { return *m_ui; }
 
-  public slots:
+  public Q_SLOTS:
     void on_ok();
     void on_change_selection(QModelIndex const& index);
 

@@ -86,7 +86,7 @@ class MDB_IMPORT_ASSIGNMENT_DLG : public AFCQ_DIALOG {
     bool get_import_device() const { return m_import_device; }
     std::string const& get_part_reference_name() const { return m_part_reference_name; }
 
-  public slots:
+  public Q_SLOTS:
     void on_ok();
     void on_click_category_button();
     void on_click_advance_button();

@@ -30,7 +30,7 @@ class MDB_IMPORT_EXP_ADVANCE_DLG : public AFCQ_DIALOG {
     std::string const& get_name() const { return m_name; }
     Ui_MDB_IMPORT_EXP_ADVANCE_DLG& ui() { return *m_ui; }
 
-  public slots:
+  public Q_SLOTS:
     void on_en_change_name();
 
   private:

@@ -102,7 +102,7 @@ class MDB_IP_REGEN_DESCRIPTION_DELEGATE : public MDB_IP_REGEN_DELEGATE {
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
-  public slots:
+  public Q_SLOTS:
     void columnResized(int logical_index, int old_size, int new_size);
 
   private:
@@ -150,7 +150,7 @@ class MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET : public QWidget {
     ~MDB_IP_REGEN_AUTO_UPGRADE_CHECK_WIDGET() override;
     QCheckBox* check_box() const { return m_check_box; }
 
-  public slots:
+  public Q_SLOTS:
     void on_clicked();
 
   private:

@@ -108,7 +108,7 @@ class MDB_IP_REGEN_IPCATALOG_UPDATE_LISTENER : public QObject, public IPCATALOG_
     void on_project_closed_notification() override {}
     void on_acf_assignments_changed() override {}
 
-  signals:
+  Q_SIGNALS:
     void ip_catalog_update_started();
     void ip_catalog_update_finished(bool change_occured);
 };
@@ -194,7 +194,7 @@ class MDB_IP_REGEN_DLG : public AFCQ_DIALOG, public NTFQ_NOTIFY_TARGET {
     // for the first selected row as the menu shows them.
     QList<QAction*> prepare_context_menu();
 
-  public slots:
+  public Q_SLOTS:
     void change_sort_role(int logical_index);
     void enable_update_button_by_checkstate();
     void enable_editor_button_by_selected_index(const QModelIndex& index);

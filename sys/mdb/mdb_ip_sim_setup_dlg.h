@@ -36,7 +36,7 @@ class MDB_IP_SIM_SETUP_DLG : public AFCQ_DIALOG {
     Ui_MDB_IP_SIM_SETUP_DLG const& ui() const { return *m_ui; }
     AFCQ_LINE_EDIT_BROWSE_BUTTON* browse_widget() const { return m_out_dir; }
 
-  protected slots:
+  protected Q_SLOTS:
     // Chooses a directory, starting in the typed one (blanks around it
     // ignored) when it names one.
     void browse_clicked();

@@ -59,11 +59,11 @@ class MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET : public QWidget {
     ~MDB_IP_UPGRADE_AUTO_UPGRADE_CHECK_WIDGET() override;
     QCheckBox* check_box() const { return m_check_box; }
 
-  signals:
+  Q_SIGNALS:
     // After a new choice was stored: the source item's index and the choice.
     void value_changed(const QModelIndex index, bool value);
 
-  public slots:
+  public Q_SLOTS:
     void on_checkbox_state_changed(int state);
 
   private:
@@ -123,7 +123,7 @@ class MDB_IP_STATUS_WIDGET : public QWidget {
     const QString& tooltip_text() const { return m_tooltip_text; }
     void set_tooltip_text(const QString& text) { m_tooltip_text = text; }
 
-  public slots:
+  public Q_SLOTS:
     void hovered_link();
     void activated_link(const QString& link);
 

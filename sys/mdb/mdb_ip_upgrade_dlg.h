@@ -174,7 +174,7 @@ class MDB_IP_UPGRADE_IPCATALOG_LISTENER : public QObject, public IPCATALOG_IP_CA
     void on_project_closed_notification() override {}
     void on_acf_assignments_changed() override {}
 
-  signals:
+  Q_SIGNALS:
     void ip_catalog_update_started();
     void ip_catalog_update_finished(bool change_occured);
 };
@@ -264,7 +264,7 @@ class MDB_IP_UPGRADE_DLG : public AFCQ_DIALOG, public NTFQ_NOTIFY_TARGET {
     // Enables the four actions as the context menu would (without showing it).
     void update_context_actions();
 
-  public slots:
+  public Q_SLOTS:
     void reject() override;
     void on_ip_catalog_update_finished(bool change_occured);
     void on_ip_tree_view_header_clicked(int logical_index);

@@ -15,7 +15,7 @@ class MDB_IP_UPGRADE_TREE_VIEW : public AFCQ_TREE_VIEW {
   public:
     MDB_IP_UPGRADE_TREE_VIEW(QWidget* parent, unsigned options);
 
-  signals:
+  Q_SIGNALS:
     void space_key_pressed();
 
   protected:

@@ -53,7 +53,7 @@ class MDB_NEW_REVISIONS_DLG : public AFCQ_DIALOG {
     bool get_set_as_current() const { return m_set_as_current; }
     Ui_MDB_NEW_REVISIONS_DLG const& get_ui() const { return m_ui; }
 
-  public slots:
+  public Q_SLOTS:
     void accept() override;
     void change_new_rev_name();
     void based_on_revision_changed(int new_index);

@@ -57,7 +57,7 @@ class MDB_OPEN_DESIGN_TEMPLATE_DLG : public AFCQ_DIALOG {
     AFCQ_LINE_EDIT_BROWSE_BUTTON* get_project_edit() const { return m_project_edit; }
     std::string const& get_command_line() const { return m_command_line; }
 
-  public slots:
+  public Q_SLOTS:
     void platform_name_changed();
     void destination_name_changed();
     void project_name_changed();

@@ -46,7 +46,7 @@ class MDB_RAS_REMOVE_DIALOG : public AFCQ_DIALOG {
     MDB_RAS_SELECTION const& get_selection() const { return m_selection; }
     bool is_all_selected() const { return m_all_selected; }
 
-  public slots:
+  public Q_SLOTS:
     void on_item_changed(QStandardItem* item);
     void on_obsolete();
     void on_click_type_ck();

@@ -75,7 +75,7 @@ class MDB_RESTORE_ARCHIVE_DLG : public AFCQ_DIALOG {
     // ends on a link cycle.
     static void change_permission(QDir const& folder);
 
-  public slots:
+  public Q_SLOTS:
     void archive_name_changed();
     void destination_name_changed();
     void accept() override;

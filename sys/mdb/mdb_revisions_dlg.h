@@ -137,7 +137,7 @@ class MDB_REVISIONS_DLG : public AFCQ_DIALOG {
     std::string const& get_loaded_revision() const { return m_loaded_revision; }
     bool is_switch_pending() const { return m_switch_pending; }
 
-  public slots:
+  public Q_SLOTS:
     void accept() override;
     void reject() override;
     void apply_button_clicked();

@@ -31,7 +31,7 @@ class MDB_SELECT_WINDOW_DLG : public AFCQ_DIALOG {
     Ui_select const& get_ui() const { return m_ui; }
     QStandardItemModel* get_model() const { return m_model; }
 
-  public slots:
+  public Q_SLOTS:
     void accept() override;
 
   private:

@@ -219,9 +219,9 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
                 pdb_internal_error("free ids outside [0, %d)", m_size - 1);
             }
         }
-        const int slots = static_cast<int>(
+        const int slot_count = static_cast<int>(
             std::min<std::size_t>(m_pages.num_page_entries() * PAGES::PAGE_SIZE, static_cast<std::size_t>(INT32_MAX)));
-        for (int id = 0; id < slots; ++id) {
+        for (int id = 0; id < slot_count; ++id) {
             const T* slot = m_pages.find(id);
             if (slot == nullptr) {
                 id |= PAGES::PAGE_MASK;  // a missing page holds nothing
@@ -232,7 +232,7 @@ class TDB_CHUNKED_VECTOR : public PDB_OBJECT {
             if (used ? stored != id : stored != TDB_ILLEGAL_ID) pdb_internal_error("slot %d holds id %d", id, stored);
         }
         // Every id in use needs its page.
-        const int used_limit = std::min(m_size, slots);
+        const int used_limit = std::min(m_size, slot_count);
         if (m_size > used_limit) pdb_internal_error("id %d has no page", used_limit);
         for (int id = 0; id < m_size; id += PAGES::PAGE_SIZE) {
             if (m_pages.page_exists_at_index(id)) continue;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_mgr.h"
 #include "ddb/dcalc/test/dcalc_pdb_test_model.h"
 #include "ddb/dcalc/test/dcalc_test_util.h"
@@ -77,7 +78,30 @@ class DcalcModulesCache : public PDB_ARCHIVE_TEST_FIXTURE {
         return m_cache->get_model(name.c_str(), false, DEV_FAMILY_INVALID, debug_name, VERSION_DEFAULT);
     }
 
+    // The archives "slow" (a corner), "common" and "db", and a write of one
+    // of them again, forgotten by the cache as the manager's writes are:
+    // the objects read before stay only with their holders.
+    void write_archives() {
+        write_common(path("common"));
+        write_corner(path("slow"), path("common"), 0.85f);
+        m_db = make_timing_database();
+        write_root(path("db"), DATABASE_XFR, m_db.get());
+    }
+    void rewrite(const char* name, float vcc = 0.85f) {
+        if (std::string(name) == "slow") write_corner(path("slow"), path("common"), vcc);
+        if (std::string(name) == "common") write_common(path("common"));
+        if (std::string(name) == "db") write_root(path("db"), DATABASE_XFR, m_db.get());
+        m_cache->forget_archive(path(name));
+    }
+    // How many objects of "slow", "common" and "db" the cache keeps.
+    std::vector<std::size_t> kept() {
+        return {m_cache->models_kept(path("slow").c_str()), m_cache->common_models_kept(path("common").c_str()),
+                m_cache->timing_dbs_kept(path("db").c_str())};
+    }
+    using KEPT = std::vector<std::size_t>;
+
     DCALC_TIMING_MODULES_CACHE* m_cache = DCALC_TIMING_MODULES_CACHE::get_instance();
+    std::unique_ptr<DCALC_TIMING_DATABASE> m_db;
 };
 
 TEST_F(DcalcModulesCache, threads_asking_for_one_key_read_it_once_and_share_the_common_model) {
@@ -445,33 +469,18 @@ TEST_F(DcalcModulesCache, a_give_back_racing_a_re_read_returns_the_callers_own_m
 // object of a rewritten archive is kept after it. What nobody holds is freed
 // as soon as its archive is written again; what is cached stays cached.
 TEST_F(DcalcModulesCache, a_deleted_manager_gives_back_every_model_it_loaded) {
-    write_common(path("common"));
-    write_corner(path("slow"), path("common"), 0.85f);
-    std::unique_ptr<DCALC_TIMING_DATABASE> db = make_timing_database();
-    write_root(path("db"), DATABASE_XFR, db.get());
+    write_archives();
     const auto load = [&](DCALC_TIMING_NETLIST_MANAGER_IMPL& manager) {
         manager.load_model(path("slow").c_str(), false, nullptr, VERSION_DEFAULT);
     };
-    const auto rewrite = [&](const char* name, float vcc) {
-        if (std::string(name) == "slow") write_corner(path("slow"), path("common"), vcc);
-        if (std::string(name) == "common") write_common(path("common"));
-        if (std::string(name) == "db") write_root(path("db"), DATABASE_XFR, db.get());
-        m_cache->forget_archive(path(name));
-    };
-    const auto kept = [&] {
-        return std::vector<std::size_t>{m_cache->models_kept(path("slow").c_str()),
-                                        m_cache->common_models_kept(path("common").c_str()),
-                                        m_cache->timing_dbs_kept(path("db").c_str())};
-    };
-    using KEPT = std::vector<std::size_t>;
     {
         // Loaded, every archive rewritten, then the manager deleted.
         DCALC_TIMING_NETLIST_MANAGER_IMPL manager(DEV_FAMILY_JADEON);
         ASSERT_TRUE(manager.load_timing_db(path("db").c_str()));
         load(manager);
         rewrite("slow", 0.95f);
-        rewrite("common", 0);
-        rewrite("db", 0);
+        rewrite("common");
+        rewrite("db");
         EXPECT_EQ(kept(), (KEPT{1, 1, 1})) << "what the manager holds went with its archive";
     }
     EXPECT_EQ(kept(), (KEPT{0, 0, 0})) << "the manager's objects outlived it";
@@ -491,7 +500,7 @@ TEST_F(DcalcModulesCache, a_deleted_manager_gives_back_every_model_it_loaded) {
         }
         EXPECT_EQ(kept(), (KEPT{1, 1, 0})) << "cached without holders";
         rewrite("slow", 0.75f);
-        rewrite("common", 0);
+        rewrite("common");
         EXPECT_FLOAT_EQ(model->m_vcc, 0.95f) << "the other manager gave back the first one's reference";
         EXPECT_EQ(model->m_timing_modules, common);
         EXPECT_EQ(kept(), (KEPT{1, 1, 0}));
@@ -504,7 +513,91 @@ TEST_F(DcalcModulesCache, a_deleted_manager_gives_back_every_model_it_loaded) {
     EXPECT_FLOAT_EQ(now->m_vcc, 0.75f);
     m_cache->delete_model(path("slow").c_str(), now);
     EXPECT_EQ(kept(), (KEPT{0, 1, 0}));
-    rewrite("common", 0);
+    rewrite("common");
+    EXPECT_EQ(kept(), (KEPT{0, 0, 0}));
+}
+
+// A netlist the manager made holds what it reads: the model of its corner
+// (and so its common model), the cached database the manager reads, and the
+// manager's own database or copy, which its corner points into. The manager
+// may go first and the netlist still reads all of it; once both are gone,
+// in either order, nothing is held.
+TEST_F(DcalcModulesCache, a_netlist_holds_what_it_reads_whichever_goes_first) {
+    write_archives();
+    // What the netlist reads of its models and corner.
+    const auto read = [](const DCALC_TIMING_NETLIST_IMPL& netlist) {
+        const DCALC_TIMING_NETLIST_IMPL::CORNER_INFO& corner = netlist.m_corners.at(0);
+        return std::vector<std::string>{netlist.get_dcalc_port_name(netlist.get_dcalc_port_id("top/u1/z")),
+                                        std::to_string(netlist.get_net_manager(0).m_nets.size()),
+                                        std::to_string(corner.m_per_corner_modules->m_vcc),
+                                        corner.m_corner->second.m_target_model.cname(),
+                                        corner.m_corner->first.m_ip_type.cname()};
+    };
+    struct CASE {
+        const char* name;
+        bool cached_db;  // the manager reads "db" and adds its corners to a copy
+        bool manager_first;
+    } const cases[] = {
+        {"own database, manager first", false, true},
+        {"own database, netlist first", false, false},
+        {"copy of the cached database, manager first", true, true},
+        {"copy of the cached database, netlist first", true, false},
+    };
+    for (const CASE& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto manager = std::make_unique<DCALC_TIMING_NETLIST_MANAGER_IMPL>(DEV_FAMILY_JADEON);
+        if (c.cached_db) ASSERT_TRUE(manager->load_timing_db(path("db").c_str()));
+        manager->load_model(path("slow").c_str(), false, nullptr, VERSION_DEFAULT);
+        std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist =
+            manager->generate_netlist(sym("lab"), VERSION_DEFAULT, false);
+        ASSERT_EQ(netlist->ncorners(), 1);
+        const std::vector<std::string> before = read(*netlist);
+        EXPECT_EQ(before[3], "lab_slow_85");
+        rewrite("slow", 0.95f);
+        rewrite("common");
+        rewrite("db");
+        const KEPT held{1, 1, c.cached_db ? 1u : 0u};
+        EXPECT_EQ(kept(), held);
+        if (c.manager_first) {
+            manager.reset();
+            EXPECT_EQ(kept(), held) << "the netlist holds what the manager held";
+            EXPECT_EQ(read(*netlist), before);
+            netlist.reset();
+        } else {
+            netlist.reset();
+            EXPECT_EQ(kept(), held) << "the manager holds its own";
+            manager.reset();
+        }
+        EXPECT_EQ(kept(), (KEPT{0, 0, 0})) << "a reference was kept";
+        write_archives();
+    }
+}
+
+// What get_common_model and get_timing_db return is the cache's to free as
+// soon as its archive is written again, unless somebody holds it: what
+// take_common_model and take_timing_db return stays until it is given back.
+TEST_F(DcalcModulesCache, an_object_not_taken_goes_when_its_archive_is_written_again) {
+    write_archives();
+    ASSERT_NE(m_cache->get_common_model(path("common").c_str(), false, DEV_FAMILY_INVALID, VERSION_DEFAULT), nullptr);
+    ASSERT_NE(m_cache->get_timing_db(path("db").c_str()), nullptr);
+    EXPECT_EQ(kept(), (KEPT{0, 1, 1}));
+    rewrite("common");
+    rewrite("db");
+    EXPECT_EQ(kept(), (KEPT{0, 0, 0})) << "freed with no holder";
+
+    std::string key;
+    const DCALC_TIMING_MODULES* common =
+        m_cache->take_common_model(path("common").c_str(), false, DEV_FAMILY_INVALID, VERSION_DEFAULT, key);
+    const DCALC_TIMING_DATABASE* db = m_cache->take_timing_db(path("db").c_str());
+    ASSERT_NE(common, nullptr);
+    ASSERT_NE(db, nullptr);
+    rewrite("common");
+    rewrite("db");
+    EXPECT_EQ(kept(), (KEPT{0, 1, 1})) << "kept for the holder";
+    EXPECT_EQ(common->get_sw_atom_type(), "lab");
+    EXPECT_EQ(db->m_family, m_db->m_family);
+    m_cache->give_back_common_model(key, common);
+    m_cache->give_back_timing_db(path("db").c_str(), db);
     EXPECT_EQ(kept(), (KEPT{0, 0, 0}));
 }
 

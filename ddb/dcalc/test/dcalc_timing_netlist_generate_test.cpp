@@ -182,6 +182,62 @@ TEST_F(DcalcNetlistGenerate, corners_sharing_a_common_model_give_one_netlist_and
     }
 }
 
+// A multicorner netlist, whose corner netlists share what the netlist held,
+// reads its installed models and the cached database's corners after the
+// manager went, and gives them back when it goes.
+TEST_F(DcalcNetlistGenerate, a_multicorner_netlist_outlives_its_manager) {
+    const std::vector<DCALC_TIMING_MODEL> models = {model_of(4), model_of(3)};
+    install("lab_c0");
+    install("lab_c1", "lab_other");
+    add_corner(models[0], "lab_c0");
+    add_corner(models[1], "lab_c1");
+    DCALC_TIMING_MODULES_CACHE* cache = DCALC_TIMING_MODULES_CACHE::get_instance();
+    std::vector<std::string> files;
+    for (const char* name : {"lab_c0", "lab_c1", "lab", "lab_other"}) {
+        files.emplace_back();
+        DCALC_TIMING_DATABASE::get_default_timing_model_installed_file(DEV_FAMILY_JADEON, name, files.back(), false,
+                                                                       VERSION_DEFAULT);
+    }
+    const auto kept = [&] {
+        return std::vector<std::size_t>{cache->models_kept(files[0].c_str()), cache->models_kept(files[1].c_str()),
+                                        cache->common_models_kept(files[2].c_str()),
+                                        cache->common_models_kept(files[3].c_str()),
+                                        cache->timing_dbs_kept(path("db").c_str())};
+    };
+    using KEPT = std::vector<std::size_t>;
+    // What each corner netlist reads of its model, common model and corner.
+    const auto read = [](const DCALC_MULTICORNER_TIMING_NETLIST& netlist) {
+        std::vector<std::string> values;
+        for (const auto& corner : netlist.m_corner_netlists) {
+            values.push_back(corner->get_dcalc_port_name(corner->get_dcalc_port_id("top/u1/z")));
+            values.push_back(std::to_string(corner->get_net_manager(0).m_nets.size()));
+            values.push_back(corner->m_corners[0].m_per_corner_modules->m_model_name);
+            values.push_back(corner->m_corners[0].m_corner->second.m_target_model.cname());
+        }
+        return values;
+    };
+
+    auto facade = std::make_unique<DCALC_TIMING_NETLIST_MANAGER>(DEV_FAMILY_JADEON, models, models[0]);
+    use_db(*facade->get_impl());
+    ASSERT_TRUE(facade->load_timing_corner(lab(), VERSION_DEFAULT));
+    std::unique_ptr<DCALC_TIMING_NETLIST> netlist = facade->generate_netlist(lab(), VERSION_DEFAULT);
+    const auto* multi = dynamic_cast<const DCALC_MULTICORNER_TIMING_NETLIST*>(netlist.get());
+    ASSERT_NE(multi, nullptr);
+    const std::vector<std::string> before = read(*multi);
+    ASSERT_EQ(before.size(), 8u);
+    EXPECT_EQ(before[7], "lab_c1");
+
+    facade.reset();
+    // The database's archive written again: only a holder keeps the one read.
+    cache->forget_archive(path("db"));
+    EXPECT_EQ(kept(), (KEPT{1, 1, 1, 1, 1})) << "the netlist holds what it reads";
+    EXPECT_EQ(read(*multi), before);
+    netlist.reset();
+    cache->forget_archive(files[2]);
+    cache->forget_archive(files[3]);
+    EXPECT_EQ(kept(), (KEPT{0, 0, 0, 0, 0})) << "a reference was kept";
+}
+
 // Loading the eight corners of the operating points in parallel files the
 // same models as loading them one by one: the netlists are the same.
 TEST_F(DcalcNetlistGenerate, parallel_and_serial_corner_loading_give_the_same_netlist) {
