@@ -91,6 +91,7 @@
 //   dcalc_timing_modifier.h    modifiers that adjust delays of matching edges, and their collections
 //   dcalc_timing_netlist_names.h   names of corner temperatures and timing-database versions
 //   dcalc_timing_modules_cache.h   the process-wide cache of models read from archives
+//   dcalc_model_validation.h   the check of a model read from an archive, before the cache files it
 //   dcalc_timing_netlist_mgr.h the models of a family, their archives and timing database
 //   dcalc_timing_netlist.h     DCALC_TIMING_NETLIST, what clients see of a timing netlist
 //   dcalc_timing_netlist_impl.h    the timing netlist over one common model; annotate_timing
