@@ -280,7 +280,7 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
                     dcalc_waveform_arc_failed(
                         ZOLTRA::fmt_sprintf("the net arc from %s to %s of block %s", get_pin_inst_str(source).c_str(),
                                             get_pin_inst_str(destination).c_str(), get_ip_type().cname()),
-                        e);
+                        e, true);
                 }
             }
         }

@@ -51,11 +51,16 @@ inline void dcalc_waveform_slew_times(const KSPC_WAVEFORM& w, double supply, dou
     dcalc_waveform_unreached(w, w.is_rising() ? fraction * supply : (1.0 - fraction) * supply, supply, "transition");
 }
 
-// Fails the command: `arc` ("the cell arc from a to b of block m") and what
-// the waveform does not reach.
-[[noreturn]] inline void dcalc_waveform_arc_failed(const std::string& arc, const DCALC_WAVEFORM_UNREACHED& e) {
+// Fails the command: `arc` ("the cell arc from a to b of block m"), what the
+// waveform does not reach and why such a waveform comes about (a cell arc's
+// from its current tables, a net arc's from its parasitics).
+[[noreturn]] inline void dcalc_waveform_arc_failed(const std::string& arc, const DCALC_WAVEFORM_UNREACHED& e,
+                                                   bool net_arc = false) {
     msg_read_failed(arc + ": " + e.what() +
-                    " (the current tables of the cell library, or the stored model made of them, give this arc a "
-                    "waveform short of its rails: values out of order or far from their units, or a table "
-                    "extrapolated far beyond its breakpoints)");
+                    (net_arc ? " (the net's parasitics, or the stored model made of them, give its response a time "
+                               "constant beyond what the calculation follows: a resistance or capacitance far from "
+                               "its unit)"
+                             : " (the current tables of the cell library, or the stored model made of them, give "
+                               "this arc a waveform short of its rails: values out of order or far from their "
+                               "units, or a table extrapolated far beyond its breakpoints)"));
 }

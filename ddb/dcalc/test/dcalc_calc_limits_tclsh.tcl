@@ -118,9 +118,15 @@ set lumped "Effective capacitance of the pin top/u1/Y driving net 2 of the pins 
 set asap7 [file join $data liberty asap7_small_ff.lib.gz]
 set pair [write pair.v "module top (a, y);\n  input a;\n  output y;\n  wire n;\n\
   BUFx2_ASAP7_75t_R u1 (.A(a), .Y(n));\n  BUFx2_ASAP7_75t_R u2 (.A(n), .Y(y));\nendmodule\n"]
-proc asap7_pair {name map} {
-    return [annotated_flow $name [dcalc_rows_edited asap7 $name $map] "" "" $::pair PVT_0P77V_0C]
+proc asap7_pair {name map {parasitics ""}} {
+    return [annotated_flow $name [dcalc_rows_edited asap7 $name $map] $parasitics "" $::pair PVT_0P77V_0C]
 }
+# Parasitics of the pair's net n: a resistance of 1e4 kOhm (within the
+# bounds) gives u2 an input transition of some 40 ns, far beyond its tables.
+set slow_net [write slow.spef [join {{*SPEF "IEEE 1481-1998"} {*DESIGN "top"} {*DATE "x"} {*VENDOR "x"}
+    {*PROGRAM "x"} {*VERSION "1"} {*DESIGN_FLOW "MISSING_NETS"} {*DIVIDER /} {*DELIMITER :} {*BUS_DELIMITER [ ]}
+    {*T_UNIT 1.0 PS} {*C_UNIT 1.0 FF} {*R_UNIT 1.0 KOHM} {*L_UNIT 1.0 UH} {*PORTS} {a I} {y O} {*D_NET n 2}
+    {*CONN} {*I u1:Y O} {*I u2:A I} {*CAP} {1 u1:Y 1} {2 u2:A 1} {*RES} {3 u1:Y u2:A 1e4} {*END} {}} \n]]
 set asap7_times {index_3 ("11.4701, 12.1537, 14.1175,}
 set asap7_group "in library (asap7_small_ff) / cell (BUFx2_ASAP7_75t_R) / pin (Y) / timing (A) / output_current_"
 set short_of_50 "the cell arc from top/u2/A to top/u2/Y of block top at the input transition * ns and the load 0 pF: its\
@@ -201,6 +207,12 @@ set rows {
      {}
      {asap7_pair asap7_short [list $asap7_times {index_3 ("0, 12.1537, 14.1175,}]}
      "*annotate_timing had 1 errors\nError 1: $short_of_50" {}}
+    {"a net whose resistance carries the next cell's input transition far beyond its current tables"
+     {}
+     {asap7_pair asap7_slow {} $slow_net}
+     "*annotate_timing had 1 errors\nError 1: the cell arc from top/u2/A to top/u2/Y of block top at the input\
+ transition * ns and the load 0.01 pF: its rising waveform (101 points from 0 V to * V) does not reach 0.616 V, where\
+ the delay calculation measures its transition against the supply 0.77 V*" {}}
 }
 dcalc_rows_run $rows 1
 
