@@ -142,14 +142,24 @@ float own_output_swing(const DCALC_LIBERTY_DFS_ITERATOR& keys, float vcc) {
 }
 
 // The output voltage of one vector over time (ns): its current integrated
-// and divided by the load (pF), lifted by the swing for a falling output.
-void integrate_current(const std::vector<float>& times, const std::vector<float>& currents, float time_scaler,
+// and divided by the load (pF), lifted by the swing for a falling output. A
+// load that the library's unit takes below the float range (0 pF) is the
+// read error of the library's file, naming the vector.
+void integrate_current(const DCALC_LIBERTY_DFS_ITERATOR& keys, const VECTOR_CONTEXT& context,
+                       const std::vector<float>& times, const std::vector<float>& currents, float time_scaler,
                        float current_scaler, float load, DCALC_WAVEFORM_TYPE_ENUM wave_type, float swing,
                        KSPC_WAVEFORM& waveform) {
+    const double per_load = 1.0 / static_cast<double>(load);
+    if (!std::isfinite(per_load)) {
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf("%s: the vector's load is %g pF after the library's unit, no "
+                                "capacitance to divide its charge by",
+                                context.text(), static_cast<double>(load)));
+    }
     for (std::size_t p = 0; p < times.size(); ++p)
         waveform.add_point(times[p] * time_scaler, currents[p] * current_scaler);
     waveform.integrate();
-    waveform *= 1.0 / static_cast<double>(load);
+    waveform *= per_load;
     waveform.set_rising(wave_type == DCALC_RISE);
     if (wave_type != DCALC_RISE) waveform += swing;
 }
@@ -229,9 +239,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc,
                 !fault.empty())
                 keys.value_failed(fault);
             KSPC_WAVEFORM waveform;
-            integrate_current(times, currents, time_scaler, current_scaler, load * capacitance_scaler, wave_type, swing,
-                              waveform);
-            check_rails(keys, waveform, wave_type, swing, VECTOR_CONTEXT{description, transition, load});
+            const VECTOR_CONTEXT context{description, transition, load};
+            integrate_current(keys, context, times, currents, time_scaler, current_scaler, load * capacitance_scaler,
+                              wave_type, swing, waveform);
+            check_rails(keys, waveform, wave_type, swing, context);
         }
     }
 }
@@ -338,8 +349,8 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         KSPC_NLDM_TABLE::TABLE_ENTRY& entry = *entries[k];
         KSPC_WAVEFORM& waveform = entry.m_waveform;
         entry.m_kind = wave_type == DCALC_RISE ? 32 : 24;
-        integrate_current(times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type, own_swing,
-                          waveform);
+        integrate_current(keys, context, times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type,
+                          own_swing, waveform);
         check_rails(keys, waveform, wave_type, own_swing, context);
         if (rescaled) waveform *= static_cast<double>(swing) / static_cast<double>(own_swing);
         waveform.shift_time(

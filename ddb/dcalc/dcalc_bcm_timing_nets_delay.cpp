@@ -7,6 +7,7 @@
 // C1 behind it). The net arcs then take their delay and transition from the
 // net's Elmore values, or from reduced pole/residue models of the net behind
 // the driver's resistance.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -528,7 +529,8 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
                                                           rf, m_src_pin.get_id_in_str_db(),
                                                           m_dst_pin.get_id_in_str_db());
     KSPC_WAVEFORM ramp;
-    ramp.set_linear_waveform(1.0, static_cast<double>(mvs.m_driver_transition[k]) * 1e-9, true);
+    // A negative driver transition (a table's own values) ramps as a step.
+    ramp.set_linear_waveform(1.0, std::max(0.0, static_cast<double>(mvs.m_driver_transition[k]) * 1e-9), true);
 
     // The order is a setting of the settings file: one the engine does not
     // reduce to fails the command that annotates.
