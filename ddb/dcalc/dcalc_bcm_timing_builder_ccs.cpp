@@ -8,7 +8,9 @@
 // output, shifted so that the vector's reference time is 0 and converted to
 // seconds; the entry keeps its 50 % time and its 20 %-80 % slew scaled to the
 // full swing.
+#include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -105,6 +107,15 @@ std::string vector_fault(const DCALC_LIBERTY_KEY_CHILD& child, const std::string
                                    currents.size());
     }
     if (load == 0.0f) return context.text() + ": Expected non-zero capacitance";
+    // The waveform is made in the order of its times, which never go back.
+    for (std::size_t p = 1; p < times.size(); ++p) {
+        if (times[p] < times[p - 1]) {
+            return ZOLTRA::fmt_sprintf(
+                "%s: the times (index_3) of the vector go back: %g after %g (time %zu of %zu); a vector lists its "
+                "times from the earliest up",
+                context.text(), static_cast<double>(times[p]), static_cast<double>(times[p - 1]), p + 1, times.size());
+        }
+    }
     return {};
 }
 
@@ -131,14 +142,24 @@ float own_output_swing(const DCALC_LIBERTY_DFS_ITERATOR& keys, float vcc) {
 }
 
 // The output voltage of one vector over time (ns): its current integrated
-// and divided by the load (pF), lifted by the swing for a falling output.
-void integrate_current(const std::vector<float>& times, const std::vector<float>& currents, float time_scaler,
+// and divided by the load (pF), lifted by the swing for a falling output. A
+// load that the library's unit takes below the float range (0 pF) is the
+// read error of the library's file, naming the vector.
+void integrate_current(const DCALC_LIBERTY_DFS_ITERATOR& keys, const VECTOR_CONTEXT& context,
+                       const std::vector<float>& times, const std::vector<float>& currents, float time_scaler,
                        float current_scaler, float load, DCALC_WAVEFORM_TYPE_ENUM wave_type, float swing,
                        KSPC_WAVEFORM& waveform) {
+    const double per_load = 1.0 / static_cast<double>(load);
+    if (!std::isfinite(per_load)) {
+        keys.value_failed(
+            ZOLTRA::fmt_sprintf("%s: the vector's load is %g pF after the library's unit, no "
+                                "capacitance to divide its charge by",
+                                context.text(), static_cast<double>(load)));
+    }
     for (std::size_t p = 0; p < times.size(); ++p)
         waveform.add_point(times[p] * time_scaler, currents[p] * current_scaler);
     waveform.integrate();
-    waveform *= 1.0 / static_cast<double>(load);
+    waveform *= per_load;
     waveform.set_rising(wave_type == DCALC_RISE);
     if (wave_type != DCALC_RISE) waveform += swing;
 }
@@ -148,6 +169,15 @@ void integrate_current(const std::vector<float>& times, const std::vector<float>
 // library's file, naming the vector and the group the walk stands on.
 void check_rails(const DCALC_LIBERTY_DFS_ITERATOR& keys, const KSPC_WAVEFORM& waveform,
                  DCALC_WAVEFORM_TYPE_ENUM wave_type, float swing, const VECTOR_CONTEXT& context) {
+    // Currents and times far from their units integrate beyond the float range.
+    for (const KSPC_WAVE_POINT& p : waveform.get_points()) {
+        if (!std::isfinite(p.value)) {
+            keys.value_failed(ZOLTRA::fmt_sprintf(
+                "%s: the integrated current waveform is %g V at the time %g ns, no finite voltage (the vector's "
+                "currents, times or load are far from their units)",
+                context.text(), static_cast<double>(p.value), static_cast<double>(p.time)));
+        }
+    }
     const float v0 = waveform.get_points().front().value;
     const float v1 = waveform.get_points().back().value;
     if (wave_type == DCALC_RISE) {
@@ -209,9 +239,10 @@ void DCALC_TIMING_NETLIST_LIB_DB::test_current_tables(float vcc,
                 !fault.empty())
                 keys.value_failed(fault);
             KSPC_WAVEFORM waveform;
-            integrate_current(times, currents, time_scaler, current_scaler, load * capacitance_scaler, wave_type, swing,
-                              waveform);
-            check_rails(keys, waveform, wave_type, swing, VECTOR_CONTEXT{description, transition, load});
+            const VECTOR_CONTEXT context{description, transition, load};
+            integrate_current(keys, context, times, currents, time_scaler, current_scaler, load * capacitance_scaler,
+                              wave_type, swing, waveform);
+            check_rails(keys, waveform, wave_type, swing, context);
         }
     }
 }
@@ -318,18 +349,34 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         KSPC_NLDM_TABLE::TABLE_ENTRY& entry = *entries[k];
         KSPC_WAVEFORM& waveform = entry.m_waveform;
         entry.m_kind = wave_type == DCALC_RISE ? 32 : 24;
-        integrate_current(times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type, own_swing,
-                          waveform);
+        integrate_current(keys, context, times, currents, time_scaler, current_scaler, load_breakpoints[j], wave_type,
+                          own_swing, waveform);
         check_rails(keys, waveform, wave_type, own_swing, context);
         if (rescaled) waveform *= static_cast<double>(swing) / static_cast<double>(own_swing);
         waveform.shift_time(
             -static_cast<double>(vector->get_only_value("reference_time").m_value->get_float_value(0) * time_scaler));
         waveform.scale_time(1e-9f);
 
-        entry.m_time_50 = static_cast<float>(waveform.interpolate_time(0.5 * swing, 1));
+        // The rails reached, the waveform crosses 20, 50 and 80 % of its
+        // swing; the calculation measures it at those levels of the model's
+        // supply, which a swing set by signal levels far below the supply
+        // leaves unreached: refused here, naming the vector and the levels.
+        const std::optional<double> time_50 = waveform.try_interpolate_time(0.5 * swing);
         float t20 = 0.0f;
         float t80 = 0.0f;
-        waveform.get_kspc_slew(swing, 0.2, 0.8, t20, t80);
+        float v20 = 0.0f;
+        float v80 = 0.0f;
+        if (!time_50 || !waveform.try_get_kspc_slew(swing, 0.2, 0.8, t20, t80) ||
+            !waveform.try_interpolate_time(0.5 * vcc) || !waveform.try_get_kspc_slew(vcc, 0.2, 0.8, v20, v80)) {
+            const std::vector<KSPC_WAVE_POINT>& points = waveform.get_points();
+            keys.value_failed(ZOLTRA::fmt_sprintf(
+                "%s: the waveform of the vector runs from %g V to %g V and does not cross 20, 50 and 80 %% of the "
+                "swing %g V and of the supply %g V (nom_voltage), the levels its delay and transition are measured "
+                "at",
+                context.text(), static_cast<double>(points.front().value), static_cast<double>(points.back().value),
+                static_cast<double>(swing), static_cast<double>(vcc)));
+        }
+        entry.m_time_50 = static_cast<float>(*time_50);
         entry.m_slew = (t80 - t20) / 0.6f;
         KSPC_NLDM_TABLE::prepare_waveform_for_interpolation(entry, swing);
     }

@@ -7,6 +7,7 @@
 // C1 behind it). The net arcs then take their delay and transition from the
 // net's Elmore values, or from reduced pole/residue models of the net behind
 // the driver's resistance.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "ddb/dcalc/dcalc_timing_edge_data.h"
 #include "ddb/dcalc/dcalc_timing_modules.h"
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
+#include "ddb/dcalc/dcalc_waveform_levels.h"
 #include "ddb/dcalc/json_writer_sys.h"
 #include "platform/cfg/cfg.h"
 #include "platform/cfg/cfg_ini.h"
@@ -468,7 +470,7 @@ void DCALC_TIMING_DELAY_NET_RC::propagate_waveforms(std::vector<KSPC_WAVEFORM>& 
     const auto pass_through = [&] {
         for (const KSPC_WAVEFORM& w : in) {
             KSPC_WAVEFORM copy = w;
-            copy.shift_time(-w.interpolate_time(0.5 * vcc, 1));
+            copy.shift_time(-dcalc_waveform_time_50(w, vcc));
             out.push_back(std::move(copy));
         }
     };
@@ -486,7 +488,7 @@ void DCALC_TIMING_DELAY_NET_RC::propagate_waveforms(std::vector<KSPC_WAVEFORM>& 
     const float e2 = m_net_manager->get_elmore_value(m_net_id, m_src_pin, m_dst_pin, mm, rf, m_netlist, m_corner, 1);
     for (const KSPC_WAVEFORM& w : in) {
         const double half = 0.5 * vcc;
-        const double t50 = w.interpolate_time(half, 1);
+        const double t50 = dcalc_waveform_time_50(w, vcc);
         KSPC_WAVEFORM response = one_pole_response(w, e1, vcc);
         if (valid(e2) && e2 != e1) {
             if (s_debug_ccs.get()) {
@@ -527,7 +529,8 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
                                                           rf, m_src_pin.get_id_in_str_db(),
                                                           m_dst_pin.get_id_in_str_db());
     KSPC_WAVEFORM ramp;
-    ramp.set_linear_waveform(1.0, static_cast<double>(mvs.m_driver_transition[k]) * 1e-9, true);
+    // A negative driver transition (a table's own values) ramps as a step.
+    ramp.set_linear_waveform(1.0, std::max(0.0, static_cast<double>(mvs.m_driver_transition[k]) * 1e-9), true);
 
     // The order is a setting of the settings file: one the engine does not
     // reduce to fails the command that annotates.
@@ -551,7 +554,7 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
     const KSPC_WAVEFORM fanout = response(fanout_element);
     const KSPC_WAVEFORM driver = response(driver_element);
 
-    double d = (fanout.interpolate_time(0.5, 1) - driver.interpolate_time(0.5, 1)) * 1e9;
+    double d = (dcalc_waveform_time_50(fanout, 1.0) - dcalc_waveform_time_50(driver, 1.0)) * 1e9;
     constexpr double tolerance = 1e-4;
     DCALC_CHECK(d >= -tolerance, "delay >= -tolerance");
     if (d < 0.0) d = 0.0;
@@ -560,6 +563,6 @@ void DCALC_TIMING_DELAY_NET_RC::get_net_mvs_response(DCALC_DELAY_NS& delay, DCAL
     const double low = KSPC_WAVEFORM::s_default_low_limit;
     const double high = KSPC_WAVEFORM::s_default_high_limit;
     float t_low = 0.0f, t_high = 0.0f;
-    fanout.get_kspc_slew(1.0, low, high, t_low, t_high);
+    dcalc_waveform_slew_times(fanout, 1.0, low, high, t_low, t_high);
     transition = static_cast<float>((static_cast<double>(t_high) - t_low) / (high - low) * 1e9);
 }

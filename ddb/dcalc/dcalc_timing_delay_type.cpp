@@ -558,6 +558,15 @@ void DCALC_TIMING_DELAY_WAVEFORM_ARRAY::serialize(PDB_SEGMENT& segment) {
     segment.begin_object(s_thunk, this);
     xfr_base(segment, *this);
     PDB_XFR_MEMBER(segment.as<PDB_SEGMENT_TEMPLATE<PDB_ANY_SEG_BASE>>(), m_table);
+    // The build readies every entry for interpolation: an archive holding
+    // one without its level grid is damaged, and refused as such rather than
+    // met by the calculation.
+    if (segment.is_reading()) {
+        for (const KSPC_NLDM_TABLE::ENTRY_HANDLE& entry : m_table.get_2d_table()) {
+            if (entry->m_level_times.size() != KSPC_NLDM_LEVEL_COUNT + 1)
+                pdb_internal_error("%s", "a waveform table entry is not prepared for interpolation");
+        }
+    }
     segment.end_object();
 }
 const PDB_VIRTUAL_THUNK_INFO* DCALC_TIMING_DELAY_WAVEFORM_ARRAY::pdb_thunk_info() const { return &s_thunk; }

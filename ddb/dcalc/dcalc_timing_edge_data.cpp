@@ -9,6 +9,7 @@
 
 #include "ddb/dcalc/dcalc_bcm_timing_common.h"
 #include "ddb/dcalc/dcalc_timing_point.h"
+#include "ddb/dcalc/dcalc_waveform_levels.h"
 #include "ddb/dcalc/json_writer_sys.h"
 #include "ddb/tbld/json_parser_sys.h"
 #include "ktl/ktl_hash_lite_sys.h"
@@ -159,9 +160,11 @@ void DCALC_TIMING_DELAY_DATA::propagate_delay(DCALC_TIMING_POINT& pt, DCALC_MIN_
 
     if (waveforms != nullptr) {
         for (const KSPC_WAVEFORM& w : *waveforms) {
-            const float t = static_cast<float>(w.interpolate_time(0.5 * full_swing, 1) * 1e9);
+            // The waveform of a current table at this transition and load:
+            // one that does not reach a level fails the arc's command.
+            const float t = static_cast<float>(dcalc_waveform_time_50(w, full_swing) * 1e9);
             float t1, t2;
-            w.get_kspc_slew(full_swing, 0.2, 0.8, t1, t2);
+            dcalc_waveform_slew_times(w, full_swing, 0.2, 0.8, t1, t2);
             const float s = static_cast<float>((double(t2) - double(t1)) / 0.6 * 1e9);
             auto combine = [&](float& into, float value) {
                 if (!is_set(into)) {

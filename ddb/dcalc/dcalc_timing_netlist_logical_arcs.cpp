@@ -20,8 +20,10 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_points.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
+#include "ddb/dcalc/dcalc_waveform_levels.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 #define DCALC_SOURCE_UNIT "ddb/dcalc/dcalc_bcm_timing_netlist"
 
@@ -259,8 +261,16 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_pulse(const DCALC_TIMING_PIN_HANDLE* s
                 DCALC_CHECK(DELAYS::is_valid(in.m_delay.get(mm, clock_edge)),
                             "in_pt.m_corners[icorner].m_delay(min_max, clock_triggering_edge).is_valid()");
                 DCALC_CHECK(load.get(mm, out) >= 0.0f, "capacitance >= DCALC_CAPACITANCE_PF(0.0f)");
-                data->get(out).propagate_delay(p, mm, in.m_out_transition.get(mm, clock_edge), {}, load.get(mm, out),
-                                               out, mm, out, c, vcc);
+                try {
+                    data->get(out).propagate_delay(p, mm, in.m_out_transition.get(mm, clock_edge), {},
+                                                   load.get(mm, out), out, mm, out, c, vcc);
+                } catch (const DCALC_WAVEFORM_UNREACHED& e) {
+                    dcalc_waveform_arc_failed(
+                        ZOLTRA::fmt_sprintf("the cell arc from %s to %s of block %s",
+                                            get_pin_inst_str(src->m_pin_inst_id).c_str(),
+                                            get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_ip_type().cname()),
+                        e);
+                }
             }
         }
     }

@@ -24,6 +24,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_memo.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
+#include "ddb/dcalc/dcalc_waveform_levels.h"
 #include "platform/cfg/cfg.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -211,58 +212,75 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_net_delay(const DCALC_TIMING_PIN_HANDL
 
                 std::vector<KSPC_WAVEFORM> input;
                 bool waveform_case = false;
-                if (in.m_waveforms) {
-                    input = get_kspc_waveforms(const_cast<DCALC_WAVEFORM&>(*in.m_waveforms), mm, wave);
-                    waveform_case = !input.empty();
-                } else if (ccs_receiver) {
-                    KSPC_WAVEFORM ramp;
-                    ramp.set_linear_waveform(vcc, static_cast<double>(itt) * 1e-9, wave == DCALC_RISE);
-                    input.push_back(std::move(ramp));
-                    waveform_case = true;
-                }
-                if (waveform_case) {
-                    std::vector<KSPC_WAVEFORM> result;
-                    net.propagate_waveforms(result, input, mm, vcc);
-                    DCALC_CHECK(!result.empty(), "!dst_waveforms.empty()");
-                    if (!out.m_waveforms) out.m_waveforms.reset(new DCALC_WAVEFORM());
-                    std::vector<KSPC_WAVEFORM>& stored = get_kspc_waveforms(*out.m_waveforms, mm, wave);
-                    DCALC_CHECK(stored.empty(), "waveforms->empty()");
-                    stored = std::move(result);
-                    bool first = true;
-                    for (const KSPC_WAVEFORM& w : stored) {
-                        const float d = static_cast<float>(w.interpolate_time(0.5 * vcc, 1) * 1e9);
-                        float t20 = 0.0f;
-                        float t80 = 0.0f;
-                        w.get_kspc_slew(vcc, 0.2, 0.8, t20, t80);
-                        const float s = static_cast<float>((static_cast<double>(t80) - t20) / 0.6 * 1e9);
-                        if (first) {
-                            delay = d;
-                            transition = s;
-                            first = false;
-                        } else if (mm == DCALC_MIN) {
-                            delay = std::min(delay, d);
-                            transition = std::min(transition, s);
-                        } else {
-                            delay = std::max(delay, d);
-                            transition = std::max(transition, s);
+                // A waveform the net's response does not carry to a level
+                // fails the command, naming the net arc and the model.
+                try {
+                    if (in.m_waveforms) {
+                        input = get_kspc_waveforms(const_cast<DCALC_WAVEFORM&>(*in.m_waveforms), mm, wave);
+                        waveform_case = !input.empty();
+                    } else if (ccs_receiver) {
+                        if (!(vcc > 0.0f)) {
+                            throw DCALC_WAVEFORM_UNREACHED(
+                                ZOLTRA::fmt_sprintf("the supply (nom_voltage) of the model is %g V, no voltage to ramp "
+                                                    "its receiver's input waveform to",
+                                                    static_cast<double>(vcc)));
                         }
+                        KSPC_WAVEFORM ramp;
+                        // A negative transition (a table's own values) ramps as a step.
+                        ramp.set_linear_waveform(vcc, std::max(0.0, static_cast<double>(itt) * 1e-9),
+                                                 wave == DCALC_RISE);
+                        input.push_back(std::move(ramp));
+                        waveform_case = true;
                     }
-                } else if (in.m_ceff_mvs && DELAYS::is_valid(in.m_ceff_mvs->m_driver_resistance.get(mm, wave))) {
-                    net.get_net_mvs_response(delay, transition, *in.m_ceff_mvs, moded_caps, mm, wave);
-                } else if (m_propagation_memo) {
-                    DCALC_PROPAGATION_MEMO::NET_KEY key;
-                    key.m_net = pin->m_net_id;
-                    key.m_source = source.get_int_data();
-                    key.m_destination = destination.get_int_data();
-                    key.m_corner = c;
-                    key.m_slot = static_cast<std::int32_t>(mm) * 2 + static_cast<std::int32_t>(wave);
-                    key.m_itt = std::bit_cast<std::uint32_t>(itt);
-                    if (!m_propagation_memo->find_net(key, delay, transition)) {
+                    if (waveform_case) {
+                        std::vector<KSPC_WAVEFORM> result;
+                        net.propagate_waveforms(result, input, mm, vcc);
+                        DCALC_CHECK(!result.empty(), "!dst_waveforms.empty()");
+                        if (!out.m_waveforms) out.m_waveforms.reset(new DCALC_WAVEFORM());
+                        std::vector<KSPC_WAVEFORM>& stored = get_kspc_waveforms(*out.m_waveforms, mm, wave);
+                        DCALC_CHECK(stored.empty(), "waveforms->empty()");
+                        stored = std::move(result);
+                        bool first = true;
+                        for (const KSPC_WAVEFORM& w : stored) {
+                            const float d = static_cast<float>(dcalc_waveform_time_50(w, vcc) * 1e9);
+                            float t20 = 0.0f;
+                            float t80 = 0.0f;
+                            dcalc_waveform_slew_times(w, vcc, 0.2, 0.8, t20, t80);
+                            const float s = static_cast<float>((static_cast<double>(t80) - t20) / 0.6 * 1e9);
+                            if (first) {
+                                delay = d;
+                                transition = s;
+                                first = false;
+                            } else if (mm == DCALC_MIN) {
+                                delay = std::min(delay, d);
+                                transition = std::min(transition, s);
+                            } else {
+                                delay = std::max(delay, d);
+                                transition = std::max(transition, s);
+                            }
+                        }
+                    } else if (in.m_ceff_mvs && DELAYS::is_valid(in.m_ceff_mvs->m_driver_resistance.get(mm, wave))) {
+                        net.get_net_mvs_response(delay, transition, *in.m_ceff_mvs, moded_caps, mm, wave);
+                    } else if (m_propagation_memo) {
+                        DCALC_PROPAGATION_MEMO::NET_KEY key;
+                        key.m_net = pin->m_net_id;
+                        key.m_source = source.get_int_data();
+                        key.m_destination = destination.get_int_data();
+                        key.m_corner = c;
+                        key.m_slot = static_cast<std::int32_t>(mm) * 2 + static_cast<std::int32_t>(wave);
+                        key.m_itt = std::bit_cast<std::uint32_t>(itt);
+                        if (!m_propagation_memo->find_net(key, delay, transition)) {
+                            net.get_net_delay_and_transition(delay, transition, itt, mm, wave);
+                            m_propagation_memo->store_net(key, delay, transition);
+                        }
+                    } else {
                         net.get_net_delay_and_transition(delay, transition, itt, mm, wave);
-                        m_propagation_memo->store_net(key, delay, transition);
                     }
-                } else {
-                    net.get_net_delay_and_transition(delay, transition, itt, mm, wave);
+                } catch (const DCALC_WAVEFORM_UNREACHED& e) {
+                    dcalc_waveform_arc_failed(
+                        ZOLTRA::fmt_sprintf("the net arc from %s to %s of block %s", get_pin_inst_str(source).c_str(),
+                                            get_pin_inst_str(destination).c_str(), get_ip_type().cname()),
+                        e, true);
                 }
             }
         }

@@ -28,6 +28,7 @@
 #include "ddb/dcalc/dcalc_timing_netlist_impl.h"
 #include "ddb/dcalc/dcalc_timing_netlist_memo.h"
 #include "ddb/dcalc/dcalc_timing_netlist_propagate_util.h"
+#include "ddb/dcalc/dcalc_waveform_levels.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg_read_error.h"
 #include "ddb/dcalc/dcalc_check.h"
@@ -487,7 +488,17 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
             }
             dump_debug_information_to_file(src->m_pin_inst_id, dst->m_pin_inst_id, mm, in, out, edge_transitions,
                                            edge_timing_type, transition, second);
-            evaluate_arc(arc, pt, mm, transition, *waveforms, second, out, table_wave, c, vcc);
+            try {
+                evaluate_arc(arc, pt, mm, transition, *waveforms, second, out, table_wave, c, vcc);
+            } catch (const DCALC_WAVEFORM_UNREACHED& e) {
+                dcalc_waveform_arc_failed(
+                    ZOLTRA::fmt_sprintf("the cell arc from %s to %s of block %s at the input "
+                                        "transition %g ns and the load %g pF",
+                                        get_pin_inst_str(src->m_pin_inst_id).c_str(),
+                                        get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_ip_type().cname(),
+                                        static_cast<double>(transition), static_cast<double>(second)),
+                    e);
+            }
             if (constraint) corner.m_out_transition.get(mm, out) = transition;
         };
 

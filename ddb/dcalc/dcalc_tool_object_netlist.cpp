@@ -105,9 +105,12 @@ void print_waveform_vec(const char* label, const std::vector<KSPC_WAVEFORM>& wav
     for (const KSPC_WAVEFORM& waveform : waveforms) {
         float t1 = 0;
         float t2 = 0;
-        waveform.get_kspc_slew(vcc, 0.2, 0.8, t1, t2);
-        const float slew = (t2 - t1) / 0.6f;
-        std::cout << label << " kspc slew: " << static_cast<double>(slew) << "\n";
+        // A stored waveform short of a level prints as such.
+        if (waveform.try_get_kspc_slew(vcc, 0.2, 0.8, t1, t2)) {
+            std::cout << label << " kspc slew: " << static_cast<double>((t2 - t1) / 0.6f) << "\n";
+        } else {
+            std::cout << label << " kspc slew: the waveform does not reach 20 % and 80 % of " << vcc << " V\n";
+        }
         for (const KSPC_WAVE_POINT& point : waveform.get_points()) {
             std::cout << "\t" << point.time << " " << point.value << "\n";
         }

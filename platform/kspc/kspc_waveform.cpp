@@ -68,9 +68,16 @@ double KSPC_WAVEFORM::crossing_time(std::size_t i, double level) const {
 double KSPC_WAVEFORM::interpolate_time(double value, int crossing) const {
     KSPC_CHECK(!m_points.empty());
     KSPC_CHECK(std::isfinite(value));
+    const std::optional<double> time = try_interpolate_time(value, crossing);
+    if (!time) report_unreached(value, __LINE__);
+    return *time;
+}
+
+std::optional<double> KSPC_WAVEFORM::try_interpolate_time(double value, int crossing) const {
     KSPC_CHECK(crossing >= 1);
+    if (m_points.empty() || !std::isfinite(value)) return std::nullopt;
     const std::size_t i = find_crossing(value, crossing);
-    if (i == m_points.size()) report_unreached(value, __LINE__);
+    if (i == m_points.size()) return std::nullopt;
     return crossing_time(i, value);
 }
 
@@ -81,6 +88,17 @@ void KSPC_WAVEFORM::get_kspc_slew(double supply, double low, double high, float&
     const double high_level = m_rising ? high * supply : (1.0 - high) * supply;
     t_low = static_cast<float>(interpolate_time(low_level, 1));
     t_high = static_cast<float>(interpolate_time(high_level, 1));
+}
+
+bool KSPC_WAVEFORM::try_get_kspc_slew(double supply, double low, double high, float& t_low, float& t_high) const {
+    KSPC_CHECK(low >= 0.0 && low < high && high <= 1.0);
+    if (!(std::isfinite(supply) && supply > 0.0)) return false;
+    const std::optional<double> at_low = try_interpolate_time(m_rising ? low * supply : (1.0 - low) * supply);
+    const std::optional<double> at_high = try_interpolate_time(m_rising ? high * supply : (1.0 - high) * supply);
+    if (!at_low || !at_high) return false;
+    t_low = static_cast<float>(*at_low);
+    t_high = static_cast<float>(*at_high);
+    return true;
 }
 
 void KSPC_WAVEFORM::shift_time(double amount) {

@@ -22,10 +22,13 @@
 //
 // Bad arguments (a NaN, a time before the last point, an empty waveform
 // asked for a crossing, a level never reached) are internal errors with the
-// module tag "KSPC"; no operation reads outside the points.
+// module tag "KSPC"; no operation reads outside the points. The try_ forms
+// of the measurements answer "not reached" instead, for callers whose
+// waveforms come from outside input.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <vector>
 
 #include "platform/kspc/kspc_values.h"
@@ -59,11 +62,19 @@ class KSPC_WAVEFORM {
     // time (1: the first; a later crossing needs the waveform to have gone
     // back across the level in between).
     double interpolate_time(double value, int crossing) const;
+    // The same without the internal error for a level the waveform never
+    // reaches: no time for it, for an empty waveform and for a level that is
+    // no number. The delay calculation measures waveforms made of a user's
+    // tables and parasitics by these, and refuses what they do not reach.
+    std::optional<double> try_interpolate_time(double value, int crossing = 1) const;
 
     // The times at which the transition has covered the fractions `low` and
     // `high` (0 <= low < high <= 1) of a swing from 0 to `supply`, in that
     // order: (t_high - t_low) / (high - low) is the full-swing transition time.
     void get_kspc_slew(double supply, double low, double high, float& t_low, float& t_high) const;
+    // The same, false (the outputs unchanged) when the waveform does not
+    // reach one of the two levels.
+    bool try_get_kspc_slew(double supply, double low, double high, float& t_low, float& t_high) const;
 
     // Adds `amount` to every time.
     void shift_time(double amount);

@@ -10,6 +10,12 @@
 # - A delay the calculation makes beyond 1e9 ns (values within the bounds
 #   whose products leave them) fails annotate_timing naming the arc and the
 #   values it came from; negative delays that a table's own values give stay.
+# - A current table whose times go back, or whose waveforms do not cross the
+#   levels of the supply that delays and transitions are measured at, is
+#   refused at link_design naming the library, the vector and the values; a
+#   table that, extrapolated to an arc's load, gives a waveform short of
+#   those levels fails annotate_timing naming the arc and the model (the
+#   asap7 buffer pair, whose cells have current tables).
 # Every row is followed by the README's worked flow in the same interpreter.
 # The rows of effective capacitances and waivers then run a fresh tclsh8.6
 # over the folder the row installed: it must answer its annotate_timing as
@@ -48,6 +54,12 @@ dcalc_tool -set_replay_log ""
 # corner into the folder `name` of the run, then annotated by a second
 # manager; the arcs.
 proc annotated {name liberty parasitics {waivers ""}} {
+    return [annotated_flow $name $liberty $parasitics $waivers $::verilog tt]
+}
+
+# The same with the netlist `netlist` ("" parasitics: none) under the
+# operating condition `op`.
+proc annotated_flow {name liberty parasitics waivers netlist op} {
     set folder [file join $::dir $name]
     file mkdir [file join $folder ddb] [file join $folder ddb_debug]
     set ::env(DD_DDB_DATA_DIR) [file join $folder ddb]
@@ -55,11 +67,11 @@ proc annotated {name liberty parasitics {waivers ""}} {
     set m [dcalc_tool -create_timing_manager Jadeon]
     set b [dcalc_tool $m-create_netlist_builder top top_common top]
     dcalc_tool $b-set_top_module top
-    dcalc_tool $b-set_operating_condition tt
+    dcalc_tool $b-set_operating_condition $op
     if {$waivers ne ""} { dcalc_tool $b-load_check_waiver_file [write $name.waivers $waivers] }
     dcalc_tool $b-read_lib $liberty
-    dcalc_tool $b-read_verilog $::verilog
-    dcalc_tool $b-read_parasitics $parasitics
+    dcalc_tool $b-read_verilog $netlist
+    if {$parasitics ne ""} { dcalc_tool $b-read_parasitics $parasitics }
     dcalc_tool $b-link_design top
     dcalc_tool $m-install_model top
     dcalc_tool $m-create_timing_db
@@ -98,6 +110,28 @@ set no_delays "arc.transitions == corner.delays.get_transitions(): the timing ar
  top has no delay for some of its transitions"
 set lumped "Effective capacitance of the pin top/u1/Y driving net 2 of the pins top/u1/Y, top/u2/A in the model of\
  block top: the effective capacitance -1 pF (min rise) is below 0"
+
+# Two buffers of asap7_small_ff in series, the second one's output unloaded
+# (its current tables are extrapolated to the load 0), and that library
+# edited by `map` (dcalc_rows_edited) into `name`.asap7: the arcs, or the
+# error, of its flow.
+set asap7 [file join $data liberty asap7_small_ff.lib.gz]
+set pair [write pair.v "module top (a, y);\n  input a;\n  output y;\n  wire n;\n\
+  BUFx2_ASAP7_75t_R u1 (.A(a), .Y(n));\n  BUFx2_ASAP7_75t_R u2 (.A(n), .Y(y));\nendmodule\n"]
+proc asap7_pair {name map {parasitics ""}} {
+    return [annotated_flow $name [dcalc_rows_edited asap7 $name $map] $parasitics "" $::pair PVT_0P77V_0C]
+}
+# Parasitics of the pair's net n: a resistance of 1e4 kOhm (within the
+# bounds) gives u2 an input transition of some 40 ns, far beyond its tables.
+set slow_net [write slow.spef [join {{*SPEF "IEEE 1481-1998"} {*DESIGN "top"} {*DATE "x"} {*VENDOR "x"}
+    {*PROGRAM "x"} {*VERSION "1"} {*DESIGN_FLOW "MISSING_NETS"} {*DIVIDER /} {*DELIMITER :} {*BUS_DELIMITER [ ]}
+    {*T_UNIT 1.0 PS} {*C_UNIT 1.0 FF} {*R_UNIT 1.0 KOHM} {*L_UNIT 1.0 UH} {*PORTS} {a I} {y O} {*D_NET n 2}
+    {*CONN} {*I u1:Y O} {*I u2:A I} {*CAP} {1 u1:Y 1} {2 u2:A 1} {*RES} {3 u1:Y u2:A 1e4} {*END} {}} \n]]
+set asap7_times {index_3 ("11.4701, 12.1537, 14.1175,}
+set asap7_group "in library (asap7_small_ff) / cell (BUFx2_ASAP7_75t_R) / pin (Y) / timing (A) / output_current_"
+set short_of_50 "the cell arc from top/u2/A to top/u2/Y of block top at the input transition * ns and the load 0 pF: its\
+ falling waveform (101 points from 0.77 V to 0.425435 V) does not reach 0.385 V, where the delay calculation\
+ measures its delay (50 %) against the supply 0.77 V (the current tables of the cell library*"
 
 # Rows: what, the edited files (a script), the call that must fail, the
 # pattern of its error and the texts it must name.
@@ -152,6 +186,33 @@ set rows {
      {dcalc_tool $netlist-get_output_slew top/out}
      "*get_output_slew had 1 errors\nError 1: PORT * DOES NOT HAVE ANY TRANSITION TIME PROPAGATED (FAILING INST: *):\
  annotate_timing of the netlist propagates the transitions*" {}}
+    {"the unedited asap7 buffer pair"
+     {}
+     {succeeds {asap7_pair asap7 {}}}
+     "succeeded: {top/a top/y COMBINATIONAL RR:*,FF:*,rr:*,ff:*}" {}}
+    {"a current vector whose times go back"
+     {}
+     {asap7_pair asap7_back [list $asap7_times {index_3 ("11.4701, 1e9, 14.1175,}]}
+     "*link_design had 1 errors\nError 1: Cannot read $dir/asap7_back.asap7 at line 0: PIN: Y RELATED_PIN: A *:\
+ the times (index_3) of the vector go back: 14.1175 after 1e+09 (time 3 of 15); a vector lists its times from the\
+ earliest up: $asap7_group*" {}}
+    {"signal levels that leave the supply's 80 % unreached"
+     {}
+     {asap7_pair asap7_levels [list {nom_voltage : 0.77} {nom_voltage : 1.0}\
+                                   {function : "A";} "function : \"A\";\n      output_signal_level_high : 0.77 ;"]}
+     "*link_design had 1 errors\nError 1: Cannot read $dir/asap7_levels.asap7 at line 0: PIN: Y RELATED_PIN: A *\
+ INDEX1: 5 INDEX2: 1.44: the waveform of the vector runs from 0 V to 0.769097 V and does not cross 20, 50 and 80 % of\
+ the swing 0.77 V and of the supply 1 V (nom_voltage)*: $asap7_group*" {}}
+    {"a current table extrapolated to the load 0 short of 50 % of the supply"
+     {}
+     {asap7_pair asap7_short [list $asap7_times {index_3 ("0, 12.1537, 14.1175,}]}
+     "*annotate_timing had 1 errors\nError 1: $short_of_50" {}}
+    {"a net whose resistance carries the next cell's input transition far beyond its current tables"
+     {}
+     {asap7_pair asap7_slow {} $slow_net}
+     "*annotate_timing had 1 errors\nError 1: the cell arc from top/u2/A to top/u2/Y of block top at the input\
+ transition * ns and the load 0.01 pF: its rising waveform (101 points from 0 V to * V) does not reach 0.616 V, where\
+ the delay calculation measures its transition against the supply 0.77 V*" {}}
 }
 dcalc_rows_run $rows 1
 
@@ -166,7 +227,8 @@ foreach {folder pattern warnings} [list \
         unit "*arcs: 1 *Error 1: the delay of the cell arc from top/u1/A to top/u1/Y is 3e+14, $beyond*\nALIVE*" 0 \
         default_cap "*arcs: 1 *the delay of the cell arc from top/u2/A to top/u2/X is 1.1e+09, $beyond*\nALIVE*" 0 \
         no_inv_delays "*arcs: 1 *Error 1: $no_transfer*\nALIVE*" 0 \
-        no_buf_delays "*arcs: 1 *Error 1: $no_delays*\nALIVE*" 0] {
+        no_buf_delays "*arcs: 1 *Error 1: $no_delays*\nALIVE*" 0 \
+        asap7_short "*arcs: 1 *Error 1: $short_of_50\nALIVE*" 0] {
     set code [catch {child $folder} out]
     set count [regexp -all {Warning \(336060\)} $out]
     if {$code != 0 || ![string match $pattern $out] || $count != $warnings ||

@@ -75,6 +75,18 @@ TEST(KspcWaveform, LaterCrossingsAndLevelsPastAtTheStart) {
     EXPECT_DOUBLE_EQ(w.interpolate_time(0.5, 1), 0.5);
     EXPECT_DOUBLE_EQ(w.interpolate_time(0.5, 2), 2.5);
     EXPECT_DOUBLE_EQ(w.interpolate_time(0.0, 1), 0.0);  // past at the first point
+    // The try_ forms answer the same where a level is reached, and nothing
+    // where it is not (a third crossing, a level above the peak, no points).
+    EXPECT_EQ(w.try_interpolate_time(0.5, 2), 2.5);
+    EXPECT_FALSE(w.try_interpolate_time(0.5, 3));
+    EXPECT_FALSE(w.try_interpolate_time(1.5));
+    EXPECT_FALSE(KSPC_WAVEFORM().try_interpolate_time(0.5));
+    float t20 = -1.0f;
+    float t80 = -1.0f;
+    EXPECT_TRUE(w.try_get_kspc_slew(1.0, 0.2, 0.8, t20, t80));
+    EXPECT_FLOAT_EQ(t20, 0.2f);
+    EXPECT_FLOAT_EQ(t80, 0.8f);
+    EXPECT_FALSE(w.try_get_kspc_slew(2.0, 0.2, 0.8, t20, t80));  // 80 % of 2 is never reached
     w.set_rising(false);
     EXPECT_DOUBLE_EQ(w.interpolate_time(0.5, 1), 0.0);  // a falling waveform starting at 0 is past 0.5 at once
     EXPECT_DOUBLE_EQ(w.interpolate_time(0.5, 2), 1.5);
