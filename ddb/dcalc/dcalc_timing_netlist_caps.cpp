@@ -7,6 +7,7 @@
 // Values inside are pF (capacitances), ns and kOhm; the client's TDB_CAP and
 // KSPC_PI_MODEL_PAIR are farads and ohms, converted here.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "platform/cfg/cfg_ini.h"
 #include "platform/mem/mem_initializer.h"
 #include "platform/msg/msg.h"
+#include "platform/msg/msg_read_error.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/msg_vdebug_impl.h"
 #include "platform/zoltra/zoltra_fmt.h"
@@ -198,6 +200,18 @@ bool DCALC_TIMING_NETLIST_IMPL::get_net_moded_caps(const std::int32_t& net, DCAL
         if (is_pin_ccs_receiver(pin, icorner)) {
             cap = get_receiver_capacitance(pin, icorner, second);
             if (!cap.all_transitions_are_valid()) DCALC_FAIL("moded_cap.all_transitions_are_valid()");
+            // A receiver table read past its breakpoints (a transition far
+            // beyond them, as a very resistive net gives) can come out below
+            // 0 pF: no load a circuit has, and the command that annotates fails.
+            for (int k = 0; k < 4; ++k) {
+                if (std::isfinite(cap[k]) && cap[k] >= 0.0f) continue;
+                msg_read_failed(ZOLTRA::fmt_sprintf(
+                    "the receiver capacitance of the current-source receiver %s on net #%d of block %s comes out at "
+                    "%g pF at its input transition, no load a circuit has: its receiver_capacitance tables, read past "
+                    "their breakpoints at that transition, give it (the net's parasitics or the library's tables "
+                    "hold numbers far from a circuit's)",
+                    get_pin_inst_str(pin).c_str(), net, get_ip_type().cname(), static_cast<double>(cap[k])));
+            }
             out.emplace_back(p, cap);
             any_ccs = true;
             continue;

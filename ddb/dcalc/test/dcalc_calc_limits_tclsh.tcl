@@ -127,6 +127,9 @@ set slow_net [write slow.spef [join {{*SPEF "IEEE 1481-1998"} {*DESIGN "top"} {*
     {*PROGRAM "x"} {*VERSION "1"} {*DESIGN_FLOW "MISSING_NETS"} {*DIVIDER /} {*DELIMITER :} {*BUS_DELIMITER [ ]}
     {*T_UNIT 1.0 PS} {*C_UNIT 1.0 FF} {*R_UNIT 1.0 KOHM} {*L_UNIT 1.0 UH} {*PORTS} {a I} {y O} {*D_NET n 2}
     {*CONN} {*I u1:Y O} {*I u2:A I} {*CAP} {1 u1:Y 1} {2 u2:A 1} {*RES} {3 u1:Y u2:A 1e4} {*END} {}} \n]]
+# The same net of 1e5 kOhm: u2's input transition reads its receiver
+# capacitance tables so far past their breakpoints that it comes out below 0.
+set slower_net [write slower.spef [string map {{u2:A 1e4} {u2:A 1e5}} [slurp $slow_net]]]
 set asap7_times {index_3 ("11.4701, 12.1537, 14.1175,}
 set asap7_group "in library (asap7_small_ff) / cell (BUFx2_ASAP7_75t_R) / pin (Y) / timing (A) / output_current_"
 set short_of_50 "the cell arc from top/u2/A to top/u2/Y of block top at the input transition * ns and the load 0 pF: its\
@@ -193,14 +196,14 @@ set rows {
     {"a current vector whose times go back"
      {}
      {asap7_pair asap7_back [list $asap7_times {index_3 ("11.4701, 1e9, 14.1175,}]}
-     "*link_design had 1 errors\nError 1: Cannot read $dir/asap7_back.asap7 at line 0: PIN: Y RELATED_PIN: A *:\
+     "*link_design had 1 errors\nError 1: Cannot read $dir/asap7_back.asap7: PIN: Y RELATED_PIN: A *:\
  the times (index_3) of the vector go back: 14.1175 after 1e+09 (time 3 of 15); a vector lists its times from the\
  earliest up: $asap7_group*" {}}
     {"signal levels that leave the supply's 80 % unreached"
      {}
      {asap7_pair asap7_levels [list {nom_voltage : 0.77} {nom_voltage : 1.0}\
                                    {function : "A";} "function : \"A\";\n      output_signal_level_high : 0.77 ;"]}
-     "*link_design had 1 errors\nError 1: Cannot read $dir/asap7_levels.asap7 at line 0: PIN: Y RELATED_PIN: A *\
+     "*link_design had 1 errors\nError 1: Cannot read $dir/asap7_levels.asap7: PIN: Y RELATED_PIN: A *\
  INDEX1: 5 INDEX2: 1.44: the waveform of the vector runs from 0 V to 0.769097 V and does not cross 20, 50 and 80 % of\
  the swing 0.77 V and of the supply 1 V (nom_voltage)*: $asap7_group*" {}}
     {"a current table extrapolated to the load 0 short of 50 % of the supply"
@@ -213,6 +216,11 @@ set rows {
      "*annotate_timing had 1 errors\nError 1: the cell arc from top/u2/A to top/u2/Y of block top at the input\
  transition * ns and the load 0.01 pF: its rising waveform (101 points from 0 V to * V) does not reach 0.616 V, where\
  the delay calculation measures its transition against the supply 0.77 V*" {}}
+    {"a net of 1e5 kOhm gives a receiver capacitance below 0"
+     {}
+     {asap7_pair asap7_slower {} $slower_net}
+     "*annotate_timing had 1 errors\nError 1: * the receiver capacitance of the current-source receiver top/u2/A on net\
+ #* of block top comes out at -* pF at its input transition, no load a circuit has*" {}}
 }
 dcalc_rows_run $rows 1
 
