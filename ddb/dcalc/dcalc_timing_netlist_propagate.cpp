@@ -516,15 +516,20 @@ void DCALC_TIMING_NETLIST_IMPL::propagate_delay(const DCALC_TIMING_EDGE_RELATIVE
             // whose checks a waiver let pass (an arc without delay tables)
             // gives such a model, and the command that annotates fails.
             if (!any) {
-                msg_read_failed(ZOLTRA::fmt_sprintf(
-                    "No valid transfer for pin=%s (src_pin=%s) uid=%s: the cell arc from %s to %s of block %s has no "
-                    "delay at its input for the %s output, since the arcs before it give none (a cell of the library "
-                    "without delay tables, which a check waiver of load_check_waiver_file let into the model, gives "
-                    "such arcs)",
-                    get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_pin_inst_str(src->m_pin_inst_id).c_str(),
-                    m_uid.c_str(), get_pin_inst_str(src->m_pin_inst_id).c_str(),
-                    get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_ip_type().cname(),
-                    out == DCALC_RISE ? "rising" : "falling"));
+                // Out of line: the refusal's text stays out of the loop that
+                // evaluates every arc.
+                const auto refuse = [&]() __attribute__((cold, noinline)) {
+                    msg_read_failed(ZOLTRA::fmt_sprintf(
+                        "No valid transfer for pin=%s (src_pin=%s) uid=%s: the cell arc from %s to %s of block %s has "
+                        "no delay at its input for the %s output, since the arcs before it give none (a cell of the "
+                        "library without delay tables, which a check waiver of load_check_waiver_file let into the "
+                        "model, gives such arcs)",
+                        get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_pin_inst_str(src->m_pin_inst_id).c_str(),
+                        m_uid.c_str(), get_pin_inst_str(src->m_pin_inst_id).c_str(),
+                        get_pin_inst_str(dst->m_pin_inst_id).c_str(), get_ip_type().cname(),
+                        out == DCALC_RISE ? "rising" : "falling"));
+                };
+                refuse();
             }
         }
 
