@@ -132,6 +132,7 @@
 // files, the "BCM" symbol namespace, string helpers), dcalc_msgs.h (module
 // MSG_DCALC, and dcalc_read_failed, the read error of every reader),
 // dcalc_bounds.h (the bounds of every number a model takes in),
+// dcalc_waveform_levels.h (a waveform short of a level the calculation measures at, the error of its arc),
 // dcalc_output_file.h (DCALC_OUTPUT_FILE, every file written for the user,
 // and dcalc_write_failed, the failure to write one), dcalc_check.h (DCALC_CHECK and DCALC_FAIL, the internal checks of every
 // unit), dcalc_memory.h (the memory report), dcalc_scoped_lock.h,
