@@ -1,6 +1,8 @@
 #include "ddb/dcalc/dcalc_edge_iterator.h"
 
 #include "platform/msg/msg_internal_error.h"
+#include "platform/msg/msg_read_error.h"
+#include "platform/zoltra/zoltra_fmt.h"
 
 namespace {
 constexpr const char* UNIT = "ddb/dcalc/dcalc_edge_iterator";
@@ -11,7 +13,13 @@ DCALC_EDGE_ITERATOR::DCALC_EDGE_ITERATOR(const DCALC_TIMING_PIN_HANDLE& pin, con
     : m_graph(&graph), m_modules(modules), m_fanin(fanin), m_edge(GRAPH::NO_ID) {
     const int node = pin.m_pin_inst_id.get_int_data();
     if (node < 0 || node >= graph.get_num_node_slots()) {
-        MSG_INTERNAL_ERROR::report("pin_exists(id)", "DCALC", UNIT, __LINE__);
+        // A stored model whose timing graph lacks its pins (an archive not
+        // written by link_design's build, or damaged): the command that walks
+        // it fails.
+        msg_read_failed(ZOLTRA::fmt_sprintf(
+            "pin_exists(id): the timing graph of the model has %d nodes and no node for pin instance %d: the model "
+            "was not made by link_design, or its archive is damaged",
+            graph.get_num_node_slots(), node));
     }
     const auto& first = graph.get_first_fanout()[node];
     m_edge = fanin ? first.m_fanin : first.m_fanout;

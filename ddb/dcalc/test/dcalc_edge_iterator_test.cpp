@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "ddb/dcalc/dcalc_bcm_timing_nets.h"
+#include "ddb/dcalc/test/dcalc_read_error_test_util.h"
 #include "ddb/dcalc/test/dcalc_wired_model.h"
-#include "platform/msg/test/msg_expect_internal_error.h"
 
 namespace {
 
@@ -36,8 +36,13 @@ TEST(DcalcEdgeIterator, WalksFaninAndFanoutInListOrder) {
 
     DCALC_TIMING_PIN_HANDLE outside;
     outside.m_pin_inst_id = DCALC_PORT_ID(99);
-    MSG_EXPECT_INTERNAL_ERROR_IN(DCALC_EDGE_ITERATOR(outside, m.model.get_full_graph(), &m.model, true), "DCALC",
-                                 "pin_exists(id)", "ddb/dcalc/dcalc_edge_iterator");
+    // A pin the graph has no node for (a stored model without its graph)
+    // fails the command that walks it.
+    EXPECT_EQ(dcalc_test_read_error([&] { DCALC_EDGE_ITERATOR(outside, m.model.get_full_graph(), &m.model, true); }),
+              "pin_exists(id): the timing graph of the model has " +
+                  std::to_string(m.model.get_full_graph().get_num_node_slots()) +
+                  " nodes and no node for pin instance 99: the model was not made by link_design, or its archive is "
+                  "damaged");
 }
 
 TEST(DcalcNetNumbering, WireEdgesInEitherDirectionFormNets) {
