@@ -25,11 +25,9 @@ namespace {
 
 void check_script(const DCALC_TOOL_COMMAND_CONTEXT& context) {
     static std::FILE* const s_null = std::fopen("/dev/null", "w");
-    for (const DCALC_TOOL_COMMAND_CALL& call : context.get_command_calls()) {
-        for (const std::string& argument : call.m_arguments)
-            if (argument.find('\n') != std::string::npos) FUZZ::fault("a script call took a multi-line argument");
-        call.echo_command(s_null);
-    }
+    // A word may hold a newline (written "#n" inside quotes, as the replay
+    // log writes one); every call echoes.
+    for (const DCALC_TOOL_COMMAND_CALL& call : context.get_command_calls()) call.echo_command(s_null);
 }
 
 void check_corners(const DCALC_TIMING_DATABASE& db, bool taken) {
