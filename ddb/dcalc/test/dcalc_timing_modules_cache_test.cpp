@@ -546,7 +546,9 @@ TEST_F(DcalcModulesCache, a_netlist_holds_what_it_reads_whichever_goes_first) {
     for (const CASE& c : cases) {
         SCOPED_TRACE(c.name);
         auto manager = std::make_unique<DCALC_TIMING_NETLIST_MANAGER_IMPL>(DEV_FAMILY_JADEON);
-        if (c.cached_db) ASSERT_TRUE(manager->load_timing_db(path("db").c_str()));
+        if (c.cached_db) {
+            ASSERT_TRUE(manager->load_timing_db(path("db").c_str()));
+        }
         manager->load_model(path("slow").c_str(), false, nullptr, VERSION_DEFAULT);
         std::unique_ptr<DCALC_TIMING_NETLIST_IMPL> netlist =
             manager->generate_netlist(sym("lab"), VERSION_DEFAULT, false);
