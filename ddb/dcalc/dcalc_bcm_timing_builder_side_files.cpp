@@ -91,18 +91,22 @@ void DCALC_TIMING_NETLIST_LIB_DB::split(const std::string& text, char delimiter,
 // ---------------------------------------------------------------- waivers
 
 bool DCALC_TIMING_NETLIST_LIB_DB::create_check_waiver(const char* file_name) {
+    // The file is read whole before a line is printed: a file that cannot be
+    // read fails with its reason and no waiver list.
+    std::vector<std::pair<std::string, int>> lines;
+    read_side_file(file_name, lines, {});
     std::printf("Reading error checks to be waived from: %s\n", file_name);
     std::printf("--- Following error checks will be waived ---\n");
     bool clean = true;
-    for_each_line(file_name, [&](const std::string& line, int number) {
-        if (is_comment_or_empty(line)) return;
+    for (const auto& [line, number] : lines) {
+        if (is_comment_or_empty(line)) continue;
         std::printf("%s\n", line.c_str());
         // A repeated line is read once; the lines after it still count, and
         // the false result tells the caller that the file was not clean.
         if (m_timing_modules->get_check_waivers().contains(line)) {
             std::printf("%s:%d: waiver repeated, read once: %s\n", file_name, number, line.c_str());
             clean = false;
-            return;
+            continue;
         }
         // waive_check takes every waiver as a regular expression; one that
         // does not compile never matches, so say so now. It stays as text
@@ -112,7 +116,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::create_check_waiver(const char* file_name) {
                         file_name, number, line.c_str());
         }
         m_timing_modules->add_check_waiver(line);
-    });
+    }
     std::printf("--- End of waive list ---\n");
     return clean;
 }

@@ -243,7 +243,11 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
          [](SELF& self, CALL& call, BUILDER& builder) -> RESULT {
              const std::string top = call.get_argument(0);
              if (builder.m_op_cond.empty()) {
-                 return refuse(call, "!m_op_cond.empty(): set_operating_condition comes before link_design");
+                 return refuse(call,
+                               "!m_op_cond.empty(): set_operating_condition comes before link_design: type "
+                               "dcalc_tool -set_operating_condition <the name of the libraries' "
+                               "operating_conditions>, then dcalc_tool -link_design " +
+                                   top);
              }
              if (self.m_link_failed) {
                  return refuse(call, std::string(WITHDRAWN) +

@@ -103,12 +103,14 @@ TEST_F(DcalcBuilderSideFiles, WaiversSkipCommentsAndCarryArguments) {
     args.clear();
     builder().get_waiver_args("allow_inconsistent_operating_conditions", args);
     EXPECT_TRUE(args.empty());
-    // A file that does not exist is refused, naming it and the reason.
+    // A file that does not exist is refused, naming it and the reason, and
+    // prints no waiver list.
     const std::string none = m_dir.at("none");
-    dcalc_printed([&] {
+    const std::string refused_out = dcalc_printed([&] {
         EXPECT_EQ(dcalc_test_read_error([&] { builder().create_check_waiver(none.c_str()); }),
                   "Cannot read " + none + ": No such file or directory");
     });
+    EXPECT_EQ(refused_out.find("Reading error checks"), std::string::npos) << refused_out;
 }
 
 TEST_F(DcalcBuilderSideFiles, RepeatedWaiverIsReadOnceAndTheFileReadOn) {

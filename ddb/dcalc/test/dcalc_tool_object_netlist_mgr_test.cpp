@@ -232,7 +232,10 @@ TEST(DcalcToolNetlistBuilder, CommandsOutOfOrderFailOnTheCall) {
         // The refusal, then (for some) what to do instead.
         EXPECT_EQ(r.call.m_errors.front().rfind(error, 0), 0u) << words[0] << ": " << r.call.m_errors.front();
     };
-    refused({"link_design", "top"}, "!m_op_cond.empty(): set_operating_condition comes before link_design");
+    refused({"link_design", "top"},
+            "!m_op_cond.empty(): set_operating_condition comes before link_design: type dcalc_tool "
+            "-set_operating_condition <the name of the libraries' operating_conditions>, then dcalc_tool "
+            "-link_design top");
     run(*b.object, {"set_operating_condition", "tt"});
     const std::string no_top =
         "' does not exist: read_lib and read_verilog of a design with this module come before link_design";
