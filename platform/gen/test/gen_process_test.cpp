@@ -36,7 +36,10 @@ TEST(GenStopwatch, ElapsedAndLaps) {
     EXPECT_GE(watch.elapsed_seconds(), elapsed);
     const auto restarted = CLOCK::now();
     watch.start();
-    EXPECT_LE(watch.elapsed_seconds(), since(restarted));
+    // The reading is taken before the clock around it is read again (the
+    // two arguments of one comparison are evaluated in either order).
+    const double after_restart = watch.elapsed_seconds();
+    EXPECT_LE(after_restart, since(restarted));
 }
 
 TEST(GenProcess, ModuleFilenameIsTheProgramsName) {
