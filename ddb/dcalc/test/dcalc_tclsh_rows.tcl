@@ -101,11 +101,27 @@ proc dcalc_rows_child {build result script} {
     exit 0
 }
 
-# A plain tclsh8.6 for a child run (this interpreter's program when it is
-# one, as a program's script mode is not), "" when there is none.
+# The command words of a plain tclsh8.6 for a child run (this interpreter's
+# program when it is one, as a program's script mode is not), empty when
+# there is none. A sanitizer-built program's script mode has the sanitizer
+# runtime linked in; the plain interpreter then loads it and the C++ runtime
+# first (as the sanitizer build's tclsh tests do), or the instrumented
+# libraries it loads stop it.
 proc dcalc_rows_tclsh {} {
-    if {[string match tclsh* [file tail [info nameofexecutable]]]} { return [info nameofexecutable] }
-    return [lindex [auto_execok tclsh8.6] 0]
+    if {[string match tclsh* [file tail [info nameofexecutable]]]} { return [list [info nameofexecutable]] }
+    set tclsh [lindex [auto_execok tclsh8.6] 0]
+    if {$tclsh eq ""} { return {} }
+    set preload {}
+    if {![info exists ::env(LD_PRELOAD)] && ![catch {open /proc/self/maps} maps]} {
+        set text [read $maps]
+        close $maps
+        foreach runtime {{libasan\.so} {libstdc\+\+\.so}} {
+            if {[regexp "\\s(/\\S*/${runtime}\\S*)\n" $text -> path]} { lappend preload $path }
+        }
+        if {[llength $preload] != 2} { set preload {} }
+    }
+    if {$preload eq ""} { return [list $tclsh] }
+    return [list env LD_PRELOAD=[join $preload :] ASAN_OPTIONS=abort_on_error=1:detect_leaks=0 $tclsh]
 }
 
 # The two-cell model built and installed with a timing database of one

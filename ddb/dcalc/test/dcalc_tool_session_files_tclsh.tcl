@@ -93,7 +93,7 @@ proc leaves_kept {script} {
 # files may not grow past 4 blocks (SIGXFSZ ignored, so the write fails with
 # EFBIG).
 proc limited {bytes mark} {
-    exec sh -c {trap '' XFSZ; ulimit -f 4; exec "$0" "$@"} [dcalc_rows_tclsh] [info script] \
+    exec sh -c {trap '' XFSZ; ulimit -f 4; exec "$0" "$@"} {*}[dcalc_rows_tclsh] [info script] \
         -limited $::build $::kept $bytes $mark
     return [slurp limited.txt]
 }

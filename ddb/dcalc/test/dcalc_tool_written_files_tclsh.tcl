@@ -126,7 +126,7 @@ if {$as_nobody || [exec id -u] != 0} {
 } elseif {[auto_execok setpriv] eq "" || [catch {exec id -u nobody}] || [dcalc_rows_tclsh] eq ""} {
     puts "skipped: dump_pins into a read-only folder (run as root, and no user nobody, setpriv or tclsh8.6)"
 } elseif {[catch {exec -ignorestderr setpriv --reuid=nobody --regid=nogroup --clear-groups \
-                      [dcalc_rows_tclsh] $here/dcalc_tool_written_files_tclsh.tcl -as_nobody $build $data} out]} {
+                      {*}[dcalc_rows_tclsh] $here/dcalc_tool_written_files_tclsh.tcl -as_nobody $build $data} out]} {
     failed "dump_pins into a read-only folder, as nobody" $out
 } elseif {![string match "*dcalc_tool written files as nobody: 1 passed, 0 failed*" $out]} {
     failed "dump_pins into a read-only folder, as nobody" $out
