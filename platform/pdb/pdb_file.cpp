@@ -386,17 +386,18 @@ class XZ_STREAM final : public PDB_FILE_STREAM {
 // the encoder's threads costs many times compressing a few KB).
 bool compressed_inline(std::size_t size) { return size < s_inline_decode_limit.load(std::memory_order_relaxed); }
 
-// What liblzma's multithreaded encoder with `options` makes of `size` bytes
-// at `data`, made on the caller's thread by its kept block encoder, after
-// `offset` bytes left for the caller: the stream header; the bytes in
+// The file of `size` bytes at `data` as liblzma's multithreaded encoder
+// with `options` compresses them, made on the caller's thread by its kept
+// block encoder: the archive header, then the stream header; the bytes in
 // blocks of the encoder's block size, each block's header first sized (as
 // the encoder sizes it before it compresses) for a whole block of the
 // largest compressed size, then filled with the block's own sizes and
-// padded to that size; the index and the footer. Returns false with `file` untouched for options it cannot set up
-// (a filter chain other than LZMA2 alone with liblzma's own block size,
-// flags, a failure before compressing): the encoder itself takes those.
-bool encode_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::size_t size, std::size_t offset,
-                      std::vector<std::uint8_t>& file) {
+// padded to that size; the index and the footer. Returns false with `file`
+// untouched for options it cannot set up (a filter chain other than LZMA2
+// alone with liblzma's own block size, flags, a failure before
+// compressing): the encoder itself takes those.
+bool pack_xz_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::size_t size, bool transfer_kinds,
+                       std::vector<std::uint8_t>& file) {
     if (options.flags != 0) return false;
     lzma_options_lzma preset_lzma2{};
     lzma_filter preset_filters[2] = {{LZMA_FILTER_LZMA2, &preset_lzma2}, {LZMA_VLI_UNKNOWN, nullptr}};
@@ -425,8 +426,8 @@ bool encode_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::siz
     lzma_stream_flags flags{};
     flags.version = 0;
     flags.check = options.check;
-    std::vector<std::uint8_t> out(offset + LZMA_STREAM_HEADER_SIZE);
-    if (lzma_stream_header_encode(&flags, out.data() + offset) != LZMA_OK) return false;
+    std::vector<std::uint8_t> out(PDB_FILE_HEADER_SIZE + LZMA_STREAM_HEADER_SIZE);
+    if (lzma_stream_header_encode(&flags, out.data() + PDB_FILE_HEADER_SIZE) != LZMA_OK) return false;
     lzma_index* const index = lzma_index_init(nullptr);
     if (index == nullptr) cannot_compress(LZMA_MEM_ERROR);
     lzma_stream& strm = t_kept_encoder.stream();
@@ -468,6 +469,8 @@ bool encode_mt_inline(const lzma_mt& options, const std::uint8_t* data, std::siz
     lzma_index_end(index, nullptr);
     if (ret == LZMA_OK) ret = lzma_stream_footer_encode(&flags, out.data() + at);
     if (ret != LZMA_OK) cannot_compress(ret);
+    write_header(out.data(), PDB_FILE_XZ, transfer_kinds, size, out.data() + PDB_FILE_HEADER_SIZE,
+                 out.size() - PDB_FILE_HEADER_SIZE);
     file = std::move(out);
     return true;
 }
@@ -594,13 +597,9 @@ std::vector<std::uint8_t> PDB_FILE_XZ_PACKER::finish(bool transfer_kinds) {
     STATE& s = *m_state;
     if (!s.started) {
         std::vector<std::uint8_t> file;
-        if (!encode_mt_inline(s.options, s.pending.data(), s.pending.size(), PDB_FILE_HEADER_SIZE, file)) {
-            start();
-            return finish(transfer_kinds);
-        }
-        write_header(file.data(), PDB_FILE_XZ, transfer_kinds, s.stream_size, file.data() + PDB_FILE_HEADER_SIZE,
-                     file.size() - PDB_FILE_HEADER_SIZE);
-        return file;
+        if (pack_xz_mt_inline(s.options, s.pending.data(), s.pending.size(), transfer_kinds, file)) return file;
+        start();
+        return finish(transfer_kinds);
     }
     if (s.thread.joinable()) {
         {
@@ -674,9 +673,7 @@ std::vector<std::uint8_t> pdb_file_pack_xz_mt(const std::vector<std::uint8_t>& s
                                               const lzma_mt& options) {
     std::vector<std::uint8_t> file;
     if (compressed_inline(stream.size()) &&
-        encode_mt_inline(options, stream.data(), stream.size(), PDB_FILE_HEADER_SIZE, file)) {
-        write_header(file.data(), PDB_FILE_XZ, transfer_kinds, stream.size(), file.data() + PDB_FILE_HEADER_SIZE,
-                     file.size() - PDB_FILE_HEADER_SIZE);
+        pack_xz_mt_inline(options, stream.data(), stream.size(), transfer_kinds, file)) {
         return file;
     }
     lzma_stream strm = LZMA_STREAM_INIT;
