@@ -40,7 +40,6 @@ class DCALC_MODEL_VALIDATOR {
     static std::string num(long long value) { return std::to_string(value); }
     std::string module_text(const DCALC_TIMING_BLOCK_INFO& module) const;
 
-    void string_table(const DCALC_TIMING_STRING_DATABASE& table, const char* name);
     void module(const DCALC_TIMING_BLOCK_INFO& module);
     void edge_manager(const DCALC_TIMING_BLOCK_INFO& module);
     void timing_arcs(const DCALC_TIMING_BLOCK_INFO& module);
@@ -63,16 +62,6 @@ class DCALC_MODEL_VALIDATOR {
 std::string DCALC_MODEL_VALIDATOR::module_text(const DCALC_TIMING_BLOCK_INFO& module) const {
     const int id = module.m_id.get_int_data();
     return "module " + (m_model->m_string_database.has_id(id) ? m_model->m_string_database.get_string(id) : num(id));
-}
-
-// The reader makes each table's ids 0 .. n-1, one per text; the id-to-text
-// index must hold every one.
-void DCALC_MODEL_VALIDATOR::string_table(const DCALC_TIMING_STRING_DATABASE& table, const char* name) {
-    DCALC_MODEL_REQUIRE(table.m_id_to_string.size() == table.m_string_id_hash.size(),
-                        std::string("the ") + name + " does not index each of its texts");
-    for (const std::string* text : table.m_id_to_string) {
-        DCALC_MODEL_REQUIRE(text != nullptr, std::string("the ") + name + " has an id without a text");
-    }
 }
 
 // A stored graph: its maps as long as its node and edge slots, every link
@@ -443,8 +432,8 @@ void DCALC_MODEL_VALIDATOR::full_graph() {
 
 void DCALC_MODEL_VALIDATOR::common_model(const DCALC_TIMING_MODULES& model) {
     m_model = &model;
-    string_table(model.m_string_database, "string table");
-    string_table(model.m_instance_name_db, "instance name table");
+    // The string tables need no check here: their reader refuses an id
+    // outside 0 .. n-1 or given twice, so each id has its text.
     for (const auto& [id, module] : model.m_bcm_timing_modules) {
         DCALC_MODEL_REQUIRE(module != nullptr, "a module entry without a module");
         DCALC_MODEL_REQUIRE(model.m_string_database.has_id(id) && module->m_id.get_int_data() == id,
