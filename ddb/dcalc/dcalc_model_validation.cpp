@@ -77,9 +77,12 @@ void DCALC_MODEL_VALIDATOR::graph(const GRAPH& g, const std::string& what) {
     const auto& prev = g.get_prev_fanout();
     const std::size_t nodes = first.size();
     const std::size_t edges = g.get_edges().size();
-    // A graph of node payloads holds one per node (one of null payloads none).
-    constexpr bool payloads = !std::is_same_v<typename GRAPH::NODE_DATA, KGL::NULL_DATA>;
-    DCALC_MODEL_REQUIRE(g.get_nodes().size() == (payloads ? nodes : 0), what + " holds payloads of another node count");
+    // A graph of node payloads holds one per node; the reader of a graph of
+    // null payloads refuses a stored count other than none or the node
+    // count, and drops them.
+    if constexpr (!std::is_same_v<typename GRAPH::NODE_DATA, KGL::NULL_DATA>) {
+        DCALC_MODEL_REQUIRE(g.get_nodes().size() == nodes, what + " holds payloads of another node count");
+    }
     DCALC_MODEL_REQUIRE(last.empty() || last.size() == nodes, what + " holds link lists of another node count");
     DCALC_MODEL_REQUIRE(next.size() == edges && (prev.empty() || prev.size() == edges),
                         what + " holds link lists of another edge count");
