@@ -56,6 +56,8 @@ class DCALC_MODEL_VALIDATOR {
 
     const std::string& m_archive;
     const DCALC_TIMING_MODULES* m_model = nullptr;
+    // The modules of the common model being checked (a corner's check
+    // reaches them through the common model's map).
     std::unordered_set<const DCALC_TIMING_BLOCK_INFO*> m_modules;
 };
 
@@ -550,7 +552,6 @@ void DCALC_MODEL_VALIDATOR::nets(const DCALC_TIMING_NET_MANAGER& manager) {
 void DCALC_MODEL_VALIDATOR::corner_model(const DCALC_PER_CORNER_TIMING_MODULES& model,
                                          const DCALC_TIMING_MODULES& common) {
     m_model = &common;
-    for (const auto& [id, module] : common.m_bcm_timing_modules) m_modules.insert(module);
     // Arc data is found through the modules of the instances: that of a
     // module the common model has not is never reached.
     for (const auto& [id, arcs] : model.m_per_corner_timing_arcs) {
