@@ -130,11 +130,12 @@ void DCALC_TIMING_NETLIST_IMPL::identify_strongly_connected_recursive(
             pin_is_on_useful_path.set(static_cast<std::uint32_t>(frame.m_pin.get_int_data()));
         }
         // A cell pin the net comes from is one of its drivers; an inout pin
-        // that no arc of its cell drives only loads the net.
-        const DCALC_TIMING_PIN_HANDLE& source = frame.m_edges.get_pin();
-        if (frame.m_edges.is_wire_edge() && source.is_liberty_pin(m_timing_modules) &&
-            (source.is_signal_driver(m_timing_modules) ||
-             source.get_info(m_timing_modules)->m_pin_type != DCALC_PIN_TYPE_INOUT)) {
+        // that no arc of its cell drives only loads the net (the pin's facts
+        // are looked up once).
+        if (!frame.m_edges.is_wire_edge()) return;
+        const DCALC_TIMING_PIN_INFO* source = frame.m_edges.get_pin().get_info(m_timing_modules);
+        if (source != nullptr && source->m_liberty_pin &&
+            (source->m_driver_pin || source->m_pin_type != DCALC_PIN_TYPE_INOUT)) {
             frame.m_drivers.push_back(x);
         }
     };

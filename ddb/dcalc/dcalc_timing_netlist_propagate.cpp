@@ -340,8 +340,9 @@ void DCALC_TIMING_NETLIST_IMPL::check_finite_arc(const char* kind, DCALC_PORT_ID
                                                  const DCALC_TIMING_POINT::CORNER_INFO& corner,
                                                  const DCALC_TIMING_POINT::CORNER_INFO* in,
                                                  const CAPACITANCE_DATA* load) const {
-    // What the arc's values came from, said only when one is refused.
-    const auto from = [&]() {
+    // What the arc's values came from, said only when one is refused (out of
+    // line: the check runs for every arc).
+    const auto from = [&]() __attribute__((cold, noinline)) {
         std::string text;
         if (in != nullptr) {
             text = "the arrival " + quadruple_text(in->m_delay) + " ns and the input transition " +
