@@ -447,7 +447,10 @@ void DCALC_MODEL_VALIDATOR::common_model(const DCALC_TIMING_MODULES& model) {
     }
     DCALC_MODEL_REQUIRE(model.m_bcm_top_module == nullptr || m_modules.count(model.m_bcm_top_module) != 0,
                         "the top module is no module of the model");
-    for (const DCALC_TIMING_BLOCK_INFO* module : m_modules) this->module(*module);
+    // In the model's own order, so that a model with more than one damaged
+    // module is refused naming the same one in every run (the set's order
+    // follows the addresses). Each module stands under its own id once.
+    for (const auto& [id, module] : model.m_bcm_timing_modules) this->module(*module);
     instances();
     pin_instances();
     full_graph();
