@@ -960,13 +960,11 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
             // One net's parasitics that leave two of its pins (ports
             // included) apart lack the wire between them.
             if (!m_merged && !is_special_block(modules)) {
-                throw DCALC_SPEF_CONTENT_ERROR(
-                    ZOLTRA::fmt_sprintf(
-                        "the resistors of net %s leave its pins %s and %s apart, which the netlist wires together: "
-                        "the parasitics of a net join every pin they name",
-                        net_text().c_str(), modules->get_pin_inst_str(DCALC_PORT_ID(a)).c_str(),
-                        modules->get_pin_inst_str(attached.front()).c_str()),
-                    m_spef_file, m_spef_line);
+                throw refusal(ZOLTRA::fmt_sprintf(
+                    "the resistors of net %s leave its pins %s and %s apart, which the netlist wires together: "
+                    "the parasitics of a net join every pin they name",
+                    net_text().c_str(), modules->get_pin_inst_str(DCALC_PORT_ID(a)).c_str(),
+                    modules->get_pin_inst_str(attached.front()).c_str()));
             }
             sets.unite(sa, sb);
             const int joined = sets.find(sb);
@@ -981,14 +979,12 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_networks(const DCALC_TIMING_MODU
             // The parasitics joined the net's pins into networks that no wire
             // of the netlist joins either.
             if (node_set_id != primary_node_set_id) {
-                throw DCALC_SPEF_CONTENT_ERROR(
-                    ZOLTRA::fmt_sprintf(
-                        "node_set_id == primary_node_set_id: the resistors of net %s leave its pins %s and %s in "
-                        "networks that no wire joins",
-                        net_text().c_str(),
-                        modules->get_pin_inst_str(DCALC_PORT_ID(m_pin_inst_id_to_node_id.begin()->first)).c_str(),
-                        modules->get_pin_inst_str(DCALC_PORT_ID(pin)).c_str()),
-                    m_spef_file, m_spef_line);
+                throw refusal(ZOLTRA::fmt_sprintf(
+                    "node_set_id == primary_node_set_id: the resistors of net %s leave its pins %s and %s in "
+                    "networks that no wire joins",
+                    net_text().c_str(),
+                    modules->get_pin_inst_str(DCALC_PORT_ID(m_pin_inst_id_to_node_id.begin()->first)).c_str(),
+                    modules->get_pin_inst_str(DCALC_PORT_ID(pin)).c_str()));
             }
         }
     }
@@ -1015,11 +1011,10 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
         const std::vector<DCALC_PORT_ID> attached = attach_pin_to_rc_network(modules, pin_inst_id, rc_pins, visited);
         // The parasitics leave out a pin that no wire joins to their network.
         if (attached.empty()) {
-            throw DCALC_SPEF_CONTENT_ERROR(
+            throw refusal(
                 ZOLTRA::fmt_sprintf("Net %s: Unable to attach net boundary pin %s that was not specified in "
                                     "SPEF to the RC network",
-                                    net_text().c_str(), modules->get_pin_inst_str(pin_inst_id).c_str()),
-                m_spef_file, m_spef_line);
+                                    net_text().c_str(), modules->get_pin_inst_str(pin_inst_id).c_str()));
         }
         for (const DCALC_PORT_ID attached_pin : attached) {
             DCALC_CHECK(attached_pin != pin_inst_id, "attached_pin != pin_inst_id");
@@ -1027,11 +1022,10 @@ int DCALC_TIMING_WIRE_BUILDER::connect_disjoint_pins(const DCALC_TIMING_MODULES*
             // The pin joins a fragment of the parasitics' network that their
             // resistors leave apart from the rest.
             if (attached_node_set != primary_node_set_id) {
-                throw DCALC_SPEF_CONTENT_ERROR(
+                throw refusal(
                     ZOLTRA::fmt_sprintf("attached_node_set == primary_node_set_id: pin %s of net %s reaches a fragment "
                                         "of the network that the resistors leave apart from the rest",
-                                        modules->get_pin_inst_str(pin_inst_id).c_str(), net_text().c_str()),
-                    m_spef_file, m_spef_line);
+                                        modules->get_pin_inst_str(pin_inst_id).c_str(), net_text().c_str()));
             }
             grow_forest(sets, primary_node_set_id);
             primary_node_set_id = sets.find(primary_node_set_id);

@@ -187,6 +187,10 @@ class DCALC_TIMING_WIRE_BUILDER {
         m_spef_file = file;
         m_spef_line = line;
     }
+    // A refusal of the net with `text`, at its *D_NET line where it has one.
+    DCALC_SPEF_CONTENT_ERROR refusal(const std::string& text) const {
+        return DCALC_SPEF_CONTENT_ERROR(text, m_spef_file, m_spef_line);
+    }
 
     const std::vector<DCALC_CAPACITANCE_PF>& get_nodes() const { return m_nodes; }
     const std::vector<RESISTOR>& get_edges() const { return m_edges; }
