@@ -46,7 +46,7 @@ void KTL_SPARSE_VECTOR<T, BITS>::operator<<(SEG& segment) {
     const std::uint32_t slot_count = pdb_stl_detail::begin_collection(segment, m_pages.size(), 1);
     if (segment.is_reading()) {
         if ((static_cast<std::uint64_t>(slot_count) << BITS) < size) {
-            pdb_internal_error("a sparse vector of %u elements has %u page slot_count", size, slot_count);
+            pdb_internal_error("a sparse vector of %u elements has %u page slots", size, slot_count);
         }
         clear();
         m_pages.resize(slot_count, nullptr);

@@ -360,14 +360,16 @@ DCALC_TIMING_DELAY_WAVEFORM_ARRAY* DCALC_TIMING_NETLIST_LIB_DB::build_current_ta
         // The rails reached, the waveform crosses 20, 50 and 80 % of its
         // swing; the calculation measures it at those levels of the model's
         // supply, which a swing set by signal levels far below the supply
-        // leaves unreached: refused here, naming the vector and the levels.
+        // leaves unreached: refused here, naming the vector and the levels
+        // (a swing of the supply itself has its levels measured once).
         const std::optional<double> time_50 = waveform.try_interpolate_time(0.5 * swing);
         float t20 = 0.0f;
         float t80 = 0.0f;
         float v20 = 0.0f;
         float v80 = 0.0f;
         if (!time_50 || !waveform.try_get_kspc_slew(swing, 0.2, 0.8, t20, t80) ||
-            !waveform.try_interpolate_time(0.5 * vcc) || !waveform.try_get_kspc_slew(vcc, 0.2, 0.8, v20, v80)) {
+            (swing != vcc &&
+             (!waveform.try_interpolate_time(0.5 * vcc) || !waveform.try_get_kspc_slew(vcc, 0.2, 0.8, v20, v80)))) {
             const std::vector<KSPC_WAVE_POINT>& points = waveform.get_points();
             keys.value_failed(ZOLTRA::fmt_sprintf(
                 "%s: the waveform of the vector runs from %g V to %g V and does not cross 20, 50 and 80 %% of the "

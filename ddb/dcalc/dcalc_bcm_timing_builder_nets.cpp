@@ -517,8 +517,10 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
     bool result = true;
     DCALC_SPEF_ENTRY_KEYS entry_keys;
     DCALC_SPEF_UNMATCHED_NAMES unmatched;
-    // The file of the root the walk is in (each read made one root).
+    // The file of the root the walk is in (each read made one root), and
+    // the *D_NET lines its read recorded (null for none).
     std::size_t file = 0;
+    const DCALC_SPEF_NET_LINES* file_lines = nullptr;
     const auto report_file = [&] {
         if (file > 0 && file <= m_spef_db.m_roots.size())
             unmatched.report(m_spef_db.root_file(m_spef_db.m_roots[file - 1]), *m_timing_model);
@@ -530,6 +532,9 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
             if (keys.depth() == 0) {
                 report_file();
                 ++file;
+                const auto lines = file <= m_spef_db.m_roots.size() ? m_spef_net_lines.find(m_spef_db.m_roots[file - 1])
+                                                                    : m_spef_net_lines.end();
+                file_lines = lines == m_spef_net_lines.end() ? nullptr : lines->second.get();
             }
             scope.follow();
             // The root and its headers are no entries, whatever their header
@@ -556,12 +561,9 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_details() {
             if (group->m_children.empty() || net_group) {
                 // The net's *D_NET line, for a refusal of the net the build
                 // makes of it.
-                int line = 0;
-                if (net_group && file > 0 && file <= m_spef_db.m_roots.size()) {
-                    const auto lines = m_spef_net_lines.find(m_spef_db.m_roots[file - 1]);
-                    if (lines != m_spef_net_lines.end() && lines->second != nullptr)
-                        line = lines->second->line(scope.only("cell").m_value, scope.only("net").m_value);
-                }
+                const int line = net_group && file_lines != nullptr
+                                     ? file_lines->line(scope.only("cell").m_value, scope.only("net").m_value)
+                                     : 0;
                 try {
                     if (!add_net_detail(scope, &unmatched, static_cast<int>(file) - 1, line)) result = false;
                 } catch (const DCALC_SPEF_CONTENT_ERROR& error) {
@@ -629,10 +631,11 @@ bool DCALC_TIMING_NETLIST_LIB_DB::add_net_detail(const DCALC_SPEF_ENTRY_SCOPE& s
         const std::string full_net = instance + "/" + net;
         const bool first_instance = unmatched != nullptr && id == instances->front();
         if (net_group) {
-            // The declared total of this instance's copy of the net.
-            m_timing_model->add_net_total_capacitance(
-                full_net, group->get_only_value("total_capacitance").m_value->get_float_value(0));
-            m_timing_model->m_net_manager.m_net_builders[full_net].set_spef_origin(net, spef_file, spef_line);
+            // The declared total of this instance's copy of the net, and
+            // where the net was given.
+            DCALC_TIMING_WIRE_BUILDER& builder = m_timing_model->m_net_manager.m_net_builders[full_net];
+            builder.add_total_capacitance(group->get_only_value("total_capacitance").m_value->get_float_value(0));
+            builder.set_spef_origin(net, spef_file, spef_line);
             if (first_instance) unmatched->add_net(full_net, net);
         } else if (has_node && has_related_node) {
             const std::string& node = scope.text("node");

@@ -72,14 +72,21 @@ void merge_pin_caps(KTL_HASH_LITE<int, CAPS>& stored, int pin, const CAPS& caps)
     }
 }
 
+// Whether the pin the walk stands on gives a capacitance of its own: a
+// plain one, one per transition, or ranges.
+bool has_capacitance_attribute(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
+    for (const char* name :
+         {"capacitance", "rise_capacitance", "fall_capacitance", "rise_capacitance_range", "fall_capacitance_range"}) {
+        if (keys.exists(name)) return true;
+    }
+    return false;
+}
+
 // The library default that stands for the capacitance of a pin with no
 // capacitance attribute, by the pin's direction; null for a pin that has one,
 // an internal pin, and a library without that default.
 const char* default_pin_cap(const DCALC_LIBERTY_DFS_ITERATOR& keys) {
-    for (const char* name :
-         {"capacitance", "rise_capacitance", "fall_capacitance", "rise_capacitance_range", "fall_capacitance_range"}) {
-        if (keys.exists(name)) return nullptr;
-    }
+    if (has_capacitance_attribute(keys)) return nullptr;
     const std::string direction = keys.value("direction")->get_string();
     if (!is_pin_type(direction.c_str())) return nullptr;
     const char* name = nullptr;
@@ -110,10 +117,7 @@ bool DCALC_TIMING_NETLIST_LIB_DB::build_pin_caps() const {
         if (type->get_string() == "pin") {
             // A pin that gives its capacitance per transition only
             // (rise_capacitance and fall_capacitance) takes those.
-            handle =
-                (keys.exists("capacitance") || keys.exists("rise_capacitance") || keys.exists("fall_capacitance") ||
-                 keys.exists("rise_capacitance_range") || keys.exists("fall_capacitance_range")) &&
-                keys.exists("cell");
+            handle = has_capacitance_attribute(keys) && keys.exists("cell");
             // A default of 0 stores what an absent pin answers anyway.
             if (!handle && keys.exists("cell") && keys.exists("direction")) {
                 const char* fallback = default_pin_cap(keys);

@@ -125,10 +125,20 @@ constexpr const char* CAPACITANCE_KEYS[] = {"capacitance",
                                             "default_output_pin_cap",
                                             "default_inout_pin_cap"};
 constexpr const char* TABLE_KEYS[] = {"values", "index_1", "index_2", "index_3"};
-// The lengths of those keys and of "pin" and "related_pin", as bits: a key
-// of another length is none of them.
-constexpr std::uint32_t CHECKED_KEY_SIZES =
-    (1u << 3) | (1u << 6) | (1u << 7) | (1u << 11) | (1u << 16) | (1u << 21) | (1u << 22);
+// The lengths of `keys` as bits (every key shorter than 32 bytes): a key of
+// another length is none of them.
+template <std::size_t N>
+constexpr std::uint32_t key_sizes(const char* const (&keys)[N]) {
+    std::uint32_t bits = 0;
+    for (const char* key : keys) bits |= 1u << std::char_traits<char>::length(key);
+    return bits;
+}
+constexpr std::uint32_t CAPACITANCE_KEY_SIZES = key_sizes(CAPACITANCE_KEYS);
+constexpr std::uint32_t TABLE_KEY_SIZES = key_sizes(TABLE_KEYS);
+// Those of every checked key: the lists' and "pin" and "related_pin".
+constexpr std::uint32_t CHECKED_KEY_SIZES = CAPACITANCE_KEY_SIZES | TABLE_KEY_SIZES | (1u << 3) | (1u << 11);
+// Whether a key of `size` bytes may be one of the keys of `sizes`.
+constexpr bool has_key_size(std::uint32_t sizes, std::size_t size) { return size < 32 && ((sizes >> size) & 1u) != 0; }
 
 // Why the value of attribute `name` is refused, or "": the first element of
 // its text that is a number out of the float range (1e999, 1e39), a NaN or an
@@ -374,8 +384,7 @@ class LIBERTY_SCANNER {
     // not fresh matters only under a checked key, which most keys are not by
     // their length alone: those return at once.
     void check_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value, bool fresh) {
-        const std::size_t n = key->get_string().size();
-        if (fresh || (n < 32 && ((CHECKED_KEY_SIZES >> n) & 1u) != 0)) check_made_value(key, value, fresh);
+        if (fresh || has_key_size(CHECKED_KEY_SIZES, key->get_string().size())) check_made_value(key, value, fresh);
     }
     void check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCALC_LIBERTY_TOKEN* value, bool fresh);
     bool is_one_of(const DCALC_LIBERTY_TOKEN* key, const std::vector<const DCALC_LIBERTY_TOKEN*>& keys) const {
@@ -635,7 +644,7 @@ void LIBERTY_SCANNER::check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCA
     const std::size_t key_size = key->get_string().size();
     if (type == 0) {
         // A table written with words ("nan", "inf") for numbers.
-        if ((key_size == 6 || key_size == 7) && is_one_of(key, m_table_keys)) {
+        if (has_key_size(TABLE_KEY_SIZES, key_size) && is_one_of(key, m_table_keys)) {
             std::size_t at = 0;
             const std::string error = number_error(key->get_string(), value, false, false, at);
             if (!error.empty()) fail(value_line(at), error);
@@ -647,8 +656,7 @@ void LIBERTY_SCANNER::check_made_value(const DCALC_LIBERTY_TOKEN* key, const DCA
         return;
     }
     // A shared list was checked when it was made, but not as a capacitance.
-    const bool capacitance =
-        (key_size == 11 || key_size == 16 || key_size == 21 || key_size == 22) && is_one_of(key, m_capacitance_keys);
+    const bool capacitance = has_key_size(CAPACITANCE_KEY_SIZES, key_size) && is_one_of(key, m_capacitance_keys);
     if (!fresh && !capacitance) return;
     bool finite = true;
     bool negative = false;
