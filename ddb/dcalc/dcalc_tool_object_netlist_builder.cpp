@@ -463,15 +463,17 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
     return s_table;
 }
 
+std::string dcalc_tool_typed_command(const std::string& object, const std::vector<std::string>& words) {
+    std::string text = "    dcalc_tool " + object + "-" + words.front();
+    for (std::size_t k = 1; k < words.size(); ++k) text += " " + gen_tcl_word(words[k]);
+    return text + "\n";
+}
+
 std::string DCALC_TOOL_OBJECT_NETLIST_BUILDER::rebuild_steps(bool remove, const std::vector<std::string>& added,
                                                              const char* before) const {
     const std::string manager = m_manager_id.empty() ? std::string("<manager>") : m_manager_id;
     const std::string model = m_model_name.empty() ? std::string("<model>") : m_model_name;
-    const auto line = [](const std::string& object, const std::vector<std::string>& words) {
-        std::string text = "    dcalc_tool " + object + "-" + words.front();
-        for (std::size_t k = 1; k < words.size(); ++k) text += " " + gen_tcl_word(words[k]);
-        return text + "\n";
-    };
+    const auto line = dcalc_tool_typed_command;
     std::string text;
     if (remove) text += line(manager, {"remove_model", model});
     std::vector<std::string> creation{"create_netlist_builder", model};
