@@ -117,6 +117,10 @@ void DCALC_TOOL_COMMAND_CALL::print_output() const {
     for (const std::string& output : m_outputs) std::printf("%s\n", output.c_str());
 }
 
+bool dcalc_tool_is_command_word(std::string_view word) {
+    return !word.empty() && (word[0] == '-' || (word[0] == '&' && word.find('-') != std::string_view::npos));
+}
+
 namespace {
 // An argument as a word of a command line that reads back as this argument
 // (the escapes of the parser, dcalc_tool_command_parser.cpp): as it is when
@@ -124,7 +128,7 @@ namespace {
 // double quotes with "#", the quote and the line ends escaped, behind "#." when
 // it is empty or begins as a command word does.
 std::string command_line_word(const std::string& arg) {
-    const bool command_like = !arg.empty() && (arg[0] == '-' || (arg[0] == '&' && arg.find('-') != std::string::npos));
+    const bool command_like = dcalc_tool_is_command_word(arg);
     if (!arg.empty() && !command_like && arg.find_first_of(" \t\r\v\f\n\"#") == std::string::npos) return arg;
     std::string word = arg.empty() || command_like ? "\"#." : "\"";
     for (const char c : arg) {

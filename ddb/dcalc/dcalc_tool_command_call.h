@@ -20,10 +20,16 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ddb/dcalc/dcalc_tool_fwd.h"
 #include "ktl/ktl_hash_set_lite.h"
+
+// Whether the tool language reads `word` as a command word: "-<command>", or
+// "&<id>-<command>" (a word beginning "&" that holds a "-"). The parser and
+// the replay log's quoting (command_line) go by it.
+bool dcalc_tool_is_command_word(std::string_view word);
 
 class DCALC_TOOL_COMMAND_CALL {
   public:

@@ -73,8 +73,7 @@ bool DCALC_TOOL_COMMAND_CONTEXT::add_command(const char* word) {
 
 bool DCALC_TOOL_COMMAND_CONTEXT::parse_input_string(const char* word) {
     if (word == nullptr) MSG_INTERNAL_ERROR::report("input != NULL", "DCALC", UNIT, __LINE__);
-    const std::string text(word);
-    if (text[0] == '-' || (text[0] == '&' && text.find('-') != std::string::npos)) {
+    if (dcalc_tool_is_command_word(word)) {
         m_dropping_arguments = !add_command(word);
         if (m_dropping_arguments) note_failure(m_line, command_word_problem(word));
         return true;

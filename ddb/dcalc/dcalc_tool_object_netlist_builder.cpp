@@ -146,6 +146,20 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
         if (!ok && !failure.empty()) dcalc_write_failed(file, failure);
         return ok ? &self : nullptr;
     };
+    // dump_wire_rc (`wire`) or dump_net_rc: the net numbered by the first
+    // argument, into the file the second names.
+    static constexpr auto dump_rc = [](SELF& self, CALL& call, BUILDER& builder, bool wire) -> RESULT {
+        std::int32_t net = 0;
+        if (!net_number(call, net)) return nullptr;
+        std::string failure;
+        const bool ok = wire ? builder.dump_wire_rc(call.get_argument(1), net, &failure)
+                             : builder.dump_net_rc(call.get_argument(1), net, &failure);
+        if (!ok && failure.empty()) {
+            call.add_returned_null(no_net(wire ? "dump_wire_rc" : "dump_net_rc", call, builder, wire));
+            return nullptr;
+        }
+        return written(self, ok, call.get_argument(1), failure);
+    };
     static const BUILDER_TABLE s_table({
         {"read_lib",
          "reads liberty file",
@@ -371,31 +385,11 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
         {"dump_wire_rc",
          "dump the raw rc network built for the given net to a dot file",
          {required("net_id"), required("file_name")},
-         [](SELF& self, CALL& call, BUILDER& builder) -> DCALC_TOOL_OBJECT* {
-             std::int32_t net = 0;
-             if (!net_number(call, net)) return nullptr;
-             std::string failure;
-             const bool ok = builder.dump_wire_rc(call.get_argument(1), net, &failure);
-             if (!ok && failure.empty()) {
-                 call.add_returned_null(no_net("dump_wire_rc", call, builder, true));
-                 return static_cast<DCALC_TOOL_OBJECT*>(nullptr);
-             }
-             return written(self, ok, call.get_argument(1), failure);
-         }},
+         [](SELF& self, CALL& call, BUILDER& builder) { return dump_rc(self, call, builder, true); }},
         {"dump_net_rc",
          "dump the modified rc network built for the given net to a dot file",
          {required("net_id"), required("file_name")},
-         [](SELF& self, CALL& call, BUILDER& builder) -> DCALC_TOOL_OBJECT* {
-             std::int32_t net = 0;
-             if (!net_number(call, net)) return nullptr;
-             std::string failure;
-             const bool ok = builder.dump_net_rc(call.get_argument(1), net, &failure);
-             if (!ok && failure.empty()) {
-                 call.add_returned_null(no_net("dump_net_rc", call, builder, false));
-                 return static_cast<DCALC_TOOL_OBJECT*>(nullptr);
-             }
-             return written(self, ok, call.get_argument(1), failure);
-         }},
+         [](SELF& self, CALL& call, BUILDER& builder) { return dump_rc(self, call, builder, false); }},
         {"load_check_waiver_file",
          "read in the waiver file and enable error check waiver for this block",
          {required("block_level_waiver_file")},
@@ -469,15 +463,17 @@ const DCALC_TOOL_COMMAND_LIST& DCALC_TOOL_OBJECT_NETLIST_BUILDER::command_table(
     return s_table;
 }
 
+std::string dcalc_tool_typed_command(const std::string& object, const std::vector<std::string>& words) {
+    std::string text = "    dcalc_tool " + object + "-" + words.front();
+    for (std::size_t k = 1; k < words.size(); ++k) text += " " + gen_tcl_word(words[k]);
+    return text + "\n";
+}
+
 std::string DCALC_TOOL_OBJECT_NETLIST_BUILDER::rebuild_steps(bool remove, const std::vector<std::string>& added,
                                                              const char* before) const {
     const std::string manager = m_manager_id.empty() ? std::string("<manager>") : m_manager_id;
     const std::string model = m_model_name.empty() ? std::string("<model>") : m_model_name;
-    const auto line = [](const std::string& object, const std::vector<std::string>& words) {
-        std::string text = "    dcalc_tool " + object + "-" + words.front();
-        for (std::size_t k = 1; k < words.size(); ++k) text += " " + gen_tcl_word(words[k]);
-        return text + "\n";
-    };
+    const auto line = dcalc_tool_typed_command;
     std::string text;
     if (remove) text += line(manager, {"remove_model", model});
     std::vector<std::string> creation{"create_netlist_builder", model};

@@ -128,3 +128,8 @@ class DCALC_TOOL_OBJECT_NETLIST_BUILDER : public DCALC_TOOL_OBJECT {
     // netlist, with those commands.
     std::string build_again(const std::vector<std::string>& added = {}, const char* before = nullptr) const;
 };
+
+// One command as a user types it at the Tcl prompt, for the advice of a
+// refusal: "    dcalc_tool <object>-<words[0]>", the other words as Tcl words,
+// and a newline.
+std::string dcalc_tool_typed_command(const std::string& object, const std::vector<std::string>& words);

@@ -36,7 +36,6 @@
 #include "platform/dev/dstr.h"
 #include "platform/fio/fio_text_file.h"
 #include "platform/gen/gen_profile_bins.h"
-#include "platform/gen/gen_string.h"
 #include "platform/mem/mem_initializer.h"
 #include "ddb/dcalc/dcalc_check.h"
 #include "platform/msg/velmora_error.h"
@@ -729,8 +728,8 @@ DCALC_TOOL_OBJECT* DCALC_TOOL_OBJECT_NETLIST_MANAGER::create_netlist_builder(DCA
     if (manager.has_model(model_name)) {
         call.add_error(
             "model: %s already exists: a new builder of the name comes after remove_model of the model, "
-            "typed:\n    dcalc_tool %s-remove_model %s\n(or give the builder another model name)",
-            model_name, get_id().c_str(), gen_tcl_word(model_name).c_str());
+            "typed:\n%s(or give the builder another model name)",
+            model_name, dcalc_tool_typed_command(get_id(), {"remove_model", model_name}).c_str());
         return nullptr;
     }
     const bool load_common = call.num_arguments() >= 5 && std::strcmp(call.get_argument(4), "load_common_model") == 0;

@@ -7,7 +7,6 @@
 #include "platform/gen/gen_string.h"
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 #include <vector>
 #include <strings.h>
@@ -224,7 +223,7 @@ void ACF_ASSIGNMENT::get_variable_tcl_set_command(std::string& command, const ch
     for (auto const& [option, text] : {std::pair{"-entity", &m_entity}, std::pair{"-section_id", &m_section},
                                        std::pair{"-from", &m_from}, std::pair{"-to", &m_to}})
         if (!text->empty()) command += std::string(" ") + option + " " + gen_tcl_word(*text);
-    command += " " + (m_value.empty() ? std::string("{}") : gen_tcl_word(m_value));
+    command += " " + gen_tcl_word(m_value);
 }
 
 bool ACF_ASSIGNMENT::remove() {

@@ -102,8 +102,18 @@ std::string gen_tcl_word(const std::string& text) {
             std::string::npos)
         return text;
     if (text.find_first_of("{}\\") == std::string::npos) return "{" + text + "}";
+    // A line end would end the command (a file read as text makes a
+    // carriage return one) and a vertical tab or form feed would split the
+    // word: they are written as Tcl's escapes, since a backslash before a
+    // line end joins the lines.
     std::string out;
     for (const char c : text) {
+        const char named = c == '\n' ? 'n' : c == '\r' ? 'r' : c == '\v' ? 'v' : c == '\f' ? 'f' : '\0';
+        if (named != '\0') {
+            out.push_back('\\');
+            out.push_back(named);
+            continue;
+        }
         if (std::strchr(" \t\"{}[]$;\\", c) != nullptr) out.push_back('\\');
         out.push_back(c);
     }

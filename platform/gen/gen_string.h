@@ -34,7 +34,8 @@ int gen_stricmp(const char* a, const char* b) noexcept;
 
 // `text` as one word of a Tcl command: bare when it holds only letters,
 // digits and `_.:/|+-*`, braced when that keeps it whole, else with a
-// backslash before each byte Tcl would read otherwise.
+// backslash before each byte Tcl would read otherwise (a line end, vertical tab
+// or form feed as its escape: "\n", "\r", "\v", "\f").
 std::string gen_tcl_word(const std::string& text);
 
 // True for a null or "" text.

@@ -132,3 +132,21 @@ TEST(GenString, StrtoQwordReadsWholeTextsInTheBase) {
         EXPECT_EQ(value, c.ok ? c.value : 77u) << (c.text != nullptr ? c.text : "(null)");
     }
 }
+
+TEST(GenString, TclWordKeepsTheTextOneWordOfOneCommand) {
+    struct CASE {
+        const char* text;
+        const char* word;
+    };
+    const CASE cases[] = {
+        {"plain_name.v", "plain_name.v"},
+        {"", "{}"},
+        {"two words", "{two words}"},
+        {"x y{", "x\\ y\\{"},
+        // Line ends, vertical tabs and form feeds as escapes: a line end left
+        // bare would end the command and run the rest as a command of its own.
+        {"a{\nexit", "a\\{\\nexit"},
+        {"}\r\v\f\tz", "\\}\\r\\v\\f\\\tz"},
+    };
+    for (const CASE& c : cases) EXPECT_EQ(gen_tcl_word(c.text), c.word) << c.text;
+}
